@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+// A four-character code, most significant byte first: fourCharCodeOf("kMdS").
+constexpr quint32 fourCharCodeOf(const char (&c)[5])
+{
+    return (quint32(quint8(c[0])) << 24) | (quint32(quint8(c[1])) << 16)
+        | (quint32(quint8(c[2])) << 8) | quint32(quint8(c[3]));
+}
+
+// A reply value of the player's scripting interface: a typed, immutable value tree
+// with the accessors that reply readers use. Lists are 1-based, as in AppleScript.
+class AppleEventDescriptor
+{
+public:
+    static constexpr quint32 code(const char (&c)[5]) { return fourCharCodeOf(c); }
+    static constexpr quint32 typeList = fourCharCodeOf("list");
+    static constexpr quint32 typeText = fourCharCodeOf("utxt");
+    static constexpr quint32 typeInteger = fourCharCodeOf("long");
+    static constexpr quint32 typeReal = fourCharCodeOf("doub");
+    static constexpr quint32 typeBoolean = fourCharCodeOf("bool");
+    static constexpr quint32 typeDate = fourCharCodeOf("ldt ");
+    static constexpr quint32 typeEnumerated = fourCharCodeOf("enum");
+    static constexpr quint32 typeType = fourCharCodeOf("type");
+    static constexpr quint32 typeData = fourCharCodeOf("tdta");
+    static constexpr quint32 typeNull = fourCharCodeOf("null");
+    static constexpr quint32 missingValueCode = fourCharCodeOf("msng");
+
+    AppleEventDescriptor(); // the null descriptor (a script that returns nothing)
+
+    static AppleEventDescriptor missingValue();
+    static AppleEventDescriptor text(const QString &value);
+    static AppleEventDescriptor integer(qint32 value);
+    static AppleEventDescriptor real(double value);
+    static AppleEventDescriptor boolean(bool value);
+    static AppleEventDescriptor date(const QDateTime &value);
+    static AppleEventDescriptor enumerated(quint32 code);
+    static AppleEventDescriptor typeCode(quint32 code);
+    static AppleEventDescriptor data(const QByteArray &bytes);
+    static AppleEventDescriptor list(QList<AppleEventDescriptor> items);
+
+    quint32 descriptorType() const { return m_type; }
+    quint32 typeCodeValue() const;
+    quint32 enumCodeValue() const;
+    qsizetype numberOfItems() const;
+    std::optional<AppleEventDescriptor> descriptorAtIndex(qsizetype index) const; // from 1
+    std::optional<QString> stringValue() const;
+    qint32 int32Value() const;
+    double doubleValue() const;
+    bool booleanValue() const;
+    std::optional<QDateTime> dateValue() const;
+    QByteArray dataValue() const;
+
+    bool isMissingValue() const { return m_type == typeType && m_code == missingValueCode; }
+    bool isList() const { return m_type == typeList; }
+    bool isNull() const { return m_type == typeNull; }
+    const QList<AppleEventDescriptor> &items() const;
+
+    // Compact binary form, used to carry a reply across the session bus.
+    QByteArray serialize() const;
+    static std::optional<AppleEventDescriptor> deserialize(const QByteArray &bytes);
+
+    // Four-character code <-> text: bytes most significant first, decoded as UTF-8.
+    static QString fourCharString(quint32 code);
+    static quint32 fourCharCode(const QString &text);
+
+    friend bool operator==(const AppleEventDescriptor &a, const AppleEventDescriptor &b);
+
+private:
+    quint32 m_type;
+    quint32 m_code = 0; // enum or type code
+    QString m_text;
+    qint64 m_integer = 0; // integer, boolean, date (ms since epoch)
+    double m_real = 0.0;
+    QByteArray m_data;
+    std::shared_ptr<const QList<AppleEventDescriptor>> m_items;
+};
+
+QDebug operator<<(QDebug debug, const AppleEventDescriptor &descriptor);
