@@ -4,6 +4,11 @@
 #include <QObject>
 #include <QtGlobal>
 
+#include <QCoroTask>
+
+#include <coroutine>
+#include <map>
+
 #include <atomic>
 
 // Time as the rest of the system sees it: a monotonic reading in milliseconds and the
@@ -20,6 +25,10 @@ public:
     // Lets time pass: the real clock sleeps the calling thread, the virtual clock
     // moves forward at once.
     virtual void delay(qint64 ms) = 0;
+    // Suspends the calling coroutine for ms milliseconds of this clock's time, on the
+    // calling thread's event loop. A cancelled sleeper still wakes: check for
+    // cancellation after every sleep.
+    virtual QCoro::Task<> sleep(qint64 ms) = 0;
 
 signals:
     // Emitted by the virtual clock after every advance.
@@ -35,6 +44,7 @@ public:
     QDateTime now() const override;
     bool isVirtual() const override { return false; }
     void delay(qint64 ms) override;
+    QCoro::Task<> sleep(qint64 ms) override;
 };
 
 class VirtualClock final : public Clock
@@ -47,9 +57,20 @@ public:
     QDateTime now() const override;
     bool isVirtual() const override { return true; }
     void delay(qint64 ms) override { advance(ms); }
+    QCoro::Task<> sleep(qint64 ms) override;
+    // Moves time forward by ms, waking every sleeper whose time has come in the order of
+    // their deadlines; the clock reads each sleeper's deadline while it runs. Sleepers
+    // that a woken coroutine starts within the span wake within this advance too.
     void advance(qint64 ms);
+    // Advances to the next sleeper's deadline, if any; returns whether one was woken.
+    bool advanceToNextSleeper();
+    int sleeperCount() const { return int(m_sleepers.size()); }
 
 private:
+    void wakeUntil(qint64 target);
+
     QDateTime m_start;
     std::atomic<qint64> m_elapsed{0};
+    std::multimap<qint64, std::coroutine_handle<>> m_sleepers; // deadline -> sleeper (own thread only)
+    friend struct VirtualSleep;
 };
