@@ -1,0 +1,166 @@
+#include "tagblock.h"
+
+#include "namekey.h"
+#include "tagname.h"
+#include "textrules.h"
+
+#include <QStringList>
+
+namespace TagBlock {
+
+namespace {
+
+constexpr QStringView opening = u"[tags:";
+constexpr QChar closing = u']';
+
+// Where the first block stands: the offset of "[tags:" and of its "]" (-1 when missing).
+struct Span
+{
+    qsizetype open = -1;
+    qsizetype close = -1;
+};
+
+Span findBlock(const QString &comment)
+{
+    Span span;
+    span.open = comment.indexOf(opening, 0, Qt::CaseInsensitive);
+    if (span.open >= 0)
+        span.close = comment.indexOf(closing, span.open + opening.size());
+    return span;
+}
+
+// Adds an entry, dropping any earlier entry of the same name: the later mark wins and
+// takes the later position.
+void addCollapsing(QList<TagEntry> &entries, QList<NameKey> &keys, TagEntry entry)
+{
+    NameKey key = entry.key();
+    for (qsizetype i = keys.size() - 1; i >= 0; --i) {
+        if (keys.at(i) == key) {
+            keys.removeAt(i);
+            entries.removeAt(i);
+        }
+    }
+    keys.append(std::move(key));
+    entries.append(std::move(entry));
+}
+
+QList<TagEntry> collapsed(const QList<TagEntry> &given)
+{
+    QList<TagEntry> entries;
+    QList<NameKey> keys;
+    for (const TagEntry &entry : given)
+        addCollapsing(entries, keys, entry);
+    return entries;
+}
+
+// Joins two texts where a block is added or taken away: spaces and tabs at the seam
+// become one space, or nothing after a line break.
+QString seamJoin(QStringView left, QStringView right)
+{
+    const auto isSpaceOrTab = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!right.isEmpty() && isSpaceOrTab(right.front()))
+        right = right.sliced(1);
+    if (left.isEmpty())
+        return right.toString();
+    while (!left.isEmpty() && isSpaceOrTab(left.back()))
+        left.chop(1);
+    if (left.isEmpty() || right.isEmpty())
+        return left.toString() + right;
+    // The last code unit decides: CR LF ends in LF, and nothing combines with a break.
+    if (TextRules::isLineBreak(left.back()))
+        return left + right;
+    return left + u' ' + right;
+}
+
+} // namespace
+
+ParsedComment parse(const QString &comment)
+{
+    ParsedComment result;
+    result.textBefore = comment;
+    const Span span = findBlock(comment);
+    if (span.open < 0)
+        return result;
+    if (span.close < 0) {
+        result.isMalformed = true;
+        return result;
+    }
+
+    const qsizetype innerStart = span.open + opening.size();
+    const QStringView inner = QStringView(comment).sliced(innerStart, span.close - innerStart);
+    QList<NameKey> keys;
+    for (QStringView piece : inner.split(u';', Qt::SkipEmptyParts)) {
+        const QString token = TextRules::trimmedWhiteSpace(piece);
+        if (token.isEmpty())
+            continue;
+        const qsizetype markLength = TextRules::firstGraphemeLength(token);
+        const QStringView markText = QStringView(token).first(markLength);
+        TagMark mark;
+        if (markText == u"+") {
+            mark = TagMark::has;
+        } else if (markText == u"~") {
+            mark = TagMark::isNot;
+        } else {
+            result.ignoredTokens.append(token);
+            continue;
+        }
+        const auto name = TagName::validate(
+            TextRules::trimmedHorizontalSpace(QStringView(token).sliced(markLength)));
+        if (!name) {
+            result.ignoredTokens.append(token);
+            continue;
+        }
+        addCollapsing(result.entries, keys, TagEntry(*name, mark));
+    }
+
+    result.hasBlock = true;
+    result.textBefore = comment.first(span.open);
+    result.textAfter = comment.sliced(span.close + 1);
+    return result;
+}
+
+std::optional<QString> render(const QList<TagEntry> &entries)
+{
+    if (entries.isEmpty())
+        return std::nullopt;
+    QStringList written;
+    written.reserve(entries.size());
+    for (const TagEntry &entry : entries)
+        written.append(symbol(entry.mark) + entry.name + u';');
+    return QStringLiteral("[tags: ") + written.join(u' ') + u']';
+}
+
+std::expected<QString, TagWriteError> write(const QList<TagEntry> &entries, const QString &into)
+{
+    for (const TagEntry &entry : entries) {
+        if (!TagName::isValid(entry.name))
+            return std::unexpected(TagWriteError::invalidName(entry.name));
+    }
+
+    const ParsedComment parsed = parse(into);
+    if (parsed.isMalformed)
+        return std::unexpected(TagWriteError::malformedExistingBlock());
+    if (parsed.hasBlock) {
+        // A block without its own "]" runs on to the "]" of later bracketed text such as
+        // a release marker; rewriting that span would delete the user's text with it.
+        const Span span = findBlock(into);
+        const qsizetype innerStart = span.open + opening.size();
+        if (QStringView(into).sliced(innerStart, span.close - innerStart).contains(u'['))
+            return std::unexpected(TagWriteError::malformedExistingBlock());
+    }
+
+    const std::optional<QString> block = render(collapsed(entries));
+    QString result;
+    if (parsed.hasBlock)
+        result = block ? parsed.textBefore + *block + parsed.textAfter
+                       : seamJoin(parsed.textBefore, parsed.textAfter);
+    else
+        result = block ? seamJoin(into, *block) : into;
+
+    const qsizetype length = TextRules::utf16Length(result);
+    if (length > commentLimit)
+        return std::unexpected(TagWriteError::tooLong(length, commentLimit));
+    return result;
+}
+
+} // namespace TagBlock

@@ -1,0 +1,6 @@
+#include "tagmark.h"
+
+QString symbol(TagMark mark)
+{
+    return mark == TagMark::has ? QStringLiteral("+") : QStringLiteral("~");
+}

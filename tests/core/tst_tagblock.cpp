@@ -1,0 +1,252 @@
+#include "namekey.h"
+#include "releasemarker.h"
+#include "tagblock.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Entries written as in a block: "+Pop", "~Rock".
+QList<TagEntry> entries(const QStringList &written)
+{
+    QList<TagEntry> result;
+    for (const QString &entry : written)
+        result.append(TagEntry(entry.sliced(1), entry.startsWith(u'+') ? TagMark::has : TagMark::isNot));
+    return result;
+}
+
+QStringList written(const QList<TagEntry> &entries)
+{
+    QStringList result;
+    for (const TagEntry &entry : entries)
+        result.append(symbol(entry.mark) + entry.name);
+    return result;
+}
+
+// Fills a text to an exact UTF-16 length with characters outside the Basic Multilingual
+// Plane (two units each) and a combining accent.
+QString filler(qsizetype units)
+{
+    QString text;
+    while (units - text.size() >= 2)
+        text += u"\U0001F3B8"_s;
+    if (text.size() < units)
+        text += u"\u0301"_s;
+    return text;
+}
+
+} // namespace
+
+class TstTagBlock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("hasBlock");
+        QTest::addColumn<bool>("isMalformed");
+        QTest::addColumn<QStringList>("ignored");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("empty") << QString() << QStringList() << false << false << QStringList()
+                               << QString() << QString();
+        QTest::newRow("user text only")
+            << u"Bought on vinyl in 1998\nside B"_s << QStringList() << false << false
+            << QStringList() << u"Bought on vinyl in 1998\nside B"_s << QString();
+        QTest::newRow("opening in capitals, no spaces, no final separator")
+            << u"[TAGS:+pop;~Rock]"_s << QStringList{u"+pop"_s, u"~Rock"_s} << true << false
+            << QStringList() << QString() << QString();
+        QTest::newRow("broken pieces ignored, later mark wins")
+            << u"[tags: +Pop; Rock; +; ~Bad+Name; +Pop ; ~pop;]"_s << QStringList{u"~pop"_s}
+            << true << false << QStringList{u"Rock"_s, u"+"_s, u"~Bad+Name"_s} << QString()
+            << QString();
+        QTest::newRow("name compacted") << u"[tags: + Synth-Pop ;]"_s
+                                        << QStringList{u"+SynthPop"_s} << true << false
+                                        << QStringList() << QString() << QString();
+        QTest::newRow("user text before and after, line breaks")
+            << u"Live at Caf\u00E9 Ni\u00F1o\n[tags: +Pop;\n ~Rock;]\n\u2014 mum's favourite"_s
+            << QStringList{u"+Pop"_s, u"~Rock"_s} << true << false << QStringList()
+            << u"Live at Caf\u00E9 Ni\u00F1o\n"_s << u"\n\u2014 mum's favourite"_s;
+        QTest::newRow("missing bracket") << u"Text [tags: +Pop"_s << QStringList() << false
+                                         << true << QStringList() << u"Text [tags: +Pop"_s
+                                         << QString();
+        QTest::newRow("block runs on to a later release marker")
+            << u"[tags: +Pop; [rel: 1983]"_s << QStringList{u"+Pop"_s} << true << false
+            << QStringList{u"[rel: 1983"_s} << QString() << QString();
+        QTest::newRow("second block is text")
+            << u"[tags: +Pop;] [tags: ~Rock;]"_s << QStringList{u"+Pop"_s} << true << false
+            << QStringList() << QString() << u" [tags: ~Rock;]"_s;
+        QTest::newRow("mark carrying a combining mark is no mark")
+            << u"[tags: +\u0301Pop; ~\U0001F3B8;]"_s << QStringList{u"~\U0001F3B8"_s} << true
+            << false << QStringList{u"+\u0301Pop"_s} << QString() << QString();
+        QTest::newRow("empty block") << u"x [tags:] y"_s << QStringList() << true << false
+                                     << QStringList() << u"x "_s << u" y"_s;
+    }
+
+    void parse()
+    {
+        QFETCH(QString, comment);
+        QFETCH(QStringList, entries);
+        QFETCH(bool, hasBlock);
+        QFETCH(bool, isMalformed);
+        QFETCH(QStringList, ignored);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+
+        const ParsedComment parsed = TagBlock::parse(comment);
+        QCOMPARE(written(parsed.entries), entries);
+        QCOMPARE(parsed.hasBlock, hasBlock);
+        QCOMPARE(parsed.isMalformed, isMalformed);
+        QCOMPARE(parsed.ignoredTokens, ignored);
+        QCOMPARE(parsed.textBefore, before);
+        QCOMPARE(parsed.textAfter, after);
+        if (hasBlock) {
+            QVERIFY(comment.startsWith(before) && comment.endsWith(after));
+            QVERIFY(comment.sliced(before.size()).startsWith(u"[tags:"_s, Qt::CaseInsensitive));
+        }
+    }
+
+    void markSearchesFromTheEnd()
+    {
+        ParsedComment parsed;
+        parsed.entries = entries({u"+Pop"_s, u"+Rock"_s, u"~pop"_s});
+        QCOMPARE(parsed.mark(NameKey(u"POP"_s)), TagMark::isNot);
+        QCOMPARE(parsed.mark(NameKey(u"rock"_s)), TagMark::has);
+        QCOMPARE(parsed.mark(NameKey(u"jazz"_s)), std::nullopt);
+    }
+
+    void render()
+    {
+        QCOMPARE(TagBlock::render({}), std::nullopt);
+        QCOMPARE(TagBlock::render(entries({u"+Pop"_s, u"~Synthpop"_s})),
+                 u"[tags: +Pop; ~Synthpop;]"_s);
+    }
+
+    void write_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("result");
+
+        QTest::newRow("into empty") << QString() << QStringList{u"+Pop"_s} << u"[tags: +Pop;]"_s;
+        QTest::newRow("appended after one space")
+            << u"Nice song"_s << QStringList{u"+Pop"_s} << u"Nice song [tags: +Pop;]"_s;
+        QTest::newRow("trailing spaces and tab become one space")
+            << u"Nice song  \t "_s << QStringList{u"+Pop"_s} << u"Nice song [tags: +Pop;]"_s;
+        QTest::newRow("directly after a final line break")
+            << u"Nice song\n"_s << QStringList{u"+Pop"_s} << u"Nice song\n[tags: +Pop;]"_s;
+        QTest::newRow("directly after CR LF") << u"Nice song\r\n"_s << QStringList{u"+Pop"_s}
+                                              << u"Nice song\r\n[tags: +Pop;]"_s;
+        QTest::newRow("directly after a line separator")
+            << u"Nice song\u2028"_s << QStringList{u"+Pop"_s} << u"Nice song\u2028[tags: +Pop;]"_s;
+        QTest::newRow("after a release marker")
+            << u"Great song [rel: 1983]"_s << QStringList{u"+Pop"_s}
+            << u"Great song [rel: 1983] [tags: +Pop;]"_s;
+        QTest::newRow("replaced in place")
+            << u"Intro [tags: +Pop;] outro"_s << QStringList{u"+Rock"_s}
+            << u"Intro [tags: +Rock;] outro"_s;
+        QTest::newRow("replaced before a release marker")
+            << u"Nice [tags: +Pop;] [rel: 1983]"_s << QStringList{u"~Pop"_s, u"+Synth Pop"_s}
+            << u"Nice [tags: ~Pop; +SynthPop;] [rel: 1983]"_s;
+        QTest::newRow("taken out, seam joined") << u"Intro [tags: +Pop;] outro"_s
+                                                << QStringList() << u"Intro outro"_s;
+        QTest::newRow("taken out, only block") << u"[tags: +Pop;]"_s << QStringList()
+                                               << QString();
+        QTest::newRow("taken out after a line break")
+            << u"Bought in Tokyo \U0001F38C\nLive take\n[tags: +Pop;]"_s << QStringList()
+            << u"Bought in Tokyo \U0001F38C\nLive take\n"_s;
+        QTest::newRow("no block, no entries: unchanged") << u"Nice song   "_s << QStringList()
+                                                         << u"Nice song   "_s;
+        QTest::newRow("collapsed by key, later wins")
+            << QString() << QStringList{u"+Pop"_s, u"+Rock"_s, u"~pop"_s}
+            << u"[tags: +Rock; ~pop;]"_s;
+        QTest::newRow("ignored pieces dropped")
+            << u"Caf\u00E9 [tags: +Pop; junk;] \u266A"_s << QStringList{u"+Pop"_s}
+            << u"Caf\u00E9 [tags: +Pop;] \u266A"_s;
+        QTest::newRow("only the first block rewritten")
+            << u"[tags: +Pop;] [tags: ~Rock;]"_s << QStringList{u"+Jazz"_s}
+            << u"[tags: +Jazz;] [tags: ~Rock;]"_s;
+        QTest::newRow("exactly 255 units with emoji and a combining mark")
+            << filler(255 - 14) << QStringList{u"+Pop"_s} << filler(255 - 14) + u" [tags: +Pop;]"_s;
+    }
+
+    void write()
+    {
+        QFETCH(QString, comment);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, result);
+
+        const auto written = TagBlock::write(::entries(entries), comment);
+        QVERIFY(written);
+        QCOMPARE(*written, result);
+        QVERIFY(written->size() <= TagBlock::commentLimit);
+    }
+
+    void writeRefused_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<TagWriteError>("error");
+
+        QTest::newRow("256 units") << filler(256 - 14) << QStringList{u"+Pop"_s}
+                                   << TagWriteError::tooLong(256, 255);
+        QTest::newRow("replacement grows past the limit")
+            << filler(240) + u" [tags: +Pop;]"_s << QStringList{u"+Pop"_s, u"+Rock"_s}
+            << TagWriteError::tooLong(261, 255);
+        QTest::newRow("already too long, nothing to change")
+            << filler(300) << QStringList() << TagWriteError::tooLong(300, 255);
+        QTest::newRow("missing bracket") << u"Text [tags: +Pop"_s << QStringList{u"+Rock"_s}
+                                         << TagWriteError::malformedExistingBlock();
+        QTest::newRow("missing bracket, removing all")
+            << u"Text [tags: +Pop"_s << QStringList() << TagWriteError::malformedExistingBlock();
+        QTest::newRow("block running on to a release marker keeps the year")
+            << u"[tags: +Pop; [rel: 1983]"_s << QStringList{u"+Pop"_s, u"~Rock"_s}
+            << TagWriteError::malformedExistingBlock();
+        QTest::newRow("block running on to a release marker, removing all")
+            << u"Old note [tags: +Pop; [rel: 1983] more"_s << QStringList()
+            << TagWriteError::malformedExistingBlock();
+        QTest::newRow("invalid name before the text is looked at")
+            << u"Text [tags: +Pop"_s << QStringList{u"+Jazz"_s, u"+Rock;Pop"_s}
+            << TagWriteError::invalidName(u"Rock;Pop"_s);
+        QTest::newRow("empty name") << u"Nice"_s << QStringList{u"~ - "_s}
+                                    << TagWriteError::invalidName(QString());
+    }
+
+    void writeRefused()
+    {
+        QFETCH(QString, comment);
+        QFETCH(QStringList, entries);
+        QFETCH(TagWriteError, error);
+
+        const auto written = TagBlock::write(::entries(entries), comment);
+        QVERIFY(!written);
+        QCOMPARE(written.error(), error);
+    }
+
+    // Reading back what was written gives the entries and the user's text unchanged.
+    void writeThenParse()
+    {
+        const QString user = u"Heard first on the radio \u2013 summer '99\n"_s;
+        const auto first = TagBlock::write(entries({u"+Synth Pop"_s, u"~Rock"_s}), user);
+        QVERIFY(first);
+        const auto withYear = ReleaseMarker::write(1983, *first);
+        QVERIFY(withYear);
+        const auto second = TagBlock::write(entries({u"~Rock"_s, u"+Dance"_s}), *withYear);
+        QVERIFY(second);
+
+        const ParsedComment parsed = TagBlock::parse(*second);
+        QCOMPARE(written(parsed.entries), (QStringList{u"~Rock"_s, u"+Dance"_s}));
+        QCOMPARE(parsed.textBefore, user);
+        QCOMPARE(parsed.textAfter, u" [rel: 1983]"_s);
+        QCOMPARE(ReleaseMarker::year(*second), 1983);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTagBlock)
+#include "tst_tagblock.moc"
