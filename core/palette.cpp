@@ -1,0 +1,108 @@
+#include "palette.h"
+
+#include "tagblock.h"
+#include "tagname.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+namespace {
+
+// Plain text order: the code points of the composed texts compared one by one, which is
+// exactly how keys taken as stored are ordered.
+bool plainTextLess(const QString &a, const QString &b)
+{
+    return NameKey::fromRawValue(a) < NameKey::fromRawValue(b);
+}
+
+bool byName(const PaletteName &a, const PaletteName &b)
+{
+    return plainTextLess(a.name, b.name);
+}
+
+} // namespace
+
+namespace Palette {
+
+QList<PaletteName> names(const QList<IndexedTrack> &library, const QList<TagDefinition> &definitions)
+{
+    QHash<NameKey, int> counts;
+    QHash<NameKey, QString> genreForms;
+    for (const IndexedTrack &song : library) {
+        QVarLengthArray<NameKey, 8> carried;
+        const NameKey &genre = song.genreKey();
+        if (!genre.isEmpty()) {
+            if (!genreForms.contains(genre))
+                genreForms.insert(genre, song.track().genre);
+            const auto mark = song.tagged().constFind(genre);
+            if (mark == song.tagged().cend() || *mark != TagMark::isNot)
+                carried.append(genre);
+        }
+        for (auto it = song.tagged().cbegin(); it != song.tagged().cend(); ++it) {
+            if (*it == TagMark::has && !carried.contains(it.key()))
+                carried.append(it.key());
+        }
+        for (const NameKey &key : carried)
+            ++counts[key];
+    }
+
+    QList<PaletteName> genres;
+    genres.reserve(genreForms.size());
+    for (auto it = genreForms.cbegin(); it != genreForms.cend(); ++it)
+        genres.append({*it, PaletteName::Kind::genre, counts.value(it.key()), TagName::isValid(*it)});
+    std::sort(genres.begin(), genres.end(), [](const PaletteName &a, const PaletteName &b) {
+        return a.count != b.count ? a.count > b.count : byName(a, b);
+    });
+
+    QSet<NameKey> known;
+    for (auto it = genreForms.cbegin(); it != genreForms.cend(); ++it)
+        known.insert(it.key());
+    QList<PaletteName> defined;
+    for (const TagDefinition &definition : definitions) {
+        const NameKey key = definition.id();
+        if (genreForms.contains(key))
+            continue;
+        known.insert(key);
+        defined.append({definition.name, PaletteName::Kind::tag, counts.value(key),
+                        TagName::isValid(definition.name)});
+    }
+
+    QHash<NameKey, QString> foundForms;
+    for (const IndexedTrack &song : library) {
+        const auto &tagged = song.tagged();
+        const bool explained = std::all_of(tagged.keyBegin(), tagged.keyEnd(),
+                                           [&](const NameKey &key) { return known.contains(key); });
+        if (explained)
+            continue;
+        for (const TagEntry &entry : TagBlock::parse(song.track().comment).entries) {
+            const NameKey key = entry.key();
+            if (!known.contains(key) && !foundForms.contains(key))
+                foundForms.insert(key, entry.name);
+        }
+    }
+    QList<PaletteName> found;
+    found.reserve(foundForms.size());
+    for (auto it = foundForms.cbegin(); it != foundForms.cend(); ++it)
+        found.append({*it, PaletteName::Kind::tag, counts.value(it.key()), true});
+    std::sort(found.begin(), found.end(), byName);
+
+    return genres + defined + found;
+}
+
+QList<NameKey> defaultShown(const QList<PaletteName> &names, qsizetype genreLimit)
+{
+    QList<NameKey> genres;
+    QList<NameKey> tags;
+    for (const PaletteName &name : names) {
+        if (name.kind == PaletteName::Kind::tag)
+            tags.append(name.id());
+        else if (genres.size() < genreLimit)
+            genres.append(name.id());
+    }
+    return genres + tags;
+}
+
+} // namespace Palette
