@@ -1,0 +1,30 @@
+// Reading every song's tag block and writing it back with one mark changed.
+#include "syntheticlibrary.h"
+#include "tagblock.h"
+
+using namespace Qt::StringLiterals;
+
+static void parseAndRewriteComments(benchmark::State &state)
+{
+    static const SyntheticLibrary library = SyntheticLibrary::make();
+    const TagEntry happy(u"Happy"_s, TagMark::has);
+    qsizetype written = 0;
+    for (auto _ : state) {
+        written = 0;
+        for (const Track &track : library.tracks) {
+            QList<TagEntry> entries = TagBlock::parse(track.comment).entries;
+            // The click on a pill: flip the first mark, or add one to a song without any.
+            if (entries.isEmpty())
+                entries.append(happy);
+            else
+                entries.first().mark = entries.first().mark == TagMark::has ? TagMark::isNot : TagMark::has;
+            const auto comment = TagBlock::write(entries, track.comment);
+            written += comment.has_value();
+            benchmark::DoNotOptimize(comment);
+        }
+    }
+    state.counters["written"] = benchmark::Counter(double(written));
+    state.SetItemsProcessed(state.iterations() * library.tracks.size());
+    reportPeakMemory(state);
+}
+BENCHMARK(parseAndRewriteComments)->Unit(benchmark::kMillisecond);

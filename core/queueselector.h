@@ -1,0 +1,61 @@
+#pragma once
+
+#include "indexedtrack.h"
+#include "track.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <random>
+
+// The two ways Up Next is filled from the matching songs: a random pick that prefers
+// songs not heard lately and spaces out artists, and a walk through the library in album
+// order. Songs are identified by their persistent ID throughout.
+namespace QueueSelector {
+
+// Song IDs a random pick keeps away from, strictest first. The first set is never
+// relaxed; when no candidate is left without the third set it is given up, and then the
+// second.
+using Avoiding = std::array<QSet<QString>, 3>;
+
+namespace detail {
+// Draws a uniform integer in [0, bound).
+using Draw = std::function<quint32(quint32 bound)>;
+QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &pool, const Avoiding &avoiding,
+                        const QStringList &recentArtists, qsizetype artistWindow, const Draw &draw);
+} // namespace detail
+
+// Up to count songs in random order, no song twice, drawn from the freshest tier that
+// still has songs (so possibly fewer than count). No artist (compared lowercased) comes
+// back within artistWindow songs of its last appearance, counting recentArtists (oldest
+// first) before the new ones, as long as another artist is available.
+// The generator is any uniform random bit generator, used in place: a seeded one gives a
+// repeatable pick.
+template<typename Generator>
+[[nodiscard]] QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &pool,
+                                      const Avoiding &avoiding, const QStringList &recentArtists,
+                                      qsizetype artistWindow, Generator &generator)
+{
+    return detail::pickRandom(count, pool, avoiding, recentArtists, artistWindow,
+                              [&generator](quint32 bound) {
+                                  return std::uniform_int_distribution<quint32>(0, bound - 1)(generator);
+                              });
+}
+
+// Up to count songs in album order, starting right after `after` (or where it would
+// sort when it is not in the pool), wrapping round once. Excluded songs and `after`
+// itself are left out.
+[[nodiscard]] QList<Track> pickInOrder(qsizetype count, const QList<IndexedTrack> &pool,
+                                       const QSet<QString> &excluding,
+                                       const std::optional<Track> &after);
+
+// Album order: album artist (the artist when empty), album, disc, track, title; texts
+// lowercased and compared canonically, by code point.
+[[nodiscard]] bool inAlbumOrder(const Track &first, const Track &second);
+
+} // namespace QueueSelector
