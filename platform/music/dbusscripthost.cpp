@@ -1,0 +1,140 @@
+#include "dbusscripthost.h"
+
+#include "standinbus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+ScriptError connectionInvalid(const QString &detail)
+{
+    return ScriptError{-609, QStringLiteral("Connection is invalid. (%1)").arg(detail)};
+}
+
+ScriptError notRunning(const QString &detail)
+{
+    return ScriptError{-600, QStringLiteral("Application isn't running. (%1)").arg(detail)};
+}
+
+bool isMissingService(const QDBusMessage &reply)
+{
+    const QString name = reply.errorName();
+    return name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+        || name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+}
+
+} // namespace
+
+DBusScriptHost::DBusScriptHost(QString programPath, QStringList programArguments)
+    : m_programPath(std::move(programPath))
+    , m_programArguments(std::move(programArguments))
+    , m_connectionName(QStringLiteral("tavorin-scripthost-%1").arg(quintptr(this), 0, 16))
+{
+}
+
+DBusScriptHost::~DBusScriptHost()
+{
+    if (m_connectionMade)
+        QDBusConnection::disconnectFromBus(m_connectionName);
+}
+
+QDBusConnection DBusScriptHost::connection()
+{
+    m_connectionMade = true;
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
+}
+
+ScriptResult DBusScriptHost::runScript(const QString &source)
+{
+    QMutexLocker lock(&m_mutex);
+    QDBusConnection bus = connection();
+    if (!bus.isConnected())
+        return std::unexpected(connectionInvalid(
+            QStringLiteral("no D-Bus session bus: %1").arg(bus.lastError().message())));
+
+    const QDBusMessage call = QDBusMessage::createMethodCall(StandInBus::serviceName, StandInBus::objectPath,
+                                                             StandInBus::interfaceName, StandInBus::runScriptMethod)
+        << source;
+    QElapsedTimer waited;
+    waited.start();
+    QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage && isMissingService(reply)) {
+        // Nobody ran the script: start the program and send it once more.
+        if (auto failed = launchProgram(bus))
+            return std::unexpected(*failed);
+        waited.restart();
+        reply = bus.call(call, QDBus::Block, callTimeoutMs);
+    }
+
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        const QList<QVariant> arguments = reply.arguments();
+        if (arguments.size() == 1 && arguments.first().metaType() == QMetaType::fromType<QByteArray>()) {
+            if (auto descriptor = AppleEventDescriptor::deserialize(arguments.first().toByteArray()))
+                return *descriptor;
+        }
+        return std::unexpected(connectionInvalid(
+            QStringLiteral("the Music stand-in sent a reply that cannot be read (signature \"%1\")")
+                .arg(reply.signature())));
+    }
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return std::unexpected(connectionInvalid(QStringLiteral("no reply from the Music stand-in")));
+    if (reply.errorName() == StandInBus::scriptErrorName) {
+        if (auto error = StandInBus::decodeScriptError(reply.errorMessage()))
+            return std::unexpected(*error);
+        return std::unexpected(
+            connectionInvalid(QStringLiteral("the Music stand-in sent a script error that cannot be read")));
+    }
+    const QString name = reply.errorName();
+    const bool noAnswer = name == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+        || name == QLatin1String("org.freedesktop.DBus.Error.Timeout");
+    if (noAnswer && waited.elapsed() >= callTimeoutMs - 1000)
+        return std::unexpected(ScriptError{-1712, QStringLiteral("AppleEvent timed out.")});
+    if (isMissingService(reply))
+        return std::unexpected(notRunning(QStringLiteral("the Music stand-in left the session bus")));
+    return std::unexpected(connectionInvalid(QStringLiteral("%1: %2").arg(name, reply.errorMessage())));
+}
+
+std::optional<ScriptError> DBusScriptHost::launchProgram(QDBusConnection &bus)
+{
+    const QString program = QFileInfo(m_programPath).fileName();
+    QProcess process;
+    process.setProgram(m_programPath);
+    process.setArguments(m_programArguments);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid))
+        return notRunning(QStringLiteral("cannot start %1: %2").arg(m_programPath, process.errorString()));
+    // A program that refuses to start (its library file unreadable, say) tells why on the
+    // standard error it shares with us; there is no point waiting for it then.
+    auto hasExited = [pid] { return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; };
+    QDBusConnectionInterface *daemon = bus.interface();
+    const QDeadlineTimer deadline(launchTimeoutMs);
+    while (true) {
+        // Looked at before the name: an instance that lost the name to another one exits
+        // only after that one holds it.
+        const bool exited = hasExited();
+        const QDBusReply<bool> registered = daemon->isServiceRegistered(StandInBus::serviceName);
+        if (registered.isValid() && registered.value())
+            return std::nullopt;
+        if (exited)
+            return notRunning(QStringLiteral("%1 stopped right after it was started; its reason is on "
+                                             "standard error")
+                                  .arg(program));
+        if (deadline.hasExpired())
+            return notRunning(QStringLiteral("%1 did not appear on the session bus within %2 seconds")
+                                  .arg(program)
+                                  .arg(launchTimeoutMs / 1000));
+        QThread::msleep(50);
+    }
+}

@@ -1,0 +1,414 @@
+#include "libraryjson.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+#include <cmath>
+#include <limits>
+
+namespace LibraryJson {
+namespace {
+struct FileError
+{
+    QString message;
+};
+
+bool isPersistentID(const QString &text)
+{
+    if (text.size() != 16)
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+QString dateText(const QDateTime &date)
+{
+    const QDateTime utc = date.toUTC();
+    return utc.toString(utc.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
+}
+
+QJsonValue optionalDate(const QDateTime &date) { return date.isValid() ? QJsonValue(dateText(date)) : QJsonValue(); }
+
+QString codeText(quint32 code) { return AppleEventDescriptor::fourCharString(code); }
+
+// Reads the fields of one JSON object, naming the object in every complaint.
+class Fields
+{
+public:
+    Fields(const QJsonObject &object, QString where)
+        : m_object(object)
+        , m_where(std::move(where))
+    {
+    }
+
+    [[noreturn]] void fail(const QString &key, const QString &what) const
+    {
+        throw FileError{QStringLiteral("%1: \"%2\" %3").arg(m_where, key, what)};
+    }
+    bool has(const QString &key) const { return m_object.contains(key) && !m_object.value(key).isNull(); }
+
+    QString text(const QString &key, const QString &fallback = {}) const
+    {
+        if (!has(key))
+            return fallback;
+        const QJsonValue v = m_object.value(key);
+        if (!v.isString())
+            fail(key, QStringLiteral("must be a text"));
+        return v.toString();
+    }
+    qint64 integer(const QString &key, qint64 fallback, qint64 min, qint64 max) const
+    {
+        if (!has(key))
+            return fallback;
+        const QJsonValue v = m_object.value(key);
+        const double d = v.toDouble();
+        if (!v.isDouble() || d != std::floor(d) || d < double(min) || d > double(max))
+            fail(key, QStringLiteral("must be a whole number from %1 to %2").arg(min).arg(max));
+        return qint64(d);
+    }
+    double number(const QString &key, double fallback) const
+    {
+        if (!has(key))
+            return fallback;
+        const QJsonValue v = m_object.value(key);
+        if (!v.isDouble() || !std::isfinite(v.toDouble()) || v.toDouble() < 0)
+            fail(key, QStringLiteral("must be a number of 0 or more"));
+        return v.toDouble();
+    }
+    bool boolean(const QString &key, bool fallback) const
+    {
+        if (!has(key))
+            return fallback;
+        const QJsonValue v = m_object.value(key);
+        if (!v.isBool())
+            fail(key, QStringLiteral("must be true or false"));
+        return v.toBool();
+    }
+    QDateTime date(const QString &key) const
+    {
+        if (!has(key))
+            return {};
+        const QDateTime d = QDateTime::fromString(text(key), Qt::ISODateWithMs);
+        if (!d.isValid())
+            fail(key, QStringLiteral("must be an ISO 8601 date"));
+        return d.toUTC();
+    }
+    quint32 code(const QString &key, quint32 fallback) const
+    {
+        if (!has(key))
+            return fallback;
+        const QString value = text(key);
+        if (value.toUtf8().size() != 4)
+            fail(key, QStringLiteral("must be a four-character code"));
+        return AppleEventDescriptor::fourCharCode(value);
+    }
+    QByteArray base64(const QString &key) const
+    {
+        const auto decoded = QByteArray::fromBase64Encoding(text(key).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            fail(key, QStringLiteral("must be base64 data"));
+        return *decoded;
+    }
+    QJsonArray array(const QString &key) const
+    {
+        if (!has(key))
+            return {};
+        const QJsonValue v = m_object.value(key);
+        if (!v.isArray())
+            fail(key, QStringLiteral("must be a list"));
+        return v.toArray();
+    }
+
+private:
+    QJsonObject m_object;
+    QString m_where;
+};
+
+QJsonObject objectAt(const QJsonArray &array, qsizetype i, const QString &what)
+{
+    if (!array.at(i).isObject())
+        throw FileError{QStringLiteral("%1 %2 is not an object").arg(what).arg(i + 1)};
+    return array.at(i).toObject();
+}
+
+MusicTrack readTrack(const Fields &f)
+{
+    MusicTrack t;
+    t.persistentID = f.text(QStringLiteral("persistentID")).toUpper();
+    if (!isPersistentID(t.persistentID))
+        f.fail(QStringLiteral("persistentID"), QStringLiteral("must be 16 hexadecimal digits"));
+    if (!f.has(QStringLiteral("databaseID")))
+        f.fail(QStringLiteral("databaseID"), QStringLiteral("is missing"));
+    t.databaseID = f.integer(QStringLiteral("databaseID"), 0, 1, std::numeric_limits<qint32>::max());
+    t.name = f.text(QStringLiteral("name"));
+    t.artist = f.text(QStringLiteral("artist"));
+    t.albumArtist = f.text(QStringLiteral("albumArtist"));
+    t.album = f.text(QStringLiteral("album"));
+    t.genre = f.text(QStringLiteral("genre"));
+    t.composer = f.text(QStringLiteral("composer"));
+    t.comment = f.text(QStringLiteral("comment"));
+    t.kind = f.text(QStringLiteral("kind"));
+    constexpr qint64 big = std::numeric_limits<qint32>::max();
+    t.year = int(f.integer(QStringLiteral("year"), 0, 0, 9999));
+    t.rating = int(f.integer(QStringLiteral("rating"), 0, 0, 100));
+    const QString ratingKind = f.text(QStringLiteral("ratingKind"), QStringLiteral("user"));
+    if (ratingKind != QLatin1String("user") && ratingKind != QLatin1String("computed"))
+        f.fail(QStringLiteral("ratingKind"), QStringLiteral("must be \"user\" or \"computed\""));
+    t.ratingComputed = ratingKind == QLatin1String("computed");
+    t.dateAdded = f.date(QStringLiteral("dateAdded"));
+    t.discNumber = int(f.integer(QStringLiteral("discNumber"), 0, 0, big));
+    t.discCount = int(f.integer(QStringLiteral("discCount"), 0, 0, big));
+    t.trackNumber = int(f.integer(QStringLiteral("trackNumber"), 0, 0, big));
+    t.trackCount = int(f.integer(QStringLiteral("trackCount"), 0, 0, big));
+    t.bpm = int(f.integer(QStringLiteral("bpm"), 0, 0, big));
+    t.duration = f.number(QStringLiteral("duration"), 0.0);
+    t.enabled = f.boolean(QStringLiteral("enabled"), true);
+    t.cloudStatus = f.code(QStringLiteral("cloudStatus"), 0);
+    t.mediaKind = f.code(QStringLiteral("mediaKind"), MusicCodes::mediaSong);
+    t.favorited = f.boolean(QStringLiteral("favorited"), false);
+    t.disliked = f.boolean(QStringLiteral("disliked"), false);
+    t.compilation = f.boolean(QStringLiteral("compilation"), false);
+    t.playedDate = f.date(QStringLiteral("playedDate"));
+    t.playedCount = int(f.integer(QStringLiteral("playedCount"), 0, 0, big));
+    t.skippedDate = f.date(QStringLiteral("skippedDate"));
+    t.skippedCount = int(f.integer(QStringLiteral("skippedCount"), 0, 0, big));
+    t.bitRate = int(f.integer(QStringLiteral("bitRate"), 0, 0, big));
+    t.sampleRate = int(f.integer(QStringLiteral("sampleRate"), 0, 0, big));
+    t.inLibrary = f.boolean(QStringLiteral("inLibrary"), true);
+    if (f.has(QStringLiteral("artwork")))
+        t.artworks.append(f.base64(QStringLiteral("artwork")));
+    const QJsonArray more = f.array(QStringLiteral("artworks"));
+    for (qsizetype i = 0; i < more.size(); ++i) {
+        const auto decoded = QByteArray::fromBase64Encoding(more.at(i).toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!more.at(i).isString() || !decoded)
+            f.fail(QStringLiteral("artworks"), QStringLiteral("must hold base64 data"));
+        t.artworks.append(*decoded);
+    }
+    return t;
+}
+
+QJsonObject writeTrack(const MusicTrack &t)
+{
+    QJsonObject o{
+        {QStringLiteral("persistentID"), t.persistentID},
+        {QStringLiteral("databaseID"), t.databaseID},
+        {QStringLiteral("name"), t.name},
+        {QStringLiteral("artist"), t.artist},
+        {QStringLiteral("albumArtist"), t.albumArtist},
+        {QStringLiteral("album"), t.album},
+        {QStringLiteral("genre"), t.genre},
+        {QStringLiteral("composer"), t.composer},
+        {QStringLiteral("kind"), t.kind},
+        {QStringLiteral("year"), t.year},
+        {QStringLiteral("rating"), t.rating},
+        {QStringLiteral("ratingKind"), t.ratingComputed ? QStringLiteral("computed") : QStringLiteral("user")},
+        {QStringLiteral("comment"), t.comment},
+        {QStringLiteral("dateAdded"), optionalDate(t.dateAdded)},
+        {QStringLiteral("discNumber"), t.discNumber},
+        {QStringLiteral("discCount"), t.discCount},
+        {QStringLiteral("trackNumber"), t.trackNumber},
+        {QStringLiteral("trackCount"), t.trackCount},
+        {QStringLiteral("bpm"), t.bpm},
+        {QStringLiteral("duration"), t.duration},
+        {QStringLiteral("enabled"), t.enabled},
+        {QStringLiteral("cloudStatus"), t.cloudStatus ? QJsonValue(codeText(t.cloudStatus)) : QJsonValue()},
+        {QStringLiteral("mediaKind"), codeText(t.mediaKind)},
+        {QStringLiteral("favorited"), t.favorited},
+        {QStringLiteral("disliked"), t.disliked},
+        {QStringLiteral("compilation"), t.compilation},
+        {QStringLiteral("playedDate"), optionalDate(t.playedDate)},
+        {QStringLiteral("playedCount"), t.playedCount},
+        {QStringLiteral("skippedDate"), optionalDate(t.skippedDate)},
+        {QStringLiteral("skippedCount"), t.skippedCount},
+        {QStringLiteral("bitRate"), t.bitRate},
+        {QStringLiteral("sampleRate"), t.sampleRate},
+    };
+    if (!t.inLibrary)
+        o.insert(QStringLiteral("inLibrary"), false);
+    if (t.artworks.size() == 1) {
+        o.insert(QStringLiteral("artwork"), QString::fromLatin1(t.artworks.first().toBase64()));
+    } else if (t.artworks.size() > 1) {
+        QJsonArray images;
+        for (const QByteArray &image : t.artworks)
+            images.append(QString::fromLatin1(image.toBase64()));
+        o.insert(QStringLiteral("artworks"), images);
+    }
+    return o;
+}
+
+QString stateText(PlayerState state)
+{
+    switch (state) {
+    case PlayerState::Playing:
+        return QStringLiteral("playing");
+    case PlayerState::Paused:
+        return QStringLiteral("paused");
+    case PlayerState::Stopped:
+        break;
+    }
+    return QStringLiteral("stopped");
+}
+
+void readPlayer(PlayerModel &model, const QJsonObject &player, const QHash<QString, qint64> &byPersistentID)
+{
+    const Fields f(player, QStringLiteral("player"));
+    const QString stateName = f.text(QStringLiteral("state"), QStringLiteral("stopped"));
+    PlayerState state = PlayerState::Stopped;
+    if (stateName == QLatin1String("playing"))
+        state = PlayerState::Playing;
+    else if (stateName == QLatin1String("paused"))
+        state = PlayerState::Paused;
+    else if (stateName != QLatin1String("stopped"))
+        f.fail(QStringLiteral("state"), QStringLiteral("must be \"stopped\", \"playing\" or \"paused\""));
+    qint64 trackID = 0;
+    if (f.has(QStringLiteral("currentTrackID"))) {
+        trackID = byPersistentID.value(f.text(QStringLiteral("currentTrackID")).toUpper(), 0);
+        if (trackID == 0)
+            f.fail(QStringLiteral("currentTrackID"), QStringLiteral("names no track of the file"));
+    }
+    if (state != PlayerState::Stopped && trackID == 0)
+        f.fail(QStringLiteral("currentTrackID"), QStringLiteral("is needed while playing or paused"));
+    qint64 playlistID = 0;
+    if (f.has(QStringLiteral("currentPlaylist"))) {
+        const QString name = f.text(QStringLiteral("currentPlaylist"));
+        if (UserPlaylist *p = model.playlistByName(name))
+            playlistID = p->id;
+        else if (name == PlayerModel::libraryPlaylistName())
+            playlistID = model.libraryPlaylistID();
+        else
+            f.fail(QStringLiteral("currentPlaylist"), QStringLiteral("names no playlist of the file"));
+    }
+    const int index = int(f.integer(QStringLiteral("currentIndex"), 0, 0, std::numeric_limits<qint32>::max()));
+    const double position = f.number(QStringLiteral("position"), 0.0);
+    const int volume = int(f.integer(QStringLiteral("soundVolume"), 100, 0, 100));
+    const bool shuffle = f.boolean(QStringLiteral("shuffleEnabled"), false);
+    model.setMute(f.boolean(QStringLiteral("mute"), false));
+    const QJsonArray devices = f.array(QStringLiteral("airPlayDevices"));
+    if (!devices.isEmpty()) {
+        model.airPlayDevices().clear();
+        for (qsizetype i = 0; i < devices.size(); ++i) {
+            const Fields d(objectAt(devices, i, QStringLiteral("AirPlay device")),
+                           QStringLiteral("AirPlay device %1").arg(i + 1));
+            model.airPlayDevices().append(AirPlayDevice{i + 1, d.text(QStringLiteral("name")),
+                                                        d.code(QStringLiteral("kind"), MusicCodes::airPlayComputer),
+                                                        d.boolean(QStringLiteral("selected"), false)});
+        }
+    }
+    model.restorePlayer(state, trackID, playlistID, index, position, volume, shuffle);
+}
+} // namespace
+
+QJsonObject write(PlayerModel &model)
+{
+    QJsonArray tracks;
+    for (int slot = 0; slot < model.slotCount(); ++slot) {
+        if (model.isLiveSlot(slot))
+            tracks.append(writeTrack(model.trackAtSlot(slot)));
+    }
+    QJsonArray playlists;
+    for (const UserPlaylist &p : model.playlists()) {
+        QJsonArray ids;
+        for (const qint64 id : p.trackIDs) {
+            if (const MusicTrack *t = model.track(id))
+                ids.append(t->persistentID);
+        }
+        playlists.append(QJsonObject{{QStringLiteral("name"), p.name},
+                                     {QStringLiteral("persistentID"), p.persistentID},
+                                     {QStringLiteral("trackIDs"), ids}});
+    }
+    const PlayerState state = model.playerState();
+    const MusicTrack *current = model.currentTrack();
+    const qint64 playlistID = model.currentPlaylistID();
+    QJsonValue playlistName;
+    if (playlistID == model.libraryPlaylistID())
+        playlistName = PlayerModel::libraryPlaylistName();
+    else if (const UserPlaylist *p = model.playlist(playlistID))
+        playlistName = p->name;
+    QJsonArray devices;
+    for (const AirPlayDevice &d : model.airPlayDevices()) {
+        devices.append(QJsonObject{{QStringLiteral("name"), d.name},
+                                   {QStringLiteral("kind"), codeText(d.kind)},
+                                   {QStringLiteral("selected"), d.selected}});
+    }
+    const QJsonObject player{
+        {QStringLiteral("state"), stateText(state)},
+        {QStringLiteral("currentTrackID"), current ? QJsonValue(current->persistentID) : QJsonValue()},
+        {QStringLiteral("currentPlaylist"), playlistName},
+        {QStringLiteral("currentIndex"), model.currentIndex()},
+        {QStringLiteral("position"), model.playerPosition()},
+        {QStringLiteral("soundVolume"), model.soundVolume()},
+        {QStringLiteral("shuffleEnabled"), model.shuffleEnabled()},
+        {QStringLiteral("mute"), model.mute()},
+        {QStringLiteral("airPlayDevices"), devices},
+    };
+    return QJsonObject{
+        {QStringLiteral("format"), QLatin1String(formatName)},
+        {QStringLiteral("version"), formatVersion},
+        {QStringLiteral("tracks"), tracks},
+        {QStringLiteral("playlists"), playlists},
+        {QStringLiteral("player"), player},
+    };
+}
+
+std::expected<PlayerModel, QString> read(const QJsonObject &json, Clock *clock)
+{
+    try {
+        const Fields top(json, QStringLiteral("library file"));
+        if (top.text(QStringLiteral("format")) != QLatin1String(formatName))
+            top.fail(QStringLiteral("format"), QStringLiteral("must be \"%1\"").arg(QLatin1String(formatName)));
+        if (top.integer(QStringLiteral("version"), 0, 0, std::numeric_limits<qint32>::max()) != formatVersion)
+            top.fail(QStringLiteral("version"), QStringLiteral("must be %1").arg(formatVersion));
+
+        PlayerModel model(clock);
+        QHash<QString, qint64> byPersistentID;
+        QSet<qint64> databaseIDs;
+        const QJsonArray tracks = top.array(QStringLiteral("tracks"));
+        for (qsizetype i = 0; i < tracks.size(); ++i) {
+            const Fields f(objectAt(tracks, i, QStringLiteral("track")), QStringLiteral("track %1").arg(i + 1));
+            MusicTrack t = readTrack(f);
+            if (byPersistentID.contains(t.persistentID))
+                f.fail(QStringLiteral("persistentID"), QStringLiteral("repeats an earlier track's"));
+            if (databaseIDs.contains(t.databaseID))
+                f.fail(QStringLiteral("databaseID"), QStringLiteral("repeats an earlier track's"));
+            byPersistentID.insert(t.persistentID, t.databaseID);
+            databaseIDs.insert(t.databaseID);
+            model.addTrack(std::move(t));
+        }
+        const QJsonArray playlists = top.array(QStringLiteral("playlists"));
+        for (qsizetype i = 0; i < playlists.size(); ++i) {
+            const Fields f(objectAt(playlists, i, QStringLiteral("playlist")), QStringLiteral("playlist %1").arg(i + 1));
+            const QString persistentID = f.text(QStringLiteral("persistentID"));
+            if (!persistentID.isEmpty() && !isPersistentID(persistentID))
+                f.fail(QStringLiteral("persistentID"), QStringLiteral("must be 16 hexadecimal digits"));
+            QList<qint64> ids;
+            const QJsonArray entries = f.array(QStringLiteral("trackIDs"));
+            for (const QJsonValue &entry : entries) {
+                const qint64 id = byPersistentID.value(entry.toString().toUpper(), 0);
+                if (!entry.isString() || id == 0)
+                    f.fail(QStringLiteral("trackIDs"), QStringLiteral("names a track that is not in the file"));
+                ids.append(id);
+            }
+            if (!f.has(QStringLiteral("name")))
+                f.fail(QStringLiteral("name"), QStringLiteral("is missing"));
+            model.addPlaylist(f.text(QStringLiteral("name")), ids, persistentID);
+        }
+        if (json.contains(QStringLiteral("player"))) {
+            if (!json.value(QStringLiteral("player")).isObject())
+                top.fail(QStringLiteral("player"), QStringLiteral("must be an object"));
+            readPlayer(model, json.value(QStringLiteral("player")).toObject(), byPersistentID);
+        }
+        model.takeLibraryChanged();
+        model.takeNotifications();
+        return model;
+    } catch (const FileError &error) {
+        return std::unexpected(error.message);
+    }
+}
+
+} // namespace LibraryJson

@@ -1,0 +1,110 @@
+// music-standin: the Music stand-in on the session bus (see standinbus.h).
+//
+//   music-standin [--library FILE]
+//
+// Exit codes: 0 after a normal stop (SIGTERM, SIGINT, SIGHUP), 1 without a session bus,
+// 2 when the library file cannot be read (the file is left exactly as it is), 3 when
+// another instance already holds the bus name.
+#include "standinbus.h"
+#include "standinservice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+}
+
+// Turns SIGTERM, SIGINT and SIGHUP into an orderly quit, so the library is saved.
+void quitOnStopSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
+    QCoreApplication::setApplicationName(QStringLiteral("music-standin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The Music stand-in: runs Tavorin's scripts against a "
+                                                    "simulated player on the session bus."));
+    parser.addHelpOption();
+    const QCommandLineOption libraryOption(
+        QStringLiteral("library"), QStringLiteral("The library file (default: Tavorin/MusicStandIn/library.json in the user's data folder)."),
+        QStringLiteral("FILE"));
+    parser.addOption(libraryOption);
+    parser.process(app);
+
+    QTextStream err(stderr);
+    const QString libraryPath = parser.isSet(libraryOption)
+        ? parser.value(libraryOption)
+        : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/Tavorin/MusicStandIn/library.json");
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        err << "music-standin: cannot connect to the D-Bus session bus: " << bus.lastError().message() << '\n';
+        return 1;
+    }
+    // Checked before the library is touched; publish() below claims the name for certain.
+    if (const QDBusReply<bool> taken = bus.interface()->isServiceRegistered(StandInBus::serviceName);
+        taken.isValid() && taken.value()) {
+        err << "music-standin: another instance is already running as " << StandInBus::serviceName << '\n';
+        return 3;
+    }
+
+    StandInService service(libraryPath);
+    if (auto loaded = service.load(); !loaded) {
+        err << "music-standin: cannot read the library file " << libraryPath << ": " << loaded.error()
+            << "\nThe file was left as it is. Repair it, move it aside, or start with --library FILE.\n";
+        return 2;
+    }
+    if (auto published = service.publish(bus); !published) {
+        if (published.error() == StandInService::PublishError::nameTaken) {
+            err << "music-standin: another instance is already running as " << StandInBus::serviceName << '\n';
+            return 3;
+        }
+        err << "music-standin: cannot register " << StandInBus::objectPath << " on the session bus\n";
+        return 1;
+    }
+    if (service.isNewLibrary())
+        err << "music-standin: made a demo library in " << libraryPath << '\n';
+
+    quitOnStopSignals(app);
+    const int code = app.exec();
+    return service.shutDown() ? code : 1;
+}

@@ -1,0 +1,138 @@
+#include "standinservice.h"
+
+#include "clock.h"
+#include "demolibrary.h"
+#include "libraryfile.h"
+#include "musicstandin.h"
+#include "standinbus.h"
+
+#include <QDBusMessage>
+#include <QFileInfo>
+
+StandInService::StandInService(QString libraryPath, QObject *parent)
+    : QObject(parent)
+    , m_libraryPath(std::move(libraryPath))
+    , m_clock(new SystemClock(this))
+    , m_standIn(new MusicStandIn(m_clock, this))
+{
+    m_scripts.setMaxThreadCount(1);
+    m_scripts.setExpiryTimeout(-1);
+
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &StandInService::save);
+
+    // Both may be emitted on the script thread; the receiver context queues them here,
+    // in the order they happened.
+    connect(m_standIn, &MusicStandIn::libraryChanged, this, [this] {
+        if (m_published)
+            m_saveTimer.start();
+    });
+    connect(m_standIn, &MusicStandIn::playerInfo, this, [this](const PlayerNotification &n) {
+        emit PlayerInfo(n.persistentID, n.name, n.artist, n.album, n.playerState);
+    });
+}
+
+StandInService::~StandInService()
+{
+    m_scripts.waitForDone();
+}
+
+std::expected<void, QString> StandInService::load()
+{
+    QJsonObject library;
+    if (QFileInfo::exists(m_libraryPath)) {
+        auto read = LibraryFile::read(m_libraryPath);
+        if (!read)
+            return std::unexpected(read.error());
+        library = std::move(*read);
+    } else {
+        library = DemoLibrary::generate();
+        m_newLibrary = true;
+    }
+    QString error;
+    if (!m_standIn->loadJson(library, &error))
+        return std::unexpected(error);
+    m_savedSettings = playerSettings();
+    return {};
+}
+
+std::expected<void, StandInService::PublishError> StandInService::publish(QDBusConnection bus)
+{
+    if (!bus.registerObject(StandInBus::objectPath, this,
+                            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals))
+        return std::unexpected(PublishError::objectPathTaken);
+    if (!bus.registerService(StandInBus::serviceName)) {
+        bus.unregisterObject(StandInBus::objectPath);
+        return std::unexpected(PublishError::nameTaken);
+    }
+    m_bus = bus;
+    m_published = true;
+    if (m_newLibrary)
+        save();
+    m_standIn->setFollowsClock(true);
+    return {};
+}
+
+bool StandInService::shutDown()
+{
+    if (!m_published)
+        return true;
+    m_bus->unregisterService(StandInBus::serviceName);
+    m_bus->unregisterObject(StandInBus::objectPath);
+    m_scripts.waitForDone();
+    m_standIn->setFollowsClock(false);
+    m_saveTimer.stop();
+    m_published = false;
+    return save(); // also keeps the position reached
+}
+
+QByteArray StandInService::RunScript(const QString &source)
+{
+    if (!calledFromDBus()) // only the bus calls this; run it here all the same
+        return m_standIn->runScript(source).value_or(AppleEventDescriptor()).serialize();
+
+    // The answer goes out from the script thread, so the bus stays served and the player
+    // moves on while a long script (a fade with delays, a big library read) runs.
+    setDelayedReply(true);
+    const QDBusMessage call = message();
+    QDBusConnection bus = connection();
+    m_scripts.start([this, call, bus, source]() mutable {
+        const ScriptResult result = m_standIn->runScript(source);
+        bus.send(result ? call.createReply(QVariant::fromValue(result->serialize()))
+                        : call.createErrorReply(StandInBus::scriptErrorName,
+                                                StandInBus::encodeScriptError(result.error())));
+        QMetaObject::invokeMethod(this, &StandInService::noteScriptRan, Qt::QueuedConnection);
+    });
+    return {};
+}
+
+StandInService::PlayerSettings StandInService::playerSettings() const
+{
+    return m_standIn->withModel([](PlayerModel &model) {
+        const MusicTrack *current = model.currentTrack();
+        return PlayerSettings{int(model.playerState()), model.soundVolume(), current ? current->databaseID : 0,
+                              model.currentPlaylistID(), model.currentIndex(), model.shuffleEnabled(),
+                              model.mute()};
+    });
+}
+
+// The library itself reports its changes; the player's settings (volume, shuffle, state,
+// what plays) are saved too when a script changed them.
+void StandInService::noteScriptRan()
+{
+    if (m_published && playerSettings() != m_savedSettings)
+        m_saveTimer.start();
+}
+
+bool StandInService::save()
+{
+    m_savedSettings = playerSettings();
+    auto written = LibraryFile::write(m_libraryPath, m_standIn->toJson());
+    if (!written) {
+        qCWarning(lcMusicStandIn).noquote()
+            << QStringLiteral("Cannot save the library to %1: %2").arg(m_libraryPath, written.error());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "scripthost.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <expected>
+#include <optional>
+#include <tuple>
+
+class MusicStandIn;
+class SystemClock;
+
+// The Music stand-in as a program on the session bus (see standinbus.h for the interface):
+// it owns the player on the real clock, keeps the library in one JSON file, runs every
+// script on a worker thread in the order the calls arrive, relays the player notification
+// as a D-Bus signal, and lets the player move on at each song's end as time passes.
+class StandInService : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.velstrad.Tavorin.MusicStandIn")
+public:
+    static constexpr int saveDelayMs = 200;
+
+    enum class PublishError { objectPathTaken, nameTaken };
+
+    explicit StandInService(QString libraryPath, QObject *parent = nullptr);
+    ~StandInService() override;
+
+    // Reads the library file, or makes the demo library when there is none yet. Writes
+    // nothing. The error says why an existing file cannot be used.
+    [[nodiscard]] std::expected<void, QString> load();
+    [[nodiscard]] bool isNewLibrary() const { return m_newLibrary; }
+
+    // Serves RunScript and PlayerInfo on the bus, claims the service name and starts the
+    // player's clock (a player saved while playing plays on).
+    [[nodiscard]] std::expected<void, PublishError> publish(QDBusConnection bus);
+
+    // Leaves the bus, waits for the script that runs, then writes the library. False when
+    // writing failed (the reason is logged).
+    bool shutDown();
+
+public slots:
+    Q_SCRIPTABLE QByteArray RunScript(const QString &source);
+
+signals:
+    Q_SCRIPTABLE void PlayerInfo(const QString &persistentID, const QString &name, const QString &artist,
+                                 const QString &album, const QString &playerState);
+
+private:
+    // What the file holds of the player apart from the running position.
+    using PlayerSettings = std::tuple<int, int, qint64, qint64, int, bool, bool>;
+    [[nodiscard]] PlayerSettings playerSettings() const;
+    void noteScriptRan();
+    bool save();
+
+    QString m_libraryPath;
+    SystemClock *m_clock;
+    MusicStandIn *m_standIn;
+    QThreadPool m_scripts; // one thread: scripts run one at a time, in order
+    QTimer m_saveTimer;
+    std::optional<QDBusConnection> m_bus;
+    PlayerSettings m_savedSettings;
+    bool m_newLibrary = false;
+    bool m_published = false;
+};

@@ -1,0 +1,433 @@
+// The music-standin program on a private session bus, driven as the app drives it: scripts
+// through DBusScriptHost (which starts the program), notifications through the listener.
+#include "appleeventdescriptor.h"
+#include "dbusscripthost.h"
+#include "demolibrary.h"
+#include "libraryfile.h"
+#include "playerinfolistener.h"
+#include "standinbus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+
+#ifndef MUSIC_STANDIN_PATH
+#error "MUSIC_STANDIN_PATH must name the music-standin program"
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString programPath = QStringLiteral(MUSIC_STANDIN_PATH);
+
+// The 23-column read of the whole library, as the library reader sends it.
+QString libraryReadScript()
+{
+    static const char *const columns[] = {
+        "persistent ID", "name", "artist", "album artist", "album", "genre", "year", "rating",
+        "rating kind", "comment", "date added", "disc number", "track number", "duration", "enabled",
+        "cloud status", "media kind", "id", "favorited", "disliked", "compilation", "played date",
+        "skipped date"};
+    QStringList parts;
+    for (const char *column : columns)
+        parts << QString::fromLatin1(column) + u" of every track";
+    return u"tell application \"Music\" to tell library playlist 1 of source 1 to return {"_s
+        + parts.join(u", ") + u'}';
+}
+
+QString playScript(const QString &playlist)
+{
+    return u"tell application \"Music\" to play user playlist \""_s + playlist + u"\" of source 1";
+}
+
+// The app's runner calls the host from one worker thread; so does this test.
+class ScriptThread
+{
+public:
+    ScriptThread()
+    {
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~ScriptThread()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    ScriptResult run(ScriptHost &host, const QString &source)
+    {
+        std::atomic<bool> done = false;
+        ScriptResult result = std::unexpected(ScriptError{0, u"the script did not finish"_s});
+        QMetaObject::invokeMethod(&m_context, [&] {
+            result = host.runScript(source);
+            done = true;
+        });
+        // The main thread keeps serving its events (the listener) meanwhile.
+        const QDeadlineTimer deadline(150000);
+        while (!done && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return result;
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+};
+
+bool nameIsOwned()
+{
+    const QDBusReply<bool> owned =
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(StandInBus::serviceName);
+    return owned.isValid() && owned.value();
+}
+
+int savedVolume(const QString &libraryPath)
+{
+    const auto library = LibraryFile::read(libraryPath);
+    return library ? library->value(u"player").toObject().value(u"soundVolume").toInt(-1) : -1;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStandInProgram : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_libraryPath;
+    std::unique_ptr<DBusScriptHost> m_host;
+    std::unique_ptr<PlayerInfoListener> m_listener;
+    ScriptThread m_scripts;
+    // Another client on the bus: first the name's owner in the listener test, later a forger.
+    QDBusConnection m_other{u"tst-standin-other"_s};
+
+    ScriptResult run(const QString &source) { return m_scripts.run(*m_host, source); }
+
+    static bool sendPlayerInfo(QDBusConnection &from, const QStringList &fields)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(StandInBus::objectPath, StandInBus::interfaceName,
+                                                         StandInBus::playerInfoSignal);
+        for (const QString &field : fields)
+            signal << field;
+        // A call after the signal returns only once the bus has taken the signal, so it is
+        // routed before anything another connection sends later.
+        return from.send(signal) && from.interface()->isServiceRegistered(u"org.freedesktop.DBus"_s).isValid();
+    }
+
+    // Stops the program that holds the name (started by the host, so not our child).
+    void stopProgram()
+    {
+        const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(StandInBus::serviceName);
+        QVERIFY(pid.isValid());
+        QCOMPARE(::kill(pid_t(pid.value()), SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!nameIsOwned(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid.value()), 0) != 0, 10000);
+    }
+
+    // Starts the program as our own child, to see its exit code and messages.
+    struct Outcome
+    {
+        int exitCode = -1;
+        QString standardError;
+    };
+    Outcome runToExit(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(programPath, arguments);
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            if (qEnvironmentVariableIntValue("REQUIRE_SESSION") == 1)
+                QFAIL("No D-Bus session bus although REQUIRE_SESSION=1 (run inside scripts/with-session)");
+            QSKIP("No D-Bus session bus: run inside scripts/with-session");
+        }
+        QVERIFY(QFileInfo(programPath).isExecutable());
+        QVERIFY(!nameIsOwned());
+        QVERIFY(m_dir.isValid());
+        m_libraryPath = m_dir.filePath(u"data/library.json"_s); // its folder does not exist yet
+        m_host = std::make_unique<DBusScriptHost>(programPath, QStringList{u"--library"_s, m_libraryPath});
+        m_other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"tst-standin-other"_s);
+        QVERIFY(m_other.isConnected());
+        m_listener = std::make_unique<PlayerInfoListener>();
+        QVERIFY(m_listener->isListening());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_host && nameIsOwned())
+            stopProgram();
+        QDBusConnection::disconnectFromBus(u"tst-standin-other"_s);
+    }
+
+    // Before the program runs, another connection holds the name: the listener follows
+    // the owner and passes on only what is well formed.
+    void listenerChecksTheFields_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<bool>("passed");
+        QTest::newRow("playing") << QStringList{u"00000000000000FF"_s, u"Song"_s, u"A"_s, u"B"_s, u"Playing"_s} << true;
+        QTest::newRow("stopped, no track") << QStringList{QString(), QString(), QString(), QString(), u"Stopped"_s} << true;
+        QTest::newRow("paused, lower-case digits") << QStringList{u"abcdef0123456789"_s, u"S"_s, u""_s, u""_s, u"Paused"_s} << true;
+        QTest::newRow("15 digits") << QStringList{u"00000000000000F"_s, u"S"_s, u""_s, u""_s, u"Playing"_s} << false;
+        QTest::newRow("not hexadecimal") << QStringList{u"00000000000000FG"_s, u"S"_s, u""_s, u""_s, u"Playing"_s} << false;
+        QTest::newRow("state in lower case") << QStringList{u"00000000000000FF"_s, u"S"_s, u""_s, u""_s, u"playing"_s} << false;
+        QTest::newRow("unknown state") << QStringList{u"00000000000000FF"_s, u"S"_s, u""_s, u""_s, u"Fast Forwarding"_s} << false;
+        QTest::newRow("four fields") << QStringList{u"00000000000000FF"_s, u"S"_s, u""_s, u"Playing"_s} << false;
+    }
+    void listenerChecksTheFields()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(bool, passed);
+        QVERIFY(m_other.registerService(StandInBus::serviceName));
+        auto release = qScopeGuard([this] { m_other.unregisterService(StandInBus::serviceName); });
+        QSignalSpy spy(m_listener.get(), &PlayerInfoListener::playerInfo);
+        // Markers from the owner, each with its own name: once one arrives, the listener
+        // follows the new owner, and a marker sent after the row's signal arrives after it.
+        int markers = 0;
+        auto sendMarker = [&] {
+            return sendPlayerInfo(m_other, {QString(), u"marker %1"_s.arg(++markers), QString(), QString(), u"Stopped"_s});
+        };
+        auto heard = [&](const QString &name) {
+            return std::count_if(spy.cbegin(), spy.cend(), [&](const QList<QVariant> &args) {
+                return args.at(0).value<PlayerNotification>().name == name;
+            });
+        };
+        QTRY_VERIFY(sendMarker() && spy.size() > 0);
+
+        QVERIFY(sendPlayerInfo(m_other, fields));
+        QVERIFY(sendMarker());
+        QTRY_COMPARE(heard(u"marker %1"_s.arg(markers)), 1);
+        QCOMPARE(heard(fields.at(1)), passed ? 1 : 0);
+    }
+
+    // The app's first script starts the program, which makes the demo library on its
+    // first start and saves it in a folder it creates.
+    void firstScriptStartsTheProgram()
+    {
+        QVERIFY(!QFile::exists(m_libraryPath));
+        const ScriptResult result = run(u"tell application \"Music\" to return sound volume"_s);
+        QVERIFY2(result, result ? "" : qPrintable(result.error().message));
+        QCOMPARE(result->int32Value(), 70);
+        QVERIFY(nameIsOwned());
+        QTRY_VERIFY(QFile::exists(m_libraryPath));
+        const auto library = LibraryFile::read(m_libraryPath);
+        QVERIFY(library);
+        QCOMPARE(library->value(u"format").toString(), u"tavorin-music-library"_s);
+        QCOMPARE(library->value(u"tracks").toArray().size(), DemoLibrary::defaultSongCount + DemoLibrary::defaultSongCount / 200);
+    }
+
+    void libraryReadOf23Columns()
+    {
+        const auto library = LibraryFile::read(m_libraryPath);
+        QVERIFY(library);
+        const QJsonArray tracks = library->value(u"tracks").toArray();
+
+        const ScriptResult result = run(libraryReadScript());
+        QVERIFY2(result, result ? "" : qPrintable(result.error().message));
+        QCOMPARE(result->numberOfItems(), 23);
+        for (qsizetype column = 1; column <= 23; ++column)
+            QCOMPARE(result->descriptorAtIndex(column)->numberOfItems(), tracks.size());
+        const AppleEventDescriptor ids = *result->descriptorAtIndex(1);
+        const AppleEventDescriptor kinds = *result->descriptorAtIndex(17);
+        for (qsizetype row : {qsizetype(0), tracks.size() / 2, tracks.size() - 1}) {
+            const QJsonObject track = tracks.at(row).toObject();
+            QCOMPARE(ids.descriptorAtIndex(row + 1)->stringValue(), track[u"persistentID"].toString());
+            QCOMPARE(AppleEventDescriptor::fourCharString(kinds.descriptorAtIndex(row + 1)->enumCodeValue()),
+                     track[u"mediaKind"].toString());
+        }
+    }
+
+    void scriptErrorsKeepTheirNumbers_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("number");
+        QTest::newRow("syntax error") << u"tell application \"Music\" to return {1, 2"_s << -2741;
+        QTest::newRow("no such track")
+            << u"tell application \"Music\" to return name of track id 999999999 of library playlist 1 of source 1"_s
+            << -1728;
+    }
+    void scriptErrorsKeepTheirNumbers()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, number);
+        const ScriptResult result = run(script);
+        QVERIFY(!result);
+        QCOMPARE(result.error().number, number);
+        QVERIFY(!result.error().message.isEmpty());
+    }
+
+    // Playing sends the notification; a look-alike signal from another connection is
+    // dropped, however well formed.
+    void playSendsThePlayerNotification()
+    {
+        QSignalSpy spy(m_listener.get(), &PlayerInfoListener::playerInfo);
+        QVERIFY(sendPlayerInfo(m_other, {u"0123456789ABCDEF"_s, u"Forged"_s, u"X"_s, u"Y"_s, u"Playing"_s}));
+
+        const ScriptResult played = run(playScript(u"Road Trip"_s));
+        QVERIFY2(played, played ? "" : qPrintable(played.error().message));
+        QTRY_VERIFY(!spy.isEmpty());
+        const auto first = spy.first().at(0).value<PlayerNotification>();
+        QCOMPARE(first.playerState, u"Playing"_s);
+        QVERIFY(first.name != u"Forged");
+
+        const ScriptResult current = run(
+            u"tell application \"Music\" to return {persistent ID of current track, name of current track}"_s);
+        QVERIFY(current);
+        QCOMPARE(current->descriptorAtIndex(1)->stringValue(), first.persistentID);
+        QCOMPARE(current->descriptorAtIndex(2)->stringValue(), first.name);
+
+        spy.clear();
+        QVERIFY(run(u"tell application \"Music\" to pause"_s));
+        QTRY_VERIFY(!spy.isEmpty());
+        QCOMPARE(spy.last().at(0).value<PlayerNotification>().playerState, u"Paused"_s);
+        QCOMPARE(spy.last().at(0).value<PlayerNotification>().persistentID, first.persistentID);
+    }
+
+    void changesReachTheLibraryFile()
+    {
+        QVERIFY(run(u"tell application \"Music\" to set sound volume to 33"_s));
+        QTRY_COMPARE(savedVolume(m_libraryPath), 33);
+    }
+
+    void secondInstanceLeavesAtOnce()
+    {
+        const QString otherLibrary = m_dir.filePath(u"other.json"_s);
+        const Outcome outcome = runToExit({u"--library"_s, otherLibrary});
+        QCOMPARE(outcome.exitCode, 3);
+        QVERIFY(outcome.standardError.contains(u"already running"));
+        QVERIFY(!QFile::exists(otherLibrary));
+        QVERIFY(run(u"tell application \"Music\" to return sound volume"_s)); // the first one serves on
+    }
+
+    void stopKeepsTheLibrary()
+    {
+        QVERIFY(run(u"tell application \"Music\" to set sound volume to 41"_s));
+        stopProgram();
+        QCOMPARE(savedVolume(m_libraryPath), 41);
+        QCOMPARE(QDir(QFileInfo(m_libraryPath).path()).entryList(QDir::Files), QStringList{u"library.json"_s});
+
+        // The next script starts it again, with the same library.
+        const ScriptResult volume = run(u"tell application \"Music\" to return sound volume"_s);
+        QVERIFY2(volume, volume ? "" : qPrintable(volume.error().message));
+        QCOMPARE(volume->int32Value(), 41);
+        stopProgram();
+    }
+
+    // With no script at all, the player moves to the next song when one ends.
+    void songsEndInRealTime()
+    {
+        QJsonObject library = DemoLibrary::generate(12, 5);
+        QJsonArray tracks = library[u"tracks"].toArray();
+        QStringList songs;
+        for (qsizetype i = 0; i < tracks.size(); ++i) {
+            QJsonObject t = tracks[i].toObject();
+            t[u"duration"] = 1.0;
+            t[u"enabled"] = true;
+            t[u"cloudStatus"] = u"kMat"_s;
+            tracks[i] = t;
+            if (t[u"mediaKind"].toString() == u"kMdS" && songs.size() < 3)
+                songs << t[u"persistentID"].toString();
+        }
+        library[u"tracks"] = tracks;
+        library[u"playlists"] = QJsonArray{QJsonObject{{u"name"_s, u"Short"_s},
+                                                       {u"persistentID"_s, u"00000000000000AA"_s},
+                                                       {u"trackIDs"_s, QJsonArray::fromStringList(songs)}}};
+        const QString path = m_dir.filePath(u"short.json"_s);
+        QVERIFY(LibraryFile::write(path, library));
+
+        DBusScriptHost host(programPath, {u"--library"_s, path});
+        QSignalSpy spy(m_listener.get(), &PlayerInfoListener::playerInfo);
+        QVERIFY(m_scripts.run(host, playScript(u"Short"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(spy.size() >= 4, 20000);
+        QStringList heard;
+        for (const auto &args : std::as_const(spy))
+            heard << args.at(0).value<PlayerNotification>().persistentID + u' '
+                    + args.at(0).value<PlayerNotification>().playerState;
+        QCOMPARE(heard.mid(0, 4), (QStringList{songs[0] + u" Playing", songs[1] + u" Playing",
+                                               songs[2] + u" Playing", u" Stopped"_s}));
+        stopProgram();
+    }
+
+    // A library file the program cannot read stays exactly as it was; the program says
+    // which file and why, and does not start.
+    void unreadableLibraryIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut short") << QByteArray("{\"format\":\"tavorin-music-library\",\"version\":1,\"tra")
+                                   << u"not valid JSON"_s;
+        QTest::newRow("empty") << QByteArray() << u"not valid JSON"_s;
+        QTest::newRow("a list") << QByteArray("[1, 2]") << u"not a JSON object"_s;
+        QTest::newRow("another format") << QByteArray("{\"format\":\"something-else\",\"version\":1}") << QString();
+    }
+    void unreadableLibraryIsKept()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QVERIFY(!nameIsOwned());
+        const QString path = m_dir.filePath(u"broken/library.json"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+
+        const Outcome outcome = runToExit({u"--library"_s, path});
+        QCOMPARE(outcome.exitCode, 2);
+        QVERIFY2(outcome.standardError.contains(path), qPrintable(outcome.standardError));
+        QVERIFY2(outcome.standardError.contains(reason), qPrintable(outcome.standardError));
+        QCOMPARE(fileBytes(path), content);
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{u"library.json"_s});
+        QVERIFY(!nameIsOwned());
+
+        // The app's host reports it as a player that is not running, without waiting long.
+        DBusScriptHost host(programPath, {u"--library"_s, path});
+        const ScriptResult result = m_scripts.run(host, u"tell application \"Music\" to return 1"_s);
+        QVERIFY(!result);
+        QCOMPARE(result.error().number, -600);
+        QCOMPARE(fileBytes(path), content);
+    }
+
+    void missingProgramIsReported()
+    {
+        DBusScriptHost host(m_dir.filePath(u"no-such-program"_s));
+        const ScriptResult result = m_scripts.run(host, u"tell application \"Music\" to return 1"_s);
+        QVERIFY(!result);
+        QCOMPARE(result.error().number, -600);
+        QVERIFY(result.error().message.startsWith(u"Application isn't running."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStandInProgram)
+#include "tst_standinprogram.moc"
