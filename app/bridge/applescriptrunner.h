@@ -1,0 +1,145 @@
+#pragma once
+
+#include "appleeventdescriptor.h"
+#include "error.h"
+#include "scripthost.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QString>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+Q_DECLARE_LOGGING_CATEGORY(appleScriptLog) // "com.velstrad.Tavorin.AppleScript"
+
+// The error of every player script. Callers show description(); the four texts are
+// what the user sees.
+class AppleScriptError : public Error
+{
+public:
+    enum class Kind { failed, unexpectedResult, notAuthorised, compileFailed };
+
+    [[nodiscard]] static AppleScriptError failed(int code, const QString &message);
+    [[nodiscard]] static AppleScriptError unexpectedResult(const QString &detail);
+    [[nodiscard]] static AppleScriptError notAuthorised();
+    [[nodiscard]] static AppleScriptError compileFailed();
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] int code() const { return m_code; }           // failed only
+    [[nodiscard]] QString message() const { return m_text; }    // failed only
+    [[nodiscard]] QString detail() const { return m_text; }     // unexpectedResult only
+    [[nodiscard]] QString description() const override;
+
+    friend bool operator==(const AppleScriptError &a, const AppleScriptError &b)
+    {
+        return a.m_kind == b.m_kind && a.m_code == b.m_code && a.m_text == b.m_text;
+    }
+
+private:
+    AppleScriptError(Kind kind, int code, QString text)
+        : m_kind(kind), m_code(code), m_text(std::move(text)) {}
+    Kind m_kind;
+    int m_code = 0;
+    QString m_text;
+};
+
+// Reply conversions: the one way every reply is read. They never fail; a missing value
+// reads as the empty text, 0, false or no date.
+[[nodiscard]] bool isMissingValue(const AppleEventDescriptor &d);
+[[nodiscard]] QList<AppleEventDescriptor> listItems(const AppleEventDescriptor &d);
+[[nodiscard]] QString stringOrEmpty(const AppleEventDescriptor &d);
+[[nodiscard]] std::optional<QDateTime> optionalDate(const AppleEventDescriptor &d);
+[[nodiscard]] int integerOrZero(const AppleEventDescriptor &d);
+[[nodiscard]] double realOrZero(const AppleEventDescriptor &d);
+[[nodiscard]] bool booleanOrFalse(const AppleEventDescriptor &d);
+// The text form of the enumeration code, with no missing-value test.
+[[nodiscard]] QString fourCharString(const AppleEventDescriptor &d);
+
+// Runs player scripts, one at a time in submission order, on one worker thread.
+//
+// One instance lives for the whole process (shared()). The script host is installed at
+// start-up: the session-bus host in the app, the in-process stand-in in tests. Callers
+// co_await run(); the script and the conversion of its reply both run on the worker,
+// and the caller resumes on its own thread. Failures are thrown as AppleScriptError; an
+// exception thrown by the conversion reaches the caller unchanged.
+class AppleScriptRunner
+{
+public:
+    [[nodiscard]] static AppleScriptRunner &shared();
+
+    // Installs the host that later runs use; nullptr removes it. Scripts already
+    // submitted keep the host they were submitted with.
+    void setHost(std::shared_ptr<ScriptHost> host);
+    [[nodiscard]] std::shared_ptr<ScriptHost> host() const;
+
+    // The one rule for splicing text into a script as a string literal.
+    [[nodiscard]] static QString quoted(const QString &text);
+
+    // The bounded one-line form of a script used in the failure log: the first four
+    // non-empty lines joined by " ⏎ ", cut to 300 user-perceived characters.
+    [[nodiscard]] static QString summary(const QString &source);
+
+    template<class T>
+    QCoro::Task<T> run(QString source, std::function<T(const AppleEventDescriptor &)> transform);
+
+private:
+    AppleScriptRunner();
+    AppleScriptRunner(const AppleScriptRunner &) = delete;
+    AppleScriptRunner &operator=(const AppleScriptRunner &) = delete;
+
+    // Runs the script on the worker; returns the reply or throws AppleScriptError.
+    static AppleEventDescriptor execute(const std::shared_ptr<ScriptHost> &host, const QString &source);
+
+    template<class T>
+    struct Outcome
+    {
+        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+        std::exception_ptr error;
+    };
+
+    mutable QMutex m_hostMutex;
+    std::shared_ptr<ScriptHost> m_host;
+    QThreadPool m_queue; // one thread that never expires: the serial queue
+};
+
+template<class T>
+QCoro::Task<T> AppleScriptRunner::run(QString source,
+                                      std::function<T(const AppleEventDescriptor &)> transform)
+{
+    auto work = [host = this->host(), source = std::move(source),
+                 transform = std::move(transform)]() -> Outcome<T> {
+        Outcome<T> outcome;
+        try {
+            const AppleEventDescriptor reply = execute(host, source);
+            if constexpr (std::is_void_v<T>) {
+                if (transform)
+                    transform(reply);
+                outcome.value = true;
+            } else {
+                outcome.value = transform(reply);
+            }
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    };
+    Outcome<T> outcome = co_await QtConcurrent::run(&m_queue, std::move(work));
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    if constexpr (std::is_void_v<T>)
+        co_return;
+    else
+        co_return std::move(*outcome.value);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "error.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QString>
+
+// The one way the app writes its state files: the folder is created first, then the
+// bytes go to a temporary file that replaces the target whole (QSaveFile), so a reader
+// never sees half a file and a failed write leaves the old file as it was.
+namespace JsonFile {
+
+// A file that could not be written; the text names the file and the reason.
+class WriteError : public Error
+{
+public:
+    WriteError(QString path, QString reason) : m_path(std::move(path)), m_reason(std::move(reason)) {}
+    [[nodiscard]] QString path() const { return m_path; }
+    [[nodiscard]] QString reason() const { return m_reason; }
+    [[nodiscard]] QString description() const override;
+
+private:
+    QString m_path;
+    QString m_reason;
+};
+
+// Writes the bytes atomically to path, creating missing folders. Throws WriteError.
+void writeBytes(const QString &path, const QByteArray &bytes);
+
+// Writes the document, pretty-printed (keys in sorted order, as QJsonObject keeps them).
+void write(const QString &path, const QJsonDocument &document);
+
+} // namespace JsonFile

@@ -1,0 +1,354 @@
+#include "systemvolume.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroFuture>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <pulse/context.h>
+#include <pulse/introspect.h>
+#include <pulse/subscribe.h>
+#include <pulse/thread-mainloop.h>
+#include <pulse/volume.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The default sink: the sound server resolves this name to whichever sink is the
+// default at the moment of the request.
+constexpr const char *defaultSinkName = "@DEFAULT_SINK@";
+
+struct Sink
+{
+    quint32 index = PA_INVALID_INDEX;
+    QString name;
+    pa_cvolume volume{};
+    bool muted = false;
+};
+
+Sink sinkFrom(const pa_sink_info &info)
+{
+    Sink sink;
+    sink.index = info.index;
+    const char *shown = info.description && *info.description ? info.description : info.name;
+    sink.name = QString::fromUtf8(shown ? shown : "");
+    sink.volume = info.volume;
+    sink.muted = info.mute != 0;
+    return sink;
+}
+
+// The volume as a percent of the device's nominal full volume: the loudest channel, a
+// fraction capped at 1.0, times 100 rounded with halves away from zero.
+int percentOf(const pa_cvolume &volume)
+{
+    const float fraction = std::min(1.0f, float(pa_cvolume_max(&volume)) / float(PA_VOLUME_NORM));
+    return int(std::lround(fraction * 100.0f));
+}
+
+class LoopLock
+{
+public:
+    explicit LoopLock(pa_threaded_mainloop *loop) : m_loop(loop) { pa_threaded_mainloop_lock(m_loop); }
+    ~LoopLock() { pa_threaded_mainloop_unlock(m_loop); }
+    LoopLock(const LoopLock &) = delete;
+    LoopLock &operator=(const LoopLock &) = delete;
+
+private:
+    pa_threaded_mainloop *m_loop;
+};
+
+// One client connection to the sound server with its own event thread.
+class PulseConnection
+{
+public:
+    PulseConnection()
+        : m_loop(pa_threaded_mainloop_new())
+    {
+        pa_threaded_mainloop_start(m_loop);
+    }
+
+    ~PulseConnection()
+    {
+        {
+            LoopLock lock(m_loop);
+            if (m_context) {
+                pa_context_set_state_callback(m_context, nullptr, nullptr);
+                pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+                pa_context_disconnect(m_context);
+                pa_context_unref(m_context);
+            }
+        }
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+    }
+
+    PulseConnection(const PulseConnection &) = delete;
+    PulseConnection &operator=(const PulseConnection &) = delete;
+
+    pa_threaded_mainloop *loop() const { return m_loop; }
+    pa_context *context() const { return m_context; }
+
+    // Connects without starting a server of its own; false when none answers.
+    // Call with the loop lock held.
+    bool connect()
+    {
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Tavorin");
+        if (!m_context)
+            return false;
+        pa_context_set_state_callback(m_context, &PulseConnection::signal, m_loop);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return false;
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(m_context);
+            if (state == PA_CONTEXT_READY)
+                return true;
+            if (!PA_CONTEXT_IS_GOOD(state))
+                return false;
+            pa_threaded_mainloop_wait(m_loop);
+        }
+    }
+
+    // Call with the loop lock held.
+    bool isReady() const { return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY; }
+
+    // Waits until the operation has ended (done, or cancelled by a lost connection).
+    // Call with the loop lock held; takes the operation's reference.
+    void finish(pa_operation *operation)
+    {
+        if (!operation)
+            return;
+        pa_operation_set_state_callback(operation, &PulseConnection::signalOperation, m_loop);
+        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+            pa_threaded_mainloop_wait(m_loop);
+        pa_operation_unref(operation);
+    }
+
+    // The default sink as the server sees it now. Call with the loop lock held.
+    std::optional<Sink> defaultSink()
+    {
+        std::optional<Sink> sink;
+        finish(pa_context_get_sink_info_by_name(
+            m_context, defaultSinkName,
+            [](pa_context *, const pa_sink_info *info, int eol, void *result) {
+                if (eol == 0 && info)
+                    *static_cast<std::optional<Sink> *>(result) = sinkFrom(*info);
+            },
+            &sink));
+        return sink;
+    }
+
+private:
+    static void signal(pa_context *, void *loop)
+    {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+    }
+    static void signalOperation(pa_operation *, void *loop)
+    {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+    }
+
+    pa_threaded_mainloop *m_loop;
+    pa_context *m_context = nullptr;
+};
+
+// The process's connection for reads and writes, made on first use and made again when
+// the server went away in between.
+class SharedConnection
+{
+public:
+    static SharedConnection &instance()
+    {
+        static SharedConnection shared;
+        return shared;
+    }
+
+    // Runs body(connection, sink) with the default sink, under the loop lock. Returns
+    // false, running nothing, when there is no server or no default sink.
+    template<class Body>
+    bool withDefaultSink(Body &&body)
+    {
+        QMutexLocker guard(&m_mutex);
+        if (!isUsable()) {
+            m_connection = std::make_unique<PulseConnection>();
+            LoopLock lock(m_connection->loop());
+            if (!m_connection->connect())
+                return false;
+        }
+        LoopLock lock(m_connection->loop());
+        const std::optional<Sink> sink = m_connection->defaultSink();
+        if (!sink)
+            return false;
+        body(*m_connection, *sink);
+        return true;
+    }
+
+private:
+    bool isUsable()
+    {
+        if (!m_connection)
+            return false;
+        LoopLock lock(m_connection->loop());
+        return m_connection->isReady();
+    }
+
+    QMutex m_mutex;
+    std::unique_ptr<PulseConnection> m_connection;
+};
+
+void setMute(PulseConnection &connection, const Sink &sink, bool muted)
+{
+    connection.finish(pa_context_set_sink_mute_by_index(connection.context(), sink.index,
+                                                        muted ? 1 : 0, nullptr, nullptr));
+}
+
+std::optional<SystemVolume::Level> readLevel()
+{
+    std::optional<SystemVolume::Level> level;
+    SharedConnection::instance().withDefaultSink([&](PulseConnection &, const Sink &sink) {
+        level = SystemVolume::Level{percentOf(sink.volume), sink.muted};
+    });
+    return level;
+}
+
+} // namespace
+
+namespace SystemVolume {
+
+QCoro::Task<std::optional<Level>> read()
+{
+    co_return co_await QtConcurrent::run(&readLevel);
+}
+
+void setVolume(int percent)
+{
+    SharedConnection::instance().withDefaultSink([&](PulseConnection &connection, const Sink &sink) {
+        setMute(connection, sink, false);
+        const double fraction = std::clamp(percent, 0, 100) / 100.0;
+        const auto target = pa_volume_t(std::lround(fraction * PA_VOLUME_NORM));
+        // Scaling keeps the balance between the channels, as a main volume control does.
+        pa_cvolume volume = sink.volume;
+        if (pa_cvolume_max(&volume) > PA_VOLUME_MUTED)
+            pa_cvolume_scale(&volume, target);
+        else
+            pa_cvolume_set(&volume, volume.channels, target);
+        connection.finish(pa_context_set_sink_volume_by_index(connection.context(), sink.index,
+                                                              &volume, nullptr, nullptr));
+    });
+}
+
+void setMuted(bool muted)
+{
+    SharedConnection::instance().withDefaultSink([&](PulseConnection &connection, const Sink &sink) {
+        setMute(connection, sink, muted);
+    });
+}
+
+std::optional<QString> outputDeviceName()
+{
+    std::optional<QString> name;
+    SharedConnection::instance().withDefaultSink([&](PulseConnection &, const Sink &sink) {
+        name = sink.name;
+    });
+    return name;
+}
+
+// The watcher keeps its own connection: its callbacks run on that connection's event
+// thread, which is the only thread that touches the fields below once watching began.
+struct Watcher::Private
+{
+    Watcher *owner = nullptr;
+    std::optional<Sink> sink; // the default sink whose volume and mute are watched
+    // Declared last, so it is destroyed first: its event thread stops before the fields
+    // its callbacks touch go away.
+    PulseConnection connection;
+
+    void start()
+    {
+        LoopLock lock(connection.loop());
+        if (!connection.connect())
+            return; // no sound server: nothing will ever change
+        sink = connection.defaultSink();
+        pa_context_set_subscribe_callback(connection.context(), &Private::onEvent, this);
+        connection.finish(pa_context_subscribe(
+            connection.context(),
+            pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
+            nullptr, nullptr));
+    }
+
+    void notify()
+    {
+        QMetaObject::invokeMethod(owner, [watcher = owner] { emit watcher->changed(); },
+                                  Qt::QueuedConnection);
+    }
+
+    static void onEvent(pa_context *context, pa_subscription_event_type_t type, uint32_t index,
+                        void *self)
+    {
+        auto *d = static_cast<Private *>(self);
+        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+            // The default sink may have moved: look it up again.
+            pa_operation *operation = pa_context_get_sink_info_by_name(
+                context, defaultSinkName, &Private::onDefaultSink, d);
+            if (operation)
+                pa_operation_unref(operation);
+        } else if (facility == PA_SUBSCRIPTION_EVENT_SINK && kind == PA_SUBSCRIPTION_EVENT_CHANGE
+                   && d->sink && d->sink->index == index) {
+            pa_operation *operation
+                = pa_context_get_sink_info_by_index(context, index, &Private::onWatchedSink, d);
+            if (operation)
+                pa_operation_unref(operation);
+        }
+    }
+
+    static void onDefaultSink(pa_context *, const pa_sink_info *info, int eol, void *self)
+    {
+        auto *d = static_cast<Private *>(self);
+        if (eol > 0)
+            return;
+        const std::optional<Sink> now = (eol == 0 && info) ? std::optional(sinkFrom(*info)) : std::nullopt;
+        const bool moved = now.has_value() != d->sink.has_value()
+            || (now && now->index != d->sink->index);
+        if (!moved)
+            return;
+        d->sink = now;
+        d->notify();
+    }
+
+    static void onWatchedSink(pa_context *, const pa_sink_info *info, int eol, void *self)
+    {
+        auto *d = static_cast<Private *>(self);
+        if (eol != 0 || !info || !d->sink || info->index != d->sink->index)
+            return;
+        const bool changed = !pa_cvolume_equal(&info->volume, &d->sink->volume)
+            || (info->mute != 0) != d->sink->muted;
+        d->sink->volume = info->volume;
+        d->sink->muted = info->mute != 0;
+        if (changed)
+            d->notify();
+    }
+};
+
+Watcher::Watcher(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->owner = this;
+    d->start();
+}
+
+// Destroying the connection stops its event thread before the object goes, so no
+// callback can reach a half-destroyed watcher; events already posted die with it.
+Watcher::~Watcher() = default;
+
+std::unique_ptr<Watcher> changes()
+{
+    return std::make_unique<Watcher>();
+}
+
+} // namespace SystemVolume

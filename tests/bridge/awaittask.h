@@ -1,0 +1,79 @@
+#pragma once
+
+// Drives a coroutine to its end from a test, in a nested event loop, and returns its
+// value or rethrows its exception. QCoro::waitFor() of QCoro 0.8 never returns when the
+// task throws, so bridge tests use this instead.
+
+#include "clock.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+template<class T>
+T awaitTask(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    auto drive = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                value = true;
+            } else {
+                value.emplace(co_await task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto driving = drive();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*value);
+}
+
+// The same for a task that sleeps on a virtual clock: whenever the task waits only for
+// the clock, time jumps to the next sleeper's deadline.
+template<class T>
+T awaitTask(QCoro::Task<T> task, VirtualClock &clock)
+{
+    bool done = false;
+    std::exception_ptr error;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    auto drive = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                value = true;
+            } else {
+                value.emplace(co_await task);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto driving = drive();
+    while (!done) {
+        if (clock.sleeperCount() > 0)
+            clock.advanceToNextSleeper();
+        else
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*value);
+}

@@ -1,0 +1,397 @@
+#include "applescriptrunner.h"
+#include "awaittask.h"
+#include "logcapture.h"
+#include "standinfixture.h"
+
+#include <QCoro/QCoroTask>
+#include <QMutex>
+#include <QTest>
+#include <QThread>
+
+#include <deque>
+
+namespace {
+
+// A host that answers each script with the next scripted result and records what ran
+// where. Used for the runner's own rules: error information the player stand-in never
+// produces (no message), and the order of slow scripts.
+class ScriptedHost : public ScriptHost
+{
+public:
+    struct Answer
+    {
+        ScriptResult result;
+        unsigned long sleepMs = 0;
+    };
+
+    void push(ScriptResult result, unsigned long sleepMs = 0)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_answers.push_back({std::move(result), sleepMs});
+    }
+
+    ScriptResult runScript(const QString &source) override
+    {
+        Answer answer{AppleEventDescriptor(), 0};
+        {
+            QMutexLocker lock(&m_mutex);
+            m_events.append(QStringLiteral("start ") + source);
+            m_threads.append(QThread::currentThread());
+            if (!m_answers.empty()) {
+                answer = std::move(m_answers.front());
+                m_answers.pop_front();
+            }
+        }
+        if (answer.sleepMs)
+            QThread::msleep(answer.sleepMs); // a slow player, not a measurement
+        QMutexLocker lock(&m_mutex);
+        m_events.append(QStringLiteral("end ") + source);
+        return answer.result;
+    }
+
+    QStringList events() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_events;
+    }
+    QList<QThread *> threads() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_threads;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::deque<Answer> m_answers;
+    QStringList m_events;
+    QList<QThread *> m_threads;
+};
+
+ScriptResult failure(int number, const QString &message)
+{
+    return std::unexpected(ScriptError{number, message});
+}
+
+// Runs a script that returns its reply as text, capturing the error thrown, if any.
+std::optional<AppleScriptError> errorOf(const QString &source)
+{
+    try {
+        awaitTask(AppleScriptRunner::shared().run<QString>(source, stringOrEmpty));
+    } catch (const AppleScriptError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+const char *const logCategory = "com.velstrad.Tavorin.AppleScript";
+
+} // namespace
+
+Q_DECLARE_METATYPE(AppleEventDescriptor)
+
+class TestAppleScriptRunner : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::shared_ptr<ScriptedHost> m_host;
+
+private slots:
+    void init()
+    {
+        m_host = std::make_shared<ScriptedHost>();
+        AppleScriptRunner::shared().setHost(m_host);
+    }
+    void cleanup() { AppleScriptRunner::shared().setHost(nullptr); }
+
+    void quoted_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("plain text is wrapped") << "Pop" << "\"Pop\"";
+        QTest::newRow("empty text") << "" << "\"\"";
+        QTest::newRow("backslash then quote gives six characters")
+            << "\\\"" << "\"\\\\\\\"\"";
+        QTest::newRow("a quote inside") << "Say \"hi\"" << "\"Say \\\"hi\\\"\"";
+        QTest::newRow("line break passes unchanged") << "a\nb" << "\"a\nb\"";
+        QTest::newRow("other characters pass") << "Björk – ☆ 'x'" << "\"Björk – ☆ 'x'\"";
+    }
+    void quoted()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, literal);
+        QCOMPARE(AppleScriptRunner::quoted(value), literal);
+    }
+
+    void summary_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("summary");
+        const QString joiner = QStringLiteral(" \u23CE ");
+        QTest::newRow("one line") << "tell application \"Music\" to play"
+                                  << "tell application \"Music\" to play";
+        QTest::newRow("blank lines first") << "\n\n\r\nset x to 1\nreturn x"
+                                           << "set x to 1" + joiner + "return x";
+        QTest::newRow("six lines give four") << "a\nb\nc\nd\ne\nf"
+                                             << "a" + joiner + "b" + joiner + "c" + joiner + "d";
+        QTest::newRow("every line break kind")
+            << "a\r\nb\rc\u2028d\u2029e"
+            << "a" + joiner + "b" + joiner + "c" + joiner + "d";
+        QTest::newRow("vertical tab, form feed, next line")
+            << "a\x0B" "b\x0C" "c\u0085d" << "a" + joiner + "b" + joiner + "c" + joiner + "d";
+        QTest::newRow("500 characters give 300") << QString(500, QLatin1Char('x'))
+                                                 << QString(300, QLatin1Char('x'));
+        // "e" + combining acute is one user-perceived character of two code units.
+        const QString accented = QStringLiteral("e\u0301");
+        QTest::newRow("characters, not code units") << accented.repeated(400) << accented.repeated(300);
+        QTest::newRow("whitespace line is kept") << "a\n  \nb" << "a" + joiner + "  " + joiner + "b";
+    }
+    void summary()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, summary);
+        QCOMPARE(AppleScriptRunner::summary(source), summary);
+    }
+
+    void conversions_data()
+    {
+        using D = AppleEventDescriptor;
+        QTest::addColumn<D>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hasDate");
+        QTest::addColumn<int>("integer");
+        QTest::addColumn<double>("real");
+        QTest::addColumn<bool>("boolean");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("missing value") << D::missingValue() << "" << false << 0 << 0.0 << false
+                                       << "msng" << true;
+        QTest::newRow("other type code is not missing")
+            << D::typeCode(fourCharCodeOf("kMdS")) << "" << false << 0 << 0.0 << false << "kMdS" << false;
+        QTest::newRow("text") << D::text("Pop") << "Pop" << false << 0 << 0.0 << false << QString(4, QChar(0)) << false;
+        QTest::newRow("integer") << D::integer(60) << "60" << false << 60 << 60.0 << true
+                                 << QString(4, QChar(0)) << false;
+        QTest::newRow("real") << D::real(245.9) << "245.9" << false << 246 << 245.9 << true
+                              << QString(4, QChar(0)) << false;
+        QTest::newRow("boolean") << D::boolean(true) << "true" << false << 1 << 1.0 << true
+                                 << QString(4, QChar(0)) << false;
+        QTest::newRow("enumerated") << D::enumerated(fourCharCodeOf("kRtC")) << "" << false << 0
+                                    << 0.0 << false << "kRtC" << false;
+        QTest::newRow("date") << D::date(QDateTime(QDate(2026, 1, 15), QTime(14, 30, 5), Qt::UTC))
+                              << "" << true << 0 << 0.0 << false << QString(4, QChar(0)) << false;
+    }
+    void conversions()
+    {
+        QFETCH(AppleEventDescriptor, value);
+        QFETCH(QString, text);
+        QFETCH(bool, hasDate);
+        QFETCH(int, integer);
+        QFETCH(double, real);
+        QFETCH(bool, boolean);
+        QFETCH(QString, code);
+        QFETCH(bool, missing);
+        QCOMPARE(stringOrEmpty(value), text);
+        QCOMPARE(optionalDate(value).has_value(), hasDate);
+        QCOMPARE(integerOrZero(value), integer);
+        QCOMPARE(realOrZero(value), real);
+        QCOMPARE(booleanOrFalse(value), boolean);
+        QCOMPARE(fourCharString(value), code);
+        QCOMPARE(isMissingValue(value), missing);
+    }
+
+    void listItemsReadsPositions()
+    {
+        using D = AppleEventDescriptor;
+        QVERIFY(listItems(D::list({})).isEmpty());
+        QVERIFY(listItems(D::text("not a list")).isEmpty());
+        QVERIFY(listItems(D::missingValue()).isEmpty());
+        const QList<D> items{D::integer(1), D::missingValue(), D::text("x")};
+        QCOMPARE(listItems(D::list(items)), items);
+    }
+
+    void fourCharCodesAsText()
+    {
+        QCOMPARE(fourCharString(AppleEventDescriptor::enumerated(0x6B4D6453)), QStringLiteral("kMdS"));
+        // Invalid UTF-8 bytes decode to the replacement character.
+        QCOMPARE(fourCharString(AppleEventDescriptor::enumerated(0x41FF4243)),
+                 QStringLiteral("A\uFFFDBC"));
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("logged");
+        using K = AppleScriptError::Kind;
+        QTest::newRow("player error") << -1728 << "Can't get track 9." << int(K::failed)
+                                      << "Music returned error -1728: Can't get track 9."
+                                      << "-1728: Can't get track 9.";
+        QTest::newRow("no number gives 0") << 0 << "Something broke" << int(K::failed)
+                                           << "Music returned error 0: Something broke"
+                                           << "0: Something broke";
+        QTest::newRow("no message") << -10006 << "" << int(K::failed)
+                                    << "Music returned error -10006: unknown error"
+                                    << "-10006: unknown error";
+        QTest::newRow("automation refused, whatever the message")
+            << -1743 << "Not authorized to send Apple events to Music." << int(K::notAuthorised)
+            << "Tavorin isn't allowed to control Music. Turn it on in System Settings → Privacy "
+               "& Security → Automation → Tavorin → Music."
+            << "-1743: Not authorized to send Apple events to Music.";
+    }
+    void errors()
+    {
+        QFETCH(int, number);
+        QFETCH(QString, message);
+        QFETCH(int, kind);
+        QFETCH(QString, description);
+        QFETCH(QString, logged);
+        m_host->push(failure(number, message));
+        LogCapture log(logCategory);
+        const auto error = errorOf(QStringLiteral("tell application \"Music\"\n    play\nend tell"));
+        QVERIFY(error);
+        QCOMPARE(int(error->kind()), kind);
+        QCOMPARE(error->description(), description);
+        QCOMPARE(log.lines(),
+                 QStringList{QStringLiteral("critical: AppleScript error ") + logged
+                             + QStringLiteral(" \u00B7 script: tell application \"Music\" \u23CE "
+                                              "    play \u23CE end tell")});
+    }
+
+    void otherDescriptions()
+    {
+        QCOMPARE(AppleScriptError::unexpectedResult(QStringLiteral("song details")).description(),
+                 QStringLiteral("Unexpected reply from Music: song details"));
+        QCOMPARE(AppleScriptError::compileFailed().description(),
+                 QStringLiteral("Internal error: an AppleScript failed to compile."));
+    }
+
+    void conversionErrorPassesUnchanged()
+    {
+        struct Refused : std::runtime_error
+        {
+            using std::runtime_error::runtime_error;
+        };
+        m_host->push(AppleEventDescriptor::integer(3));
+        LogCapture log(logCategory);
+        bool caught = false;
+        try {
+            awaitTask(AppleScriptRunner::shared().run<int>(
+                QStringLiteral("return 3"), [](const AppleEventDescriptor &) -> int {
+                    throw Refused("shape");
+                }));
+        } catch (const Refused &refused) {
+            caught = QString::fromUtf8(refused.what()) == QLatin1String("shape");
+        }
+        QVERIFY(caught);
+        QVERIFY(log.lines().isEmpty());
+
+        // The runner is unchanged afterwards.
+        m_host->push(AppleEventDescriptor::integer(4));
+        QCOMPARE(awaitTask(AppleScriptRunner::shared().run<int>(QStringLiteral("return 4"),
+                                                                      integerOrZero)),
+                 4);
+    }
+
+    void noHostFailsClearly()
+    {
+        AppleScriptRunner::shared().setHost(nullptr);
+        LogCapture log(logCategory);
+        const auto error = errorOf(QStringLiteral("tell application \"Music\" to play"));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), AppleScriptError::Kind::failed);
+        QCOMPARE(error->code(), -600);
+        QVERIFY(error->description().startsWith(QStringLiteral("Music returned error -600: ")));
+        QCOMPARE(log.lines().size(), 1);
+    }
+
+    void scriptsRunInSubmissionOrderOnOneWorker()
+    {
+        m_host->push(AppleEventDescriptor::text("first"), 150);
+        m_host->push(AppleEventDescriptor::text("second"));
+        QThread *const gui = QThread::currentThread();
+        QList<QThread *> conversionThreads;
+        QList<QThread *> resumedOn;
+        QMutex mutex;
+        const auto call = [&](QString source) -> QCoro::Task<QString> {
+            const QString reply = co_await AppleScriptRunner::shared().run<QString>(
+                source, [&](const AppleEventDescriptor &d) {
+                    QMutexLocker lock(&mutex);
+                    conversionThreads.append(QThread::currentThread());
+                    return stringOrEmpty(d);
+                });
+            resumedOn.append(QThread::currentThread());
+            co_return reply;
+        };
+        // Both are submitted before either is awaited; the first is slow.
+        auto first = call(QStringLiteral("slow"));
+        auto second = call(QStringLiteral("quick"));
+        QCOMPARE(awaitTask(std::move(second)), QStringLiteral("second"));
+        QCOMPARE(awaitTask(std::move(first)), QStringLiteral("first"));
+        QCOMPARE(m_host->events(), (QStringList{"start slow", "end slow", "start quick", "end quick"}));
+
+        const QList<QThread *> scriptThreads = m_host->threads();
+        QCOMPARE(scriptThreads.size(), 2);
+        QCOMPARE(scriptThreads[0], scriptThreads[1]);
+        QVERIFY(scriptThreads[0] != gui);
+        QCOMPARE(conversionThreads, scriptThreads);
+        QCOMPARE(resumedOn, (QList<QThread *>{gui, gui}));
+    }
+
+    void standInErrors()
+    {
+        StandInFixture f;
+        LogCapture log(logCategory);
+        const auto syntax = errorOf(QStringLiteral("tell application \"Music\" to return {1,"));
+        QVERIFY(syntax);
+        QCOMPARE(syntax->kind(), AppleScriptError::Kind::failed);
+        QCOMPARE(syntax->code(), -2741);
+        QVERIFY(!syntax->message().isEmpty());
+        QCOMPARE(syntax->description(), QStringLiteral("Music returned error -2741: ") + syntax->message());
+
+        const auto missing = errorOf(QStringLiteral(
+            "tell application \"Music\" to return name of (first track of library playlist 1 of "
+            "source 1 whose persistent ID is \"0000000000000000\")"));
+        QVERIFY(missing);
+        QCOMPARE(missing->code(), -1728);
+
+        f.standIn->setAutomationAllowed(false);
+        const auto refused = errorOf(QStringLiteral("tell application \"Music\" to play"));
+        QVERIFY(refused);
+        QCOMPARE(refused->kind(), AppleScriptError::Kind::notAuthorised);
+
+        const QStringList lines = log.lines();
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].startsWith(QStringLiteral("critical: AppleScript error -2741: ")));
+        QVERIFY(lines[0].endsWith(QStringLiteral(" \u00B7 script: tell application \"Music\" to return {1,")));
+        QVERIFY(lines[2].startsWith(QStringLiteral("critical: AppleScript error -1743: ")));
+    }
+
+    void quotedTextRoundTrips_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("backslash and quote") << "\\\"";
+        QTest::newRow("quotes and backslashes") << "say \"hi\" C:\\dir\\";
+        QTest::newRow("line break") << "one\ntwo";
+        QTest::newRow("accents and symbols") << "Café – ♥ 日本";
+    }
+    void quotedTextRoundTrips()
+    {
+        QFETCH(QString, value);
+        StandInFixture f;
+        const QString back = awaitTask(AppleScriptRunner::shared().run<QString>(
+            QStringLiteral("return ") + AppleScriptRunner::quoted(value), stringOrEmpty));
+        QCOMPARE(back, value);
+    }
+
+    void voidRunIgnoresTheReply()
+    {
+        m_host->push(AppleEventDescriptor::text("ignored"));
+        awaitTask(AppleScriptRunner::shared().run<void>(QStringLiteral("tell application \"Music\" to play"), {}));
+        QCOMPARE(m_host->events().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppleScriptRunner)
+#include "tst_applescriptrunner.moc"

@@ -1,0 +1,154 @@
+// Runs against the session's PulseAudio server and its null sink.
+#include "sessionguard.h"
+#include "systemvolume.h"
+
+#include <QCoro/QCoroTask>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+using SystemVolume::Level;
+
+namespace {
+
+bool soundServerRunning()
+{
+    const QString server = qEnvironmentVariable("PULSE_SERVER");
+    const QString socket = server.startsWith(u"unix:")
+        ? server.mid(5)
+        : qEnvironmentVariable("XDG_RUNTIME_DIR") + u"/pulse/native";
+    return QFileInfo::exists(socket);
+}
+
+std::optional<Level> readNow()
+{
+    return QCoro::waitFor(SystemVolume::read());
+}
+
+// The server's own command-line client: an outside view of the sink, and a second
+// client that changes it.
+QString pactl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        qWarning() << "pactl" << arguments << "failed:" << process.readAllStandardError();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestSystemVolume : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { TAVORIN_REQUIRE_SESSION(soundServerRunning(), "The PulseAudio server"); }
+
+    // Runs first, before any connection to the real server exists.
+    void withoutSoundServer()
+    {
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/tavorin-no-sound-server");
+        QCOMPARE(readNow(), std::nullopt);
+        QCOMPARE(SystemVolume::outputDeviceName(), std::nullopt);
+        SystemVolume::setVolume(40);
+        SystemVolume::setMuted(true);
+        const auto inert = SystemVolume::changes();
+        QVERIFY(inert);
+        qputenv("PULSE_SERVER", server);
+
+        // The next call reaches the server, and the writes above changed nothing.
+        const std::optional<Level> level = readNow();
+        QVERIFY(level);
+        QVERIFY(*level != (Level{40, true}));
+    }
+
+    void setAndReadBack_data()
+    {
+        QTest::addColumn<bool>("mutedBefore");
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<Level>("expected");
+        QTest::newRow("37 percent") << false << 37 << Level{37, false};
+        QTest::newRow("setting a volume unmutes") << true << 60 << Level{60, false};
+        QTest::newRow("0 sets silence and still unmutes") << true << 0 << Level{0, false};
+        QTest::newRow("150 is clamped to full volume") << false << 150 << Level{100, false};
+        QTest::newRow("-5 is clamped to silence") << true << -5 << Level{0, false};
+    }
+    void setAndReadBack()
+    {
+        QFETCH(bool, mutedBefore);
+        QFETCH(int, percent);
+        QFETCH(Level, expected);
+        SystemVolume::setMuted(mutedBefore);
+        QCOMPARE(readNow()->muted, mutedBefore);
+        SystemVolume::setVolume(percent);
+        QCOMPARE(readNow(), expected);
+        const QString outside = pactl({QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")});
+        QVERIFY2(outside.contains(QStringLiteral(" %1% ").arg(expected.volume)), qPrintable(outside));
+    }
+
+    void muteReadBack()
+    {
+        SystemVolume::setVolume(45);
+        SystemVolume::setMuted(true);
+        QCOMPARE(readNow(), (Level{45, true}));
+        QCOMPARE(pactl({QStringLiteral("get-sink-mute"), QStringLiteral("@DEFAULT_SINK@")}).trimmed(),
+                 QStringLiteral("Mute: yes"));
+        SystemVolume::setMuted(false);
+        QCOMPARE(readNow(), (Level{45, false}));
+    }
+
+    void setVolumeKeepsTheBalance()
+    {
+        pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+               QStringLiteral("50%"), QStringLiteral("25%")});
+        QCOMPARE(readNow()->volume, 50); // the louder channel
+        SystemVolume::setVolume(80);
+        const QString outside = pactl({QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")});
+        QVERIFY2(outside.contains(QStringLiteral(" 80% ")) && outside.contains(QStringLiteral(" 40% ")),
+                 qPrintable(outside));
+        SystemVolume::setVolume(50);
+    }
+
+    void changeEvents()
+    {
+        const auto watcher = SystemVolume::changes();
+        QSignalSpy spy(watcher.get(), &SystemVolume::Watcher::changed);
+
+        pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("33%")});
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(readNow()->volume, 33);
+        SystemVolume::setMuted(true);
+        QTRY_COMPARE(spy.count(), 2);
+        SystemVolume::setMuted(false);
+        QTRY_COMPARE(spy.count(), 3);
+
+        // Another output becomes the default: one event, and from then on the new
+        // device is watched, not the old one.
+        const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                      QStringLiteral("sink_name=second"),
+                                      QStringLiteral("sink_properties=device.description=Second")})
+                                   .trimmed();
+        QVERIFY(!module.isEmpty());
+        const QString before = SystemVolume::outputDeviceName().value_or(QString());
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("second")});
+        QTRY_COMPARE(spy.count(), 4);
+        QCOMPARE(SystemVolume::outputDeviceName(), std::optional(QStringLiteral("Second")));
+
+        // The server reports changes in order, so when the new device's event is in,
+        // an event for the old one would have come first.
+        pactl({QStringLiteral("set-sink-volume"), QStringLiteral("null"), QStringLiteral("12%")});
+        pactl({QStringLiteral("set-sink-volume"), QStringLiteral("second"), QStringLiteral("21%")});
+        QTRY_COMPARE(spy.count(), 5);
+        QCOMPARE(readNow()->volume, 21);
+
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("null")});
+        QTRY_COMPARE(spy.count(), 6);
+        QCOMPARE(SystemVolume::outputDeviceName(), std::optional(before));
+        pactl({QStringLiteral("unload-module"), module});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSystemVolume)
+#include "tst_systemvolume.moc"
