@@ -1,6 +1,8 @@
 // One What-to-play evaluation over the whole library.
 #include "syntheticlibrary.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -72,6 +74,44 @@ static void filterNoVibeAndOriginalYears(benchmark::State &state)
     run(state, selection);
 }
 BENCHMARK(filterNoVibeAndOriginalYears)->Unit(benchmark::kMillisecond);
+
+static void filterDiscover(benchmark::State &state)
+{
+    run(state, busySelection(RatingSource::discover));
+}
+BENCHMARK(filterDiscover)->Unit(benchmark::kMillisecond);
+
+// Crowd data that is new at every pass (the passes above reuse what the first one laid out
+// of the same maps): laying it out again is part of the time.
+static void filterBothNewCrowdData(benchmark::State &state)
+{
+    const SyntheticLibrary &lib = library();
+    const QList<IndexedTrack> &entries = songs();
+    const FilterState selection = busySelection(RatingSource::both);
+    // The maps of the pass before stay alive until the next copy is made, so that freeing
+    // them is not timed.
+    FilterEngine::CrowdStars stars;
+    FilterEngine::CrowdNames names;
+    FilterEngine::CrowdStars previousStars;
+    FilterEngine::CrowdNames previousNames;
+    qsizetype matched = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        previousStars = std::exchange(stars, lib.crowdStars);
+        previousNames = std::exchange(names, lib.crowdNames);
+        stars.detach();
+        names.detach();
+        state.ResumeTiming();
+        const QList<IndexedTrack> result =
+            FilterEngine::filter(entries, selection, lib.sections, stars, names, lib.originalYears);
+        matched = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.counters["matches"] = benchmark::Counter(double(matched));
+    state.SetItemsProcessed(state.iterations() * entries.size());
+    reportPeakMemory(state);
+}
+BENCHMARK(filterBothNewCrowdData)->Unit(benchmark::kMillisecond);
 
 // The default selection: nearly every song passes and is copied into the result.
 static void filterDefault(benchmark::State &state)

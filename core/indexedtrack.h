@@ -7,41 +7,110 @@
 #include "track.h"
 
 #include <QCalendar>
+#include <QExplicitlySharedDataPointer>
 #include <QHash>
+#include <QList>
+#include <QSharedData>
+#include <QStringView>
 #include <QTimeZone>
 
 #include <optional>
 
 // A song with what filtering needs of it, worked out once: genre key, tag marks, stars,
 // year added. Never edited field by field: a changed track gets a new entry.
+//
+// What a pass over the whole library reads of every song (the digest) is kept in the
+// entry itself; the record and the rest live in one block shared by every copy of the
+// entry, so that a list of entries is small and dense and copying an entry is cheap.
 class IndexedTrack
 {
 public:
-    IndexedTrack() = default;
+    // What a pass over the whole library reads of every song. A copy of fields of the
+    // track and the entry, with hashes worked out once.
+    struct Digest
+    {
+        // hashID() of the track's id.
+        size_t idHash = 0;
+        // hashName() of the genre key; meaningful only with hasGenre.
+        size_t genreHash = 0;
+        // nameBit() of every name in the tag block, "+" and "~" alike: a name whose bit
+        // is not set is surely not in the block.
+        quint64 tagBits = 0;
+        // The track's year and the year added; meaningful only with their flag.
+        qint32 year = 0;
+        qint32 yearAdded = 0;
+        Stars stars = Stars::unrated;
+        bool hasGenre = false;
+        bool isEnabled = true;
+        bool isPlayable = true;
+        bool favorited = false;
+        bool disliked = false;
+        bool hasYear = false;
+        bool hasYearAdded = false;
+    };
+
+    // A name of the tag block with its mark and hashName() of its key.
+    struct TaggedName
+    {
+        size_t hash = 0;
+        NameKey key;
+        TagMark mark = TagMark::has;
+    };
+
+    IndexedTrack();
     // The year added is taken in the given calendar and time zone (the user's current
     // ones; pass them in when indexing many songs).
     explicit IndexedTrack(Track track, const QTimeZone &timeZone = QTimeZone::systemTimeZone(),
                           QCalendar calendar = QCalendar());
 
-    [[nodiscard]] const Track &track() const { return m_track; }
-    [[nodiscard]] const QString &id() const { return m_track.id; }
-    [[nodiscard]] const NameKey &genreKey() const { return m_genreKey; }
-    [[nodiscard]] const QHash<NameKey, TagMark> &tagged() const { return m_tagged; }
-    [[nodiscard]] Stars stars() const { return m_stars; }
-    [[nodiscard]] std::optional<int> yearAdded() const { return m_yearAdded; }
-    [[nodiscard]] bool hasMalformedTags() const { return m_hasMalformedTags; }
+    [[nodiscard]] const Track &track() const { return m_data->track; }
+    [[nodiscard]] const QString &id() const { return m_data->track.id; }
+    [[nodiscard]] const NameKey &genreKey() const { return m_data->genreKey; }
+    [[nodiscard]] const QHash<NameKey, TagMark> &tagged() const { return m_data->tagged; }
+    [[nodiscard]] Stars stars() const { return m_digest.stars; }
+    [[nodiscard]] std::optional<int> yearAdded() const
+    {
+        return m_digest.hasYearAdded ? std::optional<int>(m_digest.yearAdded) : std::nullopt;
+    }
+    [[nodiscard]] bool hasMalformedTags() const { return m_data->hasMalformedTags; }
+    [[nodiscard]] const Digest &digest() const { return m_digest; }
+    // hashID() of the song's id, worked out once.
+    [[nodiscard]] size_t idHash() const { return m_digest.idHash; }
+    // The entries of tagged() again, with their hashes, in one array: a pass over the
+    // library reads them without hashing any text.
+    [[nodiscard]] const QList<TaggedName> &taggedNames() const { return m_data->taggedNames; }
+
+    // A hash of a song ID that does not depend on any table's seed, so that tables keyed
+    // by song ID can be built and searched with the hashes kept in the entries.
+    [[nodiscard]] static size_t hashID(QStringView id) noexcept;
+    // The same for a name key.
+    [[nodiscard]] static size_t hashName(const NameKey &key) noexcept;
+    // One of 64 bits picked by a name's hash, for Digest::tagBits.
+    [[nodiscard]] static quint64 nameBit(size_t nameHash) noexcept
+    {
+        return quint64(1) << (nameHash >> (sizeof(size_t) * 8 - 6));
+    }
 
     // An explicit mark wins over the genre.
     [[nodiscard]] SongNameState nameState(const NameKey &of) const;
     [[nodiscard]] bool hasName(const NameKey &key) const { return isOn(nameState(key)); }
 
-    [[nodiscard]] bool operator==(const IndexedTrack &other) const = default;
+    // Compares the track and what is derived from it (not the hashes, which depend on the
+    // exact text where the track compares texts by canonical equivalence).
+    [[nodiscard]] bool operator==(const IndexedTrack &other) const;
 
 private:
-    Track m_track;
-    NameKey m_genreKey;
-    QHash<NameKey, TagMark> m_tagged;
-    Stars m_stars = Stars::unrated;
-    std::optional<int> m_yearAdded;
-    bool m_hasMalformedTags = false;
+    struct Data : QSharedData
+    {
+        Track track;
+        NameKey genreKey;
+        QHash<NameKey, TagMark> tagged;
+        QList<TaggedName> taggedNames;
+        bool hasMalformedTags = false;
+    };
+
+    void makeDigest();
+
+    Digest m_digest;
+    QExplicitlySharedDataPointer<Data> m_data;
 };

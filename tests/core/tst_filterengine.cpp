@@ -1,7 +1,10 @@
 #include "filterengine.h"
 #include "selectionfixture.h"
 
+#include <QJsonDocument>
 #include <QTest>
+
+#include <random>
 
 using namespace Qt::StringLiterals;
 using namespace SelectionFixture;
@@ -70,6 +73,201 @@ Track withYear(const QString &id, std::optional<int> year)
 {
     return song(id, [year](Track &t) { t.year = year; });
 }
+
+// The rule read literally, one map look-up after another, to check the whole-library pass
+// against: playable, rating source, names with the table of satisfied sections, stars,
+// favourite, dislike, release year, year added.
+bool literalMatch(const IndexedTrack &song, const FilterState &state, const FilterEngine::Sections &sections,
+                  const FilterEngine::CrowdStars &crowdStars, const FilterEngine::CrowdNames &crowdNames,
+                  const FilterEngine::OriginalYears &originalYears)
+{
+    const Track &track = song.track();
+    const RatingSource source = state.effectiveRatingSource();
+    if (!track.isEnabled || !track.isPlayable)
+        return false;
+    if (source == RatingSource::discover && song.stars() != Stars::unrated)
+        return false;
+    const auto has = [&](const NameKey &name) {
+        const SongNameState own = song.nameState(name);
+        return isOn(own)
+            || (source != RatingSource::mine && own != SongNameState::isNot
+                && crowdNames.value(track.id).contains(name));
+    };
+    QHash<QString, bool> satisfied;
+    if (state.none && !state.none->isEmpty()) {
+        QList<NameKey> songNames;
+        for (auto it = song.tagged().begin(); it != song.tagged().end(); ++it)
+            songNames.append(it.key());
+        songNames.append(song.genreKey());
+        if (source != RatingSource::mine) {
+            for (const NameKey &name : crowdNames.value(track.id))
+                songNames.append(name);
+        }
+        QSet<QString> songSections;
+        for (const NameKey &name : songNames) {
+            if (has(name) && sections.contains(name))
+                songSections.insert(sections.value(name));
+        }
+        for (auto it = state.none->begin(); it != state.none->end(); ++it) {
+            const bool empty = !songSections.contains(it.key());
+            if (it.value() == TriState::exclude && empty)
+                return false;
+            if (it.value() == TriState::include)
+                satisfied[it.key()] = satisfied.value(it.key()) || empty;
+        }
+    }
+    for (auto it = state.names.begin(); it != state.names.end(); ++it) {
+        if (it.value() == TriState::exclude) {
+            if (has(it.key()))
+                return false;
+        } else {
+            const QString section = sections.value(it.key());
+            if (!satisfied.value(section))
+                satisfied[section] = has(it.key());
+        }
+    }
+    for (bool met : std::as_const(satisfied)) {
+        if (!met)
+            return false;
+    }
+    const Stars stars = FilterEngine::effectiveStars(song, crowdStars, source);
+    bool anyWanted = false;
+    bool wanted = false;
+    for (auto it = state.ratings.begin(); it != state.ratings.end(); ++it) {
+        if (it.value() == TriState::include) {
+            anyWanted = true;
+            wanted = wanted || it.key() == stars;
+        } else if (it.key() == stars) {
+            return false;
+        }
+    }
+    if (anyWanted && !wanted)
+        return false;
+    if (!state.matchesFavoriteAndDislike(track))
+        return false;
+    if (state.useOriginalYear.value_or(false) && originalYears.contains(track.id)) {
+        if (state.onlyNoYear.value_or(false))
+            return false;
+        if (state.released && !state.released->contains(originalYears.value(track.id)))
+            return false;
+    } else if (state.onlyNoYear.value_or(false)) {
+        if (track.year)
+            return false;
+    } else if (state.released) {
+        if (track.year ? !state.released->contains(*track.year) : !state.includeNoYear)
+            return false;
+    }
+    if (state.added) {
+        const std::optional<int> added = song.yearAdded();
+        if (!added || !state.added->contains(*added))
+            return false;
+    }
+    return true;
+}
+
+// A small random library with crowd data, and random selections over its names.
+struct RandomWorld
+{
+    QStringList genres{u"Pop"_s, u"Rock"_s, u"Jazz"_s, u"Synth-Pop"_s, u"Loose"_s, QString()};
+    QStringList vibes{u"Happy"_s, u"Calm"_s, u"Dark"_s};
+    QStringList origins{u"British"_s, u"French"_s};
+    QList<IndexedTrack> songs;
+    FilterEngine::Sections sections;
+    FilterEngine::CrowdStars crowdStars;
+    FilterEngine::CrowdNames crowdNames;
+    FilterEngine::OriginalYears originalYears;
+    std::mt19937 dice{20260601};
+
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(dice); }
+    template<typename List>
+    const auto &oneOf(const List &list) { return list.at(between(0, int(list.size()) - 1)); }
+    QStringList allNames() const { return genres + vibes + origins; }
+
+    explicit RandomWorld(int count)
+    {
+        for (const QString &name : genres.first(4))
+            sections.insert(key(name), u"Genre"_s);
+        for (const QString &name : vibes)
+            sections.insert(key(name), u"Vibe"_s);
+        for (const QString &name : origins)
+            sections.insert(key(name), u"Origin"_s);
+        for (int i = 0; i < count; ++i) {
+            Track track = song(u"song-%1"_s.arg(i), [&](Track &t) {
+                t.genre = oneOf(genres);
+                QStringList marks;
+                for (int m = between(0, 3); m > 0; --m)
+                    marks.append((between(0, 3) ? u"+"_s : u"~"_s) + oneOf(allNames()));
+                if (!marks.isEmpty())
+                    t.comment = u"[tags: "_s + marks.join(u"; "_s) + u";]"_s;
+                if (between(0, 9))
+                    t.year = between(1960, 2020);
+                t.rating = between(0, 5) * 20;
+                t.ratingIsComputed = between(0, 5) == 0;
+                if (between(0, 9))
+                    t.dateAdded = addedIn(between(2010, 2024));
+                t.isEnabled = between(0, 19) != 0;
+                t.favorited = between(0, 4) == 0;
+                t.disliked = between(0, 9) == 0;
+            });
+            // IDs of the crowd maps are texts of their own, as when read from a file.
+            const QString id = QString(track.id.constData(), track.id.size());
+            if (between(0, 1))
+                crowdStars.insert(id, Stars(between(0, 5)));
+            if (between(0, 1)) {
+                QSet<NameKey> names;
+                for (int n = between(1, 6); n > 0; --n)
+                    names.insert(key(oneOf(allNames())));
+                crowdNames.insert(id, names);
+            }
+            if (between(0, 3) == 0)
+                originalYears.insert(id, between(1950, 2020));
+            songs.append(indexed(track));
+        }
+        crowdStars.insert(u"not-in-library"_s, Stars::five);
+        crowdNames.insert(u"not-in-library"_s, {key(u"Pop"_s)});
+        // A song without an ID, and crowd data for the empty ID.
+        songs.append(indexed(song(QString(), [](Track &t) { t.genre = u"Jazz"_s; })));
+        crowdStars.insert(QString(), Stars::three);
+        crowdNames.insert(QString(), {key(u"Happy"_s), key(u"British"_s)});
+        originalYears.insert(QString(), 1999);
+    }
+
+    FilterState selection()
+    {
+        const auto choice = [&] { return between(0, 2) ? TriState::include : TriState::exclude; };
+        FilterState state;
+        for (int n = between(0, 4); n > 0; --n)
+            state.names.insert(key(oneOf(allNames() + QStringList{u"Unsectioned"_s})), choice());
+        for (int n = between(0, 2); n > 0; --n)
+            state.ratings.insert(Stars(between(0, 5)), choice());
+        if (between(0, 1)) {
+            const int lower = between(1960, 2020);
+            state.released = YearRange{lower, std::min(2020, lower + between(0, 30))};
+        }
+        state.includeNoYear = between(0, 1);
+        if (between(0, 3) == 0) {
+            const int lower = between(2010, 2024);
+            state.added = YearRange{lower, std::min(2024, lower + between(0, 6))};
+        }
+        if (const int source = between(0, 3))
+            state.ratingSource = allRatingSources.at(source - 1);
+        if (between(0, 5) == 0)
+            state.onlyNoYear = between(0, 1) == 1;
+        if (between(0, 2) == 0)
+            state.useOriginalYear = between(0, 1) == 1;
+        if (between(0, 4) == 0)
+            state.favorite = choice();
+        if (between(0, 4) == 0)
+            state.disliked = choice();
+        if (between(0, 2) == 0) {
+            QMap<QString, TriState> none;
+            for (int n = between(1, 2); n > 0; --n)
+                none.insert(oneOf(QStringList{u"Genre"_s, u"Vibe"_s, u"Origin"_s, u"Nowhere"_s}), choice());
+            state.none = none;
+        }
+        return state;
+    }
+};
 
 } // namespace
 
@@ -222,10 +420,15 @@ private slots:
         QCOMPARE(FilterEngine::matches(entry, state, inputs.sections, inputs.crowdStars, inputs.crowdNames,
                                        inputs.originalYears),
                  matches);
-        // The whole-library pass applies the same rule.
+        // The whole-library pass applies the same rule, for one song and for a library
+        // large enough to lay out the crowd data and original years by ID.
         const auto passed = FilterEngine::filter({entry}, state, inputs.sections, inputs.crowdStars,
                                                  inputs.crowdNames, inputs.originalYears);
         QCOMPARE(passed.size(), matches ? 1 : 0);
+        const QList<IndexedTrack> library(8, entry);
+        const auto passedAll = FilterEngine::filter(library, state, inputs.sections, inputs.crowdStars,
+                                                    inputs.crowdNames, inputs.originalYears);
+        QCOMPARE(passedAll.size(), matches ? library.size() : 0);
     }
 
     void effectiveStars_data()
@@ -286,6 +489,99 @@ private slots:
         for (const IndexedTrack &song : passed)
             ids.append(song.id());
         QCOMPARE(ids, (QStringList{u"Rock0"_s, u"Pop1"_s, u"Pop3"_s, u"Rock4"_s}));
+    }
+
+    // Many random selections over a random library: the pass over the library, its laid
+    // out crowd data and its packed name tests agree with the rule read literally.
+    void filterAgreesWithTheLiteralRule()
+    {
+        RandomWorld world(400);
+        for (int round = 0; round < 300; ++round) {
+            const FilterState state = world.selection();
+            QList<IndexedTrack> expected;
+            for (const IndexedTrack &song : std::as_const(world.songs)) {
+                if (literalMatch(song, state, world.sections, world.crowdStars, world.crowdNames, world.originalYears))
+                    expected.append(song);
+            }
+            const auto passed = FilterEngine::filter(world.songs, state, world.sections, world.crowdStars,
+                                                     world.crowdNames, world.originalYears);
+            if (passed != expected)
+                QFAIL(qPrintable(u"round %1: %2 songs pass, %3 expected; selection %4"_s.arg(round)
+                                     .arg(passed.size())
+                                     .arg(expected.size())
+                                     .arg(QString::fromUtf8(QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact)))));
+        }
+    }
+
+    // Crowd data is laid out once and kept for later passes; a change to the maps, even
+    // in place, must be seen by the next pass.
+    void laterPassesSeeChangedCrowdData()
+    {
+        Inputs inputs;
+        QList<IndexedTrack> library;
+        for (int i = 0; i < 10; ++i)
+            library.append(indexed(song(u"s%1"_s.arg(i))));
+        FilterState state = names({{u"Happy"_s, in}}, RatingSource::both);
+        state.ratings = {{Stars::four, in}};
+        const auto pass = [&] {
+            return FilterEngine::filter(library, state, inputs.sections, inputs.crowdStars, inputs.crowdNames,
+                                        inputs.originalYears)
+                .size();
+        };
+        QCOMPARE(pass(), 0);
+        inputs.crowdStars.insert(u"s3"_s, Stars::four);
+        inputs.crowdNames.insert(u"s3"_s, {key(u"Happy"_s)});
+        QCOMPARE(pass(), 1);
+        FilterEngine::CrowdStars kept = inputs.crowdStars;
+        inputs.crowdStars[u"s3"_s] = Stars::two;
+        QCOMPARE(pass(), 0);
+        inputs.crowdStars = kept;
+        QCOMPARE(pass(), 1);
+        inputs.crowdNames[u"s3"_s].remove(key(u"Happy"_s));
+        QCOMPARE(pass(), 0);
+
+        state = selection([](FilterState &f) {
+            f.released = YearRange{1970, 1979};
+            f.includeNoYear = false;
+            f.useOriginalYear = true;
+        });
+        library.append(indexed(withYear(u"orig-1975"_s, 1985)));
+        QCOMPARE(pass(), 1);
+        inputs.originalYears[u"orig-1975"_s] = 1990;
+        QCOMPARE(pass(), 0);
+    }
+
+    // A song with many crowd names, and a selection with more names than the packed
+    // tests hold, take the long ways and still follow the rule.
+    void largeSelectionsAndManyCrowdNames()
+    {
+        Inputs inputs;
+        QSet<NameKey> many;
+        for (int i = 0; i < 12; ++i)
+            many.insert(key(u"Crowd%1"_s.arg(i)));
+        many.insert(key(u"Happy"_s));
+        inputs.crowdNames.insert(u"many"_s, many);
+        QList<IndexedTrack> library{indexed(tagged(u"many"_s, {})), indexed(tagged(u"plain"_s, u"Jazz"_s))};
+        library.append(QList<IndexedTrack>(4, indexed(tagged(u"other"_s, u"Pop"_s))));
+        const auto pass = [&](const FilterState &state) {
+            QStringList ids;
+            for (const IndexedTrack &song : FilterEngine::filter(library, state, inputs.sections, inputs.crowdStars,
+                                                                 inputs.crowdNames, inputs.originalYears)) {
+                ids.append(song.id());
+            }
+            return ids;
+        };
+        QCOMPARE(pass(names({{u"Crowd11"_s, in}}, RatingSource::both)), QStringList{u"many"_s});
+        QCOMPARE(pass(names({{u"Happy"_s, in}}, RatingSource::discover)), QStringList{u"many"_s});
+
+        FilterState large = names({}, RatingSource::both);
+        for (int i = 0; i < 70; ++i)
+            large.names.insert(key(u"Unused%1"_s.arg(i)), in);
+        large.names.insert(key(u"Crowd7"_s), in);
+        large.names.insert(key(u"Pop"_s), ex);
+        QCOMPARE(pass(large), QStringList{u"many"_s});
+        large.names.insert(key(u"Jazz"_s), in);
+        QCOMPARE(pass(large), (QStringList{u"many"_s, u"plain"_s}));
     }
 };
 
