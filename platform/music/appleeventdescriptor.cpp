@@ -1,10 +1,12 @@
 #include "appleeventdescriptor.h"
 
-#include <QDataStream>
 #include <QDebug>
-#include <QIODevice>
+#include <QtEndian>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 const QList<AppleEventDescriptor> &emptyItems()
@@ -12,8 +14,9 @@ const QList<AppleEventDescriptor> &emptyItems()
     static const QList<AppleEventDescriptor> empty;
     return empty;
 }
-constexpr quint8 serialVersion = 1;
-constexpr int maxDepth = 64;
+// Lists inside lists, as deep as a script may nest them (and no deeper, so that reading
+// damaged or hostile bytes cannot exhaust the stack).
+constexpr int maxDepth = 1000;
 }
 
 AppleEventDescriptor::AppleEventDescriptor()
@@ -27,7 +30,7 @@ AppleEventDescriptor AppleEventDescriptor::text(const QString &value)
 {
     AppleEventDescriptor d;
     d.m_type = typeText;
-    d.m_text = value;
+    d.m_payload = value;
     return d;
 }
 
@@ -43,7 +46,7 @@ AppleEventDescriptor AppleEventDescriptor::real(double value)
 {
     AppleEventDescriptor d;
     d.m_type = typeReal;
-    d.m_real = value;
+    d.m_integer = std::bit_cast<qint64>(value);
     return d;
 }
 
@@ -83,7 +86,7 @@ AppleEventDescriptor AppleEventDescriptor::data(const QByteArray &bytes)
 {
     AppleEventDescriptor d;
     d.m_type = typeData;
-    d.m_data = bytes;
+    d.m_payload = bytes;
     return d;
 }
 
@@ -91,7 +94,7 @@ AppleEventDescriptor AppleEventDescriptor::list(QList<AppleEventDescriptor> item
 {
     AppleEventDescriptor d;
     d.m_type = typeList;
-    d.m_items = std::make_shared<const QList<AppleEventDescriptor>>(std::move(items));
+    d.m_payload = std::make_shared<const QList<AppleEventDescriptor>>(std::move(items));
     return d;
 }
 
@@ -105,9 +108,17 @@ quint32 AppleEventDescriptor::enumCodeValue() const
     return (m_type == typeType || m_type == typeEnumerated) ? m_code : 0;
 }
 
+const QString &AppleEventDescriptor::text() const
+{
+    static const QString empty;
+    const QString *value = std::get_if<QString>(&m_payload);
+    return value ? *value : empty;
+}
+
 const QList<AppleEventDescriptor> &AppleEventDescriptor::items() const
 {
-    return m_items ? *m_items : emptyItems();
+    const Items *items = std::get_if<Items>(&m_payload);
+    return items && *items ? **items : emptyItems();
 }
 
 qsizetype AppleEventDescriptor::numberOfItems() const { return items().size(); }
@@ -124,11 +135,11 @@ std::optional<QString> AppleEventDescriptor::stringValue() const
 {
     switch (m_type) {
     case typeText:
-        return m_text;
+        return text();
     case typeInteger:
         return QString::number(m_integer);
     case typeReal:
-        return QString::number(m_real, 'g', 15);
+        return QString::number(real(), 'g', 15);
     case typeBoolean:
         return m_integer ? QStringLiteral("true") : QStringLiteral("false");
     default:
@@ -143,12 +154,12 @@ qint32 AppleEventDescriptor::int32Value() const
     case typeBoolean:
         return qint32(m_integer);
     case typeReal:
-        if (!std::isfinite(m_real))
+        if (!std::isfinite(real()))
             return 0;
-        return qint32(qBound(-2147483648.0, std::round(m_real), 2147483647.0));
+        return qint32(qBound(-2147483648.0, std::round(real()), 2147483647.0));
     case typeText: {
         bool ok = false;
-        const double v = m_text.trimmed().toDouble(&ok);
+        const double v = text().trimmed().toDouble(&ok);
         return ok ? qint32(qBound(-2147483648.0, std::round(v), 2147483647.0)) : 0;
     }
     default:
@@ -163,10 +174,10 @@ double AppleEventDescriptor::doubleValue() const
     case typeBoolean:
         return double(m_integer);
     case typeReal:
-        return m_real;
+        return real();
     case typeText: {
         bool ok = false;
-        const double v = m_text.trimmed().toDouble(&ok);
+        const double v = text().trimmed().toDouble(&ok);
         return ok ? v : 0.0;
     }
     default:
@@ -181,9 +192,9 @@ bool AppleEventDescriptor::booleanValue() const
     case typeInteger:
         return m_integer != 0;
     case typeReal:
-        return m_real != 0.0;
+        return real() != 0.0;
     case typeText:
-        return m_text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return text().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     default:
         return false;
     }
@@ -198,7 +209,8 @@ std::optional<QDateTime> AppleEventDescriptor::dateValue() const
 
 QByteArray AppleEventDescriptor::dataValue() const
 {
-    return m_type == typeData ? m_data : QByteArray();
+    const QByteArray *bytes = std::get_if<QByteArray>(&m_payload);
+    return m_type == typeData && bytes ? *bytes : QByteArray();
 }
 
 QString AppleEventDescriptor::fourCharString(quint32 code)
@@ -215,157 +227,236 @@ quint32 AppleEventDescriptor::fourCharCode(const QString &text)
     return result;
 }
 
+// The serial form: a version byte, then each descriptor as its type code and its value,
+// all numbers little-endian; text as UTF-16 code units, a list as its count and items.
+// Built and read with plain copies: a library read carries millions of values.
 namespace {
-void write(QDataStream &out, const AppleEventDescriptor &d)
+template<class T>
+void put(QByteArray &out, T value)
 {
-    const quint32 type = d.descriptorType();
-    out << type;
-    switch (type) {
-    case AppleEventDescriptor::typeText:
-        out << *d.stringValue();
+    static_assert(std::is_trivially_copyable_v<T>);
+    if constexpr (std::endian::native == std::endian::big && sizeof(T) > 1)
+        value = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+void putBytes(QByteArray &out, const void *data, qsizetype size)
+{
+    put(out, quint32(size));
+    out.append(static_cast<const char *>(data), size);
+}
+
+struct Reader
+{
+    const char *at;
+    const char *end;
+
+    template<class T>
+    bool get(T &value)
+    {
+        if (end - at < qsizetype(sizeof value))
+            return false;
+        std::memcpy(&value, at, sizeof value);
+        if constexpr (std::endian::native == std::endian::big && sizeof(T) > 1)
+            value = qFromLittleEndian(value);
+        at += sizeof value;
+        return true;
+    }
+    // The length of a run of `unit`-byte elements that must fit in what is left.
+    bool getLength(qsizetype unit, qsizetype &length)
+    {
+        quint32 n = 0;
+        if (!get(n) || qsizetype(n) > (end - at) / unit)
+            return false;
+        length = qsizetype(n);
+        return true;
+    }
+};
+} // namespace
+
+void AppleEventDescriptor::write(QByteArray &out) const
+{
+    put(out, m_type);
+    switch (m_type) {
+    case typeText: {
+        const QString &value = text();
+        put(out, quint32(value.size()));
+        if constexpr (std::endian::native == std::endian::little) {
+            out.append(reinterpret_cast<const char *>(value.utf16()), value.size() * 2);
+        } else {
+            for (const QChar c : value)
+                put(out, c.unicode());
+        }
         break;
-    case AppleEventDescriptor::typeInteger:
-        out << d.int32Value();
+    }
+    case typeInteger:
+        put(out, qint32(m_integer));
         break;
-    case AppleEventDescriptor::typeReal:
-        out << d.doubleValue();
+    case typeReal:
+    case typeDate:
+        put(out, m_integer);
         break;
-    case AppleEventDescriptor::typeBoolean:
-        out << d.booleanValue();
+    case typeBoolean:
+        put(out, quint8(m_integer != 0));
         break;
-    case AppleEventDescriptor::typeDate:
-        out << d.dateValue()->toMSecsSinceEpoch();
+    case typeEnumerated:
+    case typeType:
+        put(out, m_code);
         break;
-    case AppleEventDescriptor::typeEnumerated:
-    case AppleEventDescriptor::typeType:
-        out << d.typeCodeValue();
+    case typeData: {
+        const QByteArray bytes = dataValue();
+        putBytes(out, bytes.constData(), bytes.size());
         break;
-    case AppleEventDescriptor::typeData:
-        out << d.dataValue();
+    }
+    case typeList: {
+        const QList<AppleEventDescriptor> &all = items();
+        put(out, quint32(all.size()));
+        for (const AppleEventDescriptor &item : all)
+            item.write(out);
         break;
-    case AppleEventDescriptor::typeList:
-        out << qint64(d.numberOfItems());
-        for (const auto &item : d.items())
-            write(out, item);
-        break;
+    }
     default:
         break;
     }
 }
 
-std::optional<AppleEventDescriptor> read(QDataStream &in, int depth)
+std::optional<AppleEventDescriptor> AppleEventDescriptor::read(void *readerPointer, int depth)
 {
+    Reader &in = *static_cast<Reader *>(readerPointer);
     if (depth > maxDepth)
         return std::nullopt;
-    quint32 type = 0;
-    in >> type;
-    if (in.status() != QDataStream::Ok)
+    AppleEventDescriptor d;
+    if (!in.get(d.m_type))
         return std::nullopt;
-    std::optional<AppleEventDescriptor> result;
-    switch (type) {
-    case AppleEventDescriptor::typeNull:
-        result = AppleEventDescriptor();
-        break;
-    case AppleEventDescriptor::typeText: {
-        QString s;
-        in >> s;
-        result = AppleEventDescriptor::text(s);
-        break;
-    }
-    case AppleEventDescriptor::typeInteger: {
-        qint32 v = 0;
-        in >> v;
-        result = AppleEventDescriptor::integer(v);
-        break;
-    }
-    case AppleEventDescriptor::typeReal: {
-        double v = 0;
-        in >> v;
-        result = AppleEventDescriptor::real(v);
-        break;
-    }
-    case AppleEventDescriptor::typeBoolean: {
-        bool v = false;
-        in >> v;
-        result = AppleEventDescriptor::boolean(v);
-        break;
-    }
-    case AppleEventDescriptor::typeDate: {
-        qint64 ms = 0;
-        in >> ms;
-        result = AppleEventDescriptor::date(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
-        break;
-    }
-    case AppleEventDescriptor::typeEnumerated:
-    case AppleEventDescriptor::typeType: {
-        quint32 c = 0;
-        in >> c;
-        result = type == AppleEventDescriptor::typeType ? AppleEventDescriptor::typeCode(c)
-                                                        : AppleEventDescriptor::enumerated(c);
-        break;
-    }
-    case AppleEventDescriptor::typeData: {
-        QByteArray bytes;
-        in >> bytes;
-        result = AppleEventDescriptor::data(bytes);
-        break;
-    }
-    case AppleEventDescriptor::typeList: {
-        qint64 count = 0;
-        in >> count;
-        if (count < 0 || count > (qint64(1) << 28))
+    switch (d.m_type) {
+    case typeNull:
+        return d;
+    case typeText: {
+        qsizetype length = 0;
+        if (!in.getLength(2, length))
             return std::nullopt;
-        QList<AppleEventDescriptor> items;
-        items.reserve(qsizetype(qMin<qint64>(count, 1 << 20)));
-        for (qint64 i = 0; i < count; ++i) {
-            auto item = read(in, depth + 1);
+        QString value(length, Qt::Uninitialized);
+        std::memcpy(value.data(), in.at, size_t(length) * 2);
+        if constexpr (std::endian::native == std::endian::big) {
+            for (QChar &c : value)
+                c = QChar(qFromLittleEndian(c.unicode()));
+        }
+        in.at += length * 2;
+        d.m_payload = std::move(value);
+        return d;
+    }
+    case typeInteger: {
+        qint32 value = 0;
+        if (!in.get(value))
+            return std::nullopt;
+        d.m_integer = value;
+        return d;
+    }
+    case typeReal:
+    case typeDate:
+        if (!in.get(d.m_integer))
+            return std::nullopt;
+        return d;
+    case typeBoolean: {
+        quint8 value = 0;
+        if (!in.get(value) || value > 1)
+            return std::nullopt;
+        d.m_integer = value;
+        return d;
+    }
+    case typeEnumerated:
+    case typeType:
+        if (!in.get(d.m_code))
+            return std::nullopt;
+        return d;
+    case typeData: {
+        qsizetype length = 0;
+        if (!in.getLength(1, length))
+            return std::nullopt;
+        d.m_payload = QByteArray(in.at, length);
+        in.at += length;
+        return d;
+    }
+    case typeList: {
+        // Every item takes at least its four-byte type code.
+        qsizetype count = 0;
+        if (!in.getLength(4, count))
+            return std::nullopt;
+        QList<AppleEventDescriptor> all;
+        all.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            auto item = read(readerPointer, depth + 1);
             if (!item)
                 return std::nullopt;
-            items.append(std::move(*item));
+            all.append(std::move(*item));
         }
-        result = AppleEventDescriptor::list(std::move(items));
-        break;
+        d.m_payload = std::make_shared<const QList<AppleEventDescriptor>>(std::move(all));
+        return d;
     }
     default:
         return std::nullopt;
     }
-    if (in.status() != QDataStream::Ok)
-        return std::nullopt;
-    return result;
 }
-} // namespace
+
+qsizetype AppleEventDescriptor::serialSize() const
+{
+    qsizetype size = 4;
+    switch (m_type) {
+    case typeText:
+        return size + 4 + text().size() * 2;
+    case typeInteger:
+    case typeEnumerated:
+    case typeType:
+        return size + 4;
+    case typeReal:
+    case typeDate:
+        return size + 8;
+    case typeBoolean:
+        return size + 1;
+    case typeData:
+        return size + 4 + dataValue().size();
+    case typeList:
+        size += 4;
+        for (const AppleEventDescriptor &item : items())
+            size += item.serialSize();
+        return size;
+    default:
+        return size;
+    }
+}
 
 QByteArray AppleEventDescriptor::serialize() const
 {
+    const qsizetype size = 1 + serialSize();
     QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_4);
-    out << serialVersion;
-    write(out, *this);
+    bytes.reserve(size);
+    bytes.append(char(serialVersion));
+    write(bytes);
+    Q_ASSERT(bytes.size() == size);
     return bytes;
 }
 
 std::optional<AppleEventDescriptor> AppleEventDescriptor::deserialize(const QByteArray &bytes)
 {
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_6_4);
-    quint8 version = 0;
-    in >> version;
-    if (version != serialVersion)
+    if (bytes.isEmpty() || quint8(bytes.at(0)) != serialVersion)
         return std::nullopt;
-    auto result = read(in, 0);
-    if (!result || !in.atEnd())
+    Reader in{bytes.constData() + 1, bytes.constData() + bytes.size()};
+    auto result = read(&in, 0);
+    if (!result || in.at != in.end)
         return std::nullopt;
     return result;
 }
 
 bool operator==(const AppleEventDescriptor &a, const AppleEventDescriptor &b)
 {
-    if (a.m_type != b.m_type || a.m_code != b.m_code || a.m_text != b.m_text
-        || a.m_integer != b.m_integer || a.m_data != b.m_data)
+    if (a.m_type != b.m_type || a.m_code != b.m_code || a.text() != b.text() || a.dataValue() != b.dataValue())
         return false;
-    if (!(a.m_real == b.m_real || (std::isnan(a.m_real) && std::isnan(b.m_real))))
+    if (a.m_type == AppleEventDescriptor::typeReal) {
+        if (!(a.real() == b.real() || (std::isnan(a.real()) && std::isnan(b.real()))))
+            return false;
+    } else if (a.m_integer != b.m_integer) {
         return false;
+    }
     return a.items() == b.items();
 }
 

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <bit>
 #include <memory>
 #include <optional>
+#include <variant>
 
 // A four-character code, most significant byte first: fourCharCodeOf("kMdS").
 constexpr quint32 fourCharCodeOf(const char (&c)[5])
@@ -64,7 +66,9 @@ public:
     bool isNull() const { return m_type == typeNull; }
     const QList<AppleEventDescriptor> &items() const;
 
-    // Compact binary form, used to carry a reply across the session bus.
+    // Compact binary form, used to carry a reply across the session bus. Its first byte
+    // is the version of the form; bytes of another version are not read.
+    static constexpr quint8 serialVersion = 2;
     QByteArray serialize() const;
     static std::optional<AppleEventDescriptor> deserialize(const QByteArray &bytes);
 
@@ -75,13 +79,18 @@ public:
     friend bool operator==(const AppleEventDescriptor &a, const AppleEventDescriptor &b);
 
 private:
+    // Kept small: a column read of a large library holds millions of these.
+    using Items = std::shared_ptr<const QList<AppleEventDescriptor>>;
+    const QString &text() const;
+    double real() const { return std::bit_cast<double>(m_integer); }
+    void write(QByteArray &out) const;
+    qsizetype serialSize() const; // the bytes `write` adds
+    static std::optional<AppleEventDescriptor> read(void *reader, int depth);
+
     quint32 m_type;
     quint32 m_code = 0; // enum or type code
-    QString m_text;
-    qint64 m_integer = 0; // integer, boolean, date (ms since epoch)
-    double m_real = 0.0;
-    QByteArray m_data;
-    std::shared_ptr<const QList<AppleEventDescriptor>> m_items;
+    qint64 m_integer = 0; // integer, boolean, date (ms since epoch), the bits of a real
+    std::variant<std::monostate, QString, QByteArray, Items> m_payload; // text, data, list items
 };
 
 QDebug operator<<(QDebug debug, const AppleEventDescriptor &descriptor);

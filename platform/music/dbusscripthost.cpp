@@ -81,8 +81,16 @@ ScriptResult DBusScriptHost::runScript(const QString &source)
     if (reply.type() == QDBusMessage::ReplyMessage) {
         const QList<QVariant> arguments = reply.arguments();
         if (arguments.size() == 1 && arguments.first().metaType() == QMetaType::fromType<QByteArray>()) {
-            if (auto descriptor = AppleEventDescriptor::deserialize(arguments.first().toByteArray()))
+            const QByteArray bytes = arguments.first().toByteArray();
+            if (auto descriptor = AppleEventDescriptor::deserialize(bytes))
                 return *descriptor;
+            // The program outlives the app: one started by an older build may still run.
+            if (!bytes.isEmpty() && quint8(bytes.at(0)) != AppleEventDescriptor::serialVersion)
+                return std::unexpected(connectionInvalid(
+                    QStringLiteral("the running Music stand-in is from another build (reply form %1, expected %2); "
+                                   "stop it, and the next script starts the current one")
+                        .arg(quint8(bytes.at(0)))
+                        .arg(AppleEventDescriptor::serialVersion)));
         }
         return std::unexpected(connectionInvalid(
             QStringLiteral("the Music stand-in sent a reply that cannot be read (signature \"%1\")")

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 using ScriptTerms::ElementClass;
 using ScriptTerms::Property;
@@ -147,12 +148,16 @@ QList<ObjectRef> MusicObjects::elements(const ObjectRef &container, ElementClass
         break;
     case Kind::LibraryPlaylist:
         if (cls == ElementClass::Track) {
-            result.reserve(m_model.libraryTrackCount());
-            for (int slot = 0; slot < m_model.slotCount(); ++slot) {
-                if (m_model.isLibrarySlot(slot))
-                    result.append(trackRef(slot, library));
+            if (m_libraryTracksRevision != m_model.layoutRevision()) {
+                m_libraryTracks.clear();
+                m_libraryTracks.reserve(m_model.libraryTrackCount());
+                for (int slot = 0; slot < m_model.slotCount(); ++slot) {
+                    if (m_model.isLibrarySlot(slot))
+                        m_libraryTracks.append(trackRef(slot, library));
+                }
+                m_libraryTracksRevision = m_model.layoutRevision();
             }
-            return result;
+            return m_libraryTracks;
         }
         break;
     case Kind::UserPlaylist:
@@ -414,15 +419,87 @@ ScriptValue MusicObjects::property(const ObjectRef &object, Property property)
     cannotGet(property, object);
 }
 
+namespace {
+// A track property straight in reply form, the same value `trackProperty` gives; none
+// for the properties that take the general road. Column reads of a large library spend
+// their time here.
+std::optional<AppleEventDescriptor> trackCell(const MusicTrack &t, Property property)
+{
+    using D = AppleEventDescriptor;
+    const auto whole = [](qint64 value) {
+        return value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()
+            ? D::real(double(value))
+            : D::integer(qint32(value));
+    };
+    const auto date = [](const QDateTime &value) { return value.isValid() ? D::date(value) : D::missingValue(); };
+    switch (property) {
+    case Property::PersistentID:
+        return D::text(t.persistentID);
+    case Property::ID:
+    case Property::DatabaseID:
+        return whole(t.databaseID);
+    case Property::Name:
+        return D::text(t.name);
+    case Property::Artist:
+        return D::text(t.artist);
+    case Property::AlbumArtist:
+        return D::text(t.albumArtist);
+    case Property::Album:
+        return D::text(t.album);
+    case Property::Genre:
+        return D::text(t.genre);
+    case Property::Comment:
+        return D::text(t.comment);
+    case Property::Year:
+        return whole(t.year);
+    case Property::Rating:
+        return whole(t.rating);
+    case Property::RatingKind:
+        return D::enumerated(t.ratingComputed ? MusicCodes::ratingComputed : MusicCodes::ratingUser);
+    case Property::DateAdded:
+        return date(t.dateAdded);
+    case Property::DiscNumber:
+        return whole(t.discNumber);
+    case Property::TrackNumber:
+        return whole(t.trackNumber);
+    case Property::Duration:
+        return D::real(t.duration);
+    case Property::Enabled:
+        return D::boolean(t.enabled);
+    case Property::CloudStatus:
+        return t.cloudStatus == 0 ? D::missingValue() : D::enumerated(t.cloudStatus);
+    case Property::MediaKind:
+        return D::enumerated(t.mediaKind);
+    case Property::Favorited:
+        return D::boolean(t.favorited);
+    case Property::Disliked:
+        return D::boolean(t.disliked);
+    case Property::Compilation:
+        return D::boolean(t.compilation);
+    case Property::PlayedDate:
+        return date(t.playedDate);
+    case Property::SkippedDate:
+        return date(t.skippedDate);
+    default:
+        return std::nullopt;
+    }
+}
+} // namespace
+
 QList<AppleEventDescriptor> MusicObjects::column(const QList<ObjectRef> &objects, Property property)
 {
     QList<AppleEventDescriptor> values;
     values.reserve(objects.size());
     for (const ObjectRef &ref : objects) {
-        if (ref.kind == Kind::Track)
-            values.append(trackProperty(trackOf(ref), property, ref).toDescriptor());
-        else
+        if (ref.kind == Kind::Track) {
+            const MusicTrack &t = trackOf(ref);
+            if (auto cell = trackCell(t, property))
+                values.append(std::move(*cell));
+            else
+                values.append(trackProperty(t, property, ref).toDescriptor());
+        } else {
             values.append(this->property(ref, property).toDescriptor());
+        }
     }
     return values;
 }

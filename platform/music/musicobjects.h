@@ -63,4 +63,8 @@ private:
     ObjectRef trackRef(int slot, qint64 owner) const;
 
     PlayerModel &m_model;
+    // The library's tracks as last listed, while the model's slots have not moved: a
+    // column read names them once per column.
+    QList<ObjectRef> m_libraryTracks;
+    std::optional<quint64> m_libraryTracksRevision;
 };

@@ -47,6 +47,7 @@ ScriptResult MusicStandIn::runScript(const QString &source)
         locker.relock();
         m_model.catchUp();
     });
+    interpreter.setTimeLimit(m_scriptTimeLimitMs);
     m_model.catchUp();
     ScriptResult result = interpreter.run(*program);
     finishLocked(locker);

@@ -2,6 +2,7 @@
 
 #include "playermodel.h"
 #include "scripthost.h"
+#include "scriptinterpreter.h"
 
 #include <QJsonObject>
 #include <QMutex>
@@ -34,6 +35,8 @@ public:
     // Refusing automation makes every script fail with -1743, as when the user has not
     // allowed the app to control the player.
     void setAutomationAllowed(bool allowed) { m_automationAllowed = allowed; }
+    // How long one script may keep working, its delays not counted (see ScriptInterpreter).
+    void setScriptTimeLimit(qint64 milliseconds) { m_scriptTimeLimitMs = milliseconds; }
     bool automationAllowed() const { return m_automationAllowed; }
 
     // The model without the lock: only while no script can run (setting up a test).
@@ -90,6 +93,7 @@ private:
     QMutex m_mutex;
     PlayerModel m_model;
     std::atomic<bool> m_automationAllowed{true};
+    std::atomic<qint64> m_scriptTimeLimitMs{ScriptInterpreter::defaultTimeLimitMs};
     std::atomic<bool> m_followsClock{false};
     QTimer *m_timer;
 };

@@ -69,6 +69,7 @@ MusicTrack &PlayerModel::addTrack(MusicTrack track)
     m_slots.push_back(std::move(track));
     m_live.push_back(true);
     insertIntoIndexes(int(m_slots.size()) - 1);
+    ++m_layoutRevision;
     m_libraryChanged = true;
     return m_slots.back();
 }
@@ -136,6 +137,7 @@ bool PlayerModel::deleteTrack(qint64 databaseID)
     m_live[size_t(slot)] = false;
     t = MusicTrack{}; // release the strings and artwork now
     ++m_deadSlots;
+    ++m_layoutRevision;
     m_libraryChanged = true;
     if (m_current == databaseID) {
         stopPlayer();

@@ -46,6 +46,10 @@ public:
     // a new library track with the same details, a new persistent ID and today's date.
     MusicTrack &addToLibrary(qint64 databaseID);
 
+    // Changes whenever a track is added or deleted (so whenever slots move): a reader may
+    // keep what it found in the slots while this stays the same.
+    quint64 layoutRevision() const { return m_layoutRevision; }
+
     // Slot access for column reads.
     int slotCount() const { return int(m_slots.size()); }
     const MusicTrack &trackAtSlot(int slot) const { return m_slots[size_t(slot)]; }
@@ -150,6 +154,7 @@ private:
     QHash<QString, QList<int>> m_slotsByPersistentID; // key upper-case
     qsizetype m_libraryCount = 0;
     qsizetype m_deadSlots = 0;
+    quint64 m_layoutRevision = 0;
     qint64 m_nextTrackID = 1;
     QList<UserPlaylist> m_playlists;
     qint64 m_nextPlaylistID = libraryPlaylist + 1;

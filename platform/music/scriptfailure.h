@@ -23,6 +23,7 @@ public:
     static constexpr int noSuchObject = -1728;
     static constexpr int notAuthorised = -1743;
     static constexpr int divideByZero = -2701;
+    static constexpr int stackOverflow = -2706;
     static constexpr int syntaxError = -2741;
     static constexpr int undefinedVariable = -2753;
     static constexpr int cannotSet = -10006;

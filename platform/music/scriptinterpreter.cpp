@@ -16,6 +16,11 @@ using ScriptTerms::Property;
 using VKind = ScriptValue::Kind;
 
 namespace {
+// Ends a script that ran past its time limit; not a ScriptFailure, so no `try` catches it.
+struct TimedOut
+{
+};
+constexpr int timedOut = -1712;
 constexpr int eventFailed = -10000;
 
 struct TargetScope
@@ -167,12 +172,15 @@ ScriptInterpreter::ScriptInterpreter(PlayerModel &model, DelayFunction delay)
 ScriptResult ScriptInterpreter::run(const ScriptSyntax::Program &program)
 {
     m_source = &program.source;
+    m_running.start();
     try {
         ScriptValue result;
         execBlock(program.statements, result);
         return result.toDescriptor();
     } catch (const ScriptFailure &failure) {
         return std::unexpected(ScriptError{failure.number(), failure.message()});
+    } catch (const TimedOut &) {
+        return std::unexpected(ScriptError{timedOut, QStringLiteral("AppleEvent timed out.")});
     }
 }
 
@@ -180,6 +188,9 @@ ScriptResult ScriptInterpreter::run(const ScriptSyntax::Program &program)
 
 ScriptInterpreter::Flow ScriptInterpreter::execBlock(const Block &block, ScriptValue &result)
 {
+    // Every pass of a loop runs a block; the clock is looked at now and then.
+    if ((++m_blocksRun & 0x3ff) == 0 && m_running.elapsed() - m_delayedMs > m_timeLimitMs)
+        throw TimedOut{};
     for (const auto &stmt : block) {
         const Flow flow = exec(*stmt, result);
         if (flow != Flow::Normal)
@@ -922,8 +933,11 @@ ScriptValue ScriptInterpreter::evalCommand(const Expr &expr)
         return eval(*expr.first);
     case C::Delay: {
         const double seconds = expr.first ? eval(*expr.first).toNumber() : 0.0;
-        if (std::isfinite(seconds) && seconds > 0.0)
+        if (std::isfinite(seconds) && seconds > 0.0) {
+            const qint64 before = m_running.elapsed();
             m_delay(qint64(std::llround(std::min(seconds, 86400.0) * 1000.0)));
+            m_delayedMs += m_running.elapsed() - before;
+        }
         break;
     }
     }

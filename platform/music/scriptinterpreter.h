@@ -4,6 +4,7 @@
 #include "scripthost.h"
 #include "scriptsyntax.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -20,6 +21,12 @@ public:
     using DelayFunction = std::function<void(qint64 milliseconds)>;
 
     ScriptInterpreter(PlayerModel &model, DelayFunction delay);
+
+    // A script that keeps working (its delays not counted) for longer than this is
+    // stopped with AppleScript's time-out error, -1712, which no `try` catches: a loop
+    // that never ends must not hold the player for ever.
+    static constexpr qint64 defaultTimeLimitMs = 60'000;
+    void setTimeLimit(qint64 milliseconds) { m_timeLimitMs = milliseconds; }
 
     // The script's result in reply form, or its run-time error.
     ScriptResult run(const ScriptSyntax::Program &program);
@@ -76,4 +83,8 @@ private:
     QHash<QString, ScriptValue> m_variables;
     QList<ObjectRef> m_targets;
     const ObjectRef *m_it = nullptr; // the element a whose clause is testing
+    QElapsedTimer m_running;
+    qint64 m_delayedMs = 0;
+    qint64 m_timeLimitMs = defaultTimeLimitMs;
+    quint32 m_blocksRun = 0;
 };

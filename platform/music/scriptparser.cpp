@@ -155,9 +155,22 @@ private:
         e->end = begin;
         return e;
     }
+    // Completes a node whose children are in place. Operator chains are built in loops,
+    // not by recursion, so the height of the tree is bounded here: everything that walks
+    // the tree later recurses once per level.
     ExprPtr finish(ExprPtr e)
     {
         e->end = std::max(e->begin, m_lastEnd);
+        int below = 0;
+        for (const ExprPtr *child : {&e->first, &e->second, &e->third, &e->container}) {
+            if (*child)
+                below = std::max(below, (*child)->height);
+        }
+        for (const ExprPtr &item : e->items)
+            below = std::max(below, item->height);
+        e->height = below + 1;
+        if (e->height > maxDepth)
+            fail(QStringLiteral("a shallower expression"));
         return e;
     }
 

@@ -63,6 +63,7 @@ struct Expr
     // True when the expression refers to the tell target or whose element without naming
     // it (a bare property or element): inside a whose clause, it differs from row to row.
     bool usesImplicit = false;
+    int height = 1; // levels of expressions from here down, this one included
     qsizetype begin = 0; // source span, for messages
     qsizetype end = 0;
 };

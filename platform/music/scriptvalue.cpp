@@ -7,9 +7,27 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
+// Counts the levels of nested lists a recursive walk is in, per thread.
+thread_local int nestingLevel = 0;
+
+struct NestingGuard
+{
+    NestingGuard()
+    {
+        if (++nestingLevel > ScriptList::maxNesting) {
+            --nestingLevel;
+            throw ScriptFailure(ScriptFailure::stackOverflow, QStringLiteral("Stack overflow."));
+        }
+    }
+    ~NestingGuard() { --nestingLevel; }
+    NestingGuard(const NestingGuard &) = delete;
+    NestingGuard &operator=(const NestingGuard &) = delete;
+};
 quint32 typeCodeOf(ScriptValue::TypeName name)
 {
     using T = ScriptValue::TypeName;
@@ -240,6 +258,7 @@ QString ScriptValue::toText() const
     case Kind::Date:
         return QLocale::c().toString(dateValue().toLocalTime(), QStringLiteral("dddd, d MMMM yyyy 'at' HH:mm:ss"));
     case Kind::List: {
+        const NestingGuard guard;
         QString joined;
         const auto &items = *listValue();
         for (qsizetype i = 0; i < items.size(); ++i)
@@ -271,8 +290,10 @@ qint64 ScriptValue::toInteger() const
     case Kind::Boolean:
         return booleanValue() ? 1 : 0;
     case Kind::List:
-        if (listValue()->size() == 1)
+        if (listValue()->size() == 1) {
+            const NestingGuard guard;
             return listValue()->at(0).toInteger();
+        }
         break;
     case Kind::ItemRef:
         return dereferenced().toInteger();
@@ -293,8 +314,10 @@ ScriptValue ScriptValue::toNumberValue() const
             return *number;
         break;
     case Kind::List:
-        if (listValue()->size() == 1)
+        if (listValue()->size() == 1) {
+            const NestingGuard guard;
             return listValue()->at(0).toNumberValue();
+        }
         break;
     case Kind::ItemRef:
         return dereferenced().toNumberValue();
@@ -322,8 +345,10 @@ bool ScriptValue::toBoolean() const
             return integerValue() == 1;
         break;
     case Kind::List:
-        if (listValue()->size() == 1)
+        if (listValue()->size() == 1) {
+            const NestingGuard guard;
             return listValue()->at(0).toBoolean();
+        }
         break;
     case Kind::ItemRef:
         return dereferenced().toBoolean();
@@ -375,6 +400,7 @@ bool ScriptValue::equal(const ScriptValue &a, const ScriptValue &b)
     case Kind::Object:
         return a.objectValue() == b.objectValue();
     case Kind::List: {
+        const NestingGuard guard;
         const ScriptList &x = *a.listValue();
         const ScriptList &y = *b.listValue();
         if (x.size() != y.size())
@@ -386,6 +412,7 @@ bool ScriptValue::equal(const ScriptValue &a, const ScriptValue &b)
         return true;
     }
     case Kind::Record: {
+        const NestingGuard guard;
         const ScriptList &x = *a.listValue();
         const ScriptList &y = *b.listValue();
         if (x.size() != y.size())
@@ -533,8 +560,10 @@ AppleEventDescriptor ScriptValue::toDescriptor() const
     case Kind::Type:
         return D::typeCode(typeCodeOf(typeName()));
     case Kind::List:
-    case Kind::Record:
+    case Kind::Record: {
+        const NestingGuard guard;
         return listValue()->toDescriptor();
+    }
     case Kind::Data:
         return D::data(dataValue());
     case Kind::ItemRef:
@@ -605,6 +634,7 @@ QString ScriptValue::literal(const ObjectDescriber &describe) const
         return QStringLiteral("date \"%1\"").arg(toText());
     case Kind::List:
     case Kind::Record: {
+        const NestingGuard guard;
         const ScriptList &items = *listValue();
         QStringList parts;
         for (qsizetype i = 0; i < items.size(); ++i) {
@@ -636,28 +666,91 @@ void ScriptList::thaw()
     if (!m_isReply)
         return;
     m_values.reserve(m_reply.size());
-    for (const auto &item : std::as_const(m_reply))
+    for (const auto &item : std::as_const(m_reply)) {
         m_values.append(ScriptValue::fromDescriptor(item));
+        noteHeld(m_values.last());
+    }
     m_reply.clear();
     m_isReply = false;
+}
+
+ScriptList::~ScriptList()
+{
+    // Lists only this one holds are taken apart one at a time instead of recursively.
+    std::vector<std::shared_ptr<ScriptList>> pending;
+    const auto collect = [&pending](QList<ScriptValue> &values) {
+        for (ScriptValue &value : values) {
+            std::shared_ptr<ScriptList> *inner = nullptr;
+            if (auto *list = std::get_if<std::shared_ptr<ScriptList>>(&value.m_payload))
+                inner = list;
+            else if (auto *ref = std::get_if<ScriptValue::ItemRefPayload>(&value.m_payload))
+                inner = &ref->list;
+            if (inner && *inner && inner->use_count() == 1)
+                pending.push_back(std::move(*inner));
+        }
+    };
+    collect(m_values);
+    while (!pending.empty()) {
+        std::shared_ptr<ScriptList> list = std::move(pending.back());
+        pending.pop_back();
+        collect(list->m_values);
+    }
+}
+
+ScriptValue ScriptList::unlinked(ScriptValue value) const
+{
+    // Whether `list` is this one or holds it, however deep.
+    const std::function<bool(const ScriptList &)> reaches = [&](const ScriptList &list) {
+        if (&list == this)
+            return true;
+        if (!list.m_holdsLists)
+            return false;
+        const NestingGuard guard;
+        for (const ScriptValue &item : list.m_values) {
+            if (item.isListLike() && reaches(*item.listValue()))
+                return true;
+            if (item.kind() == ScriptValue::Kind::ItemRef && reaches(*item.itemList()))
+                return true;
+        }
+        return false;
+    };
+    const std::function<ScriptValue(const ScriptValue &)> copied = [&](const ScriptValue &v) {
+        const ScriptValue plain = v.dereferenced();
+        if (!plain.isListLike())
+            return plain;
+        const NestingGuard guard;
+        QList<ScriptValue> items;
+        for (const ScriptValue &item : plain.listValue()->values())
+            items.append(copied(item));
+        return plain.kind() == ScriptValue::Kind::Record ? ScriptValue::record(plain.listValue()->keys, items)
+                                                         : ScriptValue::list(items);
+    };
+    if (value.isListLike() && reaches(*value.listValue()))
+        return copied(value);
+    if (value.kind() == ScriptValue::Kind::ItemRef && reaches(*value.itemList()))
+        return copied(value);
+    return value;
 }
 
 void ScriptList::append(ScriptValue value)
 {
     thaw();
-    m_values.append(std::move(value));
+    m_values.append(unlinked(std::move(value)));
+    noteHeld(m_values.last());
 }
 
 void ScriptList::prepend(ScriptValue value)
 {
     thaw();
-    m_values.prepend(std::move(value));
+    m_values.prepend(unlinked(std::move(value)));
+    noteHeld(m_values.first());
 }
 
 void ScriptList::replace(qsizetype index, ScriptValue value)
 {
     thaw();
-    m_values.replace(index, std::move(value));
+    m_values.replace(index, unlinked(std::move(value)));
+    noteHeld(m_values.at(index));
 }
 
 QList<ScriptValue> ScriptList::values() const

@@ -105,6 +105,8 @@ public:
     static QString formatReal(double value);
 
 private:
+    friend class ScriptList;
+
     struct ItemRefPayload
     {
         std::shared_ptr<ScriptList> list;
@@ -130,9 +132,14 @@ class ScriptList
 {
 public:
     ScriptList() = default;
+    ScriptList(const ScriptList &) = default;
+    ScriptList &operator=(const ScriptList &) = default;
+    ~ScriptList(); // iterative: nesting of any depth is let go without deep recursion
     explicit ScriptList(QList<ScriptValue> values)
         : m_values(std::move(values))
     {
+        for (const ScriptValue &value : std::as_const(m_values))
+            noteHeld(value);
     }
     explicit ScriptList(QList<AppleEventDescriptor> reply)
         : m_reply(std::move(reply))
@@ -150,10 +157,24 @@ public:
 
     QStringList keys; // a record's keys, in the order of its values
 
+    // Walking lists nested deeper than this fails with AppleScript's stack overflow
+    // error, -2706. (A list never holds itself: see `unlinked`.)
+    static constexpr int maxNesting = 1000;
+
 private:
     void thaw();
+    // A value about to be stored here: when it holds this list (directly or deeper), a
+    // copy of it, so that no list ever holds itself.
+    ScriptValue unlinked(ScriptValue value) const;
+
+    void noteHeld(const ScriptValue &value)
+    {
+        if (value.isListLike() || value.kind() == ScriptValue::Kind::ItemRef)
+            m_holdsLists = true;
+    }
 
     QList<ScriptValue> m_values;
     QList<AppleEventDescriptor> m_reply;
     bool m_isReply = false;
+    bool m_holdsLists = false; // some value in m_values is (or refers into) a list
 };

@@ -2,6 +2,20 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
+namespace {
+// A list holding a list … `levels` deep, with one text at the bottom.
+AppleEventDescriptor nested(int levels)
+{
+    AppleEventDescriptor d = AppleEventDescriptor::text(QStringLiteral("bottom"));
+    for (int i = 0; i < levels; ++i)
+        d = AppleEventDescriptor::list({d});
+    return d;
+}
+} // namespace
+
 class TestAppleEventDescriptor : public QObject
 {
     Q_OBJECT
@@ -19,6 +33,10 @@ private slots:
         QTest::newRow("bytes") << D::data(QByteArray("\x00\xff\x89PNG", 6));
         QTest::newRow("nested list") << D::list({D::list({D::text(QStringLiteral("x")), D::boolean(true)}),
                                                  D::list({}), D()});
+        QTest::newRow("real: not a number") << D::real(std::numeric_limits<double>::quiet_NaN());
+        QTest::newRow("real: negative zero") << D::real(-0.0);
+        QTest::newRow("real: largest") << D::real(std::numeric_limits<double>::max());
+        QTest::newRow("as deep as a script nests lists") << nested(1000);
     }
     void roundTrip()
     {
@@ -55,7 +73,14 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("truncated") << good.left(good.size() - 2);
         QTest::newRow("trailing bytes") << good + QByteArray("x");
-        QTest::newRow("unknown type") << QByteArray("\x01zzzz", 5);
+        QTest::newRow("unknown type") << QByteArray("\x02zzzz", 5);
+        // good: version, 'list', count 1, 'utxt', length 3, "abc" in UTF-16.
+        QTest::newRow("another version") << QByteArray(good).replace(0, 1, "\x01");
+        QTest::newRow("more items than bytes") << QByteArray(good).replace(5, 4, "\xff\xff\xff\x7f");
+        QTest::newRow("longer text than bytes") << QByteArray(good).replace(13, 4, QByteArray("\xff\xff\x00\x00", 4));
+        QTest::newRow("a Boolean that is neither")
+            << AppleEventDescriptor::boolean(true).serialize().replace(5, 1, "\x02");
+        QTest::newRow("nested deeper than any script") << nested(1001).serialize();
     }
     void rejectsDamagedBytes()
     {

@@ -221,6 +221,36 @@ private slots:
         QCOMPARE(result.error().message, message);
     }
 
+    // A script that never ends is stopped, even one that tries to catch the stop; its
+    // delays do not count against it.
+    void endlessScriptsAreStopped_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("number");
+        QTest::newRow("empty loop") << QStringLiteral("repeat\nend repeat") << -1712;
+        QTest::newRow("loop that catches errors")
+            << QStringLiteral("set n to 0\nrepeat\ntry\nset n to n + 1\non error\nset n to 0\nend try\nend repeat") << -1712;
+        QTest::newRow("busy loop inside a tell")
+            << QStringLiteral("tell application \"Music\"\nrepeat while true\nset v to sound volume\nend repeat\nend tell") << -1712;
+        QTest::newRow("long delays are not work") << QStringLiteral("repeat 3 times\ndelay 3600\nend repeat\nreturn 1") << 0;
+    }
+    void endlessScriptsAreStopped()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, number);
+        m_standIn.setScriptTimeLimit(300);
+        auto restore = qScopeGuard([this] { m_standIn.setScriptTimeLimit(ScriptInterpreter::defaultTimeLimitMs); });
+        const ScriptResult result = m_standIn.runScript(script);
+        if (number == 0) {
+            QVERIFY(result.has_value());
+        } else {
+            QVERIFY(!result.has_value());
+            QCOMPARE(result.error().number, number);
+            QCOMPARE(result.error().message, QStringLiteral("AppleEvent timed out."));
+        }
+        QCOMPARE(m_standIn.runScript(QStringLiteral("return 2")).value_or(D()), D::integer(2));
+    }
+
     // A failed script leaves the interpreter as it was: the next one runs normally.
     void errorDoesNotLeak()
     {
@@ -228,6 +258,60 @@ private slots:
         const ScriptResult result = m_standIn.runScript(QStringLiteral("return x"));
         QVERIFY(!result);
         QCOMPARE(result.error().number, -2753);
+    }
+
+    // Hostile or broken input never brings the stand-in down: each of these either runs
+    // or fails with an error, and the next script runs normally.
+    void hostileInput_data()
+    {
+        QTest::addColumn<QString>("script");
+        const auto repeated = [](const char *piece, int times) { return QString::fromUtf8(piece).repeated(times); };
+        QTest::newRow("long chain of additions") << QStringLiteral("return 1") + repeated(" + 1", 100000);
+        QTest::newRow("long chain of concatenations") << QStringLiteral("return \"a\"") + repeated(" & \"a\"", 100000);
+        QTest::newRow("long chain of and") << QStringLiteral("return true") + repeated(" and true", 100000);
+        QTest::newRow("many nots") << repeated("not ", 100000) + QStringLiteral("true");
+        QTest::newRow("many minus signs") << QStringLiteral("return ") + repeated("- ", 100000) + QStringLiteral("1");
+        QTest::newRow("deep lists") << QStringLiteral("return ") + repeated("{", 100000) + repeated("}", 100000);
+        QTest::newRow("deep blocks") << repeated("if true then\n", 100000) + repeated("end if\n", 100000);
+        QTest::newRow("deep tells") << repeated("tell application \"Music\"\n", 100000) + repeated("end tell\n", 100000);
+        QTest::newRow("deep one-line tells") << repeated("tell application \"Music\" to ", 100000) + QStringLiteral("return 1");
+        QTest::newRow("deep of chain") << QStringLiteral("tell application \"Music\" to return name") + repeated(" of item 1", 100000)
+            + QStringLiteral(" of {}");
+        QTest::newRow("list holding itself") << QStringLiteral("set x to {1}\nset end of x to x\nreturn x");
+        QTest::newRow("lists holding each other")
+            << QStringLiteral("set x to {1}\nset y to {x}\nset item 1 of x to y\nset beginning of y to x\nreturn {x, y, x = y}");
+        QTest::newRow("loop variable stored in its own list")
+            << QStringLiteral("set x to {1, 2}\nrepeat with v in x\nset end of x to v\nif (count of x) > 5 then exit repeat\nend repeat\nreturn x");
+        QTest::newRow("lists nested by a loop")
+            << QStringLiteral("set x to {}\nrepeat 100000 times\nset x to {x}\nend repeat\nreturn x");
+        QTest::newRow("lists nested by a loop, then coerced")
+            << QStringLiteral("set x to 1\nrepeat 100000 times\nset x to {x}\nend repeat\n"
+                              "return {x as integer, x as number, x as text, x = x, x contains 1}");
+        QTest::newRow("lists nested by a loop, in a condition")
+            << QStringLiteral("set x to true\nrepeat 100000 times\nset x to {x}\nend repeat\nif x then return 1");
+        QTest::newRow("lists nested by a loop, never returned")
+            << QStringLiteral("set x to {}\nrepeat 100000 times\nset x to {x}\nend repeat\nreturn 1");
+        QTest::newRow("huge number") << QStringLiteral("return 9999999999999999999999999999 + 1e308 * 10");
+        QTest::newRow("huge integer coercion") << QStringLiteral("return 1.0E+300 as integer");
+        QTest::newRow("huge repeat bounds") << QStringLiteral("repeat with k from 9.0E+18 to 9.1E+18\nexit repeat\nend repeat");
+        QTest::newRow("huge item index") << QStringLiteral("return item 9223372036854775807 of {1}");
+        QTest::newRow("negative delay") << QStringLiteral("delay -5");
+        QTest::newRow("huge delay") << QStringLiteral("tell application \"Music\" to delay 1.0E+300");
+        QTest::newRow("NUL and control characters") << QStringLiteral("return \"a\u0000b\"\u0001\u0000");
+        QTest::newRow("lone surrogates") << QStringLiteral("return \"") + QChar(0xD800) + QStringLiteral("\"") + QChar(0xDC00);
+        QTest::newRow("huge volume and position")
+            << QStringLiteral("tell application \"Music\"\nset sound volume to 1.0E+300\nset player position to -1.0E+300\nend tell");
+        QTest::newRow("huge track id") << QStringLiteral("tell application \"Music\" to return name of track id 1.0E+300 of library playlist 1 of source 1");
+    }
+    void hostileInput()
+    {
+        QFETCH(QString, script);
+        const ScriptResult result = m_standIn.runScript(script);
+        if (!result)
+            QVERIFY(!result.error().message.isEmpty());
+        const ScriptResult next = m_standIn.runScript(QStringLiteral("return 1 + 1"));
+        QVERIFY(next.has_value());
+        QCOMPARE(*next, D::integer(2));
     }
 };
 

@@ -108,6 +108,15 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A program of an older build still holding the name: it answers in another reply form.
+class OlderStandIn : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.velstrad.Tavorin.MusicStandIn")
+public slots:
+    Q_SCRIPTABLE QByteArray RunScript(const QString &) { return QByteArray("\x01\x00\x00\x00\x00", 5); }
+};
+
 } // namespace
 
 class TestStandInProgram : public QObject
@@ -231,6 +240,23 @@ private slots:
         QCOMPARE(heard(fields.at(1)), passed ? 1 : 0);
     }
 
+    // A program from another build that still runs is named as the cause, not taken for
+    // a broken reply.
+    void programOfAnotherBuildIsNamed()
+    {
+        OlderStandIn older;
+        QVERIFY(m_other.registerObject(StandInBus::objectPath, &older, QDBusConnection::ExportScriptableSlots));
+        QVERIFY(m_other.registerService(StandInBus::serviceName));
+        auto release = qScopeGuard([this] {
+            m_other.unregisterService(StandInBus::serviceName);
+            m_other.unregisterObject(StandInBus::objectPath);
+        });
+        const ScriptResult result = run(u"tell application \"Music\" to return 1"_s);
+        QVERIFY(!result);
+        QCOMPARE(result.error().number, -609);
+        QVERIFY2(result.error().message.contains(u"from another build"), qPrintable(result.error().message));
+    }
+
     // The app's first script starts the program, which makes the demo library on its
     // first start and saves it in a folder it creates.
     void firstScriptStartsTheProgram()
@@ -276,6 +302,9 @@ private slots:
         QTest::newRow("no such track")
             << u"tell application \"Music\" to return name of track id 999999999 of library playlist 1 of source 1"_s
             << -1728;
+        QTest::newRow("lists nested past any limit")
+            << u"set x to {}\nrepeat 5000 times\nset x to {x}\nend repeat\nreturn x"_s << -2706;
+        QTest::newRow("an expression too deep to compile") << u"return 1"_s + QString(u" + 1"_s).repeated(50000) << -2741;
     }
     void scriptErrorsKeepTheirNumbers()
     {
@@ -285,6 +314,22 @@ private slots:
         QVERIFY(!result);
         QCOMPARE(result.error().number, number);
         QVERIFY(!result.error().message.isEmpty());
+    }
+
+    // A reply as deep as a script can nest lists crosses the bus whole.
+    void deepReplyCrossesTheBus()
+    {
+        const ScriptResult result = run(u"set x to 7\nrepeat 999 times\nset x to {x}\nend repeat\nreturn x"_s);
+        QVERIFY2(result, result ? "" : qPrintable(result.error().message));
+        AppleEventDescriptor d = *result;
+        int levels = 0;
+        while (d.isList()) {
+            QCOMPARE(d.numberOfItems(), 1);
+            d = *d.descriptorAtIndex(1);
+            ++levels;
+        }
+        QCOMPARE(levels, 999);
+        QCOMPARE(d.int32Value(), 7);
     }
 
     // Playing sends the notification; a look-alike signal from another connection is

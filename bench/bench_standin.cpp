@@ -1,0 +1,120 @@
+// The library read of 23 columns from a 100,000-song library through the in-process Music
+// stand-in: the script compiled and run against the simulated player, the reply built as
+// descriptors, as the app's runner receives it.
+#include "clock.h"
+#include "demolibrary.h"
+#include "musicstandin.h"
+#include "syntheticlibrary.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace {
+
+QString libraryReadScript()
+{
+    static const char *const columns[]
+        = {"persistent ID", "name",     "artist",      "album artist", "album",       "genre",
+           "year",          "rating",   "rating kind", "comment",      "date added",  "disc number",
+           "track number",  "duration", "enabled",     "cloud status", "media kind",  "id",
+           "favorited",     "disliked", "compilation", "played date",  "skipped date"};
+    QStringList parts;
+    for (const char *column : columns)
+        parts << QString::fromLatin1(column) + QStringLiteral(" of every track");
+    return QStringLiteral("tell application \"Music\" to tell library playlist 1 of source 1 to return {")
+        + parts.join(QStringLiteral(", ")) + u'}';
+}
+
+// Reads every cell once, as a reply reader does, so that the reply is not just counted.
+qsizetype touchEveryCell(const AppleEventDescriptor &reply)
+{
+    qsizetype cells = 0;
+    for (qsizetype column = 1; column <= reply.numberOfItems(); ++column) {
+        const AppleEventDescriptor values = *reply.descriptorAtIndex(column);
+        for (qsizetype row = 1; row <= values.numberOfItems(); ++row) {
+            const AppleEventDescriptor cell = *values.descriptorAtIndex(row);
+            benchmark::DoNotOptimize(cell.descriptorType());
+            ++cells;
+        }
+    }
+    return cells;
+}
+
+void readLibraryInProcess(benchmark::State &state)
+{
+    static int argc = 1;
+    static char name[] = "bench_standin";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+
+    VirtualClock clock;
+    MusicStandIn standIn(&clock);
+    QString error;
+    if (!standIn.loadJson(DemoLibrary::generate(int(state.range(0)), 20260601), &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const QString script = libraryReadScript();
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const ScriptResult result = standIn.runScript(script);
+        if (!result) {
+            state.SkipWithError(qPrintable(result.error().message));
+            break;
+        }
+        rows = result->descriptorAtIndex(1)->numberOfItems();
+        if (state.range(1) != 0)
+            benchmark::DoNotOptimize(touchEveryCell(*result));
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["rows"] = benchmark::Counter(double(rows));
+    reportPeakMemory(state);
+}
+
+// The reply's trip across the bus without the bus: the stand-in's serialisation and the
+// app's decoding of the same 23-column reply.
+void carryLibraryReply(benchmark::State &state)
+{
+    static int argc = 1;
+    static char name[] = "bench_standin";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+
+    VirtualClock clock;
+    MusicStandIn standIn(&clock);
+    QString error;
+    if (!standIn.loadJson(DemoLibrary::generate(int(state.range(0)), 20260601), &error)) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const ScriptResult reply = standIn.runScript(libraryReadScript());
+    if (!reply) {
+        state.SkipWithError(qPrintable(reply.error().message));
+        return;
+    }
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray serialised = reply->serialize();
+        bytes = serialised.size();
+        const auto decoded = AppleEventDescriptor::deserialize(serialised);
+        if (!decoded) {
+            state.SkipWithError("the reply did not decode");
+            break;
+        }
+        benchmark::DoNotOptimize(decoded->numberOfItems());
+    }
+    state.counters["replyMiB"] = benchmark::Counter(double(bytes) / (1024.0 * 1024.0));
+    reportPeakMemory(state);
+}
+
+} // namespace
+
+BENCHMARK(carryLibraryReply)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Second argument: 0 runs the script only, 1 also reads every cell of the reply.
+BENCHMARK(readLibraryInProcess)
+    ->ArgNames({"songs", "readCells"})
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
