@@ -1,0 +1,680 @@
+#include "queueengine.h"
+
+#include "clock.h"
+#include "error.h"
+#include "featureusage.h"
+#include "musicwriter.h"
+#include "queueselector.h"
+
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <utility>
+
+Q_LOGGING_CATEGORY(queueLog, "com.velstrad.Tavorin.Queue")
+
+namespace {
+
+constexpr qsizetype maximumLogLines = 300;
+constexpr int defaultRecentlyHeardHours = 12;
+constexpr qsizetype artistWindow = 3;
+const QString middleDot = QStringLiteral(" \u00B7 ");
+
+// "recentlyHeardHours": an integer (also as text, the way a settings file gives it
+// back); anything else counts as absent.
+int recentlyHeardHours()
+{
+    const QVariant value = QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin"))
+                               .value(QStringLiteral("recentlyHeardHours"));
+    if (!value.isValid())
+        return defaultRecentlyHeardHours;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toInt();
+    case QMetaType::QString: {
+        bool ok = false;
+        const int hours = value.toString().trimmed().toInt(&ok);
+        return ok ? hours : defaultRecentlyHeardHours;
+    }
+    default:
+        return defaultRecentlyHeardHours;
+    }
+}
+
+QString songLine(const Track &track)
+{
+    return track.title + middleDot + track.artist;
+}
+
+} // namespace
+
+QueueEngine::QueueEngine(Clock *clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_random(QRandomGenerator::system()->generate64())
+{
+    Q_ASSERT(clock);
+}
+
+// Only the stored values go: appended operations and sleeping tasks find the engine
+// gone and do nothing.
+QueueEngine::~QueueEngine() = default;
+
+// ---- Observable setters.
+
+void QueueEngine::setStatus(const Status &status) { assign(m_status, status, &QueueEngine::statusChanged); }
+void QueueEngine::setStartsAt(const QDateTime &at) { assign(m_startsAt, at, &QueueEngine::startsAtChanged); }
+void QueueEngine::setCurrent(const OptionalTrack &track) { assign(m_current, track, &QueueEngine::currentChanged); }
+void QueueEngine::setUpcoming(const QList<Track> &tracks) { assign(m_upcoming, tracks, &QueueEngine::upcomingChanged); }
+void QueueEngine::setLiveSlot(const OptionalSlot &slot) { assign(m_liveSlot, slot, &QueueEngine::liveSlotChanged); }
+void QueueEngine::setLiveList(const QStringList &ids) { assign(m_liveList, ids, &QueueEngine::liveListChanged); }
+void QueueEngine::setIdleBuiltFor(const OptionalIDs &ids) { assign(m_idleBuiltFor, ids, &QueueEngine::idleBuiltForChanged); }
+void QueueEngine::setGuruLabel(const OptionalText &label) { assign(m_guruLabel, label, &QueueEngine::guruLabelChanged); }
+void QueueEngine::setReasons(const TextMap &reasons) { assign(m_reasons, reasons, &QueueEngine::reasonsChanged); }
+void QueueEngine::setGuruMatches(const OptionalMatches &matches) { assign(m_guruMatches, matches, &QueueEngine::guruMatchesChanged); }
+void QueueEngine::setIsReviewList(bool on) { assign(m_isReviewList, on, &QueueEngine::isReviewListChanged); }
+void QueueEngine::setReviewTracks(const OptionalTracks &tracks) { assign(m_reviewTracks, tracks, &QueueEngine::reviewTracksChanged); }
+void QueueEngine::setRecentArtists(const QStringList &artists) { assign(m_recentArtists, artists, &QueueEngine::recentArtistsChanged); }
+void QueueEngine::setNameSections(const FilterEngine::Sections &sections) { assign(m_nameSections, sections, &QueueEngine::nameSectionsChanged); }
+void QueueEngine::setOriginalYears(const FilterEngine::OriginalYears &years) { assign(m_originalYears, years, &QueueEngine::originalYearsChanged); }
+
+void QueueEngine::addRemoved(const QStringList &ids)
+{
+    IDSet removed = m_removedThisSession;
+    for (const QString &id : ids)
+        removed.insert(id);
+    assign(m_removedThisSession, removed, &QueueEngine::removedThisSessionChanged);
+}
+
+void QueueEngine::setPendingRestore(const OptionalSession &session)
+{
+    if (!session) {
+        m_pendingRestore.reset();
+        emit pendingRestoreChanged();
+        return;
+    }
+    // The session comes from a file: keep only well-formed persistent IDs, so that none
+    // that could change a script reaches the fill.
+    QueueSession clean = *session;
+    const auto valid = [](const QString &id) { return MusicWriter::isPersistentID(id); };
+    const auto validIDs = [&valid](const QStringList &ids) {
+        QStringList kept;
+        std::copy_if(ids.cbegin(), ids.cend(), std::back_inserter(kept), valid);
+        return kept;
+    };
+    const auto validKeys = [&valid](auto map) {
+        for (auto it = map.begin(); it != map.end();)
+            it = valid(it.key()) ? std::next(it) : map.erase(it);
+        return map;
+    };
+    clean.liveList = validIDs(clean.liveList);
+    if (clean.idleList)
+        clean.idleList = validIDs(*clean.idleList);
+    if (clean.currentID && !valid(*clean.currentID))
+        clean.currentID.reset();
+    clean.upcoming = validIDs(clean.upcoming);
+    if (clean.reviewList)
+        clean.reviewList = validIDs(*clean.reviewList);
+    if (clean.guruMatches)
+        clean.guruMatches->removeIf([&valid](const QueueSession::Match &match) { return !valid(match.id); });
+    clean.reasons = validKeys(clean.reasons);
+    clean.streamed.removeIf([&valid](const Track &track) { return !valid(track.id); });
+    clean.sourcePlaylists = validKeys(clean.sourcePlaylists);
+    clean.catalogIDs = validKeys(clean.catalogIDs);
+    clean.artworkURLs = validKeys(clean.artworkURLs);
+    clean.removed = validIDs(clean.removed);
+    m_pendingRestore = std::move(clean);
+    emit pendingRestoreChanged();
+}
+
+// ---- The chain.
+
+void QueueEngine::runChained(Operation operation)
+{
+    m_chain.push_back(std::move(operation));
+    if (!m_chainRunning)
+        drainChain();
+}
+
+// Runs the appended operations one after another until none is left. Operations appended
+// while one runs wait their turn; nothing is dropped or merged.
+QCoro::Task<> QueueEngine::drainChain()
+{
+    QPointer<QueueEngine> self(this);
+    m_chainRunning = true;
+    while (self && !m_chain.empty()) {
+        Operation operation = std::move(m_chain.front());
+        m_chain.pop_front();
+        try {
+            co_await operation();
+        } catch (const Error &error) {
+            if (self)
+                fail(error);
+        } catch (const std::exception &error) {
+            if (self)
+                fail(QString::fromUtf8(error.what()));
+        }
+    }
+    if (!self)
+        co_return;
+    m_chainRunning = false;
+    noteIfIdle();
+}
+
+void QueueEngine::noteIfIdle()
+{
+    if (isBusy())
+        return;
+    emit becameIdle();
+    // The waiters resume from the event loop, never inside the operation that just
+    // ended; a wake-up posted to an engine that is gone is dropped with it.
+    if (!m_idleWaiters.empty())
+        QMetaObject::invokeMethod(this, &QueueEngine::wakeIdleWaiters, Qt::QueuedConnection);
+}
+
+void QueueEngine::wakeIdleWaiters()
+{
+    // Each waiter checks again and waits anew while the engine is busy.
+    const std::vector<std::coroutine_handle<>> waiters = std::exchange(m_idleWaiters, {});
+    for (const std::coroutine_handle<> waiter : waiters)
+        waiter.resume();
+}
+
+// Awaiting a signal would not do here: two idle moments in a row post two queued wake-ups,
+// and the second would resume a waiter that has already finished.
+QCoro::Task<> QueueEngine::settled()
+{
+    struct IdleAwaiter
+    {
+        QueueEngine *engine;
+        bool await_ready() const noexcept { return !engine->isBusy(); }
+        void await_suspend(std::coroutine_handle<> waiter) { engine->m_idleWaiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+    while (isBusy())
+        co_await IdleAwaiter{this};
+}
+
+// ---- Inputs.
+
+void QueueEngine::loadLibrary(const QList<Track> &tracks)
+{
+    if (!m_libraryLoaded) {
+        m_libraryLoaded = true;
+        emit libraryLoadedChanged();
+    }
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QList<IndexedTrack> library;
+    library.reserve(tracks.size());
+    IndexMap index;
+    TrackMap byID;
+    index.reserve(tracks.size());
+    byID.reserve(tracks.size() + m_outsideLibrary.size());
+    for (const Track &track : tracks) {
+        if (!index.contains(track.id)) {
+            index.insert(track.id, library.size());
+            byID.insert(track.id, track);
+        }
+        library.append(IndexedTrack(track, zone));
+    }
+    // A song remembered from outside that is now in the library is a library song: the
+    // library copy wins, and the saved session no longer carries it as streamed.
+    TrackMap outside = m_outsideLibrary;
+    for (auto it = outside.begin(); it != outside.end();) {
+        if (byID.contains(it.key())) {
+            it = outside.erase(it);
+            continue;
+        }
+        byID.insert(it.key(), it.value());
+        ++it;
+    }
+    assign(m_outsideLibrary, outside, &QueueEngine::outsideLibraryChanged);
+    m_library = std::move(library);
+    emit libraryChanged();
+    assign(m_libraryIndex, index, &QueueEngine::libraryIndexChanged);
+    assign(m_byID, byID, &QueueEngine::byIDChanged);
+    recomputeMatches();
+    refreshRecentlyHeard();
+}
+
+void QueueEngine::setFilter(const FilterState &filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    emit filterChanged();
+    recomputeMatches();
+    if (m_guruMatches || m_reviewTracks) {
+        clearGuruState();
+        log(QStringLiteral("Filters changed: Guru or review ended."));
+    }
+    if (m_pendingStart) {
+        // The waiting list is built again from the new matches, its leading songs kept.
+        runChained([this, lead = m_pendingStart->lead] { return start(lead, false); });
+    }
+    rebuildUpNext([this] {
+        return QStringLiteral("Filters changed: new list of %1 songs.").arg(m_upcoming.size());
+    });
+}
+
+void QueueEngine::setOrder(PlayOrder order)
+{
+    if (order == m_order)
+        return;
+    m_order = order;
+    emit orderChanged();
+    if (m_guruMatches || m_reviewTracks)
+        return; // applies once the list ends
+    rebuildUpNext([order] {
+        return order == PlayOrder::inOrder ? QStringLiteral("In order: continuing by artist, album and track.")
+                                           : QStringLiteral("Random: Up Next reshuffled.");
+    });
+}
+
+void QueueEngine::setCrowd(const FilterEngine::CrowdStars &stars, const FilterEngine::CrowdNames &names)
+{
+    if (stars == m_crowdStars && names == m_crowdNames)
+        return;
+    assign(m_crowdStars, stars, &QueueEngine::crowdStarsChanged);
+    assign(m_crowdNames, names, &QueueEngine::crowdNamesChanged);
+    recomputeMatches();
+}
+
+void QueueEngine::replace(Track track)
+{
+    const auto position = m_libraryIndex.constFind(track.id);
+    if (position == m_libraryIndex.cend())
+        return;
+    m_library[*position] = IndexedTrack(track);
+    emit libraryChanged();
+    if (m_byID.value(track.id) != track) {
+        m_byID.insert(track.id, track);
+        emit byIDChanged();
+    }
+    if (m_current && m_current->id == track.id)
+        setCurrent(track);
+    const auto inUpNext = std::find_if(m_upcoming.cbegin(), m_upcoming.cend(),
+                                       [&track](const Track &song) { return song.id == track.id; });
+    if (inUpNext != m_upcoming.cend()) {
+        QList<Track> upcoming = m_upcoming;
+        upcoming[inUpNext - m_upcoming.cbegin()] = track;
+        setUpcoming(upcoming);
+    }
+    recomputeMatches();
+}
+
+void QueueEngine::upsert(Track track)
+{
+    if (m_libraryIndex.contains(track.id)) {
+        replace(track);
+        return;
+    }
+    m_libraryIndex.insert(track.id, m_library.size());
+    emit libraryIndexChanged();
+    m_library.append(IndexedTrack(track));
+    emit libraryChanged();
+    m_byID.insert(track.id, track);
+    emit byIDChanged();
+    recomputeMatches();
+}
+
+QList<Track> QueueEngine::matchingTracks() const
+{
+    QList<Track> tracks;
+    tracks.reserve(m_matching.size());
+    for (const IndexedTrack &song : m_matching)
+        tracks.append(song.track());
+    return tracks;
+}
+
+// ---- Matches, recently heard, log, outside songs.
+
+void QueueEngine::recomputeMatches()
+{
+    m_matching = FilterEngine::filter(m_library, m_filter, m_nameSections, m_crowdStars,
+                                      m_crowdNames, m_originalYears);
+    emit matchingChanged();
+    assign(m_matchCount, int(m_matching.size()), &QueueEngine::matchCountChanged);
+}
+
+void QueueEngine::refreshRecentlyHeard()
+{
+    const int hours = recentlyHeardHours();
+    if (hours < 1) {
+        assign(m_recentlyHeard, IDSet(), &QueueEngine::recentlyHeardChanged);
+        return;
+    }
+    const QDateTime cutoff = now().addSecs(-qint64(hours) * 3600);
+    IDSet heard;
+    for (const IndexedTrack &song : std::as_const(m_library)) {
+        const std::optional<QDateTime> &lastHeard = song.track().lastHeard;
+        if (lastHeard && *lastHeard > cutoff)
+            heard.insert(song.id());
+    }
+    assign(m_recentlyHeard, heard, &QueueEngine::recentlyHeardChanged);
+    log(QStringLiteral("Recently heard (last %1 h): %2 songs go to the back of the queue.")
+            .arg(hours)
+            .arg(m_recentlyHeard.size()));
+}
+
+void QueueEngine::log(const QString &text)
+{
+    m_log.append(now().toLocalTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + text);
+    if (m_log.size() > maximumLogLines)
+        m_log.remove(0, m_log.size() - maximumLogLines);
+    emit logChanged();
+}
+
+void QueueEngine::noteOutsideLibrary(const QList<Track> &tracks)
+{
+    bool changed = false;
+    for (const Track &track : tracks) {
+        if (m_byID.contains(track.id))
+            continue;
+        m_outsideLibrary.insert(track.id, track);
+        m_byID.insert(track.id, track);
+        changed = true;
+    }
+    if (changed) {
+        emit outsideLibraryChanged();
+        emit byIDChanged();
+    }
+}
+
+// ---- Up Next list building.
+
+QSet<QString> QueueEngine::excludedFromBuilds() const
+{
+    QSet<QString> excluded = m_removedThisSession;
+    for (const Track &track : m_upcoming)
+        excluded.insert(track.id);
+    if (m_current)
+        excluded.insert(m_current->id);
+    return excluded;
+}
+
+QList<Track> QueueEngine::buildList(int count, const OptionalTrack &after)
+{
+    if (count <= 0)
+        return {};
+    const QSet<QString> excluded = excludedFromBuilds();
+
+    if (m_reviewTracks) {
+        QList<Track> list;
+        for (const Track &track : std::as_const(*m_reviewTracks)) {
+            if (list.size() >= count)
+                break;
+            if (excluded.contains(track.id) || m_playedThisSession.contains(track.id))
+                continue;
+            list.append(m_byID.value(track.id, track));
+        }
+        return list;
+    }
+
+    if (m_guruMatches) {
+        // Fresh matches first, then recently heard ones, then songs played in this run.
+        QList<GuruMatch> drawn;
+        QSet<QString> drawnIDs;
+        const auto draw = [&](QSet<QString> excluding) {
+            excluding.unite(drawnIDs);
+            const QList<GuruMatch> more =
+                Guru::pickWeighted(count - drawn.size(), *m_guruMatches, excluding, m_random);
+            for (const GuruMatch &match : more)
+                drawnIDs.insert(match.song.id());
+            drawn.append(more);
+        };
+        draw(excluded + m_playedThisSession + m_recentlyHeard);
+        if (drawn.size() < count)
+            draw(excluded + m_playedThisSession);
+        if (drawn.size() < count)
+            draw(excluded);
+        if (drawn.isEmpty())
+            return {};
+        TextMap reasons = m_reasons;
+        QList<Track> list;
+        for (const GuruMatch &match : std::as_const(drawn)) {
+            reasons.insert(match.song.id(), match.reasons.join(middleDot));
+            list.append(m_byID.value(match.song.id(), match.song.track()));
+        }
+        setReasons(reasons);
+        return list;
+    }
+
+    if (m_order == PlayOrder::random) {
+        // The removed songs are part of the never-relaxed first set, so the matches can go
+        // in as they are.
+        return QueueSelector::pickRandom(count, m_matching, {excluded, m_playedThisSession, m_recentlyHeard},
+                                         m_recentArtists, artistWindow, m_random);
+    }
+    return QueueSelector::pickInOrder(count, m_matching, excluded, after);
+}
+
+void QueueEngine::refill()
+{
+    const int need = m_listSize - 1 - int(m_upcoming.size());
+    if (need <= 0)
+        return;
+    const OptionalTrack after = m_upcoming.isEmpty() ? m_current : OptionalTrack(m_upcoming.last());
+    const QList<Track> more = buildList(need, after);
+    if (!more.isEmpty())
+        setUpcoming(m_upcoming + more);
+}
+
+void QueueEngine::clearGuruState()
+{
+    setGuruMatches(std::nullopt);
+    setGuruLabel(std::nullopt);
+    setReasons({});
+    setReviewTracks(std::nullopt);
+    setIsReviewList(false);
+}
+
+void QueueEngine::rebuildUpNext(const std::function<QString()> &line)
+{
+    if (m_status.kind != StatusKind::running)
+        return;
+    setUpcoming({});
+    setUpcoming(buildList(m_listSize - 1, m_current));
+    if (line)
+        log(line());
+    scheduleRebuild();
+}
+
+// ---- Up Next edits.
+
+void QueueEngine::playNext(Track track)
+{
+    FeatureUsage::shared().record(FeatureID::playNext);
+    noteOutsideLibrary({track});
+    QList<Track> upcoming = m_upcoming;
+    upcoming.removeIf([&track](const Track &song) { return song.id == track.id; });
+    upcoming.prepend(m_byID.value(track.id, track));
+    setUpcoming(upcoming);
+    log(QStringLiteral("Play next: ") + songLine(track) + QStringLiteral("."));
+    scheduleRebuild();
+}
+
+void QueueEngine::playNext(QList<Track> tracks, QString label)
+{
+    QList<Track> kept;
+    for (const Track &track : tracks) {
+        if (track.isEnabled && track.isPlayable)
+            kept.append(track);
+    }
+    if (kept.isEmpty())
+        return;
+    noteOutsideLibrary(kept);
+    const QStringList keptIDs = idsOf(kept);
+    const QSet<QString> ids(keptIDs.cbegin(), keptIDs.cend());
+    QList<Track> upcoming = m_upcoming;
+    upcoming.removeIf([&ids](const Track &song) { return ids.contains(song.id); });
+    QList<Track> front;
+    for (const Track &track : std::as_const(kept))
+        front.append(m_byID.value(track.id, track));
+    setUpcoming(front + upcoming);
+    log(QStringLiteral("Play next: %1 (%2 songs).").arg(label).arg(kept.size()));
+    scheduleRebuild();
+}
+
+void QueueEngine::playNext(QString id)
+{
+    FeatureUsage::shared().record(FeatureID::playNext);
+    const auto found = std::find_if(m_upcoming.cbegin(), m_upcoming.cend(),
+                                    [&id](const Track &song) { return song.id == id; });
+    if (found == m_upcoming.cend() || found == m_upcoming.cbegin())
+        return;
+    QList<Track> upcoming = m_upcoming;
+    const Track song = upcoming.takeAt(found - m_upcoming.cbegin());
+    upcoming.prepend(song);
+    setUpcoming(upcoming);
+    log(QStringLiteral("Play next: ") + songLine(song) + QStringLiteral("."));
+    scheduleRebuild();
+}
+
+void QueueEngine::remove(QString id)
+{
+    FeatureUsage::shared().record(FeatureID::removeUpNext);
+    const auto found = std::find_if(m_upcoming.cbegin(), m_upcoming.cend(),
+                                    [&id](const Track &song) { return song.id == id; });
+    if (found == m_upcoming.cend())
+        return;
+    QList<Track> upcoming = m_upcoming;
+    const Track song = upcoming.takeAt(found - m_upcoming.cbegin());
+    setUpcoming(upcoming);
+    addRemoved({id});
+    refill();
+    log(QStringLiteral("Removed ") + songLine(song) + QStringLiteral("."));
+    scheduleRebuild();
+}
+
+void QueueEngine::move(const QSet<int> &fromOffsets, int toOffset)
+{
+    const int count = int(m_upcoming.size());
+    const int destination = std::clamp(toOffset, 0, count);
+    QList<Track> moved;
+    QList<Track> staying;
+    int insertAt = 0;
+    for (int i = 0; i < count; ++i) {
+        if (fromOffsets.contains(i)) {
+            moved.append(m_upcoming.at(i));
+        } else {
+            staying.append(m_upcoming.at(i));
+            if (i < destination)
+                ++insertAt;
+        }
+    }
+    if (moved.isEmpty())
+        return;
+    QList<Track> upcoming = staying.mid(0, insertAt) + moved + staying.mid(insertAt);
+    setUpcoming(upcoming);
+    scheduleRebuild();
+}
+
+void QueueEngine::reshuffle()
+{
+    rebuildUpNext([] { return QStringLiteral("Reshuffled."); });
+}
+
+void QueueEngine::applyEditsNow()
+{
+    if (!m_isEdited)
+        return;
+    FeatureUsage::shared().record(FeatureID::playNow);
+    cancel(m_switchTask);
+    runChained([this] { return switchForPlayNow(); });
+}
+
+// ---- Guru and review lists.
+
+void QueueEngine::startReviewList(QString label, QList<Track> tracks)
+{
+    if (tracks.isEmpty())
+        return;
+    clearGuruState();
+    noteOutsideLibrary(tracks);
+    setReviewTracks(tracks);
+    setGuruLabel(label);
+    setIsReviewList(true);
+    log(QStringLiteral("Review list: ") + label + QStringLiteral("."));
+    if (m_status.kind == StatusKind::running)
+        rebuildUpNext({});
+    else
+        runChained([this] { return start({}, false); });
+}
+
+void QueueEngine::endGuru()
+{
+    if (!m_guruMatches && !m_reviewTracks)
+        return;
+    clearGuruState();
+    log(QStringLiteral("Guru ended: back to your filters."));
+    rebuildUpNext({});
+}
+
+// ---- Actions of the views.
+
+void QueueEngine::startWaitingNow()
+{
+    if (m_pendingStart)
+        runChained([this] { return startNow(); });
+}
+
+void QueueEngine::startOrResume()
+{
+    if (resumeOffer()) {
+        resume();
+        return;
+    }
+    runChained([this, lead = m_upcoming] { return start(lead, false); });
+}
+
+// ---- Helpers.
+
+QueueEngine::OptionalTrack QueueEngine::trackFor(const QString &id) const
+{
+    const auto found = m_byID.constFind(id);
+    if (found == m_byID.cend())
+        return std::nullopt;
+    return *found;
+}
+
+QList<Track> QueueEngine::tracksFor(const QStringList &ids) const
+{
+    QList<Track> tracks;
+    for (const QString &id : ids) {
+        const auto found = m_byID.constFind(id);
+        if (found != m_byID.cend())
+            tracks.append(*found);
+    }
+    return tracks;
+}
+
+QStringList QueueEngine::idsOf(const QList<Track> &tracks)
+{
+    QStringList ids;
+    ids.reserve(tracks.size());
+    for (const Track &track : tracks)
+        ids.append(track.id);
+    return ids;
+}
+
+QDateTime QueueEngine::now() const
+{
+    return m_clock->now();
+}
+
+QString QueueEngine::twinName(int slot)
+{
+    return TwinQueue::names().value(slot);
+}
+
+void QueueEngine::cancel(TaskHandle &task)
+{
+    if (task)
+        task->cancelled = true;
+}
