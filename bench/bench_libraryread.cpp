@@ -4,12 +4,11 @@
 // converts the reply, the caller resumes with the records.
 #include "applescriptrunner.h"
 #include "clock.h"
-#include "demolibrary.h"
 #include "libraryreader.h"
 #include "musicstandin.h"
+#include "standinbench.h"
 #include "syntheticlibrary.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 
@@ -17,15 +16,6 @@
 #include <optional>
 
 namespace {
-
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_libraryread";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // Drives the read to its end in a nested event loop, as an awaiting caller's thread would.
 std::optional<QList<Track>> readLibrary()
@@ -50,15 +40,12 @@ std::optional<QList<Track>> readLibrary()
 
 void readLibraryIntoTracks(benchmark::State &state)
 {
-    application();
+    StandInBench::application("bench_libraryread");
     const int songs = int(state.range(0));
     VirtualClock clock;
     auto standIn = std::make_shared<MusicStandIn>(&clock);
-    QString error;
-    if (!standIn->loadJson(DemoLibrary::generate(songs, 20260601), &error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!StandInBench::loadDemoLibrary(state, *standIn, songs))
         return;
-    }
     reportPeakMemory(state);
     const double libraryMiB = state.counters["peakRSS_MiB"];
     AppleScriptRunner::shared().setHost(standIn);
@@ -86,14 +73,11 @@ void readLibraryIntoTracks(benchmark::State &state)
 // script and building its reply, and the conversion of that reply into records.
 void runLibraryScript(benchmark::State &state)
 {
-    application();
+    StandInBench::application("bench_libraryread");
     VirtualClock clock;
     MusicStandIn standIn(&clock);
-    QString error;
-    if (!standIn.loadJson(DemoLibrary::generate(int(state.range(0)), 20260601), &error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!StandInBench::loadDemoLibrary(state, standIn, int(state.range(0))))
         return;
-    }
     const QString source = LibraryReader::librarySource();
     for (auto _ : state) {
         const ScriptResult reply = standIn.runScript(source);
@@ -108,16 +92,13 @@ void runLibraryScript(benchmark::State &state)
 
 void convertLibraryReply(benchmark::State &state)
 {
-    application();
+    StandInBench::application("bench_libraryread");
     std::optional<AppleEventDescriptor> reply;
     {
         VirtualClock clock;
         MusicStandIn standIn(&clock);
-        QString error;
-        if (!standIn.loadJson(DemoLibrary::generate(int(state.range(0)), 20260601), &error)) {
-            state.SkipWithError(qPrintable(error));
+        if (!StandInBench::loadDemoLibrary(state, standIn, int(state.range(0))))
             return;
-        }
         ScriptResult result = standIn.runScript(LibraryReader::librarySource());
         if (!result) {
             state.SkipWithError(qPrintable(result.error().message));

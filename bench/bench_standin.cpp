@@ -2,28 +2,11 @@
 // stand-in: the script compiled and run against the simulated player, the reply built as
 // descriptors, as the app's runner receives it.
 #include "clock.h"
-#include "demolibrary.h"
 #include "musicstandin.h"
+#include "standinbench.h"
 #include "syntheticlibrary.h"
 
-#include <QCoreApplication>
-#include <QStringList>
-
 namespace {
-
-QString libraryReadScript()
-{
-    static const char *const columns[]
-        = {"persistent ID", "name",     "artist",      "album artist", "album",       "genre",
-           "year",          "rating",   "rating kind", "comment",      "date added",  "disc number",
-           "track number",  "duration", "enabled",     "cloud status", "media kind",  "id",
-           "favorited",     "disliked", "compilation", "played date",  "skipped date"};
-    QStringList parts;
-    for (const char *column : columns)
-        parts << QString::fromLatin1(column) + QStringLiteral(" of every track");
-    return QStringLiteral("tell application \"Music\" to tell library playlist 1 of source 1 to return {")
-        + parts.join(QStringLiteral(", ")) + u'}';
-}
 
 // Reads every cell once, as a reply reader does, so that the reply is not just counted.
 qsizetype touchEveryCell(const AppleEventDescriptor &reply)
@@ -42,19 +25,12 @@ qsizetype touchEveryCell(const AppleEventDescriptor &reply)
 
 void readLibraryInProcess(benchmark::State &state)
 {
-    static int argc = 1;
-    static char name[] = "bench_standin";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-
+    StandInBench::application("bench_standin");
     VirtualClock clock;
     MusicStandIn standIn(&clock);
-    QString error;
-    if (!standIn.loadJson(DemoLibrary::generate(int(state.range(0)), 20260601), &error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!StandInBench::loadDemoLibrary(state, standIn, int(state.range(0))))
         return;
-    }
-    const QString script = libraryReadScript();
+    const QString script = StandInBench::libraryReadScript();
     qsizetype rows = 0;
     for (auto _ : state) {
         const ScriptResult result = standIn.runScript(script);
@@ -75,19 +51,12 @@ void readLibraryInProcess(benchmark::State &state)
 // app's decoding of the same 23-column reply.
 void carryLibraryReply(benchmark::State &state)
 {
-    static int argc = 1;
-    static char name[] = "bench_standin";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-
+    StandInBench::application("bench_standin");
     VirtualClock clock;
     MusicStandIn standIn(&clock);
-    QString error;
-    if (!standIn.loadJson(DemoLibrary::generate(int(state.range(0)), 20260601), &error)) {
-        state.SkipWithError(qPrintable(error));
+    if (!StandInBench::loadDemoLibrary(state, standIn, int(state.range(0))))
         return;
-    }
-    const ScriptResult reply = standIn.runScript(libraryReadScript());
+    const ScriptResult reply = standIn.runScript(StandInBench::libraryReadScript());
     if (!reply) {
         state.SkipWithError(qPrintable(reply.error().message));
         return;

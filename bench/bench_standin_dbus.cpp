@@ -2,12 +2,11 @@
 // program on the session bus, as the app's runner does it: one RunScript call, the reply
 // carried as bytes and decoded into descriptors. Run inside scripts/with-session.
 #include "dbusscripthost.h"
-#include "demolibrary.h"
 #include "libraryfile.h"
+#include "standinbench.h"
 #include "standinbus.h"
 #include "syntheticlibrary.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -19,20 +18,6 @@
 #include <memory>
 
 namespace {
-
-QString libraryReadScript()
-{
-    static const char *const columns[] = {
-        "persistent ID", "name", "artist", "album artist", "album", "genre", "year", "rating",
-        "rating kind", "comment", "date added", "disc number", "track number", "duration", "enabled",
-        "cloud status", "media kind", "id", "favorited", "disliked", "compilation", "played date",
-        "skipped date"};
-    QStringList parts;
-    for (const char *column : columns)
-        parts << QString::fromLatin1(column) + QStringLiteral(" of every track");
-    return QStringLiteral("tell application \"Music\" to tell library playlist 1 of source 1 to return {")
-        + parts.join(QStringLiteral(", ")) + u'}';
-}
 
 // The stand-in's own peak resident memory, read from /proc.
 double peakMiBOf(qint64 pid)
@@ -48,10 +33,7 @@ double peakMiBOf(qint64 pid)
 
 void readLibraryOverDBus(benchmark::State &state)
 {
-    static int argc = 1;
-    static char name[] = "bench_standin_dbus";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    StandInBench::application("bench_standin_dbus");
 
     if (!QDBusConnection::sessionBus().isConnected()) {
         state.SkipWithError("no D-Bus session bus: run inside scripts/with-session");
@@ -60,7 +42,7 @@ void readLibraryOverDBus(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("library.json"));
     const int songs = int(state.range(0));
-    if (!LibraryFile::write(path, DemoLibrary::generate(songs, 20260601))) {
+    if (!LibraryFile::write(path, StandInBench::demoLibrary(songs))) {
         state.SkipWithError("cannot write the library file");
         return;
     }
@@ -76,7 +58,7 @@ void readLibraryOverDBus(benchmark::State &state)
     }
 
     DBusScriptHost host(QStringLiteral(MUSIC_STANDIN_PATH));
-    const QString script = libraryReadScript();
+    const QString script = StandInBench::libraryReadScript();
     qsizetype rows = 0;
     for (auto _ : state) {
         const ScriptResult result = host.runScript(script);

@@ -1,6 +1,5 @@
 #include "genremapping.h"
 
-#include "namekey.h"
 #include "textrules.h"
 
 #include <QJsonValue>
@@ -30,18 +29,6 @@ bool sameText(const QString &a, const QString &b)
     return TextRules::canonicallyEqual(a, b);
 }
 
-QString trimmedSpacesAndTabs(const QString &text)
-{
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && isBlank(text.at(from)))
-        ++from;
-    while (to > from && isBlank(text.at(to - 1)))
-        --to;
-    return text.mid(from, to - from);
-}
-
 qint64 total(const GenreMapping::Counts &counts)
 {
     qint64 sum = 0;
@@ -58,13 +45,6 @@ std::optional<QString> sameNamedGenre(const QString &key, const GenreMapping::Co
             return it.key();
     }
     return std::nullopt;
-}
-
-// Plain text order: the code points of the composed texts compared one by one, which is
-// exactly how keys taken as stored are ordered.
-bool plainTextLess(const QString &a, const QString &b)
-{
-    return NameKey::fromRawValue(a) < NameKey::fromRawValue(b);
 }
 
 } // namespace
@@ -110,7 +90,7 @@ std::optional<GenreMapping::Fit> GenreMapping::fit(const QString &appleGenre,
                                                    const Counts &userGenres) const
 {
     const QString apple = appleKey(appleGenre);
-    const QString current = trimmedSpacesAndTabs(currentGenre);
+    const QString current = TextRules::trimmedSpacesAndTabs(currentGenre);
     const auto choice = overrides.constFind(apple);
     const bool choiceAllowsCurrent = choice == overrides.cend() || sameText(*choice, current);
     if (!current.isEmpty() && !apple.isEmpty() && choiceAllowsCurrent) {
@@ -185,7 +165,7 @@ std::optional<std::pair<QString, int>> GenreMapping::mostCounted(const Counts &c
     std::optional<std::pair<QString, int>> best;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (!best || it.value() > best->second
-            || (it.value() == best->second && plainTextLess(it.key(), best->first))) {
+            || (it.value() == best->second && TextRules::plainTextLess(it.key(), best->first))) {
             best = std::pair(it.key(), it.value());
         }
     }

@@ -2,6 +2,7 @@
 
 #include "tagblock.h"
 #include "tagname.h"
+#include "textrules.h"
 
 #include <QHash>
 #include <QSet>
@@ -11,16 +12,9 @@
 
 namespace {
 
-// Plain text order: the code points of the composed texts compared one by one, which is
-// exactly how keys taken as stored are ordered.
-bool plainTextLess(const QString &a, const QString &b)
-{
-    return NameKey::fromRawValue(a) < NameKey::fromRawValue(b);
-}
-
 bool byName(const PaletteName &a, const PaletteName &b)
 {
-    return plainTextLess(a.name, b.name);
+    return TextRules::plainTextLess(a.name, b.name);
 }
 
 } // namespace

@@ -187,17 +187,13 @@ public:
 
 private:
     // The code unit at i, lowered when ASCII, ranked so that code-unit order becomes
-    // code-point order: surrogates (the supplementary planes) sort above U+E000...U+FFFF.
+    // code-point order.
     int rank(qsizetype i) const
     {
         const char16_t unit = m_text.at(i).unicode();
         if (m_ascii)
             return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
-        if (unit >= 0xE000)
-            return unit - 0x0800;
-        if (unit >= 0xD800)
-            return unit + 0x2000;
-        return unit;
+        return TextRules::codePointRank(unit);
     }
 
     bool m_ascii;

@@ -57,12 +57,11 @@ QList<TagEntry> collapsed(const QList<TagEntry> &given)
 // become one space, or nothing after a line break.
 QString seamJoin(QStringView left, QStringView right)
 {
-    const auto isSpaceOrTab = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (!right.isEmpty() && isSpaceOrTab(right.front()))
+    while (!right.isEmpty() && TextRules::isSpaceOrTab(right.front()))
         right = right.sliced(1);
     if (left.isEmpty())
         return right.toString();
-    while (!left.isEmpty() && isSpaceOrTab(left.back()))
+    while (!left.isEmpty() && TextRules::isSpaceOrTab(left.back()))
         left.chop(1);
     if (left.isEmpty() || right.isEmpty())
         return left.toString() + right;

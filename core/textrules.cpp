@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace TextRules {
 
 QList<QStringView> graphemes(QStringView text)
@@ -94,6 +96,11 @@ QString trimmedHorizontalSpace(QStringView text)
     return trimmedBy(text, isHorizontalSpace);
 }
 
+QString trimmedSpacesAndTabs(QStringView text)
+{
+    return trimmedBy(text, isSpaceOrTab);
+}
+
 bool canonicallyEqual(const QString &a, const QString &b)
 {
     return a == b || composed(a) == composed(b);
@@ -108,6 +115,23 @@ QString composed(const QString &text)
             return text.normalized(QString::NormalizationForm_C);
     }
     return text;
+}
+
+std::strong_ordering codePointOrder(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x != y)
+            return codePointRank(x) <=> codePointRank(y);
+    }
+    return a.size() <=> b.size();
+}
+
+bool plainTextLess(const QString &a, const QString &b)
+{
+    return codePointOrder(composed(a), composed(b)) < 0;
 }
 
 } // namespace TextRules

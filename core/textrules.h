@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <compare>
+
 // The Unicode text rules every core type shares: a character is a user-perceived
 // character (grapheme cluster), whitespace is the White_Space property, lowercasing is
 // the full locale-independent mapping, equality is canonical equivalence, and lengths
@@ -34,11 +36,35 @@ namespace TextRules {
 // Trims tabs and space separators from both ends; line breaks stay.
 [[nodiscard]] QString trimmedHorizontalSpace(QStringView text);
 
+// A plain space (U+0020) or a tab (U+0009), and nothing else.
+[[nodiscard]] inline bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
+
+// Trims plain spaces and tabs from both ends; every other character stays.
+[[nodiscard]] QString trimmedSpacesAndTabs(QStringView text);
+
 // Canonical equivalence: equal once both are in the same normalisation form.
 [[nodiscard]] bool canonicallyEqual(const QString &a, const QString &b);
 
 // The canonically composed form, used wherever a text is hashed or ordered.
 [[nodiscard]] QString composed(const QString &text);
+
+// The rank of a UTF-16 code unit that turns code-unit order into code-point order: code
+// units order U+E000...U+FFFF after the surrogates, which stand for the supplementary
+// planes above them, so the surrogates are lifted above the Basic Multilingual Plane.
+[[nodiscard]] constexpr int codePointRank(char16_t unit)
+{
+    if (unit >= 0xE000)
+        return unit - 0x0800; // U+E000...U+FFFF move down to make room
+    if (unit >= 0xD800)
+        return unit + 0x2000; // surrogates: the supplementary planes, above the BMP
+    return unit;
+}
+
+// The texts' code points compared one by one, as they stand (not composed).
+[[nodiscard]] std::strong_ordering codePointOrder(QStringView a, QStringView b);
+
+// Plain text order: the code points of the composed texts compared one by one.
+[[nodiscard]] bool plainTextLess(const QString &a, const QString &b);
 
 // Length in UTF-16 code units, the unit Music's limits count.
 [[nodiscard]] inline qsizetype utf16Length(QStringView text) { return text.size(); }

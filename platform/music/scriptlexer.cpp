@@ -22,8 +22,9 @@ bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_');
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 ScriptError syntaxError(const QString &message) { return ScriptError{ScriptFailure::syntaxError, message}; }
+} // namespace
 
-const QSet<QString> &reservedWords()
+const QSet<QString> &keywords()
 {
     static const QSet<QString> words{
         QStringLiteral("tell"), QStringLiteral("to"), QStringLiteral("end"), QStringLiteral("set"),
@@ -38,11 +39,9 @@ const QSet<QString> &reservedWords()
         QStringLiteral("me"), QStringLiteral("my"), QStringLiteral("true"), QStringLiteral("false"),
         QStringLiteral("exit"), QStringLiteral("copy"), QStringLiteral("new"), QStringLiteral("at"),
         QStringLiteral("does"), QStringLiteral("starts"), QStringLiteral("begins"), QStringLiteral("ends"),
-        QStringLiteral("number"),
     };
     return words;
 }
-} // namespace
 
 QString describe(const ScriptToken &token)
 {
@@ -52,7 +51,8 @@ QString describe(const ScriptToken &token)
     case ScriptToken::Type::Newline:
         return QStringLiteral("end of line");
     case ScriptToken::Type::Word:
-        if (reservedWords().contains(token.text))
+        // The grammar's own words and the type name are named as written.
+        if (keywords().contains(token.text) || token.text == QLatin1String("number"))
             return QStringLiteral("“%1”").arg(token.original);
         return QStringLiteral("identifier");
     case ScriptToken::Type::QuotedWord:

@@ -3,6 +3,7 @@
 #include "scripthost.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <expected>
@@ -32,4 +33,7 @@ namespace ScriptLexer {
 std::expected<QList<ScriptToken>, ScriptError> tokenize(const QString &source);
 // How an error message names a token: “end”, identifier, end of line …
 QString describe(const ScriptToken &token);
+// The words of the grammar itself (`tell`, `end`, `whose` …), in lower case: they never
+// name a variable.
+const QSet<QString> &keywords();
 } // namespace ScriptLexer

@@ -15,24 +15,16 @@ using Token = ScriptToken;
 
 constexpr int maxDepth = 200;
 
-// Words that end an expression or cannot name a variable.
+// Words that end an expression or cannot name a variable: the grammar's own words and
+// a few more.
 const QSet<QString> &stopWords()
 {
-    static const QSet<QString> words{
-        QStringLiteral("tell"), QStringLiteral("to"), QStringLiteral("end"), QStringLiteral("set"),
-        QStringLiteral("if"), QStringLiteral("then"), QStringLiteral("else"), QStringLiteral("repeat"),
-        QStringLiteral("with"), QStringLiteral("from"), QStringLiteral("by"), QStringLiteral("in"),
-        QStringLiteral("times"), QStringLiteral("while"), QStringLiteral("until"), QStringLiteral("return"),
-        QStringLiteral("try"), QStringLiteral("on"), QStringLiteral("error"), QStringLiteral("of"),
-        QStringLiteral("whose"), QStringLiteral("where"), QStringLiteral("every"), QStringLiteral("first"),
-        QStringLiteral("last"), QStringLiteral("some"), QStringLiteral("middle"), QStringLiteral("is"),
-        QStringLiteral("not"), QStringLiteral("and"), QStringLiteral("or"), QStringLiteral("contains"),
-        QStringLiteral("as"), QStringLiteral("div"), QStringLiteral("mod"), QStringLiteral("it"),
-        QStringLiteral("me"), QStringLiteral("my"), QStringLiteral("true"), QStringLiteral("false"),
-        QStringLiteral("exit"), QStringLiteral("copy"), QStringLiteral("new"), QStringLiteral("at"),
-        QStringLiteral("does"), QStringLiteral("starts"), QStringLiteral("begins"), QStringLiteral("ends"),
-        QStringLiteral("equals"), QStringLiteral("exists"), QStringLiteral("comes"), QStringLiteral("beginning"),
-    };
+    static const QSet<QString> words = [] {
+        QSet<QString> all = ScriptLexer::keywords();
+        all.unite({QStringLiteral("equals"), QStringLiteral("exists"), QStringLiteral("comes"),
+                   QStringLiteral("beginning")});
+        return all;
+    }();
     return words;
 }
 

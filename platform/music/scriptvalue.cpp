@@ -205,6 +205,18 @@ void ScriptValue::cannotMake(TypeName to) const
                         QStringLiteral("Can’t make %1 into type %2.").arg(literal(), typeNameText(to)));
 }
 
+template<typename Convert>
+auto ScriptValue::convertHeld(TypeName to, Convert convert) const
+{
+    if (m_kind == Kind::List && listValue()->size() == 1) {
+        const NestingGuard guard;
+        return convert(listValue()->at(0));
+    }
+    if (m_kind == Kind::ItemRef)
+        return convert(dereferenced());
+    cannotMake(to);
+}
+
 ScriptValue ScriptValue::coerced(TypeName to) const
 {
     if (m_kind == Kind::ItemRef)
@@ -289,18 +301,10 @@ qint64 ScriptValue::toInteger() const
         break;
     case Kind::Boolean:
         return booleanValue() ? 1 : 0;
-    case Kind::List:
-        if (listValue()->size() == 1) {
-            const NestingGuard guard;
-            return listValue()->at(0).toInteger();
-        }
-        break;
-    case Kind::ItemRef:
-        return dereferenced().toInteger();
     default:
         break;
     }
-    cannotMake(TypeName::Integer);
+    return convertHeld(TypeName::Integer, [](const ScriptValue &held) { return held.toInteger(); });
 }
 
 ScriptValue ScriptValue::toNumberValue() const
@@ -313,18 +317,10 @@ ScriptValue ScriptValue::toNumberValue() const
         if (const auto number = parseNumber(textValue()))
             return *number;
         break;
-    case Kind::List:
-        if (listValue()->size() == 1) {
-            const NestingGuard guard;
-            return listValue()->at(0).toNumberValue();
-        }
-        break;
-    case Kind::ItemRef:
-        return dereferenced().toNumberValue();
     default:
         break;
     }
-    cannotMake(TypeName::Number);
+    return convertHeld(TypeName::Number, [](const ScriptValue &held) { return held.toNumberValue(); });
 }
 
 double ScriptValue::toNumber() const { return toNumberValue().numberValue(); }
@@ -344,18 +340,10 @@ bool ScriptValue::toBoolean() const
         if (integerValue() == 0 || integerValue() == 1)
             return integerValue() == 1;
         break;
-    case Kind::List:
-        if (listValue()->size() == 1) {
-            const NestingGuard guard;
-            return listValue()->at(0).toBoolean();
-        }
-        break;
-    case Kind::ItemRef:
-        return dereferenced().toBoolean();
     default:
         break;
     }
-    cannotMake(TypeName::Boolean);
+    return convertHeld(TypeName::Boolean, [](const ScriptValue &held) { return held.toBoolean(); });
 }
 
 // ---- Comparison ----
@@ -399,26 +387,17 @@ bool ScriptValue::equal(const ScriptValue &a, const ScriptValue &b)
         return a.dataValue() == b.dataValue();
     case Kind::Object:
         return a.objectValue() == b.objectValue();
-    case Kind::List: {
-        const NestingGuard guard;
-        const ScriptList &x = *a.listValue();
-        const ScriptList &y = *b.listValue();
-        if (x.size() != y.size())
-            return false;
-        for (qsizetype i = 0; i < x.size(); ++i) {
-            if (!equal(x.at(i), y.at(i)))
-                return false;
-        }
-        return true;
-    }
+    case Kind::List:
     case Kind::Record: {
         const NestingGuard guard;
         const ScriptList &x = *a.listValue();
         const ScriptList &y = *b.listValue();
         if (x.size() != y.size())
             return false;
+        // A list's items pair up by position, a record's by label.
+        const bool byLabel = a.m_kind == Kind::Record;
         for (qsizetype i = 0; i < x.size(); ++i) {
-            const qsizetype j = y.keys.indexOf(x.keys.at(i));
+            const qsizetype j = byLabel ? y.keys.indexOf(x.keys.at(i)) : i;
             if (j < 0 || !equal(x.at(i), y.at(j)))
                 return false;
         }

@@ -121,6 +121,10 @@ private:
     {
     }
     [[noreturn]] void cannotMake(TypeName to) const;
+    // A one-item list and an item reference convert as the value they hold; any other
+    // value cannot be made into `to`.
+    template<typename Convert>
+    auto convertHeld(TypeName to, Convert convert) const;
 
     Kind m_kind = Kind::Nothing;
     Payload m_payload;

@@ -14,10 +14,12 @@
 #include <optional>
 #include <type_traits>
 
-template<class T>
-T awaitTask(QCoro::Task<T> task)
+namespace AwaitTaskDetail {
+// Starts the task, has waitUntil(done) serve events until it has ended (finished() is
+// called as it ends), then returns its value or rethrows its exception.
+template<class T, class Wait, class Finished>
+T run(QCoro::Task<T> task, Wait waitUntil, Finished finished)
 {
-    QEventLoop loop;
     bool done = false;
     std::exception_ptr error;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
@@ -33,15 +35,28 @@ T awaitTask(QCoro::Task<T> task)
             error = std::current_exception();
         }
         done = true;
-        loop.quit();
+        finished();
     };
     auto driving = drive();
-    if (!done)
-        loop.exec();
+    waitUntil(done);
     if (error)
         std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*value);
+}
+} // namespace AwaitTaskDetail
+
+template<class T>
+T awaitTask(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    return AwaitTaskDetail::run(
+        std::move(task),
+        [&](const bool &done) {
+            if (!done)
+                loop.exec();
+        },
+        [&] { loop.quit(); });
 }
 
 // The same for a task that sleeps on a virtual clock: whenever the task waits only for
@@ -49,31 +64,15 @@ T awaitTask(QCoro::Task<T> task)
 template<class T>
 T awaitTask(QCoro::Task<T> task, VirtualClock &clock)
 {
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    auto drive = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                value = true;
-            } else {
-                value.emplace(co_await task);
+    return AwaitTaskDetail::run(
+        std::move(task),
+        [&](const bool &done) {
+            while (!done) {
+                if (clock.sleeperCount() > 0)
+                    clock.advanceToNextSleeper();
+                else
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-    };
-    auto driving = drive();
-    while (!done) {
-        if (clock.sleeperCount() > 0)
-            clock.advanceToNextSleeper();
-        else
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
+        },
+        [] {});
 }

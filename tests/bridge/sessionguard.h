@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFileInfo>
+#include <QString>
 #include <QTest>
 
 // Session tests need the private desktop session of scripts/with-session (session bus,
@@ -13,3 +15,14 @@
             QSKIP(what " is not available; run inside scripts/with-session");                 \
         }                                                                                     \
     } while (false)
+
+// True when the session's PulseAudio server has its socket: PULSE_SERVER's when it names
+// one, else the usual one under XDG_RUNTIME_DIR.
+inline bool soundServerRunning()
+{
+    const QString server = qEnvironmentVariable("PULSE_SERVER");
+    const QString socket = server.startsWith(u"unix:")
+        ? server.mid(5)
+        : qEnvironmentVariable("XDG_RUNTIME_DIR") + u"/pulse/native";
+    return QFileInfo::exists(socket);
+}

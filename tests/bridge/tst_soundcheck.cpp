@@ -1,12 +1,12 @@
 // The sound check: the player side against the in-process stand-in running the real
 // probe and fix scripts, the computer side against the session's PulseAudio null sink.
 #include "awaittask.h"
+#include "fadesetting.h"
 #include "sessionguard.h"
 #include "soundcheck.h"
 #include "standinfixture.h"
 #include "systemvolume.h"
 
-#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,15 +16,6 @@ namespace {
 const QString songID = QStringLiteral("00000000000000A1");
 const QString pausePlay = QStringLiteral("Pause and play again (clears a stuck crossfade)");
 constexpr quint32 airPlaySpeaker = fourCharCodeOf("kAPS");
-
-bool soundServerRunning()
-{
-    const QString server = qEnvironmentVariable("PULSE_SERVER");
-    const QString socket = server.startsWith(u"unix:")
-        ? server.mid(5)
-        : qEnvironmentVariable("XDG_RUNTIME_DIR") + u"/pulse/native";
-    return QFileInfo::exists(socket);
-}
 
 std::optional<SystemVolume::Level> macLevel() { return awaitTask(SystemVolume::read()); }
 
@@ -41,15 +32,6 @@ class TestSoundCheck : public QObject
 
     template<class F>
     auto player(F &&body) { return f->standIn->withModel(std::forward<F>(body)); }
-
-    static void remember(std::optional<int> volume)
-    {
-        QSettings settings;
-        if (volume)
-            settings.setValue(QStringLiteral("musicVolumeBeforeFade"), *volume);
-        else
-            settings.remove(QStringLiteral("musicVolumeBeforeFade"));
-    }
 
     void setUp(Music music)
     {
@@ -77,7 +59,7 @@ class TestSoundCheck : public QObject
             break;
         case Music::quiet:
             m.setSoundVolume(4);
-            remember(65);
+            FadeSetting::remember(65);
             break;
         case Music::muted:
             m.setMute(true);
@@ -107,7 +89,7 @@ private slots:
 
     void init()
     {
-        remember(std::nullopt);
+        FadeSetting::remember(std::nullopt);
         f = std::make_unique<StandInFixture>();
         f->addSong(StandInFixture::song(songID, QStringLiteral("Blue Song")));
         f->addSong(StandInFixture::song(QStringLiteral("00000000000000B2"), QStringLiteral("Other")));
@@ -224,7 +206,7 @@ private slots:
             m.setMute(true);
             m.setSoundVolume(2);
         });
-        remember(65);
+        FadeSetting::remember(65);
         SystemVolume::setVolume(40);
         SystemVolume::setMuted(true);
         const SoundCheck check = awaitTask(SoundCheck::run());

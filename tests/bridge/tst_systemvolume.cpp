@@ -3,7 +3,6 @@
 #include "systemvolume.h"
 
 #include <QCoro/QCoroTask>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,15 +10,6 @@
 using SystemVolume::Level;
 
 namespace {
-
-bool soundServerRunning()
-{
-    const QString server = qEnvironmentVariable("PULSE_SERVER");
-    const QString socket = server.startsWith(u"unix:")
-        ? server.mid(5)
-        : qEnvironmentVariable("XDG_RUNTIME_DIR") + u"/pulse/native";
-    return QFileInfo::exists(socket);
-}
 
 std::optional<Level> readNow()
 {

@@ -1,6 +1,7 @@
 // The twin playlists against the in-process stand-in, which runs the real script texts
 // on a virtual clock: a switch's fade is watched step by step as the clock moves.
 #include "awaittask.h"
+#include "fadesetting.h"
 #include "standinfixture.h"
 #include "twinqueue.h"
 
@@ -58,15 +59,6 @@ class TestTwinQueue : public QObject
 
     QStringList twin(int slot) { return awaitTask(TwinQueue::persistentIDs(slot)); }
     int volume() { return player([](PlayerModel &m) { return m.soundVolume(); }); }
-    static QVariant remembered() { return QSettings().value(QStringLiteral("musicVolumeBeforeFade")); }
-    static void remember(std::optional<int> volume)
-    {
-        QSettings settings;
-        if (volume)
-            settings.setValue(QStringLiteral("musicVolumeBeforeFade"), *volume);
-        else
-            settings.remove(QStringLiteral("musicVolumeBeforeFade"));
-    }
     void answerWith(const AppleEventDescriptor &reply)
     {
         f->recorder->setReplyFilter([reply](const QString &, ScriptResult) { return ScriptResult(reply); });
@@ -106,7 +98,7 @@ private slots:
 
     void init()
     {
-        remember(std::nullopt);
+        FadeSetting::remember(std::nullopt);
         f = std::make_unique<StandInFixture>();
         idA = f->addSong(StandInFixture::song(songA, QStringLiteral("A")));
         idB = f->addSong(StandInFixture::song(songB, QStringLiteral("B")));
@@ -313,7 +305,7 @@ private slots:
         QFETCH(Steps, steps);
         QFETCH(SwitchResult, result);
         QFETCH(QVariant, rememberedAfter);
-        remember(rememberedBefore);
+        FadeSetting::remember(rememberedBefore);
         fillBothTwins();
         playFrom(0);
         player([&](PlayerModel &m) { m.setSoundVolume(start); });
@@ -334,7 +326,7 @@ private slots:
 
         QCOMPARE(got, result);
         QCOMPARE(seen, steps);
-        QCOMPARE(remembered(), rememberedAfter);
+        QCOMPARE(FadeSetting::remembered(), rememberedAfter);
         const State state = awaitTask(TwinQueue::state());
         QCOMPARE(state.slot, std::optional(1));
         QVERIFY(state.isPlaying);
@@ -354,7 +346,7 @@ private slots:
     {
         QFETCH(double, fade);
         QFETCH(QString, delay);
-        remember(65);
+        FadeSetting::remember(65);
         fillBothTwins();
         f->recorder->clear();
         awaitTask(TwinQueue::switchTo(0, fade));
@@ -366,7 +358,7 @@ private slots:
 
     void switchWithAMalformedReply()
     {
-        remember(70);
+        FadeSetting::remember(70);
         fillBothTwins();
         playFrom(0);
         f->recorder->setReplyFilter([](const QString &source, ScriptResult result) {
@@ -376,7 +368,7 @@ private slots:
             return ScriptResult(D::list({D::integer(50), D::integer(50), D::boolean(true)}));
         });
         QCOMPARE(awaitTask(TwinQueue::switchTo(1, 0)), (SwitchResult{-1, -1, false, false}));
-        QCOMPARE(remembered(), QVariant(70));
+        QCOMPARE(FadeSetting::remembered(), QVariant(70));
     }
 
     // An empty twin does not start: the script starts it once more and says so.
@@ -387,7 +379,7 @@ private slots:
         playFrom(0);
         player([](PlayerModel &m) { m.setSoundVolume(60); });
         QCOMPARE(awaitTask(TwinQueue::switchTo(1, 1.0)), (SwitchResult{60, 60, false, true}));
-        QCOMPARE(remembered(), QVariant(60));
+        QCOMPARE(FadeSetting::remembered(), QVariant(60));
     }
 
     // The twin is gone: the fade ends early, the volume comes back, and the second
@@ -408,7 +400,7 @@ private slots:
             QCOMPARE(error.code(), -1728);
         }
         QCOMPARE(volume(), 60);
-        QCOMPARE(remembered(), QVariant());
+        QCOMPARE(FadeSetting::remembered(), QVariant());
     }
 
     void switchFailsWhenRefused()
@@ -420,7 +412,7 @@ private slots:
         } catch (const AppleScriptError &error) {
             QCOMPARE(error.kind(), AppleScriptError::Kind::notAuthorised);
         }
-        QCOMPARE(remembered(), QVariant());
+        QCOMPARE(FadeSetting::remembered(), QVariant());
     }
 
     void restoreVolumeIfLow_data()
@@ -443,7 +435,7 @@ private slots:
         QFETCH(bool, refused);
         QFETCH(std::optional<int>, answer);
         QFETCH(int, after);
-        remember(rememberedBefore);
+        FadeSetting::remember(rememberedBefore);
         player([&](PlayerModel &m) { m.setSoundVolume(start); });
         f->standIn->setAutomationAllowed(!refused);
         QCOMPARE(awaitTask(TwinQueue::restoreVolumeIfLow()), answer);

@@ -1,6 +1,7 @@
 // The music-standin program on a private session bus, driven as the app drives it: scripts
 // through DBusScriptHost (which starts the program), notifications through the listener.
 #include "appleeventdescriptor.h"
+#include "bridgescripts.h"
 #include "dbusscripthost.h"
 #include "demolibrary.h"
 #include "libraryfile.h"
@@ -33,21 +34,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString programPath = QStringLiteral(MUSIC_STANDIN_PATH);
-
-// The 23-column read of the whole library, as the library reader sends it.
-QString libraryReadScript()
-{
-    static const char *const columns[] = {
-        "persistent ID", "name", "artist", "album artist", "album", "genre", "year", "rating",
-        "rating kind", "comment", "date added", "disc number", "track number", "duration", "enabled",
-        "cloud status", "media kind", "id", "favorited", "disliked", "compilation", "played date",
-        "skipped date"};
-    QStringList parts;
-    for (const char *column : columns)
-        parts << QString::fromLatin1(column) + u" of every track";
-    return u"tell application \"Music\" to tell library playlist 1 of source 1 to return {"_s
-        + parts.join(u", ") + u'}';
-}
 
 QString playScript(const QString &playlist)
 {
@@ -279,7 +265,7 @@ private slots:
         QVERIFY(library);
         const QJsonArray tracks = library->value(u"tracks").toArray();
 
-        const ScriptResult result = run(libraryReadScript());
+        const ScriptResult result = run(BridgeScripts::libraryRead());
         QVERIFY2(result, result ? "" : qPrintable(result.error().message));
         QCOMPARE(result->numberOfItems(), 23);
         for (qsizetype column = 1; column <= 23; ++column)
