@@ -1,6 +1,7 @@
 // Starting a list, the wait for a song the player chose itself, the take-overs that end
 // that wait, switching to the idle twin and Next.
 #include "queueengine.h"
+#include "queuetiming.h"
 
 #include "clock.h"
 #include "error.h"
@@ -18,11 +19,6 @@ constexpr double waitMargin = 2.0;
 constexpr double pollWindow = 13.0;
 // Close enough to the fade point to take over.
 constexpr double takeOverWindow = 0.3;
-
-qint64 toMs(double seconds)
-{
-    return std::llround(std::max(seconds, 0.0) * 1000.0);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Following the player: the tick, the edit state, the rebuild of the idle twin and the
 // timed switch before the playing song ends.
 #include "queueengine.h"
+#include "queuetiming.h"
 
 #include "clock.h"
 #include "error.h"
@@ -15,11 +16,6 @@ constexpr qint64 rebuildDelayMs = 1000;
 constexpr double recheckAbove = 8.0;
 constexpr double recheckLead = 5.0;
 constexpr qsizetype recentArtistCount = 10;
-
-qint64 toMs(double seconds)
-{
-    return std::llround(std::max(seconds, 0.0) * 1000.0);
-}
 
 } // namespace
 
