@@ -606,7 +606,7 @@ private:
             const NameKey &genre = song.genreKey();
             const NameBits *bits = m_names.find(digest.genreHash, genre);
             const bool maybeTagged = digest.tagBits & IndexedTrack::nameBit(digest.genreHash);
-            if (bits && !(maybeTagged && song.tagged().contains(genre))) {
+            if (bits && !(maybeTagged && song.nameState(genre) != SongNameState::library)) {
                 own |= bits->asked;
                 filled |= bits->noneSection;
             }
@@ -699,10 +699,9 @@ private:
             if (index != m_noneIndexOfName.cend())
                 filled[*index] = true;
         };
-        const auto &tagged = song.tagged();
-        for (auto it = tagged.begin(); it != tagged.end(); ++it) {
-            if (it.value() == TagMark::has)
-                note(it.key());
+        for (const IndexedTrack::TaggedName &tag : song.taggedNames()) {
+            if (tag.mark == TagMark::has)
+                note(tag.key);
         }
         if (song.nameState(song.genreKey()) == SongNameState::library)
             note(song.genreKey());

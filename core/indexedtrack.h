@@ -6,6 +6,7 @@
 #include "tagmark.h"
 #include "track.h"
 
+#include <QAtomicPointer>
 #include <QCalendar>
 #include <QExplicitlySharedDataPointer>
 #include <QHash>
@@ -66,7 +67,8 @@ public:
     [[nodiscard]] const Track &track() const { return m_data->track; }
     [[nodiscard]] const QString &id() const { return m_data->track.id; }
     [[nodiscard]] const NameKey &genreKey() const { return m_data->genreKey; }
-    [[nodiscard]] const QHash<NameKey, TagMark> &tagged() const { return m_data->tagged; }
+    // Made from taggedNames() on first use and kept (safe to call from several threads).
+    [[nodiscard]] const QHash<NameKey, TagMark> &tagged() const;
     [[nodiscard]] Stars stars() const { return m_digest.stars; }
     [[nodiscard]] std::optional<int> yearAdded() const
     {
@@ -76,8 +78,8 @@ public:
     [[nodiscard]] const Digest &digest() const { return m_digest; }
     // hashID() of the song's id, worked out once.
     [[nodiscard]] size_t idHash() const { return m_digest.idHash; }
-    // The entries of tagged() again, with their hashes, in one array: a pass over the
-    // library reads them without hashing any text.
+    // The entries of tagged() again, with their hashes, in one array ordered by key: a
+    // pass over the library reads them without hashing any text.
     [[nodiscard]] const QList<TaggedName> &taggedNames() const { return m_data->taggedNames; }
 
     // A hash of a song ID that does not depend on any table's seed, so that tables keyed
@@ -102,14 +104,21 @@ public:
 private:
     struct Data : QSharedData
     {
+        Data() = default;
+        Data(const Data &) = delete;
+        Data &operator=(const Data &) = delete;
+        ~Data() { delete tagged.loadRelaxed(); }
+
         Track track;
         NameKey genreKey;
-        QHash<NameKey, TagMark> tagged;
         QList<TaggedName> taggedNames;
+        // The map form of taggedNames, made when first asked for.
+        mutable QAtomicPointer<QHash<NameKey, TagMark>> tagged;
         bool hasMalformedTags = false;
     };
 
     void makeDigest();
+    void readTags();
 
     Digest m_digest;
     QExplicitlySharedDataPointer<Data> m_data;

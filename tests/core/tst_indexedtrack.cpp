@@ -1,4 +1,5 @@
 #include "indexedtrack.h"
+#include "tagblock.h"
 
 #include <QTest>
 
@@ -103,6 +104,81 @@ private slots:
         t.dateAdded = QDateTime(QDate(2020, 12, 31), QTime(23, 30), Qt::UTC);
         QCOMPARE(IndexedTrack(t, QTimeZone::utc()).yearAdded(), 2020);
         QCOMPARE(IndexedTrack(t, QTimeZone(2 * 3600)).yearAdded(), 2021);
+    }
+    // The entry reads plain blocks itself; whatever the text, it must read the marks the
+    // tag block's own parser reads.
+    void marksAgreeWithTheTagBlock_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::newRow("plain") << u"Live at the Roxy [tags: +Pop; ~Synth-Pop; +Late Night;] 1983"_s;
+        QTest::newRow("repeated name, last wins") << u"[tags: +Pop; ~pop; +POP]"_s;
+        QTest::newRow("upper-case opening") << u"[TAGS:+Rock;~Jazz]"_s;
+        QTest::newRow("spaces and dashes only") << u"[tags: + - ; ~ ; +a-b c]"_s;
+        QTest::newRow("forbidden characters") << u"[tags: +Po+p; ~Ro~ck; +ok]"_s;
+        QTest::newRow("no marks") << u"[tags: Pop; Rock]"_s;
+        QTest::newRow("tab and line break") << u"[tags:\t+Pop;\n~Rock]"_s;
+        QTest::newRow("non-ASCII names") << u"[tags: +Café; ~Ñu-Jazz; +Mo\u0308tley]"_s;
+        QTest::newRow("non-ASCII user text only") << u"Grüße [tags: +Pop]"_s;
+        QTest::newRow("second block ignored") << u"[tags: +Pop] [tags: +Rock]"_s;
+        QTest::newRow("unclosed") << u"[tags: +Pop"_s;
+        QTest::newRow("runs into a marker") << u"[tags: +Pop; [rel: 1983]"_s;
+    }
+
+    void marksAgreeWithTheTagBlock()
+    {
+        QFETCH(QString, comment);
+        const ParsedComment parsed = TagBlock::parse(comment);
+        QHash<NameKey, TagMark> expected;
+        for (const TagEntry &entry : parsed.entries)
+            expected.insert(entry.key(), entry.mark);
+
+        const IndexedTrack entry(track(u"Rock"_s, comment), QTimeZone::utc());
+        QCOMPARE(entry.tagged(), expected);
+        QCOMPARE(entry.hasMalformedTags(), parsed.isMalformed);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(entry.nameState(it.key()),
+                     *it == TagMark::has ? SongNameState::has : SongNameState::isNot);
+    }
+
+    // The year added away from New Year is taken without zone rules; it must be the year
+    // the full conversion gives, in any zone and calendar.
+    void yearAddedAgreesWithTheZone_data()
+    {
+        QTest::addColumn<QDateTime>("added");
+        QTest::addColumn<QTimeZone>("zone");
+        QTest::addColumn<QString>("calendar");
+        const QList<QDateTime> moments{
+            QDateTime(QDate(2019, 6, 15), QTime(12, 0), Qt::UTC),
+            QDateTime(QDate(2020, 1, 1), QTime(3, 0), Qt::UTC),
+            QDateTime(QDate(2020, 12, 31), QTime(13, 0), Qt::UTC),
+            QDateTime(QDate(2021, 1, 2), QTime(0, 30), Qt::UTC),
+            QDateTime(QDate(1899, 7, 1), QTime(0, 0), Qt::UTC),
+            QDateTime(QDate(2023, 1, 10), QTime(0, 0), Qt::UTC),
+        };
+        const QList<QTimeZone> zones{QTimeZone::utc(), QTimeZone(14 * 3600), QTimeZone(-12 * 3600),
+                                     QTimeZone("Pacific/Kiritimati"), QTimeZone("America/New_York")};
+        for (const QDateTime &moment : moments) {
+            for (const QTimeZone &zone : zones) {
+                for (const QString &calendar : {u"Gregorian"_s, u"Julian"_s}) {
+                    const QByteArray row = moment.toString(Qt::ISODate).toUtf8() + ' '
+                        + zone.id() + ' ' + calendar.toUtf8();
+                    QTest::newRow(row.constData()) << moment << zone << calendar;
+                }
+            }
+        }
+    }
+
+    void yearAddedAgreesWithTheZone()
+    {
+        QFETCH(QDateTime, added);
+        QFETCH(QTimeZone, zone);
+        QFETCH(QString, calendar);
+        const QCalendar inCalendar(calendar);
+        QVERIFY(inCalendar.isValid());
+        Track t = track(u"Pop"_s, QString());
+        t.dateAdded = added;
+        QCOMPARE(IndexedTrack(t, zone, inCalendar).yearAdded(),
+                 added.toTimeZone(zone).date().year(inCalendar));
     }
 };
 
