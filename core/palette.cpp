@@ -31,13 +31,12 @@ QList<PaletteName> names(const QList<IndexedTrack> &library, const QList<TagDefi
         if (!genre.isEmpty()) {
             if (!genreForms.contains(genre))
                 genreForms.insert(genre, song.track().genre);
-            const auto mark = song.tagged().constFind(genre);
-            if (mark == song.tagged().cend() || *mark != TagMark::isNot)
+            if (song.nameState(genre) != SongNameState::isNot)
                 carried.append(genre);
         }
-        for (auto it = song.tagged().cbegin(); it != song.tagged().cend(); ++it) {
-            if (*it == TagMark::has && !carried.contains(it.key()))
-                carried.append(it.key());
+        for (const IndexedTrack::TaggedName &tag : song.taggedNames()) {
+            if (tag.mark == TagMark::has && !carried.contains(tag.key))
+                carried.append(tag.key);
         }
         for (const NameKey &key : carried)
             ++counts[key];
@@ -66,9 +65,10 @@ QList<PaletteName> names(const QList<IndexedTrack> &library, const QList<TagDefi
 
     QHash<NameKey, QString> foundForms;
     for (const IndexedTrack &song : library) {
-        const auto &tagged = song.tagged();
-        const bool explained = std::all_of(tagged.keyBegin(), tagged.keyEnd(),
-                                           [&](const NameKey &key) { return known.contains(key); });
+        const auto &tagged = song.taggedNames();
+        const bool explained = std::all_of(tagged.cbegin(), tagged.cend(), [&](const IndexedTrack::TaggedName &tag) {
+            return known.contains(tag.key);
+        });
         if (explained)
             continue;
         for (const TagEntry &entry : TagBlock::parse(song.track().comment).entries) {
