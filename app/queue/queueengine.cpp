@@ -170,7 +170,6 @@ void QueueEngine::noteIfIdle()
 {
     if (isBusy())
         return;
-    emit becameIdle();
     // The waiters resume from the event loop, never inside the operation that just
     // ended; a wake-up posted to an engine that is gone is dropped with it.
     if (!m_idleWaiters.empty())

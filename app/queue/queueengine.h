@@ -340,8 +340,6 @@ signals:
     void crowdStarsChanged();
     void crowdNamesChanged();
     void originalYearsChanged();
-    // The engine stopped being busy.
-    void becameIdle();
 
 private:
     // The handle of a timed task: cancelling sets the flag that the task checks after
