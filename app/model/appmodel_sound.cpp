@@ -1,0 +1,4 @@
+#include "appmodel.h"
+
+QCoro::Task<SoundCheck> AppModel::fixSound() { co_return SoundCheck{}; }
+void AppModel::fixSoundNow() { }
