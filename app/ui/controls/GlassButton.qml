@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// The standard button look: a translucent capsule behind the label (and symbol).
+AbstractButton {
+    id: button
+    property string symbol: ""
+    property string help: ""
+
+    implicitHeight: label.implicitHeight + 16
+    implicitWidth: row.implicitWidth + 28
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    opacity: enabled ? 1 : 0.45
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.description: help
+
+    HoverHelp { text: button.help; hovered: button.hovered }
+
+    background: Rectangle {
+        radius: height / 2
+        color: Theme.alpha("white", button.enabled && button.pressed ? 0.14 : button.enabled && button.hovered ? 0.11 : 0.08)
+        FocusRing { visible: button.visualFocus }
+    }
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 6
+            SymbolIcon {
+                visible: button.symbol !== ""
+                name: button.symbol
+                size: 13
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                id: label
+                text: button.text
+                color: Theme.text
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+}

@@ -1,0 +1,12 @@
+import QtQuick
+import Tavorin.Ui
+
+// A section's heading: upper case, bold, tracked, secondary grey.
+Text {
+    property string label
+    text: label.toUpperCase()
+    color: Theme.textSecondary
+    font.pixelSize: 12
+    font.weight: Font.Bold
+    font.letterSpacing: 0.6
+}

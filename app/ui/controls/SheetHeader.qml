@@ -1,0 +1,66 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Tavorin.Ui
+
+// The header of a sheet: a glowing round badge, a title and an optional subtitle.
+Row {
+    id: header
+    property string icon
+    property color fill: Theme.blue
+    property Gradient fillGradient: null
+    property color glow: Theme.blue
+    property string title
+    property string subtitle: ""
+
+    spacing: 14
+
+    Item {
+        width: 44
+        height: 44
+        anchors.verticalCenter: parent.verticalCenter
+        Rectangle {
+            id: badge
+            anchors.fill: parent
+            radius: width / 2
+            color: header.fill
+            gradient: header.fillGradient
+            visible: GraphicsInfo.api === GraphicsInfo.Software
+        }
+        DropShadow {
+            anchors.fill: badge
+            source: badge
+            visible: GraphicsInfo.api !== GraphicsInfo.Software
+            horizontalOffset: 0
+            verticalOffset: 3
+            radius: 10
+            samples: 21
+            color: Theme.alpha(header.glow, 0.45)
+        }
+        SymbolIcon {
+            anchors.centerIn: parent
+            name: header.icon
+            size: 20
+            color: "white"
+        }
+    }
+
+    Column {
+        spacing: 3
+        anchors.verticalCenter: parent.verticalCenter
+        width: header.width > 0 ? Math.max(0, header.width - 58) : implicitWidth
+        Text {
+            text: header.title
+            color: Theme.text
+            font.pixelSize: 18
+            font.weight: Font.Bold
+        }
+        Text {
+            visible: header.subtitle !== ""
+            text: header.subtitle
+            width: parent.width
+            color: Theme.textSecondary
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+        }
+    }
+}

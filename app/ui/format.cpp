@@ -1,0 +1,13 @@
+#include "format.h"
+
+#include <QLocale>
+
+QString Format::count(qint64 n)
+{
+    return QLocale().toString(n);
+}
+
+QString Format::year(int year)
+{
+    return QString::number(year);
+}

@@ -1,0 +1,84 @@
+#include "symbols.h"
+
+#include "uifonts.h"
+
+#include <QLoggingCategory>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSymbols, "com.velstrad.Tavorin.Ui")
+
+struct Entry
+{
+    const char *symbol;
+    char16_t codepoint; // Material Icons
+};
+
+// Symbol name → Material Icons glyph (its ligature name in the comment).
+constexpr std::array table{
+    Entry{"checkmark", 0xe5ca},                                   // check
+    Entry{"minus", 0xe15b},                                       // remove
+    Entry{"sparkles", 0xe65f},                                    // auto_awesome
+    Entry{"wand.and.sparkles", 0xe663},                           // auto_fix_high
+    Entry{"xmark", 0xe5cd},                                       // close
+    Entry{"xmark.circle.fill", 0xe5c9},                           // cancel
+    Entry{"checkmark.circle.fill", 0xe86c},                       // check_circle
+    Entry{"circle", 0xe836},                                      // radio_button_unchecked
+    Entry{"chevron.down", 0xe5cf},                                // expand_more
+    Entry{"chevron.right", 0xe5cc},                               // chevron_right
+    Entry{"chevron.left", 0xe5cb},                                // chevron_left
+    Entry{"star.fill", 0xe838},                                   // star
+    Entry{"star", 0xe83a},                                        // star_border
+    Entry{"arrow.up.right", 0xf1e1},                              // north_east
+    Entry{"magnifyingglass", 0xe8b6},                             // search
+    Entry{"arrow.up.arrow.down", 0xe8d5},                         // swap_vert
+    Entry{"square.grid.3x2.fill", 0xe8f0},                        // view_module
+    Entry{"books.vertical", 0xe02f},                              // library_books
+    Entry{"trash", 0xe872},                                       // delete
+    Entry{"text.line.first.and.arrowtriangle.forward", 0xe066},   // queue_play_next
+    Entry{"square.stack", 0xe019},                                // album
+    Entry{"line.3.horizontal", 0xe945},                           // drag_indicator
+    Entry{"music.note", 0xe405},                                  // music_note
+};
+
+} // namespace
+
+Symbols::Symbols(QObject *parent) : QObject(parent)
+{
+    (void)UiFonts::load();
+}
+
+QString Symbols::family()
+{
+    return UiFonts::load().icons;
+}
+
+std::optional<QChar> Symbols::glyphOf(const QString &symbol)
+{
+    for (const Entry &e : table) {
+        if (symbol == QLatin1String(e.symbol))
+            return QChar(e.codepoint);
+    }
+    return std::nullopt;
+}
+
+QStringList Symbols::names()
+{
+    QStringList result;
+    for (const Entry &e : table)
+        result << QString::fromLatin1(e.symbol);
+    return result;
+}
+
+QString Symbols::glyph(const QString &symbol) const
+{
+    if (symbol.isEmpty())
+        return {};
+    if (const auto g = glyphOf(symbol))
+        return QString(*g);
+    qCWarning(lcSymbols) << "no icon for the symbol" << symbol;
+    return {};
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+// The one help tooltip of the window: controls report hovering with their help text, and
+// a single HelpTipView shows it after a short rest, so hundreds of pills need no popup
+// each.
+class Tips : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QQuickItem *target READ target NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+
+public:
+    explicit Tips(QObject *parent = nullptr);
+
+    [[nodiscard]] QQuickItem *target() const { return m_target; }
+    [[nodiscard]] QString text() const { return m_text; }
+    [[nodiscard]] bool shown() const { return m_shown && m_target; }
+
+    // The pointer entered (on) or left (off) an item with this help text.
+    Q_INVOKABLE void hover(QQuickItem *item, const QString &text, bool on);
+    // A click or key press hides the tip at once.
+    Q_INVOKABLE void hide();
+
+signals:
+    void changed();
+
+private:
+    QPointer<QQuickItem> m_target;
+    QString m_text;
+    bool m_shown = false;
+    QTimer m_delay;
+};
