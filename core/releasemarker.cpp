@@ -23,11 +23,18 @@ const QRegularExpression &markerPattern()
     return pattern;
 }
 
+// The matcher refuses a text holding an unpaired surrogate as a whole; the markers are
+// looked for in a copy where each stands replaced, at the same offsets.
+QString matchable(const QString &text)
+{
+    return TextRules::withUnpairedSurrogatesReplaced(text);
+}
+
 } // namespace
 
 std::optional<int> year(const QString &in)
 {
-    const QRegularExpressionMatch match = markerPattern().match(in);
+    const QRegularExpressionMatch match = markerPattern().match(matchable(in));
     if (!match.hasMatch())
         return std::nullopt;
     // The pattern also takes digits of other scripts; those are not a year.
@@ -42,8 +49,13 @@ std::optional<int> year(const QString &in)
 
 std::expected<QString, TagWriteError> write(std::optional<int> year, const QString &into)
 {
-    QString text = into;
-    text.remove(markerPattern());
+    QString text;
+    qsizetype kept = 0;
+    for (const QRegularExpressionMatch &marker : markerPattern().globalMatch(matchable(into))) {
+        text += QStringView(into).sliced(kept, marker.capturedStart() - kept);
+        kept = marker.capturedEnd();
+    }
+    text += QStringView(into).sliced(kept);
     while (text.contains(QStringLiteral("  ")))
         text.replace(QStringLiteral("  "), QStringLiteral(" "));
     text = TextRules::trimmedHorizontalSpace(text);

@@ -4,6 +4,7 @@
 #include "tagname.h"
 #include "textrules.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace TagBlock {
@@ -29,27 +30,26 @@ Span findBlock(const QString &comment)
     return span;
 }
 
-// Adds an entry, dropping any earlier entry of the same name: the later mark wins and
-// takes the later position.
-void addCollapsing(QList<TagEntry> &entries, QList<NameKey> &keys, TagEntry entry)
+// Keeps one entry per name: the later mark wins and takes the later position. One pass
+// to find each key's last entry, one to keep those, whatever the number of entries.
+QList<TagEntry> collapsed(QList<TagEntry> given)
 {
-    NameKey key = entry.key();
-    for (qsizetype i = keys.size() - 1; i >= 0; --i) {
-        if (keys.at(i) == key) {
-            keys.removeAt(i);
-            entries.removeAt(i);
-        }
-    }
-    keys.append(std::move(key));
-    entries.append(std::move(entry));
-}
-
-QList<TagEntry> collapsed(const QList<TagEntry> &given)
-{
-    QList<TagEntry> entries;
     QList<NameKey> keys;
-    for (const TagEntry &entry : given)
-        addCollapsing(entries, keys, entry);
+    keys.reserve(given.size());
+    QHash<NameKey, qsizetype> last;
+    last.reserve(given.size());
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        keys.append(given.at(i).key());
+        last.insert(keys.last(), i);
+    }
+    if (last.size() == given.size())
+        return given;
+    QList<TagEntry> entries;
+    entries.reserve(last.size());
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (last.value(keys.at(i)) == i)
+            entries.append(std::move(given[i]));
+    }
     return entries;
 }
 
@@ -87,7 +87,7 @@ ParsedComment parse(const QString &comment)
 
     const qsizetype innerStart = span.open + opening.size();
     const QStringView inner = QStringView(comment).sliced(innerStart, span.close - innerStart);
-    QList<NameKey> keys;
+    QList<TagEntry> read;
     for (QStringView piece : inner.split(u';', Qt::SkipEmptyParts)) {
         const QString token = TextRules::trimmedWhiteSpace(piece);
         if (token.isEmpty())
@@ -109,8 +109,9 @@ ParsedComment parse(const QString &comment)
             result.ignoredTokens.append(token);
             continue;
         }
-        addCollapsing(result.entries, keys, TagEntry(*name, mark));
+        read.append(TagEntry(*name, mark));
     }
+    result.entries = collapsed(std::move(read));
 
     result.hasBlock = true;
     result.textBefore = comment.first(span.open);

@@ -30,6 +30,22 @@ bool holdsForbidden(QStringView character)
     return false;
 }
 
+void appendCompacted(QStringView text, QString &result)
+{
+    for (QStringView character : TextRules::graphemes(text)) {
+        if (const qsizetype prepended = TextRules::prependedLength(character)) {
+            // "\u0600 " is one character to the segmentation, but the reader trims the
+            // space; the rest is compacted as if it stood alone.
+            result.append(character.first(prepended));
+            appendCompacted(character.sliced(prepended), result);
+            continue;
+        }
+        if (character == u"-" || TextRules::isWhiteSpaceCharacter(character))
+            continue;
+        result.append(character);
+    }
+}
+
 } // namespace
 
 QString compact(const QString &name)
@@ -44,11 +60,7 @@ QString compact(const QString &name)
         }
         return result;
     }
-    for (QStringView character : TextRules::graphemes(name)) {
-        if (character == u"-" || TextRules::isWhiteSpaceCharacter(character))
-            continue;
-        result.append(character);
-    }
+    appendCompacted(name, result);
     return result;
 }
 
@@ -57,9 +69,19 @@ std::expected<QString, ValidationError> validate(const QString &name)
     QString compacted = compact(name);
     if (compacted.isEmpty())
         return std::unexpected(ValidationError::empty());
-    for (QStringView character : TextRules::graphemes(compacted)) {
+    if (const qsizetype at = TextRules::firstUnpairedSurrogate(compacted); at >= 0)
+        return std::unexpected(ValidationError::unpairedSurrogate(compacted.sliced(at, 1)));
+    const QList<QStringView> characters = TextRules::graphemes(compacted);
+    for (QStringView character : characters) {
         if (holdsForbidden(character))
             return std::unexpected(ValidationError::forbiddenCharacter(character.toString()));
+    }
+    // Written after "+" or "~", the name must start a character of its own, or the
+    // reader takes the mark and that character together for no mark at all.
+    for (QChar mark : {u'+', u'~'}) {
+        const QString written = mark + compacted;
+        if (TextRules::firstGraphemeLength(written) != 1)
+            return std::unexpected(ValidationError::joinsTheMark(characters.first().toString()));
     }
     return compacted;
 }

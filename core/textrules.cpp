@@ -29,6 +29,53 @@ qsizetype firstGraphemeLength(QStringView text)
     return end == -1 ? text.size() : end;
 }
 
+qsizetype prependedLength(QStringView grapheme)
+{
+    // Qt offers no Grapheme_Cluster_Break property; a character that joins onto a letter
+    // placed after it is a Prepend character by the segmentation rules themselves, which
+    // keeps this test in step with the segmentation graphemes() uses.
+    qsizetype length = 0;
+    while (length < grapheme.size()) {
+        const qsizetype units = QChar::isHighSurrogate(grapheme.at(length).unicode())
+                && length + 1 < grapheme.size() && grapheme.at(length + 1).isLowSurrogate()
+            ? 2
+            : 1;
+        if (length + units == grapheme.size())
+            break; // the last code point: nothing of this character follows it
+        const QString probe = grapheme.sliced(length, units) + u'a';
+        if (firstGraphemeLength(probe) != probe.size())
+            break;
+        length += units;
+    }
+    return length;
+}
+
+qsizetype firstUnpairedSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+QString withUnpairedSurrogatesReplaced(const QString &text)
+{
+    qsizetype at = firstUnpairedSurrogate(text);
+    if (at < 0)
+        return text;
+    QString result = text;
+    while (at >= 0) {
+        result[at] = QChar::ReplacementCharacter;
+        const qsizetype next = firstUnpairedSurrogate(QStringView(result).sliced(at + 1));
+        at = next < 0 ? -1 : at + 1 + next;
+    }
+    return result;
+}
+
 bool isWhiteSpace(char32_t codePoint)
 {
     // White_Space is exactly the separators (Zs, Zl, Zp) plus the controls 9...13 and

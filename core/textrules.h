@@ -18,6 +18,21 @@ namespace TextRules {
 // The length in code units of the first user-perceived character (0 for an empty text).
 [[nodiscard]] qsizetype firstGraphemeLength(QStringView text);
 
+// The code units at the start of a user-perceived character taken by characters that only
+// join onto what follows them (Unicode's Prepend class, such as the Arabic number signs
+// U+0600...U+0605); 0 for most characters. What follows them is a character of its own
+// for every other rule.
+[[nodiscard]] qsizetype prependedLength(QStringView grapheme);
+
+// The offset of the first code unit that is half of a surrogate pair without its other
+// half, or -1.
+[[nodiscard]] qsizetype firstUnpairedSurrogate(QStringView text);
+
+// The text with each unpaired surrogate replaced by U+FFFD, one code unit for one, so
+// offsets into it are offsets into the text. Pattern matching refuses such text as a
+// whole; matching this copy finds what the valid parts hold.
+[[nodiscard]] QString withUnpairedSurrogatesReplaced(const QString &text);
+
 // True when the code point has the Unicode White_Space property.
 [[nodiscard]] bool isWhiteSpace(char32_t codePoint);
 

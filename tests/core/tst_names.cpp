@@ -28,6 +28,13 @@ private slots:
         QTest::newRow("hyphen carrying a combining mark is kept")
             << u"a-\u0301b"_s << u"a-\u0301b"_s;
         QTest::newRow("emoji") << u"Party \U0001F389 Hits"_s << u"Party\U0001F389Hits"_s;
+        // An Arabic number sign joins onto whatever follows it, even a space; what follows
+        // is judged as if it stood alone.
+        QTest::newRow("space after an Arabic number sign")
+            << u"x\u0600 y \u0601\u0602 5"_s << u"x\u0600y\u0601\u06025"_s;
+        QTest::newRow("space after an Arabic number sign at the end") << u"Tag\u0603 "_s << u"Tag\u0603"_s;
+        QTest::newRow("hyphen after an Arabic number sign") << u"a\u0605-b"_s << u"a\u0605b"_s;
+        QTest::newRow("an Arabic number sign before a digit") << u"\u06005"_s << u"\u06005"_s;
     }
 
     void compact()
@@ -39,41 +46,49 @@ private slots:
 
     void validate_data()
     {
+        using Error = TagName::ValidationError;
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("valid");       // compact form when valid
-        QTest::addColumn<bool>("empty");          // fails with empty
-        QTest::addColumn<QString>("forbidden");   // fails with this character
-        QTest::newRow("trimmed and compacted") << u" Synth-Pop "_s << u"SynthPop"_s << false
-                                               << QString();
-        QTest::newRow("whitespace inside is removed, not refused")
-            << u"Rock \n Pop"_s << u"RockPop"_s << false << QString();
-        QTest::newRow("two spaces") << u"  "_s << QString() << true << QString();
-        QTest::newRow("spaces and hyphens") << u"- -"_s << QString() << true << QString();
-        QTest::newRow("tilde") << u"Rock ~ Pop"_s << QString() << false << u"~"_s;
-        QTest::newRow("first bracket reported") << u"[Pop]"_s << QString() << false << u"["_s;
-        QTest::newRow("separator") << u"Rock;Pop"_s << QString() << false << u";"_s;
-        QTest::newRow("plus") << u"C++Core"_s << QString() << false << u"+"_s;
+        QTest::addColumn<QString>("valid"); // compact form when valid
+        QTest::addColumn<std::optional<Error>>("error");
+        const std::optional<Error> none;
+
+        QTest::newRow("trimmed and compacted") << u" Synth-Pop "_s << u"SynthPop"_s << none;
+        QTest::newRow("whitespace inside is removed, not refused") << u"Rock \n Pop"_s << u"RockPop"_s << none;
+        QTest::newRow("two spaces") << u"  "_s << QString() << std::optional(Error::empty());
+        QTest::newRow("spaces and hyphens") << u"- -"_s << QString() << std::optional(Error::empty());
+        QTest::newRow("tilde") << u"Rock ~ Pop"_s << QString() << std::optional(Error::forbiddenCharacter(u"~"_s));
+        QTest::newRow("first bracket reported") << u"[Pop]"_s << QString() << std::optional(Error::forbiddenCharacter(u"["_s));
+        QTest::newRow("separator") << u"Rock;Pop"_s << QString() << std::optional(Error::forbiddenCharacter(u";"_s));
+        QTest::newRow("plus") << u"C++Core"_s << QString() << std::optional(Error::forbiddenCharacter(u"+"_s));
         QTest::newRow("bracket with a combining mark is one character")
-            << u"Pop]\u0301"_s << QString() << false << u"]\u0301"_s;
-        QTest::newRow("non-ASCII name") << u"Música Popular"_s << u"MúsicaPopular"_s << false
-                                        << QString();
+            << u"Pop]\u0301"_s << QString() << std::optional(Error::forbiddenCharacter(u"]\u0301"_s));
+        QTest::newRow("non-ASCII name") << u"Música Popular"_s << u"MúsicaPopular"_s << none;
+        // Each of these would join onto the mark written before the name.
+        QTest::newRow("combining mark first") << u"\u0301Pop"_s << QString() << std::optional(Error::joinsTheMark(u"\u0301"_s));
+        QTest::newRow("zero-width joiner first") << u"\u200DPop"_s << QString() << std::optional(Error::joinsTheMark(u"\u200D"_s));
+        QTest::newRow("variation selector first") << u"\uFE0FPop"_s << QString() << std::optional(Error::joinsTheMark(u"\uFE0F"_s));
+        QTest::newRow("combining mark after a letter") << u"e\u0301Pop"_s << u"e\u0301Pop"_s << none;
+        // Half of a surrogate pair is no character at all.
+        const QString high(QChar(0xD800));
+        const QString low(QChar(0xDC00));
+        QTest::newRow("unpaired high surrogate") << u"Pop"_s + high << QString() << std::optional(Error::unpairedSurrogate(high));
+        QTest::newRow("unpaired low surrogate") << low + u"Pop"_s << QString() << std::optional(Error::unpairedSurrogate(low));
+        QTest::newRow("reversed pair") << u"a"_s + low + high + u"b"_s << QString() << std::optional(Error::unpairedSurrogate(low));
+        QTest::newRow("paired surrogates") << u"Rock \U0001F3B8"_s << u"Rock\U0001F3B8"_s << none;
     }
 
     void validate()
     {
+        using Error = TagName::ValidationError;
         QFETCH(QString, name);
         QFETCH(QString, valid);
-        QFETCH(bool, empty);
-        QFETCH(QString, forbidden);
+        QFETCH(std::optional<Error>, error);
 
         const auto result = TagName::validate(name);
         QCOMPARE(TagName::isValid(name), result.has_value());
-        if (empty) {
+        if (error) {
             QVERIFY(!result);
-            QCOMPARE(result.error(), TagName::ValidationError::empty());
-        } else if (!forbidden.isEmpty()) {
-            QVERIFY(!result);
-            QCOMPARE(result.error(), TagName::ValidationError::forbiddenCharacter(forbidden));
+            QCOMPARE(result.error(), *error);
         } else {
             QVERIFY(result);
             QCOMPARE(*result, valid);

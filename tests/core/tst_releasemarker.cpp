@@ -34,6 +34,15 @@ private slots:
             << u"[rel: \u0661\u0669\u0668\u0663]"_s << none;
         QTest::newRow("no later marker tried after such digits")
             << u"[rel: \u0661\u0669\u0668\u0663] [rel: 1983]"_s << none;
+        // Half of a surrogate pair anywhere else does not hide the year.
+        const QString high(QChar(0xD800));
+        const QString low(QChar(0xDC00));
+        QTest::newRow("unpaired high surrogate after the marker")
+            << u"Great song [rel: 1983] "_s + high << std::optional(1983);
+        QTest::newRow("unpaired low surrogate before the marker")
+            << low + u"Great song [rel: 1983]"_s << std::optional(1983);
+        QTest::newRow("unpaired surrogate inside the marker is no year") << u"[rel: 19"_s + high + u"83]"_s << none;
+        QTest::newRow("unpaired surrogate in a tag block") << u"[tags: +"_s + high + u";] [rel: 1983]"_s << std::optional(1983);
     }
 
     void year()
@@ -73,6 +82,11 @@ private slots:
             << u"Caf\u00E9 [rel: \u0661\u0669\u0668\u0663]"_s << std::optional(1983)
             << u"Caf\u00E9 [rel: 1983]"_s;
         QTest::newRow("year of any size") << u"x"_s << std::optional(12345) << u"x [rel: 12345]"_s;
+        const QString high(QChar(0xD800));
+        QTest::newRow("unpaired surrogate elsewhere: the marker is replaced, not repeated")
+            << u"Great  song [rel: 1975] "_s + high << std::optional(1983) << u"Great song "_s + high + u" [rel: 1983]"_s;
+        QTest::newRow("unpaired surrogate elsewhere: removed")
+            << high + u" [rel: 1975]"_s << none << high;
         QTest::newRow("block running on to the marker keeps its text")
             << u"[tags: +Pop; [rel: 1983]"_s << std::optional(1990)
             << u"[tags: +Pop; [rel: 1990]"_s;

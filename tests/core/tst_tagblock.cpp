@@ -1,7 +1,9 @@
 #include "namekey.h"
 #include "releasemarker.h"
 #include "tagblock.h"
+#include "tagname.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -216,6 +218,17 @@ private slots:
             << TagWriteError::invalidName(u"Rock;Pop"_s);
         QTest::newRow("empty name") << u"Nice"_s << QStringList{u"~ - "_s}
                                     << TagWriteError::invalidName(QString());
+        // Written, these would read back as pieces that are no entry, and the next write
+        // would drop them without a word.
+        QTest::newRow("name starting with a combining mark")
+            << u"Nice"_s << QStringList{u"+\u0301Pop"_s} << TagWriteError::invalidName(u"\u0301Pop"_s);
+        QTest::newRow("name starting with a zero-width joiner")
+            << u"Nice"_s << QStringList{u"~\u200DPop"_s} << TagWriteError::invalidName(u"\u200DPop"_s);
+        QTest::newRow("name starting with a variation selector")
+            << u"Nice"_s << QStringList{u"+\uFE0FPop"_s} << TagWriteError::invalidName(u"\uFE0FPop"_s);
+        const QString loneHalf(QChar(0xD800));
+        QTest::newRow("name holding an unpaired surrogate")
+            << u"Nice [rel: 1983]"_s << QStringList{u"+Pop"_s + loneHalf} << TagWriteError::invalidName(u"Pop"_s + loneHalf);
     }
 
     void writeRefused()
@@ -227,6 +240,55 @@ private slots:
         const auto written = TagBlock::write(::entries(entries), comment);
         QVERIFY(!written);
         QCOMPARE(written.error(), error);
+    }
+
+    // Every name a write takes reads back as the same name with the same key.
+    void namesReadBackAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << u"Synth Pop"_s;
+        QTest::newRow("decomposed accent") << u"Cafe\u0301 Jazz"_s;
+        QTest::newRow("emoji sequence") << u"Party \U0001F469\u200D\U0001F467 Hits"_s;
+        QTest::newRow("space after an Arabic number sign, at the end") << u"Tag\u0600 "_s;
+        QTest::newRow("space after an Arabic number sign, inside") << u"x\u0603 y"_s;
+        QTest::newRow("space after two number signs") << u"\u0600\u0601 5"_s;
+    }
+
+    void namesReadBackAsWritten()
+    {
+        QFETCH(QString, name);
+        const auto compact = TagName::validate(name);
+        QVERIFY(compact);
+        const auto written = TagBlock::write({TagEntry(name, TagMark::has)}, u"Note"_s);
+        QVERIFY(written);
+        const ParsedComment parsed = TagBlock::parse(*written);
+        QCOMPARE(parsed.ignoredTokens, QStringList());
+        QCOMPARE(parsed.entries.size(), 1);
+        QCOMPARE(parsed.entries.first().name, *compact);
+        QCOMPARE(parsed.entries.first().key(), NameKey(name));
+        QCOMPARE(TagName::compact(*compact), *compact);
+    }
+
+    // A block of any length is read in one pass: each entry is looked at a fixed number
+    // of times, not once per entry before it.
+    void longBlockIsReadInOnePass()
+    {
+        constexpr int names = 100000;
+        QString comment = u"[tags:"_s;
+        for (int i = 0; i < 2 * names; ++i)
+            comment += (i < names ? u" +Tag"_s : u" ~tag"_s) + QString::number(i % names) + u';';
+        comment += u']';
+
+        QElapsedTimer timer;
+        timer.start();
+        const ParsedComment parsed = TagBlock::parse(comment);
+        const qint64 elapsed = timer.elapsed();
+        QCOMPARE(parsed.entries.size(), names);
+        QCOMPARE(symbol(parsed.entries.first().mark) + parsed.entries.first().name, u"~tag0"_s);
+        QCOMPARE(symbol(parsed.entries.last().mark) + parsed.entries.last().name, u"~tag99999"_s);
+        // About a second even in a sanitizer build; comparing every entry with those
+        // before it takes minutes.
+        QVERIFY2(elapsed < 15000, qPrintable(u"%1 ms"_s.arg(elapsed)));
     }
 
     // Reading back what was written gives the entries and the user's text unchanged.
