@@ -167,12 +167,20 @@ public:
     void start() { chain([this] { return engine.start({}, false); }); }
     void tick() { chain([this] { return engine.tick(); }); }
 
-    // Lets ms of virtual time pass: every sleeper wakes at its time, the player moves on
-    // through its songs and the engine follows.
-    void advance(qint64 ms)
+    // Lets ms of virtual time pass, counted from the clock as it reads now: every sleeper
+    // wakes at its time, the player moves on through its songs and the engine follows.
+    // Scripts that run while the engine settles take time of their own; that time is part
+    // of the ms, not added to it.
+    void advance(qint64 ms) { advanceTo(clock.monotonicMs() + ms); }
+    void advanceSeconds(double seconds) { advance(qint64(seconds * 1000)); }
+
+    // Lets virtual time run to the clock reading `target` (ms). When settling has already
+    // taken the clock there or past it, nothing more passes.
+    void advanceTo(qint64 target)
     {
         settle();
-        const qint64 target = clock.monotonicMs() + ms;
+        if (clock.monotonicMs() >= target)
+            return;
         bool reached = false;
         sleepUntil(target, [&reached] { reached = true; });
         while (!reached) {
@@ -181,7 +189,6 @@ public:
             settle();
         }
     }
-    void advanceSeconds(double seconds) { advance(qint64(seconds * 1000)); }
 
     // ---- The player.
 
