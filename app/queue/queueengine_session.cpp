@@ -129,6 +129,8 @@ QueueEngine::OptionalTracks QueueEngine::resumableSongs(const QueueSession &sess
     QList<Track> songs;
     QSet<QString> seen;
     for (const QString &id : std::as_const(candidates)) {
+        if (songs.size() == m_listSize)
+            break; // a longer list can only come from a file this app did not write
         if (seen.contains(id))
             continue;
         seen.insert(id);
@@ -243,11 +245,17 @@ QCoro::Task<bool> QueueEngine::restoreSession(QueueSession session, int slot, QS
     setCurrent(trackFor(playingID));
     if (session.currentID == playingID && slot == session.liveSlot) {
         // Still the saved song of the saved list: the saved Up Next wins over the
-        // playlist's tail, so edits not yet in the player survive the relaunch.
+        // playlist's tail, so edits not yet in the player survive the relaunch. Each song
+        // once and no more than a list holds, whatever the file says.
         QList<Track> upcoming;
+        QSet<QString> kept;
         for (const QString &id : std::as_const(session.upcoming)) {
-            if (canQueue(id))
+            if (upcoming.size() == m_listSize)
+                break;
+            if (!kept.contains(id) && canQueue(id)) {
+                kept.insert(id);
                 upcoming.append(m_byID.value(id));
+            }
         }
         setUpcoming(upcoming);
     } else {

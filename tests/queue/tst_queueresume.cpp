@@ -153,6 +153,8 @@ private slots:
     void restoreKeepsOnlyWhatCanBeQueued();
     void restoreGuruState_data();
     void restoreGuruState();
+    void savedUpNextIsBounded_data();
+    void savedUpNextIsBounded();
     void resumableSongs_data();
     void resumableSongs();
     void resume_data();
@@ -451,6 +453,45 @@ void TestQueueResume::restoreGuruState()
 // Which saved songs a resume would play, and the offer made of them. The filter asks for
 // Pop (the even songs) without favourites or disliked songs; the saved list is song 0,
 // then 2, 4, 0 again, 6, 1 (Rock), a streamed song and a song no longer anywhere.
+// A file this app did not write may repeat songs and hold any number of them: the
+// restore and the resume take each song once, and no more than one list.
+void TestQueueResume::savedUpNextIsBounded_data()
+{
+    QTest::addColumn<bool>("playerOnTheSavedTwin"); // restore at the tick; else resume
+    QTest::newRow("restored") << true;
+    QTest::newRow("resumed") << false;
+}
+
+void TestQueueResume::savedUpNextIsBounded()
+{
+    QFETCH(bool, playerOnTheSavedTwin);
+    QueueHarness h(150);
+    if (playerOnTheSavedTwin)
+        leaveTwins(h, range(0, 5), {}, 0, id(0));
+    h.loadLibrary();
+    QStringList saved = ids({7, 7, 3, 7});
+    for (int copy = 0; copy < 20; ++copy)
+        saved += range(1, 149);
+    h.engine.setPendingRestore(savedSession(h, hour, 0, range(0, 5), id(0), saved));
+    const int listSize = h.engine.listSize();
+    QStringList expected = ids({7, 3});
+    for (int index = 1; expected.size() < listSize; ++index) {
+        if (!expected.contains(id(index)))
+            expected.append(id(index));
+    }
+
+    if (playerOnTheSavedTwin) {
+        h.tick();
+        QCOMPARE(idsOf(h.engine.upcoming()), expected);
+        QCOMPARE(h.logLines(u"Restored your session from 1 h ago, %1 songs up next."_s.arg(listSize)).size(), 1);
+    } else {
+        const auto songs = h.engine.resumableSongs(*h.engine.pendingRestore());
+        QVERIFY(songs);
+        QCOMPARE(idsOf(*songs), QStringList{id(0)} + expected.first(listSize - 1));
+        QCOMPARE(h.engine.resumeOffer()->songs, listSize);
+    }
+}
+
 void TestQueueResume::resumableSongs_data()
 {
     QTest::addColumn<QString>("change");
