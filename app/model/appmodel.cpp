@@ -190,6 +190,16 @@ void AppModel::setLibrary(TrackMap tracks, IndexMap indexed)
     emit selectedTrackChanged();
 }
 
+void AppModel::storeTrack(const Track &track)
+{
+    m_tracks.insert(track.id, track);
+    m_indexed.insert(track.id, IndexedTrack(track));
+    emit tracksChanged();
+    emit indexedChanged();
+    emit songsWithoutVibeCountChanged();
+    emit selectedTrackChanged();
+}
+
 void AppModel::setNowPlaying(const std::optional<Track> &track)
 {
     if (assign(m_nowPlaying, track, &AppModel::nowPlayingValueChanged))

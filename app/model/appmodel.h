@@ -406,6 +406,10 @@ public:
     [[nodiscard]] static std::optional<Settings> readSettings();
     // <data>/Tavorin/settings.json.
     [[nodiscard]] static QString settingsPath();
+    // The folder of the app's state files: the XDG data folder + "/Tavorin" unless set.
+    // An empty folder restores the default; tests point it at a temporary folder.
+    [[nodiscard]] static QString dataFolder();
+    static void setDataFolder(const QString &folder);
 
     // ---- Name palette, sections and order.
     void rebuildPalette();
@@ -738,6 +742,8 @@ private:
     void setIsLoading(bool on);
     void setLoadError(const std::optional<QString> &error);
     void setLibrary(TrackMap tracks, IndexMap indexed);
+    // Puts one song into tracks and indexed (a new index entry), notifying.
+    void storeTrack(const Track &track);
     void setNames(const QList<PaletteName> &names);
     void setDisplayNames(const QHash<NameKey, QString> &names);
     void setSectionOf(const QHash<NameKey, QString> &sections);
@@ -758,6 +764,17 @@ private:
     void setStarted(bool on);
     void setShareLink(const QString &songID, const std::optional<QUrl> &link);
     void selectionChanged(const std::optional<QString> &previous);
+    // The settings the load applies. A file that exists but is not settings is kept
+    // beside it under a new name, so the next save cannot overwrite it, and the user is
+    // told once.
+    std::optional<Settings> readSettingsForLoad();
+    // The starting names of the seed file; none when it cannot be loaded.
+    [[nodiscard]] static QList<TagDefinition> startingDefinitions();
+    // song-ids.json into the song-identity store while the store is empty.
+    void loadSongIDs();
+    // Everything the load does once the songs are read.
+    void applyLibrary(const QList<Track> &read);
+    void rebuildVersionIndex();
     void emitDerivedChanges();
 
     // Runs a task to its end without keeping it; failures are the task's own business.

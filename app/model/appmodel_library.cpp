@@ -1,8 +1,165 @@
 #include "appmodel.h"
 
-QCoro::Task<> AppModel::loadLibrary() { co_return; }
-FilterEngine::CrowdStars AppModel::crowdStarMap() const { return {}; }
-FilterEngine::CrowdNames AppModel::crowdNameSets() const { return {}; }
-void AppModel::insertTrack(const Track &track) { Q_UNUSED(track) }
-FilterEngine::OriginalYears AppModel::originalYears() const { return {}; }
-void AppModel::handOriginalYearsToEngine() { }
+#include "error.h"
+#include "libraryreader.h"
+#include "palette.h"
+
+#include <QCalendar>
+#include <QFile>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTimeZone>
+
+// The library load: the player's library read into the model, indexed, with the saved
+// settings, the palette, the year counts and the stores brought up to date, and handed to
+// the queue engine.
+
+QCoro::Task<> AppModel::loadLibrary()
+{
+    QPointer<AppModel> self(this);
+    setIsLoading(true);
+    QList<Track> read;
+    try {
+        read = co_await LibraryReader::tracks();
+    } catch (const Error &error) {
+        if (self) {
+            setLoadError(error.description());
+            setIsLoading(false);
+        }
+        co_return;
+    } catch (const std::exception &error) {
+        if (self) {
+            setLoadError(QString::fromUtf8(error.what()));
+            setIsLoading(false);
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    applyLibrary(read);
+}
+
+void AppModel::applyLibrary(const QList<Track> &read)
+{
+    // Of songs with the same persistent ID the first one read wins.
+    TrackMap tracks;
+    IndexMap indexed;
+    tracks.reserve(read.size());
+    indexed.reserve(read.size());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QCalendar calendar;
+    for (const Track &track : read) {
+        if (tracks.contains(track.id))
+            continue;
+        tracks.insert(track.id, track);
+        indexed.insert(track.id, IndexedTrack(track, zone, calendar));
+    }
+    setLibrary(std::move(tracks), std::move(indexed));
+
+    const std::optional<Settings> settings = readSettingsForLoad();
+    setDeletedSeeds(settings ? QSet<NameKey>(settings->deletedSeeds.cbegin(), settings->deletedSeeds.cend())
+                             : QSet<NameKey>());
+    QList<TagDefinition> definitions;
+    for (const TagDefinition &definition : startingDefinitions()) {
+        if (!m_deletedSeeds.contains(definition.id()))
+            definitions.append(definition);
+    }
+    if (settings)
+        definitions.append(settings->userTags);
+    setTagDefinitions(definitions);
+    setSectionOverrides(settings ? settings->sectionOverrides : QHash<NameKey, QString>());
+    rebuildPalette();
+
+    if (settings) {
+        QSet<NameKey> paletteKeys;
+        for (const PaletteName &name : std::as_const(m_names))
+            paletteKeys.insert(name.id());
+        QList<NameKey> shown;
+        for (const NameKey &key : settings->shown) {
+            if (paletteKeys.contains(key))
+                shown.append(key);
+        }
+        setShown(shown);
+        setFilter(settings->filter);
+        // The stored order is not applied: every load plays in random order.
+        setOrder(PlayOrder::random);
+    }
+    if (m_shown.isEmpty())
+        setShown(Palette::defaultShown(m_names, 10));
+    noteStartingNames(settings.has_value());
+    recountYears();
+    rebuildVersionIndex();
+    m_engine->loadLibrary(read);
+
+    if (m_crowd->records().isEmpty())
+        m_crowd->load();
+    if (m_vibeStore->data().songs.isEmpty())
+        m_vibeStore->load();
+    loadSongIDs();
+    updateSongIDsAtLaunch();
+    handOriginalYearsToEngine();
+    m_crowd->learnMapping(m_tracks);
+    m_crowd->recomputeScores(m_tracks);
+    m_engine->setCrowd(crowdStarMap(), crowdNameSets());
+    m_engine->setFilter(m_filter);
+    m_engine->setOrder(m_order);
+    setLoadError(std::nullopt);
+    setIsLoading(false);
+}
+
+void AppModel::loadSongIDs()
+{
+    if (!m_songIDs->records().isEmpty())
+        return;
+    QFile file(dataFolder() + QStringLiteral("/song-ids.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    QHash<QString, SongIDRecord> records;
+    if (document.isObject()) {
+        const QJsonObject object = document.object();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (!it.value().isObject()) {
+                records.clear();
+                break;
+            }
+            records.insert(it.key(), it.value().toObject());
+        }
+    }
+    m_songIDs->setRecords(records);
+}
+
+void AppModel::rebuildVersionIndex()
+{
+    QList<Discover::VersionSource> songs;
+    songs.reserve(m_tracks.size());
+    for (const Track &track : std::as_const(m_tracks))
+        songs.append({track.id, track.artist, track.title});
+    setVersionIndex(Discover::versionIndex(songs));
+}
+
+FilterEngine::CrowdStars AppModel::crowdStarMap() const
+{
+    FilterEngine::CrowdStars stars;
+    const QHash<QString, double> &scores = m_crowd->scores();
+    for (auto it = scores.cbegin(); it != scores.cend(); ++it)
+        stars.insert(it.key(), CrowdModel::stars(it.value()));
+    return stars;
+}
+
+FilterEngine::CrowdNames AppModel::crowdNameSets() const
+{
+    QStringList paletteNames;
+    for (const PaletteName &name : m_names)
+        paletteNames.append(name.name);
+    return m_crowd->nameSets(paletteNames);
+}
+
+void AppModel::insertTrack(const Track &track)
+{
+    storeTrack(track);
+    reloadSongMarks();
+    recountYears();
+    rebuildVersionIndex();
+    m_engine->upsert(track);
+}

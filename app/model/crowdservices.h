@@ -1,10 +1,12 @@
 #pragma once
 
+#include "namekey.h"
 #include "track.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +45,13 @@ public:
     void learnMapping(const QHash<QString, Track> &library) { Q_UNUSED(library) }
     // Recomputes the scores of the library's songs; no records give no scores.
     void recomputeScores(const QHash<QString, Track> &library) { Q_UNUSED(library) }
+    // Persistent ID -> the palette names the song's crowd tags and genres map to: none
+    // without records.
+    [[nodiscard]] QHash<QString, QSet<NameKey>> nameSets(const QStringList &paletteNames) const
+    {
+        Q_UNUSED(paletteNames)
+        return {};
+    }
     // The palette vibes the song's crowd tags suggest: none without a record.
     [[nodiscard]] QList<SourcedVibe> sourcedVibes(const Track &track, const QStringList &vibeNames) const;
 
