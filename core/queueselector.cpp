@@ -1,12 +1,12 @@
 #include "queueselector.h"
 
-#include "textrules.h"
+#include "albumorder.h"
+#include "selectionindex.h"
+#include "songbits.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <compare>
-#include <numeric>
 #include <vector>
 
 namespace QueueSelector {
@@ -26,31 +26,27 @@ int freshness(const QString &id, const Avoiding &avoiding)
     return 3;
 }
 
-QString artistKey(const QString &artist)
-{
-    return TextRules::composed(artist.toLower());
-}
-
 // The artists of the last `window` picks, counted so that one can leave as another comes.
+template<typename Artist>
 class ArtistWindow
 {
 public:
-    ArtistWindow(const QStringList &recent, qsizetype window) : m_window(std::max<qsizetype>(window, 0))
+    ArtistWindow(const QList<Artist> &recent, qsizetype window) : m_window(std::max<qsizetype>(window, 0))
     {
-        for (const QString &artist : recent)
-            push(artistKey(artist));
+        for (const Artist &artist : recent)
+            push(artist);
     }
 
-    bool contains(const QString &key) const { return m_inWindow.contains(key); }
+    bool contains(const Artist &artist) const { return m_inWindow.contains(artist); }
 
-    void push(const QString &key)
+    void push(const Artist &artist)
     {
         if (m_window == 0)
             return;
-        m_running.append(key);
-        ++m_inWindow[key];
+        m_running.append(artist);
+        ++m_inWindow[artist];
         if (m_running.size() > m_window) {
-            const QString &leaving = m_running.at(m_running.size() - 1 - m_window);
+            const Artist &leaving = m_running.at(m_running.size() - 1 - m_window);
             const auto it = m_inWindow.find(leaving);
             if (--*it == 0)
                 m_inWindow.erase(it);
@@ -59,45 +55,50 @@ public:
 
 private:
     qsizetype m_window;
-    QStringList m_running;
-    QHash<QString, int> m_inWindow;
+    QList<Artist> m_running;
+    QHash<Artist, int> m_inWindow;
 };
 
-// The pool in a uniformly random order, drawn only as far as the pick needs it: a
-// Fisher-Yates shuffle done one position at a time. A pick of 100 from a large pool
-// looks at a few hundred songs, not at all of them.
+// Positions 0 to size - 1 in a uniformly random order, drawn only as far as the pick
+// needs it: a Fisher-Yates shuffle done one position at a time, which keeps only the
+// positions it has moved. A pick of 100 from a large pool looks at a few hundred songs,
+// not at all of them.
 class LazyShuffle
 {
 public:
-    LazyShuffle(qsizetype size, const detail::Draw &draw) : m_order(size_t(size)), m_draw(draw)
-    {
-        std::iota(m_order.begin(), m_order.end(), quint32(0));
-    }
+    LazyShuffle(qsizetype size, const detail::Draw &draw) : m_size(size_t(size)), m_draw(draw) {}
 
-    // The pool index at shuffled position `position`, or nothing past the end.
-    std::optional<quint32> at(size_t position)
+    // The position at shuffled place `place`, or nothing past the end.
+    std::optional<quint32> at(size_t place)
     {
-        if (position >= m_order.size())
+        if (place >= m_size)
             return std::nullopt;
-        while (m_drawn <= position) {
-            const size_t pick = m_drawn + m_draw(quint32(m_order.size() - m_drawn));
-            std::swap(m_order[m_drawn], m_order[pick]);
-            ++m_drawn;
+        while (m_revealed.size() <= place) {
+            const size_t next = m_revealed.size();
+            const auto pick = quint32(next + m_draw(quint32(m_size - next)));
+            // The position at `pick` moves to `next`, the one at `next` to `pick`.
+            const quint32 drawn = m_moved.value(pick, pick);
+            m_moved.insert(pick, m_moved.value(quint32(next), quint32(next)));
+            m_revealed.push_back(drawn);
         }
-        return m_order[position];
+        return m_revealed[place];
     }
 
 private:
-    std::vector<quint32> m_order;
-    size_t m_drawn = 0;
+    size_t m_size;
     const detail::Draw &m_draw;
+    std::vector<quint32> m_revealed;
+    QHash<quint32, quint32> m_moved;
 };
 
-// The candidates of the chosen tier in shuffled order, with their artist keys.
-class Candidates
+// The candidates of the chosen tier of a pool list, in shuffled order, with their
+// artist keys.
+class ListCandidates
 {
 public:
-    Candidates(const QList<IndexedTrack> &pool, const Avoiding &avoiding, const detail::Draw &draw)
+    using Artist = QString;
+
+    ListCandidates(const QList<IndexedTrack> &pool, const Avoiding &avoiding, const detail::Draw &draw)
         : m_pool(pool), m_avoiding(avoiding), m_shuffle(pool.size(), draw)
     {
         // The freshest tier that has a song decides; revealing the order stops at the
@@ -119,6 +120,14 @@ public:
         m_next = m_levels.size();
     }
 
+    static QList<Artist> artists(const QStringList &texts)
+    {
+        QList<Artist> keys;
+        for (const QString &text : texts)
+            keys.append(SelectionIndex::artistKey(text));
+        return keys;
+    }
+
     // The candidate at `index`, drawing more of the shuffle when needed.
     bool reach(size_t index)
     {
@@ -132,16 +141,23 @@ public:
         return index < m_entries.size();
     }
 
-    const IndexedTrack &song(size_t index) const { return m_pool.at(m_entries[index].poolIndex); }
+    // The pool holds the candidate's song twice and the other entry was chosen.
+    bool repeats(size_t index) const { return m_chosenIds.contains(song(index).id()); }
 
-    const QString &artist(size_t index)
+    const Artist &artist(size_t index)
     {
         Entry &entry = m_entries[index];
         if (!entry.hasArtist) {
-            entry.artist = artistKey(song(index).track().artist);
+            entry.artist = SelectionIndex::artistKey(song(index).track().artist);
             entry.hasArtist = true;
         }
         return entry.artist;
+    }
+
+    const Track &choose(size_t index)
+    {
+        m_chosenIds.insert(song(index).id());
+        return song(index).track();
     }
 
 private:
@@ -152,6 +168,8 @@ private:
         bool hasArtist;
     };
 
+    const IndexedTrack &song(size_t index) const { return m_pool.at(m_entries[index].poolIndex); }
+
     const QList<IndexedTrack> &m_pool;
     const Avoiding &m_avoiding;
     LazyShuffle m_shuffle;
@@ -159,116 +177,89 @@ private:
     std::vector<Entry> m_entries;
     size_t m_next = 0;
     int m_tier = 0;
+    QSet<QString> m_chosenIds;
 };
 
-// A text as album order compares it: lowercased, canonically composed, by code point.
-// Plain ASCII (most titles) is kept as it is and lowered letter by letter while comparing;
-// anything else is prepared once.
-class SortText
+// The candidates of the chosen tier of a pool of positions, in shuffled order: the tiers
+// are worked out by set algebra, and the shuffle draws ranks within the tier.
+class PositionCandidates
 {
 public:
-    explicit SortText(const QString &text)
-        : m_ascii(QtPrivate::isAscii(QStringView(text)))
-        , m_text(m_ascii ? text : TextRules::composed(text.toLower()))
+    using Artist = quint32;
+
+    PositionCandidates(const QList<IndexedTrack> &songs, const SelectionIndex &index, const SongBits &pool,
+                       const AvoidingPositions &avoiding, const detail::Draw &draw)
+        : m_songs(songs), m_index(index), m_tier(freshestTier(pool, avoiding)), m_rank(m_tier)
+        , m_shuffle(m_rank.count(), draw)
     {
     }
 
-    friend std::strong_ordering compare(const SortText &a, const SortText &b)
+    QList<Artist> artists(const QStringList &texts) const { return m_index.artistNumbers(texts); }
+
+    bool reach(size_t index)
     {
-        const qsizetype n = std::min(a.m_text.size(), b.m_text.size());
-        for (qsizetype i = 0; i < n; ++i) {
-            const int x = a.rank(i);
-            const int y = b.rank(i);
-            if (x != y)
-                return x <=> y;
+        while (m_positions.size() <= index) {
+            const auto place = m_shuffle.at(m_positions.size());
+            if (!place)
+                return false;
+            m_positions.push_back(quint32(m_rank.select(*place)));
         }
-        return a.m_text.size() <=> b.m_text.size();
+        return true;
+    }
+
+    // Only a library that holds a song twice can offer an ID already chosen.
+    bool repeats(size_t index) const
+    {
+        return m_index.hasDuplicateIDs() && m_chosenFirsts.contains(m_index.firstWithSameID(m_positions[index]));
+    }
+
+    Artist artist(size_t index) const { return m_index.artistAt(m_positions[index]); }
+
+    const Track &choose(size_t index)
+    {
+        const quint32 position = m_positions[index];
+        if (m_index.hasDuplicateIDs())
+            m_chosenFirsts.insert(m_index.firstWithSameID(position));
+        return m_songs.at(position).track();
     }
 
 private:
-    // The code unit at i, lowered when ASCII, ranked so that code-unit order becomes
-    // code-point order.
-    int rank(qsizetype i) const
+    // The pool without A; without B as well when any song is left; and without C too,
+    // again when any song is left.
+    static SongBits freshestTier(const SongBits &pool, const AvoidingPositions &avoiding)
     {
-        const char16_t unit = m_text.at(i).unicode();
-        if (m_ascii)
-            return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
-        return TextRules::codePointRank(unit);
+        SongBits tier = pool;
+        if (avoiding[0])
+            tier.subtract(*avoiding[0]);
+        for (size_t set = 1; set < avoiding.size(); ++set) {
+            if (!avoiding[set])
+                continue;
+            SongBits fresher = tier;
+            fresher.subtract(*avoiding[set]);
+            if (fresher.none())
+                break;
+            tier = std::move(fresher);
+        }
+        return tier;
     }
 
-    bool m_ascii;
-    QString m_text;
+    const QList<IndexedTrack> &m_songs;
+    const SelectionIndex &m_index;
+    const SongBits m_tier;
+    const SongBitsRank m_rank;
+    LazyShuffle m_shuffle;
+    std::vector<quint32> m_positions;
+    QSet<qsizetype> m_chosenFirsts;
 };
 
-// A song's place in album order, its texts prepared once.
-struct AlbumKey
-{
-    SortText artist;
-    SortText album;
-    qint64 disc = 0;
-    qint64 track = 0;
-    SortText title;
-
-    explicit AlbumKey(const Track &song)
-        : artist(song.albumArtist.isEmpty() ? song.artist : song.albumArtist)
-        , album(song.album)
-        , disc(song.discNumber)
-        , track(song.trackNumber)
-        , title(song.title)
-    {
-    }
-
-    friend std::strong_ordering compare(const AlbumKey &a, const AlbumKey &b)
-    {
-        if (const auto order = compare(a.artist, b.artist); order != 0)
-            return order;
-        if (const auto order = compare(a.album, b.album); order != 0)
-            return order;
-        if (a.disc != b.disc)
-            return a.disc <=> b.disc;
-        if (a.track != b.track)
-            return a.track <=> b.track;
-        return compare(a.title, b.title);
-    }
-};
-
-// Appends to result, in album order, the songs at `positions` that are neither excluded
-// nor `skipID`, until it holds count songs. A heap gives the songs in order one at a time,
-// so only as many are ordered as are taken.
-void takeInOrder(std::vector<qsizetype> &positions, const std::vector<AlbumKey> &keys,
-                 const QList<IndexedTrack> &pool, const QSet<QString> &excluding,
-                 const QString &skipID, qsizetype count, QList<Track> &result)
-{
-    // Songs equal in album order keep their pool order.
-    const auto later = [&keys](qsizetype a, qsizetype b) {
-        const auto order = compare(keys[size_t(a)], keys[size_t(b)]);
-        return order != 0 ? order > 0 : a > b;
-    };
-    std::make_heap(positions.begin(), positions.end(), later);
-    auto end = positions.end();
-    while (end != positions.begin() && result.size() < count) {
-        std::pop_heap(positions.begin(), end, later);
-        --end;
-        const Track &track = pool.at(*end).track();
-        if (!excluding.contains(track.id) && track.id != skipID)
-            result.append(track);
-    }
-}
-
-} // namespace
-
-namespace detail {
-
-QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &pool, const Avoiding &avoiding,
-                        const QStringList &recentArtists, qsizetype artistWindow, const Draw &draw)
+// The pick itself: until count songs are chosen, the first candidate in shuffled order
+// whose artist is outside the window, else the first candidate at all.
+template<typename Candidates>
+QList<Track> pickFrom(qsizetype count, Candidates &candidates, const QStringList &recentArtists,
+                      qsizetype artistWindow)
 {
     QList<Track> result;
-    if (count < 1 || pool.isEmpty())
-        return result;
-
-    Candidates candidates(pool, avoiding, draw);
-    ArtistWindow window(recentArtists, artistWindow);
-    QSet<QString> chosenIds;
+    ArtistWindow<typename Candidates::Artist> window(candidates.artists(recentArtists), artistWindow);
     std::vector<bool> taken; // by candidate index: chosen, or its ID already was
     size_t firstOpen = 0;    // every candidate before it is taken
 
@@ -280,7 +271,7 @@ QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &pool, const 
                 taken.resize(i + 1, false);
             if (taken[i])
                 continue;
-            if (chosenIds.contains(candidates.song(i).id())) {
+            if (candidates.repeats(i)) {
                 taken[i] = true;
                 continue;
             }
@@ -299,65 +290,144 @@ QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &pool, const 
         taken[*pick] = true;
         while (firstOpen < taken.size() && taken[firstOpen])
             ++firstOpen;
-        const IndexedTrack &song = candidates.song(*pick);
-        chosenIds.insert(song.id());
         window.push(candidates.artist(*pick));
-        result.append(song.track());
+        result.append(candidates.choose(*pick));
     }
     return result;
 }
 
+// Appends songs of the walk to the result, leaving out the excluded ones and the song the
+// walk continues after.
+class InOrderTaker
+{
+public:
+    InOrderTaker(const QList<IndexedTrack> &songs, const QSet<QString> &excluding,
+                 const std::optional<Track> &after, qsizetype count)
+        : m_songs(songs), m_excluding(excluding), m_skipID(after ? after->id : QString()), m_count(count)
+    {
+    }
+
+    // False once the result is full.
+    bool take(qsizetype position)
+    {
+        const Track &track = m_songs.at(position).track();
+        if (!m_excluding.contains(track.id) && track.id != m_skipID)
+            m_result.append(track);
+        return m_result.size() < m_count;
+    }
+
+    QList<Track> result() { return std::move(m_result); }
+
+private:
+    const QList<IndexedTrack> &m_songs;
+    const QSet<QString> &m_excluding;
+    const QString m_skipID;
+    const qsizetype m_count;
+    QList<Track> m_result;
+};
+
+// The rank the walk starts at: right after `after` when one of the candidate positions
+// holds it (the first of them in album order), else where it would sort.
+template<typename InPool>
+qsizetype startRank(const AlbumOrder &order, const QList<IndexedTrack> &songs, const std::optional<Track> &after,
+                    const std::vector<quint32> &positionsOfAfter, InPool inPool)
+{
+    if (!after)
+        return 0;
+    std::optional<qsizetype> self;
+    for (const quint32 position : positionsOfAfter) {
+        if (inPool(position) && (!self || order.rankOf(position) < *self))
+            self = order.rankOf(position);
+    }
+    return self ? *self + 1 : order.firstAfter(songs, *after);
+}
+
+// Ranks from start to the end, then from the beginning up to start.
+template<typename InPool>
+QList<Track> walkRanks(const AlbumOrder &order, qsizetype start, InPool inPool, InOrderTaker &taker)
+{
+    for (qsizetype step = 0; step < order.size(); ++step) {
+        const qsizetype rank = (start + step) % order.size();
+        const qsizetype position = order.at(rank);
+        if (inPool(position) && !taker.take(position))
+            break;
+    }
+    return taker.result();
+}
+
+} // namespace
+
+namespace detail {
+
+QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &pool, const Avoiding &avoiding,
+                        const QStringList &recentArtists, qsizetype artistWindow, const Draw &draw)
+{
+    if (count < 1 || pool.isEmpty())
+        return {};
+    ListCandidates candidates(pool, avoiding, draw);
+    return pickFrom(count, candidates, recentArtists, artistWindow);
+}
+
+QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &songs, const SelectionIndex &index,
+                        const SongBits &pool, const AvoidingPositions &avoiding, const QStringList &recentArtists,
+                        qsizetype artistWindow, const Draw &draw)
+{
+    if (count < 1 || pool.none())
+        return {};
+    PositionCandidates candidates(songs, index, pool, avoiding, draw);
+    return pickFrom(count, candidates, recentArtists, artistWindow);
+}
+
 } // namespace detail
 
-QList<Track> pickInOrder(qsizetype count, const QList<IndexedTrack> &pool,
-                         const QSet<QString> &excluding, const std::optional<Track> &after)
+QList<Track> pickInOrder(qsizetype count, const QList<IndexedTrack> &pool, const QSet<QString> &excluding,
+                         const std::optional<Track> &after)
 {
-    QList<Track> result;
     if (count < 1 || pool.isEmpty())
-        return result;
+        return {};
+    const AlbumOrder order(pool);
+    std::vector<quint32> positionsOfAfter;
+    for (qsizetype i = 0; after && i < pool.size(); ++i) {
+        if (pool.at(i).id() == after->id)
+            positionsOfAfter.push_back(quint32(i));
+    }
+    const auto everySong = [](qsizetype) { return true; };
+    InOrderTaker taker(pool, excluding, after, count);
+    return walkRanks(order, startRank(order, pool, after, positionsOfAfter, everySong), everySong, taker);
+}
 
-    std::vector<AlbumKey> keys;
-    keys.reserve(size_t(pool.size()));
-    for (const IndexedTrack &song : pool)
-        keys.emplace_back(song.track());
+QList<Track> pickInOrder(qsizetype count, const QList<IndexedTrack> &songs, const SelectionIndex &index,
+                         const SongBits &pool, const QSet<QString> &excluding, const std::optional<Track> &after)
+{
+    if (count < 1 || pool.none())
+        return {};
+    const AlbumOrder &order = index.albumOrder(songs);
+    const auto inPool = [&pool](qsizetype position) { return pool.test(position); };
+    const qsizetype start =
+        startRank(order, songs, after, after ? index.positionsOf(songs, after->id) : std::vector<quint32>(), inPool);
+    InOrderTaker taker(songs, excluding, after, count);
 
-    // The walk starts right after `after`: at the song itself when it is in the pool (the
-    // first of them in album order, should it be there twice), else where it would sort.
-    // Everything from there to the end comes first, then the walk wraps round.
-    const auto startsAfter = [&]() -> std::function<bool(qsizetype)> {
-        if (!after)
-            return [](qsizetype) { return true; };
-        std::optional<qsizetype> self;
-        for (qsizetype i = 0; i < pool.size(); ++i) {
-            if (pool.at(i).id() == after->id
-                && (!self || std::is_lt(compare(keys[size_t(i)], keys[size_t(*self)]))))
-                self = i;
-        }
-        if (self) {
-            return [&keys, self = *self](qsizetype i) {
-                const auto order = compare(keys[size_t(i)], keys[size_t(self)]);
-                return order != 0 ? order > 0 : i > self;
-            };
-        }
-        return [&keys, afterKey = AlbumKey(*after)](qsizetype i) {
-            return compare(keys[size_t(i)], afterKey) > 0;
-        };
-    }();
-
-    std::vector<qsizetype> upcoming;
-    std::vector<qsizetype> wrapped;
-    for (qsizetype i = 0; i < pool.size(); ++i)
-        (startsAfter(i) ? upcoming : wrapped).push_back(i);
-
-    const QString skipID = after ? after->id : QString();
-    takeInOrder(upcoming, keys, pool, excluding, skipID, count, result);
-    takeInOrder(wrapped, keys, pool, excluding, skipID, count, result);
-    return result;
+    // Walking the whole order passes over the songs outside the pool: about count times
+    // the library's share of the pool. A small pool is put in order by itself instead.
+    const qsizetype members = pool.count();
+    const double walked = double(count + excluding.size() + 1) * double(order.size()) / double(members);
+    if (walked <= 4.0 * double(members))
+        return walkRanks(order, start, inPool, taker);
+    std::vector<quint32> ranks;
+    ranks.reserve(size_t(members));
+    pool.forEach([&](qsizetype position) { ranks.push_back(quint32(order.rankOf(position))); });
+    std::sort(ranks.begin(), ranks.end());
+    const auto first = size_t(std::lower_bound(ranks.cbegin(), ranks.cend(), quint32(start)) - ranks.cbegin());
+    for (size_t step = 0; step < ranks.size(); ++step) {
+        if (!taker.take(order.at(ranks[(first + step) % ranks.size()])))
+            break;
+    }
+    return taker.result();
 }
 
 bool inAlbumOrder(const Track &first, const Track &second)
 {
-    return compare(AlbumKey(first), AlbumKey(second)) < 0;
+    return AlbumOrder::compare(first, second) < 0;
 }
 
 } // namespace QueueSelector

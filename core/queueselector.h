@@ -3,6 +3,9 @@
 #include "indexedtrack.h"
 #include "track.h"
 
+class SelectionIndex;
+class SongBits;
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -16,18 +19,34 @@
 // The two ways Up Next is filled from the matching songs: a random pick that prefers
 // songs not heard lately and spaces out artists, and a walk through the library in album
 // order. Songs are identified by their persistent ID throughout.
+//
+// Each comes in two forms: over a list of songs (the pool), and over the positions of a
+// library laid out in a SelectionIndex (the pool a SongBits, as SelectionIndex::select()
+// gives it). Both follow the same rules; the second reads no song it does not return.
 namespace QueueSelector {
 
 // Song IDs a random pick keeps away from, strictest first. The first set is never
 // relaxed; when no candidate is left without the third set it is given up, and then the
 // second.
 using Avoiding = std::array<QSet<QString>, 3>;
+// The same as positions in the library; null for an empty set.
+using AvoidingPositions = std::array<const SongBits *, 3>;
 
 namespace detail {
 // Draws a uniform integer in [0, bound).
 using Draw = std::function<quint32(quint32 bound)>;
+
+template<typename Generator>
+Draw drawFrom(Generator &generator)
+{
+    return [&generator](quint32 bound) { return std::uniform_int_distribution<quint32>(0, bound - 1)(generator); };
+}
+
 QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &pool, const Avoiding &avoiding,
                         const QStringList &recentArtists, qsizetype artistWindow, const Draw &draw);
+QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &songs, const SelectionIndex &index,
+                        const SongBits &pool, const AvoidingPositions &avoiding, const QStringList &recentArtists,
+                        qsizetype artistWindow, const Draw &draw);
 } // namespace detail
 
 // Up to count songs in random order, no song twice, drawn from the freshest tier that
@@ -41,10 +60,18 @@ template<typename Generator>
                                       const Avoiding &avoiding, const QStringList &recentArtists,
                                       qsizetype artistWindow, Generator &generator)
 {
-    return detail::pickRandom(count, pool, avoiding, recentArtists, artistWindow,
-                              [&generator](quint32 bound) {
-                                  return std::uniform_int_distribution<quint32>(0, bound - 1)(generator);
-                              });
+    return detail::pickRandom(count, pool, avoiding, recentArtists, artistWindow, detail::drawFrom(generator));
+}
+
+// The same pick from the pool's positions in songs, the list the index was made from.
+template<typename Generator>
+[[nodiscard]] QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &songs,
+                                      const SelectionIndex &index, const SongBits &pool,
+                                      const AvoidingPositions &avoiding, const QStringList &recentArtists,
+                                      qsizetype artistWindow, Generator &generator)
+{
+    return detail::pickRandom(count, songs, index, pool, avoiding, recentArtists, artistWindow,
+                              detail::drawFrom(generator));
 }
 
 // Up to count songs in album order, starting right after `after` (or where it would
@@ -53,6 +80,10 @@ template<typename Generator>
 [[nodiscard]] QList<Track> pickInOrder(qsizetype count, const QList<IndexedTrack> &pool,
                                        const QSet<QString> &excluding,
                                        const std::optional<Track> &after);
+// The same walk over the pool's positions in songs, in the index's album order.
+[[nodiscard]] QList<Track> pickInOrder(qsizetype count, const QList<IndexedTrack> &songs,
+                                       const SelectionIndex &index, const SongBits &pool,
+                                       const QSet<QString> &excluding, const std::optional<Track> &after);
 
 // Album order: album artist (the artist when empty), album, disc, track, title; texts
 // lowercased and compared canonically, by code point.

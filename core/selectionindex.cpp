@@ -1,0 +1,1116 @@
+#include "selectionindex.h"
+
+#include "textrules.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+using Word = SongBits::Word;
+constexpr qsizetype wordBits = SongBits::wordBits;
+
+// Starts loading memory that is about to be read; only a hint.
+inline void prefetchLine(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+// A stored set of positions: the positions in order while there are few, one bit per
+// song once that takes less room. Most palette names are rare in a large library and a
+// few are everywhere; this keeps both small.
+class PositionSet
+{
+public:
+    // Four bytes a position against one bit a song.
+    static bool fitsBits(qsizetype count, qsizetype size) { return count * 32 > size; }
+
+    static PositionSet fromSorted(std::vector<quint32> positions, qsizetype size)
+    {
+        PositionSet set;
+        set.m_count = qsizetype(positions.size());
+        if (fitsBits(set.m_count, size)) {
+            set.m_dense = true;
+            set.m_bits = SongBits(size);
+            for (const quint32 p : positions)
+                set.m_bits.set(p);
+        } else {
+            positions.shrink_to_fit();
+            set.m_sparse = std::move(positions);
+        }
+        return set;
+    }
+
+    [[nodiscard]] qsizetype count() const { return m_count; }
+    [[nodiscard]] bool isEmpty() const { return m_count == 0; }
+    [[nodiscard]] bool isDense() const { return m_dense; }
+
+    [[nodiscard]] bool contains(quint32 p) const
+    {
+        return m_dense ? m_bits.test(p) : std::binary_search(m_sparse.cbegin(), m_sparse.cend(), p);
+    }
+
+    void insert(quint32 p, qsizetype size)
+    {
+        if (m_dense) {
+            if (!m_bits.test(p)) {
+                m_bits.set(p);
+                ++m_count;
+            }
+            return;
+        }
+        const auto at = std::lower_bound(m_sparse.begin(), m_sparse.end(), p);
+        if (at != m_sparse.end() && *at == p)
+            return;
+        m_sparse.insert(at, p);
+        ++m_count;
+        if (fitsBits(m_count, size))
+            *this = fromSorted(std::move(m_sparse), size);
+    }
+
+    void erase(quint32 p)
+    {
+        if (m_dense) {
+            if (m_bits.test(p)) {
+                m_bits.reset(p);
+                --m_count;
+            }
+            return;
+        }
+        const auto at = std::lower_bound(m_sparse.begin(), m_sparse.end(), p);
+        if (at != m_sparse.end() && *at == p) {
+            m_sparse.erase(at);
+            --m_count;
+        }
+    }
+
+    // The library grew.
+    void resize(qsizetype size)
+    {
+        if (m_dense)
+            m_bits.resize(size);
+    }
+
+    void orInto(SongBits &bits) const
+    {
+        if (m_dense) {
+            bits |= m_bits;
+            return;
+        }
+        for (const quint32 p : m_sparse)
+            bits.set(p);
+    }
+
+    void subtractFrom(SongBits &bits) const
+    {
+        if (m_dense) {
+            bits.subtract(m_bits);
+            return;
+        }
+        for (const quint32 p : m_sparse)
+            bits.reset(p);
+    }
+
+    // bits &= this set. The spare set, of the library's size, may be swapped in.
+    void intersect(SongBits &bits, SongBits &spare) const
+    {
+        if (m_dense) {
+            bits &= m_bits;
+            return;
+        }
+        spare.clear();
+        for (const quint32 p : m_sparse) {
+            if (bits.test(p))
+                spare.set(p);
+        }
+        std::swap(bits, spare);
+    }
+
+    template<typename F>
+    void forEach(F f) const
+    {
+        if (m_dense)
+            m_bits.forEach([&f](qsizetype p) { f(quint32(p)); });
+        else
+            std::for_each(m_sparse.cbegin(), m_sparse.cend(), f);
+    }
+
+    [[nodiscard]] size_t memoryUsage() const { return m_bits.memoryUsage() + m_sparse.capacity() * sizeof(quint32); }
+
+private:
+    std::vector<quint32> m_sparse;
+    SongBits m_bits;
+    qsizetype m_count = 0;
+    bool m_dense = false;
+};
+
+// Positions collected in ascending order while building, one list per set.
+using Collected = std::vector<std::vector<quint32>>;
+
+// What the index knows of one palette name.
+struct NameSets
+{
+    NameKey key;
+    size_t hash = 0;
+    PositionSet own;   // the song has the name of its own
+    PositionSet isNot; // the song's tag block marks it "is not"
+    PositionSet crowd; // crowd data gives it to the song
+};
+
+// The names met so far, numbered, found by IndexedTrack::hashName() so that the names
+// of the index entries are found without hashing their text again.
+class NameNumbers
+{
+public:
+    std::optional<quint32> find(size_t hash, const NameKey &key, const std::vector<NameSets> &names) const
+    {
+        if (m_slots.empty())
+            return std::nullopt;
+        for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            const quint32 slot = m_slots[at];
+            if (slot == 0)
+                return std::nullopt;
+            const NameSets &entry = names[slot - 1];
+            if (entry.hash == hash && entry.key == key)
+                return slot - 1;
+        }
+    }
+
+    quint32 numberOf(size_t hash, const NameKey &key, std::vector<NameSets> &names)
+    {
+        if (const auto known = find(hash, key, names))
+            return *known;
+        if ((names.size() + 1) * 2 > m_slots.size())
+            grow(names);
+        const auto number = quint32(names.size());
+        names.push_back({key, hash, {}, {}, {}});
+        place(hash, number);
+        return number;
+    }
+
+    [[nodiscard]] size_t memoryUsage() const { return m_slots.capacity() * sizeof(quint32); }
+
+private:
+    void place(size_t hash, quint32 number)
+    {
+        size_t at = hash & m_mask;
+        while (m_slots[at] != 0)
+            at = (at + 1) & m_mask;
+        m_slots[at] = number + 1;
+    }
+
+    void grow(const std::vector<NameSets> &names)
+    {
+        const size_t capacity = std::max<size_t>(64, m_slots.size() * 2);
+        m_slots.assign(capacity, 0);
+        m_mask = capacity - 1;
+        for (size_t n = 0; n < names.size(); ++n)
+            place(names[n].hash, quint32(n));
+    }
+
+    std::vector<quint32> m_slots; // number + 1; 0: free
+    size_t m_mask = 0;
+};
+
+// Calls f(hash, key, mark) for each name the song has of its own (mark has) or that its
+// tag block marks "is not": the tag block's names, and the genre unless the block
+// mentions it.
+template<typename F>
+void forEachOwnName(const IndexedTrack &song, F f)
+{
+    const IndexedTrack::Digest &digest = song.digest();
+    bool genreTagged = false;
+    for (const IndexedTrack::TaggedName &tag : song.taggedNames()) {
+        f(tag.hash, tag.key, tag.mark);
+        genreTagged = genreTagged || (digest.hasGenre && tag.hash == digest.genreHash && tag.key == song.genreKey());
+    }
+    if (digest.hasGenre && !genreTagged)
+        f(digest.genreHash, song.genreKey(), TagMark::has);
+}
+
+// A 64-song word of a column: which values lie in the range.
+Word rangeMask(const qint32 *values, qsizetype count, const YearRange &range)
+{
+    const auto lower = qint64(range.lower);
+    const auto width = quint64(qint64(range.upper) - lower);
+    Word mask = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        mask |= Word(quint64(qint64(values[i]) - lower) <= width) << i;
+    return mask;
+}
+
+// The song's last-heard moment in milliseconds, when it has a valid one.
+std::optional<qint64> heardAt(const IndexedTrack &song)
+{
+    const std::optional<QDateTime> &lastHeard = song.track().lastHeard;
+    if (!lastHeard || !lastHeard->isValid())
+        return std::nullopt;
+    return lastHeard->toMSecsSinceEpoch();
+}
+
+} // namespace
+
+struct SelectionIndex::Data
+{
+    qsizetype size = 0;
+
+    SongBits playable;
+    std::array<PositionSet, 6> ownStars;
+    PositionSet favorite;
+    PositionSet disliked;
+    std::vector<qint32> year;
+    SongBits hasYear;
+    std::vector<qint32> added;
+    SongBits hasAdded;
+
+    std::vector<NameSets> names;
+    NameNumbers nameNumbers;
+
+    // Crowd stars one to five; songs with none, or an unrated one, are in none of them.
+    std::array<PositionSet, 6> crowdStars;
+    std::vector<qint32> original;
+    SongBits hasOriginal;
+    FilterEngine::CrowdStars heldStars;
+    FilterEngine::CrowdNames heldNames;
+    FilterEngine::OriginalYears heldYears;
+
+    // Positions by song ID: open addressing, a slot holding position + 1 (0: free), the
+    // slot picked by the upper half of IndexedTrack::hashID() and the lower half kept by
+    // position to pass over other IDs without reading their text.
+    std::vector<quint32> idSlots;
+    std::vector<quint32> idCheck;
+    QHash<quint32, quint32> duplicateOf; // position -> first position with the same ID
+
+    std::vector<quint32> artist;
+    QHash<QString, quint32> artistNumbers; // artistKey() -> number
+
+    // Songs with a last-heard moment, latest first.
+    std::vector<qint64> heardTimes;
+    std::vector<quint32> heardPositions;
+
+    mutable std::mutex orderLock;
+    mutable std::unique_ptr<AlbumOrder> albumOrder;
+
+    // ---- Building.
+
+    void build(const QList<IndexedTrack> &songs);
+    void buildIDs(const QList<IndexedTrack> &songs);
+    quint32 artistNumber(const QString &artist);
+
+    // ---- Song by song.
+
+    void addOwn(quint32 p, const IndexedTrack &song);
+    void removeOwn(quint32 p, const IndexedTrack &song);
+    void addHeard(quint32 p, const IndexedTrack &song);
+    void removeHeard(quint32 p, const IndexedTrack &song);
+    void addID(const QList<IndexedTrack> &songs, quint32 p);
+    void setCrowdOf(quint32 p, const QString &id, bool on);
+    void growTo(qsizetype newSize);
+
+    template<typename F>
+    void forEachPositionOf(const QList<IndexedTrack> &songs, QStringView id, F f) const;
+
+    // ---- Outside data.
+
+    void syncStars(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars &stars);
+    void syncNames(const QList<IndexedTrack> &songs, const FilterEngine::CrowdNames &names);
+    void syncYears(const QList<IndexedTrack> &songs, const FilterEngine::OriginalYears &years);
+    void setCrowdStars(quint32 p, Stars stars, bool on);
+    void setCrowdNames(quint32 p, const QSet<NameKey> &names, bool on);
+
+    // ---- Selecting.
+
+    SongBits select(const FilterState &state, const FilterEngine::Sections &sections) const;
+    void keepNames(SongBits &result, const FilterState &state, const FilterEngine::Sections &sections,
+                   SongBits &spare) const;
+    void addHas(const NameKey &key, RatingSource source, SongBits &target, SongBits &spare) const;
+    void addSection(const QString &section, const FilterEngine::Sections &sections, RatingSource source,
+                    SongBits &target, SongBits &spare) const;
+    void addEffectiveStars(Stars stars, RatingSource source, SongBits &target, SongBits &spare) const;
+    void addCrowdStars(Stars stars, SongBits &target) const;
+    void keepReleased(SongBits &result, const FilterState &state) const;
+    void keepAdded(SongBits &result, const YearRange &range) const;
+};
+
+namespace {
+
+// The IDs whose entry differs between the maps (added, removed or changed), or nothing
+// when more than `limit` do.
+template<typename Map>
+std::optional<QStringList> changedIDs(const Map &before, const Map &now, qsizetype limit)
+{
+    QStringList changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (old == before.cend() || *old != *it)
+            changed.append(it.key());
+        if (changed.size() > limit)
+            return std::nullopt;
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!now.contains(it.key()))
+            changed.append(it.key());
+        if (changed.size() > limit)
+            return std::nullopt;
+    }
+    return changed;
+}
+
+// More changed songs than this share of the library: building the sets afresh is cheaper
+// than changing them one position at a time.
+qsizetype changeLimit(qsizetype size)
+{
+    return std::max<qsizetype>(64, size / 16);
+}
+
+} // namespace
+
+// ---- Building.
+
+void SelectionIndex::Data::build(const QList<IndexedTrack> &songs)
+{
+    size = songs.size();
+    playable = SongBits(size);
+    hasYear = SongBits(size);
+    hasAdded = SongBits(size);
+    hasOriginal = SongBits(size);
+    year.assign(size_t(size), 0);
+    added.assign(size_t(size), 0);
+    artist.assign(size_t(size), 0);
+
+    std::array<std::vector<quint32>, 6> stars;
+    std::vector<quint32> favorites;
+    std::vector<quint32> dislikes;
+    Collected own;
+    Collected isNot;
+    QHash<QString, quint32> artistOfText; // the exact text, to make each key once
+    std::vector<std::pair<qint64, quint32>> heard;
+
+    // Each entry's record and tag list lie elsewhere in memory: loading them a few songs
+    // ahead hides most of the waiting.
+    constexpr qsizetype ahead = 8;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i + 2 * ahead < size)
+            prefetchLine(&songs.at(i + 2 * ahead).track());
+        if (i + ahead < size) {
+            prefetchLine(songs.at(i + ahead).taggedNames().constData());
+            prefetchLine(songs.at(i + ahead).track().artist.constData());
+        }
+        const IndexedTrack &song = songs.at(i);
+        const IndexedTrack::Digest &digest = song.digest();
+        const auto p = quint32(i);
+        if (digest.isEnabled && digest.isPlayable)
+            playable.set(p);
+        stars[size_t(toRaw(digest.stars))].push_back(p);
+        if (digest.favorited)
+            favorites.push_back(p);
+        if (digest.disliked)
+            dislikes.push_back(p);
+        if (digest.hasYear) {
+            hasYear.set(p);
+            year[p] = digest.year;
+        }
+        if (digest.hasYearAdded) {
+            hasAdded.set(p);
+            added[p] = digest.yearAdded;
+        }
+        forEachOwnName(song, [&](size_t hash, const NameKey &key, TagMark mark) {
+            const quint32 number = nameNumbers.numberOf(hash, key, names);
+            Collected &lists = mark == TagMark::has ? own : isNot;
+            if (lists.size() <= number) {
+                own.resize(names.size());
+                isNot.resize(names.size());
+            }
+            lists[number].push_back(p);
+        });
+        const QString &artistText = song.track().artist;
+        auto known = artistOfText.constFind(artistText);
+        if (known == artistOfText.cend())
+            known = artistOfText.insert(artistText, artistNumber(artistText));
+        artist[p] = *known;
+        if (const auto at = heardAt(song))
+            heard.emplace_back(*at, p);
+    }
+
+    for (size_t v = 0; v < stars.size(); ++v)
+        ownStars[v] = PositionSet::fromSorted(std::move(stars[v]), size);
+    favorite = PositionSet::fromSorted(std::move(favorites), size);
+    disliked = PositionSet::fromSorted(std::move(dislikes), size);
+    own.resize(names.size());
+    isNot.resize(names.size());
+    for (size_t n = 0; n < names.size(); ++n) {
+        names[n].own = PositionSet::fromSorted(std::move(own[n]), size);
+        names[n].isNot = PositionSet::fromSorted(std::move(isNot[n]), size);
+    }
+    std::sort(heard.begin(), heard.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    heardTimes.reserve(heard.size());
+    heardPositions.reserve(heard.size());
+    for (const auto &[at, p] : heard) {
+        heardTimes.push_back(at);
+        heardPositions.push_back(p);
+    }
+    buildIDs(songs);
+}
+
+void SelectionIndex::Data::buildIDs(const QList<IndexedTrack> &songs)
+{
+    idSlots.assign(size_t(std::max<qsizetype>(16, size + size / 2 + 1)), 0);
+    idCheck.assign(size_t(size), 0);
+    duplicateOf.clear();
+    for (qsizetype p = 0; p < size; ++p)
+        addID(songs, quint32(p));
+}
+
+void SelectionIndex::Data::addID(const QList<IndexedTrack> &songs, quint32 p)
+{
+    if (idCheck.size() <= p)
+        idCheck.resize(size_t(p) + 1);
+    // Keep at least a third of the slots free, so that searches stay short.
+    if ((size_t(p) + 1) * 3 > idSlots.size() * 2) {
+        idSlots.assign(std::max<size_t>(16, idSlots.size() * 2), 0);
+        for (quint32 q = 0; q < p; ++q) {
+            const size_t hash = songs.at(q).idHash();
+            size_t at = size_t((quint64(quint32(quint64(hash) >> 32)) * idSlots.size()) >> 32);
+            while (idSlots[at] != 0)
+                at = at + 1 == idSlots.size() ? 0 : at + 1;
+            idSlots[at] = q + 1;
+        }
+    }
+    const size_t hash = songs.at(p).idHash();
+    const auto check = quint32(hash);
+    idCheck[p] = check;
+    size_t at = size_t((quint64(quint32(quint64(hash) >> 32)) * idSlots.size()) >> 32);
+    bool duplicate = false;
+    for (; idSlots[at] != 0; at = at + 1 == idSlots.size() ? 0 : at + 1) {
+        const quint32 q = idSlots[at] - 1;
+        if (!duplicate && idCheck[q] == check && songs.at(q).id() == songs.at(p).id()) {
+            duplicateOf.insert(p, duplicateOf.value(q, q));
+            duplicate = true;
+        }
+    }
+    idSlots[at] = p + 1;
+}
+
+template<typename F>
+void SelectionIndex::Data::forEachPositionOf(const QList<IndexedTrack> &songs, QStringView id, F f) const
+{
+    if (size == 0)
+        return;
+    const size_t hash = IndexedTrack::hashID(id);
+    const auto check = quint32(hash);
+    for (size_t at = size_t((quint64(quint32(quint64(hash) >> 32)) * idSlots.size()) >> 32); idSlots[at] != 0;
+         at = at + 1 == idSlots.size() ? 0 : at + 1) {
+        const quint32 p = idSlots[at] - 1;
+        if (idCheck[p] == check && songs.at(p).id() == id)
+            f(p);
+    }
+}
+
+quint32 SelectionIndex::Data::artistNumber(const QString &text)
+{
+    const QString key = artistKey(text);
+    auto it = artistNumbers.constFind(key);
+    if (it == artistNumbers.cend())
+        it = artistNumbers.insert(key, quint32(artistNumbers.size()));
+    return *it;
+}
+
+// ---- Song by song.
+
+void SelectionIndex::Data::addOwn(quint32 p, const IndexedTrack &song)
+{
+    const IndexedTrack::Digest &digest = song.digest();
+    if (digest.isEnabled && digest.isPlayable)
+        playable.set(p);
+    else
+        playable.reset(p);
+    ownStars[size_t(toRaw(digest.stars))].insert(p, size);
+    if (digest.favorited)
+        favorite.insert(p, size);
+    if (digest.disliked)
+        disliked.insert(p, size);
+    if (digest.hasYear)
+        hasYear.set(p);
+    else
+        hasYear.reset(p);
+    year[p] = digest.year;
+    if (digest.hasYearAdded)
+        hasAdded.set(p);
+    else
+        hasAdded.reset(p);
+    added[p] = digest.yearAdded;
+    forEachOwnName(song, [&](size_t hash, const NameKey &key, TagMark mark) {
+        NameSets &name = names[nameNumbers.numberOf(hash, key, names)];
+        (mark == TagMark::has ? name.own : name.isNot).insert(p, size);
+    });
+    artist[p] = artistNumber(song.track().artist);
+}
+
+void SelectionIndex::Data::removeOwn(quint32 p, const IndexedTrack &song)
+{
+    ownStars[size_t(toRaw(song.stars()))].erase(p);
+    favorite.erase(p);
+    disliked.erase(p);
+    forEachOwnName(song, [&](size_t hash, const NameKey &key, TagMark mark) {
+        if (const auto number = nameNumbers.find(hash, key, names))
+            (mark == TagMark::has ? names[*number].own : names[*number].isNot).erase(p);
+    });
+}
+
+void SelectionIndex::Data::addHeard(quint32 p, const IndexedTrack &song)
+{
+    const auto at = heardAt(song);
+    if (!at)
+        return;
+    // Latest first; equal moments by position.
+    size_t place = size_t(std::partition_point(heardTimes.cbegin(), heardTimes.cend(),
+                                               [&](qint64 t) { return t > *at; })
+                          - heardTimes.cbegin());
+    while (place < heardTimes.size() && heardTimes[place] == *at && heardPositions[place] < p)
+        ++place;
+    heardTimes.insert(heardTimes.begin() + qsizetype(place), *at);
+    heardPositions.insert(heardPositions.begin() + qsizetype(place), p);
+}
+
+void SelectionIndex::Data::removeHeard(quint32 p, const IndexedTrack &song)
+{
+    const auto at = heardAt(song);
+    if (!at)
+        return;
+    const auto first = std::partition_point(heardTimes.cbegin(), heardTimes.cend(), [&](qint64 t) { return t > *at; });
+    for (auto i = size_t(first - heardTimes.cbegin()); i < heardTimes.size() && heardTimes[i] == *at; ++i) {
+        if (heardPositions[i] == p) {
+            heardTimes.erase(heardTimes.begin() + qsizetype(i));
+            heardPositions.erase(heardPositions.begin() + qsizetype(i));
+            return;
+        }
+    }
+}
+
+void SelectionIndex::Data::setCrowdOf(quint32 p, const QString &id, bool on)
+{
+    if (const auto stars = heldStars.constFind(id); stars != heldStars.cend())
+        setCrowdStars(p, *stars, on);
+    if (const auto crowd = heldNames.constFind(id); crowd != heldNames.cend())
+        setCrowdNames(p, *crowd, on);
+    if (const auto originalYear = heldYears.constFind(id); originalYear != heldYears.cend() && on) {
+        hasOriginal.set(p);
+        original[p] = *originalYear;
+    } else {
+        hasOriginal.reset(p);
+    }
+}
+
+void SelectionIndex::Data::growTo(qsizetype newSize)
+{
+    size = newSize;
+    for (SongBits *bits : {&playable, &hasYear, &hasAdded, &hasOriginal})
+        bits->resize(newSize);
+    for (std::vector<qint32> *column : {&year, &added})
+        column->resize(size_t(newSize), 0);
+    if (!original.empty())
+        original.resize(size_t(newSize), 0);
+    artist.resize(size_t(newSize), 0);
+    for (auto *sets : {&ownStars, &crowdStars}) {
+        for (PositionSet &set : *sets)
+            set.resize(newSize);
+    }
+    favorite.resize(newSize);
+    disliked.resize(newSize);
+    for (NameSets &name : names) {
+        name.own.resize(newSize);
+        name.isNot.resize(newSize);
+        name.crowd.resize(newSize);
+    }
+}
+
+// ---- Outside data.
+
+void SelectionIndex::Data::setCrowdStars(quint32 p, Stars stars, bool on)
+{
+    if (stars == Stars::unrated)
+        return;
+    PositionSet &set = crowdStars[size_t(toRaw(stars))];
+    if (on)
+        set.insert(p, size);
+    else
+        set.erase(p);
+}
+
+void SelectionIndex::Data::setCrowdNames(quint32 p, const QSet<NameKey> &crowd, bool on)
+{
+    for (const NameKey &key : crowd) {
+        const size_t hash = IndexedTrack::hashName(key);
+        if (on) {
+            names[nameNumbers.numberOf(hash, key, names)].crowd.insert(p, size);
+        } else if (const auto number = nameNumbers.find(hash, key, names)) {
+            names[*number].crowd.erase(p);
+        }
+    }
+}
+
+void SelectionIndex::Data::syncStars(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars &stars)
+{
+    if (stars.isSharedWith(heldStars))
+        return;
+    const auto changed = heldStars.isEmpty() ? std::nullopt : changedIDs(heldStars, stars, changeLimit(size));
+    if (changed) {
+        for (const QString &id : *changed) {
+            forEachPositionOf(songs, id, [&](quint32 p) {
+                setCrowdStars(p, heldStars.value(id, Stars::unrated), false);
+                setCrowdStars(p, stars.value(id, Stars::unrated), true);
+            });
+        }
+    } else {
+        std::array<std::vector<quint32>, 6> lists;
+        for (auto it = stars.cbegin(); it != stars.cend(); ++it) {
+            if (it.value() != Stars::unrated)
+                forEachPositionOf(songs, it.key(), [&](quint32 p) { lists[size_t(toRaw(it.value()))].push_back(p); });
+        }
+        for (size_t v = 0; v < lists.size(); ++v) {
+            std::sort(lists[v].begin(), lists[v].end());
+            crowdStars[v] = PositionSet::fromSorted(std::move(lists[v]), size);
+        }
+    }
+    heldStars = stars;
+}
+
+void SelectionIndex::Data::syncNames(const QList<IndexedTrack> &songs, const FilterEngine::CrowdNames &crowd)
+{
+    if (crowd.isSharedWith(heldNames))
+        return;
+    const auto changed = heldNames.isEmpty() ? std::nullopt : changedIDs(heldNames, crowd, changeLimit(size));
+    if (changed) {
+        for (const QString &id : *changed) {
+            forEachPositionOf(songs, id, [&](quint32 p) {
+                setCrowdNames(p, heldNames.value(id), false);
+                setCrowdNames(p, crowd.value(id), true);
+            });
+        }
+    } else {
+        Collected lists(names.size());
+        for (auto it = crowd.cbegin(); it != crowd.cend(); ++it) {
+            std::vector<quint32> numbers;
+            numbers.reserve(size_t(it.value().size()));
+            for (const NameKey &key : it.value())
+                numbers.push_back(nameNumbers.numberOf(IndexedTrack::hashName(key), key, names));
+            lists.resize(names.size());
+            forEachPositionOf(songs, it.key(), [&](quint32 p) {
+                for (const quint32 number : numbers)
+                    lists[number].push_back(p);
+            });
+        }
+        lists.resize(names.size());
+        for (size_t n = 0; n < names.size(); ++n) {
+            std::sort(lists[n].begin(), lists[n].end());
+            names[n].crowd = PositionSet::fromSorted(std::move(lists[n]), size);
+        }
+    }
+    heldNames = crowd;
+}
+
+void SelectionIndex::Data::syncYears(const QList<IndexedTrack> &songs, const FilterEngine::OriginalYears &years)
+{
+    if (years.isSharedWith(heldYears))
+        return;
+    if (years.isEmpty()) {
+        original = {};
+        hasOriginal.clear();
+    } else {
+        if (original.empty())
+            original.assign(size_t(size), 0);
+        const auto changed = heldYears.isEmpty() ? std::nullopt : changedIDs(heldYears, years, changeLimit(size));
+        if (!changed)
+            hasOriginal.clear();
+        const auto apply = [&](const QString &id) {
+            const auto year = years.constFind(id);
+            forEachPositionOf(songs, id, [&](quint32 p) {
+                if (year == years.cend()) {
+                    hasOriginal.reset(p);
+                } else {
+                    hasOriginal.set(p);
+                    original[p] = *year;
+                }
+            });
+        };
+        if (changed) {
+            std::for_each(changed->cbegin(), changed->cend(), apply);
+        } else {
+            for (auto it = years.cbegin(); it != years.cend(); ++it)
+                apply(it.key());
+        }
+    }
+    heldYears = years;
+}
+
+// ---- Selecting.
+
+SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngine::Sections &sections) const
+{
+    const RatingSource source = state.effectiveRatingSource();
+    SongBits result = playable;
+    SongBits spare(size);
+    if (source == RatingSource::discover)
+        ownStars[size_t(toRaw(Stars::unrated))].intersect(result, spare);
+    if (state.favorite)
+        *state.favorite == TriState::include ? favorite.intersect(result, spare) : favorite.subtractFrom(result);
+    if (state.disliked)
+        *state.disliked == TriState::include ? disliked.intersect(result, spare) : disliked.subtractFrom(result);
+
+    if (!state.ratings.isEmpty()) {
+        SongBits wanted(size);
+        SongBits refused(size);
+        bool anyWanted = false;
+        for (auto it = state.ratings.cbegin(); it != state.ratings.cend(); ++it) {
+            anyWanted = anyWanted || it.value() == TriState::include;
+            addEffectiveStars(it.key(), source, it.value() == TriState::include ? wanted : refused, spare);
+        }
+        if (anyWanted)
+            result &= wanted;
+        result.subtract(refused);
+    }
+    if (state.onlyNoYear.value_or(false) || state.released)
+        keepReleased(result, state);
+    if (state.added)
+        keepAdded(result, *state.added);
+    if (!result.none())
+        keepNames(result, state, sections, spare);
+    return result;
+}
+
+// Refused names and refused empty sections take songs out; the wanted choices of one
+// section are alternatives, and every section with a wanted choice must be met. "No name
+// of this section" is one more alternative of its section.
+void SelectionIndex::Data::keepNames(SongBits &result, const FilterState &state,
+                                     const FilterEngine::Sections &sections, SongBits &spare) const
+{
+    const RatingSource source = state.effectiveRatingSource();
+    struct Group
+    {
+        QList<NameKey> names;
+        bool orEmpty = false;
+    };
+    QHash<QString, Group> groups;
+    SongBits part(size);
+    if (state.none) {
+        for (auto it = state.none->cbegin(); it != state.none->cend(); ++it) {
+            if (it.value() == TriState::include) {
+                groups[it.key()].orEmpty = true;
+                continue;
+            }
+            part.clear();
+            addSection(it.key(), sections, source, part, spare);
+            result &= part;
+        }
+    }
+    for (auto it = state.names.cbegin(); it != state.names.cend(); ++it) {
+        if (it.value() == TriState::include) {
+            groups[sections.value(it.key())].names.append(it.key());
+            continue;
+        }
+        part.clear();
+        addHas(it.key(), source, part, spare);
+        result.subtract(part);
+    }
+    SongBits empty(size);
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        part.clear();
+        for (const NameKey &key : group->names)
+            addHas(key, source, part, spare);
+        if (group->orEmpty) {
+            empty.clear();
+            addSection(group.key(), sections, source, empty, spare);
+            empty.invert();
+            part |= empty;
+        }
+        result &= part;
+    }
+}
+
+// target |= the songs that have the name under the source: of their own, or from crowd
+// data unless their tag block marks it "is not".
+void SelectionIndex::Data::addHas(const NameKey &key, RatingSource source, SongBits &target, SongBits &spare) const
+{
+    const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
+    if (!number)
+        return;
+    const NameSets &name = names[*number];
+    name.own.orInto(target);
+    if (source == RatingSource::mine || name.crowd.isEmpty())
+        return;
+    if (name.isNot.isEmpty()) {
+        name.crowd.orInto(target);
+    } else if (!name.crowd.isDense()) {
+        name.crowd.forEach([&](quint32 p) {
+            if (!name.isNot.contains(p))
+                target.set(p);
+        });
+    } else {
+        spare.clear();
+        name.crowd.orInto(spare);
+        name.isNot.subtractFrom(spare);
+        target |= spare;
+    }
+}
+
+// target |= the songs that have a name of the section.
+void SelectionIndex::Data::addSection(const QString &section, const FilterEngine::Sections &sections,
+                                      RatingSource source, SongBits &target, SongBits &spare) const
+{
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
+        if (it.value() == section)
+            addHas(it.key(), source, target, spare);
+    }
+}
+
+// target |= the songs judged by these stars: their own (mine), the crowd's (discover),
+// or their own where rated and the crowd's otherwise (both).
+void SelectionIndex::Data::addEffectiveStars(Stars stars, RatingSource source, SongBits &target,
+                                             SongBits &spare) const
+{
+    const auto v = size_t(toRaw(stars));
+    if (source == RatingSource::mine) {
+        ownStars[v].orInto(target);
+        return;
+    }
+    if (source == RatingSource::discover) {
+        addCrowdStars(stars, target);
+        return;
+    }
+    if (stars != Stars::unrated)
+        ownStars[v].orInto(target);
+    SongBits fromCrowd(size);
+    addCrowdStars(stars, fromCrowd);
+    ownStars[size_t(toRaw(Stars::unrated))].intersect(fromCrowd, spare);
+    target |= fromCrowd;
+}
+
+// target |= the songs with these crowd stars; a song without any reads as unrated.
+void SelectionIndex::Data::addCrowdStars(Stars stars, SongBits &target) const
+{
+    if (stars != Stars::unrated) {
+        crowdStars[size_t(toRaw(stars))].orInto(target);
+        return;
+    }
+    SongBits rated(size);
+    for (const PositionSet &set : crowdStars)
+        set.orInto(rated);
+    rated.invert();
+    target |= rated;
+}
+
+// The release-year rule, word by word over the songs still in the result: a known
+// original year stands in for the song's own when asked; without a year a song passes
+// only songs-without-a-year selections, or a range that includes them.
+void SelectionIndex::Data::keepReleased(SongBits &result, const FilterState &state) const
+{
+    const bool onlyNoYear = state.onlyNoYear.value_or(false);
+    const bool useOriginal = state.useOriginalYear.value_or(false) && !original.empty();
+    const std::optional<YearRange> &range = state.released;
+    Word *words = result.words();
+    for (qsizetype w = 0; w < result.wordCount(); ++w) {
+        if (words[w] == 0)
+            continue;
+        const qsizetype first = w * wordBits;
+        const qsizetype count = std::min(wordBits, size - first);
+        const Word withYear = hasYear.words()[w];
+        Word pass;
+        if (onlyNoYear)
+            pass = ~withYear;
+        else
+            pass = (withYear & rangeMask(year.data() + first, count, *range)) | (state.includeNoYear ? ~withYear : 0);
+        if (useOriginal) {
+            const Word withOriginal = hasOriginal.words()[w];
+            const Word originalPasses =
+                onlyNoYear ? 0 : (range ? rangeMask(original.data() + first, count, *range) : ~Word(0));
+            pass = (withOriginal & originalPasses) | (~withOriginal & pass);
+        }
+        words[w] &= pass;
+    }
+}
+
+void SelectionIndex::Data::keepAdded(SongBits &result, const YearRange &range) const
+{
+    Word *words = result.words();
+    for (qsizetype w = 0; w < result.wordCount(); ++w) {
+        if (words[w] == 0)
+            continue;
+        const qsizetype first = w * wordBits;
+        words[w] &= hasAdded.words()[w] & rangeMask(added.data() + first, std::min(wordBits, size - first), range);
+    }
+}
+
+// ---- The index.
+
+SelectionIndex::SelectionIndex() : d(std::make_unique<Data>()) {}
+
+SelectionIndex::SelectionIndex(const QList<IndexedTrack> &songs) : SelectionIndex()
+{
+    d->build(songs);
+}
+
+SelectionIndex::~SelectionIndex() = default;
+SelectionIndex::SelectionIndex(SelectionIndex &&other) noexcept = default;
+SelectionIndex &SelectionIndex::operator=(SelectionIndex &&other) noexcept = default;
+
+qsizetype SelectionIndex::size() const
+{
+    return d->size;
+}
+
+void SelectionIndex::setSources(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars &crowdStars,
+                                const FilterEngine::CrowdNames &crowdNames,
+                                const FilterEngine::OriginalYears &originalYears)
+{
+    d->syncStars(songs, crowdStars);
+    d->syncNames(songs, crowdNames);
+    d->syncYears(songs, originalYears);
+}
+
+void SelectionIndex::replace(const QList<IndexedTrack> &songs, qsizetype position, const IndexedTrack &previous)
+{
+    const auto p = quint32(position);
+    const IndexedTrack &song = songs.at(position);
+    d->removeOwn(p, previous);
+    d->removeHeard(p, previous);
+    d->addOwn(p, song);
+    d->addHeard(p, song);
+    if (song.id() != previous.id()) {
+        d->setCrowdOf(p, previous.id(), false);
+        d->buildIDs(songs);
+        d->setCrowdOf(p, song.id(), true);
+    }
+    if (d->albumOrder && AlbumOrder::compare(song.track(), previous.track()) != 0)
+        d->albumOrder->update(songs, position);
+}
+
+void SelectionIndex::append(const QList<IndexedTrack> &songs)
+{
+    const auto p = quint32(d->size);
+    d->growTo(songs.size());
+    const IndexedTrack &song = songs.at(p);
+    d->addOwn(p, song);
+    d->addHeard(p, song);
+    d->addID(songs, p);
+    d->setCrowdOf(p, song.id(), true);
+    if (d->albumOrder)
+        d->albumOrder->update(songs, p);
+}
+
+SongBits SelectionIndex::select(const FilterState &state, const FilterEngine::Sections &sections) const
+{
+    return d->select(state, sections);
+}
+
+SongBits SelectionIndex::heardAfter(const QDateTime &moment) const
+{
+    SongBits heard(d->size);
+    auto end = d->heardTimes.cend();
+    if (moment.isValid()) {
+        const qint64 cutoff = moment.toMSecsSinceEpoch();
+        end = std::partition_point(d->heardTimes.cbegin(), d->heardTimes.cend(), [cutoff](qint64 t) { return t > cutoff; });
+    }
+    for (auto i = size_t(end - d->heardTimes.cbegin()); i-- > 0;)
+        heard.set(d->heardPositions[i]);
+    return heard;
+}
+
+SongBits SelectionIndex::positionsOf(const QList<IndexedTrack> &songs, const QSet<QString> &ids) const
+{
+    SongBits result(d->size);
+    for (const QString &id : ids)
+        d->forEachPositionOf(songs, id, [&result](quint32 p) { result.set(p); });
+    return result;
+}
+
+std::vector<quint32> SelectionIndex::positionsOf(const QList<IndexedTrack> &songs, const QString &id) const
+{
+    std::vector<quint32> result;
+    d->forEachPositionOf(songs, id, [&result](quint32 p) { result.push_back(p); });
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+qsizetype SelectionIndex::firstWithSameID(qsizetype position) const
+{
+    if (d->duplicateOf.isEmpty())
+        return position;
+    return d->duplicateOf.value(quint32(position), quint32(position));
+}
+
+bool SelectionIndex::hasDuplicateIDs() const
+{
+    return !d->duplicateOf.isEmpty();
+}
+
+quint32 SelectionIndex::artistAt(qsizetype position) const
+{
+    return d->artist[size_t(position)];
+}
+
+QList<quint32> SelectionIndex::artistNumbers(const QStringList &artists) const
+{
+    QHash<QString, quint32> unknown;
+    QList<quint32> numbers;
+    numbers.reserve(artists.size());
+    for (const QString &artist : artists) {
+        const QString key = artistKey(artist);
+        if (const auto it = d->artistNumbers.constFind(key); it != d->artistNumbers.cend()) {
+            numbers.append(*it);
+            continue;
+        }
+        auto it = unknown.constFind(key);
+        if (it == unknown.cend())
+            it = unknown.insert(key, quint32(d->artistNumbers.size() + unknown.size()));
+        numbers.append(*it);
+    }
+    return numbers;
+}
+
+const AlbumOrder &SelectionIndex::albumOrder(const QList<IndexedTrack> &songs) const
+{
+    const std::lock_guard lock(d->orderLock);
+    if (!d->albumOrder)
+        d->albumOrder = std::make_unique<AlbumOrder>(songs);
+    return *d->albumOrder;
+}
+
+QString SelectionIndex::artistKey(const QString &artist)
+{
+    return TextRules::composed(artist.toLower());
+}
+
+size_t SelectionIndex::memoryUsage() const
+{
+    size_t total = sizeof(Data);
+    for (const SongBits *bits : {&d->playable, &d->hasYear, &d->hasAdded, &d->hasOriginal})
+        total += bits->memoryUsage();
+    for (const auto *sets : {&d->ownStars, &d->crowdStars}) {
+        for (const PositionSet &set : *sets)
+            total += set.memoryUsage();
+    }
+    total += d->favorite.memoryUsage() + d->disliked.memoryUsage();
+    for (const NameSets &name : d->names)
+        total += sizeof(NameSets) + name.own.memoryUsage() + name.isNot.memoryUsage() + name.crowd.memoryUsage();
+    total += d->nameNumbers.memoryUsage();
+    total += (d->year.capacity() + d->added.capacity() + d->original.capacity()) * sizeof(qint32);
+    total += (d->idSlots.capacity() + d->idCheck.capacity() + d->artist.capacity() + d->heardPositions.capacity())
+        * sizeof(quint32);
+    total += d->heardTimes.capacity() * sizeof(qint64);
+    // A hash node is about a key and a value, with a share of the table.
+    total += size_t(d->duplicateOf.size()) * 16 + size_t(d->artistNumbers.size()) * 48;
+    const std::lock_guard lock(d->orderLock);
+    if (d->albumOrder)
+        total += d->albumOrder->memoryUsage();
+    return total;
+}

@@ -1,0 +1,113 @@
+#include "songbits.h"
+
+#include <algorithm>
+
+namespace {
+
+qsizetype wordsFor(qsizetype size)
+{
+    return (size + SongBits::wordBits - 1) / SongBits::wordBits;
+}
+
+} // namespace
+
+SongBits::SongBits(qsizetype size, bool filled)
+    : m_words(size_t(wordsFor(size)), filled ? ~Word(0) : Word(0))
+    , m_size(size)
+{
+    clearTail();
+}
+
+void SongBits::resize(qsizetype size)
+{
+    m_words.resize(size_t(wordsFor(size)), Word(0));
+    m_size = size;
+    clearTail();
+}
+
+void SongBits::clear()
+{
+    std::fill(m_words.begin(), m_words.end(), Word(0));
+}
+
+void SongBits::clearTail()
+{
+    if (const qsizetype used = m_size % wordBits; used != 0)
+        m_words.back() &= (Word(1) << used) - 1;
+}
+
+qsizetype SongBits::count() const
+{
+    qsizetype total = 0;
+    for (const Word word : m_words)
+        total += std::popcount(word);
+    return total;
+}
+
+bool SongBits::none() const
+{
+    return std::all_of(m_words.cbegin(), m_words.cend(), [](Word word) { return word == 0; });
+}
+
+SongBits &SongBits::operator&=(const SongBits &other)
+{
+    const size_t shared = std::min(m_words.size(), other.m_words.size());
+    for (size_t w = 0; w < shared; ++w)
+        m_words[w] &= other.m_words[w];
+    std::fill(m_words.begin() + qsizetype(shared), m_words.end(), Word(0));
+    return *this;
+}
+
+SongBits &SongBits::operator|=(const SongBits &other)
+{
+    const size_t shared = std::min(m_words.size(), other.m_words.size());
+    for (size_t w = 0; w < shared; ++w)
+        m_words[w] |= other.m_words[w];
+    clearTail();
+    return *this;
+}
+
+SongBits &SongBits::subtract(const SongBits &other)
+{
+    const size_t shared = std::min(m_words.size(), other.m_words.size());
+    for (size_t w = 0; w < shared; ++w)
+        m_words[w] &= ~other.m_words[w];
+    return *this;
+}
+
+void SongBits::invert()
+{
+    for (Word &word : m_words)
+        word = ~word;
+    clearTail();
+}
+
+std::vector<quint32> SongBits::positions() const
+{
+    std::vector<quint32> result;
+    result.reserve(size_t(count()));
+    forEach([&result](qsizetype position) { result.push_back(quint32(position)); });
+    return result;
+}
+
+SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(bits)
+{
+    m_before.reserve(size_t(bits.wordCount()) + 1);
+    quint32 total = 0;
+    for (qsizetype w = 0; w < bits.wordCount(); ++w) {
+        m_before.push_back(total);
+        total += quint32(std::popcount(bits.words()[w]));
+    }
+    m_before.push_back(total);
+}
+
+qsizetype SongBitsRank::select(qsizetype n) const
+{
+    // The last word with fewer than n + 1 members before it holds the member.
+    const auto after = std::upper_bound(m_before.cbegin(), m_before.cend() - 1, quint32(n));
+    const qsizetype w = (after - m_before.cbegin()) - 1;
+    SongBits::Word word = m_bits.words()[w];
+    for (qsizetype skip = n - qsizetype(m_before[size_t(w)]); skip > 0; --skip)
+        word &= word - 1;
+    return w * SongBits::wordBits + std::countr_zero(word);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <bit>
+#include <vector>
+
+// A set of song positions (indexes into the library list) as one bit per song. Sets of
+// one library combine word by word; a set shorter than another reads as having none of
+// the positions past its end. Bits past size() are always clear.
+class SongBits
+{
+public:
+    using Word = quint64;
+    static constexpr qsizetype wordBits = 64;
+
+    SongBits() = default;
+    // size positions, all in the set when filled.
+    explicit SongBits(qsizetype size, bool filled = false);
+
+    [[nodiscard]] qsizetype size() const { return m_size; }
+    // Positions added by growing are not in the set.
+    void resize(qsizetype size);
+    // Every position out of the set; the size stays.
+    void clear();
+
+    [[nodiscard]] bool test(qsizetype position) const
+    {
+        return position >= 0 && position < m_size
+            && (m_words[size_t(position / wordBits)] >> (position % wordBits)) & 1;
+    }
+    void set(qsizetype position) { m_words[size_t(position / wordBits)] |= Word(1) << (position % wordBits); }
+    void reset(qsizetype position) { m_words[size_t(position / wordBits)] &= ~(Word(1) << (position % wordBits)); }
+
+    // How many positions are in the set.
+    [[nodiscard]] qsizetype count() const;
+    [[nodiscard]] bool none() const;
+
+    SongBits &operator&=(const SongBits &other);
+    SongBits &operator|=(const SongBits &other);
+    // Takes other's positions out of the set.
+    SongBits &subtract(const SongBits &other);
+    // Every position of size() in the set becomes out of it and the other way round.
+    void invert();
+
+    // Calls f(position) for each position in the set, in ascending order.
+    template<typename F>
+    void forEach(F f) const
+    {
+        for (size_t w = 0; w < m_words.size(); ++w) {
+            for (Word word = m_words[w]; word; word &= word - 1)
+                f(qsizetype(w) * wordBits + std::countr_zero(word));
+        }
+    }
+
+    // The positions in the set, ascending.
+    [[nodiscard]] std::vector<quint32> positions() const;
+
+    [[nodiscard]] qsizetype wordCount() const { return qsizetype(m_words.size()); }
+    [[nodiscard]] const Word *words() const { return m_words.data(); }
+    // Writing a bit past size() breaks the set.
+    [[nodiscard]] Word *words() { return m_words.data(); }
+
+    [[nodiscard]] size_t memoryUsage() const { return m_words.capacity() * sizeof(Word); }
+
+    friend bool operator==(const SongBits &, const SongBits &) = default;
+
+private:
+    void clearTail();
+
+    std::vector<Word> m_words;
+    qsizetype m_size = 0;
+};
+
+// Finds the n-th position of a set in a number of steps that does not grow with the
+// position: counts are kept per word. Made for one unchanging set.
+class SongBitsRank
+{
+public:
+    explicit SongBitsRank(const SongBits &bits);
+
+    [[nodiscard]] qsizetype count() const { return qsizetype(m_before.back()); }
+    // The position of the n-th member (from 0); n must be below count().
+    [[nodiscard]] qsizetype select(qsizetype n) const;
+
+private:
+    const SongBits &m_bits;
+    // Members in the words before each word, and the total at the end.
+    std::vector<quint32> m_before;
+};
