@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -154,7 +155,7 @@ MusicTrack readTrack(const Fields &f)
     t.comment = f.text(QStringLiteral("comment"));
     t.kind = f.text(QStringLiteral("kind"));
     constexpr qint64 big = std::numeric_limits<qint32>::max();
-    t.year = int(f.integer(QStringLiteral("year"), 0, 0, 9999));
+    t.year = int(f.integer(QStringLiteral("year"), 0, 0, MusicTrack::maxYear));
     t.rating = int(f.integer(QStringLiteral("rating"), 0, 0, 100));
     const QString ratingKind = f.text(QStringLiteral("ratingKind"), QStringLiteral("user"));
     if (ratingKind != QLatin1String("user") && ratingKind != QLatin1String("computed"))
@@ -166,7 +167,7 @@ MusicTrack readTrack(const Fields &f)
     t.trackNumber = int(f.integer(QStringLiteral("trackNumber"), 0, 0, big));
     t.trackCount = int(f.integer(QStringLiteral("trackCount"), 0, 0, big));
     t.bpm = int(f.integer(QStringLiteral("bpm"), 0, 0, big));
-    t.duration = f.number(QStringLiteral("duration"), 0.0);
+    t.duration = std::min(f.number(QStringLiteral("duration"), 0.0), MusicTrack::maxDuration);
     t.enabled = f.boolean(QStringLiteral("enabled"), true);
     t.cloudStatus = f.code(QStringLiteral("cloudStatus"), 0);
     t.mediaKind = f.code(QStringLiteral("mediaKind"), MusicCodes::mediaSong);

@@ -504,6 +504,14 @@ QList<AppleEventDescriptor> MusicObjects::column(const QList<ObjectRef> &objects
     return values;
 }
 
+QDateTime MusicObjects::storableDateArgument(const ScriptValue &value, Property property, const ObjectRef &ref) const
+{
+    const QDateTime date = dateArgument(value);
+    if (!MusicTrack::isStorableDate(date))
+        cannotSet(property, ref, value);
+    return date;
+}
+
 void MusicObjects::setTrackProperty(MusicTrack &t, Property property, const ScriptValue &value, const ObjectRef &ref)
 {
     switch (property) {
@@ -528,9 +536,14 @@ void MusicObjects::setTrackProperty(MusicTrack &t, Property property, const Scri
     case Property::Comment:
         t.comment = PlayerModel::storedComment(textArgument(value));
         break;
-    case Property::Year:
-        t.year = countArgument(value);
+    case Property::Year: {
+        // Only what the library file can load again is kept.
+        const int year = countArgument(value);
+        if (year > MusicTrack::maxYear)
+            cannotSet(property, ref, value);
+        t.year = year;
         break;
+    }
     case Property::Rating:
         t.rating = std::clamp(integerArgument(value), 0, 100);
         t.ratingComputed = false;
@@ -567,13 +580,13 @@ void MusicObjects::setTrackProperty(MusicTrack &t, Property property, const Scri
             t.favorited = false;
         break;
     case Property::PlayedDate:
-        t.playedDate = dateArgument(value);
+        t.playedDate = storableDateArgument(value, property, ref);
         break;
     case Property::PlayedCount:
         t.playedCount = countArgument(value);
         break;
     case Property::SkippedDate:
-        t.skippedDate = dateArgument(value);
+        t.skippedDate = storableDateArgument(value, property, ref);
         break;
     case Property::SkippedCount:
         t.skippedCount = countArgument(value);

@@ -60,6 +60,7 @@ private:
                           const ObjectRef &ref);
     [[noreturn]] void cannotGet(ScriptTerms::Property property, const ObjectRef &object) const;
     [[noreturn]] void cannotSet(ScriptTerms::Property property, const ObjectRef &object, const ScriptValue &value) const;
+    QDateTime storableDateArgument(const ScriptValue &value, ScriptTerms::Property property, const ObjectRef &ref) const;
     ObjectRef trackRef(int slot, qint64 owner) const;
 
     PlayerModel &m_model;

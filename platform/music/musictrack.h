@@ -49,6 +49,21 @@ struct MusicTrack
 
     // The player keeps at most this many UTF-16 code units of a comment.
     static constexpr qsizetype commentLimit = 255;
+    // The largest year the player keeps; the library file holds years 0...9999.
+    static constexpr int maxYear = 9999;
+    // Durations the library file gives are cut to this (seconds: a week); nothing longer
+    // is a song, and the player's timers stay in range.
+    static constexpr double maxDuration = 7 * 24 * 3600.0;
+
+    // Whether the library file can hold the date: none (missing value), or one in the
+    // years 1...9999 (UTC), which is what its ISO 8601 dates can say.
+    static bool isStorableDate(const QDateTime &date)
+    {
+        if (!date.isValid())
+            return true;
+        const int year = date.toUTC().date().year();
+        return year >= 1 && year <= 9999;
+    }
 
     bool isPlayable() const { return enabled && MusicCodes::isPlayableCloudStatus(cloudStatus); }
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -14,6 +15,9 @@ constexpr double skipWindowStart = 2.0;
 constexpr double skipWindowEnd = 20.0;
 // `previous track` restarts the song instead when it has played longer than this.
 constexpr double restartThreshold = 3.0;
+
+// A count one higher, kept at the largest the library file takes.
+int addedOne(int count) { return count < std::numeric_limits<int>::max() ? count + 1 : count; }
 
 QString stateName(PlayerState state)
 {
@@ -502,7 +506,7 @@ void PlayerModel::nextTrack()
     const double position = positionAt(m_clock->monotonicMs());
     if (position >= skipWindowStart && position < skipWindowEnd) {
         if (MusicTrack *t = track(m_current)) {
-            t->skippedCount += 1;
+            t->skippedCount = addedOne(t->skippedCount);
             t->skippedDate = m_clock->now();
             m_libraryChanged = true;
         }
@@ -570,7 +574,7 @@ void PlayerModel::catchUp()
             break;
         const qint64 endMs
             = std::min(now, m_anchorMs + qint64(std::llround((t->duration - m_anchorPosition) * 1000.0)));
-        t->playedCount += 1;
+        t->playedCount = addedOne(t->playedCount);
         t->playedDate = m_clock->now().addMSecs(endMs - now);
         m_libraryChanged = true;
         if (!haveEntries) {
@@ -594,8 +598,8 @@ std::optional<qint64> PlayerModel::msUntilSongEnd()
     const MusicTrack *t = track(m_current);
     if (!t)
         return std::nullopt;
-    const double left = t->duration - positionAt(m_clock->monotonicMs());
-    return std::max<qint64>(0, qint64(std::ceil(left * 1000.0)));
+    const double left = std::clamp(t->duration - positionAt(m_clock->monotonicMs()), 0.0, MusicTrack::maxDuration);
+    return qint64(std::ceil(left * 1000.0));
 }
 
 void PlayerModel::restorePlayer(PlayerState state, qint64 trackID, qint64 playlistID, int index,
@@ -613,7 +617,8 @@ void PlayerModel::restorePlayer(PlayerState state, qint64 trackID, qint64 playli
         m_index = (index >= 1 && index <= entries.size() && entries.at(index - 1) == trackID)
             ? index - 1
             : int(entries.indexOf(trackID));
-        m_anchorPosition = std::max(0.0, position);
+        // Never past the song's end, however far the file says it was.
+        m_anchorPosition = std::clamp(position, 0.0, std::max(track(trackID)->duration, 0.0));
         m_anchorMs = m_clock->monotonicMs();
         rebuildShuffle(entries);
     }

@@ -139,6 +139,41 @@ private:
         Parser &parser;
     };
 
+    // Inside a tell statement's body the player's own commands are known; outside, as
+    // with the language the scripts are written in, they do not compile: a script that
+    // forgot its target fails at once instead of acting on the player all the same.
+    struct TellScope
+    {
+        explicit TellScope(Parser &p)
+            : parser(p)
+        {
+            ++parser.m_tellDepth;
+        }
+        ~TellScope() { --parser.m_tellDepth; }
+        TellScope(const TellScope &) = delete;
+        TellScope &operator=(const TellScope &) = delete;
+        Parser &parser;
+    };
+
+    static bool isPlayerCommand(ScriptTerms::Command command)
+    {
+        using C = ScriptTerms::Command;
+        switch (command) {
+        case C::Play:
+        case C::Pause:
+        case C::PlayPause:
+        case C::Stop:
+        case C::NextTrack:
+        case C::PreviousTrack:
+        case C::BackTrack:
+        case C::Resume:
+        case C::Reveal:
+            return true;
+        default:
+            return false; // AppleScript's own and the standard suite's, known everywhere
+        }
+    }
+
     ExprPtr node(Expr::Kind kind, qsizetype begin)
     {
         auto e = std::make_unique<Expr>();
@@ -211,6 +246,7 @@ private:
         if (acceptWord(QLatin1String("tell"))) {
             stmt->kind = Stmt::Kind::Tell;
             stmt->expr = parseExpression();
+            const TellScope scope(*this);
             if (acceptWord(QLatin1String("to"))) {
                 stmt->body.push_back(parseStatement(true));
             } else if (!inlineOnly && peek().type == Token::Type::Newline) {
@@ -784,6 +820,14 @@ private:
             return finish(std::move(e));
         }
         case Term::Kind::Command:
+            if (m_tellDepth == 0 && isPlayerCommand(ScriptTerms::Command(term.id))) {
+                QStringList words;
+                for (qsizetype k = m_pos - term.words; k < m_pos; ++k)
+                    words.append(m_tokens.at(k).original);
+                throw ScriptFailure(ScriptFailure::syntaxError,
+                                    QStringLiteral("Expected “tell” but found the player command “%1”.")
+                                        .arg(words.join(QLatin1Char(' '))));
+            }
             return parseCommand(ScriptTerms::Command(term.id), begin);
         case Term::Kind::Constant:
             return literal(ScriptValue::constant(term.id), begin);
@@ -888,6 +932,7 @@ private:
     qsizetype m_pos = 0;
     qsizetype m_lastEnd = 0;
     int m_depth = 0;
+    int m_tellDepth = 0;
 };
 
 // Marks the expressions that refer to the tell target or the element a whose clause

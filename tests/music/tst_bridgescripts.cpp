@@ -247,7 +247,7 @@ private slots:
         row("position while stopped", {}, BS::position(), list({i(0), i(0), b(false)}));
         row("position while playing", {playDiscover() + QStringLiteral("\ndelay 1.5")}, BS::position(),
             list({r(1.5), r(180.0), b(true)}));
-        row("position while paused", {playDiscover() + QStringLiteral("\ndelay 2\npause")}, BS::position(),
+        row("position while paused", {playDiscover() + QStringLiteral("\ndelay 2"), tell + QStringLiteral("pause")}, BS::position(),
             list({r(2.0), r(180.0), b(false)}));
         row("artwork by persistent ID", {}, BS::artworkByPersistentID(Lib::atomic), D::data(Lib::cover));
         row("artwork of a song without one", {}, BS::artworkByPersistentID(Lib::blueMonday), missing());

@@ -172,6 +172,16 @@ private slots:
                                            << QStringLiteral("Expected expression but found unknown token.");
         QTest::newRow("repeat without end") << QStringLiteral("repeat 3 times\nbeep")
                                             << QStringLiteral("Expected “end repeat” but found end of script.");
+        // The player's commands need the player as their target.
+        QTest::newRow("bare playpause") << QStringLiteral("playpause")
+                                        << QStringLiteral("Expected “tell” but found the player command “playpause”.");
+        QTest::newRow("bare play of a playlist") << QStringLiteral("play user playlist \"Road Trip\" of source 1")
+                                                 << QStringLiteral("Expected “tell” but found the player command “play”.");
+        QTest::newRow("next track after the tell block ended")
+            << QStringLiteral("tell application \"Music\"\n    set v to sound volume\nend tell\nnext track")
+            << QStringLiteral("Expected “tell” but found the player command “next track”.");
+        QTest::newRow("pause in a loop") << QStringLiteral("repeat 2 times\n    Pause\nend repeat")
+                                         << QStringLiteral("Expected “tell” but found the player command “Pause”.");
         QTest::newRow("deep nesting") << QString(QStringLiteral("(")).repeated(5000) + QStringLiteral("1")
                                              + QString(QStringLiteral(")")).repeated(5000)
                                       << QStringLiteral("Expected a shallower expression but found “(”.");

@@ -264,6 +264,74 @@ private slots:
         QCOMPARE(standIn.model().libraryTrackCount(), 6);
     }
 
+    // Whatever a script may set, the library file written afterwards loads again: values
+    // it cannot hold are refused when set, and counts stop at the largest it takes.
+    void valuesSetLoadAgain_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("refused");
+        const QString blueMonday = QStringLiteral("set t to track id 101 of library playlist 1 of source 1\n");
+        const QString shortOne = QStringLiteral("set t to track id 106 of library playlist 1 of source 1\n");
+        const auto row = [](const char *name, const QString &body, bool refused) {
+            QTest::newRow(name) << QStringLiteral("tell application \"Music\"\n") + body + QStringLiteral("\nend tell")
+                                << refused;
+        };
+        row("year 9999", blueMonday + QStringLiteral("set year of t to 9999"), false);
+        row("year 10000", blueMonday + QStringLiteral("set year of t to 10000"), true);
+        row("year at the largest integer", blueMonday + QStringLiteral("set year of t to 2147483647"), true);
+        row("played date 9,500 years on", blueMonday + QStringLiteral("set played date of t to (played date of t) + 3.0E+11"), true);
+        row("skipped date before the year 1", blueMonday + QStringLiteral("set skipped date of t to (played date of t) - 7.0E+10"), true);
+        row("played date cleared", blueMonday + QStringLiteral("set played date of t to missing value"), false);
+        row("played count at its largest, then the song ends",
+            shortOne + QStringLiteral("set played count of t to 2147483647\nplay t\ndelay 3"), false);
+        row("skipped count at its largest, then a skip",
+            blueMonday + QStringLiteral("set skipped count of t to 2147483647\nplay t\ndelay 5\nnext track"), false);
+    }
+
+    void valuesSetLoadAgain()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, refused);
+        VirtualClock clock;
+        MusicStandIn standIn(&clock);
+        StandInLibrary::fill(standIn.model());
+        const ScriptResult result = standIn.runScript(script);
+        if (refused) {
+            QVERIFY(!result);
+            QCOMPARE(result.error().number, -10006);
+        } else {
+            QVERIFY2(result, result ? "" : qPrintable(result.error().message));
+        }
+        MusicStandIn restarted(&clock);
+        QString error;
+        QVERIFY2(restarted.loadJson(standIn.toJson(), &error), qPrintable(error));
+        QCOMPARE(restarted.toJson(), standIn.toJson());
+    }
+
+    // Times in the file far beyond a song's length are cut down as it is read: the song
+    // saved as playing ends at once, and the next one ends in a week at most.
+    void outlandishTimesInTheFileAreCut()
+    {
+        const QByteArray file = R"({"format":"tavorin-music-library","version":1,
+            "tracks":[{"persistentID":"00000000000000A1","databaseID":1,"duration":200},
+                      {"persistentID":"00000000000000A2","databaseID":2,"duration":1e300}],
+            "playlists":[{"name":"List","trackIDs":["00000000000000A1","00000000000000A2"]}],
+            "player":{"state":"%1","currentTrackID":"00000000000000A1","currentPlaylist":"List","position":1e300}})";
+        VirtualClock clock;
+        auto paused = LibraryJson::read(QJsonDocument::fromJson(QByteArray(file).replace("%1", "paused")).object(), &clock);
+        QVERIFY(paused);
+        QCOMPARE(paused->playerPosition(), 200.0);
+
+        auto playing = LibraryJson::read(QJsonDocument::fromJson(QByteArray(file).replace("%1", "playing")).object(), &clock);
+        QVERIFY(playing);
+        QCOMPARE(currentID(*playing), QStringLiteral("00000000000000A2"));
+        QCOMPARE(playing->playerPosition(), 0.0);
+        QCOMPARE(playing->track(1)->playedCount, 1);
+        QCOMPARE(playing->track(1)->playedDate, clock.now());
+        QCOMPARE(playing->track(2)->duration, MusicTrack::maxDuration);
+        QCOMPARE(playing->msUntilSongEnd(), qint64(MusicTrack::maxDuration * 1000));
+    }
+
     void minimalFileUsesDefaults()
     {
         VirtualClock clock;
