@@ -775,7 +775,6 @@ private:
     // Everything the load does once the songs are read.
     void applyLibrary(const QList<Track> &read);
     void rebuildVersionIndex();
-    void emitDerivedChanges();
 
     // Runs a task to its end without keeping it; failures are the task's own business.
     static void detach(QCoro::Task<> task);
@@ -785,14 +784,17 @@ private:
     QCoro::Task<> sessionSaveLoop();
     QCoro::Task<> positionLoop();
     QCoro::Task<> seekBody(double target);
-    QCoro::Task<> writeRatingBody(QString songID, Stars stars);
+    QCoro::Task<> writeRatingBody(QString songID, Stars stars, qint64 rating, bool computed, qint64 previousRating,
+                                  bool previousComputed);
     QCoro::Task<> writeFavouriteBody(QString songID, bool favourite, bool dislike, bool previousFavourite,
                                      bool previousDislike);
     QCoro::Task<> restoreTagsBody(QString songID, QList<TagEntry> entries);
     QCoro::Task<> saveQuestionsBody(QList<YearQuestion> questions);
     QCoro::Task<> showInMusicBody(Track track);
     // The three writes of the undo steps, without registering another step.
-    QString applyTags(const QString &songID, const QString &comment);
+    // Puts the Comments into the model and writes its tag block; returns the Comments it
+    // replaced, nothing for a song outside the library.
+    std::optional<QString> applyTags(const QString &songID, const QString &comment);
     void applyRating(const QString &songID, qint64 rating, bool computed, const QString &actionName, bool registerUndo);
     void applyFavourite(bool favourite, bool dislike, const QString &songID, bool registerUndo);
     void pushUndo(const QString &actionName, std::function<void()> undo, std::function<void()> redo);

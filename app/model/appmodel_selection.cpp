@@ -1,6 +1,35 @@
 #include "appmodel.h"
 
-void AppModel::setSelectedID(const std::optional<QString> &id) { Q_UNUSED(id) }
-void AppModel::selectionChanged(const std::optional<QString> &previous) { Q_UNUSED(previous) }
-void AppModel::refreshShownSong() { }
-void AppModel::emitDerivedChanges() { }
+#include "artworkcache.h"
+
+// The shown song: the selected library song, else the playing one. A change of the
+// selection writes a tag edit still waiting for the song shown before, at once.
+
+void AppModel::setSelectedID(const std::optional<QString> &id)
+{
+    const std::optional<QString> previous = m_selectedID;
+    if (assign(m_selectedID, id, &AppModel::selectedIDChanged))
+        emit selectedTrackChanged();
+    selectionChanged(previous);
+}
+
+void AppModel::selectionChanged(const std::optional<QString> &previous)
+{
+    // Selecting the playing song is following the player.
+    if (m_selectedID && m_nowPlaying && *m_selectedID == m_nowPlaying->id)
+        setSelectedID(std::nullopt);
+    if (m_selectedID != previous)
+        refreshShownSong();
+}
+
+void AppModel::refreshShownSong()
+{
+    if (const std::optional<PendingTagWrite> pending = takePendingTagWrite())
+        writeEntries(pending->entries, pending->songID);
+    else if (m_saveState != SaveState::idle())
+        setSaveState(SaveState::idle());
+    reloadSongMarks();
+    const std::optional<Track> shown = selectedTrack();
+    if (shown && (!m_nowPlaying || m_nowPlaying->id != shown->id))
+        m_artworkCache->request(*shown);
+}

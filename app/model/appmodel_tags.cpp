@@ -1,28 +1,381 @@
 #include "appmodel.h"
 
-void AppModel::togglePill(const NameKey &key) { Q_UNUSED(key) }
-void AppModel::setMark(const NameKey &key, const std::optional<TagMark> &mark) { Q_UNUSED(key) Q_UNUSED(mark) }
-QList<TagEntry> AppModel::songEntries() const { return {}; }
-void AppModel::scheduleTagWrite(const QString &songID) { Q_UNUSED(songID) }
-QCoro::Task<> AppModel::tagWriteBody(TaskHandle task) { Q_UNUSED(task) co_return; }
-std::optional<AppModel::PendingTagWrite> AppModel::takePendingTagWrite() { return std::nullopt; }
-QCoro::Task<> AppModel::writeEntries(QList<TagEntry> entries, QString songID) { Q_UNUSED(entries) Q_UNUSED(songID) co_return; }
-QCoro::Task<bool> AppModel::queueVibeWrite(QStringList names, QString songID) { Q_UNUSED(names) Q_UNUSED(songID) co_return false; }
-QCoro::Task<bool> AppModel::writeVibes(QStringList names, QString songID) { Q_UNUSED(names) Q_UNUSED(songID) co_return false; }
-void AppModel::registerTagUndo(const QString &songID, const QString &comment) { Q_UNUSED(songID) Q_UNUSED(comment) }
-void AppModel::restoreTags(const QString &songID, const QString &comment) { Q_UNUSED(songID) Q_UNUSED(comment) }
-QString AppModel::applyTags(const QString &songID, const QString &comment) { Q_UNUSED(songID) Q_UNUSED(comment) return {}; }
-QCoro::Task<> AppModel::restoreTagsBody(QString songID, QList<TagEntry> entries) { Q_UNUSED(songID) Q_UNUSED(entries) co_return; }
-void AppModel::noteRecentWrite(const QString &songID) { Q_UNUSED(songID) }
-void AppModel::replaceTrack(const Track &track) { Q_UNUSED(track) }
-void AppModel::setSaveState(const SaveState &state) { Q_UNUSED(state) }
-void AppModel::reloadSongMarks() { }
-SongNameState AppModel::nameState(const NameKey &key) const { Q_UNUSED(key) return SongNameState::untagged; }
-AppModel::PillState AppModel::pillState(const NameKey &key) const { Q_UNUSED(key) return PillState::off; }
-bool AppModel::isSuggested(const NameKey &key) const { Q_UNUSED(key) return false; }
-std::optional<VibeSuggestion> AppModel::vibeSuggestion(const NameKey &key) const { Q_UNUSED(key) return std::nullopt; }
-QList<VibeSuggestion> AppModel::openVibeSuggestions() const { return {}; }
-QList<SourcedVibe> AppModel::crowdVibes(const QString &songID) const { Q_UNUSED(songID) return {}; }
+#include "clock.h"
+#include "error.h"
+#include "featureusage.h"
+#include "modelundocommand.h"
+#include "musicwriter.h"
+#include "tagblock.h"
+#include "tagname.h"
+
+#include <QPointer>
+#include <QPromise>
+
+#include <QCoro/QCoroFuture>
+
+// The shown song's tag marks, the pill states drawn for them, the click that moves a
+// mark, and the write of the tag block 1.5 seconds after the last click, verified by the
+// player and undoable as one step per batch of clicks.
+
+// ---- Marks of the shown song.
+
+void AppModel::reloadSongMarks()
+{
+    QHash<NameKey, TagMark> marks;
+    QList<NameKey> order;
+    if (const std::optional<Track> shown = selectedTrack()) {
+        QHash<NameKey, QString> display = m_displayName;
+        for (const TagEntry &entry : TagBlock::parse(shown->comment).entries) {
+            const NameKey key = entry.key();
+            if (!display.contains(key))
+                display.insert(key, entry.name);
+            marks.insert(key, entry.mark);
+            order.append(key);
+        }
+        setDisplayNames(display);
+    }
+    setSongMarks(marks);
+    setSongOrder(order);
+}
+
+// ---- Pill states and suggestions.
+
+SongNameState AppModel::nameState(const NameKey &key) const
+{
+    if (const auto mark = m_songMarks.constFind(key); mark != m_songMarks.constEnd())
+        return *mark == TagMark::has ? SongNameState::has : SongNameState::isNot;
+    const std::optional<Track> shown = selectedTrack();
+    if (!shown)
+        return SongNameState::untagged;
+    return !shown->genre.isEmpty() && NameKey(shown->genre) == key ? SongNameState::library : SongNameState::untagged;
+}
+
+QList<VibeSuggestion> AppModel::openVibeSuggestions() const
+{
+    const std::optional<Track> shown = selectedTrack();
+    if (!shown)
+        return {};
+    QList<VibeSuggestion> open;
+    for (const VibeSuggestion &suggestion : m_vibeStore->data().pendingSuggestions(shown->id)) {
+        if (nameState(NameKey(suggestion.name)) == SongNameState::untagged)
+            open.append(suggestion);
+    }
+    return open;
+}
+
+std::optional<VibeSuggestion> AppModel::vibeSuggestion(const NameKey &key) const
+{
+    for (const VibeSuggestion &suggestion : openVibeSuggestions()) {
+        if (NameKey(suggestion.name) == key)
+            return suggestion;
+    }
+    return std::nullopt;
+}
+
+QList<SourcedVibe> AppModel::crowdVibes(const QString &songID) const
+{
+    const auto song = m_tracks.constFind(songID);
+    if (song == m_tracks.constEnd())
+        return {};
+    return m_crowd->sourcedVibes(*song, vibeNames());
+}
+
+bool AppModel::isSuggested(const NameKey &key) const
+{
+    const std::optional<Track> shown = selectedTrack();
+    if (!shown || nameState(key) != SongNameState::untagged)
+        return false;
+    if (vibeSuggestion(key))
+        return true;
+    const QList<SourcedVibe> crowd = crowdVibes(shown->id);
+    return std::any_of(crowd.cbegin(), crowd.cend(), [&key](const SourcedVibe &vibe) { return NameKey(vibe.name) == key; });
+}
+
+AppModel::PillState AppModel::pillState(const NameKey &key) const
+{
+    if (vibeSuggestion(key))
+        return PillState::claude;
+    if (isSuggested(key))
+        return PillState::suggested;
+    switch (nameState(key)) {
+    case SongNameState::untagged: return PillState::off;
+    case SongNameState::library: return PillState::library;
+    case SongNameState::has: return PillState::include;
+    case SongNameState::isNot: return PillState::exclude;
+    }
+    return PillState::off;
+}
+
 QString AppModel::nameStateOf(const QString &key) const { return toRaw(nameState(NameKey::fromRawValue(key))); }
 QString AppModel::pillStateOf(const QString &key) const { return toRaw(pillState(NameKey::fromRawValue(key))); }
-void AppModel::pushUndo(const QString &actionName, std::function<void()> undo, std::function<void()> redo) { Q_UNUSED(actionName) Q_UNUSED(undo) Q_UNUSED(redo) }
+
+// ---- The click and the marks.
+
+void AppModel::togglePill(const NameKey &key)
+{
+    const std::optional<VibeSuggestion> suggestion = vibeSuggestion(key);
+    FeatureUsage::shared().record(suggestion ? FeatureID::acceptVibes : FeatureID::songTags);
+    const std::optional<Track> shown = selectedTrack();
+    if (!shown || !m_tracks.contains(shown->id))
+        return; // a streamed song cannot be tagged
+    const QString name = displayName(key);
+    if (!TagName::validate(name)) {
+        setSaveState(SaveState::failed(name + QStringLiteral(" can't be used as a tag (contains + ~ ; [ or ]).")));
+        return;
+    }
+    if (suggestion && nameState(key) == SongNameState::untagged)
+        m_vibeStore->decide(suggestion->name, shown->id, SuggestionStatus::accepted, now());
+    std::optional<TagMark> mark;
+    switch (nameState(key)) {
+    case SongNameState::untagged: mark = TagMark::has; break;
+    case SongNameState::library: mark = TagMark::isNot; break;
+    case SongNameState::has: mark = TagMark::isNot; break;
+    case SongNameState::isNot: mark = std::nullopt; break;
+    }
+    setMark(key, mark);
+    setPendingEntries(songEntries());
+    scheduleTagWrite(shown->id);
+}
+
+void AppModel::setMark(const NameKey &key, const std::optional<TagMark> &mark)
+{
+    QHash<NameKey, TagMark> marks = m_songMarks;
+    QList<NameKey> order = m_songOrder;
+    if (mark) {
+        marks.insert(key, *mark);
+        if (!order.contains(key))
+            order.append(key);
+    } else {
+        marks.remove(key);
+        order.removeAll(key);
+    }
+    setSongMarks(marks);
+    setSongOrder(order);
+}
+
+QList<TagEntry> AppModel::songEntries() const
+{
+    QList<TagEntry> entries;
+    for (const NameKey &key : m_songOrder) {
+        const auto mark = m_songMarks.constFind(key);
+        if (mark != m_songMarks.constEnd())
+            entries.append(TagEntry(TagName::compact(displayName(key)), *mark));
+    }
+    return entries;
+}
+
+// ---- The debounced write.
+
+void AppModel::scheduleTagWrite(const QString &songID)
+{
+    setSaveState(SaveState::saving());
+    if (m_pendingTagSongID != songID) {
+        // A new batch: one undo step takes back all its clicks.
+        if (const auto song = m_tracks.constFind(songID); song != m_tracks.constEnd())
+            registerTagUndo(songID, song->comment);
+    }
+    setPendingTagSongID(songID);
+    cancel(m_tagWrite);
+    m_tagWrite = std::make_shared<TimedTask>();
+    tagWriteBody(m_tagWrite);
+}
+
+QCoro::Task<> AppModel::tagWriteBody(TaskHandle task)
+{
+    QPointer<AppModel> self(this);
+    co_await m_clock->sleep(1500);
+    if (task->cancelled || !self)
+        co_return;
+    if (const std::optional<PendingTagWrite> pending = takePendingTagWrite())
+        co_await writeEntries(pending->entries, pending->songID);
+}
+
+std::optional<AppModel::PendingTagWrite> AppModel::takePendingTagWrite()
+{
+    if (!m_pendingTagSongID)
+        return std::nullopt;
+    const QString songID = *m_pendingTagSongID;
+    setPendingTagSongID(std::nullopt);
+    cancel(m_tagWrite);
+    return PendingTagWrite{songID, m_pendingEntries};
+}
+
+QCoro::Task<> AppModel::writeEntries(QList<TagEntry> entries, QString songID)
+{
+    QPointer<AppModel> self(this);
+    noteRecentWrite(songID);
+    try {
+        const QString stored = co_await MusicWriter::setTags(entries, songID);
+        if (!self)
+            co_return;
+        if (const auto song = m_tracks.constFind(songID); song != m_tracks.constEnd()) {
+            Track changed = *song;
+            changed.comment = stored;
+            replaceTrack(changed);
+        }
+        rebuildPalette();
+        setSaveState(SaveState::saved());
+    } catch (const Error &error) {
+        if (self)
+            setSaveState(SaveState::failed(error.description()));
+    }
+}
+
+// ---- Undo and redo.
+
+void AppModel::pushUndo(const QString &actionName, std::function<void()> undo, std::function<void()> redo)
+{
+    if (QUndoStack *stack = m_undoManager.data())
+        stack->push(new ModelUndoCommand(actionName, std::move(undo), std::move(redo)));
+}
+
+void AppModel::registerTagUndo(const QString &songID, const QString &comment)
+{
+    // Undo brings back `comment` and keeps what it replaced for the redo, and so on.
+    auto other = std::make_shared<QString>(comment);
+    QPointer<AppModel> self(this);
+    const auto swap = [self, songID, other] {
+        if (!self)
+            return;
+        if (const std::optional<QString> previous = self->applyTags(songID, *other))
+            *other = *previous;
+    };
+    pushUndo(QStringLiteral("Tags"), swap, swap);
+}
+
+void AppModel::restoreTags(const QString &songID, const QString &comment)
+{
+    if (const std::optional<QString> previous = applyTags(songID, comment))
+        registerTagUndo(songID, *previous);
+}
+
+std::optional<QString> AppModel::applyTags(const QString &songID, const QString &comment)
+{
+    if (m_pendingTagSongID == songID) {
+        cancel(m_tagWrite); // the waiting clicks are dropped, not written
+        setPendingTagSongID(std::nullopt);
+    }
+    const auto song = m_tracks.constFind(songID);
+    if (song == m_tracks.constEnd())
+        return std::nullopt;
+    const QString previous = song->comment;
+    const QList<TagEntry> entries = TagBlock::parse(comment).entries;
+    Track restored = *song;
+    restored.comment = comment;
+    replaceTrack(restored);
+    if (const std::optional<Track> shown = selectedTrack(); shown && shown->id == songID)
+        reloadSongMarks();
+    setSaveState(SaveState::saving());
+    restoreTagsBody(songID, entries);
+    return previous;
+}
+
+QCoro::Task<> AppModel::restoreTagsBody(QString songID, QList<TagEntry> entries)
+{
+    QPointer<AppModel> self(this);
+    try {
+        const QString stored = co_await MusicWriter::setTags(entries, songID);
+        if (!self)
+            co_return;
+        if (const auto song = m_tracks.constFind(songID); song != m_tracks.constEnd()) {
+            Track changed = *song;
+            changed.comment = stored;
+            replaceTrack(changed);
+        }
+        rebuildPalette();
+        setSaveState(SaveState::saved());
+    } catch (const Error &error) {
+        if (self)
+            setSaveState(SaveState::failed(error.description()));
+    }
+}
+
+// ---- Vibe writes, one after the other.
+
+QCoro::Task<bool> AppModel::queueVibeWrite(QStringList names, QString songID)
+{
+    QPointer<AppModel> self(this);
+    const std::optional<QFuture<bool>> earlier = m_vibeWriteChain;
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    m_vibeWriteChain = promise->future();
+    if (earlier)
+        co_await *earlier;
+    bool result = false;
+    if (self)
+        result = co_await writeVibes(names, songID);
+    promise->addResult(result);
+    promise->finish();
+    co_return result;
+}
+
+QCoro::Task<bool> AppModel::writeVibes(QStringList names, QString songID)
+{
+    QPointer<AppModel> self(this);
+    if (m_pendingTagSongID == songID) {
+        if (const std::optional<PendingTagWrite> pending = takePendingTagWrite())
+            co_await writeEntries(pending->entries, pending->songID);
+        if (!self)
+            co_return false;
+    }
+    const auto song = m_tracks.constFind(songID);
+    if (song == m_tracks.constEnd())
+        co_return false;
+    Track copy = *song;
+    const ParsedComment parsed = TagBlock::parse(copy.comment);
+    QSet<NameKey> existing;
+    for (const TagEntry &entry : parsed.entries)
+        existing.insert(entry.key());
+    QList<TagEntry> entries = parsed.entries;
+    bool added = false;
+    for (const QString &name : std::as_const(names)) {
+        const NameKey key(name);
+        if (existing.contains(key) || !TagName::validate(name))
+            continue;
+        existing.insert(key);
+        entries.append(TagEntry(TagName::compact(name), TagMark::has));
+        added = true;
+    }
+    if (!added)
+        co_return true;
+    registerTagUndo(songID, copy.comment);
+    setSaveState(SaveState::saving());
+    noteRecentWrite(songID);
+    try {
+        copy.comment = co_await MusicWriter::setTags(entries, songID);
+        if (!self)
+            co_return false;
+        replaceTrack(copy);
+        rebuildPalette();
+        if (const std::optional<Track> shown = selectedTrack(); shown && shown->id == songID)
+            reloadSongMarks();
+        setSaveState(SaveState::saved());
+        co_return true;
+    } catch (const Error &error) {
+        if (self)
+            setSaveState(SaveState::failed(error.description()));
+    }
+    co_return false;
+}
+
+// ---- Recent writes, replacing a song, the save state.
+
+void AppModel::noteRecentWrite(const QString &songID)
+{
+    m_recentWrites.insert(songID, now());
+    emit recentWritesChanged();
+}
+
+void AppModel::replaceTrack(const Track &track)
+{
+    storeTrack(track);
+    if (m_nowPlaying && m_nowPlaying->id == track.id)
+        setNowPlaying(track);
+    m_engine->replace(track);
+}
+
+void AppModel::setSaveState(const SaveState &state)
+{
+    if (assign(m_saveState, state, &AppModel::saveStateChanged))
+        reportSaveState();
+}
