@@ -9,6 +9,8 @@
 #include <QDBusMessage>
 #include <QFileInfo>
 
+#include <algorithm>
+
 StandInService::StandInService(QString libraryPath, QObject *parent)
     : QObject(parent)
     , m_libraryPath(std::move(libraryPath))
@@ -19,15 +21,11 @@ StandInService::StandInService(QString libraryPath, QObject *parent)
     m_scripts.setExpiryTimeout(-1);
 
     m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(saveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &StandInService::save);
 
     // Both may be emitted on the script thread; the receiver context queues them here,
     // in the order they happened.
-    connect(m_standIn, &MusicStandIn::libraryChanged, this, [this] {
-        if (m_published)
-            m_saveTimer.start();
-    });
+    connect(m_standIn, &MusicStandIn::libraryChanged, this, &StandInService::scheduleSave);
     connect(m_standIn, &MusicStandIn::playerInfo, this, [this](const PlayerNotification &n) {
         emit PlayerInfo(n.persistentID, n.name, n.artist, n.album, n.playerState);
     });
@@ -121,12 +119,26 @@ StandInService::PlayerSettings StandInService::playerSettings() const
 // what plays) are saved too when a script changed them.
 void StandInService::noteScriptRan()
 {
-    if (m_published && playerSettings() != m_savedSettings)
-        m_saveTimer.start();
+    if (playerSettings() != m_savedSettings)
+        scheduleSave();
+}
+
+void StandInService::scheduleSave()
+{
+    if (!m_published)
+        return;
+    // Restarting the delay at every change alone would put the write off for as long as
+    // the changes keep coming.
+    if (!m_unsavedSince.isValid())
+        m_unsavedSince.start();
+    const qint64 left = saveBoundMs - m_unsavedSince.elapsed();
+    m_saveTimer.start(int(std::clamp<qint64>(left, 0, saveDelayMs)));
 }
 
 bool StandInService::save()
 {
+    // Changes made from here on are not in this write; they arm the timer again.
+    m_unsavedSince.invalidate();
     m_savedSettings = playerSettings();
     auto written = LibraryFile::write(m_libraryPath, m_standIn->toJson());
     if (!written) {

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -20,12 +21,18 @@ class SystemClock;
 // it owns the player on the real clock, keeps the library in one JSON file, runs every
 // script on a worker thread in the order the calls arrive, relays the player notification
 // as a D-Bus signal, and lets the player move on at each song's end as time passes.
+//
+// Saving: a change is written 200 ms (saveDelayMs) after the last one, so a burst of
+// changes costs one write; but however busy a client keeps the player, a change is on
+// disk at most 1 s (saveBoundMs) after it was made, plus the time the write takes. A
+// clean stop (SIGTERM, SIGINT, SIGHUP) writes whatever is left.
 class StandInService : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.velstrad.Tavorin.MusicStandIn")
 public:
     static constexpr int saveDelayMs = 200;
+    static constexpr int saveBoundMs = 1000;
 
     enum class PublishError { objectPathTaken, nameTaken };
 
@@ -57,6 +64,8 @@ private:
     using PlayerSettings = std::tuple<int, int, qint64, qint64, int, bool, bool>;
     [[nodiscard]] PlayerSettings playerSettings() const;
     void noteScriptRan();
+    // Arms the save timer for a change just made, never past the bound.
+    void scheduleSave();
     bool save();
 
     QString m_libraryPath;
@@ -64,6 +73,7 @@ private:
     MusicStandIn *m_standIn;
     QThreadPool m_scripts; // one thread: scripts run one at a time, in order
     QTimer m_saveTimer;
+    QElapsedTimer m_unsavedSince; // invalid while the file holds everything
     std::optional<QDBusConnection> m_bus;
     PlayerSettings m_savedSettings;
     bool m_newLibrary = false;

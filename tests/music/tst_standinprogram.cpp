@@ -14,6 +14,7 @@
 #include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -349,6 +350,58 @@ private slots:
     {
         QVERIFY(run(u"tell application \"Music\" to set sound volume to 33"_s));
         QTRY_COMPARE(savedVolume(m_libraryPath), 33);
+    }
+
+    // However busy a client keeps the player, its changes reach the file in bounded time:
+    // a change every 50 ms for 2.5 s, then a kill that leaves no chance of a last write,
+    // and the file holds changes of that run, complete.
+    void busyLibraryStillReachesTheFile()
+    {
+        const auto library = LibraryFile::read(m_libraryPath);
+        QVERIFY(library);
+        QJsonObject first;
+        for (const QJsonValue &track : library->value(u"tracks").toArray()) {
+            if (track.toObject().value(u"inLibrary").toBool(true)) {
+                first = track.toObject();
+                break;
+            }
+        }
+        const QString persistentID = first.value(u"persistentID").toString();
+        const auto setComment = [&](int change) {
+            return run(u"tell application \"Music\" to set comment of track id %1 of library playlist 1 of source 1 to \"change %2\""_s
+                           .arg(first.value(u"databaseID").toInteger())
+                           .arg(change));
+        };
+        const auto savedComment = [&]() -> QString {
+            const auto saved = LibraryFile::read(m_libraryPath);
+            if (!saved)
+                return u"unreadable: "_s + saved.error();
+            for (const QJsonValue &track : saved->value(u"tracks").toArray()) {
+                if (track.toObject().value(u"persistentID").toString() == persistentID)
+                    return track.toObject().value(u"comment").toString();
+            }
+            return QString();
+        };
+        QVERIFY(setComment(0));
+        QTRY_COMPARE(savedComment(), u"change 0"_s);
+
+        QElapsedTimer busy;
+        busy.start();
+        int changes = 0;
+        while (busy.elapsed() < 2500) {
+            QVERIFY(setComment(++changes));
+            QThread::msleep(50);
+        }
+        const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(StandInBus::serviceName);
+        QVERIFY(pid.isValid());
+        QCOMPARE(::kill(pid_t(pid.value()), SIGKILL), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!nameIsOwned(), 10000);
+        // The next script starts the program again, for the tests after this one.
+        auto restart = qScopeGuard([this] { (void)run(u"tell application \"Music\" to return 1"_s); });
+
+        const QString saved = savedComment();
+        QVERIFY2(saved.startsWith(u"change "_s) && saved != u"change 0"_s, qPrintable(saved));
+        QVERIFY2(saved.sliced(7).toInt() <= changes, qPrintable(saved));
     }
 
     void secondInstanceLeavesAtOnce()
