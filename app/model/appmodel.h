@@ -186,6 +186,9 @@ public:
     // bus; tests hand in the in-process player.
     using ObserverStarter = std::function<void(NowPlayingObserver &, NowPlayingObserver::Callback)>;
     void setObserverStarter(ObserverStarter starter) { m_observerStarter = std::move(starter); }
+    // How addresses are opened: by default with the desktop's handler; tests record them.
+    using UrlOpener = std::function<void(const QUrl &)>;
+    void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
 
     [[nodiscard]] Clock *clock() const { return m_clock; }
 
@@ -800,8 +803,19 @@ private:
     void pushUndo(const QString &actionName, std::function<void()> undo, std::function<void()> redo);
     // After a year was written: the engine's original years, the counts, the fetcher.
     void yearSaved(const Track &changed, const QString &field);
+    // How a year write ended: the field written, or nothing (and whether it failed).
+    struct YearWrite
+    {
+        std::optional<QString> field;
+        bool failed = false;
+    };
+    QCoro::Task<YearWrite> writeOriginalYear(int year, QString songID);
     void handOriginalYearsToEngine();
-    QString resolvePlayingID(const QString &persistentID, const NowPlayingInfo &info);
+    // The library song a notified persistent ID stands for (a streamed song may be one).
+    std::optional<QString> resolvePlayingID(const QString &persistentID, const NowPlayingInfo &info);
+    // Appends a tick of the engine to its chain.
+    void chainTick();
+    static void openWithDesktop(const QUrl &url);
     [[nodiscard]] QDateTime now() const;
     [[nodiscard]] QList<IndexedTrack> indexedList() const;
     [[nodiscard]] QList<PaletteName> listedGenres() const;
@@ -809,6 +823,7 @@ private:
     Clock *m_clock = nullptr;
     std::unique_ptr<Clock> m_ownClock;
     ObserverStarter m_observerStarter;
+    UrlOpener m_urlOpener = &AppModel::openWithDesktop;
 
     // Constant services.
     QueueEngine *m_engine = nullptr;

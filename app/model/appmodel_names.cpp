@@ -437,9 +437,13 @@ void AppModel::noteStartingNames(bool hadSettings)
         if (shown != m_shown)
             setShown(shown);
     }
-    QStringList raw;
-    for (const NameKey &key : std::as_const(starting))
-        raw.append(key.rawValue());
+    // Names seen before stay seen, also while the seed file cannot be read, so that a
+    // name the user hid is never offered again.
+    QStringList raw = seen.toStringList();
+    for (const NameKey &key : std::as_const(starting)) {
+        if (!raw.contains(key.rawValue()))
+            raw.append(key.rawValue());
+    }
     defaults.setValue(seenStartingNamesKey, raw);
 }
 

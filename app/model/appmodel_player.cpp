@@ -1,22 +1,325 @@
 #include "appmodel.h"
 
-QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info) { Q_UNUSED(info) co_return; }
-QCoro::Task<> AppModel::refreshPosition(double after) { Q_UNUSED(after) co_return; }
-QString AppModel::resolvePlayingID(const QString &persistentID, const NowPlayingInfo &info) { Q_UNUSED(info) return persistentID; }
-double AppModel::position(const QDateTime &at) const { Q_UNUSED(at) return m_positionAnchor; }
-void AppModel::seek(double to) { Q_UNUSED(to) }
-QCoro::Task<> AppModel::seekBody(double target) { Q_UNUSED(target) co_return; }
-QCoro::Task<> AppModel::playPause() { co_return; }
-QCoro::Task<> AppModel::previous() { co_return; }
-void AppModel::skip() { }
-void AppModel::reshuffle() { }
-void AppModel::showInMusic(const std::optional<QString> &songID) { Q_UNUSED(songID) }
-QCoro::Task<> AppModel::showInMusicBody(Track track) { Q_UNUSED(track) co_return; }
-QCoro::Task<> AppModel::openInAppleMusic(Track track) { Q_UNUSED(track) co_return; }
-QCoro::Task<std::optional<QUrl>> AppModel::shareLink(Track track) { Q_UNUSED(track) co_return std::nullopt; }
-std::optional<QUrl> AppModel::appleMusicAddress(const Track &track, const std::optional<QUrl> &link) { Q_UNUSED(track) Q_UNUSED(link) return std::nullopt; }
+#include "clock.h"
+#include "error.h"
+#include "featureusage.h"
+#include "transport.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QUrlQuery>
+
+#include <cmath>
+
+// Following the player: every notification chains a tick of the engine, refreshes the
+// play state and position, resolves the playing song (a streamed song that is also in the
+// library counts as the library song) and, at a change of song, moves everything bound to
+// the shown song along. And the transport: play and pause, previous, skip, seek, reshuffle,
+// show in the player and the catalogue links.
+
+namespace {
+
+const QString playing = QStringLiteral("Playing");
+const QString stopped = QStringLiteral("Stopped");
+const QString catalogueHost = QStringLiteral("music.apple.com");
+
+// A song the player plays that is not in the library, as its notification describes it.
+Track streamedTrack(const QString &id, const NowPlayingInfo &info)
+{
+    Track track;
+    track.id = id;
+    track.title = info.title;
+    track.artist = info.artist;
+    track.album = info.album;
+    return track;
+}
+
+} // namespace
+
+void AppModel::chainTick()
+{
+    QPointer<QueueEngine> engine(m_engine);
+    m_engine->runChained([engine]() -> QCoro::Task<> {
+        if (engine)
+            co_await engine->tick();
+    });
+}
+
+QCoro::Task<> AppModel::refreshPosition(double after)
+{
+    QPointer<AppModel> self(this);
+    if (after > 0)
+        co_await m_clock->sleep(qint64(after * 1000));
+    if (!self)
+        co_return;
+    try {
+        const Transport::Position read = co_await Transport::position();
+        if (self)
+            setPosition(read.position, now(), read.duration, read.isPlaying);
+    } catch (const std::exception &) {
+        // The values stay as they were.
+    }
+}
+
+std::optional<QString> AppModel::resolvePlayingID(const QString &persistentID, const NowPlayingInfo &info)
+{
+    const QString id = m_libraryCopy.value(persistentID, persistentID);
+    if (m_tracks.contains(id))
+        return id;
+    const std::optional<QString> copy = findLibraryCopy(info.artist, info.title, info.album, m_duration);
+    if (!copy)
+        return id;
+    setLibraryCopy(id, *copy);
+    qCInfo(appLog, "Stream %s is the library song %s", qUtf8Printable(id), qUtf8Printable(*copy));
+    return copy;
+}
+
+QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
+{
+    QPointer<AppModel> self(this);
+    chainTick();
+    setIsPlaying(info.state == playing);
+    try {
+        const Transport::Position read = co_await Transport::position();
+        if (!self)
+            co_return;
+        setPosition(read.position, now(), read.duration, read.isPlaying);
+    } catch (const std::exception &) {
+        if (!self)
+            co_return;
+    }
+
+    std::optional<QString> id;
+    if (info.persistentID) {
+        id = resolvePlayingID(*info.persistentID, info);
+    } else if (info.state != stopped) {
+        try {
+            const std::optional<NowPlayingInfo> current = co_await NowPlayingObserver::current();
+            if (!self)
+                co_return;
+            if (current) {
+                info = *current;
+                if (info.persistentID)
+                    id = resolvePlayingID(*info.persistentID, info);
+            }
+        } catch (const std::exception &) {
+            if (!self)
+                co_return;
+        }
+    }
+    const std::optional<QString> playingID = m_nowPlaying ? std::optional<QString>(m_nowPlaying->id) : std::nullopt;
+    if (id == playingID)
+        co_return;
+
+    // The old song's waiting tag edit is written before anything moves to the new song.
+    if (const std::optional<PendingTagWrite> pending = takePendingTagWrite()) {
+        co_await writeEntries(pending->entries, pending->songID);
+        if (!self)
+            co_return;
+    }
+    if (!id)
+        setNowPlaying(std::nullopt);
+    else if (const auto song = m_tracks.constFind(*id); song != m_tracks.constEnd())
+        setNowPlaying(*song);
+    else
+        setNowPlaying(streamedTrack(*id, info));
+
+    pickUpMusicChanges(true);
+    m_lookAhead->songChanged(*this);
+    m_crowdAhead->songChanged(*this);
+    const std::optional<QString> nowID = m_nowPlaying ? std::optional<QString>(m_nowPlaying->id) : std::nullopt;
+    if (m_vibesOfferFor != nowID)
+        setVibesOfferFor(std::nullopt);
+    if (m_selectedID) {
+        setSelectedID(std::nullopt);
+    } else {
+        reloadSongMarks();
+        setSaveState(SaveState::idle());
+    }
+    if (m_artwork)
+        setArtwork(std::nullopt);
+    if (!m_nowPlaying)
+        co_return;
+
+    const Track song = *m_nowPlaying;
+    try {
+        const std::optional<QByteArray> bytes = co_await Transport::artwork(song.id);
+        if (!self)
+            co_return;
+        if (bytes && m_nowPlaying && m_nowPlaying->id == song.id) {
+            QImage image;
+            if (image.loadFromData(*bytes) && !image.isNull())
+                setArtwork(image, *bytes);
+        }
+    } catch (const std::exception &) {
+        if (!self)
+            co_return;
+    }
+    if (m_nowPlaying && isStreamed(*m_nowPlaying))
+        co_await enrichNowPlaying(*m_nowPlaying);
+}
+
+// ---- Transport.
+
+double AppModel::position(const QDateTime &at) const
+{
+    if (!m_isPlaying)
+        return m_positionAnchor;
+    return std::min(m_positionAnchor + double(m_positionDate.msecsTo(at)) / 1000.0, m_duration);
+}
+
 double AppModel::positionNow() const { return position(now()); }
-void AppModel::togglePlayPause() { }
-void AppModel::goToPrevious() { }
-void AppModel::showInMusicNow(const QString &songID) { Q_UNUSED(songID) }
-void AppModel::openInAppleMusicNow(const QString &songID) { Q_UNUSED(songID) }
+
+void AppModel::seek(double to)
+{
+    if (!(m_duration > 0))
+        return;
+    const double target = std::min(std::isnan(to) || to < 0 ? 0.0 : to, m_duration - 0.5);
+    setPosition(target, now(), m_duration, m_isPlaying);
+    seekBody(target);
+}
+
+QCoro::Task<> AppModel::seekBody(double target)
+{
+    QPointer<AppModel> self(this);
+    try {
+        co_await Transport::seek(target);
+    } catch (const std::exception &) {
+        // The position read below shows where the player really is.
+    }
+    if (!self)
+        co_return;
+    chainTick(); // the engine reschedules its switch for the new position
+    co_await refreshPosition(0.3);
+}
+
+QCoro::Task<> AppModel::playPause()
+{
+    QPointer<AppModel> self(this);
+    try {
+        co_await Transport::playPause();
+    } catch (const std::exception &) {
+    }
+    if (self)
+        co_await refreshPosition(0.3);
+}
+
+QCoro::Task<> AppModel::previous()
+{
+    QPointer<AppModel> self(this);
+    try {
+        co_await Transport::previousTrack();
+    } catch (const std::exception &) {
+    }
+    if (self)
+        co_await refreshPosition(0.4);
+}
+
+void AppModel::skip()
+{
+    QPointer<QueueEngine> engine(m_engine);
+    m_engine->runChained([engine]() -> QCoro::Task<> {
+        if (engine)
+            co_await engine->next();
+    });
+}
+
+void AppModel::reshuffle()
+{
+    FeatureUsage::shared().record(FeatureID::reshuffle);
+    if (m_order == PlayOrder::inOrder)
+        setOrder(PlayOrder::random);
+    else
+        m_engine->reshuffle();
+}
+
+void AppModel::showInMusic(const std::optional<QString> &songID)
+{
+    if (!songID)
+        return;
+    if (const auto song = m_tracks.constFind(*songID); song != m_tracks.constEnd())
+        showInMusicBody(*song);
+    else if (m_nowPlaying && m_nowPlaying->id == *songID)
+        openInAppleMusic(*m_nowPlaying);
+}
+
+QCoro::Task<> AppModel::showInMusicBody(Track track)
+{
+    QPointer<AppModel> self(this);
+    try {
+        co_await Transport::reveal(track);
+    } catch (const Error &error) {
+        if (self)
+            flashError(QStringLiteral("Couldn't open in Music: ") + error.description());
+    } catch (const std::exception &error) {
+        if (self)
+            flashError(QStringLiteral("Couldn't open in Music: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+std::optional<QUrl> AppModel::appleMusicAddress(const Track &track, const std::optional<QUrl> &link)
+{
+    // Only a link of the catalogue itself is opened; anything else becomes a search.
+    QUrl address;
+    if (link && link->isValid() && link->scheme() == u"https" && link->host() == catalogueHost) {
+        address = *link;
+    } else {
+        address.setScheme(QStringLiteral("https"));
+        address.setHost(catalogueHost);
+        address.setPath(QStringLiteral("/search"));
+        QUrlQuery query;
+        const QString term = track.artist + QLatin1Char(' ') + track.title;
+        query.addQueryItem(QStringLiteral("term"), QString::fromLatin1(QUrl::toPercentEncoding(term)));
+        address.setQuery(query);
+    }
+    address.setScheme(QStringLiteral("music"));
+    if (!address.isValid())
+        return std::nullopt;
+    return address;
+}
+
+QCoro::Task<> AppModel::openInAppleMusic(Track track)
+{
+    QPointer<AppModel> self(this);
+    const std::optional<QUrl> link = co_await shareLink(track);
+    if (!self)
+        co_return;
+    if (const std::optional<QUrl> address = appleMusicAddress(track, link))
+        m_urlOpener(*address);
+}
+
+QCoro::Task<std::optional<QUrl>> AppModel::shareLink(Track track)
+{
+    QPointer<AppModel> self(this);
+    if (const auto known = m_shareLinks.constFind(track.id); known != m_shareLinks.constEnd())
+        co_return *known;
+    std::optional<QUrl> link;
+    try {
+        link = co_await AppleCatalog::songLink(track.title, track.artist);
+    } catch (const std::exception &) {
+        link = std::nullopt; // remembered as none for the rest of the run
+    }
+    if (self)
+        setShareLink(track.id, link);
+    co_return link;
+}
+
+// ---- For QML.
+
+void AppModel::togglePlayPause() { playPause(); }
+void AppModel::goToPrevious() { previous(); }
+
+void AppModel::showInMusicNow(const QString &songID)
+{
+    showInMusic(songID.isEmpty() ? std::nullopt : std::optional<QString>(songID));
+}
+
+void AppModel::openInAppleMusicNow(const QString &songID)
+{
+    if (const auto song = m_tracks.constFind(songID); song != m_tracks.constEnd())
+        openInAppleMusic(*song);
+    else if (m_nowPlaying && m_nowPlaying->id == songID)
+        openInAppleMusic(*m_nowPlaying);
+}
+
+void AppModel::openWithDesktop(const QUrl &url) { QDesktopServices::openUrl(url); }

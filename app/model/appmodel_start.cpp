@@ -1,11 +1,124 @@
 #include "appmodel.h"
 
-QCoro::Task<> AppModel::start() { co_return; }
-void AppModel::restoreSessionAndWatch() { }
-void AppModel::saveSessionIfChanged() { }
-QCoro::Task<> AppModel::sessionSaveLoop() { co_return; }
-QCoro::Task<> AppModel::positionLoop() { co_return; }
-void AppModel::startApp() { }
-void AppModel::retryLoad() { }
-void AppModel::applicationBecameActive() { }
-void AppModel::applicationWillTerminate() { }
+#include "artworkcache.h"
+#include "clock.h"
+#include "featureusage.h"
+#include "gurudiscover.h"
+#include "queuesession.h"
+#include "twinqueue.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+
+// Start-up: the saved session, the two ten-second loops, the app's activation and
+// termination, the player's notifications, the volume left low by a cut-short fade, the
+// library load, the first tick and the automatic backup.
+
+QCoro::Task<> AppModel::start()
+{
+    if (m_started)
+        co_return;
+    setStarted(true);
+    QPointer<AppModel> self(this);
+    // The platform's process activity, which keeps timers from being throttled, has no
+    // counterpart here: nothing throttles the app's timers, so there is nothing to begin.
+    restoreSessionAndWatch();
+    positionLoop();
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                applicationBecameActive();
+        });
+    }
+    m_observerStarter(*m_observer, [self](const NowPlayingInfo &info) {
+        if (self)
+            self->nowPlayingChanged(info);
+    });
+
+    if (const std::optional<int> volume = co_await TwinQueue::restoreVolumeIfLow()) {
+        if (!self)
+            co_return;
+        qCInfo(appLog, "Music volume was near 0 at launch; restored to %d", *volume);
+        m_engine->log(QStringLiteral("Music's volume was left near 0 (a song switch cut short); set back to ")
+                      + QString::number(*volume));
+    }
+    if (!self)
+        co_return;
+    co_await loadLibrary();
+    if (!self)
+        co_return;
+    co_await AppleMusicAccess::shared().refresh(false);
+    if (!self)
+        co_return;
+    if (VibeSettingsStore::shared().value().lookUpWhilePlaying)
+        FeatureUsage::shared().record(FeatureID::vibesAsPlay);
+    chainTick();
+    std::optional<NowPlayingInfo> current;
+    try {
+        current = co_await NowPlayingObserver::current();
+    } catch (const std::exception &) {
+        current = std::nullopt; // the first tick still runs
+    }
+    if (!self)
+        co_return;
+    if (current)
+        co_await nowPlayingChanged(*current);
+    if (self)
+        co_await autoBackupIfDue();
+}
+
+void AppModel::restoreSessionAndWatch()
+{
+    if (const std::optional<QueueSession> session = QueueSession::load(m_clock)) {
+        m_engine->setPendingRestore(session);
+        m_discover->mergeCatalogIDs(session->catalogIDs);
+        for (const Track &song : session->streamed) {
+            if (const auto url = session->artworkURLs.constFind(song.id); url != session->artworkURLs.constEnd())
+                m_artworkCache->setRemoteURL(*url, song.id);
+        }
+    }
+    sessionSaveLoop();
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &AppModel::applicationWillTerminate);
+}
+
+void AppModel::saveSessionIfChanged()
+{
+    // Unchanged snapshots (save time aside) are not written again; a failed write is tried
+    // again at the next step.
+    m_sessionSaver->saveIfChanged(m_engine->makeSession(m_discover->catalogByPID(), m_artworkCache), m_clock);
+}
+
+QCoro::Task<> AppModel::sessionSaveLoop()
+{
+    QPointer<AppModel> self(this);
+    Clock *clock = m_clock;
+    for (;;) {
+        co_await clock->sleep(10'000);
+        if (!self)
+            co_return;
+        self->saveSessionIfChanged();
+    }
+}
+
+QCoro::Task<> AppModel::positionLoop()
+{
+    QPointer<AppModel> self(this);
+    Clock *clock = m_clock;
+    for (;;) {
+        co_await clock->sleep(10'000);
+        if (!self)
+            co_return;
+        if (self->m_isPlaying)
+            co_await self->refreshPosition(0);
+    }
+}
+
+void AppModel::applicationBecameActive() { pickUpMusicChanges(false); }
+
+void AppModel::applicationWillTerminate() { saveSessionIfChanged(); }
+
+void AppModel::startApp() { start(); }
+
+void AppModel::retryLoad() { loadLibrary(); }
