@@ -132,7 +132,7 @@ QList<LibraryBackup::Entry> LibraryBackup::entriesFromReply(const AppleEventDesc
     return entries;
 }
 
-QCoro::Task<QString> LibraryBackup::make(Clock *clock)
+QCoro::Task<QString> LibraryBackup::make(Clock *clock, qsizetype *trackCount)
 {
     QList<Entry> entries = co_await AppleScriptRunner::shared().run<QList<Entry>>(
         QStringLiteral("tell application \"Music\" to tell library playlist 1 of source 1 to return "
@@ -145,11 +145,14 @@ QCoro::Task<QString> LibraryBackup::make(Clock *clock)
     backup.createdAt = nowFrom(clock);
     backup.trackCount = entries.size();
     backup.entries = std::move(entries);
+    const qsizetype count = backup.trackCount;
 
     // Clock readings stay on this thread; only encoding and the file write move off it.
     const QString path = backupsFolder() + QLatin1Char('/') + fileName(nowFrom(clock));
     const std::exception_ptr failure = co_await writeInBackground(std::move(backup), path);
     if (failure)
         std::rethrow_exception(failure);
+    if (trackCount)
+        *trackCount = count;
     co_return path;
 }

@@ -58,8 +58,9 @@ struct LibraryBackup
     // Reads the library, writes one new backup file and returns its path. The read runs
     // on the script runner; building, encoding and writing on a background thread.
     // Throws the runner's errors (nothing is written) or JsonFile::WriteError. Times come
-    // from the clock when one is given, else from the system.
-    [[nodiscard]] static QCoro::Task<QString> make(Clock *clock = nullptr);
+    // from the clock when one is given, else from the system. When `trackCount` is given
+    // it receives the number of songs written; it must outlive the task.
+    [[nodiscard]] static QCoro::Task<QString> make(Clock *clock = nullptr, qsizetype *trackCount = nullptr);
 
     // The conversion of the eight-column reply; throws AppleScriptError::unexpectedResult
     // ("backup columns don't line up").

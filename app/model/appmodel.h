@@ -1,5 +1,6 @@
 #pragma once
 
+#include "albumchanges.h"
 #include "appstatus.h"
 #include "catalogservices.h"
 #include "crowdservices.h"
@@ -12,6 +13,7 @@
 #include "palettename.h"
 #include "playorder.h"
 #include "queueengine.h"
+#include "songmetadata.h"
 #include "soundcheck.h"
 #include "stars.h"
 #include "tagdefinition.h"
@@ -905,4 +907,104 @@ private:
 public:
     // Feature hooks
     // The feature hooks' own operations and state are declared in this section.
+
+    // ---- Status line.
+    // Replaces the detail line of the shown status in place: kind, title, start, added
+    // songs and id stay, so its clearing timer still applies. Nothing when none is shown.
+    void setStatusDetail(const std::optional<QString> &detail);
+
+    // ---- Album, genre and song info edits.
+    // The library songs of the song's album, by disc, track and title (plain order): the
+    // song alone when its album title is empty; for a compilation the compilation songs
+    // of the same album title; else the other songs of its album key. Empty for a song
+    // outside the library.
+    [[nodiscard]] QList<Track> songsInAlbumOf(const QString &songID) const;
+    // The album key of a song: album artist (the artist when empty), "|", album title,
+    // lowercased; "track:" and the ID for a song without an album title.
+    [[nodiscard]] static QString albumKey(const Track &track);
+    // The palette's genre names, in palette order.
+    [[nodiscard]] QStringList genreNames() const;
+    // Writes the changes into the library songs among the IDs, then registers the
+    // "Album Info" undo step and updates the songs. Throws what the write throws; the
+    // model and the undo stack stay as they were then.
+    QCoro::Task<> applyAlbumChanges(QStringList songIDs, AlbumChanges changes);
+    // Writes the song's genre in a task; saveState tells how it went.
+    Q_INVOKABLE void setGenre(const QString &genre, const QString &songID);
+    // Writes the fields in which `edited` differs from `original`, registers the
+    // "Song Info" undo step and updates the song. Throws what the write throws; nothing
+    // changes then.
+    QCoro::Task<> saveSongInfo(SongMetadata::SongEdit edited, SongMetadata::SongEdit original, QString songID);
+
+    // ---- Album play actions and song shortcuts.
+    void playAlbum(const std::optional<QString> &songID);
+    Q_INVOKABLE void playRestOfAlbumNext(const QString &songID);
+    Q_INVOKABLE void rateOneStarAndSkip(const QString &songID);
+    QCoro::Task<> copyShareLink(Track track);
+    [[nodiscard]] std::optional<double> crowdScore(const QString &songID) const;
+
+    // ---- Automatic library backups.
+    // Writes one backup of the library and flashes how it went; never throws.
+    QCoro::Task<> makeBackup();
+    // The newest modification time among the ".json" files of the backups folder.
+    [[nodiscard]] static std::optional<QDateTime> lastBackupDate();
+    static void pruneBackups();
+
+    // ---- Launch chores and library copies.
+    // The library song among the candidates (IDs in index order) that a stream is: same
+    // album ignoring case and within 2 seconds of its length; a rated one first.
+    [[nodiscard]] std::optional<QString> libraryCopyAmong(const QStringList &candidates, const QString &album,
+                                                          double duration) const;
+    // The order of a song's versions: by year (none last), then album title in plain order.
+    [[nodiscard]] static bool versionSortsBefore(const Track &a, const Track &b);
+
+    // ---- Rescan, review lists and library search.
+    QCoro::Task<> rescanLibrary();
+    Q_INVOKABLE void playReviewList(const QStringList &songIDs, const QString &label);
+    // Up to 60 songs whose title, artist or album hold every typed word, best first.
+    [[nodiscard]] QList<Track> searchLibrary(const QString &text);
+
+    // ---- Research scopes.
+    [[nodiscard]] static QList<ResearchScope> allResearchScopes();
+    [[nodiscard]] static std::optional<ResearchScope> researchScopeFromRaw(const QString &raw);
+    // The scope's songs that still need crowd data, those in Up Next first.
+    [[nodiscard]] QList<Track> songs(ResearchScope scope) const;
+    // The songs, those in Up Next first in Up Next order, the rest after in their order.
+    [[nodiscard]] QList<Track> upNextFirst(const QList<Track> &songs) const;
+
+    // ---- Name sections and sort modes.
+    // "Genre", "Vibe", "Origin".
+    [[nodiscard]] static const QStringList &sectionOrder();
+    // The group of the first tag definition whose key is this (lowercased) key.
+    [[nodiscard]] std::optional<QString> tagGroup(const QString &key) const;
+
+    // ---- QML.
+    Q_PROPERTY(QStringList genreNames READ genreNames NOTIFY namesChanged)
+    Q_PROPERTY(QStringList sectionOrder READ sectionOrderList CONSTANT)
+    [[nodiscard]] QStringList sectionOrderList() const { return sectionOrder(); }
+    // Song maps (see trackMap()).
+    Q_INVOKABLE QVariantList songsInAlbumList(const QString &songID) const;
+    Q_INVOKABLE QVariantList searchLibraryList(const QString &text);
+    Q_INVOKABLE void playAlbumOf(const QString &songID);
+    Q_INVOKABLE void copyShareLinkOf(const QString &songID);
+    // A number, or undefined when the song has no crowd score.
+    Q_INVOKABLE QVariant crowdScoreOf(const QString &songID) const;
+    Q_INVOKABLE void rescanNow();
+    Q_INVOKABLE void backUpNow();
+    // Invalid when there is no backup.
+    Q_INVOKABLE QDateTime lastBackupDateValue() const { return lastBackupDate().value_or(QDateTime()); }
+    // A text, or undefined when the tag has no group.
+    Q_INVOKABLE QVariant tagGroupOf(const QString &key) const;
+
+private:
+    // The writes behind the undo and redo of the edits, which register no further step.
+    QCoro::Task<> writeGenre(QString songID, QString from, QString to, bool registerUndo);
+    QCoro::Task<> restoreAlbum(QList<Track> songs, AlbumChanges changes, bool undoing);
+    QCoro::Task<> resaveSongInfo(SongMetadata::SongEdit edited, SongMetadata::SongEdit original, QString songID);
+    // Puts the saved fields of a Song Info edit into the model's copy of the song.
+    void storeSongInfo(const SongMetadata::SongEdit &edited, const std::optional<QString> &comment,
+                       const QString &songID);
+
+    // The library search's text of every song, built again after the library changed.
+    struct SearchCache;
+    std::shared_ptr<SearchCache> m_searchCache;
 };

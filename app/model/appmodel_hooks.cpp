@@ -1,6 +1,107 @@
 #include "appmodel.h"
 
-std::optional<QString> AppModel::findLibraryCopy(const QString &artist, const QString &title, const QString &album, double duration) const { Q_UNUSED(artist) Q_UNUSED(title) Q_UNUSED(album) Q_UNUSED(duration) return std::nullopt; }
-QCoro::Task<> AppModel::enrichNowPlaying(Track track) { Q_UNUSED(track) co_return; }
-void AppModel::updateSongIDsAtLaunch() { }
-QCoro::Task<> AppModel::autoBackupIfDue() { co_return; }
+#include "textrules.h"
+
+#include <QSettings>
+
+#include <cmath>
+
+// Launch chores (the quiet song-identity pass) and the library copies of streamed songs,
+// the in-place edit of the shown status, and the seam of the streamed song's enrichment.
+
+namespace {
+
+QSettings userDefaults() { return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")); }
+
+const QString songIDsAtLaunchKey = QStringLiteral("songIDsAtLaunch");
+
+// An opt-out default is on unless it holds false. The settings file hands a stored
+// Boolean back as its text, so that counts as well.
+bool isTurnedOff(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::Bool)
+        return !stored.toBool();
+    return stored.typeId() == QMetaType::QString && stored.toString() == u"false";
+}
+
+constexpr double copyLengthTolerance = 2.0; // seconds
+constexpr int noYear = 9999;                // a version without a year sorts last
+
+} // namespace
+
+// ---- Status line.
+
+void AppModel::setStatusDetail(const std::optional<QString> &detail)
+{
+    if (!m_status)
+        return;
+    AppStatus edited = *m_status;
+    edited.detail = detail;
+    setStatus(edited);
+}
+
+// ---- Song identities at launch.
+
+void AppModel::updateSongIDsAtLaunch()
+{
+    if (m_songIDsUpdatedThisLaunch)
+        return;
+    if (isTurnedOff(userDefaults().value(songIDsAtLaunchKey)))
+        return;
+    // Read without asking: a later load of this launch tries again when access arrives.
+    if (!AppleMusicAccess::shared().isAuthorized())
+        return;
+    assign(m_songIDsUpdatedThisLaunch, true, &AppModel::songIDsUpdatedThisLaunchChanged);
+    detach(m_idFinder->run(*m_songIDs));
+}
+
+// ---- Library copies of streamed songs.
+
+std::optional<QString> AppModel::findLibraryCopy(const QString &artist, const QString &title, const QString &album,
+                                                 double duration) const
+{
+    if (!(duration > 0))
+        return std::nullopt;
+    const QString key = Discover::versionKey(artist, title);
+    if (key.isEmpty())
+        return std::nullopt;
+    return libraryCopyAmong(m_versionIndex.value(key), album, duration);
+}
+
+std::optional<QString> AppModel::libraryCopyAmong(const QStringList &candidates, const QString &album,
+                                                  double duration) const
+{
+    std::optional<QString> firstKept;
+    for (const QString &id : candidates) {
+        const auto song = m_tracks.constFind(id);
+        if (song == m_tracks.constEnd())
+            continue;
+        if (song->album.compare(album, Qt::CaseInsensitive) != 0
+            || !(std::abs(song->duration - duration) <= copyLengthTolerance))
+            continue;
+        if (song->stars() != Stars::unrated)
+            return id;
+        if (!firstKept)
+            firstKept = id;
+    }
+    return firstKept;
+}
+
+bool AppModel::versionSortsBefore(const Track &a, const Track &b)
+{
+    const int yearA = a.year.value_or(noYear);
+    const int yearB = b.year.value_or(noYear);
+    if (yearA != yearB)
+        return yearA < yearB;
+    return TextRules::plainTextLess(a.album, b.album);
+}
+
+// ---- Streamed song enrichment.
+
+QCoro::Task<> AppModel::enrichNowPlaying(Track track)
+{
+    // The catalogue details and the crowd numbers of a streamed song come with their web
+    // clients; until then there is nothing to add to what the player reports.
+    Q_UNUSED(track)
+    co_return;
+}

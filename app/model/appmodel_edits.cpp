@@ -1,0 +1,322 @@
+#include "appmodel.h"
+
+#include "featureusage.h"
+#include "textrules.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+
+// The album of a song, the genre names of the menus, and the three edits that write to
+// the player and can be undone: Album Info, Genre and Song Info. The model changes only
+// after the player took the write.
+
+namespace {
+
+// A whole number as typed: decimal digits with an optional sign; nothing otherwise.
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// A year as the model keeps it: a positive number, else none.
+std::optional<int> yearFrom(std::optional<qint64> value)
+{
+    if (!value || *value <= 0)
+        return std::nullopt;
+    return int(std::min<qint64>(*value, std::numeric_limits<int>::max()));
+}
+
+// An Error's what() is its description, the text the user reads.
+QString descriptionOf(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+// A Song Info edit with every text empty except the genre: only the genre differs.
+SongMetadata::SongEdit genreEdit(const QString &genre)
+{
+    SongMetadata::SongEdit edit;
+    edit.genre = genre;
+    return edit;
+}
+
+} // namespace
+
+// ---- The album of a song.
+
+QString AppModel::albumKey(const Track &track)
+{
+    if (track.album.isEmpty())
+        return QStringLiteral("track:") + track.id;
+    const QString &artist = track.albumArtist.isEmpty() ? track.artist : track.albumArtist;
+    return (artist + QLatin1Char('|') + track.album).toLower();
+}
+
+QList<Track> AppModel::songsInAlbumOf(const QString &songID) const
+{
+    const auto found = m_tracks.constFind(songID);
+    if (found == m_tracks.constEnd())
+        return {};
+    const Track &song = *found;
+    if (song.album.isEmpty())
+        return {song};
+    QList<Track> album;
+    if (song.isCompilation) {
+        const QString title = song.album.toLower();
+        for (const Track &other : m_tracks) {
+            if (other.isCompilation && other.album.toLower() == title)
+                album.append(other);
+        }
+    } else {
+        const QString key = albumKey(song);
+        for (const Track &other : m_tracks) {
+            if (!other.isCompilation && !other.album.isEmpty() && albumKey(other) == key)
+                album.append(other);
+        }
+    }
+    std::stable_sort(album.begin(), album.end(), [](const Track &a, const Track &b) {
+        if (a.discNumber != b.discNumber)
+            return a.discNumber < b.discNumber;
+        if (a.trackNumber != b.trackNumber)
+            return a.trackNumber < b.trackNumber;
+        return TextRules::plainTextLess(a.title, b.title);
+    });
+    return album;
+}
+
+QStringList AppModel::genreNames() const
+{
+    QStringList genres;
+    for (const PaletteName &name : m_names) {
+        if (name.kind == PaletteName::Kind::genre)
+            genres.append(name.name);
+    }
+    return genres;
+}
+
+// ---- Album Info.
+
+QCoro::Task<> AppModel::applyAlbumChanges(QStringList songIDs, AlbumChanges changes)
+{
+    FeatureUsage::shared().record(FeatureID::albumInfo);
+    if (changes.isEmpty())
+        co_return;
+    QList<Track> before;
+    for (const QString &id : std::as_const(songIDs)) {
+        if (const auto song = m_tracks.constFind(id); song != m_tracks.constEnd())
+            before.append(*song);
+    }
+    QPointer<AppModel> self(this);
+    co_await changes.applyScript(before);
+    if (!self)
+        co_return;
+
+    pushUndo(
+        QStringLiteral("Album Info"),
+        [self, before, changes] {
+            if (self)
+                detach(self->restoreAlbum(before, changes, true));
+        },
+        [self, before, changes] {
+            if (self)
+                detach(self->restoreAlbum(before, changes, false));
+        });
+
+    bool genreChanged = false;
+    for (const Track &old : std::as_const(before)) {
+        // The model's copy now, so that what changed meanwhile (a rating) is kept.
+        const auto current = m_tracks.constFind(old.id);
+        if (current == m_tracks.constEnd())
+            continue;
+        Track changed = *current;
+        if (changes.album)
+            changed.album = *changes.album;
+        if (changes.albumArtist)
+            changed.albumArtist = *changes.albumArtist;
+        if (changes.genre && *changes.genre != changed.genre) {
+            changed.genre = *changes.genre;
+            genreChanged = true;
+        }
+        if (changes.year)
+            changed.year = yearFrom(changes.year);
+        replaceTrack(changed);
+    }
+    if (genreChanged)
+        rebuildPalette();
+}
+
+// Undo writes each song's earlier values of the changed fields back, song by song, and
+// stores the song as it was before the save; a failure stops there. Redo writes the
+// changes once more.
+QCoro::Task<> AppModel::restoreAlbum(QList<Track> songs, AlbumChanges changes, bool undoing)
+{
+    QPointer<AppModel> self(this);
+    try {
+        if (undoing) {
+            for (const Track &song : std::as_const(songs)) {
+                AlbumChanges earlier;
+                if (changes.album)
+                    earlier.album = song.album;
+                if (changes.albumArtist)
+                    earlier.albumArtist = song.albumArtist;
+                if (changes.genre)
+                    earlier.genre = song.genre;
+                if (changes.year)
+                    earlier.year = song.year.value_or(0);
+                const QList<Track> one{song};
+                co_await earlier.applyScript(one);
+                if (!self)
+                    co_return;
+                replaceTrack(song);
+            }
+        } else {
+            co_await changes.applyScript(songs);
+            if (!self)
+                co_return;
+            for (Track song : std::as_const(songs)) {
+                song.album = changes.album.value_or(song.album);
+                song.albumArtist = changes.albumArtist.value_or(song.albumArtist);
+                song.genre = changes.genre.value_or(song.genre);
+                if (changes.year)
+                    song.year = yearFrom(changes.year);
+                replaceTrack(song);
+            }
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            setSaveState(SaveState::failed(descriptionOf(error)));
+        co_return;
+    }
+    rebuildPalette();
+    setSaveState(SaveState::saved());
+}
+
+// ---- Genre.
+
+void AppModel::setGenre(const QString &genre, const QString &songID)
+{
+    FeatureUsage::shared().record(FeatureID::adoptGenre);
+    const auto song = m_tracks.constFind(songID);
+    if (song == m_tracks.constEnd() || song->genre == genre)
+        return;
+    setSaveState(SaveState::saving());
+    detach(writeGenre(songID, song->genre, genre, true));
+}
+
+QCoro::Task<> AppModel::writeGenre(QString songID, QString from, QString to, bool registerUndo)
+{
+    QPointer<AppModel> self(this);
+    try {
+        co_await SongMetadata::save(genreEdit(to), genreEdit(from), songID);
+    } catch (const std::exception &error) {
+        if (self)
+            setSaveState(SaveState::failed(descriptionOf(error)));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (registerUndo) {
+        // Undo and redo write the genre back and forth, showing saving on the way.
+        const auto swap = [self, songID](const QString &genre, const QString &replaced) {
+            if (!self)
+                return;
+            FeatureUsage::shared().record(FeatureID::adoptGenre);
+            self->setSaveState(SaveState::saving());
+            detach(self->writeGenre(songID, replaced, genre, false));
+        };
+        pushUndo(QStringLiteral("Genre"), [swap, from, to] { swap(from, to); }, [swap, from, to] { swap(to, from); });
+    }
+    if (const auto song = m_tracks.constFind(songID); song != m_tracks.constEnd()) {
+        Track changed = *song;
+        changed.genre = to;
+        replaceTrack(changed);
+    }
+    rebuildPalette();
+    if (const std::optional<Track> shown = selectedTrack(); shown && shown->id == songID)
+        reloadSongMarks();
+    setSaveState(SaveState::saved());
+}
+
+// ---- Song Info.
+
+QCoro::Task<> AppModel::saveSongInfo(SongMetadata::SongEdit edited, SongMetadata::SongEdit original, QString songID)
+{
+    FeatureUsage::shared().record(FeatureID::songInfo);
+    QPointer<AppModel> self(this);
+    const std::optional<QString> comment = co_await SongMetadata::save(edited, original, songID);
+    if (!self)
+        co_return;
+    pushUndo(
+        QStringLiteral("Song Info"),
+        [self, edited, original, songID] {
+            if (self)
+                detach(self->resaveSongInfo(original, edited, songID));
+        },
+        [self, edited, original, songID] {
+            if (self)
+                detach(self->resaveSongInfo(edited, original, songID));
+        });
+    storeSongInfo(edited, comment, songID);
+}
+
+// The write of an undo or redo: no step of its own, and a failure is shown as a save
+// that did not happen rather than dropped.
+QCoro::Task<> AppModel::resaveSongInfo(SongMetadata::SongEdit edited, SongMetadata::SongEdit original,
+                                       QString songID)
+{
+    FeatureUsage::shared().record(FeatureID::songInfo);
+    QPointer<AppModel> self(this);
+    std::optional<QString> comment;
+    try {
+        comment = co_await SongMetadata::save(edited, original, songID);
+    } catch (const std::exception &error) {
+        if (self)
+            setSaveState(SaveState::failed(descriptionOf(error)));
+        co_return;
+    }
+    if (self)
+        storeSongInfo(edited, comment, songID);
+}
+
+void AppModel::storeSongInfo(const SongMetadata::SongEdit &edited, const std::optional<QString> &comment,
+                             const QString &songID)
+{
+    const auto song = m_tracks.constFind(songID);
+    if (song == m_tracks.constEnd())
+        return;
+    Track changed = *song;
+    const bool genreChanged = changed.genre != edited.genre;
+    changed.title = edited.title;
+    changed.artist = edited.artist;
+    changed.album = edited.album;
+    changed.albumArtist = edited.albumArtist;
+    changed.genre = edited.genre;
+    changed.year = yearFrom(wholeNumber(edited.year));
+    changed.trackNumber = wholeNumber(edited.trackNumber).value_or(0);
+    changed.discNumber = wholeNumber(edited.discNumber).value_or(0);
+    if (comment)
+        changed.comment = *comment;
+    replaceTrack(changed);
+    if (genreChanged)
+        rebuildPalette();
+    if (const std::optional<Track> shown = selectedTrack(); shown && shown->id == songID)
+        reloadSongMarks();
+}
+
+// ---- For QML.
+
+QVariantList AppModel::songsInAlbumList(const QString &songID) const
+{
+    QVariantList list;
+    for (const Track &track : songsInAlbumOf(songID))
+        list.append(trackMap(track));
+    return list;
+}

@@ -1,0 +1,64 @@
+#include "appmodel.h"
+
+#include "featureusage.h"
+
+#include <QLocale>
+#include <QPointer>
+
+// Reading the library again on request, and review lists: songs a look-up just changed,
+// played in a given order.
+
+QCoro::Task<> AppModel::rescanLibrary()
+{
+    FeatureUsage::shared().record(FeatureID::rescan);
+    if (m_isLoading)
+        co_return;
+    const qsizetype before = m_tracks.size();
+    QPointer<AppModel> self(this);
+    // Clicks still waiting for their write go to the player first, so the reload reads
+    // the song as the user left it.
+    if (const std::optional<PendingTagWrite> pending = takePendingTagWrite()) {
+        co_await writeEntries(pending->entries, pending->songID);
+        if (!self)
+            co_return;
+    }
+    co_await loadLibrary();
+    if (!self)
+        co_return;
+    if (m_loadError) {
+        flashError(QStringLiteral("Rescan failed: ") + *m_loadError);
+        co_return;
+    }
+    if (m_nowPlaying) {
+        if (const auto reloaded = m_tracks.constFind(m_nowPlaying->id); reloaded != m_tracks.constEnd()) {
+            setNowPlaying(*reloaded);
+            if (!m_selectedID)
+                reloadSongMarks();
+        }
+    }
+    const qsizetype after = m_tracks.size();
+    const QString change = after == before ? QStringLiteral("no change in size")
+        : after > before                   ? QString::number(after - before) + QStringLiteral(" new")
+                                           : QString::number(before - after) + QStringLiteral(" fewer");
+    flash(QStringLiteral("Library rescanned: ") + QLocale().toString(qint64(after)) + QStringLiteral(" songs (")
+          + change + QStringLiteral(")."));
+}
+
+void AppModel::playReviewList(const QStringList &songIDs, const QString &label)
+{
+    FeatureUsage::shared().record(FeatureID::reviewLists);
+    QList<Track> songs;
+    for (const QString &id : songIDs) {
+        if (const auto song = m_tracks.constFind(id); song != m_tracks.constEnd())
+            songs.append(*song);
+    }
+    // Also an empty list: the engine then plays an empty review list.
+    m_engine->startReviewList(label, songs);
+}
+
+// ---- For QML.
+
+void AppModel::rescanNow()
+{
+    detach(rescanLibrary());
+}
