@@ -41,7 +41,7 @@ Item {
 
     Rectangle {
         id: highlight
-        property Item target: control.selectedIndex >= 0 ? repeater.itemAt(control.selectedIndex) : null
+        property Item target: repeater.count > 0 && control.selectedIndex >= 0 ? repeater.itemAt(control.selectedIndex) : null
         property bool ready: false
         visible: target !== null
         x: target ? row.x + target.x : 0

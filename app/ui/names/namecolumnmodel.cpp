@@ -1,0 +1,275 @@
+#include "namecolumnmodel.h"
+
+#include "appmodel.h"
+#include "format.h"
+#include "palettesections.h"
+#include "tagname.h"
+
+#include <QLocale>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QStringList rowRoles()
+{
+    return {QStringLiteral("name"),      QStringLiteral("nameKey"),    QStringLiteral("shown"),
+            QStringLiteral("count"),     QStringLiteral("countText"),  QStringLiteral("help"),
+            QStringLiteral("countHelp"), QStringLiteral("group"),      QStringLiteral("canDelete"),
+            QStringLiteral("deleteHelp")};
+}
+
+} // namespace
+
+NameColumnModel::NameColumnModel(QObject *parent)
+    : QObject(parent), m_shown(new KeyedListModel(rowRoles(), this)), m_hidden(new KeyedListModel(rowRoles(), this))
+{
+}
+
+QObject *NameColumnModel::appModelObject() const
+{
+    return m_model.data();
+}
+
+void NameColumnModel::setAppModel(QObject *model)
+{
+    setAppModel(qobject_cast<AppModel *>(model));
+}
+
+void NameColumnModel::setAppModel(AppModel *model)
+{
+    if (m_model == model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model) {
+        for (auto signal : {&AppModel::namesChanged, &AppModel::shownChanged, &AppModel::sectionOfChanged,
+                            &AppModel::sortModesChanged, &AppModel::tagDefinitionsChanged,
+                            &AppModel::tracksChanged, &AppModel::deletedSeedsChanged})
+            connect(m_model, signal, this, &NameColumnModel::scheduleRefresh);
+    }
+    emit appModelChanged();
+    refresh();
+}
+
+void NameColumnModel::setSection(const QString &section)
+{
+    if (m_section == section)
+        return;
+    m_section = section;
+    emit sectionChanged();
+    refresh();
+}
+
+void NameColumnModel::setSearch(const QString &search)
+{
+    if (m_search == search)
+        return;
+    m_search = search;
+    emit searchChanged();
+    refresh();
+}
+
+void NameColumnModel::scheduleRefresh()
+{
+    if (std::exchange(m_refreshPending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_refreshPending)
+            refresh();
+    });
+}
+
+bool NameColumnModel::passes(const PaletteName &name) const
+{
+    return m_search.isEmpty() || name.name.contains(m_search, Qt::CaseInsensitive);
+}
+
+QString NameColumnModel::groupOf(const QString &key) const
+{
+    if (!m_model)
+        return {};
+    for (const TagDefinition &d : m_model->tagDefinitions()) {
+        if (NameKey(d.name).rawValue() == key)
+            return d.group.value_or(QString());
+    }
+    return {};
+}
+
+QVariantMap NameColumnModel::row(const PaletteName &name, bool shown) const
+{
+    const QString key = name.id().rawValue();
+    const bool tag = name.kind == PaletteName::Kind::tag;
+    const bool deletable = m_model && m_model->canDelete(name.id());
+    QString deleteHelp;
+    if (deletable) {
+        deleteHelp = QStringLiteral("Delete ") + name.name + QStringLiteral(": no song uses it");
+        if (!m_model->isUserDefined(name.id()))
+            deleteHelp += QStringLiteral(" (Restore Starting Names brings it back)");
+    }
+    return {{QStringLiteral("key"), key},
+            {QStringLiteral("name"), name.name},
+            {QStringLiteral("nameKey"), key},
+            {QStringLiteral("shown"), shown},
+            {QStringLiteral("count"), name.count},
+            {QStringLiteral("countText"), Format::count(name.count)},
+            {QStringLiteral("help"), tag ? QString(QStringLiteral("Your tag, written to song Comments as +")
+                                                   + TagName::compact(name.name) + QStringLiteral(";"))
+                                         : QString(QStringLiteral("From your library's Genre field (")
+                                                   + Format::count(name.count) + QStringLiteral(" songs)"))},
+            {QStringLiteral("countHelp"), tag ? QStringLiteral("Songs tagged with this")
+                                              : QStringLiteral("Songs with this genre")},
+            {QStringLiteral("group"), groupOf(key)},
+            {QStringLiteral("canDelete"), deletable},
+            {QStringLiteral("deleteHelp"), deleteHelp}};
+}
+
+void NameColumnModel::refresh()
+{
+    m_refreshPending = false;
+    QList<QVariantMap> shownRows;
+    QList<QVariantMap> hiddenRows;
+    if (m_model && !m_section.isEmpty()) {
+        const QList<PaletteName> names = m_model->names(m_section);
+        QHash<NameKey, PaletteName> byKey;
+        for (const PaletteName &n : names) {
+            if (!byKey.contains(n.id()))
+                byKey.insert(n.id(), n);
+        }
+        const QList<NameKey> shownKeys = m_model->shownNames(m_section);
+        QSet<NameKey> shownSet(shownKeys.begin(), shownKeys.end());
+        for (const NameKey &key : shownKeys) {
+            const auto it = byKey.constFind(key);
+            if (it != byKey.cend() && passes(*it))
+                shownRows.append(row(*it, true));
+        }
+        QList<PaletteName> hidden;
+        for (const PaletteName &n : names) {
+            if (!shownSet.contains(n.id()))
+                hidden.append(n);
+        }
+        std::stable_sort(hidden.begin(), hidden.end(), [this](const PaletteName &a, const PaletteName &b) {
+            return m_model->sortsBefore(a, b, m_section);
+        });
+        for (const PaletteName &n : hidden) {
+            if (passes(n))
+                hiddenRows.append(row(n, false));
+        }
+    }
+    m_shown->setRows(shownRows);
+    m_hidden->setRows(hiddenRows);
+    emit rowsChanged();
+}
+
+QString NameColumnModel::shownCountText() const
+{
+    return QString::number(m_shown->count()) + QStringLiteral(" shown");
+}
+
+QString NameColumnModel::sortMode() const
+{
+    if (!m_model)
+        return AppModel::toRaw(AppModel::SortOrder::custom);
+    return AppModel::toRaw(m_model->sortModes().value(m_section, AppModel::SortOrder::custom));
+}
+
+QString NameColumnModel::hiddenHeader() const
+{
+    const bool alphabetical = m_model
+        && m_model->sortModes().value(m_section, AppModel::SortOrder::custom) == AppModel::SortOrder::alphabetical;
+    return QStringLiteral("Hidden · ") + (alphabetical ? QStringLiteral("A–Z") : QStringLiteral("most used first"));
+}
+
+QString NameColumnModel::addPrompt() const
+{
+    return QStringLiteral("New ") + m_section.toLower();
+}
+
+QStringList NameColumnModel::moveTargets() const
+{
+    QStringList targets = PaletteSections::order();
+    targets.removeAll(m_section);
+    return targets;
+}
+
+void NameColumnModel::setNote(const QString &text, bool isError)
+{
+    m_note = text;
+    m_noteIsError = isError;
+    emit noteChanged();
+}
+
+void NameColumnModel::setShown(const QString &key, bool on)
+{
+    if (m_model)
+        m_model->setShown(NameKey::fromRawValue(key), on);
+}
+
+void NameColumnModel::chooseSortMode(const QString &raw)
+{
+    if (!m_model)
+        return;
+    if (const auto mode = AppModel::sortOrderFromRaw(raw))
+        m_model->setSortMode(*mode, m_section);
+}
+
+void NameColumnModel::moveShown(const QString &draggedKey, const QString &beforeKey)
+{
+    if (!m_model || !dragEnabled() || draggedKey == beforeKey)
+        return;
+    if (m_model->sortModes().value(m_section, AppModel::SortOrder::custom) != AppModel::SortOrder::custom)
+        m_model->setSortMode(AppModel::SortOrder::custom, m_section);
+    const QList<NameKey> order = m_model->shownNames(m_section);
+    const int from = int(order.indexOf(NameKey::fromRawValue(draggedKey)));
+    if (from < 0)
+        return;
+    int to = beforeKey.isEmpty() ? int(order.size()) : int(order.indexOf(NameKey::fromRawValue(beforeKey)));
+    if (to < 0)
+        to = int(order.size());
+    if (to == from || to == from + 1)
+        return;
+    m_model->moveShown(m_section, {from}, to);
+}
+
+bool NameColumnModel::add(const QString &typed)
+{
+    if (!m_model)
+        return false;
+    const AppModel::AddNameOutcome outcome = m_model->addName(typed, m_section);
+    switch (outcome.kind) {
+    case AppModel::AddNameOutcome::Kind::invalid:
+        setNote(outcome.message, true);
+        return false;
+    case AppModel::AddNameOutcome::Kind::added:
+        setNote(outcome.name + QStringLiteral(" added and shown."), false);
+        break;
+    case AppModel::AddNameOutcome::Kind::shown:
+        setNote(outcome.name + QStringLiteral(" is already in ") + m_section + QStringLiteral("; it's now shown."),
+                false);
+        break;
+    case AppModel::AddNameOutcome::Kind::moved:
+        setNote(outcome.name + QStringLiteral(" already existed in ") + outcome.from + QStringLiteral("; moved to ")
+                    + m_section + QStringLiteral(" and shown."),
+                false);
+        break;
+    }
+    return true;
+}
+
+void NameColumnModel::moveTo(const QString &key, const QString &targetSection)
+{
+    if (!m_model)
+        return;
+    const NameKey name = NameKey::fromRawValue(key);
+    const QString display = m_model->displayName(name);
+    m_model->moveName(name, targetSection);
+    setNote(display + QStringLiteral(" moved to ") + targetSection + QStringLiteral("."), false);
+}
+
+void NameColumnModel::deleteName(const QString &key)
+{
+    if (m_model)
+        m_model->deleteName(NameKey::fromRawValue(key));
+}

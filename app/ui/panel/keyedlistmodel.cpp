@@ -1,0 +1,106 @@
+#include "keyedlistmodel.h"
+
+#include <QSet>
+
+namespace {
+const QString keyRole = QStringLiteral("key");
+}
+
+KeyedListModel::KeyedListModel(const QStringList &roles, QObject *parent)
+    : QAbstractListModel(parent), m_roles(roles)
+{
+    if (!m_roles.contains(keyRole))
+        m_roles.prepend(keyRole);
+}
+
+void KeyedListModel::setRows(const QList<QVariantMap> &rows)
+{
+    const int before = count();
+    QSet<QString> wanted;
+    for (const QVariantMap &row : rows)
+        wanted.insert(row.value(keyRole).toString());
+
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        if (!wanted.contains(m_rows[i].value(keyRole).toString())) {
+            beginRemoveRows({}, i, i);
+            m_rows.removeAt(i);
+            endRemoveRows();
+        }
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString key = rows[i].value(keyRole).toString();
+        int found = -1;
+        for (int j = i; j < m_rows.size(); ++j) {
+            if (m_rows[j].value(keyRole).toString() == key) {
+                found = j;
+                break;
+            }
+        }
+        if (found < 0) {
+            beginInsertRows({}, i, i);
+            m_rows.insert(i, rows[i]);
+            endInsertRows();
+            continue;
+        }
+        if (found != i) {
+            beginMoveRows({}, found, found, {}, i);
+            m_rows.move(found, i);
+            endMoveRows();
+        }
+        if (m_rows[i] != rows[i]) {
+            m_rows[i] = rows[i];
+            emit dataChanged(index(i), index(i));
+        }
+    }
+    if (count() != before)
+        emit countChanged();
+}
+
+QVariantMap KeyedListModel::get(const QString &key) const
+{
+    const int i = indexOf(key);
+    return i < 0 ? QVariantMap() : m_rows[i];
+}
+
+int KeyedListModel::indexOf(const QString &key) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].value(keyRole).toString() == key)
+            return i;
+    }
+    return -1;
+}
+
+QVariantMap KeyedListModel::at(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row] : QVariantMap();
+}
+
+QStringList KeyedListModel::keys() const
+{
+    QStringList result;
+    for (const QVariantMap &row : m_rows)
+        result << row.value(keyRole).toString();
+    return result;
+}
+
+int KeyedListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant KeyedListModel::data(const QModelIndex &index, int role) const
+{
+    const int r = role - Qt::UserRole;
+    if (!index.isValid() || index.row() >= m_rows.size() || r < 0 || r >= m_roles.size())
+        return {};
+    return m_rows[index.row()].value(m_roles[r]);
+}
+
+QHash<int, QByteArray> KeyedListModel::roleNames() const
+{
+    QHash<int, QByteArray> names;
+    for (int i = 0; i < m_roles.size(); ++i)
+        names.insert(Qt::UserRole + i, m_roles[i].toUtf8());
+    return names;
+}

@@ -1,0 +1,236 @@
+// The whole What-to-play panel in the real main window on the app model with the demo
+// library, under Xvfb with OpenGL (the window effects need it), driven by mouse clicks.
+// Screenshots of each state are saved to $SCREENSHOT_DIR for people to look at; the
+// test asserts what a property can tell.
+#include "filterpanelmodel.h"
+#include "namegroupsmodel.h"
+#include "uifonts.h"
+#include "uimodelfixture.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+class TestPanelWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Items made by repeaters and loaders are found through the visual tree only.
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) const
+    {
+        return find(m_window->contentItem(), name);
+    }
+    // Scrolls the panel so that the item is in view.
+    void reveal(QQuickItem *target)
+    {
+        QQuickItem *area = item(QStringLiteral("panelArea"));
+        if (!area || !area->isAncestorOf(target))
+            return;
+        const QRectF r = target->mapRectToItem(area, QRectF(0, 0, target->width(), target->height()));
+        const qreal contentY = area->property("contentY").toReal();
+        if (r.top() < 0)
+            area->setProperty("contentY", contentY + r.top() - 8);
+        else if (r.bottom() > area->height())
+            area->setProperty("contentY", contentY + r.bottom() - area->height() + 8);
+        settle(100);
+    }
+    void click(const QString &name, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QQuickItem *target = item(name);
+        QVERIFY2(target, qPrintable(QStringLiteral("no item ") + name));
+        QVERIFY2(target->isVisible(), qPrintable(name + QStringLiteral(" is not visible")));
+        reveal(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_window, button, {}, centre.toPoint());
+        settle();
+    }
+    void settle(int ms = 450)
+    {
+        QTest::qWait(ms);
+    }
+    void shoot(const QString &file)
+    {
+        // No pointer over a control, so no tooltip or hover look in the picture.
+        QTest::mouseMove(m_window, QPoint(20, m_window->height() - 20));
+        settle(350);
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY2(image.save(m_shots.filePath(file)), qPrintable(m_shots.filePath(file)));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+    }
+    FilterPanelModel *panel() const
+    {
+        return m_window->findChild<FilterPanelModel *>();
+    }
+    NameGroupsModel *groups() const
+    {
+        return m_window->findChild<NameGroupsModel *>();
+    }
+    QString firstShownKey(const QString &section) const
+    {
+        const auto keys = m_fixture->model->shownNames(section);
+        return keys.isEmpty() ? QString() : keys.first().rawValue();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+                 "run under Xvfb with QT_QPA_PLATFORM=xcb: the offscreen platform draws no effects");
+        m_shots.setPath(qEnvironmentVariable("SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
+        QVERIFY(m_shots.mkpath(QStringLiteral(".")));
+
+        m_fixture = std::make_unique<UiModelFixture>();
+        QVERIFY(m_fixture->load());
+        QCOMPARE(m_fixture->model->trackCount(), 3000);
+        m_fixture->reset();
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        m_engine->setInitialProperties({{QStringLiteral("appModel"),
+                                         QVariant::fromValue<QObject *>(m_fixture->model.get())}});
+        m_engine->load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/Main.qml")));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        settle(800);
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        m_fixture.reset();
+    }
+
+    void panelAtRest()
+    {
+        QVERIFY(panel());
+        QVERIFY(!panel()->clearAllEnabled());
+        QCOMPARE(panel()->chips()->count(), 0);
+        QVERIFY(!item(QStringLiteral("chips"))->isVisible());
+        // The three sections stand as rows of pills, each ending in its sort cycler.
+        const QStringList blocks = groups()->blocks()->keys();
+        QCOMPARE(blocks, (QStringList{QStringLiteral("row:Genre"), QStringLiteral("row:Vibe"), QStringLiteral("row:Origin")}));
+        QVERIFY(item(QStringLiteral("pill:") + firstShownKey(QStringLiteral("Genre"))));
+        QVERIFY(item(QStringLiteral("noVibe")));
+        QCOMPARE(item(QStringLiteral("yearSummary"))->property("text").toString(),
+                 QStringLiteral("Released any year · added any time"));
+        shoot(QStringLiteral("panel-at-rest.png"));
+        // The whole panel, also what the window scrolls away.
+        QQuickItem *whole = item(QStringLiteral("filterPanel"));
+        const auto grab = whole->grabToImage();
+        QVERIFY(grab);
+        QVERIFY(QTest::qWaitFor([&] { return !grab->image().isNull(); }, 5000));
+        QVERIFY(grab->image().save(m_shots.filePath(QStringLiteral("panel-at-rest-whole.png"))));
+    }
+
+    void severalPillsActive()
+    {
+        const QString genre = firstShownKey(QStringLiteral("Genre"));
+        const QString vibe = firstShownKey(QStringLiteral("Vibe"));
+        const int before = m_fixture->model->matchCount();
+        click(QStringLiteral("pill:") + genre);                       // green
+        click(QStringLiteral("pill:") + vibe);
+        click(QStringLiteral("pill:") + vibe);                        // red
+        click(QStringLiteral("rating5"));                             // five stars green
+        click(QStringLiteral("favorite"));
+        click(QStringLiteral("favorite"));                            // not favourites
+
+        const FilterState &f = m_fixture->model->filter();
+        QCOMPARE(f.names.value(NameKey::fromRawValue(genre)), TriState::include);
+        QCOMPARE(f.names.value(NameKey::fromRawValue(vibe)), TriState::exclude);
+        QCOMPARE(f.ratings.value(Stars::five), TriState::include);
+        QCOMPARE(f.favorite, std::optional<TriState>(TriState::exclude));
+        QVERIFY(panel()->clearAllEnabled());
+        QCOMPARE(panel()->chips()->count(), 4);
+        QVERIFY(item(QStringLiteral("chips"))->isVisible());
+        QVERIFY(m_fixture->model->matchCount() < before);
+        const QString vibeTitle = m_fixture->model->displayName(NameKey::fromRawValue(vibe));
+        QCOMPARE(panel()->chips()->get(QStringLiteral("name:") + vibe).value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Not ") + vibeTitle);
+        shoot(QStringLiteral("panel-pills-active.png"));
+
+        // A chip's click clears exactly its filter.
+        click(QStringLiteral("chip:favorite"));
+        QVERIFY(!m_fixture->model->filter().favorite);
+        QCOMPARE(panel()->chips()->count(), 3);
+    }
+
+    void yearsSectionOpen()
+    {
+        click(QStringLiteral("yearsHeader"));
+        QVERIFY(panel()->yearsExpanded());
+        settle(500);
+        QQuickItem *boxes = item(QStringLiteral("yearBoxes"));
+        QVERIFY(boxes->height() > 150);
+        reveal(boxes);
+        // Pick the 90s on the released box: the range, its chip and the summary follow.
+        const QVariantList picks = panel()->releasedBox().value(QStringLiteral("picks")).toList();
+        int nineties = -1;
+        for (int i = 0; i < picks.size(); ++i) {
+            if (picks[i].toMap().value(QStringLiteral("title")) == QLatin1String("90s"))
+                nineties = i;
+        }
+        QVERIFY(nineties > 0);
+        panel()->pickReleased(nineties);
+        settle();
+        QCOMPARE(m_fixture->model->filter().released, std::optional<YearRange>(YearRange{1990, 1999}));
+        QCOMPARE(item(QStringLiteral("releasedBox"))->findChild<QQuickItem *>(QStringLiteral("timelineValue"))
+                     ->property("text").toString(),
+                 QStringLiteral("1990 – 1999"));
+        QVERIFY(panel()->yearSummary().startsWith(QStringLiteral("Released 1990–1999 + no year")));
+        shoot(QStringLiteral("panel-years-open.png"));
+    }
+
+    void editNamesSheet()
+    {
+        click(QStringLiteral("editNames"));
+        settle(500);
+        QQuickItem *sheet = item(QStringLiteral("column:Genre"));
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        shoot(QStringLiteral("edit-names-sheet.png"));
+        click(QStringLiteral("done"));
+        settle(300);
+        QVERIFY(!item(QStringLiteral("column:Genre")) || !item(QStringLiteral("column:Genre"))->isVisible());
+    }
+
+private:
+    QDir m_shots;
+    std::unique_ptr<UiModelFixture> m_fixture;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
+    QCoreApplication::setApplicationName(QStringLiteral("TavorinPanelTest"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    QGuiApplication app(argc, argv);
+    UiFonts::applyToApplication();
+    TestPanelWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_panelwindow.moc"

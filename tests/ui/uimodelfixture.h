@@ -1,0 +1,71 @@
+#pragma once
+
+// The app model of the window tests: the in-process Music stand-in holding the demo
+// library (3,000 songs unless told otherwise) as the script runner's host, the real
+// clock, no player notifications, and the user defaults and data files in a private
+// place. `reset()` brings the panel's state back to its start between tests.
+
+#include "applescriptrunner.h"
+#include "appmodel.h"
+#include "clock.h"
+#include "demolibrary.h"
+#include "musicstandin.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <memory>
+
+class UiModelFixture : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *model READ modelObject CONSTANT)
+
+public:
+    explicit UiModelFixture(int songs = DemoLibrary::defaultSongCount, QObject *parent = nullptr)
+        : QObject(parent), standIn(std::make_unique<MusicStandIn>(&clock))
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QString error;
+        standIn->loadJson(DemoLibrary::generate(songs), &error);
+        // Not owned by the runner: the stand-in dies here, on its own thread.
+        AppleScriptRunner::shared().setHost(std::shared_ptr<ScriptHost>(standIn.get(), [](ScriptHost *) {}));
+        model = std::make_unique<AppModel>(&clock);
+        model->setObserverStarter([](NowPlayingObserver &, NowPlayingObserver::Callback) {});
+    }
+    ~UiModelFixture() override
+    {
+        model.reset();
+        AppleScriptRunner::shared().setHost(nullptr);
+    }
+
+    // Reads the library into the model; true when songs arrived.
+    bool load()
+    {
+        QCoro::waitFor(model->loadLibrary());
+        return !model->isLoading() && model->trackCount() > 0;
+    }
+
+    [[nodiscard]] QObject *modelObject() const { return model.get(); }
+
+    // The panel's state back to its start: no filter, no search, nothing folded, the year
+    // section closed, every section in custom order.
+    Q_INVOKABLE void reset()
+    {
+        model->setFilter(FilterState());
+        model->setSearch(QString());
+        QSettings settings;
+        for (const char *key : {"collapsedSections", "allGenresShown", "releasedAddedExpanded"})
+            settings.remove(QLatin1String(key));
+        for (const QString &section : {QStringLiteral("Genre"), QStringLiteral("Vibe"), QStringLiteral("Origin")}) {
+            if (model->sortModes().contains(section))
+                model->setSortMode(AppModel::SortOrder::custom, section);
+        }
+    }
+
+    SystemClock clock;
+    std::unique_ptr<MusicStandIn> standIn;
+    std::unique_ptr<AppModel> model;
+};
