@@ -154,7 +154,9 @@ std::optional<AppModel::Settings> AppModel::readSettingsForLoad()
         return settings;
     // The next save would replace what the user taught the palette: keep the file aside.
     const QString stamp = now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
-    const QString aside = dataFolder() + QStringLiteral("/settings-unreadable-") + stamp + QStringLiteral(".json");
+    QString aside = dataFolder() + QStringLiteral("/settings-unreadable-") + stamp + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = dataFolder() + QStringLiteral("/settings-unreadable-%1-%2.json").arg(stamp).arg(n);
     const bool kept = QFile::rename(path, aside) || QFile::copy(path, aside);
     if (kept) {
         qCWarning(appLog, "settings.json could not be read as settings; kept it as %s", qUtf8Printable(aside));
