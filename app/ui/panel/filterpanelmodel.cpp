@@ -192,7 +192,14 @@ QVariantList FilterPanelModel::ratingOpacities() const
 
 void FilterPanelModel::chooseRatingSource(const QString &raw)
 {
-    if (m_model && ratingSourceFromRaw(raw))
+    const auto source = ratingSourceFromRaw(raw);
+    if (!m_model || !source)
+        return;
+    // Mine is kept as the field's absence, so a filter that never chose equals one that
+    // went back to Mine.
+    if (*source == RatingSource::mine)
+        modify([](FilterState &f) { f.ratingSource.reset(); });
+    else
         m_model->setRatingSource(raw);
 }
 
@@ -350,7 +357,7 @@ void FilterPanelModel::clearChip(const QString &key)
     if (!m_model)
         return;
     if (key == QLatin1String("source")) {
-        m_model->setRatingSource(toRaw(RatingSource::mine));
+        chooseRatingSource(toRaw(RatingSource::mine));
     } else if (key.startsWith(QLatin1String("name:"))) {
         const NameKey name = NameKey::fromRawValue(key.mid(5));
         modify([name](FilterState &f) { f.names.remove(name); });
