@@ -134,7 +134,8 @@ QString renderedBlock(const ParsedComment &parsed)
     return TagBlock::render(parsed.entries).value_or(QString());
 }
 
-// A whole number with an optional sign, within 64 bits; nothing otherwise.
+} // namespace
+
 std::optional<qint64> wholeNumber(const QString &text)
 {
     // \z, not $: a $ would also match before a final line break.
@@ -147,6 +148,8 @@ std::optional<qint64> wholeNumber(const QString &text)
         return std::nullopt;
     return value;
 }
+
+namespace {
 
 // The statements for every changed field but the comment; throws notANumber.
 QStringList changedFieldStatements(const SongEdit &edited, const SongEdit &original)

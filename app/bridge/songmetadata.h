@@ -70,6 +70,10 @@ private:
     qsizetype m_length = 0;
 };
 
+// A number field's text read as a whole number: decimal digits with an optional sign,
+// within 64 bits; nothing otherwise (spaces included).
+[[nodiscard]] std::optional<qint64> wholeNumber(const QString &text);
+
 // Throws MusicWriter::WriteError::badID, AppleScriptError::unexpectedResult ("song
 // details") for a reply that is not 26 items, or any other runner error.
 [[nodiscard]] QCoro::Task<SongDetails> load(QString persistentID);

@@ -12,10 +12,10 @@
 // has it; a year of 0 removes the year.
 struct AlbumChanges
 {
-    std::optional<QString> album;
-    std::optional<QString> albumArtist;
-    std::optional<QString> genre;
-    std::optional<qint64> year;
+    std::optional<QString> album = std::nullopt;
+    std::optional<QString> albumArtist = std::nullopt;
+    std::optional<QString> genre = std::nullopt;
+    std::optional<qint64> year = std::nullopt;
 
     friend bool operator==(const AlbumChanges &, const AlbumChanges &) = default;
 

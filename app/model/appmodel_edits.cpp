@@ -4,7 +4,6 @@
 #include "textrules.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -14,17 +13,6 @@
 // after the player took the write.
 
 namespace {
-
-// A whole number as typed: decimal digits with an optional sign; nothing otherwise.
-std::optional<qint64> wholeNumber(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("\\A[+-]?[0-9]+\\z"));
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
 
 // A year as the model keeps it: a positive number, else none.
 std::optional<int> yearFrom(std::optional<qint64> value)
@@ -299,9 +287,9 @@ void AppModel::storeSongInfo(const SongMetadata::SongEdit &edited, const std::op
     changed.album = edited.album;
     changed.albumArtist = edited.albumArtist;
     changed.genre = edited.genre;
-    changed.year = yearFrom(wholeNumber(edited.year));
-    changed.trackNumber = wholeNumber(edited.trackNumber).value_or(0);
-    changed.discNumber = wholeNumber(edited.discNumber).value_or(0);
+    changed.year = yearFrom(SongMetadata::wholeNumber(edited.year));
+    changed.trackNumber = SongMetadata::wholeNumber(edited.trackNumber).value_or(0);
+    changed.discNumber = SongMetadata::wholeNumber(edited.discNumber).value_or(0);
     if (comment)
         changed.comment = *comment;
     replaceTrack(changed);
