@@ -28,3 +28,18 @@ static void parseAndRewriteComments(benchmark::State &state)
     reportPeakMemory(state);
 }
 BENCHMARK(parseAndRewriteComments)->Unit(benchmark::kMillisecond);
+
+// One block of many entries, each name twice: reading it stays linear in its length.
+static void parseLongBlock(benchmark::State &state)
+{
+    const int names = int(state.range(0));
+    QString comment = u"[tags:"_s;
+    for (int i = 0; i < 2 * names; ++i)
+        comment += (i < names ? u" +Tag"_s : u" ~tag"_s) + QString::number(i % names) + u';';
+    comment += u']';
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TagBlock::parse(comment));
+    state.SetItemsProcessed(state.iterations() * 2 * names);
+    reportPeakMemory(state);
+}
+BENCHMARK(parseLongBlock)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Unit(benchmark::kMillisecond);

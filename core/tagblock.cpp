@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <vector>
+
 namespace TagBlock {
 
 namespace {
@@ -30,24 +32,40 @@ Span findBlock(const QString &comment)
     return span;
 }
 
-// Keeps one entry per name: the later mark wins and takes the later position. One pass
-// to find each key's last entry, one to keep those, whatever the number of entries.
+// Keeps one entry per name: the later mark wins and takes the later position.
 QList<TagEntry> collapsed(QList<TagEntry> given)
 {
+    const qsizetype count = given.size();
     QList<NameKey> keys;
-    keys.reserve(given.size());
-    QHash<NameKey, qsizetype> last;
-    last.reserve(given.size());
-    for (qsizetype i = 0; i < given.size(); ++i) {
-        keys.append(given.at(i).key());
-        last.insert(keys.last(), i);
+    keys.reserve(count);
+    for (const TagEntry &entry : std::as_const(given))
+        keys.append(entry.key());
+    // Whether a later entry has the same name. A block of a few entries (nearly every
+    // block) is searched directly; a long one through a hash, so that reading it stays
+    // linear in its length.
+    std::vector<bool> replaced(size_t(count), false);
+    bool anyReplaced = false;
+    if (count <= 32) {
+        for (qsizetype i = 0; i < count; ++i) {
+            for (qsizetype j = i + 1; j < count && !replaced[size_t(i)]; ++j)
+                replaced[size_t(i)] = keys.at(j) == keys.at(i);
+            anyReplaced = anyReplaced || replaced[size_t(i)];
+        }
+    } else {
+        QHash<NameKey, qsizetype> last;
+        last.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            last.insert(keys.at(i), i);
+        for (qsizetype i = 0; i < count; ++i) {
+            replaced[size_t(i)] = last.value(keys.at(i)) != i;
+            anyReplaced = anyReplaced || replaced[size_t(i)];
+        }
     }
-    if (last.size() == given.size())
+    if (!anyReplaced)
         return given;
     QList<TagEntry> entries;
-    entries.reserve(last.size());
-    for (qsizetype i = 0; i < given.size(); ++i) {
-        if (last.value(keys.at(i)) == i)
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!replaced[size_t(i)])
             entries.append(std::move(given[i]));
     }
     return entries;

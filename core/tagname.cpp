@@ -69,6 +69,14 @@ std::expected<QString, ValidationError> validate(const QString &name)
     QString compacted = compact(name);
     if (compacted.isEmpty())
         return std::unexpected(ValidationError::empty());
+    if (isAscii(compacted)) {
+        // Every character stands alone, none joins the mark, and no surrogate is there.
+        for (QChar c : std::as_const(compacted)) {
+            if (forbiddenCharacters().contains(c))
+                return std::unexpected(ValidationError::forbiddenCharacter(QString(c)));
+        }
+        return compacted;
+    }
     if (const qsizetype at = TextRules::firstUnpairedSurrogate(compacted); at >= 0)
         return std::unexpected(ValidationError::unpairedSurrogate(compacted.sliced(at, 1)));
     const QList<QStringView> characters = TextRules::graphemes(compacted);
@@ -76,13 +84,12 @@ std::expected<QString, ValidationError> validate(const QString &name)
         if (holdsForbidden(character))
             return std::unexpected(ValidationError::forbiddenCharacter(character.toString()));
     }
-    // Written after "+" or "~", the name must start a character of its own, or the
-    // reader takes the mark and that character together for no mark at all.
-    for (QChar mark : {u'+', u'~'}) {
-        const QString written = mark + compacted;
-        if (TextRules::firstGraphemeLength(written) != 1)
-            return std::unexpected(ValidationError::joinsTheMark(characters.first().toString()));
-    }
+    // Written after its mark, the name must start a character of its own, or the reader
+    // takes the mark and that character together for no mark at all. Both marks are
+    // plain symbols that segmentation treats alike, so one stands for the two.
+    const QString written = u'+' + compacted;
+    if (TextRules::firstGraphemeLength(written) != 1)
+        return std::unexpected(ValidationError::joinsTheMark(characters.first().toString()));
     return compacted;
 }
 
