@@ -28,6 +28,7 @@ public:
     static constexpr int undefinedVariable = -2753;
     static constexpr int cannotSet = -10006;
     static constexpr int applicationNotRunning = -600;
+    static constexpr int outOfMemory = -108;
 
 private:
     int m_number;

@@ -2,6 +2,7 @@
 
 #include "playermodel.h"
 #include "scriptfailure.h"
+#include "scriptmemory.h"
 
 #include <QRandomGenerator>
 
@@ -50,6 +51,7 @@ ScriptValue deepCopy(const ScriptValue &value)
 {
     if (!value.isListLike())
         return value;
+    ScriptMemory::chargeItems(value.listValue()->size(), value.listValue()->size());
     QList<ScriptValue> items;
     for (const ScriptValue &item : value.listValue()->values())
         items.append(deepCopy(item));
@@ -121,9 +123,16 @@ ScriptValue arithmetic(BinaryOp op, const ScriptValue &a, const ScriptValue &b)
 
 ScriptValue concatenate(const ScriptValue &a, const ScriptValue &b)
 {
-    if (a.kind() == VKind::Text)
-        return ScriptValue::text(a.textValue() + b.toText());
+    // Each is checked before it is built: doubling a value in a loop reaches any size
+    // within a few dozen rounds.
+    if (a.kind() == VKind::Text) {
+        const QString right = b.toText();
+        ScriptMemory::chargeText(a.textValue().size() + right.size());
+        return ScriptValue::text(a.textValue() + right);
+    }
     if (a.kind() == VKind::Record && b.kind() == VKind::Record) {
+        ScriptMemory::chargeItems(a.listValue()->size() + b.listValue()->size(),
+                                  a.listValue()->size() + b.listValue()->size());
         QStringList keys = a.listValue()->keys;
         QList<ScriptValue> values = a.listValue()->values();
         const ScriptList &more = *b.listValue();
@@ -135,6 +144,9 @@ ScriptValue concatenate(const ScriptValue &a, const ScriptValue &b)
         }
         return ScriptValue::record(std::move(keys), std::move(values));
     }
+    const qsizetype count = (a.kind() == VKind::List ? a.listValue()->size() : 1)
+        + (b.kind() == VKind::List ? b.listValue()->size() : 1);
+    ScriptMemory::chargeItems(count, count);
     QList<ScriptValue> items = a.kind() == VKind::List ? a.listValue()->values() : QList<ScriptValue>{a};
     if (b.kind() == VKind::List)
         items.append(b.listValue()->values());
@@ -173,6 +185,7 @@ ScriptResult ScriptInterpreter::run(const ScriptSyntax::Program &program)
 {
     m_source = &program.source;
     m_running.start();
+    const ScriptMemory memory([this] { return ScriptMemory::held(m_variables.values()); });
     try {
         ScriptValue result;
         execBlock(program.statements, result);
@@ -181,6 +194,10 @@ ScriptResult ScriptInterpreter::run(const ScriptSyntax::Program &program)
         return std::unexpected(ScriptError{failure.number(), failure.message()});
     } catch (const TimedOut &) {
         return std::unexpected(ScriptError{timedOut, QStringLiteral("AppleEvent timed out.")});
+    } catch (const std::bad_alloc &) {
+        // Past the cap's reach (the system refused far less): the script fails, the
+        // player goes on.
+        return std::unexpected(ScriptError{ScriptFailure::outOfMemory, QStringLiteral("Out of memory.")});
     }
 }
 
@@ -188,8 +205,9 @@ ScriptResult ScriptInterpreter::run(const ScriptSyntax::Program &program)
 
 ScriptInterpreter::Flow ScriptInterpreter::execBlock(const Block &block, ScriptValue &result)
 {
-    // Every pass of a loop runs a block; the clock is looked at now and then.
-    if ((++m_blocksRun & 0x3ff) == 0 && m_running.elapsed() - m_delayedMs > m_timeLimitMs)
+    // Every pass of a loop runs a block, and one pass may take long (a read of the whole
+    // library): the clock is looked at every time.
+    if (m_running.elapsed() - m_delayedMs > m_timeLimitMs)
         throw TimedOut{};
     for (const auto &stmt : block) {
         const Flow flow = exec(*stmt, result);

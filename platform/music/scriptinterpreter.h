@@ -24,7 +24,9 @@ public:
 
     // A script that keeps working (its delays not counted) for longer than this is
     // stopped with AppleScript's time-out error, -1712, which no `try` catches: a loop
-    // that never ends must not hold the player for ever.
+    // that never ends must not hold the player for ever. What one script may hold in
+    // memory is capped as well (256 MiB, see ScriptMemory): past it the script fails with
+    // "Out of memory." (-108).
     static constexpr qint64 defaultTimeLimitMs = 60'000;
     void setTimeLimit(qint64 milliseconds) { m_timeLimitMs = milliseconds; }
 
@@ -86,5 +88,4 @@ private:
     QElapsedTimer m_running;
     qint64 m_delayedMs = 0;
     qint64 m_timeLimitMs = defaultTimeLimitMs;
-    quint32 m_blocksRun = 0;
 };

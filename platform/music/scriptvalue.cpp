@@ -2,6 +2,7 @@
 
 #include "musiccodes.h"
 #include "scriptfailure.h"
+#include "scriptmemory.h"
 
 #include <QLocale>
 
@@ -96,7 +97,13 @@ ScriptValue ScriptValue::integer(qint64 value)
 }
 
 ScriptValue ScriptValue::real(double value) { return ScriptValue(Kind::Real, value); }
-ScriptValue ScriptValue::text(QString value) { return ScriptValue(Kind::Text, std::move(value)); }
+// Every text, list and data value a script makes is charged: what it builds from them is
+// measured against its memory (see ScriptMemory).
+ScriptValue ScriptValue::text(QString value)
+{
+    ScriptMemory::chargeText(value.size());
+    return ScriptValue(Kind::Text, std::move(value));
+}
 
 ScriptValue ScriptValue::date(const QDateTime &value)
 {
@@ -110,22 +117,30 @@ ScriptValue ScriptValue::type(TypeName name) { return ScriptValue(Kind::Type, qi
 
 ScriptValue ScriptValue::list(QList<ScriptValue> items)
 {
+    ScriptMemory::chargeItems(items.size(), items.size());
     return ScriptValue(Kind::List, std::make_shared<ScriptList>(std::move(items)));
 }
 
 ScriptValue ScriptValue::replyList(QList<AppleEventDescriptor> items)
 {
+    const qint64 bytes = items.size() * qint64(sizeof(AppleEventDescriptor));
+    ScriptMemory::charge(bytes, bytes);
     return ScriptValue(Kind::List, std::make_shared<ScriptList>(std::move(items)));
 }
 
 ScriptValue ScriptValue::record(QStringList keys, QList<ScriptValue> values)
 {
+    ScriptMemory::chargeItems(values.size(), values.size());
     auto storage = std::make_shared<ScriptList>(std::move(values));
     storage->keys = std::move(keys);
     return ScriptValue(Kind::Record, std::move(storage));
 }
 
-ScriptValue ScriptValue::data(QByteArray bytes) { return ScriptValue(Kind::Data, std::move(bytes)); }
+ScriptValue ScriptValue::data(QByteArray bytes)
+{
+    ScriptMemory::charge(bytes.size(), bytes.size());
+    return ScriptValue(Kind::Data, std::move(bytes));
+}
 ScriptValue ScriptValue::object(ObjectRef ref) { return ScriptValue(Kind::Object, ref); }
 
 ScriptValue ScriptValue::itemRef(std::shared_ptr<ScriptList> list, qsizetype index)
@@ -273,8 +288,11 @@ QString ScriptValue::toText() const
         const NestingGuard guard;
         QString joined;
         const auto &items = *listValue();
-        for (qsizetype i = 0; i < items.size(); ++i)
-            joined += items.at(i).toText();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QString piece = items.at(i).toText();
+            ScriptMemory::charge(2 * piece.size(), ScriptMemory::textBytes(joined.size() + piece.size()));
+            joined += piece;
+        }
         return joined;
     }
     case Kind::ItemRef:
@@ -520,7 +538,19 @@ bool ScriptValue::endsWith(const ScriptValue &wholeValue, const ScriptValue &par
 
 AppleEventDescriptor ScriptValue::toDescriptor() const
 {
+    qint64 flatBytes = 0;
+    return toDescriptor(flatBytes);
+}
+
+AppleEventDescriptor ScriptValue::toDescriptor(qint64 &flatBytes) const
+{
     using D = AppleEventDescriptor;
+    // One list may hold the same long text or list many times over; written out, each
+    // is written whole.
+    const auto charge = [&flatBytes](qint64 bytes) {
+        flatBytes += bytes;
+        ScriptMemory::charge(qint64(sizeof(D)), flatBytes);
+    };
     switch (m_kind) {
     case Kind::Missing:
         return D::missingValue();
@@ -531,6 +561,7 @@ AppleEventDescriptor ScriptValue::toDescriptor() const
     case Kind::Real:
         return D::real(std::get<double>(m_payload));
     case Kind::Text:
+        charge(ScriptMemory::textBytes(textValue().size()));
         return D::text(textValue());
     case Kind::Date:
         return D::date(dateValue());
@@ -541,12 +572,13 @@ AppleEventDescriptor ScriptValue::toDescriptor() const
     case Kind::List:
     case Kind::Record: {
         const NestingGuard guard;
-        return listValue()->toDescriptor();
+        return listValue()->toDescriptor(flatBytes);
     }
     case Kind::Data:
+        charge(dataValue().size());
         return D::data(dataValue());
     case Kind::ItemRef:
-        return dereferenced().toDescriptor();
+        return dereferenced().toDescriptor(flatBytes);
     case Kind::Nothing:
     case Kind::Object:
         break;
@@ -605,6 +637,7 @@ QString ScriptValue::literal(const ObjectDescriber &describe) const
     case Kind::Nothing:
         return QStringLiteral("nothing");
     case Kind::Text: {
+        ScriptMemory::chargeText(2 * textValue().size()); // every character may be escaped
         QString escaped = textValue();
         escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
         return QLatin1Char('"') + escaped + QLatin1Char('"');
@@ -616,8 +649,11 @@ QString ScriptValue::literal(const ObjectDescriber &describe) const
         const NestingGuard guard;
         const ScriptList &items = *listValue();
         QStringList parts;
+        qint64 units = 0;
         for (qsizetype i = 0; i < items.size(); ++i) {
             const QString item = items.at(i).literal(describe);
+            units += item.size() + 2;
+            ScriptMemory::charge(2 * item.size(), ScriptMemory::textBytes(units));
             parts.append(m_kind == Kind::Record ? items.keys.value(i) + QLatin1Char(':') + item : item);
         }
         return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
@@ -644,6 +680,7 @@ void ScriptList::thaw()
 {
     if (!m_isReply)
         return;
+    ScriptMemory::chargeItems(m_reply.size(), m_reply.size());
     m_values.reserve(m_reply.size());
     for (const auto &item : std::as_const(m_reply)) {
         m_values.append(ScriptValue::fromDescriptor(item));
@@ -699,6 +736,7 @@ ScriptValue ScriptList::unlinked(ScriptValue value) const
             return plain;
         const NestingGuard guard;
         QList<ScriptValue> items;
+        ScriptMemory::chargeItems(plain.listValue()->size(), plain.listValue()->size());
         for (const ScriptValue &item : plain.listValue()->values())
             items.append(copied(item));
         return plain.kind() == ScriptValue::Kind::Record ? ScriptValue::record(plain.listValue()->keys, items)
@@ -711,9 +749,11 @@ ScriptValue ScriptList::unlinked(ScriptValue value) const
     return value;
 }
 
+// Storing a value makes one more item, or copies them all when the storage is shared.
 void ScriptList::append(ScriptValue value)
 {
     thaw();
+    ScriptMemory::chargeItems(m_values.isDetached() ? 1 : m_values.size() + 1, m_values.size() + 1);
     m_values.append(unlinked(std::move(value)));
     noteHeld(m_values.last());
 }
@@ -721,6 +761,7 @@ void ScriptList::append(ScriptValue value)
 void ScriptList::prepend(ScriptValue value)
 {
     thaw();
+    ScriptMemory::chargeItems(m_values.isDetached() ? 1 : m_values.size() + 1, m_values.size() + 1);
     m_values.prepend(unlinked(std::move(value)));
     noteHeld(m_values.first());
 }
@@ -728,6 +769,7 @@ void ScriptList::prepend(ScriptValue value)
 void ScriptList::replace(qsizetype index, ScriptValue value)
 {
     thaw();
+    ScriptMemory::chargeItems(m_values.isDetached() ? 0 : m_values.size(), m_values.size());
     m_values.replace(index, unlinked(std::move(value)));
     noteHeld(m_values.at(index));
 }
@@ -737,19 +779,24 @@ QList<ScriptValue> ScriptList::values() const
     if (!m_isReply)
         return m_values;
     QList<ScriptValue> result;
+    ScriptMemory::chargeItems(m_reply.size(), m_reply.size());
     result.reserve(m_reply.size());
     for (const auto &item : m_reply)
         result.append(ScriptValue::fromDescriptor(item));
     return result;
 }
 
-AppleEventDescriptor ScriptList::toDescriptor() const
+AppleEventDescriptor ScriptList::toDescriptor(qint64 &flatBytes) const
 {
-    if (m_isReply)
-        return AppleEventDescriptor::list(m_reply);
+    if (m_isReply) {
+        AppleEventDescriptor reply = AppleEventDescriptor::list(m_reply);
+        flatBytes += ScriptMemory::replyBytes(reply);
+        ScriptMemory::charge(0, flatBytes);
+        return reply;
+    }
     QList<AppleEventDescriptor> items;
     items.reserve(m_values.size());
     for (const auto &value : m_values)
-        items.append(value.toDescriptor());
+        items.append(value.toDescriptor(flatBytes));
     return AppleEventDescriptor::list(std::move(items));
 }

@@ -95,6 +95,7 @@ public:
     static bool textEqual(const QString &a, const QString &b);
 
     // The reply form. Objects and nothing become the null descriptor, records their values.
+    // A reply larger than a script may hold raises the out-of-memory error.
     AppleEventDescriptor toDescriptor() const;
 
     // The value as a script would write it, for error messages.
@@ -121,6 +122,8 @@ private:
     {
     }
     [[noreturn]] void cannotMake(TypeName to) const;
+    // `flatBytes`: what the reply written so far takes, shared parts counted each time.
+    AppleEventDescriptor toDescriptor(qint64 &flatBytes) const;
     // A one-item list and an item reference convert as the value they hold; any other
     // value cannot be made into `to`.
     template<typename Convert>
@@ -157,7 +160,7 @@ public:
     void prepend(ScriptValue value);
     void replace(qsizetype index, ScriptValue value);
     QList<ScriptValue> values() const;
-    AppleEventDescriptor toDescriptor() const;
+    AppleEventDescriptor toDescriptor(qint64 &flatBytes) const; // see ScriptValue
 
     QStringList keys; // a record's keys, in the order of its values
 
@@ -166,6 +169,8 @@ public:
     static constexpr int maxNesting = 1000;
 
 private:
+    friend class ScriptMemory;
+
     void thaw();
     // A value about to be stored here: when it holds this list (directly or deeper), a
     // copy of it, so that no list ever holds itself.

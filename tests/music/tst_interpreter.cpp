@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "musicstandin.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using D = AppleEventDescriptor;
@@ -243,6 +244,10 @@ private slots:
         QTest::newRow("busy loop inside a tell")
             << QStringLiteral("tell application \"Music\"\nrepeat while true\nset v to sound volume\nend repeat\nend tell") << -1712;
         QTest::newRow("long delays are not work") << QStringLiteral("repeat 3 times\ndelay 3600\nend repeat\nreturn 1") << 0;
+        // Each pass copies 32 MB: a limit looked at only now and then is overrun many times.
+        QTest::newRow("loop of slow passes")
+            << QStringLiteral("set s to \"abcdefgh\"\nrepeat 21 times\nset s to s & s\nend repeat\n"
+                              "repeat\nset t to s & \"x\"\nend repeat") << -1712;
     }
     void endlessScriptsAreStopped()
     {
@@ -250,6 +255,8 @@ private slots:
         QFETCH(int, number);
         m_standIn.setScriptTimeLimit(300);
         auto restore = qScopeGuard([this] { m_standIn.setScriptTimeLimit(ScriptInterpreter::defaultTimeLimitMs); });
+        QElapsedTimer timer;
+        timer.start();
         const ScriptResult result = m_standIn.runScript(script);
         if (number == 0) {
             QVERIFY(result.has_value());
@@ -257,6 +264,51 @@ private slots:
             QVERIFY(!result.has_value());
             QCOMPARE(result.error().number, number);
             QCOMPARE(result.error().message, QStringLiteral("AppleEvent timed out."));
+            // Stopped soon after the limit, not whenever the clock happens to be read.
+            QVERIFY2(timer.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        }
+        QCOMPARE(m_standIn.runScript(QStringLiteral("return 2")).value_or(D()), D::integer(2));
+    }
+
+    // A script that needs more memory than one script may hold fails with AppleScript's
+    // out-of-memory error before it takes it, and the next script runs normally.
+    void memoryIsCapped_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("number"); // 0: runs to its end
+        const QString megabyteText = QStringLiteral("set s to \"abcdefgh\"\nrepeat 17 times\nset s to s & s\nend repeat\n");
+        const QString manyTimes = QStringLiteral("set s to \"abcdefgh\"\nrepeat 22 times\nset s to s & s\nend repeat\n"
+                                                 "set L to {}\nrepeat 100 times\nset end of L to s\nend repeat\n");
+        QTest::newRow("text doubled in a loop")
+            << QStringLiteral("set x to \"ab\"\nrepeat 40 times\nset x to x & x\nend repeat\nreturn count of x") << -108;
+        QTest::newRow("list doubled in a loop")
+            << QStringLiteral("set x to {1}\nrepeat 40 times\nset x to x & x\nend repeat\nreturn count of x") << -108;
+        QTest::newRow("list grown item by item")
+            << QStringLiteral("set x to {}\nrepeat 100000000 times\nset end of x to 1\nend repeat") << -108;
+        QTest::newRow("many different long texts kept")
+            << megabyteText + QStringLiteral("set L to {}\nrepeat 2000 times\nset end of L to (s & \"x\")\nend repeat") << -108;
+        QTest::newRow("one long text many times, as text") << manyTimes + QStringLiteral("return L as text") << -108;
+        QTest::newRow("one long text many times, as the reply") << manyTimes + QStringLiteral("return L") << -108;
+        QTest::newRow("one long text many times, in a message") << manyTimes + QStringLiteral("return L as integer") << -108;
+        QTest::newRow("copies of a long list")
+            << QStringLiteral("set x to {}\nrepeat 1000000 times\nset end of x to 1\nend repeat\n"
+                              "set L to {}\nrepeat 1000 times\ncopy x to end of L\nend repeat") << -108;
+        QTest::newRow("the same long text many times is no copy") << manyTimes + QStringLiteral("return count of L") << 0;
+        QTest::newRow("caught, the script goes on")
+            << QStringLiteral("set x to \"ab\"\nrepeat 40 times\ntry\nset x to x & x\nend try\nend repeat\nreturn 1") << 0;
+    }
+
+    void memoryIsCapped()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, number);
+        const ScriptResult result = m_standIn.runScript(script);
+        if (number == 0) {
+            QVERIFY2(result.has_value(), qPrintable(result ? QString() : result.error().message));
+        } else {
+            QVERIFY(!result.has_value());
+            QCOMPARE(result.error().number, number);
+            QCOMPARE(result.error().message, QStringLiteral("Out of memory."));
         }
         QCOMPARE(m_standIn.runScript(QStringLiteral("return 2")).value_or(D()), D::integer(2));
     }

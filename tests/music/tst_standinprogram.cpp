@@ -292,6 +292,8 @@ private slots:
         QTest::newRow("lists nested past any limit")
             << u"set x to {}\nrepeat 5000 times\nset x to {x}\nend repeat\nreturn x"_s << -2706;
         QTest::newRow("an expression too deep to compile") << u"return 1"_s + QString(u" + 1"_s).repeated(50000) << -2741;
+        QTest::newRow("a text doubled past what a script may hold")
+            << u"set x to \"ab\"\nrepeat 40 times\nset x to x & x\nend repeat\nreturn x"_s << -108;
     }
     void scriptErrorsKeepTheirNumbers()
     {
