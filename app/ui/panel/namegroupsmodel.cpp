@@ -96,7 +96,11 @@ void NameGroupsModel::setAppModel(AppModel *model)
                             &AppModel::songsWithoutVibeCountChanged, &AppModel::visibleNamesChanged})
             connect(m_model, signal, this, &NameGroupsModel::scheduleRefresh);
         connect(m_model->engine(), &QueueEngine::guruLabelChanged, this, &NameGroupsModel::scheduleRefresh);
+        for (auto signal : {&AppModel::indexedChanged, &AppModel::tracksChanged, &AppModel::sectionOfChanged,
+                            &AppModel::songsWithoutVibeCountChanged})
+            connect(m_model, signal, this, [this] { m_noVibeCount.reset(); });
     }
+    m_noVibeCount.reset();
     emit appModelChanged();
     refresh();
 }
@@ -309,6 +313,9 @@ void NameGroupsModel::refresh()
 
     QVariantMap noVibe;
     if (m_noVibePill) {
+        if (!m_noVibeCount)
+            m_noVibeCount = m_model->songsWithoutVibeCount();
+        const int noVibeCount = *m_noVibeCount;
         int state = PillState::Off;
         if (const auto &none = m_model->filter().none; none && none->contains(vibe))
             state = none->value(vibe) == TriState::include ? PillState::Include : PillState::Exclude;
@@ -317,7 +324,7 @@ void NameGroupsModel::refresh()
                   {QStringLiteral("title"), QStringLiteral("No Vibe")},
                   {QStringLiteral("section"), vibe},
                   {QStringLiteral("pillState"), state},
-                  {QStringLiteral("count"), m_model->songsWithoutVibeCount()},
+                  {QStringLiteral("count"), noVibeCount},
                   {QStringLiteral("help"), QStringLiteral("Green: songs without any vibe (with other green vibes: "
                                                           "those or no vibe). Red: leave songs without a vibe out.")},
                   {QStringLiteral("opacity"), dim(state)}};

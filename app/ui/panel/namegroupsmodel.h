@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 class AppModel;
 struct PaletteName;
 
@@ -96,4 +98,7 @@ private:
     KeyedListModel *m_blocks = nullptr;
     QHash<QString, KeyedListModel *> m_items;
     bool m_refreshPending = false;
+    // Counting songs without a vibe walks the whole library: done again only when the
+    // library or the sections change, not on every click.
+    std::optional<int> m_noVibeCount;
 };
