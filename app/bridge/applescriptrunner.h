@@ -15,6 +15,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -94,6 +96,10 @@ public:
     template<class T>
     QCoro::Task<T> run(QString source, std::function<T(const AppleEventDescriptor &)> transform);
 
+    // Runs submitted whose callers have not resumed yet. Tests in virtual time wait for
+    // none to be left before they move the clock.
+    [[nodiscard]] int inFlight() const { return m_inFlight.load(); }
+
 private:
     AppleScriptRunner();
     AppleScriptRunner(const AppleScriptRunner &) = delete;
@@ -112,6 +118,7 @@ private:
     mutable QMutex m_hostMutex;
     std::shared_ptr<ScriptHost> m_host;
     QThreadPool m_queue; // one thread that never expires: the serial queue
+    std::atomic<int> m_inFlight{0};
 };
 
 template<class T>
@@ -135,7 +142,9 @@ QCoro::Task<T> AppleScriptRunner::run(QString source,
         }
         return outcome;
     };
+    ++m_inFlight;
     Outcome<T> outcome = co_await QtConcurrent::run(&m_queue, std::move(work));
+    --m_inFlight;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (std::is_void_v<T>)
