@@ -22,27 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <atomic>
 #include <memory>
-
-// Counts the scripts the worker is running, so that settling can wait for their replies.
-class CountingHost : public ScriptHost
-{
-public:
-    explicit CountingHost(std::shared_ptr<RecordingHost> inner) : m_inner(std::move(inner)) {}
-    ScriptResult runScript(const QString &source) override
-    {
-        ++m_running;
-        ScriptResult result = m_inner->runScript(source);
-        --m_running;
-        return result;
-    }
-    [[nodiscard]] int running() const { return m_running.load(); }
-
-private:
-    std::shared_ptr<RecordingHost> m_inner;
-    std::atomic<int> m_running{0};
-};
 
 // One song of a model test library.
 struct ModelSong
@@ -69,7 +49,6 @@ public:
         : clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC))
         , standIn(std::make_shared<MusicStandIn>(&clock))
         , recorder(std::make_shared<RecordingHost>(standIn))
-        , host(std::make_shared<CountingHost>(recorder))
     {
         QStandardPaths::setTestModeEnabled(true);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path() + QStringLiteral("/config"));
@@ -79,7 +58,7 @@ public:
         for (qsizetype i = 0; i < songs.size(); ++i)
             addSong(songs.at(i), int(i));
         standIn->model().setSoundVolume(70);
-        AppleScriptRunner::shared().setHost(host);
+        AppleScriptRunner::shared().setHost(recorder);
         model = std::make_unique<AppModel>(&clock);
         model->setObserverStarter([this](NowPlayingObserver &observer, NowPlayingObserver::Callback callback) {
             observer.start(standIn.get(), std::move(callback));
@@ -140,22 +119,18 @@ public:
     // scripts, the engine's chain.
     void settle()
     {
-        int quiet = 0;
-        for (int round = 0; round < 100000 && quiet < 3; ++round) {
+        for (int round = 0; round < 1000000; ++round) {
             bool busy = false;
             while (QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents))
                 busy = true;
-            if (host->running() > 0) {
+            if (AppleScriptRunner::shared().inFlight() > 0) {
                 busy = true;
-                QThread::usleep(200);
+                QThread::usleep(50); // a script runs on the worker; its reply comes as an event
             }
-            if (busy) {
-                quiet = 0;
-            } else {
-                ++quiet;
-                QThread::usleep(300); // a reply on its way is posted within this
-            }
+            if (!busy)
+                return;
         }
+        QFAIL("the model never settled");
     }
 
     // Lets virtual time run to the clock reading `target` (ms).
@@ -267,7 +242,6 @@ public:
     VirtualClock clock;
     std::shared_ptr<MusicStandIn> standIn;
     std::shared_ptr<RecordingHost> recorder;
-    std::shared_ptr<CountingHost> host;
     std::unique_ptr<AppModel> model;
     QList<QUrl> opened;
 
