@@ -1,7 +1,9 @@
 #include "quicktestsetup.h"
 
 #include "uifonts.h"
+#include "uimodelfixture.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -36,6 +38,13 @@ void QuickTestSetup::applicationAvailable()
 void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
     engine->addImportPath(QStringLiteral("qrc:/"));
+    // One app model on a small demo library for every test file, reset by each test.
+    if (!m_fixture) {
+        m_fixture = new UiModelFixture(400, this);
+        m_fixture->load();
+    }
+    engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);
+    engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_fixture->model.get());
     // QtTest installs its own handler after this call; chain behind it one turn later.
     QTimer::singleShot(0, [] {
         if (!previousHandler)

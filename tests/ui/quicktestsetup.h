@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QQmlEngine;
+class UiModelFixture;
 
 // Prepares every Qt Quick test file's engine as the app prepares its own: the Basic
 // style, the embedded fonts, native text, the module import path. Any QML warning that
@@ -14,4 +15,7 @@ public slots:
     void applicationAvailable();
     void qmlEngineAvailable(QQmlEngine *engine);
     void cleanupTestCase();
+
+private:
+    UiModelFixture *m_fixture = nullptr;
 };

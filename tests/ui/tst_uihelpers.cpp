@@ -2,6 +2,7 @@
 // looks, the flow layout's rows, the year arithmetic, rating words, placeholder tiles,
 // Last.fm links and the remembered sheet size.
 #include "flowlayout.h"
+#include "focusdim.h"
 #include "lastfmlink.h"
 #include "motion.h"
 #include "pilllooks.h"
@@ -314,6 +315,41 @@ private slots:
 
         QSettings().setValue(QStringLiteral("editNamesSheet.width"), 600);
         QCOMPARE(size.idealWidth(), 1100.0);
+    }
+
+    void toolWindows_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("tool");
+        QTest::newRow("settings") << "com_velstrad_SettingsWindow" << "" << true;
+        QTest::newRow("vibes") << "vibes-1" << "" << true;
+        QTest::newRow("vibe pilot") << "vibePilot" << "" << true;
+        QTest::newRow("crowd") << "crowd" << "" << true;
+        QTest::newRow("years") << "years" << "" << true;
+        QTest::newRow("by title") << "" << "Find Original Years" << true;
+        QTest::newRow("vibes in the middle") << "myvibes" << "" << false;
+        QTest::newRow("guru discover") << "guruDiscover" << "Guru Discover" << false;
+        QTest::newRow("main") << "main" << "Tavorin" << false;
+    }
+    void toolWindows()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QString, title);
+        QTEST(FocusDim::isToolWindow(identifier, title), "tool");
+    }
+
+    void dimLevels()
+    {
+        QCOMPARE(FocusDim::opacityFor(0), 0.0);
+        QCOMPARE(FocusDim::opacityFor(-1), 0.0);
+        QCOMPARE(FocusDim::opacityFor(1), 0.2);
+        QCOMPARE(FocusDim::opacityFor(2), 0.35);
+        QCOMPARE(FocusDim::opacityFor(3), 0.5);
+        QCOMPARE(FocusDim::opacityFor(7), 0.35);
+        FocusDim dim;
+        QCOMPARE(dim.level(), 2); // the default
+        QVERIFY(!dim.dimmed());
     }
 
 private:

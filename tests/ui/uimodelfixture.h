@@ -50,6 +50,17 @@ public:
 
     [[nodiscard]] QObject *modelObject() const { return model.get(); }
 
+    // A user default as stored (for the tests' checks of fold and mode keys).
+    Q_INVOKABLE QVariant setting(const QString &key) const { return QSettings().value(key); }
+    // The raw keys of a section's shown names, in order.
+    Q_INVOKABLE QStringList shownKeys(const QString &section) const
+    {
+        QStringList keys;
+        for (const NameKey &key : model->shownNames(section))
+            keys << key.rawValue();
+        return keys;
+    }
+
     // The panel's state back to its start: no filter, no search, nothing folded, the year
     // section closed, every section in custom order.
     Q_INVOKABLE void reset()

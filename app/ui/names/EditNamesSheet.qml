@@ -64,6 +64,11 @@ Popup {
     contentItem: Column {
         id: stack
         spacing: 14
+        focus: true
+        // Return is the sheet's default action when the focused field does not take it
+        // (the add fields take it for Add).
+        Keys.onReturnPressed: sheet.dismissed()
+        Keys.onEnterPressed: sheet.dismissed()
 
         Item {
             id: headerRow
@@ -193,12 +198,6 @@ Popup {
         }
     }
 
-    // Return is the sheet's default action when no field takes it.
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: sheet.visible && !searchField.activeFocus
-        onActivated: sheet.dismissed()
-    }
 
     // The grip that resizes the sheet; the size is remembered for the next opening.
     MouseArea {
