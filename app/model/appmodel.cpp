@@ -540,6 +540,7 @@ QUrl AppModel::artworkSource() const
         return {};
     QBuffer buffer;
     buffer.setData(m_artworkBytes);
+    buffer.open(QIODevice::ReadOnly);
     const QByteArray format = QImageReader::imageFormat(&buffer);
     const QString type = format.isEmpty() ? QStringLiteral("image") : QStringLiteral("image/") + QString::fromLatin1(format);
     return QUrl(QStringLiteral("data:") + type + QStringLiteral(";base64,") + QString::fromLatin1(m_artworkBytes.toBase64()));
