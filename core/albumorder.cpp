@@ -1,11 +1,13 @@
 #include "albumorder.h"
 
+#include "songtable.h"
+#include "textnumbers.h"
 #include "textrules.h"
-
-#include <QHash>
 
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -97,47 +99,71 @@ std::strong_ordering textOrder(const SortText &a, const SortText &b)
     return compare(a, b);
 }
 
-// Ranks of the distinct texts of one field, so that songs compare by number: a library
-// repeats its artists and albums many times, and sorting the texts once is far cheaper
-// than comparing them at every step of sorting the songs.
-class TextRanks
+// The texts are ranked by byte keys laid out in one buffer: each code unit of the
+// lowercased, composed text as its rank (TextRules::codePointRank) in UTF-8's layout, whose
+// byte order is the order of the numbers it holds, so plain ASCII stays one byte a letter.
+// The first eight bytes, kept with each text, decide most comparisons without the buffer.
+void appendSortBytes(std::string &bytes, QStringView text)
 {
-public:
-    quint32 numberOf(const QString &text)
-    {
-        const auto it = m_numbers.constFind(text);
-        if (it != m_numbers.cend())
-            return *it;
-        const auto number = quint32(m_texts.size());
-        m_numbers.insert(text, number);
-        m_texts.append(text);
-        return number;
-    }
-
-    // The rank of every number: equal texts share one.
-    std::vector<quint32> ranks() const
-    {
-        std::vector<SortText> keys;
-        keys.reserve(size_t(m_texts.size()));
-        for (const QString &text : m_texts)
-            keys.emplace_back(text);
-        std::vector<quint32> byKey(keys.size());
-        std::iota(byKey.begin(), byKey.end(), quint32(0));
-        std::sort(byKey.begin(), byKey.end(), [&keys](quint32 a, quint32 b) { return compare(keys[a], keys[b]) < 0; });
-        std::vector<quint32> rank(keys.size());
-        quint32 current = 0;
-        for (size_t i = 0; i < byKey.size(); ++i) {
-            if (i > 0 && compare(keys[byKey[i - 1]], keys[byKey[i]]) != 0)
-                ++current;
-            rank[byKey[i]] = current;
+    const bool ascii = QtPrivate::isAscii(text);
+    const QString composed = ascii ? QString() : TextRules::composed(text.toString().toLower());
+    const QStringView prepared = ascii ? text : QStringView(composed);
+    for (const QChar c : prepared) {
+        const char16_t unit = c.unicode();
+        const auto rank = unsigned(ascii ? (unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit)
+                                         : TextRules::codePointRank(unit));
+        if (rank < 0x80) {
+            bytes.push_back(char(rank));
+        } else if (rank < 0x800) {
+            bytes.push_back(char(0xC0 | (rank >> 6)));
+            bytes.push_back(char(0x80 | (rank & 0x3F)));
+        } else {
+            bytes.push_back(char(0xE0 | (rank >> 12)));
+            bytes.push_back(char(0x80 | ((rank >> 6) & 0x3F)));
+            bytes.push_back(char(0x80 | (rank & 0x3F)));
         }
-        return rank;
     }
+}
 
-private:
-    QHash<QString, quint32> m_numbers;
-    QStringList m_texts;
-};
+// The rank of each distinct text of one field, so that songs compare by number: a
+// library repeats its artists and albums many times, and sorting the texts once is far
+// cheaper than comparing them at every step of sorting the songs. Equal texts share a rank.
+std::vector<quint32> ranksOf(const TextNumbers &texts)
+{
+    struct Key
+    {
+        quint64 prefix;
+        quint32 at;
+        quint32 size;
+        quint32 number;
+    };
+    std::string bytes;
+    std::vector<Key> keys;
+    keys.reserve(size_t(texts.size()));
+    for (quint32 n = 0; n < quint32(texts.size()); ++n) {
+        const auto at = quint32(bytes.size());
+        appendSortBytes(bytes, texts.text(n));
+        const auto size = quint32(bytes.size() - at);
+        quint64 prefix = 0;
+        for (quint32 i = 0; i < 8; ++i)
+            prefix = (prefix << 8) | (i < size ? quint8(bytes[at + i]) : 0);
+        keys.push_back({prefix, at, size, n});
+    }
+    const auto order = [&bytes](const Key &a, const Key &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix <=> b.prefix;
+        return std::string_view(bytes).substr(a.at, a.size) <=> std::string_view(bytes).substr(b.at, b.size);
+    };
+    std::sort(keys.begin(), keys.end(), [&order](const Key &a, const Key &b) { return order(a, b) < 0; });
+    std::vector<quint32> rank(keys.size());
+    quint32 current = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0 && order(keys[i - 1], keys[i]) != 0)
+            ++current;
+        rank[keys[i].number] = current;
+    }
+    return rank;
+}
 
 } // namespace
 
@@ -151,17 +177,27 @@ AlbumOrder::AlbumOrder(const QList<IndexedTrack> &songs)
         qint64 track;
         quint32 position;
     };
-    TextRanks artists;
-    TextRanks albums;
+    TextNumbers artists;
+    TextNumbers albums;
     std::vector<Entry> entries;
     entries.reserve(size_t(songs.size()));
+    // Each song's record and texts lie elsewhere in memory: loading them a few songs ahead
+    // hides most of the waiting.
+    constexpr qsizetype ahead = 8;
     for (qsizetype p = 0; p < songs.size(); ++p) {
+        if (p + 2 * ahead < songs.size())
+            prefetchLine(&songs.at(p + 2 * ahead).track());
+        if (p + ahead < songs.size()) {
+            const Track &next = songs.at(p + ahead).track();
+            prefetchLine(artistOf(next).constData());
+            prefetchLine(next.album.constData());
+        }
         const Track &song = songs.at(p).track();
         entries.push_back({artists.numberOf(artistOf(song)), albums.numberOf(song.album), song.discNumber,
                            song.trackNumber, quint32(p)});
     }
-    const std::vector<quint32> artistRank = artists.ranks();
-    const std::vector<quint32> albumRank = albums.ranks();
+    const std::vector<quint32> artistRank = ranksOf(artists);
+    const std::vector<quint32> albumRank = ranksOf(albums);
     for (Entry &entry : entries) {
         entry.artist = artistRank[entry.artist];
         entry.album = albumRank[entry.album];

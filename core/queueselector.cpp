@@ -187,9 +187,9 @@ class PositionCandidates
 public:
     using Artist = quint32;
 
-    PositionCandidates(const QList<IndexedTrack> &songs, const SelectionIndex &index, const SongBits &pool,
-                       const AvoidingPositions &avoiding, const detail::Draw &draw)
-        : m_songs(songs), m_index(index), m_tier(freshestTier(pool, avoiding)), m_rank(m_tier)
+    PositionCandidates(const SelectionIndex &index, const SongBits &pool, const AvoidingPositions &avoiding,
+                       const detail::Draw &draw)
+        : m_index(index), m_tier(freshestTier(pool, avoiding)), m_rank(m_tier)
         , m_shuffle(m_rank.count(), draw)
     {
     }
@@ -215,12 +215,12 @@ public:
 
     Artist artist(size_t index) const { return m_index.artistAt(m_positions[index]); }
 
-    const Track &choose(size_t index)
+    qsizetype choose(size_t index)
     {
         const quint32 position = m_positions[index];
         if (m_index.hasDuplicateIDs())
             m_chosenFirsts.insert(m_index.firstWithSameID(position));
-        return m_songs.at(position).track();
+        return position;
     }
 
 private:
@@ -243,7 +243,6 @@ private:
         return tier;
     }
 
-    const QList<IndexedTrack> &m_songs;
     const SelectionIndex &m_index;
     const SongBits m_tier;
     const SongBitsRank m_rank;
@@ -253,12 +252,12 @@ private:
 };
 
 // The pick itself: until count songs are chosen, the first candidate in shuffled order
-// whose artist is outside the window, else the first candidate at all.
+// whose artist is outside the window, else the first candidate at all. Gives what the
+// candidates give for a chosen song: its record, or its position.
 template<typename Candidates>
-QList<Track> pickFrom(qsizetype count, Candidates &candidates, const QStringList &recentArtists,
-                      qsizetype artistWindow)
+auto pickFrom(qsizetype count, Candidates &candidates, const QStringList &recentArtists, qsizetype artistWindow)
 {
-    QList<Track> result;
+    QList<std::remove_cvref_t<decltype(candidates.choose(0))>> result;
     ArtistWindow<typename Candidates::Artist> window(candidates.artists(recentArtists), artistWindow);
     std::vector<bool> taken; // by candidate index: chosen, or its ID already was
     size_t firstOpen = 0;    // every candidate before it is taken
@@ -310,20 +309,20 @@ public:
     // False once the result is full.
     bool take(qsizetype position)
     {
-        const Track &track = m_songs.at(position).track();
-        if (!m_excluding.contains(track.id) && track.id != m_skipID)
-            m_result.append(track);
+        const QString &id = m_songs.at(position).id();
+        if (!m_excluding.contains(id) && id != m_skipID)
+            m_result.append(position);
         return m_result.size() < m_count;
     }
 
-    QList<Track> result() { return std::move(m_result); }
+    QList<qsizetype> result() { return std::move(m_result); }
 
 private:
     const QList<IndexedTrack> &m_songs;
     const QSet<QString> &m_excluding;
     const QString m_skipID;
     const qsizetype m_count;
-    QList<Track> m_result;
+    QList<qsizetype> m_result;
 };
 
 // The rank the walk starts at: right after `after` when one of the candidate positions
@@ -344,7 +343,7 @@ qsizetype startRank(const AlbumOrder &order, const QList<IndexedTrack> &songs, c
 
 // Ranks from start to the end, then from the beginning up to start.
 template<typename InPool>
-QList<Track> walkRanks(const AlbumOrder &order, qsizetype start, InPool inPool, InOrderTaker &taker)
+QList<qsizetype> walkRanks(const AlbumOrder &order, qsizetype start, InPool inPool, InOrderTaker &taker)
 {
     for (qsizetype step = 0; step < order.size(); ++step) {
         const qsizetype rank = (start + step) % order.size();
@@ -368,13 +367,13 @@ QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &pool, const 
     return pickFrom(count, candidates, recentArtists, artistWindow);
 }
 
-QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &songs, const SelectionIndex &index,
-                        const SongBits &pool, const AvoidingPositions &avoiding, const QStringList &recentArtists,
-                        qsizetype artistWindow, const Draw &draw)
+QList<qsizetype> pickRandomAt(qsizetype count, const SelectionIndex &index, const SongBits &pool,
+                             const AvoidingPositions &avoiding, const QStringList &recentArtists,
+                             qsizetype artistWindow, const Draw &draw)
 {
     if (count < 1 || pool.none())
         return {};
-    PositionCandidates candidates(songs, index, pool, avoiding, draw);
+    PositionCandidates candidates(index, pool, avoiding, draw);
     return pickFrom(count, candidates, recentArtists, artistWindow);
 }
 
@@ -393,11 +392,12 @@ QList<Track> pickInOrder(qsizetype count, const QList<IndexedTrack> &pool, const
     }
     const auto everySong = [](qsizetype) { return true; };
     InOrderTaker taker(pool, excluding, after, count);
-    return walkRanks(order, startRank(order, pool, after, positionsOfAfter, everySong), everySong, taker);
+    return tracksAt(pool, walkRanks(order, startRank(order, pool, after, positionsOfAfter, everySong), everySong, taker));
 }
 
-QList<Track> pickInOrder(qsizetype count, const QList<IndexedTrack> &songs, const SelectionIndex &index,
-                         const SongBits &pool, const QSet<QString> &excluding, const std::optional<Track> &after)
+QList<qsizetype> pickInOrderAt(qsizetype count, const QList<IndexedTrack> &songs, const SelectionIndex &index,
+                               const SongBits &pool, const QSet<QString> &excluding,
+                               const std::optional<Track> &after)
 {
     if (count < 1 || pool.none())
         return {};
@@ -423,6 +423,15 @@ QList<Track> pickInOrder(qsizetype count, const QList<IndexedTrack> &songs, cons
             break;
     }
     return taker.result();
+}
+
+QList<Track> tracksAt(const QList<IndexedTrack> &songs, const QList<qsizetype> &positions)
+{
+    QList<Track> tracks;
+    tracks.reserve(positions.size());
+    for (const qsizetype position : positions)
+        tracks.append(songs.at(position).track());
+    return tracks;
 }
 
 bool inAlbumOrder(const Track &first, const Track &second)

@@ -44,9 +44,9 @@ Draw drawFrom(Generator &generator)
 
 QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &pool, const Avoiding &avoiding,
                         const QStringList &recentArtists, qsizetype artistWindow, const Draw &draw);
-QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &songs, const SelectionIndex &index,
-                        const SongBits &pool, const AvoidingPositions &avoiding, const QStringList &recentArtists,
-                        qsizetype artistWindow, const Draw &draw);
+QList<qsizetype> pickRandomAt(qsizetype count, const SelectionIndex &index, const SongBits &pool,
+                             const AvoidingPositions &avoiding, const QStringList &recentArtists,
+                             qsizetype artistWindow, const Draw &draw);
 } // namespace detail
 
 // Up to count songs in random order, no song twice, drawn from the freshest tier that
@@ -63,15 +63,15 @@ template<typename Generator>
     return detail::pickRandom(count, pool, avoiding, recentArtists, artistWindow, detail::drawFrom(generator));
 }
 
-// The same pick from the pool's positions in songs, the list the index was made from.
+// The same pick from the positions of a library laid out in the index; gives the
+// positions of the songs picked (see tracksAt()).
 template<typename Generator>
-[[nodiscard]] QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &songs,
-                                      const SelectionIndex &index, const SongBits &pool,
-                                      const AvoidingPositions &avoiding, const QStringList &recentArtists,
-                                      qsizetype artistWindow, Generator &generator)
+[[nodiscard]] QList<qsizetype> pickRandomAt(qsizetype count, const SelectionIndex &index, const SongBits &pool,
+                                            const AvoidingPositions &avoiding, const QStringList &recentArtists,
+                                            qsizetype artistWindow, Generator &generator)
 {
-    return detail::pickRandom(count, songs, index, pool, avoiding, recentArtists, artistWindow,
-                              detail::drawFrom(generator));
+    return detail::pickRandomAt(count, index, pool, avoiding, recentArtists, artistWindow,
+                                detail::drawFrom(generator));
 }
 
 // Up to count songs in album order, starting right after `after` (or where it would
@@ -80,10 +80,14 @@ template<typename Generator>
 [[nodiscard]] QList<Track> pickInOrder(qsizetype count, const QList<IndexedTrack> &pool,
                                        const QSet<QString> &excluding,
                                        const std::optional<Track> &after);
-// The same walk over the pool's positions in songs, in the index's album order.
-[[nodiscard]] QList<Track> pickInOrder(qsizetype count, const QList<IndexedTrack> &songs,
-                                       const SelectionIndex &index, const SongBits &pool,
-                                       const QSet<QString> &excluding, const std::optional<Track> &after);
+// The same walk over the pool's positions in songs, in the index's album order; gives the
+// positions of the songs taken.
+[[nodiscard]] QList<qsizetype> pickInOrderAt(qsizetype count, const QList<IndexedTrack> &songs,
+                                             const SelectionIndex &index, const SongBits &pool,
+                                             const QSet<QString> &excluding, const std::optional<Track> &after);
+
+// The records of the songs at these positions.
+[[nodiscard]] QList<Track> tracksAt(const QList<IndexedTrack> &songs, const QList<qsizetype> &positions);
 
 // Album order: album artist (the artist when empty), album, disc, track, title; texts
 // lowercased and compared canonically, by code point.

@@ -1,11 +1,15 @@
 #include "selectionindex.h"
 
+#include "songtable.h"
+#include "textnumbers.h"
 #include "textrules.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -13,16 +17,6 @@ namespace {
 
 using Word = SongBits::Word;
 constexpr qsizetype wordBits = SongBits::wordBits;
-
-// Starts loading memory that is about to be read; only a hint.
-inline void prefetchLine(const void *address)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(address);
-#else
-    Q_UNUSED(address);
-#endif
-}
 
 // A stored set of positions: the positions in order while there are few, one bit per
 // song once that takes less room. Most palette names are rare in a large library and a
@@ -236,15 +230,34 @@ void forEachOwnName(const IndexedTrack &song, F f)
         f(digest.genreHash, song.genreKey(), TagMark::has);
 }
 
-// A 64-song word of a column: which values lie in the range.
-Word rangeMask(const qint32 *values, qsizetype count, const YearRange &range)
+// Which of the 64 songs of a word, among those set in `among`, have a value in the range.
+// A word with few songs tests them one by one; a fuller one tests all 64 in a form the
+// compiler turns into vector instructions. (v - lower, taken modulo 2^32, is at most
+// upper - lower exactly when v lies in the range.)
+Word inRange(Word among, const qint32 *values, qsizetype count, const YearRange &range)
 {
-    const auto lower = qint64(range.lower);
-    const auto width = quint64(qint64(range.upper) - lower);
-    Word mask = 0;
+    const auto lower = quint32(range.lower);
+    const auto width = quint32(range.upper) - lower;
+    if (std::popcount(among) <= 8) {
+        Word kept = among;
+        for (Word rest = among; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            if (quint32(values[i]) - lower > width)
+                kept &= ~(Word(1) << i);
+        }
+        return kept;
+    }
+    alignas(64) quint8 passes[wordBits] = {};
     for (qsizetype i = 0; i < count; ++i)
-        mask |= Word(quint64(qint64(values[i]) - lower) <= width) << i;
-    return mask;
+        passes[i] = quint32(values[i]) - lower <= width;
+    // Eight bytes of 0 or 1 to eight bits: the multiplication gathers them in the top byte.
+    Word mask = 0;
+    for (int group = 0; group < 8; ++group) {
+        quint64 bytes;
+        std::memcpy(&bytes, passes + group * 8, sizeof bytes);
+        mask |= Word((bytes * 0x0102040810204080ull) >> 56) << (group * 8);
+    }
+    return among & mask;
 }
 
 // The song's last-heard moment in milliseconds, when it has a valid one.
@@ -290,7 +303,7 @@ struct SelectionIndex::Data
     QHash<quint32, quint32> duplicateOf; // position -> first position with the same ID
 
     std::vector<quint32> artist;
-    QHash<QString, quint32> artistNumbers; // artistKey() -> number
+    TextNumbers artistKeys; // artistKey() of every artist, numbered
 
     // Songs with a last-heard moment, latest first.
     std::vector<qint64> heardTimes;
@@ -320,9 +333,10 @@ struct SelectionIndex::Data
 
     // ---- Outside data.
 
-    void syncStars(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars &stars);
-    void syncNames(const QList<IndexedTrack> &songs, const FilterEngine::CrowdNames &names);
-    void syncYears(const QList<IndexedTrack> &songs, const FilterEngine::OriginalYears &years);
+    void syncSources(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars &stars,
+                     const FilterEngine::CrowdNames &crowd, const FilterEngine::OriginalYears &years);
+    void takeAfresh(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars *stars,
+                    const FilterEngine::CrowdNames *crowd, const FilterEngine::OriginalYears *years);
     void setCrowdStars(quint32 p, Stars stars, bool on);
     void setCrowdNames(quint32 p, const QSet<NameKey> &names, bool on);
 
@@ -391,7 +405,8 @@ void SelectionIndex::Data::build(const QList<IndexedTrack> &songs)
     std::vector<quint32> dislikes;
     Collected own;
     Collected isNot;
-    QHash<QString, quint32> artistOfText; // the exact text, to make each key once
+    TextNumbers artistTexts; // the exact texts, to make each key once
+    std::vector<quint32> artistOfText;
     std::vector<std::pair<qint64, quint32>> heard;
 
     // Each entry's record and tag list lie elsewhere in memory: loading them a few songs
@@ -431,11 +446,10 @@ void SelectionIndex::Data::build(const QList<IndexedTrack> &songs)
             }
             lists[number].push_back(p);
         });
-        const QString &artistText = song.track().artist;
-        auto known = artistOfText.constFind(artistText);
-        if (known == artistOfText.cend())
-            known = artistOfText.insert(artistText, artistNumber(artistText));
-        artist[p] = *known;
+        const quint32 text = artistTexts.numberOf(song.track().artist);
+        if (text == artistOfText.size())
+            artistOfText.push_back(artistNumber(song.track().artist));
+        artist[p] = artistOfText[text];
         if (const auto at = heardAt(song))
             heard.emplace_back(*at, p);
     }
@@ -518,11 +532,7 @@ void SelectionIndex::Data::forEachPositionOf(const QList<IndexedTrack> &songs, Q
 
 quint32 SelectionIndex::Data::artistNumber(const QString &text)
 {
-    const QString key = artistKey(text);
-    auto it = artistNumbers.constFind(key);
-    if (it == artistNumbers.cend())
-        it = artistNumbers.insert(key, quint32(artistNumbers.size()));
-    return *it;
+    return artistKeys.numberOf(artistKey(text));
 }
 
 // ---- Song by song.
@@ -659,98 +669,147 @@ void SelectionIndex::Data::setCrowdNames(quint32 p, const QSet<NameKey> &crowd, 
     }
 }
 
-void SelectionIndex::Data::syncStars(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars &stars)
+void SelectionIndex::Data::syncSources(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars &stars,
+                                       const FilterEngine::CrowdNames &crowd,
+                                       const FilterEngine::OriginalYears &years)
 {
-    if (stars.isSharedWith(heldStars))
-        return;
-    const auto changed = heldStars.isEmpty() ? std::nullopt : changedIDs(heldStars, stars, changeLimit(size));
-    if (changed) {
-        for (const QString &id : *changed) {
-            forEachPositionOf(songs, id, [&](quint32 p) {
-                setCrowdStars(p, heldStars.value(id, Stars::unrated), false);
-                setCrowdStars(p, stars.value(id, Stars::unrated), true);
-            });
-        }
-    } else {
-        std::array<std::vector<quint32>, 6> lists;
-        for (auto it = stars.cbegin(); it != stars.cend(); ++it) {
-            if (it.value() != Stars::unrated)
-                forEachPositionOf(songs, it.key(), [&](quint32 p) { lists[size_t(toRaw(it.value()))].push_back(p); });
-        }
-        for (size_t v = 0; v < lists.size(); ++v) {
-            std::sort(lists[v].begin(), lists[v].end());
-            crowdStars[v] = PositionSet::fromSorted(std::move(lists[v]), size);
+    // Song by song where few entries changed; afresh, in one pass over the library, where
+    // there is nothing to start from or much changed.
+    const qsizetype limit = changeLimit(size);
+    const auto changes = [limit](const auto &held, const auto &now) {
+        return held.isEmpty() ? std::nullopt : changedIDs(held, now, limit);
+    };
+    const FilterEngine::CrowdStars *starsAfresh = nullptr;
+    const FilterEngine::CrowdNames *namesAfresh = nullptr;
+    const FilterEngine::OriginalYears *yearsAfresh = nullptr;
+    if (!stars.isSharedWith(heldStars)) {
+        if (const auto changed = changes(heldStars, stars)) {
+            for (const QString &id : *changed) {
+                forEachPositionOf(songs, id, [&](quint32 p) {
+                    setCrowdStars(p, heldStars.value(id, Stars::unrated), false);
+                    setCrowdStars(p, stars.value(id, Stars::unrated), true);
+                });
+            }
+        } else {
+            starsAfresh = &stars;
         }
     }
+    if (!crowd.isSharedWith(heldNames)) {
+        if (const auto changed = changes(heldNames, crowd)) {
+            for (const QString &id : *changed) {
+                forEachPositionOf(songs, id, [&](quint32 p) {
+                    setCrowdNames(p, heldNames.value(id), false);
+                    setCrowdNames(p, crowd.value(id), true);
+                });
+            }
+        } else {
+            namesAfresh = &crowd;
+        }
+    }
+    if (!years.isSharedWith(heldYears)) {
+        const auto changed = years.isEmpty() ? std::nullopt : changes(heldYears, years);
+        if (changed) {
+            for (const QString &id : *changed) {
+                const auto year = years.constFind(id);
+                forEachPositionOf(songs, id, [&](quint32 p) {
+                    if (year == years.cend()) {
+                        hasOriginal.reset(p);
+                    } else {
+                        hasOriginal.set(p);
+                        original[p] = *year;
+                    }
+                });
+            }
+        } else {
+            yearsAfresh = &years;
+        }
+    }
+    if (starsAfresh || namesAfresh || yearsAfresh)
+        takeAfresh(songs, starsAfresh, namesAfresh, yearsAfresh);
     heldStars = stars;
+    heldNames = crowd;
+    heldYears = years;
 }
 
-void SelectionIndex::Data::syncNames(const QList<IndexedTrack> &songs, const FilterEngine::CrowdNames &crowd)
+// The maps given are laid out by song ID first (SongTable), so that the pass over the
+// library finds each song's entry from the hash its index entry keeps.
+void SelectionIndex::Data::takeAfresh(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars *stars,
+                                      const FilterEngine::CrowdNames *crowd,
+                                      const FilterEngine::OriginalYears *years)
 {
-    if (crowd.isSharedWith(heldNames))
-        return;
-    const auto changed = heldNames.isEmpty() ? std::nullopt : changedIDs(heldNames, crowd, changeLimit(size));
-    if (changed) {
-        for (const QString &id : *changed) {
-            forEachPositionOf(songs, id, [&](quint32 p) {
-                setCrowdNames(p, heldNames.value(id), false);
-                setCrowdNames(p, crowd.value(id), true);
-            });
+    std::optional<SongTable<Stars>> starsTable;
+    if (stars) {
+        starsTable.emplace(stars->size());
+        layOut(*starsTable, *stars, [](Stars &slot, Stars value) { slot = value; });
+    }
+    std::optional<SongTable<const QSet<NameKey> *>> namesTable;
+    if (crowd) {
+        namesTable.emplace(crowd->size());
+        layOut(*namesTable, *crowd, [](const QSet<NameKey> *&slot, const QSet<NameKey> &value) { slot = &value; });
+    }
+    std::optional<SongTable<int>> yearsTable;
+    if (years) {
+        hasOriginal.clear();
+        if (years->isEmpty()) {
+            original = {};
+        } else {
+            original.assign(size_t(size), 0);
+            yearsTable.emplace(years->size());
+            layOut(*yearsTable, *years, [](int &slot, int value) { slot = value; });
         }
-    } else {
+    }
+
+    std::array<std::vector<quint32>, 6> rated;
+    std::vector<std::pair<quint32, const QSet<NameKey> *>> named;
+    constexpr qsizetype ahead = 8;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i + 2 * ahead < size)
+            prefetchLine(&songs.at(i + 2 * ahead).track());
+        if (i + ahead < size) {
+            const IndexedTrack &next = songs.at(i + ahead);
+            prefetchLine(next.id().constData());
+            if (starsTable)
+                starsTable->prefetch(next);
+            if (namesTable)
+                namesTable->prefetch(next);
+            if (yearsTable)
+                yearsTable->prefetch(next);
+        }
+        const IndexedTrack &song = songs.at(i);
+        const auto p = quint32(i);
+        if (starsTable) {
+            if (const Stars *value = starsTable->find(song); value && *value != Stars::unrated)
+                rated[size_t(toRaw(*value))].push_back(p);
+        }
+        if (namesTable) {
+            if (const auto *value = namesTable->find(song))
+                named.emplace_back(p, *value);
+        }
+        if (yearsTable) {
+            if (const int *year = yearsTable->find(song)) {
+                hasOriginal.set(p);
+                original[p] = *year;
+            }
+        }
+    }
+    if (stars) {
+        for (size_t v = 0; v < rated.size(); ++v)
+            crowdStars[v] = PositionSet::fromSorted(std::move(rated[v]), size);
+    }
+    if (crowd) {
         Collected lists(names.size());
-        for (auto it = crowd.cbegin(); it != crowd.cend(); ++it) {
-            std::vector<quint32> numbers;
-            numbers.reserve(size_t(it.value().size()));
-            for (const NameKey &key : it.value())
-                numbers.push_back(nameNumbers.numberOf(IndexedTrack::hashName(key), key, names));
-            lists.resize(names.size());
-            forEachPositionOf(songs, it.key(), [&](quint32 p) {
-                for (const quint32 number : numbers)
-                    lists[number].push_back(p);
-            });
+        for (const auto &[p, set] : named) {
+            for (const NameKey &key : *set) {
+                const quint32 number = nameNumbers.numberOf(IndexedTrack::hashName(key), key, names);
+                if (lists.size() <= number)
+                    lists.resize(names.size());
+                lists[number].push_back(p);
+            }
         }
         lists.resize(names.size());
-        for (size_t n = 0; n < names.size(); ++n) {
-            std::sort(lists[n].begin(), lists[n].end());
+        for (size_t n = 0; n < names.size(); ++n)
             names[n].crowd = PositionSet::fromSorted(std::move(lists[n]), size);
-        }
     }
-    heldNames = crowd;
-}
-
-void SelectionIndex::Data::syncYears(const QList<IndexedTrack> &songs, const FilterEngine::OriginalYears &years)
-{
-    if (years.isSharedWith(heldYears))
-        return;
-    if (years.isEmpty()) {
-        original = {};
-        hasOriginal.clear();
-    } else {
-        if (original.empty())
-            original.assign(size_t(size), 0);
-        const auto changed = heldYears.isEmpty() ? std::nullopt : changedIDs(heldYears, years, changeLimit(size));
-        if (!changed)
-            hasOriginal.clear();
-        const auto apply = [&](const QString &id) {
-            const auto year = years.constFind(id);
-            forEachPositionOf(songs, id, [&](quint32 p) {
-                if (year == years.cend()) {
-                    hasOriginal.reset(p);
-                } else {
-                    hasOriginal.set(p);
-                    original[p] = *year;
-                }
-            });
-        };
-        if (changed) {
-            std::for_each(changed->cbegin(), changed->cend(), apply);
-        } else {
-            for (auto it = years.cbegin(); it != years.cend(); ++it)
-                apply(it.key());
-        }
-    }
-    heldYears = years;
 }
 
 // ---- Selecting.
@@ -924,16 +983,19 @@ void SelectionIndex::Data::keepReleased(SongBits &result, const FilterState &sta
         const qsizetype first = w * wordBits;
         const qsizetype count = std::min(wordBits, size - first);
         const Word withYear = hasYear.words()[w];
+        const Word withOriginal = useOriginal ? hasOriginal.words()[w] : 0;
+        const Word byOwnYear = words[w] & ~withOriginal;
         Word pass;
         if (onlyNoYear)
             pass = ~withYear;
         else
-            pass = (withYear & rangeMask(year.data() + first, count, *range)) | (state.includeNoYear ? ~withYear : 0);
+            pass = inRange(byOwnYear & withYear, year.data() + first, count, *range)
+                | (state.includeNoYear ? ~withYear : 0);
         if (useOriginal) {
-            const Word withOriginal = hasOriginal.words()[w];
+            const Word byOriginal = words[w] & withOriginal;
             const Word originalPasses =
-                onlyNoYear ? 0 : (range ? rangeMask(original.data() + first, count, *range) : ~Word(0));
-            pass = (withOriginal & originalPasses) | (~withOriginal & pass);
+                onlyNoYear ? 0 : (range ? inRange(byOriginal, original.data() + first, count, *range) : byOriginal);
+            pass = originalPasses | (~withOriginal & pass);
         }
         words[w] &= pass;
     }
@@ -946,7 +1008,7 @@ void SelectionIndex::Data::keepAdded(SongBits &result, const YearRange &range) c
         if (words[w] == 0)
             continue;
         const qsizetype first = w * wordBits;
-        words[w] &= hasAdded.words()[w] & rangeMask(added.data() + first, std::min(wordBits, size - first), range);
+        words[w] = inRange(words[w] & hasAdded.words()[w], added.data() + first, std::min(wordBits, size - first), range);
     }
 }
 
@@ -972,9 +1034,7 @@ void SelectionIndex::setSources(const QList<IndexedTrack> &songs, const FilterEn
                                 const FilterEngine::CrowdNames &crowdNames,
                                 const FilterEngine::OriginalYears &originalYears)
 {
-    d->syncStars(songs, crowdStars);
-    d->syncNames(songs, crowdNames);
-    d->syncYears(songs, originalYears);
+    d->syncSources(songs, crowdStars, crowdNames, originalYears);
 }
 
 void SelectionIndex::replace(const QList<IndexedTrack> &songs, qsizetype position, const IndexedTrack &previous)
@@ -1065,13 +1125,13 @@ QList<quint32> SelectionIndex::artistNumbers(const QStringList &artists) const
     numbers.reserve(artists.size());
     for (const QString &artist : artists) {
         const QString key = artistKey(artist);
-        if (const auto it = d->artistNumbers.constFind(key); it != d->artistNumbers.cend()) {
-            numbers.append(*it);
+        if (const auto known = d->artistKeys.find(key)) {
+            numbers.append(*known);
             continue;
         }
         auto it = unknown.constFind(key);
         if (it == unknown.cend())
-            it = unknown.insert(key, quint32(d->artistNumbers.size() + unknown.size()));
+            it = unknown.insert(key, quint32(d->artistKeys.size() + unknown.size()));
         numbers.append(*it);
     }
     return numbers;
@@ -1108,7 +1168,7 @@ size_t SelectionIndex::memoryUsage() const
         * sizeof(quint32);
     total += d->heardTimes.capacity() * sizeof(qint64);
     // A hash node is about a key and a value, with a share of the table.
-    total += size_t(d->duplicateOf.size()) * 16 + size_t(d->artistNumbers.size()) * 48;
+    total += size_t(d->duplicateOf.size()) * 16 + d->artistKeys.memoryUsage();
     const std::lock_guard lock(d->orderLock);
     if (d->albumOrder)
         total += d->albumOrder->memoryUsage();

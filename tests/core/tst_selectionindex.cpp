@@ -479,8 +479,8 @@ private slots:
             std::mt19937_64 listDice(round);
             std::mt19937_64 indexDice(round);
             const QList<Track> fromList = QueueSelector::pickRandom(60, matches, {}, recent, 3, listDice);
-            const QList<Track> fromIndex =
-                QueueSelector::pickRandom(60, world.songs, index, pool, {}, recent, 3, indexDice);
+            const QList<Track> fromIndex = QueueSelector::tracksAt(
+                world.songs, QueueSelector::pickRandomAt(60, index, pool, {}, recent, 3, indexDice));
             QCOMPARE(titlesOf(fromIndex), titlesOf(fromList));
         }
     }
@@ -514,8 +514,8 @@ private slots:
                 sets[set].set(n++);
         }
         std::mt19937_64 dice(5);
-        const QStringList picked = titlesOf(QueueSelector::pickRandom(100, songs, index, SongBits(20, true),
-                                                                     {&sets[0], &sets[1], &sets[2]}, {}, 3, dice));
+        const QStringList picked = titlesOf(QueueSelector::tracksAt(
+            songs, QueueSelector::pickRandomAt(100, index, SongBits(20, true), {&sets[0], &sets[1], &sets[2]}, {}, 3, dice)));
         QCOMPARE(QSet<QString>(picked.cbegin(), picked.cend()), QSet<QString>(expected.cbegin(), expected.cend()));
         QCOMPARE(picked.size(), expected.size());
     }
@@ -533,8 +533,8 @@ private slots:
         const SelectionIndex index(songs);
         for (quint64 seed = 0; seed < 20; ++seed) {
             std::mt19937_64 dice(seed);
-            const QList<Track> picked =
-                QueueSelector::pickRandom(10, songs, index, SongBits(6, true), {}, {u"BLUR"_s}, 1, dice);
+            const QList<Track> picked = QueueSelector::tracksAt(
+                songs, QueueSelector::pickRandomAt(10, index, SongBits(6, true), {}, {u"BLUR"_s}, 1, dice));
             QStringList ids;
             for (const Track &track : picked)
                 ids.append(track.id);
@@ -543,8 +543,41 @@ private slots:
             QVERIFY(picked.first().artist != u"Blur"_s);
         }
         std::mt19937_64 dice(1);
-        QVERIFY(QueueSelector::pickRandom(10, songs, index, SongBits(6), {}, {}, 3, dice).isEmpty());
-        QVERIFY(QueueSelector::pickRandom(0, songs, index, SongBits(6, true), {}, {}, 3, dice).isEmpty());
+        QVERIFY(QueueSelector::pickRandomAt(10, index, SongBits(6), {}, {}, 3, dice).isEmpty());
+        QVERIFY(QueueSelector::pickRandomAt(0, index, SongBits(6, true), {}, {}, 3, dice).isEmpty());
+    }
+
+    // The album order ranks texts once, by number; every pair of songs stays in the order
+    // album order's comparison gives, equal songs in list order.
+    void albumOrderFollowsTheComparison()
+    {
+        const QStringList texts{u"abba"_s,        u"ABBA"_s,       u"Abba "_s,      u"caf\u00e9"_s, u"cafe\u0301"_s,
+                                u"Caf\u00c9"_s,   u"cafe"_s,       u"\uff21"_s,     u"\U0001F600"_s, QChar(0xd800) + u"x"_s,
+                                QString(QChar(0xdc00)), QString(),       u"a\u0000b"_s,   u"a"_s,          u"\u00e9t\u00e9"_s,
+                                u"\u0130stanbul"_s, u"zz"_s,       u"Zebra"_s};
+        std::mt19937 dice(3);
+        const auto any = [&] { return texts.at(int(dice() % texts.size())); };
+        QList<IndexedTrack> songs;
+        for (int i = 0; i < 400; ++i) {
+            songs.append(indexed(song(u"s%1"_s.arg(i), [&](Track &t) {
+                t.artist = any();
+                t.albumArtist = dice() % 2 ? any() : QString();
+                t.album = any();
+                t.discNumber = qint64(dice() % 2);
+                t.trackNumber = qint64(dice() % 3);
+                t.title = any();
+            })));
+        }
+        const AlbumOrder order(songs);
+        QCOMPARE(order.size(), songs.size());
+        for (qsizetype a = 0; a < order.size(); ++a) {
+            QCOMPARE(order.rankOf(order.at(a)), a);
+            for (qsizetype b = a + 1; b < order.size(); ++b) {
+                const auto comparison = AlbumOrder::compare(songs.at(order.at(a)).track(), songs.at(order.at(b)).track());
+                QVERIFY2(comparison < 0 || (comparison == 0 && order.at(a) < order.at(b)),
+                         qPrintable(u"ranks %1 and %2"_s.arg(a).arg(b)));
+            }
+        }
     }
 
     // The walk over the index's album order gives what the walk over the list of matches
@@ -569,7 +602,8 @@ private slots:
             for (int n = world.between(0, 30); n > 0; --n)
                 excluding.insert(world.oneOf(world.songs).id());
             const int count = world.between(1, 150);
-            QCOMPARE(titlesOf(QueueSelector::pickInOrder(count, world.songs, index, pool, excluding, after)),
+            QCOMPARE(titlesOf(QueueSelector::tracksAt(
+                         world.songs, QueueSelector::pickInOrderAt(count, world.songs, index, pool, excluding, after))),
                      titlesOf(QueueSelector::pickInOrder(count, matches, excluding, after)));
         }
     }
