@@ -242,8 +242,9 @@ void IndexedTrack::makeDigest()
     m_digest.isPlayable = track.isPlayable;
     m_digest.favorited = track.favorited;
     m_digest.disliked = track.disliked;
-    m_digest.hasYear = track.year.has_value();
-    m_digest.year = track.year.value_or(0);
+    const std::optional<int> year = yearForFilter(track.year);
+    m_digest.hasYear = year.has_value();
+    m_digest.year = year.value_or(0);
 }
 
 size_t IndexedTrack::hashID(QStringView id) noexcept

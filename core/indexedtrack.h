@@ -15,6 +15,7 @@
 #include <QStringView>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <optional>
 
 // A song with what filtering needs of it, worked out once: genre key, tag marks, stars,
@@ -37,7 +38,8 @@ public:
         // nameBit() of every name in the tag block, "+" and "~" alike: a name whose bit
         // is not set is surely not in the block.
         quint64 tagBits = 0;
-        // The track's year and the year added; meaningful only with their flag.
+        // The release year as the year filter reads it (yearForFilter()) and the year
+        // added; meaningful only with their flag.
         qint32 year = 0;
         qint32 yearAdded = 0;
         Stars stars = Stars::unrated;
@@ -81,6 +83,16 @@ public:
     // The entries of tagged() again, with their hashes, in one array ordered by key: a
     // pass over the library reads them without hashing any text.
     [[nodiscard]] const QList<TaggedName> &taggedNames() const { return m_data->taggedNames; }
+
+    // A release year as the year filter and the year histogram read it: none below 1000
+    // (no real year), and every year up to 1950 as 1950, the histogram's first column,
+    // so that a song counted in a column also passes a range that holds that column.
+    [[nodiscard]] static std::optional<int> yearForFilter(std::optional<int> year)
+    {
+        if (!year || *year < 1000)
+            return std::nullopt;
+        return std::max(*year, 1950);
+    }
 
     // A hash of a song ID that does not depend on any table's seed, so that tables keyed
     // by song ID can be built and searched with the hashes kept in the entries.
