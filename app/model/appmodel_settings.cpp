@@ -260,11 +260,17 @@ void AppModel::recountYears()
     for (const IndexedTrack &song : std::as_const(m_indexed)) {
         const Track &track = song.track();
         const auto originalYear = original.constFind(track.id);
-        const std::optional<int> year = originalYear != original.constEnd() ? std::optional<int>(*originalYear) : track.year;
-        if (!year || *year < 1000)
-            ++noYear;
+        // The year as the selection reads it, so that a song counted in a column plays
+        // for a pick of that column.
+        std::optional<int> year;
+        if (originalYear != original.constEnd())
+            year = IndexedTrack::yearForFilter(*originalYear);
+        if (!year) // a marker that holds no real year is passed over, as the selection does
+            year = IndexedTrack::yearForFilter(track.year);
+        if (year)
+            ++released[*year];
         else
-            ++released[std::max(*year, 1950)];
+            ++noYear;
         if (const std::optional<int> yearAdded = song.yearAdded())
             ++added[*yearAdded];
     }
@@ -293,7 +299,13 @@ FilterEngine::OriginalYears AppModel::originalYears() const
 
 void AppModel::handOriginalYearsToEngine()
 {
-    const FilterEngine::OriginalYears years = originalYears();
+    // The engine filters by these years as the year filter reads them.
+    FilterEngine::OriginalYears years;
+    const FilterEngine::OriginalYears markers = originalYears();
+    for (auto it = markers.cbegin(); it != markers.cend(); ++it) {
+        if (const std::optional<int> year = IndexedTrack::yearForFilter(it.value()))
+            years.insert(it.key(), *year);
+    }
     if (years == m_engine->originalYears())
         return;
     m_engine->setOriginalYears(years);
