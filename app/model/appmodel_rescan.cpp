@@ -52,7 +52,7 @@ void AppModel::playReviewList(const QStringList &songIDs, const QString &label)
         if (const auto song = m_tracks.constFind(id); song != m_tracks.constEnd())
             songs.append(*song);
     }
-    // Also an empty list: the engine then plays an empty review list.
+    // Also when none was found: what an empty review list does is the engine's business.
     m_engine->startReviewList(label, songs);
 }
 

@@ -37,9 +37,19 @@ public:
     [[nodiscard]] QList<Track> search(const QString &text, const QHash<QString, Track> &tracks) const;
 
 private:
+    // A word and the place in it of the character the scan looks for.
+    struct Anchor
+    {
+        const QString *word;
+        qsizetype offset;
+    };
+    [[nodiscard]] Anchor anchorFor(const QStringList &words) const;
+
     // Every song's lowercased "title artist album", one after another, each followed by
-    // a space. A word holds no space, so it can never match across two songs.
+    // a space. A word holds no space, so it can never match across two songs. Each song
+    // is lowercased as a whole, as the search's words are.
     QString m_text;
     std::vector<qsizetype> m_starts; // where each song's text begins
     QStringList m_ids;
+    std::vector<quint32> m_frequency; // how often each UTF-16 code unit occurs in the text
 };

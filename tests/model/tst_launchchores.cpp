@@ -1,0 +1,223 @@
+// Launch chores (starting names offered once, the song-identity pass), the library copy
+// of a streamed song and the order of a song's versions, the sections the Edit Names
+// sheet reads, and the in-place edit of the shown status.
+
+#include "hooksfixture.h"
+
+#include "palette.h"
+#include "seedfile.h"
+
+using namespace HooksFixture;
+
+namespace {
+
+QSettings defaults() { return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")); }
+
+QStringList seedKeys()
+{
+    QStringList keys;
+    for (const TagDefinition &definition : SeedFile::load()->definitions())
+        keys.append(definition.id().rawValue());
+    return keys;
+}
+
+QStringList raw(const QList<NameKey> &keys)
+{
+    QStringList texts;
+    for (const NameKey &key : keys)
+        texts.append(key.rawValue());
+    return texts;
+}
+
+void writeSettings(ModelHarness &h, const QStringList &shown, const QStringList &deleted)
+{
+    AppModel::Settings settings;
+    for (const QString &key : shown)
+        settings.shown.append(NameKey::fromRawValue(key));
+    for (const QString &key : deleted)
+        settings.deletedSeeds.append(NameKey::fromRawValue(key));
+    h.writeSettingsFile(QJsonDocument(settings.toJson()).toJson());
+}
+
+Track version(std::optional<int> year, const QString &album)
+{
+    Track track;
+    track.year = year;
+    track.album = album;
+    return track;
+}
+
+} // namespace
+
+class TstLaunchChores : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startingNamesAreOfferedOnce_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<bool>("seenBefore");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("appended");
+        // The newest seed name stands for one that a new version brings.
+        QTest::newRow("a new seed name is appended") << true << true << false << true;
+        QTest::newRow("a deleted seed name is not") << true << true << true << false;
+        QTest::newRow("first run of the feature with settings") << true << false << false << true;
+        QTest::newRow("fresh install: the default names stand") << false << false << false << false;
+    }
+    void startingNamesAreOfferedOnce()
+    {
+        QFETCH(bool, settings);
+        QFETCH(bool, seenBefore);
+        QFETCH(bool, deleted);
+        QFETCH(bool, appended);
+        ModelHarness h;
+        const QStringList seeds = seedKeys();
+        const QString added = seeds.last();
+        if (settings)
+            writeSettings(h, {QStringLiteral("pop")}, deleted ? QStringList{added} : QStringList());
+        if (seenBefore)
+            defaults().setValue(QStringLiteral("seenStartingNames"),
+                                QStringList(seeds.mid(0, seeds.size() - 1)) << QStringLiteral("retired"));
+        h.load();
+        const QStringList shown = raw(h.model->shown());
+        if (settings)
+            QCOMPARE(shown.contains(added), appended);
+        if (appended)
+            QCOMPARE(shown.last(), added);
+        if (settings && !seenBefore) { // every seed name not shown yet, in seed order
+            QStringList rest = seeds;
+            rest.removeAll(QStringLiteral("pop"));
+            QCOMPARE(shown, QStringList{QStringLiteral("pop")} + rest);
+        }
+        if (!settings)
+            QCOMPARE(h.model->shown(), Palette::defaultShown(h.model->names(), 10));
+        const QStringList seen = defaults().value(QStringLiteral("seenStartingNames")).toStringList();
+        for (const QString &key : seeds)
+            QVERIFY(seen.contains(key));
+        QCOMPARE(seen.contains(QStringLiteral("retired")), seenBefore); // seen names stay seen
+    }
+
+    void songIdentitiesWaitForAccess()
+    {
+        // Without access to the catalogue the pass does not start, at launch or later.
+        ModelHarness h;
+        h.load();
+        QVERIFY(!h.model->songIDsUpdatedThisLaunch());
+        defaults().setValue(QStringLiteral("songIDsAtLaunch"), false);
+        h.model->updateSongIDsAtLaunch();
+        QVERIFY(!h.model->songIDsUpdatedThisLaunch());
+    }
+
+    void libraryCopyOfAStream_data()
+    {
+        QTest::addColumn<QList<int>>("candidates");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<QString>("copy");
+        // 0: "Hits", 259.0 s, no stars; 1: "HITS", 260.5 s, four stars; 2: "Hits (Remastered)";
+        // 3: "Hits", 262.0 s; 4: "hits", 257.8 s.
+        QTest::newRow("the one with stars") << QList<int>{0, 1} << 259.8 << ModelHarness::idOf(1);
+        QTest::newRow("none with stars: the first") << QList<int>{4, 0} << 259.8 << ModelHarness::idOf(4);
+        QTest::newRow("album names are compared whole") << QList<int>{2} << 259.8 << QString();
+        QTest::newRow("more than 2 seconds apart") << QList<int>{3} << 259.8 << QString();
+        QTest::newRow("exactly 2 seconds apart") << QList<int>{4} << 259.8 << ModelHarness::idOf(4);
+        QTest::newRow("an ID no longer in the library") << QList<int>{9, 0} << 259.0 << ModelHarness::idOf(0);
+    }
+    void libraryCopyOfAStream()
+    {
+        QFETCH(QList<int>, candidates);
+        QFETCH(double, duration);
+        QFETCH(QString, copy);
+        QList<AlbumSong> songs{albumSong(0, QStringLiteral("Song"), QStringLiteral("Hits"), QStringLiteral("A")),
+                               albumSong(1, QStringLiteral("Song"), QStringLiteral("HITS"), QStringLiteral("A")),
+                               albumSong(2, QStringLiteral("Song"), QStringLiteral("Hits (Remastered)"), QStringLiteral("A")),
+                               albumSong(3, QStringLiteral("Song"), QStringLiteral("Hits"), QStringLiteral("A")),
+                               albumSong(4, QStringLiteral("Song"), QStringLiteral("hits"), QStringLiteral("A"))};
+        const QList<double> lengths{259.0, 260.5, 259.8, 262.0, 257.8};
+        for (qsizetype i = 0; i < songs.size(); ++i)
+            songs[i].duration = lengths.at(i);
+        songs[1].rating = 80;
+        const auto h = loadedWith(songs);
+        const std::optional<QString> found = h->model->libraryCopyAmong(idsAt(candidates), QStringLiteral("hits"), duration);
+        QCOMPARE(found.value_or(QString()), copy);
+    }
+
+    void aStreamWithoutLengthHasNoCopy()
+    {
+        ModelHarness h;
+        h.load();
+        for (const double duration : {0.0, -1.0, std::nan("")})
+            QCOMPARE(h.model->findLibraryCopy(QStringLiteral("Artist 0"), QStringLiteral("Song 0"),
+                                              QStringLiteral("Artist 0 Album"), duration),
+                     std::nullopt);
+    }
+
+    void versionOrder()
+    {
+        QList<Track> versions{version(std::nullopt, QStringLiteral("B")), version(2019, QStringLiteral("C")),
+                              version(1969, QStringLiteral("abc")), version(1969, QStringLiteral("Abd"))};
+        std::stable_sort(versions.begin(), versions.end(), AppModel::versionSortsBefore);
+        QStringList albums;
+        for (const Track &track : versions)
+            albums.append(track.album);
+        QCOMPARE(albums, (QStringList{"Abd", "abc", "C", "B"})); // no year last; capitals first
+    }
+
+    void sectionsForTheEditNamesSheet()
+    {
+        ModelHarness h;
+        h.load();
+        QCOMPARE(AppModel::sectionOrder(), (QStringList{"Genre", "Vibe", "Origin"}));
+        QCOMPARE(h.model->tagGroup(QStringLiteral("chill")), std::optional<QString>(QStringLiteral("Feel")));
+        QCOMPARE(h.model->tagGroup(QStringLiteral("Chill")), std::nullopt); // keys are lowercased
+        QCOMPARE(h.model->tagGroup(QStringLiteral("nosuchname")), std::nullopt);
+        QVERIFY(!h.model->tagGroupOf(QStringLiteral("nosuchname")).isValid());
+    }
+
+    void aRebuildSortsOnlySortedSections()
+    {
+        ModelHarness h;
+        h.load();
+        AppModel &model = *h.model;
+        const QList<NameKey> vibes{NameKey(QStringLiteral("Chill")), NameKey(QStringLiteral("Party")),
+                                   NameKey(QStringLiteral("Dreamy"))};
+        model.replaceShown(QStringLiteral("Vibe"), vibes);
+        model.setSortMode(AppModel::SortOrder::alphabetical, QStringLiteral("Genre"));
+        model.replaceShown(QStringLiteral("Genre"), {NameKey(QStringLiteral("Rock")), NameKey(QStringLiteral("Pop"))});
+        model.rebuildPalette();
+        QCOMPARE(raw(model.shownNames(QStringLiteral("Genre"))), (QStringList{"pop", "rock"}));
+        QCOMPARE(model.shownNames(QStringLiteral("Vibe")), vibes);
+    }
+
+    void movingAHiddenNameShowsIt()
+    {
+        ModelHarness h;
+        h.load();
+        const NameKey chill(QStringLiteral("Chill"));
+        h.model->setShown(chill, false);
+        h.model->moveName(chill, QStringLiteral("Origin"));
+        QVERIFY(h.model->shown().contains(chill));
+        QCOMPARE(h.model->sectionOf().value(chill), QStringLiteral("Origin"));
+    }
+
+    void editingTheDetailKeepsTheStatusAndItsTimer()
+    {
+        ModelHarness h;
+        const AppStatus working = AppStatus::make(AppStatus::Kind::working, QStringLiteral("Fetching\u2026"));
+        h.model->setStatus(working);
+        h.model->clearStatus(working.id, 10.0);
+        h.advanceSeconds(6);
+        h.model->setStatusDetail(QStringLiteral("3 of 12"));
+        QCOMPARE(h.model->status()->id, working.id);
+        QCOMPARE(h.model->status()->detail, std::optional<QString>(QStringLiteral("3 of 12")));
+        QCOMPARE(h.model->status()->title, working.title);
+        h.advanceSeconds(4);
+        QCOMPARE(h.model->status(), std::nullopt); // ten seconds after its post
+        h.model->setStatusDetail(QStringLiteral("late"));
+        QCOMPARE(h.model->status(), std::nullopt);
+    }
+};
+
+QTEST_MAIN(TstLaunchChores)
+#include "tst_launchchores.moc"
