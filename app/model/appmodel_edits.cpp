@@ -28,6 +28,20 @@ QString descriptionOf(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// The song with the album changes in it.
+Track withChanges(Track song, const AlbumChanges &changes)
+{
+    if (changes.album)
+        song.album = *changes.album;
+    if (changes.albumArtist)
+        song.albumArtist = *changes.albumArtist;
+    if (changes.genre)
+        song.genre = *changes.genre;
+    if (changes.year)
+        song.year = yearFrom(changes.year);
+    return song;
+}
+
 // A Song Info edit with every text empty except the genre: only the genre differs.
 SongMetadata::SongEdit genreEdit(const QString &genre)
 {
@@ -124,17 +138,8 @@ QCoro::Task<> AppModel::applyAlbumChanges(QStringList songIDs, AlbumChanges chan
         const auto current = m_tracks.constFind(old.id);
         if (current == m_tracks.constEnd())
             continue;
-        Track changed = *current;
-        if (changes.album)
-            changed.album = *changes.album;
-        if (changes.albumArtist)
-            changed.albumArtist = *changes.albumArtist;
-        if (changes.genre && *changes.genre != changed.genre) {
-            changed.genre = *changes.genre;
-            genreChanged = true;
-        }
-        if (changes.year)
-            changed.year = yearFrom(changes.year);
+        const Track changed = withChanges(*current, changes);
+        genreChanged = genreChanged || changed.genre != current->genre;
         replaceTrack(changed);
     }
     if (genreChanged)
@@ -169,14 +174,8 @@ QCoro::Task<> AppModel::restoreAlbum(QList<Track> songs, AlbumChanges changes, b
             co_await changes.applyScript(songs);
             if (!self)
                 co_return;
-            for (Track song : std::as_const(songs)) {
-                song.album = changes.album.value_or(song.album);
-                song.albumArtist = changes.albumArtist.value_or(song.albumArtist);
-                song.genre = changes.genre.value_or(song.genre);
-                if (changes.year)
-                    song.year = yearFrom(changes.year);
-                replaceTrack(song);
-            }
+            for (const Track &song : std::as_const(songs))
+                replaceTrack(withChanges(song, changes));
         }
     } catch (const std::exception &error) {
         if (self)
