@@ -234,6 +234,11 @@ void QueueEngine::loadLibrary(const QList<Track> &tracks)
     }
     assign(m_outsideLibrary, outside, &QueueEngine::outsideLibraryChanged);
     m_library = std::move(library);
+    m_index = SelectionIndex(m_library);
+    // Positions in the old library mean nothing in the new one.
+    m_matchingPositions = SongBits();
+    m_matching.reset();
+    m_recentlyHeardPositions = SongBits();
     emit libraryChanged();
     assign(m_libraryIndex, index, &QueueEngine::libraryIndexChanged);
     assign(m_byID, byID, &QueueEngine::byIDChanged);
@@ -289,7 +294,9 @@ void QueueEngine::replace(Track track)
     const auto position = m_libraryIndex.constFind(track.id);
     if (position == m_libraryIndex.cend())
         return;
+    const IndexedTrack previous = m_library.at(*position);
     m_library[*position] = IndexedTrack(track);
+    m_index.replace(m_library, *position, previous);
     emit libraryChanged();
     if (m_byID.value(track.id) != track) {
         m_byID.insert(track.id, track);
@@ -316,6 +323,7 @@ void QueueEngine::upsert(Track track)
     m_libraryIndex.insert(track.id, m_library.size());
     emit libraryIndexChanged();
     m_library.append(IndexedTrack(track));
+    m_index.append(m_library);
     emit libraryChanged();
     m_byID.insert(track.id, track);
     emit byIDChanged();
@@ -325,36 +333,44 @@ void QueueEngine::upsert(Track track)
 QList<Track> QueueEngine::matchingTracks() const
 {
     QList<Track> tracks;
-    tracks.reserve(m_matching.size());
-    for (const IndexedTrack &song : m_matching)
-        tracks.append(song.track());
+    tracks.reserve(m_matchCount);
+    m_matchingPositions.forEach([&](qsizetype position) { tracks.append(m_library.at(position).track()); });
     return tracks;
+}
+
+const QList<IndexedTrack> &QueueEngine::matching() const
+{
+    if (!m_matching) {
+        QList<IndexedTrack> songs;
+        songs.reserve(m_matchCount);
+        m_matchingPositions.forEach([&](qsizetype position) { songs.append(m_library.at(position)); });
+        m_matching = std::move(songs);
+    }
+    return *m_matching;
 }
 
 // ---- Matches, recently heard, log, outside songs.
 
 void QueueEngine::recomputeMatches()
 {
-    m_matching = FilterEngine::filter(m_library, m_filter, m_nameSections, m_crowdStars,
-                                      m_crowdNames, m_originalYears);
+    m_index.setSources(m_library, m_crowdStars, m_crowdNames, m_originalYears);
+    m_matchingPositions = m_index.select(m_filter, m_nameSections);
+    m_matching.reset();
     emit matchingChanged();
-    assign(m_matchCount, int(m_matching.size()), &QueueEngine::matchCountChanged);
+    assign(m_matchCount, int(m_matchingPositions.count()), &QueueEngine::matchCountChanged);
 }
 
 void QueueEngine::refreshRecentlyHeard()
 {
     const int hours = recentlyHeardHours();
     if (hours < 1) {
+        m_recentlyHeardPositions = SongBits();
         assign(m_recentlyHeard, IDSet(), &QueueEngine::recentlyHeardChanged);
         return;
     }
-    const QDateTime cutoff = now().addSecs(-qint64(hours) * 3600);
+    m_recentlyHeardPositions = m_index.heardAfter(now().addSecs(-qint64(hours) * 3600));
     IDSet heard;
-    for (const IndexedTrack &song : std::as_const(m_library)) {
-        const std::optional<QDateTime> &lastHeard = song.track().lastHeard;
-        if (lastHeard && *lastHeard > cutoff)
-            heard.insert(song.id());
-    }
+    m_recentlyHeardPositions.forEach([&](qsizetype position) { heard.insert(m_library.at(position).id()); });
     assign(m_recentlyHeard, heard, &QueueEngine::recentlyHeardChanged);
     log(QStringLiteral("Recently heard (last %1 h): %2 songs go to the back of the queue.")
             .arg(hours)
@@ -447,10 +463,15 @@ QList<Track> QueueEngine::buildList(int count, const OptionalTrack &after)
     if (m_order == PlayOrder::random) {
         // The removed songs are part of the never-relaxed first set, so the matches can go
         // in as they are.
-        return QueueSelector::pickRandom(count, m_matching, {excluded, m_playedThisSession, m_recentlyHeard},
-                                         m_recentArtists, artistWindow, m_random);
+        const SongBits never = m_index.positionsOf(m_library, excluded);
+        const SongBits played = m_index.positionsOf(m_library, m_playedThisSession);
+        return QueueSelector::tracksAt(
+            m_library, QueueSelector::pickRandomAt(count, m_index, m_matchingPositions,
+                                                   {&never, &played, &m_recentlyHeardPositions}, m_recentArtists,
+                                                   artistWindow, m_random));
     }
-    return QueueSelector::pickInOrder(count, m_matching, excluded, after);
+    return QueueSelector::tracksAt(
+        m_library, QueueSelector::pickInOrderAt(count, m_library, m_index, m_matchingPositions, excluded, after));
 }
 
 void QueueEngine::refill()

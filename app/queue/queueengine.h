@@ -7,6 +7,8 @@
 #include "namekey.h"
 #include "playorder.h"
 #include "queuesession.h"
+#include "selectionindex.h"
+#include "songbits.h"
 #include "stars.h"
 #include "track.h"
 #include "twinqueue.h"
@@ -177,7 +179,12 @@ public:
     [[nodiscard]] const QList<IndexedTrack> &library() const { return m_library; }
     [[nodiscard]] const IndexMap &libraryIndex() const { return m_libraryIndex; }
     [[nodiscard]] const TrackMap &byID() const { return m_byID; }
-    [[nodiscard]] const QList<IndexedTrack> &matching() const { return m_matching; }
+    // The matches as index entries, made from matchingPositions() when first asked for.
+    [[nodiscard]] const QList<IndexedTrack> &matching() const;
+    // The matches as positions in library(), and the index they were selected from: a
+    // count for another selection is selectionIndex().select(state, nameSections()).count().
+    [[nodiscard]] const SongBits &matchingPositions() const { return m_matchingPositions; }
+    [[nodiscard]] const SelectionIndex &selectionIndex() const { return m_index; }
     [[nodiscard]] const OptionalSlot &liveSlot() const { return m_liveSlot; }
     [[nodiscard]] const QStringList &liveList() const { return m_liveList; }
     [[nodiscard]] const OptionalIDs &idleBuiltFor() const { return m_idleBuiltFor; }
@@ -427,9 +434,12 @@ private:
     FilterState m_filter;
     PlayOrder m_order = PlayOrder::random;
     QList<IndexedTrack> m_library;
+    // The library laid out for selections, kept in step with m_library.
+    SelectionIndex m_index;
     IndexMap m_libraryIndex;
     TrackMap m_byID;
-    QList<IndexedTrack> m_matching;
+    SongBits m_matchingPositions;
+    mutable std::optional<QList<IndexedTrack>> m_matching;
     OptionalSlot m_liveSlot;
     QStringList m_liveList;
     OptionalIDs m_idleBuiltFor;
@@ -445,6 +455,7 @@ private:
     TaskHandle m_buildTask;
     TaskHandle m_switchTask;
     IDSet m_recentlyHeard;
+    SongBits m_recentlyHeardPositions; // m_recentlyHeard in m_library
     TrackMap m_outsideLibrary;
     FilterEngine::Sections m_nameSections;
     FilterEngine::CrowdStars m_crowdStars;

@@ -32,7 +32,7 @@ QCoro::Task<> QueueEngine::start(QList<Track> tracks, bool now)
     }
     // A review or Guru list is played whatever the filter matches.
     const bool listActive = m_reviewTracks || m_guruMatches;
-    if (m_matching.isEmpty() && lead.isEmpty() && !listActive) {
+    if (m_matchCount == 0 && lead.isEmpty() && !listActive) {
         log(QStringLiteral("No songs match the filters."));
         co_return;
     }
