@@ -2,6 +2,7 @@
 // blocks, the Guru banner, the years section, the name search, the pill groups' folds and
 // hidden genres, and the Edit Names column (its drop by key in a sorted section).
 #include "filterpanelmodel.h"
+#include "librarysearchmodel.h"
 #include "editnamesmodel.h"
 #include "namecolumnmodel.h"
 #include "namegroupsmodel.h"
@@ -478,6 +479,48 @@ private slots:
         QVERIFY(!sheet.restoreEnabled());
         sheet.prepareGuide();
         QCOMPARE(QSettings().value(QStringLiteral("settingsTab")).toString(), QStringLiteral("Genre & Vibe"));
+    }
+
+    void searchDetails_data()
+    {
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("all") << "North Lights" << "Harbour" << "Pop" << 80 << "North Lights · Harbour · Pop · ★★★★";
+        QTest::newRow("stars alone") << "" << "" << "" << 60 << "★★★";
+        QTest::newRow("artist and stars") << "North Lights" << "" << "" << 60 << "North Lights · ★★★";
+        QTest::newRow("unrated") << "A" << "" << "Jazz" << 0 << "A · Jazz";
+    }
+    void searchDetails()
+    {
+        Track track;
+        QFETCH(QString, artist);
+        QFETCH(QString, album);
+        QFETCH(QString, genre);
+        QFETCH(int, rating);
+        track.artist = artist;
+        track.album = album;
+        track.genre = genre;
+        track.rating = rating;
+        QTEST(LibrarySearchModel::detailsLine(track), "details");
+        QCOMPARE(LibrarySearchModel::albumHelp(QString()), QStringLiteral("Play the album next"));
+    }
+
+    void searchNoSongsFound()
+    {
+        LibrarySearchModel search;
+        search.setAppModel(&model());
+        search.setQuery(QStringLiteral("a"));
+        QVERIFY(!search.noSongsFound()); // one character: nothing and no message
+        search.setQuery(QStringLiteral(" q"));
+        QVERIFY(search.noSongsFound());   // two typed, one after trimming
+        search.setQuery(QStringLiteral("zzzzqqq"));
+        QVERIFY(search.noSongsFound());
+        search.setQuery(QStringLiteral("lo"));
+        QVERIFY(search.results()->count() > 0);
+        QVERIFY(search.results()->count() <= 60);
     }
 
 private:

@@ -111,6 +111,8 @@ private slots:
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
         QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
         settle(800);
     }
@@ -212,6 +214,24 @@ private slots:
         click(QStringLiteral("done"));
         settle(300);
         QVERIFY(!item(QStringLiteral("column:Genre")) || !item(QStringLiteral("column:Genre"))->isVisible());
+    }
+
+    void librarySearch()
+    {
+        QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+        settle(300);
+        QQuickItem *field = item(QStringLiteral("librarySearchField"));
+        QVERIFY(field);
+        for (const char c : {'n', 'i', 'g', 'h', 't'})
+            QTest::keyClick(m_window, c);
+        settle(400);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("night"));
+        QQuickItem *results = item(QStringLiteral("librarySearchResults"));
+        QVERIFY(results->property("count").toInt() > 0);
+        QCOMPARE(results->height(), 360.0);
+        shoot(QStringLiteral("library-search.png"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle(300);
     }
 
 private:

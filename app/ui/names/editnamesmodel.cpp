@@ -1,7 +1,6 @@
 #include "editnamesmodel.h"
 
 #include "appmodel.h"
-#include "palettesections.h"
 
 #include <QSettings>
 
@@ -30,7 +29,7 @@ void EditNamesModel::setAppModel(QObject *model)
 
 QStringList EditNamesModel::sections()
 {
-    return PaletteSections::order();
+    return AppModel::sectionOrder();
 }
 
 QString EditNamesModel::restoreLabel() const

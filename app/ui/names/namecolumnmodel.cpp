@@ -2,7 +2,6 @@
 
 #include "appmodel.h"
 #include "format.h"
-#include "palettesections.h"
 #include "tagname.h"
 
 #include <QLocale>
@@ -89,13 +88,7 @@ bool NameColumnModel::passes(const PaletteName &name) const
 
 QString NameColumnModel::groupOf(const QString &key) const
 {
-    if (!m_model)
-        return {};
-    for (const TagDefinition &d : m_model->tagDefinitions()) {
-        if (NameKey(d.name).rawValue() == key)
-            return d.group.value_or(QString());
-    }
-    return {};
+    return m_model ? m_model->tagGroup(key).value_or(QString()) : QString();
 }
 
 QVariantMap NameColumnModel::row(const PaletteName &name, bool shown) const
@@ -189,7 +182,7 @@ QString NameColumnModel::addPrompt() const
 
 QStringList NameColumnModel::moveTargets() const
 {
-    QStringList targets = PaletteSections::order();
+    QStringList targets = AppModel::sectionOrder();
     targets.removeAll(m_section);
     return targets;
 }

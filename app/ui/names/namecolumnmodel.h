@@ -54,7 +54,7 @@ public:
     [[nodiscard]] QString note() const { return m_note; }
     [[nodiscard]] bool noteIsError() const { return m_noteIsError; }
 
-    // The group written beside a tag's name: its first definition's group.
+    // The group written beside a tag's name.
     [[nodiscard]] QString groupOf(const QString &key) const;
 
     Q_INVOKABLE void setShown(const QString &key, bool on);

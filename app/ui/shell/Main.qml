@@ -57,6 +57,20 @@ Window {
         }
     }
 
+    // The library search (Ctrl+F), until the header brings its search button.
+    LibrarySearchPopover {
+        id: librarySearch
+        objectName: "librarySearch"
+        parent: Overlay.overlay
+        appModel: window.appModel
+        x: parent ? parent.width - width - 24 : 0
+        y: 24
+    }
+    Shortcut {
+        sequence: StandardKey.Find
+        onActivated: librarySearch.open()
+    }
+
     FocusDimOverlay {}
     HelpTipView {}
 }

@@ -1,0 +1,111 @@
+#include "librarysearchmodel.h"
+
+#include "appmodel.h"
+#include "queueengine.h"
+#include "stars.h"
+
+LibrarySearchModel::LibrarySearchModel(QObject *parent)
+    : QObject(parent),
+      m_results(new KeyedListModel({QStringLiteral("songID"), QStringLiteral("title"), QStringLiteral("details"),
+                                    QStringLiteral("cover"), QStringLiteral("album"), QStringLiteral("albumHelp")},
+                                   this))
+{
+}
+
+QObject *LibrarySearchModel::appModelObject() const
+{
+    return m_model.data();
+}
+
+void LibrarySearchModel::setAppModel(QObject *model)
+{
+    auto *app = qobject_cast<AppModel *>(model);
+    if (m_model == app)
+        return;
+    if (m_model) {
+        disconnect(m_model, nullptr, this, nullptr);
+        disconnect(m_model->engine(), nullptr, this, nullptr);
+    }
+    m_model = app;
+    if (m_model) {
+        connect(m_model, &AppModel::tracksChanged, this, &LibrarySearchModel::refresh);
+        connect(m_model->engine(), &QueueEngine::statusChanged, this, &LibrarySearchModel::canPlayNextChanged);
+    }
+    emit appModelChanged();
+    emit canPlayNextChanged();
+    refresh();
+}
+
+void LibrarySearchModel::setQuery(const QString &query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    emit queryChanged();
+    refresh();
+}
+
+QString LibrarySearchModel::detailsLine(const Track &track)
+{
+    QStringList parts;
+    for (const QString &part : {track.artist, track.album, track.genre}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    QString line = parts.join(QStringLiteral(" · "));
+    const int stars = toRaw(track.stars());
+    if (stars > 0)
+        line += (line.isEmpty() ? QString() : QStringLiteral(" · ")) + QString(stars, QChar(0x2605));
+    return line;
+}
+
+QString LibrarySearchModel::albumHelp(const QString &album)
+{
+    return album.isEmpty() ? QStringLiteral("Play the album next") : QStringLiteral("Play the album next: ") + album;
+}
+
+void LibrarySearchModel::refresh()
+{
+    QList<QVariantMap> rows;
+    if (m_model) {
+        for (const Track &track : m_model->searchLibrary(m_query)) {
+            rows.append({{QStringLiteral("key"), track.id},
+                         {QStringLiteral("songID"), track.id},
+                         {QStringLiteral("title"), track.title},
+                         {QStringLiteral("details"), detailsLine(track)},
+                         {QStringLiteral("cover"), track.album.isEmpty() ? track.artist : track.album},
+                         {QStringLiteral("album"), track.album},
+                         {QStringLiteral("albumHelp"), albumHelp(track.album)}});
+        }
+    }
+    m_results->setRows(rows);
+    emit resultsChanged();
+}
+
+bool LibrarySearchModel::noSongsFound() const
+{
+    return m_query.size() >= 2 && m_results->count() == 0;
+}
+
+bool LibrarySearchModel::canPlayNext() const
+{
+    return m_model && m_model->engine()->status().kind == QueueEngine::StatusKind::running;
+}
+
+void LibrarySearchModel::playNext(const QString &songID)
+{
+    if (m_model && canPlayNext())
+        m_model->engine()->playNext(songID);
+}
+
+void LibrarySearchModel::playAlbumNext(const QString &songID)
+{
+    if (m_model)
+        m_model->playAlbum(songID);
+}
+
+void LibrarySearchModel::openInMusic(const QString &songID)
+{
+    if (m_model)
+        m_model->showInMusic(songID);
+}

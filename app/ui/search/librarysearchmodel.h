@@ -1,0 +1,59 @@
+#pragma once
+
+#include "keyedlistmodel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class AppModel;
+struct Track;
+
+// The library search popover's side: the typed text, the model's best matches as rows
+// (title, a details line, the cover's stand-in text), "No songs found", and the row
+// actions that exist so far (play next, play the album next, open in the player).
+class LibrarySearchModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *appModel READ appModelObject WRITE setAppModel NOTIFY appModelChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(KeyedListModel *results READ results CONSTANT)
+    Q_PROPERTY(bool noSongsFound READ noSongsFound NOTIFY resultsChanged)
+    Q_PROPERTY(bool canPlayNext READ canPlayNext NOTIFY canPlayNextChanged)
+
+public:
+    explicit LibrarySearchModel(QObject *parent = nullptr);
+
+    [[nodiscard]] QObject *appModelObject() const;
+    void setAppModel(QObject *model);
+    [[nodiscard]] QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    [[nodiscard]] KeyedListModel *results() const { return m_results; }
+    // At least two characters typed (not trimmed) and nothing found.
+    [[nodiscard]] bool noSongsFound() const;
+    // Play Next needs the queue running.
+    [[nodiscard]] bool canPlayNext() const;
+
+    // "artist · album · genre" without the empty ones, then one ★ per star.
+    [[nodiscard]] static QString detailsLine(const Track &track);
+    // "Play the album next", with ": " and the album when there is one.
+    [[nodiscard]] static QString albumHelp(const QString &album);
+
+    Q_INVOKABLE void playNext(const QString &songID);
+    Q_INVOKABLE void playAlbumNext(const QString &songID);
+    Q_INVOKABLE void openInMusic(const QString &songID);
+    Q_INVOKABLE void refresh();
+
+signals:
+    void appModelChanged();
+    void queryChanged();
+    void resultsChanged();
+    void canPlayNextChanged();
+
+private:
+    QPointer<AppModel> m_model;
+    QString m_query;
+    KeyedListModel *m_results = nullptr;
+};
