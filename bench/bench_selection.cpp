@@ -6,8 +6,8 @@
 // and reports both times: the count of matches plus a random pick of 100 (their places in
 // the library; making their records is the same work after either).
 //
-// Run with --benchmark_filter=/100000 for the usual library only; the 1,000,000-song
-// library takes about a minute to make.
+// Run with --benchmark_filter='/100000$' (or 'songs:100000') for the usual library only;
+// the 1,000,000-song library takes about a minute to make.
 #include "filterengine.h"
 #include "queueselector.h"
 #include "selectionindex.h"
@@ -341,17 +341,22 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
     state.counters["matches"] = double(fromIndex.count);
 }
 
-// Making the index of a library loaded afresh (crowd data and original years included),
-// and what it holds per song beside what the filter held per song: the matches as a list
-// of entries, and the crowd data laid out by song ID.
+// Making the index of a library loaded afresh, from the songs alone (arg 1: 0) or with its
+// crowd data and original years taken in as well (1); and what it holds per song beside
+// what the filter held per song: the matches as a list of entries, and the crowd data
+// laid out by song ID.
 void indexBuild(benchmark::State &state)
 {
     Library &lib = library(int(state.range(0)));
+    const bool withSources = state.range(1) != 0;
     for (auto _ : state) {
         SelectionIndex index(lib.songs);
-        index.setSources(lib.songs, lib.synthetic.crowdStars, lib.synthetic.crowdNames, lib.synthetic.originalYears);
+        if (withSources)
+            index.setSources(lib.songs, lib.synthetic.crowdStars, lib.synthetic.crowdNames, lib.synthetic.originalYears);
         benchmark::DoNotOptimize(index.size());
     }
+    if (!withSources)
+        return;
     const auto songs = double(lib.songs.size());
 
     // The filter keeps the crowd data it lays out by song ID for later passes.
@@ -366,6 +371,8 @@ void indexBuild(benchmark::State &state)
     stars.detach();
     crowdNames.detach();
     years.detach();
+    // Layouts of empty maps first, so that the ones measured replace next to nothing.
+    benchmark::DoNotOptimize(FilterEngine::filter(lib.songs, crowdSelection, lib.synthetic.sections, {}, {}, {}).size());
     const size_t beforeLayouts = heapInUse();
     benchmark::DoNotOptimize(
         FilterEngine::filter(lib.songs, crowdSelection, lib.synthetic.sections, stars, crowdNames, years).size());
@@ -383,6 +390,14 @@ void indexBuild(benchmark::State &state)
     state.counters["matches_bytes_per_song_before"] = double(matchCount * qsizetype(sizeof(IndexedTrack))) / songs;
     state.counters["matches_bytes_per_song_now"] = double(bitsHeap) / songs;
     benchmark::DoNotOptimize(selected.words());
+}
+
+// The album order, made once per library on the first walk in album order.
+void albumOrderBuild(benchmark::State &state)
+{
+    Library &lib = library(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AlbumOrder(lib.songs).size());
 }
 
 // Up Next in album order from the whole library: the walk over the order kept by the index
@@ -437,7 +452,14 @@ void recentlyHeard(benchmark::State &state)
             ->Arg(1'000'000)
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RegisterBenchmark("indexBuild", indexBuild)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("indexBuild", indexBuild)
+        ->ArgsProduct({{100'000, 1'000'000}, {0, 1}})
+        ->ArgNames({"songs", "withCrowdData"})
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("albumOrderBuild", albumOrderBuild)
+        ->Arg(100'000)
+        ->Arg(1'000'000)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("inOrderPick", inOrderPick)
         ->ArgsProduct({{100'000, 1'000'000}, {0, 1}})
         ->ArgNames({"songs", "listWalk"})

@@ -797,14 +797,35 @@ void SelectionIndex::Data::takeAfresh(const QList<IndexedTrack> &songs, const Fi
             crowdStars[v] = PositionSet::fromSorted(std::move(rated[v]), size);
     }
     if (crowd) {
-        Collected lists(names.size());
-        for (const auto &[p, set] : named) {
-            for (const NameKey &key : *set) {
-                const quint32 number = nameNumbers.numberOf(IndexedTrack::hashName(key), key, names);
-                if (lists.size() <= number)
-                    lists.resize(names.size());
-                lists[number].push_back(p);
+        // The sets and their names lie all over memory. A first pass that only gathers
+        // the names keeps so little in flight that the processor walks several sets at
+        // once; the second hashes the names with their texts loaded a few names ahead.
+        std::vector<std::pair<quint32, const NameKey *>> given;
+        given.reserve(named.size() * 3);
+        constexpr size_t batch = 8;
+        for (size_t first = 0; first < named.size(); first += batch) {
+            // The walks into eight sets begin together, so that their loads overlap.
+            const size_t count = std::min(batch, named.size() - first);
+            std::array<QSet<NameKey>::const_iterator, batch> walks;
+            for (size_t k = 0; k < count; ++k)
+                walks[k] = named[first + k].second->cbegin();
+            for (size_t k = 0; k < count; ++k) {
+                const auto &[p, set] = named[first + k];
+                for (auto it = walks[k]; it != set->cend(); ++it)
+                    given.emplace_back(p, &*it);
             }
+        }
+        Collected lists(names.size());
+        for (size_t i = 0; i < given.size(); ++i) {
+            if (i + 2 * ahead < given.size())
+                prefetchLine(given[i + 2 * ahead].second);
+            if (i + ahead < given.size())
+                prefetchLine(given[i + ahead].second->rawValue().constData());
+            const auto &[p, key] = given[i];
+            const quint32 number = nameNumbers.numberOf(IndexedTrack::hashName(*key), *key, names);
+            if (lists.size() <= number)
+                lists.resize(names.size());
+            lists[number].push_back(p);
         }
         lists.resize(names.size());
         for (size_t n = 0; n < names.size(); ++n)

@@ -371,6 +371,9 @@ void QueueEngine::refreshRecentlyHeard()
     m_recentlyHeardPositions = m_index.heardAfter(now().addSecs(-qint64(hours) * 3600));
     IDSet heard;
     m_recentlyHeardPositions.forEach([&](qsizetype position) { heard.insert(m_library.at(position).id()); });
+    // A song the library lists twice is heard under both entries.
+    if (m_index.hasDuplicateIDs())
+        m_recentlyHeardPositions = m_index.positionsOf(m_library, heard);
     assign(m_recentlyHeard, heard, &QueueEngine::recentlyHeardChanged);
     log(QStringLiteral("Recently heard (last %1 h): %2 songs go to the back of the queue.")
             .arg(hours)
