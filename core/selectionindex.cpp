@@ -1,5 +1,6 @@
 #include "selectionindex.h"
 
+#include "positionset.h"
 #include "songtable.h"
 #include "textnumbers.h"
 #include "textrules.h"
@@ -17,134 +18,6 @@ namespace {
 
 using Word = SongBits::Word;
 constexpr qsizetype wordBits = SongBits::wordBits;
-
-// A stored set of positions: the positions in order while there are few, one bit per
-// song once that takes less room. Most palette names are rare in a large library and a
-// few are everywhere; this keeps both small.
-class PositionSet
-{
-public:
-    // Four bytes a position against one bit a song.
-    static bool fitsBits(qsizetype count, qsizetype size) { return count * 32 > size; }
-
-    static PositionSet fromSorted(std::vector<quint32> positions, qsizetype size)
-    {
-        PositionSet set;
-        set.m_count = qsizetype(positions.size());
-        if (fitsBits(set.m_count, size)) {
-            set.m_dense = true;
-            set.m_bits = SongBits(size);
-            for (const quint32 p : positions)
-                set.m_bits.set(p);
-        } else {
-            positions.shrink_to_fit();
-            set.m_sparse = std::move(positions);
-        }
-        return set;
-    }
-
-    [[nodiscard]] qsizetype count() const { return m_count; }
-    [[nodiscard]] bool isEmpty() const { return m_count == 0; }
-    [[nodiscard]] bool isDense() const { return m_dense; }
-
-    [[nodiscard]] bool contains(quint32 p) const
-    {
-        return m_dense ? m_bits.test(p) : std::binary_search(m_sparse.cbegin(), m_sparse.cend(), p);
-    }
-
-    void insert(quint32 p, qsizetype size)
-    {
-        if (m_dense) {
-            if (!m_bits.test(p)) {
-                m_bits.set(p);
-                ++m_count;
-            }
-            return;
-        }
-        const auto at = std::lower_bound(m_sparse.begin(), m_sparse.end(), p);
-        if (at != m_sparse.end() && *at == p)
-            return;
-        m_sparse.insert(at, p);
-        ++m_count;
-        if (fitsBits(m_count, size))
-            *this = fromSorted(std::move(m_sparse), size);
-    }
-
-    void erase(quint32 p)
-    {
-        if (m_dense) {
-            if (m_bits.test(p)) {
-                m_bits.reset(p);
-                --m_count;
-            }
-            return;
-        }
-        const auto at = std::lower_bound(m_sparse.begin(), m_sparse.end(), p);
-        if (at != m_sparse.end() && *at == p) {
-            m_sparse.erase(at);
-            --m_count;
-        }
-    }
-
-    // The library grew.
-    void resize(qsizetype size)
-    {
-        if (m_dense)
-            m_bits.resize(size);
-    }
-
-    void orInto(SongBits &bits) const
-    {
-        if (m_dense) {
-            bits |= m_bits;
-            return;
-        }
-        for (const quint32 p : m_sparse)
-            bits.set(p);
-    }
-
-    void subtractFrom(SongBits &bits) const
-    {
-        if (m_dense) {
-            bits.subtract(m_bits);
-            return;
-        }
-        for (const quint32 p : m_sparse)
-            bits.reset(p);
-    }
-
-    // bits &= this set. The spare set, of the library's size, may be swapped in.
-    void intersect(SongBits &bits, SongBits &spare) const
-    {
-        if (m_dense) {
-            bits &= m_bits;
-            return;
-        }
-        spare.clear();
-        for (const quint32 p : m_sparse) {
-            if (bits.test(p))
-                spare.set(p);
-        }
-        std::swap(bits, spare);
-    }
-
-    template<typename F>
-    void forEach(F f) const
-    {
-        if (m_dense)
-            m_bits.forEach([&f](qsizetype p) { f(quint32(p)); });
-        else
-            std::for_each(m_sparse.cbegin(), m_sparse.cend(), f);
-    }
-
-    [[nodiscard]] size_t memoryUsage() const { return m_bits.memoryUsage() + m_sparse.capacity() * sizeof(quint32); }
-
-private:
-    std::vector<quint32> m_sparse;
-    SongBits m_bits;
-    qsizetype m_count = 0;
-    bool m_dense = false;
-};
 
 // Positions collected in ascending order while building, one list per set.
 using Collected = std::vector<std::vector<quint32>>;
@@ -316,6 +189,8 @@ struct SelectionIndex::Data
 
     void build(const QList<IndexedTrack> &songs);
     void buildIDs(const QList<IndexedTrack> &songs);
+    size_t idSlotOf(size_t hash) const;
+    size_t nextIDSlot(size_t at) const;
     quint32 artistNumber(const QString &artist);
 
     // ---- Song by song.
@@ -333,6 +208,10 @@ struct SelectionIndex::Data
 
     // ---- Outside data.
 
+    // Applies change(position, id) to the songs of the IDs whose entry differs between the
+    // maps; false, with nothing done, when the maps are to be taken afresh instead.
+    template<typename Map, typename Change>
+    bool changeSongBySong(const QList<IndexedTrack> &songs, const Map &held, const Map &now, Change change);
     void syncSources(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars &stars,
                      const FilterEngine::CrowdNames &crowd, const FilterEngine::OriginalYears &years);
     void takeAfresh(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars *stars,
@@ -485,6 +364,16 @@ void SelectionIndex::Data::buildIDs(const QList<IndexedTrack> &songs)
         addID(songs, quint32(p));
 }
 
+size_t SelectionIndex::Data::idSlotOf(size_t hash) const
+{
+    return size_t((quint64(quint32(quint64(hash) >> 32)) * idSlots.size()) >> 32);
+}
+
+size_t SelectionIndex::Data::nextIDSlot(size_t at) const
+{
+    return at + 1 == idSlots.size() ? 0 : at + 1;
+}
+
 void SelectionIndex::Data::addID(const QList<IndexedTrack> &songs, quint32 p)
 {
     if (idCheck.size() <= p)
@@ -493,19 +382,18 @@ void SelectionIndex::Data::addID(const QList<IndexedTrack> &songs, quint32 p)
     if ((size_t(p) + 1) * 3 > idSlots.size() * 2) {
         idSlots.assign(std::max<size_t>(16, idSlots.size() * 2), 0);
         for (quint32 q = 0; q < p; ++q) {
-            const size_t hash = songs.at(q).idHash();
-            size_t at = size_t((quint64(quint32(quint64(hash) >> 32)) * idSlots.size()) >> 32);
+            size_t at = idSlotOf(songs.at(q).idHash());
             while (idSlots[at] != 0)
-                at = at + 1 == idSlots.size() ? 0 : at + 1;
+                at = nextIDSlot(at);
             idSlots[at] = q + 1;
         }
     }
     const size_t hash = songs.at(p).idHash();
     const auto check = quint32(hash);
     idCheck[p] = check;
-    size_t at = size_t((quint64(quint32(quint64(hash) >> 32)) * idSlots.size()) >> 32);
+    size_t at = idSlotOf(hash);
     bool duplicate = false;
-    for (; idSlots[at] != 0; at = at + 1 == idSlots.size() ? 0 : at + 1) {
+    for (; idSlots[at] != 0; at = nextIDSlot(at)) {
         const quint32 q = idSlots[at] - 1;
         if (!duplicate && idCheck[q] == check && songs.at(q).id() == songs.at(p).id()) {
             duplicateOf.insert(p, duplicateOf.value(q, q));
@@ -522,8 +410,7 @@ void SelectionIndex::Data::forEachPositionOf(const QList<IndexedTrack> &songs, Q
         return;
     const size_t hash = IndexedTrack::hashID(id);
     const auto check = quint32(hash);
-    for (size_t at = size_t((quint64(quint32(quint64(hash) >> 32)) * idSlots.size()) >> 32); idSlots[at] != 0;
-         at = at + 1 == idSlots.size() ? 0 : at + 1) {
+    for (size_t at = idSlotOf(hash); idSlots[at] != 0; at = nextIDSlot(at)) {
         const quint32 p = idSlots[at] - 1;
         if (idCheck[p] == check && songs.at(p).id() == id)
             f(p);
@@ -669,61 +556,50 @@ void SelectionIndex::Data::setCrowdNames(quint32 p, const QSet<NameKey> &crowd, 
     }
 }
 
+template<typename Map, typename Change>
+bool SelectionIndex::Data::changeSongBySong(const QList<IndexedTrack> &songs, const Map &held, const Map &now,
+                                            Change change)
+{
+    if (held.isEmpty() || now.isEmpty())
+        return false;
+    const auto changed = changedIDs(held, now, changeLimit(size));
+    if (!changed)
+        return false;
+    for (const QString &id : *changed)
+        forEachPositionOf(songs, id, [&](quint32 p) { change(p, id); });
+    return true;
+}
+
 void SelectionIndex::Data::syncSources(const QList<IndexedTrack> &songs, const FilterEngine::CrowdStars &stars,
                                        const FilterEngine::CrowdNames &crowd,
                                        const FilterEngine::OriginalYears &years)
 {
     // Song by song where few entries changed; afresh, in one pass over the library, where
     // there is nothing to start from or much changed.
-    const qsizetype limit = changeLimit(size);
-    const auto changes = [limit](const auto &held, const auto &now) {
-        return held.isEmpty() ? std::nullopt : changedIDs(held, now, limit);
-    };
-    const FilterEngine::CrowdStars *starsAfresh = nullptr;
-    const FilterEngine::CrowdNames *namesAfresh = nullptr;
-    const FilterEngine::OriginalYears *yearsAfresh = nullptr;
-    if (!stars.isSharedWith(heldStars)) {
-        if (const auto changed = changes(heldStars, stars)) {
-            for (const QString &id : *changed) {
-                forEachPositionOf(songs, id, [&](quint32 p) {
-                    setCrowdStars(p, heldStars.value(id, Stars::unrated), false);
-                    setCrowdStars(p, stars.value(id, Stars::unrated), true);
-                });
-            }
+    const bool sameStars = stars.isSharedWith(heldStars);
+    const bool starsChanged = !sameStars && changeSongBySong(songs, heldStars, stars, [&](quint32 p, const QString &id) {
+        setCrowdStars(p, heldStars.value(id, Stars::unrated), false);
+        setCrowdStars(p, stars.value(id, Stars::unrated), true);
+    });
+    const bool sameNames = crowd.isSharedWith(heldNames);
+    const bool namesChanged = !sameNames && changeSongBySong(songs, heldNames, crowd, [&](quint32 p, const QString &id) {
+        setCrowdNames(p, heldNames.value(id), false);
+        setCrowdNames(p, crowd.value(id), true);
+    });
+    const bool sameYears = years.isSharedWith(heldYears);
+    const bool yearsChanged = !sameYears && changeSongBySong(songs, heldYears, years, [&](quint32 p, const QString &id) {
+        const auto year = years.constFind(id);
+        if (year == years.cend()) {
+            hasOriginal.reset(p);
         } else {
-            starsAfresh = &stars;
+            hasOriginal.set(p);
+            original[p] = *year;
         }
-    }
-    if (!crowd.isSharedWith(heldNames)) {
-        if (const auto changed = changes(heldNames, crowd)) {
-            for (const QString &id : *changed) {
-                forEachPositionOf(songs, id, [&](quint32 p) {
-                    setCrowdNames(p, heldNames.value(id), false);
-                    setCrowdNames(p, crowd.value(id), true);
-                });
-            }
-        } else {
-            namesAfresh = &crowd;
-        }
-    }
-    if (!years.isSharedWith(heldYears)) {
-        const auto changed = years.isEmpty() ? std::nullopt : changes(heldYears, years);
-        if (changed) {
-            for (const QString &id : *changed) {
-                const auto year = years.constFind(id);
-                forEachPositionOf(songs, id, [&](quint32 p) {
-                    if (year == years.cend()) {
-                        hasOriginal.reset(p);
-                    } else {
-                        hasOriginal.set(p);
-                        original[p] = *year;
-                    }
-                });
-            }
-        } else {
-            yearsAfresh = &years;
-        }
-    }
+    });
+    const auto afresh = [](bool kept, const auto &map) { return kept ? nullptr : &map; };
+    const auto *starsAfresh = afresh(sameStars || starsChanged, stars);
+    const auto *namesAfresh = afresh(sameNames || namesChanged, crowd);
+    const auto *yearsAfresh = afresh(sameYears || yearsChanged, years);
     if (starsAfresh || namesAfresh || yearsAfresh)
         takeAfresh(songs, starsAfresh, namesAfresh, yearsAfresh);
     heldStars = stars;
@@ -859,12 +735,12 @@ SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngi
             result &= wanted;
         result.subtract(refused);
     }
+    keepNames(result, state, sections, spare);
+    // Last: the year tests read the songs still in the result, word by word.
     if (state.onlyNoYear.value_or(false) || state.released)
         keepReleased(result, state);
     if (state.added)
         keepAdded(result, *state.added);
-    if (!result.none())
-        keepNames(result, state, sections, spare);
     return result;
 }
 

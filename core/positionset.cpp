@@ -1,0 +1,93 @@
+#include "positionset.h"
+
+#include <utility>
+
+PositionSet PositionSet::fromSorted(std::vector<quint32> positions, qsizetype size)
+{
+    PositionSet set;
+    set.m_count = qsizetype(positions.size());
+    if (fitsBits(set.m_count, size)) {
+        set.m_dense = true;
+        set.m_bits = SongBits(size);
+        for (const quint32 p : positions)
+            set.m_bits.set(p);
+    } else {
+        positions.shrink_to_fit();
+        set.m_sparse = std::move(positions);
+    }
+    return set;
+}
+
+void PositionSet::insert(quint32 p, qsizetype size)
+{
+    if (m_dense) {
+        if (!m_bits.test(p)) {
+            m_bits.set(p);
+            ++m_count;
+        }
+        return;
+    }
+    const auto at = std::lower_bound(m_sparse.begin(), m_sparse.end(), p);
+    if (at != m_sparse.end() && *at == p)
+        return;
+    m_sparse.insert(at, p);
+    ++m_count;
+    if (fitsBits(m_count, size))
+        *this = fromSorted(std::move(m_sparse), size);
+}
+
+void PositionSet::erase(quint32 p)
+{
+    if (m_dense) {
+        if (m_bits.test(p)) {
+            m_bits.reset(p);
+            --m_count;
+        }
+        return;
+    }
+    const auto at = std::lower_bound(m_sparse.begin(), m_sparse.end(), p);
+    if (at != m_sparse.end() && *at == p) {
+        m_sparse.erase(at);
+        --m_count;
+    }
+}
+
+void PositionSet::resize(qsizetype size)
+{
+    if (m_dense)
+        m_bits.resize(size);
+}
+
+void PositionSet::orInto(SongBits &bits) const
+{
+    if (m_dense) {
+        bits |= m_bits;
+        return;
+    }
+    for (const quint32 p : m_sparse)
+        bits.set(p);
+}
+
+void PositionSet::subtractFrom(SongBits &bits) const
+{
+    if (m_dense) {
+        bits.subtract(m_bits);
+        return;
+    }
+    for (const quint32 p : m_sparse)
+        bits.reset(p);
+}
+
+void PositionSet::intersect(SongBits &bits, SongBits &spare) const
+{
+    if (m_dense) {
+        bits &= m_bits;
+        return;
+    }
+    spare.clear();
+    for (const quint32 p : m_sparse) {
+        if (bits.test(p))
+            spare.set(p);
+    }
+    std::swap(bits, spare);
+}
