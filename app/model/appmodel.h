@@ -398,6 +398,8 @@ public:
 
     // ---- Library load.
     QCoro::Task<> loadLibrary();
+    // Everything the load does once the songs are read (steps after the read), at once.
+    void applyLibrary(const QList<Track> &read);
     [[nodiscard]] FilterEngine::CrowdStars crowdStarMap() const;
     [[nodiscard]] FilterEngine::CrowdNames crowdNameSets() const;
     // One song added or replaced without a full load.
@@ -777,8 +779,6 @@ private:
     [[nodiscard]] static QList<TagDefinition> startingDefinitions();
     // song-ids.json into the song-identity store while the store is empty.
     void loadSongIDs();
-    // Everything the load does once the songs are read.
-    void applyLibrary(const QList<Track> &read);
     void rebuildVersionIndex();
 
     // Runs a task to its end without keeping it; failures are the task's own business.

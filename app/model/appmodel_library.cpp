@@ -4,11 +4,9 @@
 #include "libraryreader.h"
 #include "palette.h"
 
-#include <QCalendar>
 #include <QFile>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QTimeZone>
 
 // The library load: the player's library read into the model, indexed, with the saved
 // settings, the palette, the year counts and the stores brought up to date, and handed to
@@ -41,18 +39,19 @@ QCoro::Task<> AppModel::loadLibrary()
 
 void AppModel::applyLibrary(const QList<Track> &read)
 {
-    // Of songs with the same persistent ID the first one read wins.
+    // The engine receives the songs as read, duplicates included, and indexes each once;
+    // the model keeps the first song of every persistent ID and shares its index entry.
+    m_engine->loadLibrary(read);
+    const QList<IndexedTrack> &entries = m_engine->library();
+    const QueueEngine::IndexMap &first = m_engine->libraryIndex();
     TrackMap tracks;
     IndexMap indexed;
-    tracks.reserve(read.size());
-    indexed.reserve(read.size());
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QCalendar calendar;
-    for (const Track &track : read) {
-        if (tracks.contains(track.id))
-            continue;
-        tracks.insert(track.id, track);
-        indexed.insert(track.id, IndexedTrack(track, zone, calendar));
+    tracks.reserve(first.size());
+    indexed.reserve(first.size());
+    for (auto it = first.cbegin(); it != first.cend(); ++it) {
+        const IndexedTrack &entry = entries.at(it.value());
+        tracks.insert(it.key(), entry.track());
+        indexed.insert(it.key(), entry);
     }
     setLibrary(std::move(tracks), std::move(indexed));
 
@@ -89,7 +88,6 @@ void AppModel::applyLibrary(const QList<Track> &read)
     noteStartingNames(settings.has_value());
     recountYears();
     rebuildVersionIndex();
-    m_engine->loadLibrary(read);
 
     if (m_crowd->records().isEmpty())
         m_crowd->load();

@@ -1,0 +1,87 @@
+// The app model on a 100,000-song library: the library load once the player's reply has
+// arrived (index, settings, palette, year counts, the engine's matches), and one pill
+// click of the What-to-play panel to a new match count and the panel's name groups.
+// Build in Release.
+
+#include "appmodel.h"
+#include "palette.h"
+#include "clock.h"
+#include "queuesession.h"
+#include "syntheticlibrary.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Fixture
+{
+    QTemporaryDir folder;
+    SyntheticLibrary library = SyntheticLibrary::make();
+    VirtualClock clock;
+    std::unique_ptr<AppModel> model;
+
+    Fixture()
+    {
+        // Settings, user defaults and state files go to a folder of the run's own.
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+        AppModel::setDataFolder(folder.path() + QStringLiteral("/Tavorin"));
+        QueueSession::setFolder(folder.path() + QStringLiteral("/Tavorin"));
+        model = std::make_unique<AppModel>(&clock);
+        model->engine()->seedRandom(20260601);
+        model->applyLibrary(library.tracks);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+} // namespace
+
+// From the songs as read to a loaded model: index entries, settings, palette and
+// sections, year counts, versions, the engine's library and matches.
+static void libraryLoadAfterReply(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state)
+        f.model->applyLibrary(f.library.tracks);
+    state.counters["songs"] = benchmark::Counter(double(f.model->trackCount()));
+    reportPeakMemory(state);
+}
+BENCHMARK(libraryLoadAfterReply)->Unit(benchmark::kMillisecond);
+
+// One click on a genre pill: the selection steps (include, exclude, off), the engine
+// recomputes its matches, and the panel reads the new count and its name groups.
+static void pillClick(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const NameKey genre(f.library.genres.first());
+    f.model->setShown(Palette::defaultShown(f.model->names(), 10));
+    int matches = 0;
+    qsizetype groups = 0;
+    for (auto _ : state) {
+        f.model->cycleFilter(genre);
+        matches = f.model->matchCount();
+        groups = f.model->sectionedNames({}).size();
+        benchmark::DoNotOptimize(groups);
+    }
+    state.counters["matches"] = benchmark::Counter(double(matches));
+    reportPeakMemory(state);
+}
+BENCHMARK(pillClick)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
