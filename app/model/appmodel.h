@@ -417,6 +417,9 @@ public:
     // An empty folder restores the default; tests point it at a temporary folder.
     [[nodiscard]] static QString dataFolder();
     static void setDataFolder(const QString &folder);
+    // Where the starting names are read: the core library's seed resource unless set. An
+    // empty path restores it; tests point it at a file of their own.
+    static void setStartingNamesPath(const QString &path);
 
     // ---- Name palette, sections and order.
     void rebuildPalette();
@@ -777,6 +780,8 @@ private:
     std::optional<Settings> readSettingsForLoad();
     // The starting names of the seed file; none when it cannot be loaded.
     [[nodiscard]] static QList<TagDefinition> startingDefinitions();
+    // The same, nothing when the seed file cannot be loaded.
+    [[nodiscard]] static std::optional<QList<TagDefinition>> loadStartingDefinitions();
     // song-ids.json into the song-identity store while the store is empty.
     void loadSongIDs();
     void rebuildVersionIndex();

@@ -45,11 +45,25 @@ QHash<NameKey, PaletteName> firstByKey(const QList<PaletteName> &names)
 
 } // namespace
 
-QList<TagDefinition> AppModel::startingDefinitions()
+namespace {
+QString &seedPathOverride()
 {
-    const auto seed = SeedFile::load();
-    return seed ? seed->definitions() : QList<TagDefinition>();
+    static QString path;
+    return path;
 }
+} // namespace
+
+void AppModel::setStartingNamesPath(const QString &path) { seedPathOverride() = path; }
+
+std::optional<QList<TagDefinition>> AppModel::loadStartingDefinitions()
+{
+    const auto seed = seedPathOverride().isEmpty() ? SeedFile::load() : SeedFile::load(seedPathOverride());
+    if (!seed)
+        return std::nullopt;
+    return seed->definitions();
+}
+
+QList<TagDefinition> AppModel::startingDefinitions() { return loadStartingDefinitions().value_or(QList<TagDefinition>()); }
 
 void AppModel::rebuildPalette()
 {
@@ -501,8 +515,15 @@ void AppModel::deleteName(const NameKey &key)
 
 int AppModel::restoreStartingNames()
 {
+    const std::optional<QList<TagDefinition>> starting = loadStartingDefinitions();
+    if (!starting) {
+        // Without the starting names nothing can come back: the deleted ones stay
+        // deleted rather than being forgotten.
+        qCWarning(appLog, "The starting names could not be read; nothing was restored");
+        return 0;
+    }
     QList<TagDefinition> restored;
-    for (const TagDefinition &definition : startingDefinitions()) {
+    for (const TagDefinition &definition : *starting) {
         const NameKey key = definition.id();
         const bool defined = std::any_of(m_tagDefinitions.cbegin(), m_tagDefinitions.cend(),
                                          [&key](const TagDefinition &each) { return each.id() == key; });

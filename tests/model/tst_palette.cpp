@@ -285,6 +285,19 @@ private slots:
         QVERIFY(h.model->deletedSeeds().isEmpty());
     }
 
+    void restoringWithoutTheSeedFileKeepsTheDeletedNames()
+    {
+        ModelHarness h(genreSongs());
+        h.load();
+        h.model->deleteName(key("euphoric"));
+        AppModel::setStartingNamesPath(h.dataFolder() + QStringLiteral("/no-such-seed.json"));
+        QTest::ignoreMessage(QtWarningMsg, "The starting names could not be read; nothing was restored");
+        QCOMPARE(h.model->restoreStartingNames(), 0);
+        AppModel::setStartingNamesPath({});
+        QCOMPARE(h.model->deletedSeeds(), QSet<NameKey>{key("euphoric")});
+        QCOMPARE(h.model->restoreStartingNames(), 1); // once the file can be read again
+    }
+
     void deletingReloadsTheShownSongsMarks()
     {
         ModelHarness h(genreSongs());
