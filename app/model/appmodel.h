@@ -798,7 +798,7 @@ private:
                                   bool previousComputed);
     QCoro::Task<> writeFavouriteBody(QString songID, bool favourite, bool dislike, bool previousFavourite,
                                      bool previousDislike);
-    QCoro::Task<> restoreTagsBody(QString songID, QList<TagEntry> entries);
+    QCoro::Task<> writeTagsBody(QString songID, QList<TagEntry> entries);
     QCoro::Task<> saveQuestionsBody(QList<YearQuestion> questions);
     QCoro::Task<> showInMusicBody(Track track);
     // The three writes of the undo steps, without registering another step.

@@ -202,8 +202,14 @@ std::optional<AppModel::PendingTagWrite> AppModel::takePendingTagWrite()
 
 QCoro::Task<> AppModel::writeEntries(QList<TagEntry> entries, QString songID)
 {
-    QPointer<AppModel> self(this);
     noteRecentWrite(songID);
+    co_await writeTagsBody(songID, entries);
+}
+
+// Writes the tag block and takes the Comments the player stored into the model.
+QCoro::Task<> AppModel::writeTagsBody(QString songID, QList<TagEntry> entries)
+{
+    QPointer<AppModel> self(this);
     try {
         const QString stored = co_await MusicWriter::setTags(entries, songID);
         if (!self)
@@ -266,28 +272,8 @@ std::optional<QString> AppModel::applyTags(const QString &songID, const QString 
     if (const std::optional<Track> shown = selectedTrack(); shown && shown->id == songID)
         reloadSongMarks();
     setSaveState(SaveState::saving());
-    restoreTagsBody(songID, entries);
+    writeTagsBody(songID, entries); // an undo's write is not noted as a recent write
     return previous;
-}
-
-QCoro::Task<> AppModel::restoreTagsBody(QString songID, QList<TagEntry> entries)
-{
-    QPointer<AppModel> self(this);
-    try {
-        const QString stored = co_await MusicWriter::setTags(entries, songID);
-        if (!self)
-            co_return;
-        if (const auto song = m_tracks.constFind(songID); song != m_tracks.constEnd()) {
-            Track changed = *song;
-            changed.comment = stored;
-            replaceTrack(changed);
-        }
-        rebuildPalette();
-        setSaveState(SaveState::saved());
-    } catch (const Error &error) {
-        if (self)
-            setSaveState(SaveState::failed(error.description()));
-    }
 }
 
 // ---- Vibe writes, one after the other.

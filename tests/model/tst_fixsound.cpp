@@ -27,6 +27,11 @@ private slots:
         ModelHarness h;
         h.play(0);
         const int uses = ModelHarness::uses(FeatureID::fixSound);
+        qint64 shown = -1; // when the result was posted
+        QObject::connect(h.model.get(), &AppModel::statusChanged, h.model.get(), [&] {
+            if (h.model->status() && h.model->status()->kind == AppStatus::Kind::success)
+                shown = h.clock.monotonicMs();
+        });
         h.model->fixSoundNow();
         QCOMPARE(h.model->status()->title, QStringLiteral("Checking the sound…"));
         QCOMPARE(h.model->status()->kind, AppStatus::Kind::working);
@@ -44,10 +49,10 @@ private slots:
         QCOMPARE(lines.at(1), QStringLiteral("Fix Sound: found nothing looked off; did: paused and played again"));
         QVERIFY(lines.at(2).startsWith(QStringLiteral("Sound check: ")));
         QVERIFY(h.clock.monotonicMs() - started >= 800 + 2 * 1200); // two probes and the pause
-        const qint64 shown = h.clock.monotonicMs();
-        h.advanceTo(shown + 7900);
+        QVERIFY(shown >= 0);
+        h.advanceTo(shown + 7990);
         QVERIFY(h.model->status());
-        h.advanceTo(shown + 8100);
+        h.advanceTo(shown + 8010);
         QVERIFY(!h.model->status());
     }
 
