@@ -62,10 +62,7 @@ std::optional<QString> AppModel::findLibraryCopy(const QString &artist, const QS
 {
     if (!(duration > 0))
         return std::nullopt;
-    const QString key = Discover::versionKey(artist, title);
-    if (key.isEmpty())
-        return std::nullopt;
-    return libraryCopyAmong(m_versionIndex.value(key), album, duration);
+    return libraryCopyAmong(m_versionIndex.value(Discover::songKey(artist, title)), album, duration);
 }
 
 std::optional<QString> AppModel::libraryCopyAmong(const QStringList &candidates, const QString &album,

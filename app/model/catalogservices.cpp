@@ -32,16 +32,3 @@ QCoro::Task<std::optional<QUrl>> AppleCatalog::songLink(QString title, QString a
     Q_UNUSED(artist)
     co_return std::nullopt;
 }
-
-QHash<QString, QStringList> Discover::versionIndex(const QList<VersionSource> &songs)
-{
-    Q_UNUSED(songs)
-    return {};
-}
-
-QString Discover::versionKey(const QString &artist, const QString &title)
-{
-    Q_UNUSED(artist)
-    Q_UNUSED(title)
-    return {};
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discoverkeys.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
@@ -13,10 +15,10 @@
 #include <optional>
 
 // The catalogue side: catalogue identities of the songs (song-ids.json) and their finder,
-// the access state of the streaming catalogue, song links and the index of a song's
-// other versions. The catalogue clients come with the catalogue features; until then
-// there is no access (not authorised), no identity is found, no link is known and no
-// song has other versions.
+// the access state of the streaming catalogue and song links. The catalogue clients come
+// with the catalogue features; until then there is no access (not authorised), no
+// identity is found and no link is known. The index of a song's versions is
+// Discover::versionIndex().
 
 // A song's catalogue identity, kept in its stored form.
 using SongIDRecord = QJsonObject;
@@ -71,19 +73,3 @@ namespace AppleCatalog {
 // none. Without a catalogue client nothing is found.
 [[nodiscard]] QCoro::Task<std::optional<QUrl>> songLink(QString title, QString artist);
 } // namespace AppleCatalog
-
-namespace Discover {
-// One song for the version index.
-struct VersionSource
-{
-    QString id;
-    QString artist;
-    QString title;
-};
-// Version key -> persistent IDs of the songs sharing it. The key rule comes with the
-// discovery engine; until then no song is known to have other versions.
-[[nodiscard]] QHash<QString, QStringList> versionIndex(const QList<VersionSource> &songs);
-// The key a song's versions share: artist key, "|", base title. Empty until the key rule
-// exists, and an empty key finds nothing.
-[[nodiscard]] QString versionKey(const QString &artist, const QString &title);
-} // namespace Discover

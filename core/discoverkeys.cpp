@@ -1,0 +1,117 @@
+#include "discoverkeys.h"
+
+#include "catalogmatcher.h"
+#include "textrules.h"
+
+#include <QMap>
+#include <QRegularExpression>
+
+namespace Discover {
+
+namespace {
+
+// Compiled once during the thread-safe static initialisation; later matches from any
+// thread only read it.
+QRegularExpression optimized(QRegularExpression pattern)
+{
+    pattern.optimize();
+    return pattern;
+}
+
+// The separator of featured or joint artists and everything after it. Unicode properties
+// on, so \s is any white space and \b sees letters of every script as word characters.
+const QRegularExpression &featuredPart()
+{
+    static const QRegularExpression pattern = optimized(QRegularExpression(
+        QStringLiteral(R"((?i)\s*(,|&|\+|/|\bfeat\.?|\bft\.|\bfeaturing\b|\bwith\b|\bvs\.?|\bx\b|\band\b).*$)"),
+        QRegularExpression::UseUnicodePropertiesOption));
+    return pattern;
+}
+
+// A song key whose title ends in a space and a two-digit number or a year 1900-2099; the
+// first capture is the key without it. At least one character must precede "|".
+const QRegularExpression &yearSuffix()
+{
+    static const QRegularExpression pattern =
+        optimized(QRegularExpression(QStringLiteral(R"(^(.+\|.*\S)\s(?:\d{2}|19\d{2}|20\d{2})$)")));
+    return pattern;
+}
+
+// Whether the key ends in a space and two or four digits, the only keys yearSuffix() can
+// match: most titles do not end in a number, and those skip the pattern.
+bool mayEndInYear(QStringView key)
+{
+    qsizetype digits = 0;
+    while (digits < key.size() && key.at(key.size() - 1 - digits).isDigit())
+        ++digits;
+    return (digits == 2 || digits == 4) && digits < key.size() && key.at(key.size() - 1 - digits) == u' ';
+}
+
+} // namespace
+
+QString artistKey(const QString &artist)
+{
+    // The pattern would refuse a text with an unpaired surrogate; no key has such a letter.
+    const QString credit = TextRules::withUnpairedSurrogatesReplaced(artist);
+    QString main = credit;
+    const QRegularExpressionMatch featured = featuredPart().match(credit);
+    if (featured.hasMatch())
+        main.truncate(featured.capturedStart());
+    // A credit that begins with a separator word ("Featherlight", "X Vibe") is read whole.
+    QStringList words = CatalogMatcher::artistTokens(main.isEmpty() ? credit : main);
+    if (words.isEmpty())
+        words = CatalogMatcher::artistTokens(credit);
+    return words.join(u' ');
+}
+
+QString songKey(const QString &artist, const QString &title)
+{
+    return artistKey(artist) + u'|' + CatalogMatcher::baseTitle(title);
+}
+
+QHash<QString, QStringList> versionIndex(const QList<VersionSource> &songs)
+{
+    QHash<QString, QStringList> index;
+    index.reserve(songs.size());
+    QHash<QString, QString> artistKeys; // a library repeats its artists: each credit is read once
+    for (const VersionSource &song : songs) {
+        auto known = artistKeys.constFind(song.artist);
+        if (known == artistKeys.cend())
+            known = artistKeys.insert(song.artist, artistKey(song.artist));
+        index[*known + u'|' + CatalogMatcher::baseTitle(song.title)].append(song.id);
+    }
+
+    // Joined key -> the key without its year. Ordered, so that the IDs of several years of
+    // one song are appended in one fixed order.
+    QMap<QString, QString> joined;
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        if (!mayEndInYear(it.key()))
+            continue;
+        const QRegularExpressionMatch match = yearSuffix().match(it.key());
+        if (!match.hasMatch())
+            continue;
+        QString base = match.captured(1);
+        if (index.contains(base))
+            joined.insert(it.key(), std::move(base));
+    }
+    if (joined.isEmpty())
+        return index;
+
+    // A base key can be joined in turn ("tide 19 99" to "tide 19" to "tide"); the songs of
+    // the whole chain gather under its last key, which holds no year.
+    const auto rootOf = [&joined](QString key) {
+        for (auto next = joined.constFind(key); next != joined.cend(); next = joined.constFind(key))
+            key = next.value();
+        return key;
+    };
+    QMap<QString, QStringList> joinedSongs;
+    for (auto it = joined.cbegin(); it != joined.cend(); ++it)
+        joinedSongs.insert(it.key(), index.take(it.key()));
+    for (auto it = joined.cbegin(); it != joined.cend(); ++it)
+        index[rootOf(it.value())].append(joinedSongs.value(it.key()));
+    for (auto it = joined.cbegin(); it != joined.cend(); ++it)
+        index.insert(it.key(), index.value(rootOf(it.value())));
+    return index;
+}
+
+} // namespace Discover
