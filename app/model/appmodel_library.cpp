@@ -42,17 +42,17 @@ void AppModel::applyLibrary(const QList<Track> &read)
     // The engine receives the songs as read, duplicates included, and indexes each once;
     // the model keeps the first song of every persistent ID and shares its index entry.
     m_engine->loadLibrary(read);
+    // The engine's songs by ID are the library's, plus the songs it keeps from outside it.
+    TrackMap tracks = m_engine->byID();
+    const QueueEngine::TrackMap &outside = m_engine->outsideLibrary();
+    for (auto it = outside.cbegin(); it != outside.cend(); ++it)
+        tracks.remove(it.key());
     const QList<IndexedTrack> &entries = m_engine->library();
     const QueueEngine::IndexMap &first = m_engine->libraryIndex();
-    TrackMap tracks;
     IndexMap indexed;
-    tracks.reserve(first.size());
     indexed.reserve(first.size());
-    for (auto it = first.cbegin(); it != first.cend(); ++it) {
-        const IndexedTrack &entry = entries.at(it.value());
-        tracks.insert(it.key(), entry.track());
-        indexed.insert(it.key(), entry);
-    }
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        indexed.insert(it.key(), entries.at(it.value()));
     setLibrary(std::move(tracks), std::move(indexed));
 
     const std::optional<Settings> settings = readSettingsForLoad();
