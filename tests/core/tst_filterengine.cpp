@@ -151,10 +151,11 @@ bool literalMatch(const IndexedTrack &song, const FilterState &state, const Filt
         if (state.released && !state.released->contains(originalYears.value(track.id)))
             return false;
     } else if (state.onlyNoYear.value_or(false)) {
-        if (track.year)
+        if (IndexedTrack::yearForFilter(track.year))
             return false;
     } else if (state.released) {
-        if (track.year ? !state.released->contains(*track.year) : !state.includeNoYear)
+        const std::optional<int> year = IndexedTrack::yearForFilter(track.year);
+        if (year ? !state.released->contains(*year) : !state.includeNoYear)
             return false;
     }
     if (state.added) {
@@ -200,7 +201,7 @@ struct RandomWorld
                 if (!marks.isEmpty())
                     t.comment = u"[tags: "_s + marks.join(u"; "_s) + u";]"_s;
                 if (between(0, 9))
-                    t.year = between(1960, 2020);
+                    t.year = between(0, 4) ? between(1960, 2020) : between(900, 1960);
                 t.rating = between(0, 5) * 20;
                 t.ratingIsComputed = between(0, 5) == 0;
                 if (between(0, 9))
@@ -241,7 +242,7 @@ struct RandomWorld
         for (int n = between(0, 2); n > 0; --n)
             state.ratings.insert(Stars(between(0, 5)), choice());
         if (between(0, 1)) {
-            const int lower = between(1960, 2020);
+            const int lower = between(0, 3) ? between(1960, 2020) : between(1940, 1960);
             state.released = YearRange{lower, std::min(2020, lower + between(0, 30))};
         }
         state.includeNoYear = between(0, 1);
