@@ -139,7 +139,14 @@ void AppModel::setRatingSource(const QString &source)
     const std::optional<RatingSource> value = ratingSourceFromRaw(source);
     if (!value)
         return;
-    modifyFilter([&value](FilterState &filter) { filter.ratingSource = value; });
+    // Mine is kept as the field's absence, so a filter that never chose equals one that
+    // went back to Mine.
+    modifyFilter([&value](FilterState &filter) {
+        if (*value == RatingSource::mine)
+            filter.ratingSource.reset();
+        else
+            filter.ratingSource = value;
+    });
 }
 
 // "Clear all filters": the empty selection, every optional setting absent.

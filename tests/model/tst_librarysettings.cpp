@@ -284,6 +284,8 @@ private slots:
             delta.append(ModelHarness::uses(features.at(i)) - before.at(i));
         QCOMPARE(delta, recorded);
         QCOMPARE(h.model->engine()->filter(), h.model->filter());
+        if (change == "mine") // Mine is stored as no choice at all
+            QVERIFY(!h.model->filter().ratingSource);
     }
 
     void equalFilterStillSavesButDoesNotRecount()

@@ -192,14 +192,7 @@ QVariantList FilterPanelModel::ratingOpacities() const
 
 void FilterPanelModel::chooseRatingSource(const QString &raw)
 {
-    const auto source = ratingSourceFromRaw(raw);
-    if (!m_model || !source)
-        return;
-    // Mine is kept as the field's absence, so a filter that never chose equals one that
-    // went back to Mine.
-    if (*source == RatingSource::mine)
-        modify([](FilterState &f) { f.ratingSource.reset(); });
-    else
+    if (m_model)
         m_model->setRatingSource(raw);
 }
 
