@@ -17,29 +17,48 @@ bool byName(const PaletteName &a, const PaletteName &b)
     return TextRules::plainTextLess(a.name, b.name);
 }
 
+// A name key with IndexedTrack::hashName() of it: the index entries keep that hash for
+// their genre and tag names, so the tables below find a song's names without hashing text.
+struct HashedKey
+{
+    size_t hash = 0;
+    NameKey key;
+
+    HashedKey() = default;
+    explicit HashedKey(const NameKey &name) : hash(IndexedTrack::hashName(name)), key(name) {}
+    HashedKey(size_t nameHash, const NameKey &name) : hash(nameHash), key(name) {}
+    bool operator==(const HashedKey &other) const { return hash == other.hash && key == other.key; }
+};
+
+size_t qHash(const HashedKey &name, size_t seed) noexcept
+{
+    return name.hash ^ seed;
+}
+
 } // namespace
 
 namespace Palette {
 
 QList<PaletteName> names(const QList<IndexedTrack> &library, const QList<TagDefinition> &definitions)
 {
-    QHash<NameKey, int> counts;
-    QHash<NameKey, QString> genreForms;
+    QHash<HashedKey, int> counts;
+    QHash<HashedKey, QString> genreForms;
     for (const IndexedTrack &song : library) {
-        QVarLengthArray<NameKey, 8> carried;
-        const NameKey &genre = song.genreKey();
-        if (!genre.isEmpty()) {
+        QVarLengthArray<HashedKey, 8> carried;
+        if (song.digest().hasGenre) {
+            const HashedKey genre(song.digest().genreHash, song.genreKey());
             if (!genreForms.contains(genre))
                 genreForms.insert(genre, song.track().genre);
-            if (song.nameState(genre) != SongNameState::isNot)
+            if (song.nameState(genre.key) != SongNameState::isNot)
                 carried.append(genre);
         }
         for (const IndexedTrack::TaggedName &tag : song.taggedNames()) {
-            if (tag.mark == TagMark::has && !carried.contains(tag.key))
-                carried.append(tag.key);
+            const HashedKey name(tag.hash, tag.key);
+            if (tag.mark == TagMark::has && !carried.contains(name))
+                carried.append(name);
         }
-        for (const NameKey &key : carried)
-            ++counts[key];
+        for (const HashedKey &name : carried)
+            ++counts[name];
     }
 
     QList<PaletteName> genres;
@@ -50,12 +69,12 @@ QList<PaletteName> names(const QList<IndexedTrack> &library, const QList<TagDefi
         return a.count != b.count ? a.count > b.count : byName(a, b);
     });
 
-    QSet<NameKey> known;
+    QSet<HashedKey> known;
     for (auto it = genreForms.cbegin(); it != genreForms.cend(); ++it)
         known.insert(it.key());
     QList<PaletteName> defined;
     for (const TagDefinition &definition : definitions) {
-        const NameKey key = definition.id();
+        const HashedKey key(definition.id());
         if (genreForms.contains(key))
             continue;
         known.insert(key);
@@ -63,16 +82,16 @@ QList<PaletteName> names(const QList<IndexedTrack> &library, const QList<TagDefi
                         TagName::isValid(definition.name)});
     }
 
-    QHash<NameKey, QString> foundForms;
+    QHash<HashedKey, QString> foundForms;
     for (const IndexedTrack &song : library) {
         const auto &tagged = song.taggedNames();
         const bool explained = std::all_of(tagged.cbegin(), tagged.cend(), [&](const IndexedTrack::TaggedName &tag) {
-            return known.contains(tag.key);
+            return known.contains(HashedKey(tag.hash, tag.key));
         });
         if (explained)
             continue;
         for (const TagEntry &entry : TagBlock::parse(song.track().comment).entries) {
-            const NameKey key = entry.key();
+            const HashedKey key(entry.key());
             if (!known.contains(key) && !foundForms.contains(key))
                 foundForms.insert(key, entry.name);
         }
