@@ -6,6 +6,9 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <string_view>
+#include <unordered_map>
+
 namespace Discover {
 
 namespace {
@@ -73,12 +76,16 @@ QHash<QString, QStringList> versionIndex(const QList<VersionSource> &songs)
 {
     QHash<QString, QStringList> index;
     index.reserve(songs.size());
-    QHash<QString, QString> artistKeys; // a library repeats its artists: each credit is read once
+    // A library repeats its artists: each credit is read once. The table holds views of
+    // the songs' own texts, which outlive it, and hashes them with the standard library.
+    std::unordered_map<std::u16string_view, QString> artistKeys;
     for (const VersionSource &song : songs) {
-        auto known = artistKeys.constFind(song.artist);
-        if (known == artistKeys.cend())
-            known = artistKeys.insert(song.artist, artistKey(song.artist));
-        index[*known + u'|' + CatalogMatcher::baseTitle(song.title)].append(song.id);
+        const QStringView artist(song.artist);
+        const std::u16string_view credit(artist.utf16(), size_t(artist.size()));
+        auto known = artistKeys.find(credit);
+        if (known == artistKeys.end())
+            known = artistKeys.emplace(credit, artistKey(song.artist)).first;
+        index[known->second + u'|' + CatalogMatcher::baseTitle(song.title)].append(song.id);
     }
 
     // Joined key -> the key without its year. Ordered, so that the IDs of several years of
