@@ -4,28 +4,11 @@
 
 #include <QSettings>
 
-EditNamesModel::EditNamesModel(QObject *parent) : QObject(parent)
+EditNamesModel::EditNamesModel(QObject *parent) : AppModelView(parent)
 {
 }
 
-QObject *EditNamesModel::appModelObject() const
-{
-    return m_model.data();
-}
 
-void EditNamesModel::setAppModel(QObject *model)
-{
-    auto *app = qobject_cast<AppModel *>(model);
-    if (m_model == app)
-        return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = app;
-    if (m_model)
-        connect(m_model, &AppModel::deletedSeedsChanged, this, &EditNamesModel::changed);
-    emit appModelChanged();
-    emit changed();
-}
 
 QStringList EditNamesModel::sections()
 {
@@ -53,4 +36,14 @@ void EditNamesModel::restore()
 void EditNamesModel::prepareGuide()
 {
     QSettings().setValue(QStringLiteral("settingsTab"), QStringLiteral("Genre & Vibe"));
+}
+
+void EditNamesModel::attach(AppModel &model)
+{
+    connect(&model, &AppModel::deletedSeedsChanged, this, &EditNamesModel::changed);
+}
+
+void EditNamesModel::rebuild()
+{
+    emit changed();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "appmodelview.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,11 +11,10 @@
 class AppModel;
 
 // The Edit Names sheet's own parts: its columns, the restore button and View Guide.
-class EditNamesModel : public QObject
+class EditNamesModel : public AppModelView
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *appModel READ appModelObject WRITE setAppModel NOTIFY appModelChanged)
     Q_PROPERTY(QStringList sections READ sections CONSTANT)
     Q_PROPERTY(QString restoreLabel READ restoreLabel NOTIFY changed)
     Q_PROPERTY(bool restoreEnabled READ restoreEnabled NOTIFY changed)
@@ -21,8 +22,6 @@ class EditNamesModel : public QObject
 public:
     explicit EditNamesModel(QObject *parent = nullptr);
 
-    [[nodiscard]] QObject *appModelObject() const;
-    void setAppModel(QObject *model);
     [[nodiscard]] static QStringList sections();
     [[nodiscard]] QString restoreLabel() const;
     [[nodiscard]] bool restoreEnabled() const;
@@ -32,9 +31,9 @@ public:
     Q_INVOKABLE void prepareGuide();
 
 signals:
-    void appModelChanged();
     void changed();
 
 private:
-    QPointer<AppModel> m_model;
+    void attach(AppModel &model) override;
+    void rebuild() override;
 };

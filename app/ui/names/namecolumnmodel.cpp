@@ -22,35 +22,18 @@ QStringList rowRoles()
 } // namespace
 
 NameColumnModel::NameColumnModel(QObject *parent)
-    : QObject(parent), m_shown(new KeyedListModel(rowRoles(), this)), m_hidden(new KeyedListModel(rowRoles(), this))
+    : AppModelView(parent), m_shown(new KeyedListModel(rowRoles(), this)), m_hidden(new KeyedListModel(rowRoles(), this))
 {
 }
 
-QObject *NameColumnModel::appModelObject() const
-{
-    return m_model.data();
-}
 
-void NameColumnModel::setAppModel(QObject *model)
-{
-    setAppModel(qobject_cast<AppModel *>(model));
-}
 
-void NameColumnModel::setAppModel(AppModel *model)
+void NameColumnModel::attach(AppModel &model)
 {
-    if (m_model == model)
-        return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = model;
-    if (m_model) {
-        for (auto signal : {&AppModel::namesChanged, &AppModel::shownChanged, &AppModel::sectionOfChanged,
-                            &AppModel::sortModesChanged, &AppModel::tagDefinitionsChanged,
-                            &AppModel::tracksChanged, &AppModel::deletedSeedsChanged})
-            connect(m_model, signal, this, &NameColumnModel::scheduleRefresh);
-    }
-    emit appModelChanged();
-    refresh();
+    for (auto signal : {&AppModel::namesChanged, &AppModel::shownChanged, &AppModel::sectionOfChanged,
+                        &AppModel::sortModesChanged, &AppModel::tagDefinitionsChanged,
+                        &AppModel::tracksChanged, &AppModel::deletedSeedsChanged})
+        connect(&model, signal, this, &NameColumnModel::scheduleRefresh);
 }
 
 void NameColumnModel::setSection(const QString &section)
@@ -71,15 +54,6 @@ void NameColumnModel::setSearch(const QString &search)
     refresh();
 }
 
-void NameColumnModel::scheduleRefresh()
-{
-    if (std::exchange(m_refreshPending, true))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (m_refreshPending)
-            refresh();
-    });
-}
 
 bool NameColumnModel::passes(const PaletteName &name) const
 {
@@ -119,9 +93,8 @@ QVariantMap NameColumnModel::row(const PaletteName &name, bool shown) const
             {QStringLiteral("deleteHelp"), deleteHelp}};
 }
 
-void NameColumnModel::refresh()
+void NameColumnModel::rebuild()
 {
-    m_refreshPending = false;
     QList<QVariantMap> shownRows;
     QList<QVariantMap> hiddenRows;
     if (m_model && !m_section.isEmpty()) {

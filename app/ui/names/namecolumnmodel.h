@@ -2,6 +2,8 @@
 
 #include "keyedlistmodel.h"
 
+#include "appmodelview.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,11 +17,10 @@ struct PaletteName;
 // their pill order, draggable) and the hidden ones (sorted), both narrowed by the sheet's
 // search; ticking, sorting, dragging, adding, moving and deleting go to the model, and
 // the outcome of an add or a move is kept as the column's note.
-class NameColumnModel : public QObject
+class NameColumnModel : public AppModelView
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *appModel READ appModelObject WRITE setAppModel NOTIFY appModelChanged)
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(KeyedListModel *shownRows READ shownRows CONSTANT)
@@ -36,9 +37,6 @@ class NameColumnModel : public QObject
 public:
     explicit NameColumnModel(QObject *parent = nullptr);
 
-    [[nodiscard]] QObject *appModelObject() const;
-    void setAppModel(QObject *model);
-    void setAppModel(AppModel *model);
     [[nodiscard]] QString section() const { return m_section; }
     void setSection(const QString &section);
     [[nodiscard]] QString search() const { return m_search; }
@@ -67,27 +65,24 @@ public:
     Q_INVOKABLE bool add(const QString &typed);
     Q_INVOKABLE void moveTo(const QString &key, const QString &targetSection);
     Q_INVOKABLE void deleteName(const QString &key);
-    Q_INVOKABLE void refresh();
 
 signals:
-    void appModelChanged();
     void sectionChanged();
     void searchChanged();
     void rowsChanged();
     void noteChanged();
 
 private:
-    void scheduleRefresh();
+    void attach(AppModel &model) override;
+    void rebuild() override;
     void setNote(const QString &text, bool isError);
     [[nodiscard]] bool passes(const PaletteName &name) const;
     [[nodiscard]] QVariantMap row(const PaletteName &name, bool shown) const;
 
-    QPointer<AppModel> m_model;
     QString m_section;
     QString m_search;
     KeyedListModel *m_shown = nullptr;
     KeyedListModel *m_hidden = nullptr;
     QString m_note;
     bool m_noteIsError = false;
-    bool m_refreshPending = false;
 };

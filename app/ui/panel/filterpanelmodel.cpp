@@ -52,56 +52,27 @@ QVariantMap countsMap(const QMap<int, int> &counts)
 } // namespace
 
 FilterPanelModel::FilterPanelModel(QObject *parent)
-    : QObject(parent),
+    : AppModelView(parent),
       m_chips(new KeyedListModel({QStringLiteral("title"), QStringLiteral("color")}, this))
 {
 }
 
-QObject *FilterPanelModel::appModelObject() const
+
+
+void FilterPanelModel::attach(AppModel &model)
 {
-    return m_model.data();
+    for (auto signal : {&AppModel::filterValueChanged, &AppModel::searchChanged, &AppModel::shownChanged,
+                        &AppModel::displayNameChanged, &AppModel::releasedCountsChanged,
+                        &AppModel::addedCountsChanged, &AppModel::noYearCountChanged,
+                        &AppModel::releasedBoundsChanged, &AppModel::addedBoundsChanged})
+        connect(&model, signal, this, &FilterPanelModel::scheduleRefresh);
+    connect(model.engine(), &QueueEngine::guruLabelChanged, this, &FilterPanelModel::scheduleRefresh);
+    connect(model.engine(), &QueueEngine::isReviewListChanged, this, &FilterPanelModel::scheduleRefresh);
 }
 
-void FilterPanelModel::setAppModel(QObject *model)
-{
-    setAppModel(qobject_cast<AppModel *>(model));
-}
 
-void FilterPanelModel::setAppModel(AppModel *model)
+void FilterPanelModel::rebuild()
 {
-    if (m_model == model)
-        return;
-    if (m_model) {
-        disconnect(m_model, nullptr, this, nullptr);
-        disconnect(m_model->engine(), nullptr, this, nullptr);
-    }
-    m_model = model;
-    if (m_model) {
-        for (auto signal : {&AppModel::filterValueChanged, &AppModel::searchChanged, &AppModel::shownChanged,
-                            &AppModel::displayNameChanged, &AppModel::releasedCountsChanged,
-                            &AppModel::addedCountsChanged, &AppModel::noYearCountChanged,
-                            &AppModel::releasedBoundsChanged, &AppModel::addedBoundsChanged})
-            connect(m_model, signal, this, &FilterPanelModel::scheduleRefresh);
-        connect(m_model->engine(), &QueueEngine::guruLabelChanged, this, &FilterPanelModel::scheduleRefresh);
-        connect(m_model->engine(), &QueueEngine::isReviewListChanged, this, &FilterPanelModel::scheduleRefresh);
-    }
-    emit appModelChanged();
-    refresh();
-}
-
-void FilterPanelModel::scheduleRefresh()
-{
-    if (std::exchange(m_refreshPending, true))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (m_refreshPending)
-            refresh();
-    });
-}
-
-void FilterPanelModel::refresh()
-{
-    m_refreshPending = false;
     m_chips->setRows(chipRows());
     emit changed();
 }

@@ -3,6 +3,8 @@
 #include "keyedlistmodel.h"
 
 #include <QColor>
+#include "appmodelview.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,11 +23,10 @@ struct YearRange;
 // model on every change: the rating source switch, the star, favourite and dislike pills,
 // the Guru banner and its dimming, the active-filter chips, the years section with its
 // two timeline boxes, and the name search. Every click goes through here to the model.
-class FilterPanelModel : public QObject
+class FilterPanelModel : public AppModelView
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *appModel READ appModelObject WRITE setAppModel NOTIFY appModelChanged)
 
     // Title block.
     Q_PROPERTY(QString ratingSource READ ratingSource NOTIFY changed)
@@ -68,9 +69,6 @@ class FilterPanelModel : public QObject
 public:
     explicit FilterPanelModel(QObject *parent = nullptr);
 
-    [[nodiscard]] QObject *appModelObject() const;
-    void setAppModel(QObject *model);
-    void setAppModel(AppModel *model);
 
     [[nodiscard]] QString ratingSource() const;
     [[nodiscard]] static QVariantList ratingSourceItems();
@@ -130,20 +128,17 @@ public:
     Q_INVOKABLE void setIncludeNoYear(bool on);
     Q_INVOKABLE void setUseOriginalYear(bool on);
     // Recomputes at once (the model's changes are otherwise gathered into one update).
-    Q_INVOKABLE void refresh();
 
 signals:
-    void appModelChanged();
     void changed();
     void yearsExpandedChanged();
 
 private:
-    void scheduleRefresh();
+    void attach(AppModel &model) override;
+    void rebuild() override;
     void modify(const std::function<void(FilterState &)> &change);
     [[nodiscard]] QVariantList releasedPicks() const;
     [[nodiscard]] QVariantList addedPicks() const;
 
-    QPointer<AppModel> m_model;
     KeyedListModel *m_chips = nullptr;
-    bool m_refreshPending = false;
 };

@@ -61,7 +61,7 @@ QString keyOf(const PaletteName &name)
 } // namespace
 
 NameGroupsModel::NameGroupsModel(QObject *parent)
-    : QObject(parent),
+    : AppModelView(parent),
       m_blocks(new KeyedListModel({QStringLiteral("kind"), QStringLiteral("section"), QStringLiteral("ruleAbove"),
                                    QStringLiteral("spaceBelow"), QStringLiteral("title"), QStringLiteral("help"),
                                    QStringLiteral("items")},
@@ -70,39 +70,20 @@ NameGroupsModel::NameGroupsModel(QObject *parent)
     connect(&DefaultsHub::instance(), &DefaultsHub::changed, this, &NameGroupsModel::scheduleRefresh);
 }
 
-QObject *NameGroupsModel::appModelObject() const
-{
-    return m_model.data();
-}
 
-void NameGroupsModel::setAppModel(QObject *model)
-{
-    setAppModel(qobject_cast<AppModel *>(model));
-}
 
-void NameGroupsModel::setAppModel(AppModel *model)
+void NameGroupsModel::attach(AppModel &model)
 {
-    if (m_model == model)
-        return;
-    if (m_model) {
-        disconnect(m_model, nullptr, this, nullptr);
-        disconnect(m_model->engine(), nullptr, this, nullptr);
-    }
-    m_model = model;
-    if (m_model) {
-        for (auto signal : {&AppModel::shownChanged, &AppModel::searchChanged, &AppModel::filterValueChanged,
-                            &AppModel::sectionOfChanged, &AppModel::sortModesChanged, &AppModel::namesChanged,
-                            &AppModel::displayNameChanged, &AppModel::songMarksChanged,
-                            &AppModel::songsWithoutVibeCountChanged, &AppModel::visibleNamesChanged})
-            connect(m_model, signal, this, &NameGroupsModel::scheduleRefresh);
-        connect(m_model->engine(), &QueueEngine::guruLabelChanged, this, &NameGroupsModel::scheduleRefresh);
-        for (auto signal : {&AppModel::indexedChanged, &AppModel::tracksChanged, &AppModel::sectionOfChanged,
-                            &AppModel::songsWithoutVibeCountChanged})
-            connect(m_model, signal, this, [this] { m_noVibeCount.reset(); });
-    }
+    for (auto signal : {&AppModel::shownChanged, &AppModel::searchChanged, &AppModel::filterValueChanged,
+                        &AppModel::sectionOfChanged, &AppModel::sortModesChanged, &AppModel::namesChanged,
+                        &AppModel::displayNameChanged, &AppModel::songMarksChanged,
+                        &AppModel::songsWithoutVibeCountChanged, &AppModel::visibleNamesChanged})
+        connect(&model, signal, this, &NameGroupsModel::scheduleRefresh);
+    connect(model.engine(), &QueueEngine::guruLabelChanged, this, &NameGroupsModel::scheduleRefresh);
+    for (auto signal : {&AppModel::indexedChanged, &AppModel::tracksChanged, &AppModel::sectionOfChanged,
+                        &AppModel::songsWithoutVibeCountChanged})
+        connect(&model, signal, this, [this] { m_noVibeCount.reset(); });
     m_noVibeCount.reset();
-    emit appModelChanged();
-    refresh();
 }
 
 void NameGroupsModel::setFoldScope(const QString &scope)
@@ -290,19 +271,9 @@ QList<QVariantMap> NameGroupsModel::foldedUnit(const QString &section, const QLi
     return items;
 }
 
-void NameGroupsModel::scheduleRefresh()
-{
-    if (std::exchange(m_refreshPending, true))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (m_refreshPending)
-            refresh();
-    });
-}
 
-void NameGroupsModel::refresh()
+void NameGroupsModel::rebuild()
 {
-    m_refreshPending = false;
     if (!m_model) {
         m_blocks->setRows({});
         return;

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QHash>
+#include "appmodelview.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -25,11 +27,10 @@ struct PaletteName;
 // `blocks` lists, in order: a flow of the leading folded units, the open rows, or one flow
 // of every unit when nothing is open. Each block's `items` are the parts of its flow:
 // "pill", "noVibe", "header" (a folded unit's inline title), "marker", "more", "cycler".
-class NameGroupsModel : public QObject
+class NameGroupsModel : public AppModelView
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *appModel READ appModelObject WRITE setAppModel NOTIFY appModelChanged)
     Q_PROPERTY(QString foldScope READ foldScope WRITE setFoldScope NOTIFY settingsChanged)
     Q_PROPERTY(bool collapsible READ collapsible WRITE setCollapsible NOTIFY settingsChanged)
     // The What-to-play panel's trailing "No Vibe" pill at the end of the Vibe section.
@@ -40,9 +41,6 @@ class NameGroupsModel : public QObject
 public:
     explicit NameGroupsModel(QObject *parent = nullptr);
 
-    [[nodiscard]] QObject *appModelObject() const;
-    void setAppModel(QObject *model);
-    void setAppModel(AppModel *model);
     [[nodiscard]] QString foldScope() const { return m_foldScope; }
     void setFoldScope(const QString &scope);
     [[nodiscard]] bool collapsible() const { return m_collapsible; }
@@ -71,18 +69,17 @@ public:
     Q_INVOKABLE void toggleShown(const QString &key);
     // The sort cycler's click.
     Q_INVOKABLE void cycleSort(const QString &section);
-    Q_INVOKABLE void refresh();
 
     // Reads and writes a set of keys kept in one user default as "a,b,c".
     [[nodiscard]] static QSet<QString> readKeySet(const QString &defaultsKey);
     static void writeKeySet(const QString &defaultsKey, const QSet<QString> &keys);
 
 signals:
-    void appModelChanged();
     void settingsChanged();
 
 private:
-    void scheduleRefresh();
+    void attach(AppModel &model) override;
+    void rebuild() override;
     [[nodiscard]] QVariantMap pillItem(const PaletteName &name, const QString &section, double opacity) const;
     [[nodiscard]] QVariantMap headerItem(const QString &section, bool inlineUnit, bool first) const;
     [[nodiscard]] QList<QVariantMap> foldedUnit(const QString &section, const QList<PaletteName> &names,
@@ -91,13 +88,11 @@ private:
     [[nodiscard]] bool isShownKey(const QString &key) const;
     KeyedListModel *itemsFor(const QString &blockKey);
 
-    QPointer<AppModel> m_model;
     QString m_foldScope;
     bool m_collapsible = true;
     bool m_noVibePill = false;
     KeyedListModel *m_blocks = nullptr;
     QHash<QString, KeyedListModel *> m_items;
-    bool m_refreshPending = false;
     // Counting songs without a vibe walks the whole library: done again only when the
     // library or the sections change, not on every click.
     std::optional<int> m_noVibeCount;

@@ -5,36 +5,14 @@
 #include "stars.h"
 
 LibrarySearchModel::LibrarySearchModel(QObject *parent)
-    : QObject(parent),
+    : AppModelView(parent),
       m_results(new KeyedListModel({QStringLiteral("songID"), QStringLiteral("title"), QStringLiteral("details"),
                                     QStringLiteral("cover"), QStringLiteral("album"), QStringLiteral("albumHelp")},
                                    this))
 {
 }
 
-QObject *LibrarySearchModel::appModelObject() const
-{
-    return m_model.data();
-}
 
-void LibrarySearchModel::setAppModel(QObject *model)
-{
-    auto *app = qobject_cast<AppModel *>(model);
-    if (m_model == app)
-        return;
-    if (m_model) {
-        disconnect(m_model, nullptr, this, nullptr);
-        disconnect(m_model->engine(), nullptr, this, nullptr);
-    }
-    m_model = app;
-    if (m_model) {
-        connect(m_model, &AppModel::tracksChanged, this, &LibrarySearchModel::refresh);
-        connect(m_model->engine(), &QueueEngine::statusChanged, this, &LibrarySearchModel::canPlayNextChanged);
-    }
-    emit appModelChanged();
-    emit canPlayNextChanged();
-    refresh();
-}
 
 void LibrarySearchModel::setQuery(const QString &query)
 {
@@ -64,8 +42,15 @@ QString LibrarySearchModel::albumHelp(const QString &album)
     return album.isEmpty() ? QStringLiteral("Play the album next") : QStringLiteral("Play the album next: ") + album;
 }
 
-void LibrarySearchModel::refresh()
+void LibrarySearchModel::attach(AppModel &model)
 {
+    connect(&model, &AppModel::tracksChanged, this, &LibrarySearchModel::refresh);
+    connect(model.engine(), &QueueEngine::statusChanged, this, &LibrarySearchModel::canPlayNextChanged);
+}
+
+void LibrarySearchModel::rebuild()
+{
+    emit canPlayNextChanged();
     QList<QVariantMap> rows;
     if (m_model) {
         for (const Track &track : m_model->searchLibrary(m_query)) {

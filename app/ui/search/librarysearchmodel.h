@@ -2,6 +2,8 @@
 
 #include "keyedlistmodel.h"
 
+#include "appmodelview.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,11 +15,10 @@ struct Track;
 // The library search popover's side: the typed text, the model's best matches as rows
 // (title, a details line, the cover's stand-in text), "No songs found", and the row
 // actions that exist so far (play next, play the album next, open in the player).
-class LibrarySearchModel : public QObject
+class LibrarySearchModel : public AppModelView
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *appModel READ appModelObject WRITE setAppModel NOTIFY appModelChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(KeyedListModel *results READ results CONSTANT)
     Q_PROPERTY(bool noSongsFound READ noSongsFound NOTIFY resultsChanged)
@@ -26,8 +27,6 @@ class LibrarySearchModel : public QObject
 public:
     explicit LibrarySearchModel(QObject *parent = nullptr);
 
-    [[nodiscard]] QObject *appModelObject() const;
-    void setAppModel(QObject *model);
     [[nodiscard]] QString query() const { return m_query; }
     void setQuery(const QString &query);
     [[nodiscard]] KeyedListModel *results() const { return m_results; }
@@ -44,16 +43,15 @@ public:
     Q_INVOKABLE void playNext(const QString &songID);
     Q_INVOKABLE void playAlbumNext(const QString &songID);
     Q_INVOKABLE void openInMusic(const QString &songID);
-    Q_INVOKABLE void refresh();
 
 signals:
-    void appModelChanged();
     void queryChanged();
     void resultsChanged();
     void canPlayNextChanged();
 
 private:
-    QPointer<AppModel> m_model;
+    void attach(AppModel &model) override;
+    void rebuild() override;
     QString m_query;
     KeyedListModel *m_results = nullptr;
 };
