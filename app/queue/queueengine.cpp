@@ -215,8 +215,11 @@ void QueueEngine::loadLibrary(const QList<Track> &tracks)
     index.reserve(tracks.size());
     byID.reserve(tracks.size() + m_outsideLibrary.size());
     for (const Track &track : tracks) {
-        if (!index.contains(track.id)) {
-            index.insert(track.id, library.size());
+        // One lookup: the slot is new exactly when the table grew.
+        const qsizetype known = index.size();
+        qsizetype &position = index[track.id];
+        if (index.size() != known) {
+            position = library.size();
             byID.insert(track.id, track);
         }
         library.append(IndexedTrack(track, zone));
