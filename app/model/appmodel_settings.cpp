@@ -258,15 +258,18 @@ void AppModel::recountYears()
     CountMap added;
     int noYear = 0;
     for (const IndexedTrack &song : std::as_const(m_indexed)) {
-        const Track &track = song.track();
-        const auto originalYear = original.constFind(track.id);
         // The year as the selection reads it, so that a song counted in a column plays
-        // for a pick of that column.
+        // for a pick of that column. The entry's digest holds it for the song's own year;
+        // without original years the song's record is not read at all.
+        const IndexedTrack::Digest &digest = song.digest();
         std::optional<int> year;
-        if (originalYear != original.constEnd())
-            year = IndexedTrack::yearForFilter(*originalYear);
-        if (!year) // a marker that holds no real year is passed over, as the selection does
-            year = IndexedTrack::yearForFilter(track.year);
+        if (!original.isEmpty()) {
+            const auto originalYear = original.constFind(song.id());
+            if (originalYear != original.constEnd())
+                year = IndexedTrack::yearForFilter(*originalYear);
+        }
+        if (!year && digest.hasYear) // a marker that holds no real year is passed over, as the selection does
+            year = digest.year;
         if (year)
             ++released[*year];
         else
