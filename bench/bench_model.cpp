@@ -4,6 +4,7 @@
 // Build in Release.
 
 #include "appmodel.h"
+#include "discoverkeys.h"
 #include "palette.h"
 #include "clock.h"
 #include "queuesession.h"
@@ -56,6 +57,44 @@ static void libraryLoadAfterReply(benchmark::State &state)
     reportPeakMemory(state);
 }
 BENCHMARK(libraryLoadAfterReply)->Unit(benchmark::kMillisecond);
+
+// The heaviest steps of the load on their own, to see where its time goes.
+
+// The engine's library: index entries, the ID index, songs by ID, the selection index
+// and the matches.
+static void loadStepEngineLibrary(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state)
+        f.model->engine()->loadLibrary(f.library.tracks);
+    reportPeakMemory(state);
+}
+BENCHMARK(loadStepEngineLibrary)->Unit(benchmark::kMillisecond);
+
+// The palette's names and counts from the index entries.
+static void loadStepPaletteNames(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QList<IndexedTrack> entries = f.model->engine()->library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Palette::names(entries, f.model->tagDefinitions()));
+    reportPeakMemory(state);
+}
+BENCHMARK(loadStepPaletteNames)->Unit(benchmark::kMillisecond);
+
+// The index of the versions of each song.
+static void loadStepVersionIndex(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    QList<Discover::VersionSource> songs;
+    songs.reserve(f.library.tracks.size());
+    for (const Track &track : std::as_const(f.library.tracks))
+        songs.append({track.id, track.artist, track.title});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Discover::versionIndex(songs));
+    reportPeakMemory(state);
+}
+BENCHMARK(loadStepVersionIndex)->Unit(benchmark::kMillisecond);
 
 // One click on a genre pill: the selection steps (include, exclude, off), the engine
 // recomputes its matches, and the panel reads the new count and its name groups.
