@@ -261,6 +261,7 @@ void AppModel::setUndoManager(QUndoStack *stack)
 
 void AppModel::setVersionIndex(const QHash<QString, QStringList> &index)
 {
+    m_versionIndexStale = false;
     assign(m_versionIndex, index, &AppModel::versionIndexChanged);
 }
 

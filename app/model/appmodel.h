@@ -366,7 +366,9 @@ public:
     [[nodiscard]] bool started() const { return m_started; }
     // Fingerprint of the last session this process wrote.
     [[nodiscard]] std::optional<QByteArray> savedSession() const;
-    [[nodiscard]] const QHash<QString, QStringList> &versionIndex() const { return m_versionIndex; }
+    // Built on first use after a load: only the look-up of a streamed song's library copy
+    // reads it, and building it for a large library costs more than the rest of a load.
+    [[nodiscard]] const QHash<QString, QStringList> &versionIndex() const;
     void setVersionIndex(const QHash<QString, QStringList> &index);
     [[nodiscard]] const std::optional<AppStatus> &status() const { return m_status; }
     void setStatus(const std::optional<AppStatus> &status);
@@ -897,7 +899,8 @@ private:
     QPointer<QUndoStack> m_undoManager;
     bool m_started = false;
     std::unique_ptr<SessionSaver> m_sessionSaver;
-    QHash<QString, QStringList> m_versionIndex;
+    mutable QHash<QString, QStringList> m_versionIndex;
+    mutable bool m_versionIndexStale = false;
     std::optional<AppStatus> m_status;
     QHash<NameKey, QString> m_sectionOf;
     QHash<NameKey, QString> m_sectionOverrides;

@@ -62,7 +62,7 @@ std::optional<QString> AppModel::findLibraryCopy(const QString &artist, const QS
 {
     if (!(duration > 0))
         return std::nullopt;
-    return libraryCopyAmong(m_versionIndex.value(Discover::songKey(artist, title)), album, duration);
+    return libraryCopyAmong(versionIndex().value(Discover::songKey(artist, title)), album, duration);
 }
 
 std::optional<QString> AppModel::libraryCopyAmong(const QStringList &candidates, const QString &album,

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+#include <utility>
+
 // The library load: the player's library read into the model, indexed, with the saved
 // settings, the palette, the year counts and the stores brought up to date, and handed to
 // the queue engine.
@@ -129,11 +131,22 @@ void AppModel::loadSongIDs()
 
 void AppModel::rebuildVersionIndex()
 {
-    QList<Discover::VersionSource> songs;
-    songs.reserve(m_tracks.size());
-    for (const Track &track : std::as_const(m_tracks))
-        songs.append({track.id, track.artist, track.title});
-    setVersionIndex(Discover::versionIndex(songs));
+    if (std::exchange(m_versionIndexStale, true))
+        return;
+    emit versionIndexChanged();
+}
+
+const QHash<QString, QStringList> &AppModel::versionIndex() const
+{
+    if (m_versionIndexStale) {
+        QList<Discover::VersionSource> songs;
+        songs.reserve(m_tracks.size());
+        for (const Track &track : std::as_const(m_tracks))
+            songs.append({track.id, track.artist, track.title});
+        m_versionIndex = Discover::versionIndex(songs);
+        m_versionIndexStale = false;
+    }
+    return m_versionIndex;
 }
 
 FilterEngine::CrowdStars AppModel::crowdStarMap() const
