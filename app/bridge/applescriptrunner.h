@@ -4,6 +4,7 @@
 #include "error.h"
 #include "scripthost.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -16,6 +17,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <coroutine>
 
 #include <exception>
 #include <functional>
@@ -115,6 +117,18 @@ private:
         std::exception_ptr error;
     };
 
+    // Resumes the awaiting coroutine from its thread's event loop, one turn later.
+    struct NextTurn
+    {
+        [[nodiscard]] bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> caller) const
+        {
+            QMetaObject::invokeMethod(QAbstractEventDispatcher::instance(), [caller] { caller.resume(); },
+                                      Qt::QueuedConnection);
+        }
+        void await_resume() const noexcept {}
+    };
+
     mutable QMutex m_hostMutex;
     std::shared_ptr<ScriptHost> m_host;
     QThreadPool m_queue; // one thread that never expires: the serial queue
@@ -144,6 +158,11 @@ QCoro::Task<T> AppleScriptRunner::run(QString source,
     };
     ++m_inFlight;
     Outcome<T> outcome = co_await QtConcurrent::run(&m_queue, std::move(work));
+    // Awaiting a future goes straight on when the worker finished before the caller got
+    // to co_await, so what a caller does right after starting a script (its saving state,
+    // its busy flag) would come before or after the script's outcome by chance. The
+    // outcome is always handled from the event loop instead.
+    co_await NextTurn{};
     --m_inFlight;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
