@@ -1,7 +1,7 @@
 #pragma once
 
 // The app model on the real bridge and queue engine, with the in-process Music stand-in,
-// in virtual time. Settings, user defaults and state files live in a temporary folder.
+// in virtual time. Settings, user defaults and state files live in a fresh temporary folder.
 // Time moves only through advance()/run(), from one sleeper's deadline to the next, and
 // everything due (notifications, replies of scripts, the engine's chain) is let settle
 // at each step, so a run is the same every time.
@@ -50,10 +50,6 @@ public:
         , standIn(std::make_shared<MusicStandIn>(&clock))
         , recorder(std::make_shared<RecordingHost>(standIn))
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path() + QStringLiteral("/config"));
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.path() + QStringLiteral("/config"));
-        QueueSession::setFolder(dataFolder());
         AppModel::setDataFolder(dataFolder());
         for (qsizetype i = 0; i < songs.size(); ++i)
             addSong(songs.at(i), int(i));
@@ -73,7 +69,6 @@ public:
         model.reset();
         AppleScriptRunner::shared().setHost(nullptr);
         AppModel::setDataFolder({});
-        QueueSession::setFolder({});
     }
 
     static QString idOf(int index) { return QueueHarness::idOf(index); }
@@ -113,7 +108,7 @@ public:
         standIn->model().addTrack(track);
     }
 
-    [[nodiscard]] QString dataFolder() const { return m_folder.path() + QStringLiteral("/data/Tavorin"); }
+    [[nodiscard]] QString dataFolder() const { return folders.dataFolder(); }
 
     // Lets everything that is due run without moving the clock: queued events, replies of
     // scripts, the engine's chain.
@@ -238,7 +233,7 @@ public:
         file.write(bytes);
     }
 
-    QTemporaryDir m_folder;
+    TestFolders folders; // first: in place before anything reads settings or files
     VirtualClock clock;
     std::shared_ptr<MusicStandIn> standIn;
     std::shared_ptr<RecordingHost> recorder;

@@ -15,6 +15,7 @@
 #include "musicstandin.h"
 #include "queueengine.h"
 #include "queuesession.h"
+#include "testfolders.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -92,10 +93,6 @@ public:
         , host(std::make_shared<RecordingHost>(standIn))
         , engine(&clock)
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-        QueueSession::setFolder(m_settings.path() + QStringLiteral("/Tavorin"));
         if (specs.isEmpty())
             specs = defaultSongs(songs);
         for (qsizetype i = 0; i < specs.size(); ++i) {
@@ -325,7 +322,7 @@ public:
     // Lines of the log that contain the text.
     QStringList logLines(const QString &text) const { return engine.log().filter(text); }
 
-    QTemporaryDir m_settings;
+    TestFolders folders; // first: set up before the engine reads anything
     VirtualClock clock;
     std::shared_ptr<MusicStandIn> standIn;
     std::shared_ptr<RecordingHost> host;

@@ -2,8 +2,11 @@
 
 // The app model of the window tests: the in-process Music stand-in holding the demo
 // library (3,000 songs unless told otherwise) as the script runner's host, the real
-// clock, no player notifications, and the user defaults and data files in a private
-// place. `reset()` brings the panel's state back to its start between tests.
+// clock, no player notifications, and the user defaults and data files in a fresh
+// temporary folder of its own. `reset()` brings the panel's state back to its start
+// between tests.
+
+#include "../queue/testfolders.h"
 
 #include "applescriptrunner.h"
 #include "appmodel.h"
@@ -14,7 +17,6 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <memory>
 
@@ -27,7 +29,7 @@ public:
     explicit UiModelFixture(int songs = DemoLibrary::defaultSongCount, QObject *parent = nullptr)
         : QObject(parent), standIn(std::make_unique<MusicStandIn>(&clock))
     {
-        QStandardPaths::setTestModeEnabled(true);
+        AppModel::setDataFolder(folders.dataFolder());
         QString error;
         standIn->loadJson(DemoLibrary::generate(songs), &error);
         // Not owned by the runner: the stand-in dies here, on its own thread.
@@ -39,6 +41,7 @@ public:
     {
         model.reset();
         AppleScriptRunner::shared().setHost(nullptr);
+        AppModel::setDataFolder({});
     }
 
     // Reads the library into the model; true when songs arrived.
@@ -76,6 +79,7 @@ public:
         }
     }
 
+    TestFolders folders; // first: in place before the model reads anything
     SystemClock clock;
     std::unique_ptr<MusicStandIn> standIn;
     std::unique_ptr<AppModel> model;
