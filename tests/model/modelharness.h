@@ -151,34 +151,18 @@ public:
     template<class T>
     T run(QCoro::Task<T> task)
     {
-        bool done = false;
-        std::exception_ptr error;
-        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-        auto drive = [&]() -> QCoro::Task<> {
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    co_await task;
-                    value = true;
-                } else {
-                    value.emplace(co_await task);
+        return AwaitTaskDetail::run(
+            std::move(task),
+            [this](const bool &done) {
+                settle();
+                while (!done) {
+                    armSongEnd();
+                    if (!clock.advanceToNextSleeper())
+                        QThread::usleep(200);
+                    settle();
                 }
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-        };
-        auto driving = drive();
-        settle();
-        while (!done) {
-            armSongEnd();
-            if (!clock.advanceToNextSleeper())
-                QThread::usleep(200);
-            settle();
-        }
-        if (error)
-            std::rethrow_exception(error);
-        if constexpr (!std::is_void_v<T>)
-            return std::move(*value);
+            },
+            [] {});
     }
 
     // The library load, run to its end.
@@ -241,27 +225,8 @@ public:
     QList<QUrl> opened;
 
 private:
-    void sleepUntil(qint64 at, std::function<void()> done)
-    {
-        [](Clock *clock, qint64 ms, std::function<void()> then) -> QCoro::Task<> {
-            co_await clock->sleep(ms);
-            then();
-        }(&clock, at - clock.monotonicMs(), std::move(done));
-    }
+    void sleepUntil(qint64 at, std::function<void()> done) { m_timeline.sleepUntil(at, std::move(done)); }
+    void armSongEnd() { m_timeline.armSongEnd(); }
 
-    // A sleeper just after the playing song's end, so that the player moves on (and
-    // notifies) at that time.
-    void armSongEnd()
-    {
-        const std::optional<qint64> left = standIn->msUntilSongEnd();
-        if (!left)
-            return;
-        const qint64 at = clock.monotonicMs() + *left + 1;
-        if (at == m_songEndArmed)
-            return;
-        m_songEndArmed = at;
-        sleepUntil(at, [this] { standIn->catchUp(); });
-    }
-
-    qint64 m_songEndArmed = -1;
+    PlayerTimeline m_timeline{clock, *standIn};
 };

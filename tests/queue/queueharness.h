@@ -77,6 +77,42 @@ struct SongSpec
     bool favorited = false;
 };
 
+// Virtual time for a player on the stand-in: sleepers that act at a clock reading, and
+// one kept just after the playing song's end, so that the player moves on (and
+// notifies) at that time, not later.
+class PlayerTimeline
+{
+public:
+    PlayerTimeline(VirtualClock &clock, MusicStandIn &standIn) : m_clock(clock), m_standIn(standIn) {}
+
+    // Calls `done` when the clock reaches `at`.
+    void sleepUntil(qint64 at, std::function<void()> done)
+    {
+        [](Clock *clock, qint64 ms, std::function<void()> then) -> QCoro::Task<> {
+            co_await clock->sleep(ms);
+            then();
+        }(&m_clock, at - m_clock.monotonicMs(), std::move(done));
+    }
+
+    // Makes sure a sleeper wakes just after the playing song's end.
+    void armSongEnd()
+    {
+        const std::optional<qint64> left = m_standIn.msUntilSongEnd();
+        if (!left)
+            return;
+        const qint64 at = m_clock.monotonicMs() + *left + 1;
+        if (at == m_songEndArmed)
+            return;
+        m_songEndArmed = at;
+        sleepUntil(at, [this] { m_standIn.catchUp(); });
+    }
+
+private:
+    VirtualClock &m_clock;
+    MusicStandIn &m_standIn;
+    qint64 m_songEndArmed = -1;
+};
+
 class QueueHarness
 {
 public:
@@ -330,28 +366,8 @@ public:
     QList<Track> library;
 
 private:
-    // Calls `done` when the clock reaches `at`.
-    void sleepUntil(qint64 at, std::function<void()> done)
-    {
-        [](Clock *clock, qint64 ms, std::function<void()> then) -> QCoro::Task<> {
-            co_await clock->sleep(ms);
-            then();
-        }(&clock, at - clock.monotonicMs(), std::move(done));
-    }
+    void sleepUntil(qint64 at, std::function<void()> done) { m_timeline.sleepUntil(at, std::move(done)); }
+    void armSongEnd() { m_timeline.armSongEnd(); }
 
-    // Makes sure a sleeper wakes just after the playing song's end, so that the player
-    // moves on (and notifies) at that time, not later.
-    void armSongEnd()
-    {
-        const std::optional<qint64> left = standIn->msUntilSongEnd();
-        if (!left)
-            return;
-        const qint64 at = clock.monotonicMs() + *left + 1;
-        if (at == m_songEndArmed)
-            return;
-        m_songEndArmed = at;
-        sleepUntil(at, [this] { standIn->catchUp(); });
-    }
-
-    qint64 m_songEndArmed = -1;
+    PlayerTimeline m_timeline{clock, *standIn};
 };
