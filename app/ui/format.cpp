@@ -6,8 +6,3 @@ QString Format::count(qint64 n)
 {
     return QLocale().toString(n);
 }
-
-QString Format::year(int year)
-{
-    return QString::number(year);
-}

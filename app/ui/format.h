@@ -16,6 +16,4 @@ public:
 
     // A song count with the user's locale grouping: 1,234.
     Q_INVOKABLE [[nodiscard]] static QString count(qint64 n);
-    // A year as a plain integer, never grouped.
-    Q_INVOKABLE [[nodiscard]] static QString year(int year);
 };
