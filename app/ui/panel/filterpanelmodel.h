@@ -1,10 +1,9 @@
 #pragma once
 
+#include "appmodelview.h"
 #include "keyedlistmodel.h"
 
 #include <QColor>
-#include "appmodelview.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -69,7 +68,6 @@ class FilterPanelModel : public AppModelView
 public:
     explicit FilterPanelModel(QObject *parent = nullptr);
 
-
     [[nodiscard]] QString ratingSource() const;
     [[nodiscard]] static QVariantList ratingSourceItems();
     [[nodiscard]] static QStringList ratingSourceHelps();
@@ -127,7 +125,6 @@ public:
     Q_INVOKABLE void pickAdded(int index);
     Q_INVOKABLE void setIncludeNoYear(bool on);
     Q_INVOKABLE void setUseOriginalYear(bool on);
-    // Recomputes at once (the model's changes are otherwise gathered into one update).
 
 signals:
     void changed();
