@@ -259,12 +259,6 @@ void AppModel::setUndoManager(QUndoStack *stack)
     emit undoManagerChanged();
 }
 
-void AppModel::setVersionIndex(const QHash<QString, QStringList> &index)
-{
-    m_versionIndexStale = false;
-    assign(m_versionIndex, index, &AppModel::versionIndexChanged);
-}
-
 void AppModel::setShareLink(const QString &songID, const std::optional<QUrl> &link)
 {
     m_shareLinks.insert(songID, link);

@@ -369,7 +369,6 @@ public:
     // Built on first use after a load: only the look-up of a streamed song's library copy
     // reads it, and building it for a large library costs more than the rest of a load.
     [[nodiscard]] const QHash<QString, QStringList> &versionIndex() const;
-    void setVersionIndex(const QHash<QString, QStringList> &index);
     [[nodiscard]] const std::optional<AppStatus> &status() const { return m_status; }
     void setStatus(const std::optional<AppStatus> &status);
     [[nodiscard]] const QHash<NameKey, QString> &sectionOf() const { return m_sectionOf; }
