@@ -446,7 +446,7 @@ public:
     void moveName(const NameKey &key, const QString &section);
     void applySortModes();
     [[nodiscard]] QStringList vibeNames() const;
-    void noteStartingNames(bool hadSettings);
+    void noteStartingNames(const QList<TagDefinition> &definitions, bool hadSettings);
 
     // ---- Deleting and restoring names.
     [[nodiscard]] QStringList songIDs(const NameKey &taggedWith) const;

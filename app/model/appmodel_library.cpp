@@ -60,8 +60,10 @@ void AppModel::applyLibrary(const QList<Track> &read)
     const std::optional<Settings> settings = readSettingsForLoad();
     setDeletedSeeds(settings ? QSet<NameKey>(settings->deletedSeeds.cbegin(), settings->deletedSeeds.cend())
                              : QSet<NameKey>());
+    // The seed is read once per load: the palette and the note of starting names share it.
+    const QList<TagDefinition> starting = startingDefinitions();
     QList<TagDefinition> definitions;
-    for (const TagDefinition &definition : startingDefinitions()) {
+    for (const TagDefinition &definition : starting) {
         if (!m_deletedSeeds.contains(definition.id()))
             definitions.append(definition);
     }
@@ -87,7 +89,7 @@ void AppModel::applyLibrary(const QList<Track> &read)
     }
     if (m_shown.isEmpty())
         setShown(Palette::defaultShown(m_names, 10));
-    noteStartingNames(settings.has_value());
+    noteStartingNames(starting, settings.has_value());
     recountYears();
     rebuildVersionIndex();
 

@@ -432,10 +432,10 @@ QSet<NameKey> AppModel::vibeKeys(const QString &songID) const
 
 // ---- Starting names.
 
-void AppModel::noteStartingNames(bool hadSettings)
+void AppModel::noteStartingNames(const QList<TagDefinition> &definitions, bool hadSettings)
 {
     QList<NameKey> starting;
-    for (const TagDefinition &definition : startingDefinitions())
+    for (const TagDefinition &definition : definitions)
         starting.append(definition.id());
     QSettings defaults = userDefaults();
     const QVariant seen = defaults.value(seenStartingNamesKey);
