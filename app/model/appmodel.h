@@ -785,7 +785,8 @@ private:
     [[nodiscard]] static std::optional<QList<TagDefinition>> loadStartingDefinitions();
     // song-ids.json into the song-identity store while the store is empty.
     void loadSongIDs();
-    void rebuildVersionIndex();
+    // The library changed: the versions index is built again on its next use.
+    void versionIndexOutdated();
 
     // Runs a task to its end without keeping it; failures are the task's own business.
     static void detach(QCoro::Task<> task);

@@ -91,7 +91,7 @@ void AppModel::applyLibrary(const QList<Track> &read)
         setShown(Palette::defaultShown(m_names, 10));
     noteStartingNames(starting, settings.has_value());
     recountYears();
-    rebuildVersionIndex();
+    versionIndexOutdated();
 
     if (m_crowd->records().isEmpty())
         m_crowd->load();
@@ -131,7 +131,7 @@ void AppModel::loadSongIDs()
     m_songIDs->setRecords(records);
 }
 
-void AppModel::rebuildVersionIndex()
+void AppModel::versionIndexOutdated()
 {
     if (std::exchange(m_versionIndexStale, true))
         return;
@@ -173,6 +173,6 @@ void AppModel::insertTrack(const Track &track)
     storeTrack(track);
     reloadSongMarks();
     recountYears();
-    rebuildVersionIndex();
+    versionIndexOutdated();
     m_engine->upsert(track);
 }
