@@ -202,21 +202,17 @@ void IndexedTrack::readTags()
 {
     Data &data = *m_data;
     const QString &comment = data.track.comment;
-    // Where TagBlock::parse() finds the first block.
-    constexpr QStringView opening = u"[tags:";
-    const qsizetype open = comment.indexOf(opening, 0, Qt::CaseInsensitive);
-    if (open < 0)
+    const TagBlock::Span span = TagBlock::findBlock(comment);
+    if (span.open < 0)
         return;
-    const qsizetype close = comment.indexOf(u']', open + opening.size());
-    if (close < 0) {
+    if (span.close < 0) {
         data.hasMalformedTags = true;
         return;
     }
 
     KeyMemo &memo = KeyMemo::local();
     Tags tags;
-    const QStringView inner = QStringView(comment).sliced(open + opening.size(), close - open - opening.size());
-    if (!readPlainBlock(inner, tags, memo)) {
+    if (!readPlainBlock(TagBlock::inner(comment, span), tags, memo)) {
         const ParsedComment parsed = TagBlock::parse(comment);
         for (const TagEntry &entry : parsed.entries)
             note(tags, memo.find(entry.name), entry.mark);

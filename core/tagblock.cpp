@@ -16,22 +16,6 @@ namespace {
 constexpr QStringView opening = u"[tags:";
 constexpr QChar closing = u']';
 
-// Where the first block stands: the offset of "[tags:" and of its "]" (-1 when missing).
-struct Span
-{
-    qsizetype open = -1;
-    qsizetype close = -1;
-};
-
-Span findBlock(const QString &comment)
-{
-    Span span;
-    span.open = comment.indexOf(opening, 0, Qt::CaseInsensitive);
-    if (span.open >= 0)
-        span.close = comment.indexOf(closing, span.open + opening.size());
-    return span;
-}
-
 // Keeps one entry per name: the later mark wins and takes the later position.
 QList<TagEntry> collapsed(QList<TagEntry> given)
 {
@@ -91,6 +75,21 @@ QString seamJoin(QStringView left, QStringView right)
 
 } // namespace
 
+Span findBlock(const QString &comment)
+{
+    Span span;
+    span.open = comment.indexOf(opening, 0, Qt::CaseInsensitive);
+    if (span.open >= 0)
+        span.close = comment.indexOf(closing, span.open + opening.size());
+    return span;
+}
+
+QStringView inner(const QString &comment, Span span)
+{
+    const qsizetype innerStart = span.open + opening.size();
+    return QStringView(comment).sliced(innerStart, span.close - innerStart);
+}
+
 ParsedComment parse(const QString &comment)
 {
     ParsedComment result;
@@ -103,10 +102,8 @@ ParsedComment parse(const QString &comment)
         return result;
     }
 
-    const qsizetype innerStart = span.open + opening.size();
-    const QStringView inner = QStringView(comment).sliced(innerStart, span.close - innerStart);
     QList<TagEntry> read;
-    for (QStringView piece : inner.split(u';', Qt::SkipEmptyParts)) {
+    for (QStringView piece : inner(comment, span).split(u';', Qt::SkipEmptyParts)) {
         const QString token = TextRules::trimmedWhiteSpace(piece);
         if (token.isEmpty())
             continue;
@@ -161,9 +158,7 @@ std::expected<QString, TagWriteError> write(const QList<TagEntry> &entries, cons
     if (parsed.hasBlock) {
         // A block without its own "]" runs on to the "]" of later bracketed text such as
         // a release marker; rewriting that span would delete the user's text with it.
-        const Span span = findBlock(into);
-        const qsizetype innerStart = span.open + opening.size();
-        if (QStringView(into).sliced(innerStart, span.close - innerStart).contains(u'['))
+        if (inner(into, findBlock(into)).contains(u'['))
             return std::unexpected(TagWriteError::malformedExistingBlock());
     }
 

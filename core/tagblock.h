@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <expected>
 #include <optional>
@@ -17,6 +18,18 @@ namespace TagBlock {
 
 // The largest Comments length a write may produce, in UTF-16 code units.
 inline constexpr qsizetype commentLimit = 255;
+
+// Where the first block stands: the offset of "[tags:" and of its "]" (-1 when missing).
+struct Span
+{
+    qsizetype open = -1;
+    qsizetype close = -1;
+};
+
+[[nodiscard]] Span findBlock(const QString &comment);
+
+// The text between "[tags:" and "]" of a block found whole (both offsets set).
+[[nodiscard]] QStringView inner(const QString &comment, Span span);
 
 // Reads the first block of a Comments text. Never fails.
 [[nodiscard]] ParsedComment parse(const QString &comment);
