@@ -1,0 +1,68 @@
+#include "secretstore.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+#include <QMetaObject>
+
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcSecrets, "com.velstrad.Tavorin.secrets")
+
+template<typename JobType>
+std::unique_ptr<JobType> makeJob(const QString &service, const QString &account)
+{
+    auto job = std::make_unique<JobType>(SecretStore::keyringService(service));
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(account);
+    return job;
+}
+
+// Starts the job on the next turn of the event loop, so even a job that fails at once
+// finishes after this coroutine waits for it.
+QCoro::Task<> run(QKeychain::Job &job)
+{
+    QMetaObject::invokeMethod(&job, &QKeychain::Job::start, Qt::QueuedConnection);
+    co_await qCoro(&job, &QKeychain::Job::finished);
+}
+} // namespace
+
+QString SecretStore::keyringService(const QString &service)
+{
+    return service + QString::fromUtf8(qgetenv(suffixVariable));
+}
+
+QCoro::Task<std::optional<QString>> SecretStore::read(QString service, QString account)
+{
+    auto job = makeJob<QKeychain::ReadPasswordJob>(service, account);
+    co_await run(*job);
+    if (job->error() == QKeychain::NoError)
+        co_return job->textData();
+    if (job->error() != QKeychain::EntryNotFound)
+        qCWarning(lcSecrets) << "Reading a key from the keyring failed:" << job->error();
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> SecretStore::write(QString service, QString account, QString secret)
+{
+    auto job = makeJob<QKeychain::WritePasswordJob>(service, account);
+    job->setTextData(secret);
+    co_await run(*job);
+    if (job->error() != QKeychain::NoError)
+        qCWarning(lcSecrets) << "Writing a key to the keyring failed:" << job->error();
+    co_return job->error() == QKeychain::NoError;
+}
+
+QCoro::Task<bool> SecretStore::remove(QString service, QString account)
+{
+    auto job = makeJob<QKeychain::DeletePasswordJob>(service, account);
+    co_await run(*job);
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
+        qCWarning(lcSecrets) << "Removing a key from the keyring failed:" << job->error();
+        co_return false;
+    }
+    co_return true;
+}

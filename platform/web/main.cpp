@@ -1,0 +1,72 @@
+// web-standin: the web services of the demo on this computer's loopback interface.
+//
+//   web-standin [--library FILE] [--port N] [--port-file FILE]
+//
+// Prints its base address (http://127.0.0.1:<port>/) on the first line of its output and
+// writes the port to the port file when one is named. Exit codes: 0 after a normal stop,
+// 1 when it cannot listen, 2 when the library file cannot be read. A stop signal ends it
+// at once: it keeps no state.
+#include "webstandin.h"
+#include "llmmodule.h"
+#include "weblibrary.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSaveFile>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
+    QCoreApplication::setApplicationName(QStringLiteral("web-standin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tavorin's web services stand-in, on the loopback interface."));
+    parser.addHelpOption();
+    const QCommandLineOption libraryOption(QStringLiteral("library"),
+        QStringLiteral("The Music stand-in's library file the services' data is derived from (default: the demo library)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port (default: a free one)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption portFileOption(QStringLiteral("port-file"),
+                                            QStringLiteral("A file to write the port to once listening."),
+                                            QStringLiteral("FILE"));
+    parser.addOptions({libraryOption, portOption, portFileOption});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    bool portIsNumber = false;
+    const uint port = parser.value(portOption).toUInt(&portIsNumber);
+    if (!portIsNumber || port > 65535) {
+        err << "web-standin: --port takes a number from 0 to 65535\n";
+        return 1;
+    }
+    const QString libraryPath = parser.value(libraryOption);
+    const auto library = WebLibrary::load(libraryPath);
+    if (!library) {
+        err << "web-standin: cannot read the library file " << libraryPath << ": " << library.error() << '\n';
+        return 2;
+    }
+
+    WebStandIn standIn;
+    // One line per service module.
+    standIn.addModule(new LlmModule);
+    Q_UNUSED(library)
+
+    const quint16 listening = standIn.listen(quint16(port));
+    if (listening == 0) {
+        err << "web-standin: cannot listen on 127.0.0.1 port " << port << '\n';
+        return 1;
+    }
+    out << standIn.baseUrl().toString() << Qt::endl;
+    if (parser.isSet(portFileOption)) {
+        QSaveFile file(parser.value(portFileOption));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(listening) + '\n') < 0 || !file.commit()) {
+            err << "web-standin: cannot write the port file " << parser.value(portFileOption) << '\n';
+            return 1;
+        }
+    }
+    return app.exec();
+}
