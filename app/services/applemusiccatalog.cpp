@@ -1,0 +1,373 @@
+#include "applemusiccatalog.h"
+
+#include "applemusicaccess.h"
+#include "catalogerror.h"
+#include "catalogmatcher.h"
+#include "clock.h"
+#include "persistentidformat.h"
+#include "secretstore.h"
+#include "serviceendpoints.h"
+#include "webclient.h"
+
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+// Search, songs by ID and the library of the catalogue's web API. The walks over similar
+// artists are in applemusiccatalog_walks.cpp.
+
+namespace {
+
+constexpr qsizetype batchSize = 100; // IDs per songs request
+constexpr qint64 halvingPauseMs = 300;
+constexpr int firstLibraryPage = 10000;
+constexpr int requestTimeoutMs = 60'000;
+
+QJsonObject parsedObject(const WebReply &reply)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw CatalogError(CatalogError::Kind::badReply, reply.status);
+    return document.object();
+}
+
+QList<CatalogSong> songsOf(const QJsonArray &data)
+{
+    QList<CatalogSong> songs;
+    songs.reserve(data.size());
+    for (const QJsonValue &item : data) {
+        if (item.isObject())
+            songs.append(CatalogSong::fromResource(item.toObject()));
+    }
+    return songs;
+}
+
+// A failure that every ID of a request shares alike: no smaller request would pass.
+bool concernsEveryID(const CatalogError &error)
+{
+    return error.kind() == CatalogError::Kind::notAuthorised || error.kind() == CatalogError::Kind::noSubscription;
+}
+
+} // namespace
+
+AppleMusicCatalog::AppleMusicCatalog(QUrl base, SecretStore *secrets, Clock *clock, QObject *parent)
+    : QObject(parent)
+    , m_base(std::move(base))
+    , m_secrets(secrets)
+    , m_clock(clock)
+    , m_web(new WebClient(this))
+{
+    m_web->setTimeoutMs(requestTimeoutMs);
+    if (!m_base.path().endsWith(u'/'))
+        m_base.setPath(m_base.path() + u'/');
+}
+
+namespace {
+QPointer<AppleMusicCatalog> sharedCatalog;
+}
+
+AppleMusicCatalog &AppleMusicCatalog::shared()
+{
+    if (!sharedCatalog) {
+        auto *secrets = new SecretStore();
+        sharedCatalog = new AppleMusicCatalog(ServiceEndpoints::fromEnvironment().catalog(), secrets, new SystemClock(secrets));
+    }
+    return *sharedCatalog;
+}
+
+void AppleMusicCatalog::setShared(AppleMusicCatalog *catalog) { sharedCatalog = catalog; }
+
+// ---- Requests.
+
+QCoro::Task<AppleMusicCatalog::Tokens> AppleMusicCatalog::requireTokens()
+{
+    if (!m_tokensRead && m_secrets) {
+        const auto developer = co_await m_secrets->read(keyringService, developerTokenAccount);
+        const auto user = co_await m_secrets->read(keyringService, userTokenAccount);
+        if (developer && user && !developer->isEmpty() && !user->isEmpty()) {
+            m_tokens = Tokens{*developer, *user};
+            m_tokensRead = true;
+        }
+    }
+    if (!m_tokens)
+        throw CatalogError(CatalogError::Kind::notAuthorised);
+    co_return *m_tokens;
+}
+
+QUrl AppleMusicCatalog::address(const QString &pathAndQuery) const
+{
+    const qsizetype mark = pathAndQuery.indexOf(u'?');
+    const QString path = mark < 0 ? pathAndQuery : pathAndQuery.first(mark);
+    QUrl url = m_base;
+    url.setPath(m_base.path() + path);
+    if (mark >= 0) {
+        QList<QPair<QString, QString>> items;
+        for (const auto &[key, value] : QUrlQuery(pathAndQuery.sliced(mark + 1)).queryItems(QUrl::FullyDecoded))
+            items.append({key, value});
+        url = WebClient::withQuery(url, items);
+    }
+    return url;
+}
+
+QString AppleMusicCatalog::catalogPath(const QString &rest) const
+{
+    return QStringLiteral("v1/catalog/") + QString::fromLatin1(QUrl::toPercentEncoding(m_storefront)) + u'/' + rest;
+}
+
+QCoro::Task<QJsonObject> AppleMusicCatalog::getJson(QString path, QList<QPair<QString, QString>> query, bool user)
+{
+    const Tokens tokens = co_await requireTokens();
+    WebHeaders headers{{"Authorization", "Bearer " + tokens.developer.toUtf8()}};
+    if (user)
+        headers.append({"Music-User-Token", tokens.user.toUtf8()});
+    QUrl url = m_base;
+    url.setPath(m_base.path() + path);
+    const WebReply reply = co_await m_web->get(WebClient::withQuery(url, query), headers);
+    if (!reply.isSuccess()) {
+        if (reply.status == 401)
+            forgetTokens(); // read them again next time: the user may have replaced them
+        throw CatalogError::fromReply(reply);
+    }
+    co_return parsedObject(reply);
+}
+
+QCoro::Task<AppleMusicCatalog::Page> AppleMusicCatalog::getPage(QString pathAndQuery, bool user)
+{
+    const QUrl url = address(pathAndQuery);
+    QList<QPair<QString, QString>> items;
+    for (const auto &[key, value] : QUrlQuery(url.query(QUrl::FullyEncoded)).queryItems(QUrl::FullyDecoded))
+        items.append({key, value});
+    const QJsonObject object = co_await getJson(url.path().sliced(m_base.path().size()), items, user);
+    co_return pageOf(object);
+}
+
+AppleMusicCatalog::Page AppleMusicCatalog::pageOf(const QJsonObject &object)
+{
+    Page page;
+    page.data = object.value(QLatin1StringView("data")).toArray();
+    const QString next = object.value(QLatin1StringView("next")).toString();
+    // The service names its next page as a path from its root; anything else (another
+    // host, a way out of the API) is not followed.
+    if (next.startsWith(QLatin1StringView("/v1/")) && !next.contains(QLatin1StringView("..")) && !next.contains(u'\\')
+        && !next.contains(QLatin1StringView("//")))
+        page.next = next.sliced(1);
+    return page;
+}
+
+QCoro::Task<std::optional<AppleMusicCatalog::Page>> AppleMusicCatalog::nextPage(const Page &page, bool user)
+{
+    if (!page.next)
+        co_return std::nullopt;
+    try {
+        Page next = co_await getPage(*page.next, user);
+        if (next.data.isEmpty())
+            co_return std::nullopt;
+        co_return next;
+    } catch (const CatalogError &) {
+        co_return std::nullopt;
+    }
+}
+
+// ---- Access.
+
+QCoro::Task<bool> AppleMusicCatalog::isAuthorized()
+{
+    try {
+        co_await requireTokens();
+        co_return true;
+    } catch (const CatalogError &) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AppleMusicCatalog::requestAuthorization()
+{
+    const bool wasAuthorised = AppleMusicAccess::shared().isAuthorized();
+    const bool authorised = co_await isAuthorized();
+    if (authorised && !wasAuthorised)
+        AppleMusicAccess::shared().refreshLater();
+    co_return authorised;
+}
+
+QCoro::Task<AppleMusicCatalog::Subscription> AppleMusicCatalog::subscription()
+{
+    try {
+        const QList<QPair<QString, QString>> none;
+        co_await getJson(QStringLiteral("v1/me/storefront"), none, true);
+        co_return Subscription{true, false};
+    } catch (const CatalogError &error) {
+        if (error.kind() != CatalogError::Kind::noSubscription)
+            throw;
+    }
+    co_return Subscription{false, true};
+}
+
+// ---- Catalogue.
+
+QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::search(QString term, int limit)
+{
+    const QList<QPair<QString, QString>> query{{QStringLiteral("term"), term},
+                                               {QStringLiteral("types"), QStringLiteral("songs")},
+                                               {QStringLiteral("limit"), QString::number(limit)}};
+    const QJsonObject object = co_await getJson(catalogPath(QStringLiteral("search")), query);
+    co_return songsOf(object.value(QLatin1StringView("results"))
+                          .toObject()
+                          .value(QLatin1StringView("songs"))
+                          .toObject()
+                          .value(QLatin1StringView("data"))
+                          .toArray());
+}
+
+QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::songs(QStringList ids, QStringList *failures)
+{
+    QList<CatalogSong> result;
+    for (qsizetype start = 0; start < ids.size(); start += batchSize)
+        result.append(co_await fetchSongs(ids.mid(start, batchSize), failures));
+    co_return result;
+}
+
+QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::fetchSongs(QStringList ids, QStringList *failures)
+{
+    const auto fail = [failures](const QString &id, const QString &why) {
+        if (failures)
+            failures->append(id + QStringLiteral(": ") + why);
+    };
+    // An ID that is not digits never goes into a request: it fails alone, at once.
+    QStringList valid;
+    for (const QString &id : std::as_const(ids)) {
+        if (CatalogSong::isCatalogID(id))
+            valid.append(id);
+        else
+            fail(id, CatalogError(CatalogError::Kind::badID).description());
+    }
+    if (valid.isEmpty())
+        co_return {};
+    std::optional<CatalogError> error;
+    try {
+        const QList<QPair<QString, QString>> query{{QStringLiteral("ids"), valid.join(u',')}};
+        const QJsonObject object = co_await getJson(catalogPath(QStringLiteral("songs")), query);
+        co_return songsOf(object.value(QLatin1StringView("data")).toArray());
+    } catch (const CatalogError &caught) {
+        error = caught;
+    }
+    if (valid.size() == 1 || concernsEveryID(*error)) {
+        for (const QString &id : std::as_const(valid))
+            fail(id, error->description());
+        co_return {};
+    }
+    co_await m_clock->sleep(halvingPauseMs);
+    const qsizetype half = valid.size() / 2;
+    QList<CatalogSong> result = co_await fetchSongs(valid.first(half), failures);
+    result.append(co_await fetchSongs(valid.sliced(half), failures));
+    co_return result;
+}
+
+// ---- The user's library.
+
+QCoro::Task<void> AppleMusicCatalog::addToLibrary(QString catalogID)
+{
+    if (!CatalogSong::isCatalogID(catalogID))
+        throw CatalogError(CatalogError::Kind::badID);
+    const Tokens tokens = co_await requireTokens();
+    QUrl url = m_base;
+    url.setPath(m_base.path() + QStringLiteral("v1/me/library"));
+    const QUrl target = WebClient::withQuery(url, {{QStringLiteral("ids[songs]"), catalogID}});
+    const WebHeaders headers{{"Authorization", "Bearer " + tokens.developer.toUtf8()},
+                             {"Music-User-Token", tokens.user.toUtf8()}};
+    const WebReply reply = co_await m_web->post(target, {}, headers);
+    if (!reply.isSuccess())
+        throw CatalogError::fromReply(reply);
+}
+
+QCoro::Task<QList<AppleMusicCatalog::LibraryLink>> AppleMusicCatalog::libraryLinks(std::function<void(int)> progress)
+{
+    QList<LibraryLink> links;
+    int examined = 0;
+    Page page = co_await getPage(QStringLiteral("v1/me/library/songs?limit=") + QString::number(firstLibraryPage), true);
+    while (true) {
+        for (const QJsonValue &item : std::as_const(page.data)) {
+            ++examined;
+            const QJsonObject a = item.toObject().value(QLatin1StringView("attributes")).toObject();
+            const QJsonValue params = a.value(QLatin1StringView("playParams"));
+            if (!params.isObject())
+                continue;
+            const QJsonValue catalogID = params.toObject().value(QLatin1StringView("catalogId"));
+            const QJsonValue decimal = params.toObject().value(QLatin1StringView("musicKit_persistentID"));
+            // A member that is there must be text, or the song's parameters are unreadable.
+            if ((!catalogID.isUndefined() && !catalogID.isString()) || (!decimal.isUndefined() && !decimal.isString()))
+                continue;
+            if (!CatalogSong::isCatalogID(catalogID.toString()))
+                continue;
+            LibraryLink link;
+            link.persistentID = PersistentIDFormat::hex(decimal.toString());
+            link.catalogID = catalogID.toString();
+            link.title = a.value(QLatin1StringView("name")).toString();
+            link.artist = a.value(QLatin1StringView("artistName")).toString();
+            link.album = a.value(QLatin1StringView("albumName")).toString();
+            const QJsonValue millis = a.value(QLatin1StringView("durationInMillis"));
+            if (millis.isDouble())
+                link.duration = millis.toDouble() / 1000.0;
+            links.append(link);
+        }
+        if (progress)
+            progress(examined);
+        if (!page.next)
+            co_return links;
+        page = co_await getPage(*page.next, true);
+        if (page.data.isEmpty())
+            co_return links;
+    }
+}
+
+QHash<QString, QString> AppleMusicCatalog::catalogIDs(const QList<LibraryLink> &links, const QHash<QString, Track> &tracks)
+{
+    QHash<QString, QList<const Track *>> byKey;
+    for (const Track &track : tracks)
+        byKey[CatalogMatcher::libraryKey(track.title, track.artist, track.album)].append(&track);
+    QHash<QString, QString> result;
+    for (const LibraryLink &link : links) {
+        if (link.persistentID && tracks.contains(*link.persistentID))
+            result.insert(*link.persistentID, link.catalogID);
+    }
+    for (const LibraryLink &link : links) {
+        if (link.persistentID && tracks.contains(*link.persistentID))
+            continue;
+        const auto group = byKey.constFind(CatalogMatcher::libraryKey(link.title, link.artist, link.album));
+        if (group == byKey.constEnd())
+            continue;
+        for (const Track *track : *group) {
+            if (result.contains(track->id))
+                continue;
+            if (link.duration && track->duration > 0 && std::abs(*link.duration - track->duration) > 2.0)
+                continue;
+            result.insert(track->id, link.catalogID);
+        }
+    }
+    return result;
+}
+
+QCoro::Task<std::optional<QString>> AppleMusicCatalog::createPlaylist(QString name, QString description,
+                                                                      QStringList catalogIDs)
+{
+    QJsonArray data;
+    for (const QString &id : std::as_const(catalogIDs))
+        data.append(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("type"), QStringLiteral("songs")}});
+    const QJsonObject body{
+        {QStringLiteral("attributes"), QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("description"), description}}},
+        {QStringLiteral("relationships"),
+         QJsonObject{{QStringLiteral("tracks"), QJsonObject{{QStringLiteral("data"), data}}}}}};
+    const Tokens tokens = co_await requireTokens();
+    QUrl url = m_base;
+    url.setPath(m_base.path() + QStringLiteral("v1/me/library/playlists"));
+    const WebHeaders headers{{"Content-Type", "application/json"},
+                             {"Authorization", "Bearer " + tokens.developer.toUtf8()},
+                             {"Music-User-Token", tokens.user.toUtf8()}};
+    const WebReply reply = co_await m_web->post(url, QJsonDocument(body).toJson(QJsonDocument::Compact), headers);
+    if (!reply.isSuccess())
+        throw CatalogError::fromReply(reply);
+    const QJsonObject object = parsedObject(reply);
+    const QJsonArray created = object.value(QLatin1StringView("data")).toArray();
+    if (created.isEmpty() || !created.first().toObject().value(QLatin1StringView("id")).isString())
+        co_return std::nullopt;
+    co_return created.first().toObject().value(QLatin1StringView("id")).toString();
+}
