@@ -1,0 +1,290 @@
+#include "vibestore.h"
+
+#include "clock.h"
+#include "jsonfile.h"
+#include "webreply.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace {
+Q_LOGGING_CATEGORY(lcVibeStore, "com.velstrad.Tavorin.vibes")
+}
+
+// ---- Errors.
+
+VibeStore::LookupError VibeStore::LookupError::capReached(double spent, double cap)
+{
+    LookupError error(Kind::capReached);
+    error.m_spent = spent;
+    error.m_cap = cap;
+    return error;
+}
+
+VibeStore::LookupError VibeStore::LookupError::call(ClaudeAPI::CallError callError)
+{
+    LookupError error(Kind::call);
+    error.m_call = std::move(callError);
+    return error;
+}
+
+QString VibeStore::LookupError::description() const
+{
+    switch (m_kind) {
+    case Kind::capReached:
+        return QString::asprintf("Monthly cap reached ($%.2f of $%.2f). Raise it in Settings \u203A Vibe Lookup.",
+                                 m_spent, m_cap);
+    case Kind::call: return m_call ? m_call->description() : QString();
+    case Kind::refusal: return QStringLiteral("Claude declined to answer for this song.");
+    case Kind::truncated: return QStringLiteral("Claude's answer was cut off.");
+    case Kind::badAnswer: return QStringLiteral("Claude's answer couldn't be read.");
+    }
+    return {};
+}
+
+bool VibeStore::LookupError::stopsLookups() const
+{
+    if (m_kind == Kind::capReached)
+        return true;
+    if (m_kind != Kind::call || !m_call)
+        return false;
+    using CallKind = ClaudeAPI::CallError::Kind;
+    const CallKind kind = m_call->kind();
+    return kind == CallKind::noKey || kind == CallKind::invalidKey || kind == CallKind::outOfCredit;
+}
+
+// ---- The store and its file.
+
+VibeStore::VibeStore(Clock *clock, ClaudeAPI *api, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_api(api)
+    , m_data(VibeLookupStore::make(now()))
+{
+}
+
+QDateTime VibeStore::now() const { return m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc(); }
+
+void VibeStore::setData(const VibeLookupStore &data)
+{
+    if (m_data == data)
+        return;
+    m_data = data;
+    emit dataChanged();
+}
+
+void VibeStore::rollMonth()
+{
+    const QString key = VibeMonth::key(now());
+    if (key == m_data.month.month)
+        return;
+    m_data.rollMonth(now());
+    emit dataChanged();
+}
+
+void VibeStore::load()
+{
+    if (m_filePath.isEmpty() || !QFileInfo::exists(m_filePath))
+        return;
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // What it holds is unknown: never write over it.
+        qCWarning(lcVibeStore, "vibe-suggestions.json exists but cannot be read; it will not be written over");
+        m_saveBlocked = true;
+        return;
+    }
+    const std::optional<VibeLookupStore> read = VibeLookupStore::fromJson(file.readAll());
+    file.close();
+    if (!read) {
+        keepAside();
+        return;
+    }
+    m_saveBlocked = false;
+    setData(*read);
+    rollMonth();
+}
+
+void VibeStore::keepAside()
+{
+    // The file holds the month's spend and every decision: a new save must not replace it.
+    const QFileInfo info(m_filePath);
+    const QString stamp = now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    QString aside;
+    for (int n = 1; aside.isEmpty() || QFileInfo::exists(aside); ++n) {
+        aside = info.absolutePath() + QStringLiteral("/vibe-suggestions-unreadable-") + stamp
+            + (n > 1 ? QStringLiteral("-") + QString::number(n) : QString()) + QStringLiteral(".json");
+    }
+    if (QFile::rename(m_filePath, aside)) {
+        m_keptAside = aside;
+        qCWarning(lcVibeStore, "vibe-suggestions.json could not be read; kept it as %s",
+                  qUtf8Printable(info.dir().relativeFilePath(aside)));
+        return;
+    }
+    m_saveBlocked = true;
+    qCWarning(lcVibeStore, "vibe-suggestions.json could not be read nor kept aside; it will not be written over");
+}
+
+void VibeStore::save()
+{
+    if (m_filePath.isEmpty() || m_saveBlocked)
+        return;
+    try {
+        JsonFile::writeBytes(m_filePath, m_data.toJson());
+    } catch (const JsonFile::WriteError &error) {
+        qCWarning(lcVibeStore, "%s", qUtf8Printable(error.description()));
+    }
+}
+
+void VibeStore::decide(const QString &vibe, const QString &songID, SuggestionStatus status)
+{
+    decide(vibe, songID, status, now());
+}
+
+void VibeStore::decide(const QString &vibe, const QString &songID, SuggestionStatus status, const QDateTime &at)
+{
+    VibeLookupStore changed = m_data;
+    if (!changed.setStatus(vibe, songID, status, at))
+        return;
+    setData(changed);
+    save();
+}
+
+void VibeStore::setBalance(std::optional<double> amount)
+{
+    VibeLookupStore changed = m_data;
+    changed.setBalance(amount, now());
+    setData(changed);
+    save();
+}
+
+void VibeStore::resetMonth()
+{
+    VibeLookupStore changed = m_data;
+    changed.resetMonth(now());
+    setData(changed);
+    save();
+}
+
+void VibeStore::charge(const VibeUsage &usage, double cost)
+{
+    m_data.addUsage(usage, cost, now());
+    emit dataChanged();
+    save();
+}
+
+// ---- Facts.
+
+std::optional<QStringList> VibeStore::topTags(const std::optional<QHash<QString, qint64>> &tags)
+{
+    if (!tags || tags->isEmpty())
+        return std::nullopt;
+    QList<std::pair<QString, qint64>> pairs;
+    for (auto tag = tags->constBegin(); tag != tags->constEnd(); ++tag)
+        pairs.append({tag.key(), tag.value()});
+    std::sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    QStringList names;
+    for (qsizetype i = 0; i < pairs.size() && i < 10; ++i)
+        names.append(pairs.at(i).first);
+    return names;
+}
+
+VibeSongFacts VibeStore::facts(const Track &track, const VibeCrowdFacts &crowd, const VibeLookupSettings &settings)
+{
+    VibeSongFacts facts;
+    facts.title = track.title;
+    facts.artist = track.artist;
+    facts.album = track.album;
+    facts.duration = track.duration;
+    if (settings.sendGenreAndYear) {
+        if (track.year)
+            facts.year = *track.year;
+        if (!track.genre.isEmpty())
+            facts.genre = track.genre;
+        facts.appleGenre = crowd.appleGenre;
+    }
+    if (settings.sendSongTags)
+        facts.songTags = topTags(crowd.songTags);
+    if (settings.sendArtistTags)
+        facts.artistTags = topTags(crowd.artistTags);
+    if (settings.sendPlayCounts) {
+        facts.listeners = crowd.listeners;
+        facts.playcount = crowd.playcount;
+    }
+    return facts;
+}
+
+// ---- One look-up.
+
+QCoro::Task<VibeStore::Result> VibeStore::lookUp(Track track, VibeSongFacts facts, QList<TagDefinition> vibes,
+                                                 VibeLookupSettings settings, std::optional<VibeModel> model,
+                                                 qint64 searches, QSet<NameKey> excluding, bool record)
+{
+    const VibeModel used = model.value_or(settings.model);
+    rollMonth();
+    const double estimate = double(std::max<qint64>(searches, 0)) * webSearchCost + estimatedCostPerSong(used);
+    if (!m_data.fitsUnderCap(estimate, settings.monthlyCap))
+        throw LookupError::capReached(m_data.month.cost, *settings.monthlyCap);
+
+    const QJsonObject body = VibePrompt::requestBody(facts, vibes, used, settings.effort,
+                                                     searches >= 1 ? std::optional<qint64>(searches) : std::nullopt);
+    if (!m_api)
+        throw LookupError::call(ClaudeAPI::CallError(ClaudeAPI::CallError::Kind::noKey));
+    QPointer<VibeStore> self(this);
+    QByteArray reply;
+    try {
+        reply = co_await m_api->send(body);
+    } catch (const ClaudeAPI::CallError &error) {
+        throw LookupError::call(error);
+    } catch (const Error &error) {
+        throw LookupError::call(ClaudeAPI::CallError(ClaudeAPI::CallError::Kind::network, 0, error.description()));
+    }
+    if (!self)
+        throw LookupError::call(ClaudeAPI::CallError(ClaudeAPI::CallError::Kind::network, 0,
+                                                     WebReply::describe(WebReply::ErrorKind::cancelled)));
+
+    const std::expected<VibeParsed, VibeParseError> parsed = VibePrompt::parse(reply);
+    if (!parsed) {
+        using ParseKind = VibeParseError::Kind;
+        const VibeParseError &error = parsed.error();
+        if (error.kind == ParseKind::unreadable)
+            throw LookupError(LookupError::Kind::badAnswer); // not JSON at all: nothing to charge
+        charge(error.usage, VibeUsage::cost(error.usage, false, used));
+        throw LookupError(error.kind == ParseKind::refusal     ? LookupError::Kind::refusal
+                          : error.kind == ParseKind::truncated ? LookupError::Kind::truncated
+                                                               : LookupError::Kind::badAnswer);
+    }
+
+    VibeLookupRecord lookup;
+    lookup.date = now();
+    lookup.model = toRaw(used);
+    lookup.effort = toRaw(settings.effort);
+    lookup.webSearch = parsed->usage.webSearches > 0;
+    lookup.batch = false;
+    lookup.facts = facts.factNames();
+    lookup.knows = parsed->answer.knows;
+    lookup.source = VibeSource::claude;
+    lookup.usage = parsed->usage;
+    lookup.cost = VibeUsage::cost(parsed->usage, false, used);
+
+    QList<VibeSuggestion> made;
+    if (record) {
+        // Recording charges the call: it is not charged a second time here.
+        QStringList names;
+        for (const TagDefinition &vibe : std::as_const(vibes))
+            names.append(vibe.name);
+        made = m_data.record(parsed->answer, track.id, lookup, settings, names, excluding, now());
+        emit dataChanged();
+        save();
+    } else {
+        charge(lookup.usage, lookup.cost);
+    }
+    const Outcome outcome = parsed->answer.knows == VibeKnows::song ? Outcome::suggested(made)
+                                                                    : Outcome::unknown(parsed->answer.knows);
+    co_return Result{outcome, parsed->answer, lookup};
+}

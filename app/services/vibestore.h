@@ -1,0 +1,149 @@
+#pragma once
+
+#include "claudeapi.h"
+#include "error.h"
+#include "namekey.h"
+#include "tagdefinition.h"
+#include "track.h"
+#include "vibelookupsettings.h"
+#include "vibelookupstore.h"
+#include "vibeprompt.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+#include "clock.h"
+
+// What the crowd data says about a song, as a look-up may send it.
+struct VibeCrowdFacts
+{
+    std::optional<QString> appleGenre;
+    std::optional<qint64> listeners;
+    std::optional<qint64> playcount;
+    std::optional<QHash<QString, qint64>> songTags;   // tag -> count
+    std::optional<QHash<QString, qint64>> artistTags; // the artist's tags
+    friend bool operator==(const VibeCrowdFacts &, const VibeCrowdFacts &) = default;
+};
+
+// Owns the live vibe store and its file vibe-suggestions.json, and runs one look-up of
+// one song from start to end: the monthly cap, the request, the answer, the one charge to
+// the month, the look-up record and the new suggestions. Main thread.
+class VibeStore : public QObject
+{
+    Q_OBJECT
+public:
+    // Why a look-up failed, in the user's words.
+    class LookupError : public Error
+    {
+    public:
+        enum class Kind { capReached, call, refusal, truncated, badAnswer };
+        explicit LookupError(Kind kind) : m_kind(kind) {}
+        [[nodiscard]] static LookupError capReached(double spent, double cap);
+        [[nodiscard]] static LookupError call(ClaudeAPI::CallError error);
+        [[nodiscard]] Kind kind() const { return m_kind; }
+        [[nodiscard]] double spent() const { return m_spent; }
+        [[nodiscard]] double cap() const { return m_cap; }
+        [[nodiscard]] const std::optional<ClaudeAPI::CallError> &callError() const { return m_call; }
+        [[nodiscard]] QString description() const override;
+        // Every further look-up would fail the same way: the cap, no key, a refused key,
+        // no credit. Look-ups that meet one stop (a run) or pause (the look-ahead).
+        [[nodiscard]] bool stopsLookups() const;
+
+    private:
+        Kind m_kind;
+        double m_spent = 0.0;
+        double m_cap = 0.0;
+        std::optional<ClaudeAPI::CallError> m_call;
+    };
+
+    // What one look-up came to.
+    struct Outcome
+    {
+        enum class Kind { suggested, unknown };
+        Kind kind = Kind::unknown;
+        QList<VibeSuggestion> suggestions; // suggested: those this look-up added
+        VibeKnows knows = VibeKnows::no;   // unknown: artistOnly or no
+        [[nodiscard]] static Outcome suggested(QList<VibeSuggestion> suggestions)
+        {
+            return {Kind::suggested, std::move(suggestions), VibeKnows::song};
+        }
+        [[nodiscard]] static Outcome unknown(VibeKnows knows) { return {Kind::unknown, {}, knows}; }
+        friend bool operator==(const Outcome &, const Outcome &) = default;
+    };
+
+    struct Result
+    {
+        Outcome outcome;
+        VibeAnswer answer;
+        VibeLookupRecord record; // also when the look-up was not recorded: its cost
+    };
+
+    static constexpr const char *fileName = "vibe-suggestions.json";
+
+    // Starts with the empty store of the clock's month. The client sends the look-ups;
+    // both must outlive the store.
+    VibeStore(Clock *clock, ClaudeAPI *api, QObject *parent = nullptr);
+
+    [[nodiscard]] ClaudeAPI *api() const { return m_api; }
+    // Where the store file lives; nothing is read or written without one.
+    void setFilePath(const QString &path) { m_filePath = path; }
+    [[nodiscard]] const QString &filePath() const { return m_filePath; }
+
+    [[nodiscard]] const VibeLookupStore &data() const { return m_data; }
+    // An equal value is stored without telling anyone. Does not save.
+    void setData(const VibeLookupStore &data);
+
+    // Replaces the data with the stored file when it can be read, then rolls the month.
+    // A file that cannot be read as a store is kept aside under a new name (it holds the
+    // month's spend) and the next save writes a new file; when it cannot be kept aside,
+    // nothing is saved over it.
+    void load();
+    // Writes the data compactly and atomically; failures are logged, not reported.
+    void save();
+    // The file kept aside by the last load; empty when none.
+    [[nodiscard]] const QString &keptAside() const { return m_keptAside; }
+
+    // The user's decision on one suggestion; saves when one was changed.
+    void decide(const QString &vibe, const QString &songID, SuggestionStatus status);
+    void decide(const QString &vibe, const QString &songID, SuggestionStatus status, const QDateTime &at);
+    void setBalance(std::optional<double> amount);
+    void resetMonth();
+
+    // The facts a look-up sends for the song, as the settings allow.
+    [[nodiscard]] static VibeSongFacts facts(const Track &track, const VibeCrowdFacts &crowd,
+                                             const VibeLookupSettings &settings);
+    // The ten most counted tags (ties by name); nothing for no tags.
+    [[nodiscard]] static std::optional<QStringList> topTags(const std::optional<QHash<QString, qint64>> &tags);
+
+    // One look-up of one song. `model` absent: the settings' model; `searches`: the web
+    // searches allowed (0: none); `excluding`: the palette vibes the song has an entry
+    // for. With `record`, the look-up and its new suggestions are stored; without (the
+    // pilot), the call is only charged. Each call is charged exactly once. Throws
+    // LookupError.
+    QCoro::Task<Result> lookUp(Track track, VibeSongFacts facts, QList<TagDefinition> vibes,
+                               VibeLookupSettings settings, std::optional<VibeModel> model, qint64 searches,
+                               QSet<NameKey> excluding, bool record = true);
+
+signals:
+    void dataChanged();
+
+private:
+    [[nodiscard]] QDateTime now() const;
+    void rollMonth();
+    // Charges a call whose answer is not recorded, and saves.
+    void charge(const VibeUsage &usage, double cost);
+    void keepAside();
+
+    QPointer<Clock> m_clock;
+    QPointer<ClaudeAPI> m_api;
+    VibeLookupStore m_data;
+    QString m_filePath;
+    QString m_keptAside;
+    bool m_saveBlocked = false;
+};
