@@ -39,6 +39,7 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString service, QString a
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(service, account);
     co_await run(*job);
+    m_lastError = job->error() == QKeychain::EntryNotFound ? 0 : int(job->error());
     if (job->error() == QKeychain::NoError)
         co_return job->textData();
     if (job->error() != QKeychain::EntryNotFound)
@@ -51,6 +52,7 @@ QCoro::Task<bool> SecretStore::write(QString service, QString account, QString s
     auto job = makeJob<QKeychain::WritePasswordJob>(service, account);
     job->setTextData(secret);
     co_await run(*job);
+    m_lastError = int(job->error());
     if (job->error() != QKeychain::NoError)
         qCWarning(lcSecrets) << "Writing a key to the keyring failed:" << job->error();
     co_return job->error() == QKeychain::NoError;
@@ -60,7 +62,8 @@ QCoro::Task<bool> SecretStore::remove(QString service, QString account)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(service, account);
     co_await run(*job);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
+    m_lastError = job->error() == QKeychain::EntryNotFound ? 0 : int(job->error());
+    if (m_lastError != 0) {
         qCWarning(lcSecrets) << "Removing a key from the keyring failed:" << job->error();
         co_return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "error.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -25,6 +27,24 @@ public:
     // Removes the entry; true also when there was none.
     QCoro::Task<bool> remove(QString service, QString account);
 
+    // The keyring's code of the last failed operation (0 after a success).
+    [[nodiscard]] int lastError() const { return m_lastError; }
+
     // The service name as the keyring sees it (with the environment's suffix).
     [[nodiscard]] static QString keyringService(const QString &service);
+
+private:
+    int m_lastError = 0;
+};
+
+// The keyring refused to store a key.
+class KeychainError : public Error
+{
+public:
+    explicit KeychainError(int status) : m_status(status) {}
+    [[nodiscard]] int status() const { return m_status; }
+    [[nodiscard]] QString description() const override { return QStringLiteral("Keychain error ") + QString::number(m_status); }
+
+private:
+    int m_status;
 };

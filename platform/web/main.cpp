@@ -6,6 +6,9 @@
 // writes the port to the port file when one is named. Exit codes: 0 after a normal stop,
 // 1 when it cannot listen, 2 when the library file cannot be read. A stop signal ends it
 // at once: it keeps no state.
+#include "artworkmodule.h"
+#include "itunesmodule.h"
+#include "lastfmmodule.h"
 #include "webstandin.h"
 #include "llmmodule.h"
 #include "weblibrary.h"
@@ -52,6 +55,9 @@ int main(int argc, char *argv[])
 
     WebStandIn standIn;
     // One line per service module.
+    standIn.addModule(new LastFmModule(*library));
+    standIn.addModule(new ItunesModule(*library));
+    standIn.addModule(new ArtworkModule);
     standIn.addModule(new LlmModule);
     Q_UNUSED(library)
 

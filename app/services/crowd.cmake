@@ -1,0 +1,5 @@
+# Crowd ratings: the Last.fm and iTunes Search clients, the crowd store and its model, the
+# batch fetcher.
+target_sources(TavorinServices PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/lastfm.h ${CMAKE_CURRENT_LIST_DIR}/lastfm.cpp ${CMAKE_CURRENT_LIST_DIR}/lastfmkeys.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lastfmerror.h ${CMAKE_CURRENT_LIST_DIR}/lastfmerror.cpp)
