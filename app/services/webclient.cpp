@@ -119,8 +119,13 @@ QCoro::Task<WebReply> WebClient::send(bool isPost, QUrl url, QByteArray body, We
         co_return result;
     }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An answer cut off in transit is a failed request, whatever status line came first.
+    const WebReply::ErrorKind transport = errorKind(reply->error());
+    if (transport != WebReply::ErrorKind::none && transport != WebReply::ErrorKind::other)
+        result.status = 0;
     if (result.status <= 0) {
-        result.error = errorKind(reply->error());
+        result.status = 0;
+        result.error = transport;
         if (result.error == WebReply::ErrorKind::none)
             result.error = WebReply::ErrorKind::other;
         result.errorText = WebReply::describe(result.error);

@@ -82,24 +82,23 @@ LlmModule::LlmModule(QObject *parent)
 
 void LlmModule::setFailure(Failure failure, int times, const QByteArray &retryAfter)
 {
-    m_failure = failure;
-    m_failuresLeft = times;
-    m_retryAfter = retryAfter;
+    if (times < 0)
+        m_always = Switched{failure, retryAfter};
+    for (int i = 0; i < times; ++i)
+        m_failures.append({failure, retryAfter});
 }
 
 void LlmModule::clearFailures()
 {
-    m_failure.reset();
-    m_failuresLeft = 0;
-    m_retryAfter.clear();
+    m_failures.clear();
+    m_always.reset();
 }
 
-std::optional<LlmModule::Failure> LlmModule::takeFailure()
+std::optional<LlmModule::Switched> LlmModule::takeFailure()
 {
-    const std::optional<Failure> failure = m_failure;
-    if (m_failure && m_failuresLeft > 0 && --m_failuresLeft == 0)
-        m_failure.reset();
-    return failure;
+    if (!m_failures.isEmpty())
+        return m_failures.takeFirst();
+    return m_always;
 }
 
 bool LlmModule::keyAccepted(const WebRequest &request) const
@@ -147,8 +146,9 @@ LlmModule::Decision LlmModule::decide(const QString &title, const QString &artis
 
 WebAnswer LlmModule::answer(const WebRequest &request)
 {
-    const std::optional<Failure> failure = takeFailure();
-    if (failure) {
+    const std::optional<Switched> switched = takeFailure();
+    if (switched) {
+        const std::optional<Failure> failure = switched->failure;
         WebAnswer failed;
         switch (*failure) {
         case Failure::overloaded: failed = errorAnswer(529, QStringLiteral("overloaded_error"), QStringLiteral("Overloaded")); break;
@@ -183,8 +183,8 @@ WebAnswer LlmModule::answer(const WebRequest &request)
             failed = errorAnswer(500, QStringLiteral("api_error"), QStringLiteral("Internal server error"));
             break;
         }
-        if (!m_retryAfter.isEmpty() && (failed.status == 429 || failed.status == 529 || failed.status == 503))
-            failed.headers.append({"retry-after", m_retryAfter});
+        if (!switched->retryAfter.isEmpty() && (failed.status == 429 || failed.status == 529 || failed.status == 503))
+            failed.headers.append({"retry-after", switched->retryAfter});
         return failed;
     }
     if (request.path == QStringLiteral("v1/models") && request.method == "GET") {

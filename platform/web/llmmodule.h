@@ -43,9 +43,9 @@ public:
 
     explicit LlmModule(QObject *parent = nullptr);
 
-    // The next `times` requests fail this way (a negative count: every request until
-    // cleared). retryAfter: the "retry-after" header sent with an overload or rate limit
-    // reply; none when empty.
+    // The next `times` requests fail this way, after the failures already queued (a
+    // negative count: every request until cleared). retryAfter: the "retry-after" header
+    // sent with an overload or rate limit reply; none when empty.
     void setFailure(Failure failure, int times = 1, const QByteArray &retryAfter = {});
     void clearFailures();
     // The keys accepted; when empty, every key that starts with "sk-ant-".
@@ -70,11 +70,15 @@ protected:
 private:
     [[nodiscard]] WebAnswer messages(const WebRequest &request, std::optional<Failure> failure);
     [[nodiscard]] bool keyAccepted(const WebRequest &request) const;
-    [[nodiscard]] std::optional<Failure> takeFailure();
+    struct Switched
+    {
+        Failure failure;
+        QByteArray retryAfter;
+    };
+    [[nodiscard]] std::optional<Switched> takeFailure();
 
-    std::optional<Failure> m_failure;
-    int m_failuresLeft = 0;
-    QByteArray m_retryAfter;
+    QList<Switched> m_failures;
+    std::optional<Switched> m_always;
     QSet<QString> m_keys;
     QSet<QString> m_cachedSystems;
     QList<Served> m_served;

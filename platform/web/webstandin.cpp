@@ -98,7 +98,14 @@ bool WebStandIn::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     const WebAnswer answer = target->take(seen);
 
     if (answer.dropConnection) {
-        socket->abort();
+        // The answer breaks off mid-body. (A connection closed before any byte is resent
+        // by the client's network layer on its own, which no service failure looks like.)
+        QHttpServerResponder cut = makeResponder(request, socket);
+        cut.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+        cut.writeHeader("Content-Type", answer.contentType);
+        cut.writeHeader("Content-Length", "4096");
+        cut.writeBody("{\"id\":");
+        socket->disconnectFromHost();
         return true;
     }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
