@@ -2,4 +2,5 @@
 # batch fetcher.
 target_sources(TavorinServices PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/lastfm.h ${CMAKE_CURRENT_LIST_DIR}/lastfm.cpp ${CMAKE_CURRENT_LIST_DIR}/lastfmkeys.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/lastfmerror.h ${CMAKE_CURRENT_LIST_DIR}/lastfmerror.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/lastfmerror.h ${CMAKE_CURRENT_LIST_DIR}/lastfmerror.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/applecatalog.h ${CMAKE_CURRENT_LIST_DIR}/applecatalog.cpp)

@@ -8,11 +8,13 @@
 class WebError : public Error
 {
 public:
-    enum class Kind { transport, unreadable };
+    enum class Kind { transport, unreadable, throttled };
 
     explicit WebError(const WebReply &reply) : m_kind(Kind::transport), m_reply(reply.error), m_text(reply.errorText) {}
     // An answer whose body is not what the service sends (not JSON, for instance).
     static WebError unreadable();
+    // The service kept refusing requests for now (403 or 429) past the waits allowed.
+    static WebError throttled();
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] WebReply::ErrorKind replyError() const { return m_reply; }
