@@ -3,4 +3,7 @@
 target_sources(TavorinServices PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/lastfm.h ${CMAKE_CURRENT_LIST_DIR}/lastfm.cpp ${CMAKE_CURRENT_LIST_DIR}/lastfmkeys.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lastfmerror.h ${CMAKE_CURRENT_LIST_DIR}/lastfmerror.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/applecatalog.h ${CMAKE_CURRENT_LIST_DIR}/applecatalog.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/applecatalog.h ${CMAKE_CURRENT_LIST_DIR}/applecatalog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/crowdrecord.h ${CMAKE_CURRENT_LIST_DIR}/crowdrecord.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/crowdmodel.h ${CMAKE_CURRENT_LIST_DIR}/crowdmodel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/crowdstore.h ${CMAKE_CURRENT_LIST_DIR}/crowdstore.cpp)

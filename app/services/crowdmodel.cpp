@@ -1,0 +1,214 @@
+#include "crowdmodel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// (value, position) pairs -> percentile rank per position, written into ranks.
+void rank(std::vector<std::pair<double, int>> &values, std::vector<double> &ranks)
+{
+    const auto n = values.size();
+    if (n < 2) {
+        for (const auto &[value, position] : values)
+            ranks[std::size_t(position)] = 0.5;
+        return;
+    }
+    std::sort(values.begin(), values.end());
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i;
+        while (j + 1 < n && values[j + 1].first == values[i].first)
+            ++j;
+        const double percentile = double(i + j) / 2.0 / double(n - 1);
+        for (std::size_t k = i; k <= j; ++k)
+            ranks[std::size_t(values[k].second)] = percentile;
+        i = j + 1;
+    }
+}
+
+constexpr double absent = -1.0; // withSignal and ranks are never negative
+
+// The blended signal per input position (absent where there is none).
+std::vector<double> blend(const QList<CrowdInput> &inputs)
+{
+    const auto n = std::size_t(inputs.size());
+    std::vector<double> inArtist(n, absent);
+    QHash<QString, std::vector<int>> byArtist;
+    for (int i = 0; i < int(n); ++i) {
+        if (inputs[i].plays)
+            byArtist[inputs[i].artist].push_back(i);
+    }
+    std::vector<std::pair<double, int>> values;
+    std::vector<double> ranks(n, absent);
+    for (const std::vector<int> &group : std::as_const(byArtist)) {
+        const auto k = group.size();
+        if (k >= 3) {
+            values.clear();
+            for (int i : group)
+                values.emplace_back(double(*inputs[i].plays), i);
+            rank(values, ranks);
+            const double w = std::min(double(k) / 5.0, 1.0);
+            for (int i : group)
+                inArtist[std::size_t(i)] = 0.5 + w * (ranks[std::size_t(i)] - 0.5);
+        } else {
+            for (int i : group) {
+                const CrowdInput &input = inputs[i];
+                if (!input.artistTopPlays)
+                    continue;
+                const auto ratio = CrowdSignals::ratioScore(*input.plays, std::max(*input.artistTopPlays, *input.plays), input.songsInLibrary);
+                if (ratio)
+                    inArtist[std::size_t(i)] = *ratio;
+            }
+        }
+    }
+    values.clear();
+    for (int i = 0; i < int(n); ++i) {
+        if (inputs[i].listeners)
+            values.emplace_back(double(*inputs[i].listeners), i);
+    }
+    std::vector<double> overall(n, absent);
+    rank(values, overall);
+
+    std::vector<double> blended(n, absent);
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool hasArtist = inArtist[i] != absent;
+        const bool hasOverall = inputs[int(i)].listeners.has_value();
+        if (hasArtist && hasOverall)
+            blended[i] = CrowdSignals::inArtistWeight * inArtist[i] + CrowdSignals::overallWeight * overall[i];
+        else if (hasArtist)
+            blended[i] = inArtist[i];
+        else if (hasOverall)
+            blended[i] = overall[i];
+    }
+    return blended;
+}
+
+} // namespace
+
+QHash<QString, double> CrowdSignals::percentiles(const QHash<QString, double> &values)
+{
+    QList<QString> ids;
+    std::vector<std::pair<double, int>> pairs;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        pairs.emplace_back(it.value(), int(ids.size()));
+        ids.append(it.key());
+    }
+    std::vector<double> ranks(pairs.size());
+    rank(pairs, ranks);
+    QHash<QString, double> result;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        result.insert(ids[i], ranks[std::size_t(i)]);
+    return result;
+}
+
+std::optional<double> CrowdSignals::ratioScore(qint64 plays, qint64 topPlays, int songsInLibrary)
+{
+    if (topPlays <= 0)
+        return std::nullopt;
+    const double r = std::log(double(plays) + 1.0) / std::log(double(topPlays) + 1.0);
+    const double w = std::min(double(songsInLibrary) / 5.0, 1.0);
+    return 0.5 + w * (std::min(r, 1.0) - 0.5);
+}
+
+QHash<QString, double> CrowdSignals::combined(const QList<CrowdInput> &inputs)
+{
+    const std::vector<double> blended = blend(inputs);
+    QHash<QString, double> result;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        if (blended[std::size_t(i)] != absent)
+            result.insert(inputs[i].id, blended[std::size_t(i)]);
+    }
+    return result;
+}
+
+std::array<double, 3> CrowdModel::thresholds(const std::array<int, 5> &starCounts)
+{
+    int rated = 0;
+    for (int count : starCounts)
+        rated += count;
+    std::array<double, 5> shares = CrowdSignals::defaultShares;
+    if (rated >= 20) {
+        for (std::size_t i = 0; i < 5; ++i)
+            shares[i] = double(starCounts[i]) / double(rated);
+    }
+    const double t1 = shares[0] + shares[1];
+    const double t2 = t1 + shares[2];
+    return {t1, t2, t2 + shares[3]};
+}
+
+double CrowdModel::estimate(double x, const std::array<double, 3> &t)
+{
+    const std::array<double, 5> breaks{0.0, t[0], t[1], t[2], 1.0};
+    std::size_t band = 3;
+    for (std::size_t b = 0; b < 3; ++b) {
+        if (x <= breaks[b + 1]) {
+            band = b;
+            break;
+        }
+    }
+    const double lo = breaks[band];
+    const double hi = breaks[band + 1];
+    const double position = hi > lo ? std::clamp((x - lo) / (hi - lo), 0.0, 1.0) : 0.5;
+    const Band &range = bands[band];
+    const double factor = band < 3 ? 0.999 : 1.0;
+    return range.from + (range.to - range.from) * position * factor;
+}
+
+Stars CrowdModel::stars(double score)
+{
+    return Stars(int(std::clamp(std::round(score), 2.0, 5.0))); // std::round takes halves away from zero
+}
+
+CrowdModel::Fit CrowdModel::fit(const QList<CrowdInput> &inputs, const QHash<QString, Stars> &stars)
+{
+    const std::vector<double> blended = blend(inputs);
+    std::vector<std::pair<double, int>> withSignal;
+    withSignal.reserve(blended.size());
+    for (int i = 0; i < int(blended.size()); ++i) {
+        if (blended[std::size_t(i)] != absent)
+            withSignal.emplace_back(blended[std::size_t(i)], i);
+    }
+    std::vector<double> percentile(blended.size(), absent);
+    rank(withSignal, percentile);
+
+    std::array<int, 5> counts{};
+    for (const Stars s : stars) {
+        if (s != Stars::unrated)
+            ++counts[std::size_t(toRaw(s) - 1)];
+    }
+    const std::array<double, 3> t = thresholds(counts);
+
+    Fit result;
+    result.scores.reserve(qsizetype(withSignal.size()));
+    int samples = 0, exact = 0, withinOne = 0;
+    for (int i = 0; i < int(blended.size()); ++i) {
+        if (percentile[std::size_t(i)] == absent)
+            continue;
+        const double score = estimate(percentile[std::size_t(i)], t);
+        result.scores.insert(inputs[i].id, score);
+        const auto own = stars.constFind(inputs[i].id);
+        if (own == stars.constEnd() || *own == Stars::unrated)
+            continue;
+        ++samples;
+        const int difference = std::abs(toRaw(CrowdModel::stars(score)) - toRaw(*own));
+        exact += difference == 0;
+        withinOne += difference <= 1;
+    }
+    if (samples > 0) {
+        result.model.report = Report{samples, double(exact) / samples, double(withinOne) / samples,
+                                     {{u"Popularity in artist"_s, CrowdSignals::inArtistWeight},
+                                      {u"Overall popularity"_s, CrowdSignals::overallWeight}}};
+    }
+    return result;
+}
+
+QJsonObject CrowdModel::Report::toJson() const
+{
+    QJsonObject weightObject;
+    for (auto it = weights.cbegin(); it != weights.cend(); ++it)
+        weightObject.insert(it.key(), it.value());
+    return {{u"samples"_s, samples}, {u"exact"_s, exact}, {u"withinOne"_s, withinOne}, {u"weights"_s, weightObject}};
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "crowdmodel.h"
+#include "crowdrecord.h"
+#include "genremapping.h"
+#include "lastfm.h"
+#include "track.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Everything learned about the library from the crowd: a record per song, the Apple genre
+// of each album, Last.fm facts per artist, the genre mapping and the crowd scores fitted
+// from them. The only reader and writer of crowd.json.
+class CrowdStore : public QObject
+{
+    Q_OBJECT
+public:
+    // Stores in the user's data folder (…/Tavorin/crowd.json) unless a path is given.
+    explicit CrowdStore(QObject *parent = nullptr);
+    explicit CrowdStore(QString path, QObject *parent = nullptr);
+
+    [[nodiscard]] QString path() const { return m_path; }
+    [[nodiscard]] const QHash<QString, CrowdRecord> &records() const { return m_records; }
+    // Album key -> Apple genre; an empty text: looked up without a result.
+    [[nodiscard]] const QHash<QString, QString> &albumGenres() const { return m_albumGenres; }
+    // Lowercased artist -> Last.fm facts.
+    [[nodiscard]] const QHash<QString, LastFm::ArtistInfo> &artists() const { return m_artists; }
+    [[nodiscard]] const GenreMapping &mapping() const { return m_mapping; }
+    [[nodiscard]] const CrowdModel &model() const { return m_model; }
+    // Persistent ID -> crowd score (2.0 to 5.0).
+    [[nodiscard]] const QHash<QString, double> &scores() const { return m_scores; }
+
+    // Reads crowd.json. A missing file changes nothing; a file that cannot be read or
+    // decoded is moved aside (crowd.json.unreadable-<time>) so no save overwrites it, and
+    // the store stays as it was.
+    void load();
+    // Writes crowd.json atomically; failures are silent (the records stay in memory).
+    void save() const;
+    [[nodiscard]] QJsonObject toJson() const;
+    // Replaces the store's records, album genres, overrides and artists from a file's
+    // object; false (nothing changed) when it does not decode.
+    bool setFromJson(const QJsonObject &object);
+
+    void setRecord(const CrowdRecord &record, const QString &id);
+    void setAlbumGenre(const QString &albumKey, const QString &genre);
+    // Nothing: never looked up; an empty text: looked up without a result.
+    [[nodiscard]] std::optional<QString> albumGenre(const QString &albumKey) const;
+    // Stores the info under the lowercased name; no info is stored as 0 plays and no tags.
+    void setArtist(const std::optional<LastFm::ArtistInfo> &info, const QString &artist);
+    void setOverrides(const QMap<QString, QString> &overrides);
+
+    void learnMapping(const QHash<QString, Track> &library);
+    void recomputeScores(const QHash<QString, Track> &library);
+    // The score a song outside the library would get; changes nothing.
+    [[nodiscard]] std::optional<double> streamedScore(const QString &id, const QString &artist, qint64 listeners, qint64 plays,
+                                                      std::optional<qint64> artistTopPlays,
+                                                      const QHash<QString, Track> &library) const;
+    // Tag name/count pairs of the song's record and of its artist, for vibe suggestions;
+    // nothing when the song has no record, or neither song tags nor artist facts.
+    struct TagSources
+    {
+        QList<QPair<QString, qint64>> songTags;
+        QList<QPair<QString, qint64>> artistTags;
+    };
+    [[nodiscard]] std::optional<TagSources> tagSources(const Track &track) const;
+
+    // The fit's inputs and the user's stars.
+    [[nodiscard]] QList<CrowdInput> inputs(const QHash<QString, Track> &library) const;
+
+signals:
+    void recordsChanged();
+    void albumGenresChanged();
+    void artistsChanged();
+    void mappingChanged();
+    void modelChanged();
+    void scoresChanged();
+
+private:
+    void setScores(QHash<QString, double> scores);
+    void setModel(const CrowdModel &model);
+
+    QString m_path;
+    QHash<QString, CrowdRecord> m_records;
+    QHash<QString, QString> m_albumGenres;
+    QHash<QString, LastFm::ArtistInfo> m_artists;
+    GenreMapping m_mapping;
+    CrowdModel m_model;
+    QHash<QString, double> m_scores;
+};
