@@ -121,8 +121,9 @@ QCoro::Task<> ClaudeAPI::saveKey(QString key)
     // The new key is written over the old one: a failed write leaves the old key, never
     // none.
     QPointer<ClaudeAPI> self(this);
-    const bool stored = m_secrets
-        && co_await m_secrets->write(QString::fromLatin1(keyService), QString::fromLatin1(keyAccount), key);
+    bool stored = false;
+    if (m_secrets)
+        stored = co_await m_secrets->write(QString::fromLatin1(keyService), QString::fromLatin1(keyAccount), key);
     if (!stored)
         throw KeyError(KeyError::Kind::notStored);
     if (self)
@@ -152,10 +153,11 @@ QCoro::Task<QByteArray> ClaudeAPI::send(QJsonObject body)
     const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
     QPointer<ClaudeAPI> self(this);
     int retries = 0;
+    const CallError gone(CallError::Kind::network, 0, WebReply::describe(WebReply::ErrorKind::cancelled));
     for (;;) {
-        if (!self)
-            throw CallError(CallError::Kind::network, 0, WebReply::describe(WebReply::ErrorKind::cancelled));
         const WebReply reply = co_await m_messages->post(url, bytes, headers);
+        if (!self)
+            throw gone;
         if (!reply.hasAnswer()) {
             // A time-out or a dropped connection is sent again at once, twice at most.
             const bool resend = reply.error == WebReply::ErrorKind::timeout
@@ -185,6 +187,8 @@ QCoro::Task<QByteArray> ClaudeAPI::send(QJsonObject body)
         if (!m_clock)
             throw CallError(overloaded ? CallError::Kind::overloaded : CallError::Kind::rateLimited);
         co_await m_clock->sleep(waitMs);
+        if (!self)
+            throw gone;
         ++retries;
     }
 }

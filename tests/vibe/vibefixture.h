@@ -12,11 +12,15 @@
 #include "webstandin.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QElapsedTimer>
+
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -94,22 +98,33 @@ public:
             std::rethrow_exception(error);
     }
 
+    // Lets the event loop and the virtual clock run until the condition holds.
+    void settleUntil(const std::function<bool()> &condition)
+    {
+        bool done = condition();
+        while (!done) {
+            settleStep();
+            done = condition();
+        }
+    }
+
     // Lets the event loop and the virtual clock run until `done`.
     void settle(const bool &done)
     {
-        QElapsedTimer idle;
-        idle.start();
-        while (!done) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-            if (done)
-                break;
-            // Requests in flight get a little real time before the clock moves on.
-            if (idle.elapsed() > 3 && clock.advanceToNextSleeper()) {
-                idle.restart();
-                continue;
-            }
-            QTest::qWait(1);
+        while (!done)
+            settleStep();
+    }
+
+    // One turn: events first; requests in flight get a little real time before the clock
+    // moves on to the next sleeper.
+    void settleStep()
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (m_idle.elapsed() > 3 && clock.advanceToNextSleeper()) {
+            m_idle.restart();
+            return;
         }
+        QTest::qWait(1);
     }
 
     void storeKey(const QString &key = QString::fromLatin1(testKey)) { run(api->saveKey(key)); }
@@ -122,4 +137,11 @@ public:
     QTemporaryDir folder;
     std::unique_ptr<ClaudeAPI> api;
     std::unique_ptr<VibeStore> store;
+
+private:
+    QElapsedTimer m_idle = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
 };
