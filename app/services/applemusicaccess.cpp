@@ -59,7 +59,11 @@ void AppleMusicAccess::apply(bool canPlayCatalogContent, bool canBecomeSubscribe
 QCoro::Task<> AppleMusicAccess::refresh(bool request)
 {
     AppleMusicCatalog &source = catalog();
-    const bool authorised = request ? co_await source.requestAuthorization() : co_await source.isAuthorized();
+    bool authorised = false;
+    if (request)
+        authorised = co_await source.requestAuthorization();
+    else
+        authorised = co_await source.isAuthorized();
     setAuthorized(authorised);
     if (!authorised)
         co_return;

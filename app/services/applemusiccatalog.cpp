@@ -91,7 +91,9 @@ QCoro::Task<AppleMusicCatalog::Tokens> AppleMusicCatalog::requireTokens()
     }
     if (!m_tokens)
         throw CatalogError(CatalogError::Kind::notAuthorised);
-    co_return *m_tokens;
+    // A copy: QCoro moves what co_return names, and the member must stay.
+    Tokens tokens = *m_tokens;
+    co_return tokens;
 }
 
 QUrl AppleMusicCatalog::address(const QString &pathAndQuery) const
@@ -109,6 +111,19 @@ QUrl AppleMusicCatalog::address(const QString &pathAndQuery) const
     return url;
 }
 
+QCoro::Task<WebReply> AppleMusicCatalog::send(QUrl url, std::optional<QByteArray> postBody, WebHeaders headers)
+{
+    ++m_inFlight;
+    // One co_await per statement: GCC 12 destroys the result of a conditional of two twice.
+    WebReply reply;
+    if (postBody)
+        reply = co_await m_web->post(url, *postBody, headers);
+    else
+        reply = co_await m_web->get(url, headers);
+    --m_inFlight;
+    co_return reply;
+}
+
 QString AppleMusicCatalog::catalogPath(const QString &rest) const
 {
     return QStringLiteral("v1/catalog/") + QString::fromLatin1(QUrl::toPercentEncoding(m_storefront)) + u'/' + rest;
@@ -122,7 +137,7 @@ QCoro::Task<QJsonObject> AppleMusicCatalog::getJson(QString path, QList<QPair<QS
         headers.append({"Music-User-Token", tokens.user.toUtf8()});
     QUrl url = m_base;
     url.setPath(m_base.path() + path);
-    const WebReply reply = co_await m_web->get(WebClient::withQuery(url, query), headers);
+    const WebReply reply = co_await send(WebClient::withQuery(url, query), std::nullopt, headers);
     if (!reply.isSuccess()) {
         if (reply.status == 401)
             forgetTokens(); // read them again next time: the user may have replaced them
@@ -274,7 +289,7 @@ QCoro::Task<void> AppleMusicCatalog::addToLibrary(QString catalogID)
     const QUrl target = WebClient::withQuery(url, {{QStringLiteral("ids[songs]"), catalogID}});
     const WebHeaders headers{{"Authorization", "Bearer " + tokens.developer.toUtf8()},
                              {"Music-User-Token", tokens.user.toUtf8()}};
-    const WebReply reply = co_await m_web->post(target, {}, headers);
+    const WebReply reply = co_await send(target, QByteArray(), headers);
     if (!reply.isSuccess())
         throw CatalogError::fromReply(reply);
 }
@@ -362,7 +377,7 @@ QCoro::Task<std::optional<QString>> AppleMusicCatalog::createPlaylist(QString na
     const WebHeaders headers{{"Content-Type", "application/json"},
                              {"Authorization", "Bearer " + tokens.developer.toUtf8()},
                              {"Music-User-Token", tokens.user.toUtf8()}};
-    const WebReply reply = co_await m_web->post(url, QJsonDocument(body).toJson(QJsonDocument::Compact), headers);
+    const WebReply reply = co_await send(url, QJsonDocument(body).toJson(QJsonDocument::Compact), headers);
     if (!reply.isSuccess())
         throw CatalogError::fromReply(reply);
     const QJsonObject object = parsedObject(reply);

@@ -2,6 +2,7 @@
 
 #include "catalogsong.h"
 #include "track.h"
+#include "webreply.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -86,6 +87,9 @@ public:
     // them (or to hand them over directly) set or forget them here.
     void setTokens(std::optional<Tokens> tokens) { m_tokens = std::move(tokens); m_tokensRead = m_tokens.has_value(); }
     void forgetTokens() { m_tokens.reset(); m_tokensRead = false; }
+    // Requests sent and not yet answered (tests and benchmarks let time pass only when
+    // none is out).
+    [[nodiscard]] int requestsInFlight() const { return m_inFlight; }
 
     // ---- Access.
     // Whether both tokens are stored: the program may use the catalogue.
@@ -154,6 +158,7 @@ private:
     // The first `limit` similar artists, paging on from the first page while short.
     QCoro::Task<QJsonArray> directSimilar(Page first, int limit);
     [[nodiscard]] QUrl address(const QString &pathAndQuery) const;
+    QCoro::Task<WebReply> send(QUrl url, std::optional<QByteArray> postBody, WebHeaders headers);
     [[nodiscard]] QString catalogPath(const QString &rest) const;
 
     QUrl m_base;
@@ -163,4 +168,5 @@ private:
     QString m_storefront = QStringLiteral("us");
     std::optional<Tokens> m_tokens;
     bool m_tokensRead = false;
+    int m_inFlight = 0;
 };

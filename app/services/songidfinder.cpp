@@ -216,7 +216,11 @@ QCoro::Task<> SongIDFinder::run(SongIDStore &store, bool search, bool authorize)
     // The phase shows a run from here on, so a second start returns at once even while
     // permission is being checked.
     setPhase({Phase::Kind::readingLibrary, 0, 0, {}});
-    const bool allowed = authorize ? co_await catalog().requestAuthorization() : co_await catalog().isAuthorized();
+    bool allowed = false;
+    if (authorize)
+        allowed = co_await catalog().requestAuthorization();
+    else
+        allowed = co_await catalog().isAuthorized();
     if (!allowed) {
         setPhase({Phase::Kind::failed, 0, 0, noPermissionText});
         co_return;

@@ -290,6 +290,7 @@ void readPlayer(PlayerModel &model, const QJsonObject &player, const QHash<QStri
     const int volume = int(f.integer(QStringLiteral("soundVolume"), 100, 0, 100));
     const bool shuffle = f.boolean(QStringLiteral("shuffleEnabled"), false);
     model.setMute(f.boolean(QStringLiteral("mute"), false));
+    model.setAddsPlaylistSongs(f.boolean(QStringLiteral("addDeletePlaylistSongs"), false));
     const QJsonArray devices = f.array(QStringLiteral("airPlayDevices"));
     if (!devices.isEmpty()) {
         model.airPlayDevices().clear();
@@ -337,7 +338,7 @@ QJsonObject write(PlayerModel &model)
                                    {QStringLiteral("kind"), codeText(d.kind)},
                                    {QStringLiteral("selected"), d.selected}});
     }
-    const QJsonObject player{
+    QJsonObject player{
         {QStringLiteral("state"), stateText(state)},
         {QStringLiteral("currentTrackID"), current ? QJsonValue(current->persistentID) : QJsonValue()},
         {QStringLiteral("currentPlaylist"), playlistName},
@@ -348,6 +349,8 @@ QJsonObject write(PlayerModel &model)
         {QStringLiteral("mute"), model.mute()},
         {QStringLiteral("airPlayDevices"), devices},
     };
+    if (model.addsPlaylistSongs())
+        player.insert(QStringLiteral("addDeletePlaylistSongs"), true);
     return QJsonObject{
         {QStringLiteral("format"), QLatin1String(formatName)},
         {QStringLiteral("version"), formatVersion},

@@ -26,8 +26,9 @@ class Clock;
 //
 // Optional track keys beyond these: "composer", "kind", "discCount", "trackCount", "bpm",
 // "bitRate", "sampleRate", "artworks" (more than one image) and "inLibrary" (false for a
-// song reachable only through a playlist). Optional player keys: "mute" and
-// "airPlayDevices" ([{"name","kind","selected"}]). Unknown keys are ignored.
+// song reachable only through a playlist). Optional player keys: "mute",
+// "airPlayDevices" ([{"name","kind","selected"}]) and "addDeletePlaylistSongs" (written
+// only when on). Unknown keys are ignored.
 namespace LibraryJson {
 
 inline constexpr const char *formatName = "tavorin-music-library";

@@ -1,5 +1,7 @@
 #include "musicstandin.h"
 
+#include "cloudarrival.h"
+
 #include "clock.h"
 #include "libraryjson.h"
 #include "scriptfailure.h"
@@ -135,4 +137,9 @@ bool MusicStandIn::loadJson(const QJsonObject &json, QString *error)
     }
     scheduleTimer();
     return true;
+}
+
+bool MusicStandIn::arriveFromCloud(const QJsonObject &arrival, QString *error)
+{
+    return withModel([&](PlayerModel &model) { return CloudArrival::apply(model, arrival, nullptr, error); });
 }

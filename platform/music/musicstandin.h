@@ -67,6 +67,10 @@ public:
     // at each song's end, with a virtual clock every advance is followed by a catch-up.
     void setFollowsClock(bool on);
 
+    // A song or playlist the cloud library brings over (see cloudarrival.h); false, with
+    // the reason, when the arrival cannot be read.
+    bool arriveFromCloud(const QJsonObject &arrival, QString *error = nullptr);
+
     // The library file's content, and loading one (nothing changes when it is bad).
     QJsonObject toJson();
     bool loadJson(const QJsonObject &json, QString *error);

@@ -97,6 +97,10 @@ public:
     void setShuffleEnabled(bool on);
     bool mute() const { return m_mute; }
     void setMute(bool on) { m_mute = on; }
+    // The player's "Add & Delete Playlist Songs" setting: songs of a playlist that
+    // arrives from the cloud library join the library too.
+    bool addsPlaylistSongs() const { return m_addsPlaylistSongs; }
+    void setAddsPlaylistSongs(bool on) { m_addsPlaylistSongs = on; }
 
     // Resumes when paused; when stopped, plays the last playlist (or the library) from
     // its start. False when there is nothing to play.
@@ -170,6 +174,7 @@ private:
     int m_volume = 100;
     bool m_shuffle = false;
     bool m_mute = false;
+    bool m_addsPlaylistSongs = false;
     QList<qint64> m_shuffleOrder;
     int m_shufflePos = -1;
 

@@ -20,6 +20,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcMusicStandIn)
 //         com.velstrad.Tavorin.MusicStandIn.ScriptError whose message is the error number
 //         in decimal, a '|', and the error text as it stands ("-1728|Can't get track 9.").
 //         The text may itself contain '|': only the first one separates.
+//     method ArrivedFromCloud(s arrival) -> (b accepted)
+//         A song or playlist that the cloud library brings over, as JSON (cloudarrival.h);
+//         the web stand-in's catalogue sends it after its delay.
 //     signal PlayerInfo(s persistentID, s name, s artist, s album, s playerState)
 //         Sent whenever the playing track or the player state changes. persistentID is empty
 //         or 16 hexadecimal digits; playerState is "Playing", "Paused" or "Stopped".
@@ -29,6 +32,7 @@ inline const QString serviceName = QStringLiteral("com.velstrad.Tavorin.MusicSta
 inline const QString objectPath = QStringLiteral("/MusicStandIn");
 inline const QString interfaceName = QStringLiteral("com.velstrad.Tavorin.MusicStandIn");
 inline const QString runScriptMethod = QStringLiteral("RunScript");
+inline const QString arrivedFromCloudMethod = QStringLiteral("ArrivedFromCloud");
 inline const QString playerInfoSignal = QStringLiteral("PlayerInfo");
 inline const QString scriptErrorName = QStringLiteral("com.velstrad.Tavorin.MusicStandIn.ScriptError");
 

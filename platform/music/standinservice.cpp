@@ -8,6 +8,7 @@
 
 #include <QDBusMessage>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -103,6 +104,19 @@ QByteArray StandInService::RunScript(const QString &source)
         QMetaObject::invokeMethod(this, &StandInService::noteScriptRan, Qt::QueuedConnection);
     });
     return {};
+}
+
+bool StandInService::ArrivedFromCloud(const QString &arrival)
+{
+    QJsonParseError parse;
+    const QJsonDocument document = QJsonDocument::fromJson(arrival.toUtf8(), &parse);
+    QString error;
+    if (!document.isObject() || !m_standIn->arriveFromCloud(document.object(), &error)) {
+        qCWarning(lcMusicStandIn).noquote() << QStringLiteral("Ignored an arrival from the cloud: %1")
+                                                   .arg(document.isObject() ? error : parse.errorString());
+        return false;
+    }
+    return true;
 }
 
 StandInService::PlayerSettings StandInService::playerSettings() const

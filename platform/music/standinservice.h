@@ -54,6 +54,9 @@ public:
 
 public slots:
     Q_SCRIPTABLE QByteArray RunScript(const QString &source);
+    // A song or playlist arriving from the cloud library (JSON, see cloudarrival.h).
+    // Only the catalogue's side of the cloud, a process of the same user, sends it.
+    Q_SCRIPTABLE bool ArrivedFromCloud(const QString &arrival);
 
 signals:
     Q_SCRIPTABLE void PlayerInfo(const QString &persistentID, const QString &name, const QString &artist,

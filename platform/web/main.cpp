@@ -7,8 +7,11 @@
 // 1 when it cannot listen, 2 when the library file cannot be read. A stop signal ends it
 // at once: it keeps no state.
 #include "artworkmodule.h"
+#include "catalogmodule.h"
+#include "clock.h"
 #include "itunesmodule.h"
 #include "lastfmmodule.h"
+#include "musicbrainzmodule.h"
 #include "webstandin.h"
 #include "llmmodule.h"
 #include "weblibrary.h"
@@ -55,10 +58,14 @@ int main(int argc, char *argv[])
 
     WebStandIn standIn;
     // One line per service module.
+    standIn.addModule(new MusicBrainzModule(*library));
     standIn.addModule(new LastFmModule(*library));
     standIn.addModule(new ItunesModule(*library));
     standIn.addModule(new ArtworkModule);
     standIn.addModule(new LlmModule);
+    auto *catalog = new CatalogModule(*library, new SystemClock(&standIn));
+    catalog->setCloudDelivery(CatalogModule::sessionBusDelivery());
+    standIn.addModule(catalog);
     Q_UNUSED(library)
 
     const quint16 listening = standIn.listen(quint16(port));
