@@ -178,6 +178,27 @@ void VibeStore::charge(const VibeUsage &usage, double cost)
 
 // ---- Facts.
 
+VibeCrowdFacts VibeCrowdFacts::from(const CrowdRecord *record, const LastFm::ArtistInfo *artist)
+{
+    const auto hashOf = [](const LastFm::TagMap &tags) {
+        QHash<QString, qint64> hash;
+        for (auto tag = tags.constBegin(); tag != tags.constEnd(); ++tag)
+            hash.insert(tag.key(), tag.value());
+        return hash;
+    };
+    VibeCrowdFacts facts;
+    if (record) {
+        facts.appleGenre = record->appleGenre;
+        facts.listeners = record->listeners;
+        facts.playcount = record->playcount;
+        if (record->songTags)
+            facts.songTags = hashOf(*record->songTags);
+    }
+    if (artist)
+        facts.artistTags = hashOf(artist->tags);
+    return facts;
+}
+
 std::optional<QStringList> VibeStore::topTags(const std::optional<QHash<QString, qint64>> &tags)
 {
     if (!tags || tags->isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "claudeapi.h"
+#include "crowdrecord.h"
 #include "error.h"
 #include "namekey.h"
 #include "tagdefinition.h"
@@ -28,6 +29,9 @@ struct VibeCrowdFacts
     std::optional<qint64> playcount;
     std::optional<QHash<QString, qint64>> songTags;   // tag -> count
     std::optional<QHash<QString, qint64>> artistTags; // the artist's tags
+
+    // From the song's crowd record and its artist's facts; either may be missing.
+    [[nodiscard]] static VibeCrowdFacts from(const CrowdRecord *record, const LastFm::ArtistInfo *artist);
     friend bool operator==(const VibeCrowdFacts &, const VibeCrowdFacts &) = default;
 };
 
