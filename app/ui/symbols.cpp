@@ -42,6 +42,20 @@ constexpr std::array table{
     Entry{"square.stack", 0xe019},                                // album
     Entry{"line.3.horizontal", 0xe945},                           // drag_indicator
     Entry{"music.note", 0xe405},                                  // music_note
+    Entry{"pause.circle", 0xe036},                                // pause_circle_outline
+    Entry{"arrow.triangle.branch", 0xe0b6},                       // call_split
+    Entry{"pencil", 0xe3c9},                                      // edit
+    Entry{"icloud", 0xe2c2},                                      // cloud_queue
+    Entry{"globe", 0xe80b},                                       // public
+    Entry{"calendar", 0xe935},                                    // calendar_today
+    Entry{"heart", 0xe87e},                                       // favorite_border
+    Entry{"heart.fill", 0xe87d},                                  // favorite
+    Entry{"hand.thumbsdown", 0xe9f2},                             // thumb_down_off_alt
+    Entry{"hand.thumbsdown.fill", 0xe8db},                        // thumb_down
+    Entry{"square.and.arrow.up", 0xe6b8},                         // ios_share
+    Entry{"square.stack.3d.up", 0xe53b},                          // layers
+    Entry{"plus", 0xe145},                                        // add
+    Entry{"pip.enter", 0xe911},                                   // picture_in_picture_alt
 };
 
 } // namespace

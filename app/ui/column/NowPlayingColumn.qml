@@ -1,11 +1,233 @@
 import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Tavorin.Ui
 
-// The main window's left column: the playing song and Up Next.
+// The main window's left column: the playing song's cover with the Guru button, its
+// title and details, the rating row (or the streamed-song row), the action bar, and Up
+// Next below. Everything follows the model's playing song. `openWindow` asks the window
+// to open one of its other windows ("guruDiscover", "vibes", "crowd", "years", …).
 Item {
-    id: root
+    id: column
     required property QtObject appModel
+    readonly property alias view: nowView
+    readonly property alias upNext: upNextList
+    signal openWindow(string id)
 
     implicitWidth: 310
-    implicitHeight: 400
+    implicitHeight: 760
+
+    NowPlayingView {
+        id: nowView
+        appModel: column.appModel
+    }
+    SongMenu {
+        id: coverMenu
+        objectName: "coverMenu"
+        onChosen: (action) => {
+            const win = nowView.run(action)
+            if (win !== "")
+                column.openWindow(win)
+        }
+    }
+    ThemedMenu {
+        id: guruMenu
+        ThemedMenuItem {
+            // The Guru Me list comes with the Guru Discover engine.
+            text: "Guru Me 25"
+            enabled: false
+        }
+        ThemedMenuSeparator {}
+        ThemedMenuItem {
+            text: (nowView.guruStyle === "orb" ? "\u2713 " : "    ") + "Glass Orb"
+            onTriggered: nowView.guruStyle = "orb"
+        }
+        ThemedMenuItem {
+            text: (nowView.guruStyle === "jewel" ? "\u2713 " : "    ") + "Jewel with Glint"
+            onTriggered: nowView.guruStyle = "jewel"
+        }
+        ThemedMenuItem {
+            text: (nowView.guruStyle === "aurora" ? "\u2713 " : "    ") + "Aurora"
+            onTriggered: nowView.guruStyle = "aurora"
+        }
+        ThemedMenuSeparator {}
+        ThemedMenuItem {
+            text: "Hide Guru Button"
+            onTriggered: nowView.showsGuruButton = false
+        }
+    }
+
+    Column {
+        id: stack
+        width: parent.width
+        spacing: 14
+
+        // The cover, with its shadow and the Guru button.
+        Item {
+            id: coverBox
+            objectName: "cover"
+            width: Math.min(parent.width, 300)
+            height: width
+
+            DropShadow {
+                anchors.fill: coverView
+                source: coverView
+                visible: GraphicsInfo.api !== GraphicsInfo.Software
+                color: Qt.rgba(0, 0, 0, 0.45)
+                radius: 20
+                samples: 41
+                verticalOffset: 12
+                transparentBorder: true
+            }
+            RowCoverView {
+                id: coverView
+                anchors.fill: parent
+                size: coverBox.width
+                radius: 14
+                source: column.appModel ? column.appModel.artwork : ""
+                placeholder: nowView.placeholder
+            }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: (point) => coverMenu.show(nowView.coverMenu(), coverBox, point.position.x, point.position.y)
+            }
+            AbstractButton {
+                id: guruButton
+                objectName: "guruStar"
+                visible: nowView.hasSong && nowView.showsGuruButton
+                x: 10
+                y: parent.height - height - 10
+                width: 40
+                height: 40
+                hoverEnabled: true
+                HoverHelp { text: "Guru Discover: songs like this in Apple Music (Ctrl+G)"; hovered: guruButton.hovered }
+                onClicked: column.openWindow(nowView.run("guruDiscover"))
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: (point) => guruMenu.popup(guruButton, point.position.x, point.position.y)
+                }
+                background: Rectangle {
+                    radius: 20
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: nowView.guruStyle === "jewel" ? "#5e5ce6" : nowView.guruStyle === "orb" ? "#64d2ff" : Theme.purple }
+                        GradientStop { position: 1; color: nowView.guruStyle === "jewel" ? Theme.purple : nowView.guruStyle === "orb" ? "#0a84ff" : "#ff375f" }
+                    }
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, 0.35)
+                }
+                contentItem: SymbolIcon {
+                    name: "sparkles"
+                    size: 17
+                    color: "white"
+                }
+            }
+        }
+
+        // Title block.
+        Column {
+            width: parent.width
+            spacing: 3
+            Text {
+                objectName: "nothingPlaying"
+                visible: !nowView.hasSong
+                text: "Nothing playing"
+                color: Theme.textSecondary
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+            }
+            Text {
+                objectName: "songTitle"
+                visible: nowView.hasSong
+                width: parent.width
+                text: nowView.title
+                color: Theme.text
+                font.pixelSize: 22
+                font.weight: Font.Bold
+                font.letterSpacing: -0.4
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+            Text {
+                visible: nowView.hasSong
+                width: parent.width
+                text: nowView.artist
+                color: Qt.rgba(209 / 255, 209 / 255, 214 / 255, 1)
+                font.pixelSize: 16
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "details"
+                visible: nowView.hasSong
+                width: parent.width
+                text: nowView.details
+                color: Theme.textSecondary
+                font.pixelSize: 13
+                elide: Text.ElideRight
+            }
+        }
+
+        // Rating row, or the streamed-song row.
+        Item {
+            width: parent.width
+            height: nowView.streamed ? streamedRow.implicitHeight : 26
+            StreamedSongRow {
+                id: streamedRow
+                visible: nowView.streamed
+                width: parent.width
+                view: nowView
+                appModel: column.appModel
+            }
+            StarRatingView {
+                objectName: "columnStars"
+                visible: !nowView.streamed
+                anchors.verticalCenter: parent.verticalCenter
+                stars: nowView.stars
+                size: 19
+                onRate: (n) => nowView.rate(n)
+            }
+            Row {
+                visible: nowView.hasSong && nowView.inLibrary
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                FavoriteToggles {
+                    objectName: "columnFavourites"
+                    anchors.verticalCenter: parent.verticalCenter
+                    favorited: nowView.favorited
+                    disliked: nowView.disliked
+                    onToggleFavorite: nowView.toggleFavourite()
+                    onToggleDislike: nowView.toggleDislike()
+                }
+                ShareSongButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    appModel: column.appModel
+                    songID: nowView.songID
+                }
+            }
+        }
+
+        NowActionBar {
+            width: parent.width
+            view: nowView
+            onOpenWindow: (id) => column.openWindow(id)
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.panelBorder
+        }
+    }
+
+    UpNextList {
+        id: upNextList
+        objectName: "upNext"
+        anchors.top: stack.bottom
+        anchors.topMargin: 14
+        anchors.bottom: parent.bottom
+        width: parent.width
+        appModel: column.appModel
+        onOpenWindow: (id) => column.openWindow(id)
+    }
 }

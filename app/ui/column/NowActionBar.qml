@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// The row under the playing song: the versions pill and Add to Library, then the Vibes,
+// Crowd and Year look-ups, which share the free width. Their menus offer the album, the
+// look-up as songs play and the window for many songs.
+Item {
+    id: bar
+    required property NowPlayingView view
+    signal openWindow(string id)
+
+    objectName: "actionBar"
+    visible: view.hasSong
+    implicitHeight: view.hasSong ? 26 : 0
+
+    readonly property real libraryWidth: (versions.visible ? versions.implicitWidth + 6 : 0)
+                                         + (add.visible ? add.implicitWidth + 6 : 0)
+    readonly property real pillWidth: Math.max(lookUpMin, (width - libraryWidth - 12) / 3)
+    readonly property real lookUpMin: Math.max(vibes.implicitWidth, crowd.implicitWidth, year.implicitWidth)
+
+    SongMenu {
+        id: menu
+        onChosen: (action) => {
+            const win = bar.view.run(action)
+            if (win !== "")
+                bar.openWindow(win)
+        }
+    }
+
+    Row {
+        spacing: 6
+        VersionsPill {
+            id: versions
+            visible: bar.view.versionsShown
+            text: bar.view.versionsText
+            help: bar.view.versionsHelp
+            versions: bar.view.versions
+        }
+        ActionPill {
+            id: add
+            objectName: "addPill"
+            visible: bar.view.streamed
+            greenFill: true
+            textColor: Theme.text
+            borderColor: Theme.alpha(Theme.green, 0.45)
+            busy: bar.view.adding
+            symbol: "plus"
+            text: bar.view.adding ? "Adding…" : "Add to Library"
+            // Adding a song to the library comes with the catalogue.
+            enabled: false
+            help: "Add this song to your Music library, then rate and tag it here"
+        }
+        ActionPill {
+            id: vibes
+            objectName: "vibesPill"
+            width: bar.pillWidth
+            text: "Vibes"
+            help: bar.view.vibesHelp
+            enabled: bar.view.inLibrary
+            borderColor: bar.view.vibesOn ? Theme.alpha(Theme.purple, 0.35) : Qt.rgba(1, 1, 1, 0.08)
+            onClicked: bar.view.run("lookUpVibes")
+            onMenuRequested: menu.show(bar.view.pillMenu("vibes"), vibes, 0, vibes.height + 4)
+        }
+        ActionPill {
+            id: crowd
+            objectName: "crowdPill"
+            width: bar.pillWidth
+            text: "Crowd"
+            help: bar.view.crowdHelp
+            enabled: bar.view.inLibrary
+            borderColor: bar.view.crowdOn ? Theme.alpha(Theme.orange, 0.35) : Qt.rgba(1, 1, 1, 0.08)
+            onClicked: bar.view.run("fetchCrowd")
+            onMenuRequested: menu.show(bar.view.pillMenu("crowd"), crowd, 0, crowd.height + 4)
+        }
+        ActionPill {
+            id: year
+            objectName: "yearPill"
+            width: bar.pillWidth
+            text: "Year"
+            help: bar.view.yearHelp
+            // The single-song year look-up comes with the original-years service.
+            enabled: false
+            opacity: bar.view.inLibrary ? 0.7 : 0.4
+            borderColor: bar.view.lacksYear ? Qt.rgba(100 / 255, 210 / 255, 1, 0.35) : Qt.rgba(1, 1, 1, 0.08)
+            onMenuRequested: menu.show(bar.view.pillMenu("year"), year, 0, year.height + 4)
+        }
+    }
+}

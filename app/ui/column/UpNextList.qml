@@ -1,0 +1,186 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// Up Next: the header with count and length, the queue's status banner with the one
+// button that fits, then the playing row and the queued rows, or the hint that says why
+// Up Next is empty. Rows are dragged to a new place; Esc shows the playing song again.
+Item {
+    id: upNext
+    required property QtObject appModel
+    readonly property alias view: upNextView
+    readonly property alias list: rows
+    readonly property alias menu: menu
+    signal openWindow(string id)
+
+    // The drag in progress: the row's offset, its pull and where it would land.
+    property int dragFrom: -1
+    property int dragTo: -1
+    property real dragPull: 0
+    readonly property real rowHeight: 56
+
+    UpNextView {
+        id: upNextView
+        appModel: upNext.appModel
+    }
+    SongMenu {
+        id: menu
+        property string songID
+        onChosen: (action) => {
+            const win = songID === "" ? upNextView.run(action, upNextView.playing.id) : upNextView.run(action, songID)
+            if (win !== "")
+                upNext.openWindow(win)
+        }
+    }
+
+    Column {
+        id: top
+        width: parent.width
+        spacing: 8
+
+        Item {
+            width: parent.width
+            height: title.implicitHeight
+            Text {
+                id: title
+                text: "Up Next"
+                color: Theme.text
+                font.pixelSize: 18
+                font.weight: Font.Black
+                font.letterSpacing: -0.3
+            }
+            Text {
+                objectName: "summary"
+                anchors.right: parent.right
+                anchors.baseline: title.baseline
+                text: upNextView.summary
+                color: Theme.textSecondary
+                font.pixelSize: 12
+            }
+        }
+
+        Rectangle {
+            id: banner
+            objectName: "banner"
+            readonly property var info: upNextView.banner
+            readonly property color tone: info.tone === "grey" ? Theme.textSecondary : Theme.orange
+            visible: info.text !== undefined
+            width: parent.width
+            height: bannerRow.implicitHeight + 16
+            radius: 8
+            color: Theme.alpha(tone, 0.12)
+            Row {
+                id: bannerRow
+                x: 8
+                y: 8
+                width: parent.width - 16
+                spacing: 8
+                SymbolIcon {
+                    id: bannerSymbol
+                    name: banner.info.symbol || ""
+                    size: 12
+                    color: banner.tone
+                }
+                Text {
+                    id: bannerText
+                    objectName: "bannerText"
+                    width: parent.width - bannerSymbol.width - (bannerButton.visible ? bannerButton.width + 16 : 8)
+                    text: banner.info.text || ""
+                    color: banner.tone
+                    font.pixelSize: 12
+                    wrapMode: Text.WordWrap
+                }
+                PlainButton {
+                    id: bannerButton
+                    objectName: "bannerButton"
+                    visible: (banner.info.button || "") !== ""
+                    text: banner.info.button || ""
+                    help: banner.info.help || ""
+                    size: 12
+                    weight: Font.DemiBold
+                    onClicked: upNextView.bannerAction()
+                }
+            }
+        }
+
+        Text {
+            objectName: "hint"
+            visible: upNextView.count === 0
+            width: parent.width
+            topPadding: 8
+            bottomPadding: 8
+            text: upNextView.hint
+            color: Theme.textSecondary
+            font.pixelSize: 13
+            wrapMode: Text.WordWrap
+        }
+        // The playing song heads the list while Up Next holds songs.
+        PlayingRow {
+            width: parent.width
+            view: upNextView
+            visible: upNextView.count > 0 && upNextView.playing.id !== undefined
+            onMenuRequested: (target, at) => {
+                menu.songID = ""
+                menu.show(upNextView.playingMenu(), target, at.x, at.y)
+            }
+        }
+    }
+
+    ListView {
+        id: rows
+        objectName: "upNextRows"
+        anchors.top: top.bottom
+        anchors.topMargin: 2
+        anchors.bottom: parent.bottom
+        width: parent.width
+        visible: upNextView.count > 0
+        clip: true
+        model: upNextView.rows
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: upNext.dragFrom < 0
+        reuseItems: true
+        cacheBuffer: 600
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        Keys.onEscapePressed: upNextView.select("")
+
+        move: Transition { NumberAnimation { properties: "y"; duration: 180; easing.type: Easing.OutCubic } }
+        displaced: Transition { NumberAnimation { properties: "y"; duration: 180; easing.type: Easing.OutCubic } }
+
+        delegate: UpNextRow {
+            width: rows.width
+            view: upNextView
+            dragFrom: upNext.dragFrom
+            dragTo: upNext.dragTo
+            pull: upNext.dragPull
+            onMenuRequested: (target, at, songID) => {
+                rows.forceActiveFocus()
+                menu.songID = songID
+                menu.show(upNextView.rowMenu(songID), target, at.x, at.y)
+            }
+            onWindowRequested: (id) => { if (id !== "") upNext.openWindow(id) }
+            onDragMoved: (from, dy) => upNext.dragUpdate(from, dy)
+            onDragEnded: (from, dy) => upNext.dragFinish(from)
+        }
+    }
+
+    TapHandler {
+        // A click anywhere in the list gives it the focus, so Esc reaches it.
+        onTapped: rows.forceActiveFocus()
+        grabPermissions: PointerHandler.TakeOverForbidden
+        gesturePolicy: TapHandler.DragThreshold
+    }
+
+    function dragUpdate(from, dy) {
+        dragFrom = from
+        dragPull = dy
+        dragTo = Math.max(0, Math.min(upNextView.count - 1, from + Math.round(dy / rowHeight)))
+    }
+    function dragFinish(from) {
+        const to = dragTo
+        dragFrom = -1
+        dragTo = -1
+        dragPull = 0
+        if (to >= 0 && to !== from)
+            upNextView.moveRow(from, to)
+    }
+}

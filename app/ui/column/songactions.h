@@ -1,0 +1,48 @@
+#pragma once
+
+#include "stars.h"
+#include "track.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+class AppModel;
+
+// The actions on one song that the now-playing column's menus, rows and pills offer, as
+// menu entries ({action, text, enabled, help}; a separator has the action "-") and one
+// runner that hands each action to the model or its queue engine. Opening a window is
+// the window's business: run() returns the window's identifier for those actions.
+namespace SongActions {
+
+// The stars the crowd proposes for a library song without stars of its own: its crowd
+// score rounded down, held within 1…5; nothing otherwise.
+[[nodiscard]] std::optional<Stars> crowdStars(const AppModel &model, const QString &songID);
+// "Accept Crowd Rating (★★★)".
+[[nodiscard]] QString acceptCrowdText(Stars stars);
+// The library songs that are versions of the song: same primary artist key and base
+// title, by year (none last) and album.
+[[nodiscard]] QList<Track> versions(const AppModel &model, const Track &track);
+// The versions as the versions pill lists them (song maps with their details line): a
+// library song without other versions lists itself.
+[[nodiscard]] QVariantList versionList(const AppModel &model, const Track &track);
+
+// The playing song's row in Up Next.
+[[nodiscard]] QVariantList playingRowMenu(const AppModel &model, const Track &track);
+// A queued song's row.
+[[nodiscard]] QVariantList upNextRowMenu(const AppModel &model, const Track &track, bool isFirst);
+// The cover of the now-playing column; the song actions get the playing song's ID.
+[[nodiscard]] QVariantList coverMenu(const AppModel &model);
+
+// Vibe look-up and crowd look-up as songs play. Turning either on needs its service's
+// key, which cannot be stored yet, so the key sheet opens instead; turning off stores it.
+void setLookUpWhilePlaying(AppModel &model, bool on);
+void setCrowdAsSongsPlay(AppModel &model, bool on);
+[[nodiscard]] bool crowdAsSongsPlay();
+
+// Runs an action for the song; returns the identifier of a window to open, else "".
+QString run(AppModel &model, const QString &action, const QString &songID);
+
+} // namespace SongActions

@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// One line about Claude's vibe suggestions for the shown song: the wand (look-up as
+// songs play), then the look-up in progress, the open suggestions or a status line.
+Item {
+    id: strip
+    required property QtObject appModel
+    readonly property alias view: claude
+    signal openWindow(string id)
+
+    objectName: "claudeStrip"
+    visible: claude.shown
+    implicitHeight: claude.mode === "suggestions" ? Math.max(26, pills.implicitHeight) : 26
+
+    ClaudeStripView {
+        id: claude
+        appModel: strip.appModel
+    }
+    SongMenu {
+        id: menu
+        onChosen: (action) => strip.act(action)
+    }
+    function act(action) {
+        const win = claude.run(action)
+        if (win !== "")
+            strip.openWindow(win)
+    }
+
+    Row {
+        id: controls
+        spacing: 4
+        height: 26
+        AbstractButton {
+            id: wand
+            objectName: "wand"
+            width: 24
+            height: 26
+            hoverEnabled: true
+            onClicked: claude.toggleOn()
+            HoverHelp { text: claude.wandHelp; hovered: wand.hovered }
+            background: null
+            contentItem: SymbolIcon {
+                name: "wand.and.sparkles"
+                size: 17
+                font.weight: Font.DemiBold
+                color: claude.on ? Theme.purple : Theme.textTertiary
+                opacity: claude.on ? 1 : 0.6
+            }
+        }
+        Text {
+            visible: claude.mode === "suggestions"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Claude"
+            color: Theme.textSecondary
+            font.pixelSize: 12
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: (point) => menu.show(claude.menu, controls, point.position.x, point.position.y)
+        }
+    }
+
+    Row {
+        visible: claude.mode === "progress"
+        anchors.left: controls.right
+        anchors.leftMargin: 6
+        height: 26
+        spacing: 6
+        BusyIndicator { running: parent.visible; width: 14; height: 14; anchors.verticalCenter: parent.verticalCenter }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Claude is looking up this song…"
+            color: Theme.textSecondary
+            font.pixelSize: 12
+        }
+    }
+
+    FlowLayout {
+        id: pills
+        visible: claude.mode === "suggestions"
+        anchors.left: controls.right
+        anchors.leftMargin: 6
+        width: strip.width - x
+        spacing: 6
+        lineSpacing: 6
+        Repeater {
+            model: claude.suggestions
+            Row {
+                id: suggestion
+                required property var modelData
+                spacing: 2
+                TriPill {
+                    objectName: "suggestion:" + suggestion.modelData.key
+                    compact: true
+                    title: suggestion.modelData.name
+                    pillState: PillState.Claude
+                    help: "Suggested by Claude: click to make it your tag"
+                    onClicked: claude.accept(suggestion.modelData.key)
+                }
+                AbstractButton {
+                    id: rejectButton
+                    objectName: "reject:" + suggestion.modelData.key
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 18
+                    hoverEnabled: true
+                    onClicked: claude.reject(suggestion.modelData.name)
+                    HoverHelp { text: "Reject: never suggested again for this song"; hovered: rejectButton.hovered }
+                    background: null
+                    contentItem: SymbolIcon { name: "xmark"; size: 10; color: Theme.textTertiary }
+                }
+            }
+        }
+        PlainButton {
+            objectName: "acceptAll"
+            visible: claude.suggestions.length >= 2
+            leftPadding: 4
+            topPadding: 4
+            text: "Accept All"
+            size: 12
+            help: "Add all of Claude's suggestions to this song's tags (Ctrl+Z undoes)"
+            onClicked: claude.acceptAll()
+        }
+    }
+
+    Row {
+        id: statusRow
+        visible: claude.mode === "status"
+        anchors.left: controls.right
+        anchors.leftMargin: 6
+        height: 26
+        spacing: 6
+        readonly property real buttonsWidth: statusButtons.implicitWidth + 6
+        StatusLine {
+            objectName: "claudeStatus"
+            anchors.verticalCenter: parent.verticalCenter
+            room: strip.width - statusRow.x - statusRow.buttonsWidth
+            text: claude.statusText
+            color: claude.statusTone === "orange" ? Theme.orange : Theme.textTertiary
+        }
+        Row {
+            id: statusButtons
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            Repeater {
+                model: claude.buttons
+                PlainButton {
+                    required property var modelData
+                    objectName: "claudeButton:" + modelData.action
+                    text: modelData.text
+                    size: 12
+                    onClicked: strip.act(modelData.action)
+                }
+            }
+        }
+    }
+}

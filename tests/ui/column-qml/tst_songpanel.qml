@@ -1,0 +1,161 @@
+import QtQuick
+import QtTest
+import Tavorin.Ui
+
+// The this-song panel: the header in green or blue, the tag block and its counter, the
+// name pills and their click cycle, favourite toggles, and the genre suggestion row.
+Item {
+    id: root
+    width: 1000
+    height: 1400
+
+    Component { id: panelComponent; ThisSongPanel { width: 960; appModel: testModel } }
+    Component {
+        id: genreComponent
+        GenreSuggestionRow {
+            property int changes: 0
+            property int adds: 0
+            onChange: changes++
+            onAdd: adds++
+        }
+    }
+
+    TestCase {
+        name: "ThisSongPanel"
+        when: windowShown
+
+        function init() {
+            songs.reset()
+            failOnWarning(/.?/)
+        }
+        function shownPanel() {
+            songs.play(0)
+            const panel = createTemporaryObject(panelComponent, root)
+            panel.view.refresh()
+            panel.names.refresh()
+            waitForRendering(panel)
+            return panel
+        }
+        // A vibe the shown song does not carry.
+        function untaggedVibe(panel) {
+            for (const key of fixture.shownKeys("Vibe")) {
+                if (testModel.pillStateOf(key) === "off" && findChild(panel, "songPill:" + key))
+                    return key
+            }
+            return ""
+        }
+
+        function test_playingSongInGreen() {
+            const panel = shownPanel()
+            compare(panel.border.color, Theme.alpha(Theme.green, 0.35))
+            verify(!findChild(panel, "backToPlaying").visible)
+            compare(findChild(panel, "panelArtist").text, testModel.trackByID(songs.songID(0)).artist.toUpperCase())
+        }
+
+        function test_otherSongInBlue() {
+            const panel = shownPanel()
+            testModel.selectSong(songs.songID(5))
+            tryCompare(panel.view, "isOther", true)
+            tryCompare(panel.border, "color", Theme.alpha(Theme.blue, 0.85))
+            verify(findChild(panel, "backToPlaying").visible)
+            mouseClick(findChild(panel, "backToPlaying"))
+            tryCompare(panel.view, "isOther", false)
+        }
+
+        function test_pillCycleAndTagBlock() {
+            const panel = shownPanel()
+            const key = untaggedVibe(panel)
+            verify(key !== "")
+            const name = testModel.displayName(key)
+            mouseClick(findChild(panel, "songPill:" + key))
+            tryVerify(() => panel.view.tagBlock.indexOf("+" + name + ";") >= 0)
+            compare(findChild(panel, "blockCounter").text, panel.view.tagBlock.length + "/255")
+            mouseClick(findChild(panel, "songPill:" + key))
+            tryVerify(() => panel.view.tagBlock.indexOf("~" + name + ";") >= 0)
+            mouseClick(findChild(panel, "songPill:" + key))
+            tryVerify(() => panel.view.tagBlock.indexOf(name + ";") < 0)
+            compare(testModel.pillStateOf(key), "off")
+        }
+
+        function test_hiddenGenrePill() {
+            const panel = shownPanel()
+            const song = testModel.trackByID(songs.songID(0))
+            const key = song.genre.replace(/[\s-]/g, "").toLowerCase()
+            if (fixture.shownKeys("Genre").indexOf(key) >= 0)
+                testModel.setShown(key, false)
+            panel.names.refresh()
+            waitForRendering(panel)
+            const pill = findChild(panel, "songPill:" + key)
+            verify(pill)
+            compare(pill.help, "Hidden in your shown list, but this song has it")
+            compare(pill.pillState, PillState.Library)
+            testModel.setShown(key, true)
+        }
+
+        function test_foldStoresSongScope() {
+            const panel = shownPanel()
+            mouseClick(findChild(panel, "songHeader:Vibe"))
+            tryVerify(() => fixture.setting("collapsedSections") === "song:Vibe")
+            mouseClick(findChild(panel, "songHeader:Vibe"))
+            tryVerify(() => (fixture.setting("collapsedSections") || "") === "")
+        }
+
+        function test_favouriteToggles() {
+            const panel = shownPanel()
+            const toggles = findChild(panel, "panelFavourites")
+            const was = panel.view.favorited
+            mouseClick(findChild(toggles, "heartButton"))
+            tryCompare(panel.view, "favorited", !was, 3000)
+            compare(panel.view.disliked, false)
+            mouseClick(findChild(toggles, "dislikeButton"))
+            tryCompare(panel.view, "disliked", true, 3000)
+            compare(panel.view.favorited, false)
+            mouseClick(findChild(toggles, "dislikeButton"))
+            tryCompare(panel.view, "disliked", false, 3000)
+        }
+
+        function test_nothingShown() {
+            songs.stop()
+            const panel = createTemporaryObject(panelComponent, root)
+            panel.view.refresh()
+            waitForRendering(panel)
+            compare(findChild(panel, "panelTitle").text, "Nothing playing")
+            compare(findChild(panel, "tagBlock").text, "(no tags)")
+            compare(findChild(panel, "blockCounter").text, "9/255")
+            verify(!panel.view.pillsEnabled)
+        }
+
+        function test_streamedSong() {
+            songs.playStreamed()
+            const panel = createTemporaryObject(panelComponent, root)
+            panel.view.refresh()
+            waitForRendering(panel)
+            verify(findChild(panel, "streamingNotice").visible)
+            verify(!findChild(panel, "crowdRows").visible)
+            verify(!findChild(panel, "claudeStrip").visible)
+            compare(panel.view.stars, undefined)
+        }
+
+        function test_genreSuggestionRow_data() {
+            return [
+                { tag: "suggestion with Add", ending: "suggest", showAdd: true },
+                { tag: "suggestion without Add", ending: "suggest", showAdd: false },
+            ]
+        }
+        function test_genreSuggestionRow(data) {
+            const row = createTemporaryObject(genreComponent, root, {
+                info: { official: "Alternative", ending: data.ending, songGenre: "Pop", genre: "Indie", key: "indie",
+                        weak: false, sureness: "(60%)", showAdd: data.showAdd,
+                        changeHelp: "Set this song's genre to Indie, replacing Pop (Ctrl+Z undoes)",
+                        addHelp: "Keep Pop and also tag the song Indie (Ctrl+Z undoes)" } })
+            waitForRendering(row)
+            mouseClick(findChild(row, "changeGenre"))
+            compare(row.changes, 1)
+            compare(findChild(row, "addGenre").visible, data.showAdd)
+            if (data.showAdd) {
+                mouseClick(findChild(row, "addGenre"))
+                compare(row.adds, 1)
+            }
+        }
+    }
+}

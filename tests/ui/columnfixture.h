@@ -1,0 +1,83 @@
+#pragma once
+
+// The now-playing column's tests on the window fixture's app model: songs by position in
+// ID order, a song the player plays (a library song, or a streamed one) and a list in Up
+// Next, all through the player stand-in and the queue engine.
+
+#include "uimodelfixture.h"
+
+#include "queueengine.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+#include <algorithm>
+
+class ColumnFixture : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ColumnFixture(UiModelFixture &base, QObject *parent = nullptr) : QObject(parent), m_base(base)
+    {
+        m_ids = base.model->tracks().keys();
+        std::sort(m_ids.begin(), m_ids.end());
+    }
+
+    [[nodiscard]] AppModel &model() const { return *m_base.model; }
+
+    // The library song at this position in ID order.
+    Q_INVOKABLE [[nodiscard]] QString songID(int index) const { return m_ids.value(index); }
+    [[nodiscard]] Track track(int index) const { return model().tracks().value(songID(index)); }
+
+    // The player plays the song, and the model is told.
+    Q_INVOKABLE void play(int index)
+    {
+        const QString id = songID(index);
+        m_base.standIn->withModel([id](PlayerModel &player) {
+            const int slot = player.librarySlotsWithPersistentID(id).value(0, -1);
+            player.playPlaylist(player.libraryPlaylistID(), player.trackAtSlot(slot).databaseID);
+        });
+        QCoro::waitFor(model().nowPlayingChanged(NowPlayingInfo{id, {}, {}, {}, QStringLiteral("Playing")}));
+    }
+    // A song that is not in the library plays.
+    Q_INVOKABLE void playStreamed()
+    {
+        QCoro::waitFor(model().nowPlayingChanged(NowPlayingInfo{QStringLiteral("ABCDEF0123456789"),
+                                                                QStringLiteral("Tide & Time"), QStringLiteral("Someone New"),
+                                                                QStringLiteral("Open Water"), QStringLiteral("Playing")}));
+    }
+    Q_INVOKABLE void stop()
+    {
+        QCoro::waitFor(model().nowPlayingChanged(NowPlayingInfo{std::nullopt, {}, {}, {}, QStringLiteral("Stopped")}));
+    }
+    // These songs (positions from `first`) go to the front of Up Next, in order.
+    Q_INVOKABLE void queue(int first, int count)
+    {
+        QList<Track> songs;
+        for (int i = first; i < first + count; ++i)
+            songs << track(i);
+        model().engine()->playNext(songs, QStringLiteral("Test"));
+    }
+    Q_INVOKABLE [[nodiscard]] QStringList upNextIDs() const
+    {
+        QStringList ids;
+        for (const Track &t : model().engine()->upcoming())
+            ids << t.id;
+        return ids;
+    }
+    // Back to the start: nothing selected, no search, the defaults the views read.
+    Q_INVOKABLE void reset()
+    {
+        m_base.reset();
+        model().setSelectedID(std::nullopt);
+        QSettings settings;
+        for (const char *key : {"showsGuruButton", "guruStarStyle", "crowdAsSongsPlay"})
+            settings.remove(QLatin1String(key));
+    }
+
+private:
+    UiModelFixture &m_base;
+    QStringList m_ids;
+};

@@ -1,0 +1,5 @@
+#include "columntestsetup.h"
+
+#include <QtQuickTest>
+
+QUICK_TEST_MAIN_WITH_SETUP(ui_column, ColumnTestSetup)

@@ -1,0 +1,242 @@
+// The now-playing column and the this-song panel in a real window on the app model with
+// the demo library, under Xvfb with OpenGL, while a list plays: driven by the mouse (a
+// drag that reorders Up Next, a row's menu, pills that tag the shown song, a streamed
+// song). Screenshots go to $SCREENSHOT_DIR; the test asserts what a property can tell.
+#include "columnfixture.h"
+#include "thissongview.h"
+#include "uifonts.h"
+#include "upnextview.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <ranges>
+
+namespace {
+
+// The main window's arrangement: the 310-point column on the left, the panel on the right.
+const char *hostQml = R"(
+import QtQuick
+import QtQuick.Window
+import Tavorin.Ui
+
+Window {
+    id: window
+    required property QtObject appModel
+    width: 1280
+    height: 800
+    visible: true
+    color: Theme.background
+    NowPlayingColumn {
+        objectName: "column"
+        x: 20
+        y: 20
+        width: 310
+        height: window.height - 40
+        appModel: window.appModel
+    }
+    Flickable {
+        x: 360
+        y: 20
+        width: window.width - 380
+        height: window.height - 40
+        contentHeight: panel.implicitHeight
+        clip: true
+        ThisSongPanel {
+            id: panel
+            objectName: "panel"
+            width: parent.width
+            appModel: window.appModel
+        }
+    }
+    HelpTipView {}
+}
+)";
+
+} // namespace
+
+class TestColumnWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) const { return find(m_window->contentItem(), name); }
+    QPoint centreOf(QQuickItem *target) const
+    {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    void click(const QString &name, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QQuickItem *target = item(name);
+        QVERIFY2(target && target->isVisible(), qPrintable(name));
+        QTest::mouseClick(m_window, button, {}, centreOf(target));
+        settle();
+    }
+    void settle(int ms = 400) { QTest::qWait(ms); }
+    void shoot(const QString &file, bool moveAway = true)
+    {
+        if (moveAway) {
+            QTest::mouseMove(m_window, QPoint(m_window->width() - 10, m_window->height() - 10));
+            settle(300);
+        }
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(m_shots.filePath(file)));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+    }
+    UpNextView *upNext() const { return m_window->findChild<UpNextView *>(); }
+    ThisSongView *songView() const { return m_window->findChild<ThisSongView *>(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+                 "run under Xvfb with QT_QPA_PLATFORM=xcb: the offscreen platform draws no effects");
+        m_shots.setPath(qEnvironmentVariable("SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
+        QVERIFY(m_shots.mkpath(QStringLiteral(".")));
+        m_base = std::make_unique<UiModelFixture>();
+        QVERIFY(m_base->load());
+        m_base->reset();
+        m_songs = std::make_unique<ColumnFixture>(*m_base);
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(m_engine.get());
+        component.setData(hostQml, QUrl(QStringLiteral("qrc:/columnhost.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QObject *root = component.createWithInitialProperties(
+            {{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(m_base->model.get())}});
+        m_window = qobject_cast<QQuickWindow *>(root);
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+
+        // A list plays: the first song plays, a hundred follow in Up Next.
+        m_songs->play(0);
+        m_songs->queue(1, 100);
+        settle(800);
+        QCOMPARE(upNext()->count(), int(m_songs->upNextIDs().size()));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_window;
+        m_engine.reset();
+        m_songs.reset();
+        m_base.reset();
+    }
+
+    void columnWithUpNext()
+    {
+        QVERIFY(item(QStringLiteral("playingRow"))->isVisible());
+        QVERIFY(item(QStringLiteral("row:") + m_songs->songID(1)));
+        QCOMPARE(songView()->songID(), m_songs->songID(0));
+        shoot(QStringLiteral("column-upnext.png"));
+    }
+
+    void dragReorderReachesTheEngine()
+    {
+        const QString moved = m_songs->upNextIDs().at(0);
+        QQuickItem *row = item(QStringLiteral("row:") + moved);
+        QVERIFY(row);
+        const QPoint from = centreOf(row);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+        // Down two rows (56 points each), in small steps as a hand does.
+        for (int dy = 4; dy <= 2 * 56; dy += 8) {
+            QTest::mouseMove(m_window, from + QPoint(0, dy));
+            QTest::qWait(10);
+        }
+        QTest::mouseMove(m_window, from + QPoint(0, 2 * 56));
+        shoot(QStringLiteral("column-drag.png"), false);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + QPoint(0, 2 * 56));
+        settle(500);
+        QCOMPARE(m_songs->upNextIDs().indexOf(moved), 2);
+        shoot(QStringLiteral("column-after-drag.png"));
+    }
+
+    void rowContextMenu()
+    {
+        const QString id = m_songs->upNextIDs().at(1);
+        click(QStringLiteral("row:") + id, Qt::RightButton);
+        // The second row can move to the front; the first cannot.
+        QQuickItem *playNext = item(QStringLiteral("menu:playNext"));
+        QVERIFY(playNext && playNext->isVisible());
+        QVERIFY(playNext->isEnabled());
+        shoot(QStringLiteral("column-row-menu.png"), false);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle();
+    }
+
+    void tagsBeingSet()
+    {
+        // Selecting a queued song shows it in the panel, in blue.
+        const QString id = m_songs->upNextIDs().at(0);
+        click(QStringLiteral("row:") + id);
+        QCOMPARE(songView()->songID(), id);
+        QVERIFY(songView()->isOther());
+        QQuickItem *pill = nullptr;
+        for (const QString &key : m_base->model->shownNames(QStringLiteral("Vibe"))
+                                      | std::views::transform([](const NameKey &k) { return k.rawValue(); })) {
+            pill = item(QStringLiteral("songPill:") + key);
+            if (pill && m_base->model->pillStateOf(key) == QLatin1String("off"))
+                break;
+        }
+        QVERIFY(pill);
+        const QString key = pill->objectName().mid(9);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(pill));
+        settle();
+        QCOMPARE(m_base->model->pillStateOf(key), QStringLiteral("include"));
+        QVERIFY(songView()->tagBlock().contains(QStringLiteral("+")));
+        shoot(QStringLiteral("panel-tags.png"));
+        click(QStringLiteral("backToPlaying"));
+        QVERIFY(!songView()->isOther());
+    }
+
+    void streamedSong()
+    {
+        m_songs->playStreamed();
+        settle();
+        QVERIFY(item(QStringLiteral("streamedRow"))->isVisible());
+        QVERIFY(songView()->streamedShown());
+        QVERIFY(!songView()->pillsEnabled());
+        shoot(QStringLiteral("column-streamed.png"));
+    }
+
+private:
+    std::unique_ptr<UiModelFixture> m_base;
+    std::unique_ptr<ColumnFixture> m_songs;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QDir m_shots;
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
+    QCoreApplication::setApplicationName(QStringLiteral("TavorinColumnTest"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    QGuiApplication app(argc, argv);
+    UiFonts::applyToApplication();
+    TestColumnWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_columnwindow.moc"
