@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+using namespace Qt::StringLiterals;
+
 namespace Discover {
 
 namespace {
@@ -119,6 +121,56 @@ QHash<QString, QStringList> versionIndex(const QList<VersionSource> &songs)
     for (auto it = joined.cbegin(); it != joined.cend(); ++it)
         index.insert(it.key(), index.value(rootOf(it.value())));
     return index;
+}
+
+QStringList versionMarkers(const QString &title, const QString &album)
+{
+    static const QStringList labels{u"Live"_s,         u"Remix"_s,   u"Edit"_s,    u"Acoustic"_s,
+                                    u"Demo"_s,         u"Instrumental"_s, u"Karaoke"_s, u"Remaster"_s};
+    QStringList result;
+    for (VersionMarker marker : CatalogMatcher::versionMarkers(title, album).toList())
+        result.append(labels.at(qsizetype(marker)));
+    return result;
+}
+
+QList<DiscoverCandidate> merge(const QList<QList<DiscoverCandidate>> &lists)
+{
+    QList<DiscoverCandidate> result;
+    QHash<QString, qsizetype> positions; // candidate ID or comparison key -> entry
+    for (const QList<DiscoverCandidate> &list : lists) {
+        for (const DiscoverCandidate &candidate : list) {
+            const QString key = CatalogMatcher::key(candidate.song.artist, candidate.song.title);
+            auto found = positions.constFind(candidate.id());
+            if (found == positions.cend())
+                found = positions.constFind(key);
+            if (found == positions.cend()) {
+                positions.insert(candidate.id(), result.size());
+                positions.insert(key, result.size());
+                result.append(candidate);
+                continue;
+            }
+            DiscoverCandidate &entry = result[*found];
+            entry.sources.unite(candidate.sources);
+            entry.similarity = std::max(entry.similarity, candidate.similarity);
+            if (candidate.popularity)
+                entry.popularity = std::max(entry.popularity.value_or(0.0), *candidate.popularity);
+            for (const QString &reason : candidate.reasons)
+                if (!entry.reasons.contains(reason))
+                    entry.reasons.append(reason);
+            if (!entry.libraryID && candidate.libraryID) {
+                entry.libraryID = candidate.libraryID;
+                entry.libraryStars = candidate.libraryStars;
+            }
+            if (entry.isLibraryOnly() && !candidate.isLibraryOnly())
+                entry.song = candidate.song;
+            const auto isRemaster = [](const CatalogCandidate &song) {
+                return CatalogMatcher::versionMarkers(song.title, song.album).contains(VersionMarker::remaster);
+            };
+            if (isRemaster(entry.song) && !isRemaster(candidate.song))
+                entry.song = candidate.song;
+        }
+    }
+    return result;
 }
 
 } // namespace Discover

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discovercandidate.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -33,5 +35,16 @@ struct VersionSource
 // with the key without it ("ada|tide") when that key exists: the base key lists its own
 // songs and then the joined ones, and the joined key lists the same.
 [[nodiscard]] QHash<QString, QStringList> versionIndex(const QList<VersionSource> &songs);
+
+// The labels of the version markers of a title and album, in marker order: "Live",
+// "Remix", "Edit", "Acoustic", "Demo", "Instrumental", "Karaoke", "Remaster".
+[[nodiscard]] QStringList versionMarkers(const QString &title, const QString &album);
+
+// The candidate lists found by several sources as one list with one entry per song, in
+// order of first appearance. A candidate joins an earlier entry with its ID or, failing
+// that, its comparison key: sources united, the higher similarity and popularity, new
+// reasons appended, a library copy taken when the entry has none, and a catalogue song
+// preferred to a library-only one and a release to its remaster.
+[[nodiscard]] QList<DiscoverCandidate> merge(const QList<QList<DiscoverCandidate>> &lists);
 
 } // namespace Discover

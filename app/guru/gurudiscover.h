@@ -1,26 +1,358 @@
 #pragma once
 
+#include "discovercandidate.h"
+#include "discovercatalog.h"
+#include "discoveroptions.h"
+#include "error.h"
+#include "similartrackssource.h"
+#include "track.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
-// Guru Discover: finds songs like a seed song and plays them through playlists of its
-// own. So far it holds only what the saved queue session needs of it, the catalogue IDs
-// of the songs it put into the player; the discovery itself is not here yet.
+#include <functional>
+#include <optional>
+#include <random>
+#include <utility>
+
+class Clock;
+class GuruHost;
+
+Q_DECLARE_LOGGING_CATEGORY(discoverLog) // "com.velstrad.Tavorin.Discover"
+
+// Guru Discover: from one or more seed songs it gathers candidates from the catalogue's
+// similar artists, Last.fm's similar tracks and the user's own songs by the artists those
+// named, ranks them into a list and a reserve under the user's options, lets the user
+// steer the list, and plays or saves it through playlists it makes in the player.
+//
+// Lives on the GUI thread; every wait (a web request, a player script, the pause of the
+// playlist wait) suspends a task there. The clock gives the playlist wait its time, so
+// tests run it in virtual time. Reaches the app model through its GuruHost and the web
+// services through its catalogue and similar-tracks sources; without them it finds
+// nothing and says so.
 class GuruDiscover : public QObject
 {
     Q_OBJECT
-public:
-    using QObject::QObject;
+    Q_PROPERTY(bool isWorking READ isWorking NOTIFY isWorkingChanged)
+    Q_PROPERTY(QString status READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(int ring READ ring NOTIFY ringChanged)
+    Q_PROPERTY(bool nothingFurther READ nothingFurther NOTIFY nothingFurtherChanged)
+    Q_PROPERTY(bool foundNothing READ foundNothing NOTIFY foundNothingChanged)
+    Q_PROPERTY(bool fillWindow READ fillWindow WRITE setFillWindow NOTIFY fillWindowChanged)
+    Q_PROPERTY(int effectiveLength READ effectiveLength NOTIFY effectiveLengthChanged)
+    Q_PROPERTY(QString seedsDescription READ seedsDescription NOTIFY seedsChanged)
 
-    // Persistent ID -> catalogue ID of songs Guru Discover placed into playlists.
+public:
+    // One seed song.
+    struct Seed
+    {
+        QString title;
+        QString artist;
+        QString album;
+        double duration = 0.0;
+        std::optional<int> year;
+        std::optional<QString> catalogID;
+        std::optional<QString> trackID; // the library song; none for a catalogue song
+        friend bool operator==(const Seed &, const Seed &) = default;
+    };
+
+    // An artist whose songs the user rates low.
+    struct LowRatedArtist
+    {
+        QString key;
+        QString name;
+        int rated = 0;
+        double average = 0.0; // stars
+        friend bool operator==(const LowRatedArtist &, const LowRatedArtist &) = default;
+    };
+
+    // A library artist related to the seeds, with what its songs are given.
+    struct LibraryArtist
+    {
+        double sim = 0.0;
+        QString reason;
+        friend bool operator==(const LibraryArtist &, const LibraryArtist &) = default;
+    };
+
+    struct ScoreRange
+    {
+        double lower = 0.0;
+        double upper = 1.0;
+        friend bool operator==(const ScoreRange &, const ScoreRange &) = default;
+    };
+
+    // The failures of play, save and Play Next that the engine finds itself.
+    class PlaylistError : public Error
+    {
+    public:
+        enum class Kind { notArrived, nothingToSave, nameTaken };
+        [[nodiscard]] static PlaylistError notArrived(QString name) { return {Kind::notArrived, std::move(name)}; }
+        [[nodiscard]] static PlaylistError nothingToSave() { return {Kind::nothingToSave, {}}; }
+        [[nodiscard]] static PlaylistError nameTaken(QString name) { return {Kind::nameTaken, std::move(name)}; }
+        [[nodiscard]] Kind kind() const { return m_kind; }
+        [[nodiscard]] const QString &name() const { return m_name; }
+        [[nodiscard]] QString description() const override;
+
+    private:
+        PlaylistError(Kind kind, QString name) : m_kind(kind), m_name(std::move(name)) {}
+        Kind m_kind;
+        QString m_name;
+    };
+
+    // What playing the list did.
+    struct PlayOutcome
+    {
+        QStringList addedToLibrary; // songs the player added to the library on its own
+        QString summary;            // "Playing N songs"
+        // The list plays, but the check of what the player added failed: its description.
+        std::optional<QString> warning;
+    };
+
+    struct SaveOutcome
+    {
+        QStringList addedToLibrary;
+        QString message;
+    };
+
+    // What a pool holds and leaves out, for the "Why these songs" view.
+    struct Breakdown
+    {
+        int found = 0;
+        QList<std::pair<DiscoverSource, int>> bySource;
+        QList<std::pair<QString, int>> leftOut;
+        int fit = 0;
+        int shown = 0;
+        int shownNew = 0;
+        int shownOwned = 0;
+        QList<std::pair<DiscoverSource, int>> shownBySource;
+        int waiting = 0;
+        QStringList dislikedArtists;
+    };
+
+    using Progress = std::function<void(const QString &)>;
+
+    // The clock must outlive the engine. Reads the options and the fill choice from the
+    // settings.
+    explicit GuruDiscover(Clock *clock, QObject *parent = nullptr);
+    ~GuruDiscover() override;
+
+    // ---- Collaborators (not owned; they must outlive their use).
+    void setHost(GuruHost *host) { m_host = host; }
+    void setCatalog(DiscoverCatalog *catalog) { m_catalog = catalog; }
+    void setSimilarTracks(SimilarTracksSource *source) { m_similar = source; }
+    [[nodiscard]] GuruHost *host() const { return m_host; }
+    // Re-rankings draw from this generator; seeded from the system's entropy unless a
+    // caller wants a repeatable run.
+    void seedRandom(quint64 seed) { m_random.seed(seed); }
+
+    // ---- State.
+    [[nodiscard]] const QList<Seed> &seeds() const { return m_seeds; }
+    [[nodiscard]] const DiscoverOptions &options() const { return m_options; }
+    void setOptions(const DiscoverOptions &options);
+    [[nodiscard]] const QList<DiscoverCandidate> &list() const { return m_list; }
+    [[nodiscard]] const QList<DiscoverCandidate> &reserve() const { return m_reserve; }
+    [[nodiscard]] const QSet<QString> &pinned() const { return m_pinned; }
+    [[nodiscard]] bool isWorking() const { return m_isWorking; }
+    [[nodiscard]] const std::optional<QString> &status() const { return m_status; }
+    [[nodiscard]] QString statusText() const { return m_status.value_or(QString()); }
+    [[nodiscard]] const QList<DiscoverCandidate> &pool() const { return m_pool; }
+    [[nodiscard]] const QList<Seed> &poolSeeds() const { return m_poolSeeds; }
+    [[nodiscard]] const DiscoverContext &context() const { return m_context; }
+    [[nodiscard]] int ring() const { return m_ring; }
+    [[nodiscard]] bool nothingFurther() const { return m_nothingFurther; }
+    [[nodiscard]] bool foundNothing() const { return m_foundNothing; }
+    [[nodiscard]] const QMap<QString, QString> &seedCatalogIDs() const { return m_seedCatalogIDs; }
+    [[nodiscard]] const QMap<QString, LibraryArtist> &libraryArtists() const { return m_libraryArtists; }
+    [[nodiscard]] bool fillWindow() const { return m_fillWindow; }
+    void setFillWindow(bool on);
+    [[nodiscard]] const std::optional<int> &fillCount() const { return m_fillCount; }
+    // Persistent ID -> catalogue ID of songs the engine put into the player's playlists.
     [[nodiscard]] const QMap<QString, QString> &catalogByPID() const { return m_catalogByPID; }
-    // Merges the map in; an entry replaces one for the same persistent ID.
+    [[nodiscard]] const std::optional<QUrl> &seedArtworkURL() const { return m_seedArtworkURL; }
+    [[nodiscard]] const ScoreRange &scoreRange() const { return m_scoreRange; }
+
+    // ---- Seeds, reset, fitting (the engine state).
+    void setSeeds(const QList<Track> &songs);
+    void discoverFrom(const DiscoverCandidate &candidate);
+    void reset();
+    // Adds the entries whose persistent ID is not known yet; known ones stay.
     void mergeCatalogIDs(const QMap<QString, QString> &catalogIDs);
+    [[nodiscard]] int effectiveLength() const;
+    void fitToWindow(int count);
+    void fillGap(qsizetype at);
+    [[nodiscard]] QString seedsDescription() const { return describe(m_seeds); }
+    [[nodiscard]] QString poolSeedsDescription() const { return describe(m_poolSeeds); }
+    [[nodiscard]] QString leadSeedTitle() const;
+    [[nodiscard]] bool poolIsForOtherSeeds() const;
+    [[nodiscard]] QString resultsSummary() const;
+    void updateScoreRange();
+
+    // ---- The Discover run and the library context.
+    QCoro::Task<> discover(bool fresh);
+    [[nodiscard]] DiscoverContext buildContext() const;
+    [[nodiscard]] static bool skipsLowRatedArtists();
+    [[nodiscard]] static QSet<QString> allowedArtists();
+    [[nodiscard]] static QList<LowRatedArtist> lowRatedArtists(const QHash<QString, Track> &tracks);
+    static void saveAllowedArtists(const QSet<QString> &keys);
+    [[nodiscard]] QList<DiscoverCandidate> libraryCandidates() const;
+    void linkToLibrary(QList<DiscoverCandidate> &candidates) const;
+    void rank(double jitter);
+
+    // ---- Gathering.
+    struct Gathered
+    {
+        QList<DiscoverCandidate> candidates;
+        std::optional<QString> note;
+    };
+    QCoro::Task<Gathered> gather(Seed seed, std::optional<DiscoverSource> as);
+    // The catalogue songs of the suggestions, in input order; at most six look-ups at once.
+    QCoro::Task<QList<std::pair<SimilarTracksSource::Track, CatalogCandidate>>>
+    catalogMatches(QList<SimilarTracksSource::Track> tracks);
+    void noteLibraryArtist(const QString &artist, const QString &reason, double similarity);
+
+    // ---- Search Further.
+    QCoro::Task<> discoverFurther();
+    QCoro::Task<Gathered> furtherOut(Seed seed);
+
+    // ---- Steering.
+    void remove(const QString &id);
+    void togglePin(const QString &id);
+    void fewerLike(const QString &id);
+    void move(const QString &id, const QString &to);
+    QCoro::Task<> moreLike(QString id);
+    void newPicks();
+
+    // ---- Breakdown and pick strength.
+    [[nodiscard]] Breakdown breakdown() const;
+    [[nodiscard]] double strength(const DiscoverCandidate &candidate) const;
+    [[nodiscard]] QString explanation(const DiscoverCandidate &candidate) const;
+
+    // ---- The player's side: library check, playlist read and wait, catalogue IDs.
+    QCoro::Task<QStringList> idsInLibrary(QStringList persistentIDs);
+    QCoro::Task<QList<Track>> playlistTracks(QString name);
+    QCoro::Task<int> playlistCount(QString name);
+    QCoro::Task<QList<Track>> waitForPlaylist(QString name, int count, Progress progress = {});
+    void learnCatalogIDs(const QList<Track> &tracks, const QList<DiscoverCandidate> &candidates);
+
+    // ---- Play, save, Play Next, removal.
+    QCoro::Task<PlayOutcome> play(Progress progress);
+    QCoro::Task<SaveOutcome> save(QString name, QSet<QString> libraryIDs, Progress progress);
+    QCoro::Task<QString> playNext(DiscoverCandidate candidate);
+    QCoro::Task<> tidyNextPlaylists();
+    // Deletes the library songs; returns those that were there before and are gone after.
+    QCoro::Task<QStringList> deleteLibraryTracks(QStringList persistentIDs);
+
+    // Names the engine made for its own playlists and has not seen deleted (kept in the
+    // settings so that a later run tidies them too).
+    [[nodiscard]] static QStringList madePlaylists();
+
+    // A catalogue ID is digits only; anything else is never sent or linked.
+    [[nodiscard]] static bool isCatalogID(const QString &id);
+    // An address the engine hands on for artwork or previews: https and not overlong.
+    [[nodiscard]] static std::optional<QUrl> safeRemoteURL(const std::optional<QString> &text);
 
 signals:
+    void seedsChanged();
+    void optionsChanged();
+    void listChanged();
+    void reserveChanged();
+    void pinnedChanged();
+    void isWorkingChanged();
+    void statusChanged();
+    void poolChanged();
+    void poolSeedsChanged();
+    void contextChanged();
+    void ringChanged();
+    void nothingFurtherChanged();
+    void foundNothingChanged();
+    void seedCatalogIDsChanged();
+    void libraryArtistsChanged();
+    void fillWindowChanged();
+    void fillCountChanged();
+    void effectiveLengthChanged();
     void catalogByPIDChanged();
+    void seedArtworkURLChanged();
+    void scoreRangeChanged();
 
 private:
+    template<class T>
+    void assign(T &member, const T &value, void (GuruDiscover::*changed)())
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit(this->*changed)();
+    }
+    void setList(const QList<DiscoverCandidate> &list) { assign(m_list, list, &GuruDiscover::listChanged); }
+    void setReserve(const QList<DiscoverCandidate> &reserve) { assign(m_reserve, reserve, &GuruDiscover::reserveChanged); }
+    void setPinned(const QSet<QString> &pinned) { assign(m_pinned, pinned, &GuruDiscover::pinnedChanged); }
+    void setWorking(bool on) { assign(m_isWorking, on, &GuruDiscover::isWorkingChanged); }
+    void setStatus(const std::optional<QString> &status) { assign(m_status, status, &GuruDiscover::statusChanged); }
+    void setPool(const QList<DiscoverCandidate> &pool) { assign(m_pool, pool, &GuruDiscover::poolChanged); }
+    void setPoolSeeds(const QList<Seed> &seeds) { assign(m_poolSeeds, seeds, &GuruDiscover::poolSeedsChanged); }
+    void setContext(const DiscoverContext &context) { assign(m_context, context, &GuruDiscover::contextChanged); }
+    void setRing(int ring) { assign(m_ring, ring, &GuruDiscover::ringChanged); }
+    void setNothingFurther(bool on) { assign(m_nothingFurther, on, &GuruDiscover::nothingFurtherChanged); }
+    void setFoundNothing(bool on) { assign(m_foundNothing, on, &GuruDiscover::foundNothingChanged); }
+    void setLibraryArtists(const QMap<QString, LibraryArtist> &artists)
+    {
+        assign(m_libraryArtists, artists, &GuruDiscover::libraryArtistsChanged);
+    }
+    void setSeedArtworkURL(const std::optional<QUrl> &url) { assign(m_seedArtworkURL, url, &GuruDiscover::seedArtworkURLChanged); }
+    void setFillCount(const std::optional<int> &count);
+    void setCatalogID(const QString &persistentID, const QString &catalogID);
+    void excludeID(const QString &id);
+
+    [[nodiscard]] static QString describe(const QList<Seed> &seeds);
+    [[nodiscard]] static QString seedKey(const Seed &seed);
+    [[nodiscard]] std::optional<QString> leftOut(const DiscoverCandidate &candidate) const;
+    void logToQueue(const QString &text) const;
+    // The engine's clock's time of day for playlist names: hour, minute, second.
+    [[nodiscard]] QString timeOfDay() const;
+    // A name for a new playlist of the engine: the prefix and the time of day, with a
+    // number added when the engine already made one of that name.
+    [[nodiscard]] QString newPlaylistName(const QString &prefix) const;
+    static void recordMadePlaylist(const QString &name);
+    static void forgetMadePlaylists(const QStringList &names);
+    // Persistent IDs that are safe in a script (16 hexadecimal digits), in order.
+    [[nodiscard]] static QStringList checkedIDs(const QStringList &ids);
+
+    Clock *m_clock = nullptr;
+    GuruHost *m_host = nullptr;
+    DiscoverCatalog *m_catalog = nullptr;
+    SimilarTracksSource *m_similar = nullptr;
+
+    QList<Seed> m_seeds;
+    DiscoverOptions m_options;
+    QList<DiscoverCandidate> m_list;
+    QList<DiscoverCandidate> m_reserve;
+    QSet<QString> m_pinned;
+    bool m_isWorking = false;
+    std::optional<QString> m_status;
+    QList<DiscoverCandidate> m_pool;
+    QList<Seed> m_poolSeeds;
+    DiscoverContext m_context;
+    int m_ring = 0;
+    bool m_nothingFurther = false;
+    bool m_foundNothing = false;
+    QMap<QString, QString> m_seedCatalogIDs;
+    QMap<QString, LibraryArtist> m_libraryArtists;
+    bool m_fillWindow = true;
+    std::optional<int> m_fillCount;
     QMap<QString, QString> m_catalogByPID;
+    std::optional<QUrl> m_seedArtworkURL;
+    ScoreRange m_scoreRange;
+    std::mt19937_64 m_random{std::random_device{}()};
+    // Names of the engine's playlists that a play or Play Next is still waiting for: a
+    // tidy never deletes them.
+    QSet<QString> m_inFlightPlaylists;
 };

@@ -59,7 +59,7 @@ AppModel::AppModel(Clock *clock, QObject *parent)
     m_crowdAhead = new CrowdLookAhead(this);
     m_songIDs = new SongIDStore(this);
     m_idFinder = new SongIDFinder(this);
-    m_discover = new GuruDiscover(this);
+    m_discover = new GuruDiscover(m_clock, this);
     m_fetcher = new CrowdFetcher(this);
     m_yearFetcher = new OriginalYearFetcher(this);
     m_observer = new NowPlayingObserver(this);

@@ -1,6 +1,5 @@
 #include "artworkcache.h"
 #include "featureusage.h"
-#include "gurudiscover.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -56,7 +55,7 @@ private slots:
         QCOMPARE(&FeatureUsage::shared(), &usage);
     }
 
-    // Both maps notify only when an entry is added or changed.
+    // The map notifies only when an entry is added or changed.
     void mapsNotifyOnChange()
     {
         const QString id = u"0123456789ABCDEF"_s;
@@ -67,14 +66,6 @@ private slots:
         cache.setRemoteURL(url, id);
         QCOMPARE(urlSpy.count(), 1);
         QCOMPARE(cache.remoteURLs().value(id), url);
-
-        GuruDiscover discover;
-        QSignalSpy catalogSpy(&discover, &GuruDiscover::catalogByPIDChanged);
-        discover.mergeCatalogIDs({{id, u"1"_s}});
-        discover.mergeCatalogIDs({{id, u"1"_s}});
-        discover.mergeCatalogIDs({{id, u"2"_s}, {u"FEDCBA9876543210"_s, u"3"_s}});
-        QCOMPARE(catalogSpy.count(), 2);
-        QCOMPARE(discover.catalogByPID(), (QMap<QString, QString>{{id, u"2"_s}, {u"FEDCBA9876543210"_s, u"3"_s}}));
     }
 };
 

@@ -1,0 +1,510 @@
+// The player's side of Guru Discover: the library check, the playlist read, count and
+// wait, the catalogue IDs of playlist songs, and playing, saving and Play Next through
+// playlists the engine makes.
+#include "gurudiscover.h"
+
+#include "applescriptrunner.h"
+#include "artworkcache.h"
+#include "catalogmatcher.h"
+#include "clock.h"
+#include "featureusage.h"
+#include "guruhost.h"
+#include "musicwriter.h"
+#include "queueengine.h"
+#include "scripttext.h"
+#include "twinqueue.h"
+
+#include <QLocale>
+#include <QSettings>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString madePlaylistsKey = u"guruMadePlaylists"_s;
+const QString discoverPrefix = u"Tavorin Discover"_s;
+const QString nextPrefix = u"Tavorin Next"_s;
+
+QString quoted(const QString &text)
+{
+    return AppleScriptRunner::quoted(text);
+}
+
+// The quoted texts joined by ", ", for a script's list literal.
+QString quotedList(const QStringList &texts)
+{
+    QStringList parts;
+    for (const QString &text : texts)
+        parts.append(quoted(text));
+    return parts.join(u", "_s);
+}
+
+std::function<void(const AppleEventDescriptor &)> ignoreReply()
+{
+    return {};
+}
+
+// Keeps the name out of the tidies while a play or Play Next waits for its playlist.
+class InFlight
+{
+public:
+    InFlight(QSet<QString> &names, QString name) : m_names(names), m_name(std::move(name)) { m_names.insert(m_name); }
+    ~InFlight() { m_names.remove(m_name); }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+
+private:
+    QSet<QString> &m_names;
+    QString m_name;
+};
+
+} // namespace
+
+// ---- Names of the engine's own playlists.
+
+QStringList GuruDiscover::madePlaylists()
+{
+    return QSettings().value(madePlaylistsKey).toStringList();
+}
+
+void GuruDiscover::recordMadePlaylist(const QString &name)
+{
+    QStringList names = madePlaylists();
+    if (!names.contains(name)) {
+        names.append(name);
+        QSettings().setValue(madePlaylistsKey, names);
+    }
+}
+
+void GuruDiscover::forgetMadePlaylists(const QStringList &gone)
+{
+    QStringList names = madePlaylists();
+    for (const QString &name : gone)
+        names.removeAll(name);
+    QSettings().setValue(madePlaylistsKey, names);
+}
+
+QString GuruDiscover::timeOfDay() const
+{
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(u't').replace(u"()"_s, QString());
+    const QDateTime now = (m_clock ? m_clock->now() : QDateTime::currentDateTime()).toLocalTime();
+    return locale.toString(now.time(), format.trimmed());
+}
+
+QString GuruDiscover::newPlaylistName(const QString &prefix) const
+{
+    // Two playlists made within one second would share a name, and a later tidy or read
+    // could take one for the other.
+    const QString base = prefix + timeOfDay();
+    const QStringList made = madePlaylists();
+    QString name = base;
+    for (int n = 2; made.contains(name) || m_inFlightPlaylists.contains(name); ++n)
+        name = base + u" ("_s + QString::number(n) + u')';
+    return name;
+}
+
+QStringList GuruDiscover::checkedIDs(const QStringList &ids)
+{
+    QStringList checked;
+    for (const QString &id : ids)
+        if (MusicWriter::isPersistentID(id))
+            checked.append(id);
+    return checked;
+}
+
+// ---- The three questions to the player.
+
+QCoro::Task<QStringList> GuruDiscover::idsInLibrary(QStringList persistentIDs)
+{
+    const QStringList ids = checkedIDs(persistentIDs);
+    if (ids.isEmpty())
+        co_return QStringList();
+    const QString script = ScriptText::tellMusic({
+        u"set found to {}"_s,
+        u"repeat with pid in {"_s + quotedList(ids) + u'}',
+        u"    if (count of (tracks of library playlist 1 of source 1 whose persistent ID is (pid as text))) > 0 then set end of found to (pid as text)"_s,
+        u"end repeat"_s,
+        u"return found"_s,
+    });
+    co_return co_await AppleScriptRunner::shared().run<QStringList>(script, [](const AppleEventDescriptor &reply) {
+        QStringList found;
+        for (const AppleEventDescriptor &item : listItems(reply))
+            found.append(stringOrEmpty(item));
+        return found;
+    });
+}
+
+QCoro::Task<QList<Track>> GuruDiscover::playlistTracks(QString name)
+{
+    const QString playlist = u"user playlist "_s + quoted(name) + u" of source 1"_s;
+    const QString script = ScriptText::tellMusic({
+        u"if not (exists "_s + playlist + u") then return {}"_s,
+        u"tell "_s + playlist
+            + u" to return {persistent ID of every track, name of every track, artist of every track, album of every track, duration of every track}"_s,
+    });
+    co_return co_await AppleScriptRunner::shared().run<QList<Track>>(script, [](const AppleEventDescriptor &reply) {
+        const QList<AppleEventDescriptor> columns = listItems(reply);
+        QList<Track> tracks;
+        if (columns.size() != 5)
+            return tracks;
+        QList<QList<AppleEventDescriptor>> cells;
+        for (const AppleEventDescriptor &column : columns)
+            cells.append(listItems(column));
+        const qsizetype rows = cells[0].size();
+        for (const auto &column : cells)
+            if (column.size() != rows)
+                return tracks;
+        for (qsizetype i = 0; i < rows; ++i) {
+            Track t;
+            t.id = stringOrEmpty(cells[0][i]);
+            t.title = stringOrEmpty(cells[1][i]);
+            t.artist = stringOrEmpty(cells[2][i]);
+            t.album = stringOrEmpty(cells[3][i]);
+            t.duration = realOrZero(cells[4][i]);
+            tracks.append(t);
+        }
+        return tracks;
+    });
+}
+
+QCoro::Task<int> GuruDiscover::playlistCount(QString name)
+{
+    const QString playlist = u"user playlist "_s + quoted(name) + u" of source 1"_s;
+    const QString script = ScriptText::tellMusic({
+        u"if not (exists "_s + playlist + u") then return 0"_s,
+        u"return count of tracks of "_s + playlist,
+    });
+    co_return co_await AppleScriptRunner::shared().run<int>(script, [](const AppleEventDescriptor &reply) {
+        return integerOrZero(reply);
+    });
+}
+
+QCoro::Task<QList<Track>> GuruDiscover::waitForPlaylist(QString name, int count, Progress progress)
+{
+    constexpr qint64 limitMs = 180'000;
+    constexpr qint64 partialAfterMs = 30'000;
+    const QDateTime start = m_clock->now();
+    const auto passed = [this, &start] { return start.msecsTo(m_clock->now()); };
+    int last = 0;
+    bool arrived = false;
+    while (passed() < limitMs) {
+        const int n = co_await playlistCount(name);
+        last = n;
+        if (n >= count) {
+            if (n < 1)
+                throw PlaylistError::notArrived(name);
+            arrived = true;
+            break;
+        }
+        if (n > 0 && passed() > partialAfterMs) {
+            arrived = true;
+            break;
+        }
+        const qint64 seconds = passed() / 1000;
+        if (seconds >= 10 && progress)
+            progress(u"Waiting for iCloud to bring the playlist to Music… "_s + QString::number(seconds) + u" s"_s);
+        co_await m_clock->sleep(2000);
+    }
+    if (!arrived && last <= 0)
+        throw PlaylistError::notArrived(name);
+    QList<Track> tracks = co_await playlistTracks(name);
+    if (tracks.isEmpty())
+        throw PlaylistError::notArrived(name);
+    co_return tracks;
+}
+
+void GuruDiscover::learnCatalogIDs(const QList<Track> &tracks, const QList<DiscoverCandidate> &candidates)
+{
+    if (tracks.size() == candidates.size()) {
+        for (qsizetype i = 0; i < tracks.size(); ++i)
+            setCatalogID(tracks[i].id, candidates[i].song.id);
+        return;
+    }
+    for (const Track &track : tracks) {
+        for (const DiscoverCandidate &c : candidates) {
+            if (CatalogMatcher::titleSimilarity(c.song.title, track.title) >= 0.9
+                && CatalogMatcher::artistSimilarity(c.song.artist, track.artist) >= 0.8) {
+                setCatalogID(track.id, c.song.id);
+                break;
+            }
+        }
+    }
+}
+
+// ---- Play.
+
+QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
+{
+    GuruHost *host = m_host;
+    // The catalogue picks: those not (or no longer) in the library. A library-only pick
+    // has no catalogue ID to send and is left out.
+    QList<DiscoverCandidate> picks;
+    for (const DiscoverCandidate &c : m_list)
+        if ((!c.libraryID || !host->tracks().contains(*c.libraryID)) && isCatalogID(c.song.id))
+            picks.append(c);
+
+    QList<Track> songs;
+    if (!picks.isEmpty()) {
+        const QString name = newPlaylistName(discoverPrefix + u' ');
+        const QString description = u"Tavorin Guru Discover: "_s + poolSeedsDescription() + u". Replaced at each Play."_s;
+        QStringList ids;
+        for (const DiscoverCandidate &c : picks)
+            ids.append(c.song.id);
+        InFlight inFlight(m_inFlightPlaylists, name);
+        recordMadePlaylist(name);
+        co_await m_catalog->createPlaylist(name, description, ids);
+        songs = co_await waitForPlaylist(name, int(ids.size()), progress);
+
+        // Only the playlists the engine made and recorded go, never one of a play still
+        // waiting for its own.
+        QStringList old;
+        for (const QString &made : madePlaylists())
+            if (made.startsWith(discoverPrefix) && made != name && !m_inFlightPlaylists.contains(made))
+                old.append(made);
+        const QString tidy = ScriptText::tellMusic({
+            u"repeat with n in {"_s + quotedList(old) + u'}',
+            u"    try"_s,
+            u"        delete (every user playlist of source 1 whose name is (n as text))"_s,
+            u"    end try"_s,
+            u"end repeat"_s,
+            u"set name of user playlist "_s + quoted(name) + u" of source 1 to "_s + quoted(discoverPrefix),
+        });
+        QString holding = name;
+        try {
+            co_await AppleScriptRunner::shared().run<void>(tidy, ignoreReply());
+            forgetMadePlaylists(old + QStringList{name});
+            recordMadePlaylist(discoverPrefix);
+            holding = discoverPrefix;
+        } catch (const Error &error) {
+            qCCritical(discoverLog, "Discover: tidy/rename failed: %s", qUtf8Printable(error.description()));
+        }
+        if (holding == discoverPrefix) {
+            try {
+                songs = co_await playlistTracks(discoverPrefix);
+            } catch (const Error &error) {
+                qCCritical(discoverLog, "Discover: tidy/rename failed: %s", qUtf8Printable(error.description()));
+            }
+        }
+        for (const Track &song : songs)
+            TwinQueue::setSourcePlaylist(song.id, holding);
+        learnCatalogIDs(songs, picks);
+        QHash<QString, const DiscoverCandidate *> pickByID;
+        for (const DiscoverCandidate &c : picks)
+            if (!pickByID.contains(c.song.id))
+                pickByID.insert(c.song.id, &c);
+        for (const Track &song : songs) {
+            const auto catalogID = m_catalogByPID.constFind(song.id);
+            if (catalogID == m_catalogByPID.cend() || !pickByID.contains(*catalogID))
+                continue;
+            if (const auto url = safeRemoteURL(pickByID.value(*catalogID)->song.artworkURL); url && host->artworkCache())
+                host->artworkCache()->setRemoteURL(*url, song.id);
+        }
+    }
+
+    QHash<QString, Track> byCatalogID;
+    for (const Track &song : songs)
+        if (const auto catalogID = m_catalogByPID.constFind(song.id); catalogID != m_catalogByPID.cend())
+            byCatalogID.insert(*catalogID, song);
+    QList<Track> order;
+    QSet<QString> ordered;
+    for (const DiscoverCandidate &c : m_list) {
+        std::optional<Track> track;
+        if (c.libraryID && host->tracks().contains(*c.libraryID))
+            track = host->tracks().value(*c.libraryID);
+        else if (byCatalogID.contains(c.song.id))
+            track = byCatalogID.value(c.song.id);
+        if (track) {
+            order.append(*track);
+            ordered.insert(track->id);
+        }
+    }
+    for (const Track &song : songs)
+        if (!ordered.contains(song.id))
+            order.append(song);
+    if (host->engine())
+        host->engine()->startReviewList(u"Guru Discover: "_s + leadSeedTitle(), order);
+
+    PlayOutcome outcome;
+    outcome.summary = u"Playing "_s + QString::number(order.size()) + u" songs"_s;
+    QStringList songIDs;
+    for (const Track &song : songs)
+        songIDs.append(song.id);
+    try {
+        const QStringList inLibrary = co_await idsInLibrary(songIDs);
+        // While the library loads the model does not know the user's own songs, and
+        // offering "added" songs for removal could remove them.
+        if (host->libraryIsLoaded())
+            for (const QString &id : inLibrary)
+                if (!host->tracks().contains(id))
+                    outcome.addedToLibrary.append(id);
+    } catch (const Error &error) {
+        // The list already plays: what failed is only the check of what the player added.
+        outcome.warning = error.description();
+    }
+    co_return outcome;
+}
+
+// ---- Save.
+
+QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QString> libraryIDs, Progress progress)
+{
+    FeatureUsage::shared().record(FeatureID::guruPlaylist);
+    QStringList ids;
+    for (const DiscoverCandidate &c : m_list)
+        if (isCatalogID(c.song.id))
+            ids.append(c.song.id);
+    const qsizetype total = m_list.size();
+    if (ids.isEmpty())
+        throw PlaylistError::nothingToSave();
+    // An older playlist of that name would be taken for the new one by the wait and the
+    // pairing of songs.
+    const QString exists = ScriptText::tellMusic({u"return exists user playlist "_s + quoted(name) + u" of source 1"_s});
+    if (co_await AppleScriptRunner::shared().run<bool>(exists, [](const AppleEventDescriptor &r) { return booleanOrFalse(r); }))
+        throw PlaylistError::nameTaken(name);
+    co_await m_catalog->createPlaylist(name, u"Made by Tavorin Guru Discover from "_s + poolSeedsDescription(), ids);
+    const QList<Track> songs = co_await waitForPlaylist(name, int(ids.size()), progress);
+    QList<DiscoverCandidate> picks;
+    for (const DiscoverCandidate &c : m_list)
+        if (isCatalogID(c.song.id))
+            picks.append(c);
+    learnCatalogIDs(songs, picks);
+    QStringList songIDs;
+    for (const Track &song : songs)
+        songIDs.append(song.id);
+    SaveOutcome outcome;
+    const QStringList inLibrary = co_await idsInLibrary(songIDs);
+    for (const QString &id : inLibrary)
+        if (!libraryIDs.contains(id))
+            outcome.addedToLibrary.append(id);
+    outcome.message = u"Saved \""_s + name + u"\" with "_s + QString::number(ids.size()) + u" songs"_s;
+    if (ids.size() < total)
+        outcome.message += u" ("_s + QString::number(total - ids.size()) + u" of your songs aren't in Apple Music, so left out)"_s;
+    co_return outcome;
+}
+
+// ---- Play Next.
+
+QCoro::Task<QString> GuruDiscover::playNext(DiscoverCandidate candidate)
+{
+    GuruHost *host = m_host;
+    QueueEngine *engine = host->engine();
+    if (candidate.libraryID && host->tracks().contains(*candidate.libraryID)) {
+        const Track song = host->tracks().value(*candidate.libraryID);
+        engine->playNext(song);
+        co_return u"Plays next: "_s + song.title;
+    }
+    if (!isCatalogID(candidate.song.id))
+        throw PlaylistError::nothingToSave();
+
+    const QMap<QString, QString> sources = TwinQueue::sourcePlaylists();
+    for (auto it = m_catalogByPID.cbegin(); it != m_catalogByPID.cend(); ++it) {
+        if (it.value() != candidate.song.id || !sources.contains(it.key()))
+            continue;
+        const QString pid = it.key();
+        QList<Track> queued = engine->upcoming();
+        if (engine->current())
+            queued.append(*engine->current());
+        for (const Track &song : queued) {
+            if (song.id == pid) {
+                engine->playNext(song);
+                co_return u"Plays next: "_s + song.title;
+            }
+        }
+        QList<Track> held;
+        try {
+            held = co_await playlistTracks(sources.value(pid));
+        } catch (const Error &) {
+            // The playlist is gone or unreadable: a new one is made below.
+        }
+        {
+            for (const Track &song : held) {
+                if (song.id == pid) {
+                    engine->playNext(song);
+                    co_return u"Plays next: "_s + song.title;
+                }
+            }
+        }
+        break;
+    }
+
+    const QString name = newPlaylistName(nextPrefix + u' ');
+    Track song;
+    {
+        InFlight inFlight(m_inFlightPlaylists, name);
+        recordMadePlaylist(name);
+        const QStringList ids{candidate.song.id};
+        co_await m_catalog->createPlaylist(name, u"Tavorin Guru Discover: Play Next. Removed when played."_s, ids);
+        const QList<Track> songs = co_await waitForPlaylist(name, 1);
+        if (songs.isEmpty())
+            throw PlaylistError::notArrived(name);
+        song = songs.first();
+        TwinQueue::setSourcePlaylist(song.id, name);
+        setCatalogID(song.id, candidate.song.id);
+        if (const auto url = safeRemoteURL(candidate.song.artworkURL); url && host->artworkCache())
+            host->artworkCache()->setRemoteURL(*url, song.id);
+        engine->playNext(song);
+    }
+    co_await tidyNextPlaylists();
+    co_return u"Plays next: "_s + song.title;
+}
+
+QCoro::Task<> GuruDiscover::tidyNextPlaylists()
+{
+    QueueEngine *engine = m_host ? m_host->engine() : nullptr;
+    QList<Track> queued = engine ? engine->upcoming() : QList<Track>();
+    if (engine && engine->current())
+        queued.append(*engine->current());
+    const QMap<QString, QString> sources = TwinQueue::sourcePlaylists();
+    QStringList keep;
+    for (const Track &song : queued) {
+        const QString name = sources.value(song.id);
+        if (name.startsWith(nextPrefix) && !keep.contains(name))
+            keep.append(name);
+    }
+    QStringList gone;
+    for (const QString &made : madePlaylists())
+        if (made.startsWith(nextPrefix) && !keep.contains(made) && !m_inFlightPlaylists.contains(made))
+            gone.append(made);
+    const QString script = ScriptText::tellMusic({
+        u"set keep to {"_s + quotedList(keep) + u'}',
+        u"set found to {"_s + quotedList(gone) + u'}',
+        u"repeat with n in found"_s,
+        u"    try"_s,
+        u"        if keep does not contain (n as text) then delete (every user playlist of source 1 whose name is (n as text))"_s,
+        u"    end try"_s,
+        u"end repeat"_s,
+    });
+    try {
+        co_await AppleScriptRunner::shared().run<void>(script, ignoreReply());
+        forgetMadePlaylists(gone);
+    } catch (const Error &error) {
+        qCCritical(discoverLog, "Discover: Play Next tidy failed: %s", qUtf8Printable(error.description()));
+    }
+}
+
+// ---- Removal.
+
+QCoro::Task<QStringList> GuruDiscover::deleteLibraryTracks(QStringList persistentIDs)
+{
+    // Only well-formed persistent IDs reach the script that deletes songs.
+    const QStringList ids = checkedIDs(persistentIDs);
+    const QStringList before = co_await idsInLibrary(ids);
+    const QString script = ScriptText::tellMusic({
+        u"repeat with pid in {"_s + quotedList(ids) + u'}',
+        u"    try"_s,
+        u"        delete (every track of library playlist 1 of source 1 whose persistent ID is (pid as text))"_s,
+        u"    end try"_s,
+        u"end repeat"_s,
+    });
+    co_await AppleScriptRunner::shared().run<void>(script, ignoreReply());
+    const QStringList after = co_await idsInLibrary(before);
+    QStringList removed;
+    for (const QString &id : before)
+        if (!after.contains(id))
+            removed.append(id);
+    co_return removed;
+}

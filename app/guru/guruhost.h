@@ -1,0 +1,32 @@
+#pragma once
+
+#include "songidrecord.h"
+#include "track.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+class ArtworkCache;
+class QueueEngine;
+
+// What Guru Discover reads and uses of the app model: the library, the song identities,
+// the playing song, the queue engine and the artwork cache. The model implements it; tests
+// give a small one of their own.
+class GuruHost
+{
+public:
+    virtual ~GuruHost() = default;
+    // The library by persistent ID, in its state of this moment.
+    [[nodiscard]] virtual const QHash<QString, Track> &tracks() const = 0;
+    // Persistent ID -> the song's catalogue identity.
+    [[nodiscard]] virtual QHash<QString, SongIDRecord> songIDRecords() const = 0;
+    [[nodiscard]] virtual std::optional<Track> nowPlaying() const = 0;
+    // False while the library loads or after a failed load: `tracks` is not the library.
+    [[nodiscard]] virtual bool libraryIsLoaded() const = 0;
+    [[nodiscard]] virtual QueueEngine *engine() const = 0;
+    [[nodiscard]] virtual ArtworkCache *artworkCache() const = 0;
+    // Adds or replaces a library song the engine learned of (Add to Library).
+    virtual void insertTrack(const Track &track) = 0;
+};

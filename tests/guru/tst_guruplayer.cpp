@@ -1,0 +1,288 @@
+#include "gurubench.h"
+#include "twinqueue.h"
+
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace GuruSetup;
+
+namespace {
+
+QStringList playlistNames(GuruBench &b)
+{
+    return b.music.standIn->withModel([](PlayerModel &model) {
+        QStringList names;
+        for (const UserPlaylist &p : model.playlists())
+            names.append(p.name);
+        return names;
+    });
+}
+
+} // namespace
+
+class TestGuruPlayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void libraryCheck()
+    {
+        GuruBench b;
+        b.music.addSong(StandInFixture::song(u"A000000000000001"_s, u"One"_s));
+        b.music.addSong(StandInFixture::song(u"A000000000000002"_s, u"Two"_s));
+        QVERIFY(b.run(b.engine.idsInLibrary({})).isEmpty());
+        QVERIFY(b.music.scripts().isEmpty());
+        // Not in the library, kept in order; a malformed ID never reaches the script.
+        const QStringList found = b.run(b.engine.idsInLibrary(
+            {u"A000000000000002"_s, u"B000000000000009"_s, u"A000000000000001\" & \"x"_s, u"A000000000000001"_s}));
+        QCOMPARE(found, (QStringList{u"A000000000000002"_s, u"A000000000000001"_s}));
+        QCOMPARE(b.music.scripts().size(), 1);
+        QVERIFY(!b.music.scripts().first().contains(u"& \\\"x"_s));
+    }
+
+    void playlistRead()
+    {
+        GuruBench b;
+        QVERIFY(b.run(b.engine.playlistTracks(u"Nothing"_s)).isEmpty());
+        b.music.standIn->withModel([](PlayerModel &model) {
+            MusicTrack t = StandInFixture::song(u"A000000000000001"_s, u"One"_s, u"Ann"_s);
+            t.duration = 0;
+            const qint64 id = model.addTrack(t).databaseID;
+            model.addPlaylist(u"Mine \"quoted\" \\ name"_s, {id});
+            model.addPlaylist(u"Empty"_s);
+        });
+        QVERIFY(b.run(b.engine.playlistTracks(u"Empty"_s)).isEmpty());
+        const QList<Track> read = b.run(b.engine.playlistTracks(u"Mine \"quoted\" \\ name"_s));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read[0].id, u"A000000000000001"_s);
+        QCOMPARE(read[0].artist, u"Ann"_s);
+        QCOMPARE(read[0].duration, 0.0);
+        QVERIFY(read[0].isEnabled && read[0].isPlayable);
+    }
+
+    // The wait: complete at once, partial after 30 s, progress from 10 s, limit 180 s.
+    void wait_data()
+    {
+        QTest::addColumn<qint64>("delay");
+        QTest::addColumn<int>("partial"); // -1: all at once
+        QTest::addColumn<int>("expected"); // songs read; -1: not arrived
+        QTest::addColumn<int>("firstReport"); // seconds; -1: none
+        QTest::addColumn<qint64>("endsAfterAtLeast");
+
+        QTest::newRow("already there") << qint64(0) << -1 << 3 << -1 << qint64(0);
+        QTest::newRow("after 8 s, no report") << qint64(8000) << -1 << 3 << -1 << qint64(8000);
+        QTest::newRow("after 20 s, reports from 10 s") << qint64(20000) << -1 << 3 << 10 << qint64(20000);
+        QTest::newRow("partial after 30 s") << qint64(5000) << 1 << 1 << 10 << qint64(30000);
+        QTest::newRow("never") << qint64(400000) << -1 << -1 << 10 << qint64(180000);
+    }
+
+    void wait()
+    {
+        QFETCH(qint64, delay);
+        QFETCH(int, partial);
+        QFETCH(int, expected);
+        QFETCH(int, firstReport);
+        QFETCH(qint64, endsAfterAtLeast);
+        GuruBench b;
+        b.catalog.cloudDelayMs = delay;
+        if (partial >= 0)
+            b.catalog.partial = partial;
+        for (const CatalogCandidate &s : songsBy(3))
+            b.catalog.songs.insert(s.id, s);
+        b.run(b.catalog.createPlaylist(u"Tavorin Discover 1"_s, {}, {u"1"_s, u"2"_s, u"3"_s}));
+        QStringList reports;
+        const qint64 start = b.music.clock.monotonicMs();
+        try {
+            const auto songs = b.run(b.engine.waitForPlaylist(u"Tavorin Discover 1"_s, 3,
+                                                              [&](const QString &t) { reports.append(t); }));
+            QCOMPARE(songs.size(), expected);
+        } catch (const GuruDiscover::PlaylistError &e) {
+            QCOMPARE(expected, -1);
+            QCOMPARE(e.kind(), GuruDiscover::PlaylistError::Kind::notArrived);
+            QVERIFY(e.description().startsWith(u"The playlist \"Tavorin Discover 1\" hasn't reached Music yet"_s));
+        }
+        QVERIFY(b.music.clock.monotonicMs() - start >= endsAfterAtLeast);
+        if (firstReport < 0)
+            QVERIFY(reports.isEmpty());
+        else
+            QCOMPARE(reports.value(0), u"Waiting for iCloud to bring the playlist to Music… "_s
+                                           + QString::number(firstReport) + u" s"_s);
+    }
+
+    void waitForNoSongs()
+    {
+        GuruBench b;
+        QVERIFY_THROWS_EXCEPTION(GuruDiscover::PlaylistError, b.run(b.engine.waitForPlaylist(u"None"_s, 0)));
+        QCOMPARE(b.music.scripts().size(), 1);
+    }
+
+    void learnCatalogIDs()
+    {
+        GuruBench b;
+        Track one, two;
+        one.id = u"A000000000000001"_s;
+        one.title = u"Song 1"_s;
+        one.artist = u"Artist 1"_s;
+        two.id = u"A000000000000002"_s;
+        two.title = u"Another"_s;
+        two.artist = u"Artist 9"_s;
+        const auto picks = [](const QList<CatalogCandidate> &songs) {
+            QList<DiscoverCandidate> list;
+            for (const auto &s : songs)
+                list.append(DiscoverCandidate(s, DiscoverSource::lastfm, 0.5, {}, u"r"_s));
+            return list;
+        };
+        b.engine.learnCatalogIDs({one, two}, picks(songsBy(2)));
+        QCOMPARE(b.engine.catalogByPID().value(two.id), u"2"_s); // by position
+        b.engine.learnCatalogIDs({one, two}, picks(songsBy(3, 1)));
+        QCOMPARE(b.engine.catalogByPID().value(one.id), u"1"_s); // by title and artist
+        QCOMPARE(b.engine.catalogByPID().value(two.id), u"2"_s); // unmatched: unchanged
+    }
+
+    void play()
+    {
+        GuruBench b;
+        // A playlist of the user's that only begins like the engine's survives the tidy.
+        b.music.standIn->withModel([](PlayerModel &model) { model.addPlaylist(u"Tavorin Discover Favourites"_s); });
+        QList<CatalogCandidate> songs = songsBy(4);
+        songs[0].artworkURL = u"https://img.example/1.jpg"_s;
+        songs[1].artworkURL = u"http://img.example/2.jpg"_s;
+        discoverSongs(b, songs);
+        QCOMPARE(b.engine.list().size(), 4);
+
+        QStringList reports;
+        const auto outcome = b.run(b.engine.play([&](const QString &t) { reports.append(t); }));
+        QCOMPARE(outcome.summary, u"Playing 4 songs"_s);
+        QVERIFY(outcome.addedToLibrary.isEmpty());
+        QVERIFY(!outcome.warning);
+        QCOMPARE(b.catalog.made.size(), 1);
+        QVERIFY(b.catalog.made[0].name.startsWith(u"Tavorin Discover "_s));
+        QCOMPARE(b.catalog.made[0].description, u"Tavorin Guru Discover: Tide – Ada. Replaced at each Play."_s);
+        QCOMPARE(reports.value(0), u"Waiting for iCloud to bring the playlist to Music… 10 s"_s);
+        QVERIFY(playlistNames(b).contains(u"Tavorin Discover"_s));
+        QVERIFY(playlistNames(b).contains(u"Tavorin Discover Favourites"_s));
+        QCOMPARE(b.host.queue.reviewTracks().value_or(QList<Track>()).size(), 4);
+        QCOMPARE(b.host.queue.guruLabel(), std::optional<QString>(u"Guru Discover: Tide"_s));
+        const auto held = TwinQueue::sourcePlaylists();
+        for (const Track &t : *b.host.queue.reviewTracks())
+            QCOMPARE(held.value(t.id), u"Tavorin Discover"_s);
+        // Artwork only from an https address.
+        QCOMPARE(b.host.artwork.remoteURLs().size(), 1);
+
+        // A second play replaces the first playlist; the user's stays.
+        b.music.clock.advance(1000);
+        b.run(b.engine.play({}));
+        const QStringList names = playlistNames(b);
+        QCOMPARE(names.count(u"Tavorin Discover"_s), 1);
+        QVERIFY(names.contains(u"Tavorin Discover Favourites"_s));
+    }
+
+    void playAddedAndCheckFailure()
+    {
+        GuruBench b;
+        discoverSongs(b, songsBy(2));
+        b.catalog.addsToLibrary = true;
+        auto outcome = b.run(b.engine.play({}));
+        QCOMPARE(outcome.addedToLibrary.size(), 2);
+        // While the library loads nothing is offered for removal.
+        b.host.loaded = false;
+        b.music.clock.advance(1000);
+        outcome = b.run(b.engine.play({}));
+        QVERIFY(outcome.addedToLibrary.isEmpty());
+        // A failing check after the list plays is a warning.
+        b.host.loaded = true;
+        b.music.recorder->setReplyFilter([](const QString &source, ScriptResult result) {
+            if (source.contains(u"set found to {}"_s))
+                return ScriptResult(std::unexpected(ScriptError{-1708, u"boom"_s}));
+            return result;
+        });
+        b.music.clock.advance(1000);
+        outcome = b.run(b.engine.play({}));
+        QVERIFY(outcome.warning);
+        QCOMPARE(outcome.summary, u"Playing 2 songs"_s);
+    }
+
+    void playLibraryOnlyAndNothing()
+    {
+        GuruBench b;
+        QCOMPARE(b.run(b.engine.play({})).summary, u"Playing 0 songs"_s);
+        QVERIFY(b.music.scripts().isEmpty());
+        QVERIFY(b.catalog.made.isEmpty());
+    }
+
+    void save()
+    {
+        GuruBench b;
+        discoverSongs(b, songsBy(3));
+        QVERIFY(b.engine.list().size() == 3);
+        const auto outcome = b.run(b.engine.save(u"My \"Mix\""_s, {}, {}));
+        QCOMPARE(outcome.message, u"Saved \"My \"Mix\"\" with 3 songs"_s);
+        QCOMPARE(b.catalog.made.last().description, u"Made by Tavorin Guru Discover from Tide – Ada"_s);
+        QVERIFY(playlistNames(b).contains(u"My \"Mix\""_s));
+        // The same name again is refused before anything is made.
+        QVERIFY_THROWS_EXCEPTION(GuruDiscover::PlaylistError, b.run(b.engine.save(u"My \"Mix\""_s, {}, {})));
+        QCOMPARE(b.catalog.made.size(), 1);
+    }
+
+    void saveNothing()
+    {
+        GuruBench b;
+        try {
+            b.run(b.engine.save(u"X"_s, {}, {}));
+            QFAIL("no error");
+        } catch (const GuruDiscover::PlaylistError &e) {
+            QCOMPARE(e.kind(), GuruDiscover::PlaylistError::Kind::nothingToSave);
+        }
+    }
+
+    void playNext()
+    {
+        GuruBench b;
+        discoverSongs(b, songsBy(2));
+        const DiscoverCandidate first = b.engine.list().value(0);
+        const DiscoverCandidate second = b.engine.list().value(1);
+        const QString text = b.run(b.engine.playNext(first));
+        QCOMPARE(text, u"Plays next: "_s + first.song.title);
+        QCOMPARE(b.host.queue.upcoming().value(0).title, first.song.title);
+        // The second in the same second gets a name of its own.
+        const QString again = b.run(b.engine.playNext(second));
+        QCOMPARE(again, u"Plays next: "_s + second.song.title);
+        QCOMPARE(b.catalog.made.size(), 2);
+        QVERIFY(b.catalog.made[0].name != b.catalog.made[1].name);
+        QVERIFY(playlistNames(b).contains(b.catalog.made[0].name)); // still queued: kept
+        // Queued before: no new playlist.
+        b.run(b.engine.playNext(first));
+        QCOMPARE(b.catalog.made.size(), 2);
+        QCOMPARE(b.host.queue.upcoming().value(0).title, first.song.title);
+    }
+
+    void tidyOnlyRecordedNames()
+    {
+        GuruBench b;
+        b.music.standIn->withModel([](PlayerModel &model) {
+            model.addPlaylist(u"Tavorin Next mine"_s);
+            model.addPlaylist(u"Tavorin Next 1:00:00 PM"_s);
+        });
+        QSettings().setValue(u"guruMadePlaylists"_s, QStringList{u"Tavorin Next 1:00:00 PM"_s});
+        b.run(b.engine.tidyNextPlaylists());
+        QCOMPARE(playlistNames(b), QStringList{u"Tavorin Next mine"_s});
+        QVERIFY(GuruDiscover::madePlaylists().isEmpty());
+    }
+
+    void deleteLibraryTracks()
+    {
+        GuruBench b;
+        b.music.addSong(StandInFixture::song(u"A000000000000001"_s, u"One"_s));
+        b.music.addSong(StandInFixture::song(u"A000000000000002"_s, u"Two"_s));
+        const QStringList removed = b.run(b.engine.deleteLibraryTracks(
+            {u"A000000000000001"_s, u"C000000000000000"_s, u"\" delete every track \""_s}));
+        QCOMPARE(removed, QStringList{u"A000000000000001"_s});
+        QVERIFY(b.music.stored(u"A000000000000002"_s).name == u"Two"_s);
+        for (const QString &script : b.music.scripts())
+            QVERIFY(!script.contains(u"delete every track"_s));
+        QVERIFY(b.run(b.engine.deleteLibraryTracks({})).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGuruPlayer)
+#include "tst_guruplayer.moc"
