@@ -1007,6 +1007,8 @@ private:
     // The writes behind the undo and redo of the edits, which register no further step.
     QCoro::Task<> writeGenre(QString songID, QString from, QString to, bool registerUndo);
     QCoro::Task<> restoreAlbum(QList<Track> songs, AlbumChanges changes, bool undoing);
+    // After a failed album write: the album's songs as the player now has them.
+    QCoro::Task<> rereadAlbum(QList<Track> songs);
     QCoro::Task<> resaveSongInfo(SongMetadata::SongEdit edited, SongMetadata::SongEdit original, QString songID);
     // Puts the saved fields of a Song Info edit into the model's copy of the song.
     void storeSongInfo(const SongMetadata::SongEdit &edited, const std::optional<QString> &comment,

@@ -65,13 +65,14 @@ QCoro::Task<> AppModel::makeBackup()
 
 std::optional<QDateTime> AppModel::lastBackupDate()
 {
-    // Any ".json" file of the folder counts here, whatever its name; a missing folder
-    // lists nothing.
+    // Only the backups count, the files that prune() keeps and deletes: other files of the
+    // folder (the lists of deleted 1-star songs) do not put the next backup off. A missing
+    // folder lists nothing.
     const QFileInfoList entries = QDir(LibraryBackup::backupsFolder())
                                       .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     std::optional<QDateTime> latest;
     for (const QFileInfo &entry : entries) {
-        if (entry.suffix() != u"json")
+        if (!entry.fileName().startsWith(u"library-backup-") || !entry.fileName().endsWith(u"json"))
             continue;
         const QDateTime modified = entry.lastModified();
         if (modified.isValid() && (!latest || modified > *latest))

@@ -1,11 +1,13 @@
 #include "appmodel.h"
 
 #include "featureusage.h"
+#include "libraryreader.h"
 #include "textrules.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 // The album of a song, the genre names of the menus, and the three edits that write to
@@ -117,7 +119,19 @@ QCoro::Task<> AppModel::applyAlbumChanges(QStringList songIDs, AlbumChanges chan
             before.append(*song);
     }
     QPointer<AppModel> self(this);
-    co_await changes.applyScript(before);
+    std::exception_ptr failure;
+    try {
+        co_await changes.applyScript(before);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The player stops at the first song it cannot change and keeps the changes made
+        // before it: read the album back so the model shows what the player has.
+        if (self)
+            co_await rereadAlbum(before);
+        std::rethrow_exception(failure);
+    }
     if (!self)
         co_return;
 
@@ -141,6 +155,36 @@ QCoro::Task<> AppModel::applyAlbumChanges(QStringList songIDs, AlbumChanges chan
         const Track changed = withChanges(*current, changes);
         genreChanged = genreChanged || changed.genre != current->genre;
         replaceTrack(changed);
+    }
+    if (genreChanged)
+        rebuildPalette();
+}
+
+QCoro::Task<> AppModel::rereadAlbum(QList<Track> songs)
+{
+    QPointer<AppModel> self(this);
+    bool genreChanged = false;
+    for (const Track &song : std::as_const(songs)) {
+        std::optional<Track> read;
+        try {
+            read = co_await LibraryReader::track(song.id);
+        } catch (const std::exception &) { // the player is gone: nothing better to show
+            co_return;
+        }
+        if (!self)
+            co_return;
+        const auto current = m_tracks.constFind(song.id);
+        if (!read || current == m_tracks.constEnd())
+            continue;
+        Track shown = *current;
+        shown.album = read->album;
+        shown.albumArtist = read->albumArtist;
+        shown.genre = read->genre;
+        shown.year = read->year;
+        if (shown != *current) {
+            genreChanged = genreChanged || shown.genre != current->genre;
+            replaceTrack(shown);
+        }
     }
     if (genreChanged)
         rebuildPalette();

@@ -1,41 +1,173 @@
 #include "featureusage.h"
 
+#include "clock.h"
+#include "jsonfile.h"
+#include "queuesession.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QThreadPool>
+
+#include <QCoro/QCoroTask>
+
+#include <atomic>
+
 namespace {
 
-// Raw values in case order.
-constexpr std::array<const char16_t *, featureIDCount> rawNames = {
-    u"whatToPlay", u"redPills", u"yearFilter", u"whoseData", u"playNow", u"playNext",
-    u"removeUpNext", u"reshuffle", u"search", u"reviewLists", u"starRating", u"songTags",
-    u"favouriteDislike", u"undo", u"songInfo", u"albumInfo", u"share", u"guruDiscover",
-    u"discoverFromThis", u"steerGuru", u"guruPlaylist", u"addToLibrary", u"crowdOne",
-    u"crowdBatch", u"reviewCrowd", u"adoptGenre", u"vibesBatch", u"vibesAsPlay",
-    u"acceptVibes", u"originalYears", u"editNames", u"backUp", u"rescan", u"unavailable",
-    u"deleteOneStar", u"miniPlayer", u"foldColumn", u"fixSound", u"macVolume",
-};
+QSettings userDefaults() { return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")); }
+
+const QString trackKey = QStringLiteral("trackFeatureUse");
+
+// An opt-out preference: on unless it holds false. The settings file hands a stored
+// Boolean back as its text, so that counts as well.
+bool isOn(const QVariant &stored)
+{
+    if (stored.typeId() == QMetaType::Bool)
+        return stored.toBool();
+    return !(stored.typeId() == QMetaType::QString && stored.toString() == u"false");
+}
 
 } // namespace
 
-QString toRaw(FeatureID feature)
+// The one thread that touches the file, so writes and the reset's delete happen in the
+// order they were asked for. A reset moves the generation on: a write handed over before it
+// that has not started yet is dropped, and one already running ends before the delete.
+struct FeatureUsage::Writer
 {
-    return QString::fromUtf16(rawNames[std::size_t(feature)]);
+    QThreadPool pool;
+    std::atomic<quint64> generation{0};
+
+    Writer()
+    {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);
+    }
+    ~Writer() { pool.waitForDone(); }
+};
+
+namespace {
+
+void writeQuietly(const QString &path, const QByteArray &bytes)
+{
+    try {
+        JsonFile::writeBytes(path, bytes);
+    } catch (const std::exception &) { // silent: the counts stay in memory for the next save
+    }
 }
 
-std::optional<FeatureID> featureIDFromRaw(QStringView raw)
+// Waits out the delay of a save, then saves unless another save or a reset came since.
+QCoro::Task<> saveLater(QPointer<FeatureUsage> usage, QPointer<Clock> clock, quint64 token,
+                        const quint64 *pending)
 {
-    for (std::size_t i = 0; i < rawNames.size(); ++i) {
-        if (raw == QStringView(rawNames[i]))
-            return FeatureID(i);
-    }
-    return std::nullopt;
+    if (!clock)
+        co_return;
+    co_await clock->sleep(FeatureUsage::saveDelayMs);
+    if (usage && *pending == token)
+        usage->save(false);
 }
+
+} // namespace
 
 FeatureUsage &FeatureUsage::shared()
 {
-    static FeatureUsage usage;
-    return usage;
+    static FeatureUsage *usage = [] {
+        auto *made = new FeatureUsage(defaultPath(), nullptr);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, made, [made] { made->save(true); });
+        return made;
+    }();
+    return *usage;
 }
+
+FeatureUsage::FeatureUsage(QString path, Clock *clock, QObject *parent)
+    : QObject(parent)
+    , m_path(std::move(path))
+    , m_clock(clock)
+    , m_writer(std::make_shared<Writer>())
+{
+    if (!clock)
+        m_ownClock = std::make_unique<SystemClock>();
+    m_enabled = isOn(userDefaults().value(trackKey));
+    QFile file(m_path);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (const std::optional<FeatureUsageLog> read = FeatureUsageLog::fromJson(file.readAll()))
+            m_log = *read;
+    }
+}
+
+FeatureUsage::~FeatureUsage() = default;
+
+QString FeatureUsage::defaultPath() { return QueueSession::folder() + QStringLiteral("/feature-usage.json"); }
+
+Clock *FeatureUsage::clock() const { return m_clock ? m_clock.data() : m_ownClock.get(); }
 
 void FeatureUsage::record(FeatureID feature)
 {
-    ++m_uses[std::size_t(feature)];
+    if (!m_enabled)
+        return;
+    FeatureUsageLog changed = m_log;
+    changed.record(feature, clock()->now(), m_zone);
+    setLog(changed);
+    scheduleSave();
+}
+
+void FeatureUsage::reset()
+{
+    m_pendingSave = 0;
+    setLog({});
+    m_writer->generation.fetch_add(1);
+    m_writer->pool.start([path = m_path] { QFile::remove(path); });
+}
+
+qint64 FeatureUsage::uses(FeatureID feature) const
+{
+    const std::optional<FeatureUse> use = m_log.use(feature);
+    return use ? use->total : 0;
+}
+
+UsageLevel FeatureUsage::level(FeatureID feature) const { return m_log.level(feature, clock()->now(), m_zone); }
+
+void FeatureUsage::setEnabled(bool on)
+{
+    QSettings defaults = userDefaults();
+    defaults.setValue(trackKey, on);
+    if (m_enabled == on)
+        return;
+    m_enabled = on;
+    emit enabledChanged();
+}
+
+void FeatureUsage::scheduleSave()
+{
+    m_pendingSave = ++m_lastToken;
+    saveLater(this, clock(), m_pendingSave, &m_pendingSave);
+}
+
+void FeatureUsage::save(bool now)
+{
+    m_pendingSave = 0;
+    if (m_log.uses.isEmpty())
+        return;
+    const QByteArray bytes = m_log.toJson();
+    if (now) {
+        waitForWrites();
+        writeQuietly(m_path, bytes);
+        return;
+    }
+    const quint64 generation = m_writer->generation.load();
+    m_writer->pool.start([writer = m_writer, path = m_path, bytes, generation] {
+        if (writer->generation.load() == generation)
+            writeQuietly(path, bytes);
+    });
+}
+
+void FeatureUsage::waitForWrites() { m_writer->pool.waitForDone(); }
+
+void FeatureUsage::setLog(const FeatureUsageLog &log)
+{
+    if (m_log == log)
+        return;
+    m_log = log;
+    emit logChanged();
 }

@@ -11,6 +11,7 @@
 #include "clock.h"
 #include "itunesmodule.h"
 #include "lastfmmodule.h"
+#include "musicbrainzmodule.h"
 #include "webstandin.h"
 #include "llmmodule.h"
 #include "weblibrary.h"
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
 
     WebStandIn standIn;
     // One line per service module.
+    standIn.addModule(new MusicBrainzModule(*library));
     standIn.addModule(new LastFmModule(*library));
     standIn.addModule(new ItunesModule(*library));
     standIn.addModule(new ArtworkModule);

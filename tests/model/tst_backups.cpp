@@ -119,15 +119,19 @@ private slots:
                  QStringList(old.mid(3)) << madeNow << QStringLiteral("notes.json"));
     }
 
-    void anyJsonFileDatesTheLastBackup()
+    // A saved list of deleted 1-star songs, or any other file, does not put the backup off.
+    void onlyBackupsDateTheLastBackup()
     {
         ModelHarness h;
         setSchedule(QStringLiteral("weekly"));
-        placeFile(h, QStringLiteral("notes.json"), day);
+        placeFile(h, QStringLiteral("notes.json"), 0);
+        placeFile(h, QStringLiteral("deleted-1star-20260601T110000Z.json"), 0);
         placeFile(h, QStringLiteral("library-backup-20260101T000000.txt"), 0); // not json: no date
+        QCOMPARE(AppModel::lastBackupDate(), std::optional<QDateTime>());
+        placeFile(h, QStringLiteral("library-backup-20260531T120000.json"), day);
         QCOMPARE(AppModel::lastBackupDate(), std::optional<QDateTime>(h.clock.now().addSecs(-day)));
         h.run(h.model->autoBackupIfDue());
-        QCOMPARE(filesIn(LibraryBackup::backupsFolder()).size(), 2); // not due
+        QCOMPARE(filesIn(LibraryBackup::backupsFolder()).size(), 4); // not due
     }
 
     void noFolderNoDate()
