@@ -25,6 +25,10 @@ CrowdFetcher::CrowdFetcher(LastFm *lastfm, AppleCatalog *catalog, Clock *clock, 
 {
 }
 
+LastFm *CrowdFetcher::lastfm() const { return m_lastfm; }
+
+AppleCatalog *CrowdFetcher::catalog() const { return m_catalog; }
+
 void CrowdFetcher::start(const QList<Track> &items, const QList<Track> &calibration, bool apple, CrowdStore *store, Completion completion)
 {
     if (m_state == State::running)

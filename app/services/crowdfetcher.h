@@ -62,6 +62,8 @@ public:
     [[nodiscard]] const QStringList &batchIDs() const { return m_batchIDs; }
     [[nodiscard]] const QList<Item> &queue() const { return m_queue; }
     [[nodiscard]] bool isRunning() const { return m_state == State::running; }
+    [[nodiscard]] LastFm *lastfm() const;
+    [[nodiscard]] AppleCatalog *catalog() const;
 
     // Starts a batch: the calibration songs (Last.fm only), then the songs asked for.
     // Ignored while running; from paused the old queue is dropped.

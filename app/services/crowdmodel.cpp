@@ -164,6 +164,20 @@ Stars CrowdModel::stars(double score)
 
 CrowdModel::Fit CrowdModel::fit(const QList<CrowdInput> &inputs, const QHash<QString, Stars> &stars)
 {
+    std::array<int, 5> counts{};
+    for (const Stars s : stars) {
+        if (s != Stars::unrated)
+            ++counts[std::size_t(toRaw(s) - 1)];
+    }
+    QList<Stars> inputStars;
+    inputStars.reserve(inputs.size());
+    for (const CrowdInput &input : inputs)
+        inputStars.append(stars.value(input.id, Stars::unrated));
+    return fit(inputs, inputStars, counts);
+}
+
+CrowdModel::Fit CrowdModel::fit(const QList<CrowdInput> &inputs, const QList<Stars> &inputStars, const std::array<int, 5> &starCounts)
+{
     const std::vector<double> blended = blend(inputs);
     std::vector<std::pair<double, int>> withSignal;
     withSignal.reserve(blended.size());
@@ -173,13 +187,7 @@ CrowdModel::Fit CrowdModel::fit(const QList<CrowdInput> &inputs, const QHash<QSt
     }
     std::vector<double> percentile(blended.size(), absent);
     rank(withSignal, percentile);
-
-    std::array<int, 5> counts{};
-    for (const Stars s : stars) {
-        if (s != Stars::unrated)
-            ++counts[std::size_t(toRaw(s) - 1)];
-    }
-    const std::array<double, 3> t = thresholds(counts);
+    const std::array<double, 3> t = thresholds(starCounts);
 
     Fit result;
     result.scores.reserve(qsizetype(withSignal.size()));
@@ -189,11 +197,11 @@ CrowdModel::Fit CrowdModel::fit(const QList<CrowdInput> &inputs, const QHash<QSt
             continue;
         const double score = estimate(percentile[std::size_t(i)], t);
         result.scores.insert(inputs[i].id, score);
-        const auto own = stars.constFind(inputs[i].id);
-        if (own == stars.constEnd() || *own == Stars::unrated)
+        const Stars own = inputStars.value(i, Stars::unrated);
+        if (own == Stars::unrated)
             continue;
         ++samples;
-        const int difference = std::abs(toRaw(CrowdModel::stars(score)) - toRaw(*own));
+        const int difference = std::abs(toRaw(CrowdModel::stars(score)) - toRaw(own));
         exact += difference == 0;
         withinOne += difference <= 1;
     }

@@ -77,6 +77,10 @@ struct CrowdModel
     friend bool operator==(const CrowdModel &, const CrowdModel &) = default;
 
     [[nodiscard]] static Fit fit(const QList<CrowdInput> &inputs, const QHash<QString, Stars> &stars);
+    // The same with the user's stars of each input (parallel to inputs) and the counts of
+    // 1 to 5 stars over the whole library, as the store has them at hand.
+    [[nodiscard]] static Fit fit(const QList<CrowdInput> &inputs, const QList<Stars> &inputStars,
+                                 const std::array<int, 5> &starCounts);
     // Rounded half away from zero and held within 2 to 5 stars.
     [[nodiscard]] static Stars stars(double score);
     // The cumulative shares of the user's 1-2, 1-3 and 1-4 star songs (counts of 1 to 5 stars).

@@ -16,21 +16,84 @@ QString defaultPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Tavorin/crowd.json"_s;
 }
 
-QHash<QString, int> songsPerArtist(const QHash<QString, Track> &library)
+// JSON text pieces for the direct writer.
+void appendString(QByteArray &out, const QString &text)
 {
-    QHash<QString, int> counts;
-    for (const Track &track : library)
-        ++counts[track.artist.toLower()];
-    return counts;
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (uchar(c) < 0x20) {
+                out += "\\u00";
+                out += QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
 }
 
-QHash<QString, Stars> starsOf(const QHash<QString, Track> &library)
+void appendKey(QByteArray &out, const QString &key)
 {
-    QHash<QString, Stars> stars;
-    stars.reserve(library.size());
-    for (auto it = library.cbegin(); it != library.cend(); ++it)
-        stars.insert(it.key(), it->stars());
-    return stars;
+    appendString(out, key);
+    out += ':';
+}
+
+void appendTags(QByteArray &out, const LastFm::TagMap &tags)
+{
+    out += '{';
+    bool first = true;
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it) {
+        if (!std::exchange(first, false))
+            out += ',';
+        appendKey(out, it.key());
+        out += QByteArray::number(it.value());
+    }
+    out += '}';
+}
+
+void appendRecord(QByteArray &out, const CrowdRecord &record)
+{
+    out += "{\"fetchedAt\":";
+    appendString(out, CrowdRecord::dateText(record.fetchedAt));
+    if (record.appleGenre) {
+        out += ",\"appleGenre\":";
+        appendString(out, *record.appleGenre);
+    }
+    if (record.listeners)
+        out += ",\"listeners\":" + QByteArray::number(*record.listeners);
+    if (record.playcount)
+        out += ",\"playcount\":" + QByteArray::number(*record.playcount);
+    if (record.songTags) {
+        out += ",\"songTags\":";
+        appendTags(out, *record.songTags);
+    }
+    if (record.lastfmChecked)
+        out += *record.lastfmChecked ? ",\"lastfmChecked\":true" : ",\"lastfmChecked\":false";
+    if (record.appleTries)
+        out += ",\"appleTries\":" + QByteArray::number(*record.appleTries);
+    out += '}';
+}
+
+template<typename Map, typename Write>
+void appendObject(QByteArray &out, const Map &map, Write write)
+{
+    out += '{';
+    bool first = true;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!std::exchange(first, false))
+            out += ',';
+        appendKey(out, it.key());
+        write(it.value());
+    }
+    out += '}';
 }
 
 QList<QPair<QString, qint64>> pairs(const LastFm::TagMap &tags)
@@ -125,27 +188,30 @@ bool CrowdStore::setFromJson(const QJsonObject &object)
     return true;
 }
 
-QJsonObject CrowdStore::toJson() const
+QByteArray CrowdStore::toJsonBytes() const
 {
-    QJsonObject records;
-    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it)
-        records.insert(it.key(), it->toJson());
-    QJsonObject genres;
-    for (auto it = m_albumGenres.cbegin(); it != m_albumGenres.cend(); ++it)
-        genres.insert(it.key(), it.value());
-    QJsonObject overrides;
-    for (auto it = m_mapping.overrides.cbegin(); it != m_mapping.overrides.cend(); ++it)
-        overrides.insert(it.key(), it.value());
-    QJsonObject artists;
-    for (auto it = m_artists.cbegin(); it != m_artists.cend(); ++it)
-        artists.insert(it.key(), it->toJson());
-    return {{u"records"_s, records}, {u"albumGenres"_s, genres}, {u"overrides"_s, overrides}, {u"artists"_s, artists}};
+    QByteArray out;
+    out.reserve(m_records.size() * 200 + 1024);
+    out += "{\"records\":";
+    appendObject(out, m_records, [&out](const CrowdRecord &record) { appendRecord(out, record); });
+    out += ",\"albumGenres\":";
+    appendObject(out, m_albumGenres, [&out](const QString &genre) { appendString(out, genre); });
+    out += ",\"overrides\":";
+    appendObject(out, m_mapping.overrides, [&out](const QString &genre) { appendString(out, genre); });
+    out += ",\"artists\":";
+    appendObject(out, m_artists, [&out](const LastFm::ArtistInfo &info) {
+        out += "{\"topPlays\":" + QByteArray::number(info.topPlays) + ",\"tags\":";
+        appendTags(out, info.tags);
+        out += '}';
+    });
+    out += '}';
+    return out;
 }
 
 void CrowdStore::save() const
 {
     try {
-        JsonFile::writeBytes(m_path, QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
+        JsonFile::writeBytes(m_path, toJsonBytes());
     } catch (const JsonFile::WriteError &) {
         // Silent by design: the records stay in memory and the next save tries again.
     }
@@ -208,49 +274,70 @@ void CrowdStore::learnMapping(const QHash<QString, Track> &library)
     emit mappingChanged();
 }
 
-QList<CrowdInput> CrowdStore::inputs(const QHash<QString, Track> &library) const
+CrowdStore::FitInputs CrowdStore::fitInputs(const QHash<QString, Track> &library) const
 {
-    const QHash<QString, int> perArtist = songsPerArtist(library);
-    QList<CrowdInput> inputs;
-    inputs.reserve(m_records.size());
+    FitInputs fit;
+    // Songs are counted under the artist as written; each distinct name is lowercased once.
+    QHash<QString, int> perName;
+    for (const Track &track : library) {
+        ++perName[track.artist];
+        const Stars stars = track.stars();
+        if (stars != Stars::unrated)
+            ++fit.starCounts[std::size_t(toRaw(stars) - 1)];
+    }
+    QHash<QString, QString> lowered;
+    lowered.reserve(perName.size());
+    for (auto it = perName.cbegin(); it != perName.cend(); ++it) {
+        const QString lower = it.key().toLower();
+        lowered.insert(it.key(), lower);
+        fit.songsPerArtist[lower] += it.value();
+    }
+    fit.inputs.reserve(m_records.size());
+    fit.stars.reserve(m_records.size());
     for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
         const auto song = library.constFind(it.key());
         if (song == library.constEnd())
             continue;
-        const QString artist = song->artist.toLower();
+        const QString artist = lowered.value(song->artist);
         const auto facts = m_artists.constFind(artist);
-        inputs.append(CrowdInput(it.key(), artist, it->playcount, it->listeners,
-                                 facts == m_artists.constEnd() ? std::nullopt : std::optional<qint64>(facts->topPlays),
-                                 perArtist.value(artist, 1)));
+        CrowdInput input;
+        input.id = it.key();
+        input.artist = artist; // already lowercased
+        input.plays = it->playcount;
+        input.listeners = it->listeners;
+        if (facts != m_artists.constEnd())
+            input.artistTopPlays = facts->topPlays;
+        input.songsInLibrary = fit.songsPerArtist.value(artist, 1);
+        fit.inputs.append(std::move(input));
+        fit.stars.append(song->stars());
     }
-    return inputs;
+    return fit;
 }
 
 void CrowdStore::recomputeScores(const QHash<QString, Track> &library)
 {
-    CrowdModel::Fit fit = CrowdModel::fit(inputs(library), starsOf(library));
-    setModel(fit.model);
-    setScores(std::move(fit.scores));
+    const FitInputs fit = fitInputs(library);
+    CrowdModel::Fit result = CrowdModel::fit(fit.inputs, fit.stars, fit.starCounts);
+    setModel(result.model);
+    setScores(std::move(result.scores));
 }
 
 std::optional<double> CrowdStore::streamedScore(const QString &id, const QString &artist, qint64 listeners, qint64 plays,
                                                 std::optional<qint64> artistTopPlays, const QHash<QString, Track> &library) const
 {
-    QList<CrowdInput> all = inputs(library);
+    FitInputs fit = fitInputs(library);
     const QString lowered = artist.toLower();
     if (!artistTopPlays) {
         const auto facts = m_artists.constFind(lowered);
         if (facts != m_artists.constEnd())
             artistTopPlays = facts->topPlays;
     }
-    int songs = 0;
-    for (const Track &track : library)
-        songs += track.artist.toLower() == lowered;
     const QString key = u"streamed:"_s + id;
-    all.append(CrowdInput(key, lowered, plays, listeners, artistTopPlays, qMax(songs, 1)));
-    const CrowdModel::Fit fit = CrowdModel::fit(all, starsOf(library));
-    const auto score = fit.scores.constFind(key);
-    if (score == fit.scores.constEnd())
+    fit.inputs.append(CrowdInput(key, lowered, plays, listeners, artistTopPlays, qMax(fit.songsPerArtist.value(lowered), 1)));
+    fit.stars.append(Stars::unrated);
+    const CrowdModel::Fit result = CrowdModel::fit(fit.inputs, fit.stars, fit.starCounts);
+    const auto score = result.scores.constFind(key);
+    if (score == result.scores.constEnd())
         return std::nullopt;
     return *score;
 }

@@ -41,7 +41,9 @@ public:
     void load();
     // Writes crowd.json atomically; failures are silent (the records stay in memory).
     void save() const;
-    [[nodiscard]] QJsonObject toJson() const;
+    // The compact JSON text of the file, written directly (a QJsonObject of 100,000 records
+    // is slow to build).
+    [[nodiscard]] QByteArray toJsonBytes() const;
     // Replaces the store's records, album genres, overrides and artists from a file's
     // object; false (nothing changed) when it does not decode.
     bool setFromJson(const QJsonObject &object);
@@ -69,8 +71,16 @@ public:
     };
     [[nodiscard]] std::optional<TagSources> tagSources(const Track &track) const;
 
-    // The fit's inputs and the user's stars.
-    [[nodiscard]] QList<CrowdInput> inputs(const QHash<QString, Track> &library) const;
+    // The fit's inputs (records of library songs), each song's stars and the library's
+    // counts of 1 to 5 stars.
+    struct FitInputs
+    {
+        QList<CrowdInput> inputs;
+        QList<Stars> stars;
+        std::array<int, 5> starCounts{};
+        QHash<QString, int> songsPerArtist; // lowercased artist -> library songs
+    };
+    [[nodiscard]] FitInputs fitInputs(const QHash<QString, Track> &library) const;
 
 signals:
     void recordsChanged();
