@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -74,6 +76,7 @@ void VibeStore::setData(const VibeLookupStore &data)
     if (m_data == data)
         return;
     m_data = data;
+    m_songBytes.clear();
     emit dataChanged();
 }
 
@@ -128,12 +131,43 @@ void VibeStore::keepAside()
     qCWarning(lcVibeStore, "vibe-suggestions.json could not be read nor kept aside; it will not be written over");
 }
 
+QByteArray VibeStore::fileBytes()
+{
+    // A batch saves after every call: with a thousand songs in the store, writing every
+    // song's JSON again each time would cost far more than the calls. The file is the
+    // store's JSON with the songs object spliced in from the kept parts.
+    VibeLookupStore rest = m_data;
+    rest.songs.clear();
+    QByteArray bytes = rest.toJson();
+    const QByteArray emptySongs = QByteArrayLiteral("\"songs\":{}");
+    const qsizetype at = bytes.indexOf(emptySongs);
+    if (at < 0)
+        return m_data.toJson();
+    QByteArray songs = QByteArrayLiteral("\"songs\":{");
+    bool first = true;
+    for (auto song = m_data.songs.constBegin(); song != m_data.songs.constEnd(); ++song) {
+        auto kept = m_songBytes.find(song.key());
+        if (kept == m_songBytes.end()) {
+            const QByteArray key = QJsonDocument(QJsonArray{song.key()}).toJson(QJsonDocument::Compact);
+            kept = m_songBytes.insert(song.key(), key.mid(1, key.size() - 2) + ':'
+                                                      + QJsonDocument(song->toJson()).toJson(QJsonDocument::Compact));
+        }
+        if (!first)
+            songs += ',';
+        first = false;
+        songs += *kept;
+    }
+    songs += '}';
+    bytes.replace(at, emptySongs.size(), songs);
+    return bytes;
+}
+
 void VibeStore::save()
 {
     if (m_filePath.isEmpty() || m_saveBlocked)
         return;
     try {
-        JsonFile::writeBytes(m_filePath, m_data.toJson());
+        JsonFile::writeBytes(m_filePath, fileBytes());
     } catch (const JsonFile::WriteError &error) {
         qCWarning(lcVibeStore, "%s", qUtf8Printable(error.description()));
     }
@@ -146,26 +180,29 @@ void VibeStore::decide(const QString &vibe, const QString &songID, SuggestionSta
 
 void VibeStore::decide(const QString &vibe, const QString &songID, SuggestionStatus status, const QDateTime &at)
 {
-    VibeLookupStore changed = m_data;
-    if (!changed.setStatus(vibe, songID, status, at))
+    if (!m_data.setStatus(vibe, songID, status, at))
         return;
-    setData(changed);
+    m_songBytes.remove(songID);
+    emit dataChanged();
     save();
 }
 
 void VibeStore::setBalance(std::optional<double> amount)
 {
-    VibeLookupStore changed = m_data;
-    changed.setBalance(amount, now());
-    setData(changed);
+    // The songs do not change: their kept parts of the file stay.
+    const VibeLookupStore before = m_data;
+    m_data.setBalance(amount, now());
+    if (!(m_data == before))
+        emit dataChanged();
     save();
 }
 
 void VibeStore::resetMonth()
 {
-    VibeLookupStore changed = m_data;
-    changed.resetMonth(now());
-    setData(changed);
+    const VibeMonth before = m_data.month;
+    m_data.resetMonth(now());
+    if (!(m_data.month == before))
+        emit dataChanged();
     save();
 }
 
@@ -300,6 +337,7 @@ QCoro::Task<VibeStore::Result> VibeStore::lookUp(Track track, VibeSongFacts fact
         for (const TagDefinition &vibe : std::as_const(vibes))
             names.append(vibe.name);
         made = m_data.record(parsed->answer, track.id, lookup, settings, names, excluding, now());
+        m_songBytes.remove(track.id);
         emit dataChanged();
         save();
     } else {

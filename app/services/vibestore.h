@@ -143,6 +143,8 @@ private:
     // Charges a call whose answer is not recorded, and saves.
     void charge(const VibeUsage &usage, double cost);
     void keepAside();
+    // The file's bytes; each song's part is serialised again only after it changed.
+    [[nodiscard]] QByteArray fileBytes();
 
     QPointer<Clock> m_clock;
     QPointer<ClaudeAPI> m_api;
@@ -150,4 +152,6 @@ private:
     QString m_filePath;
     QString m_keptAside;
     bool m_saveBlocked = false;
+    // Song ID -> its record as written last; dropped when the song changes.
+    QHash<QString, QByteArray> m_songBytes;
 };

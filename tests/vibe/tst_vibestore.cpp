@@ -285,6 +285,10 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QVERIFY(QFile::exists(f.store->filePath()));
         QCOMPARE(f.store->data().songs.value(QStringLiteral("A")).suggestions.first().decidedAt, f.clock.now());
+        VibeStore again(&f.clock, f.api.get());
+        again.setFilePath(f.store->filePath());
+        again.load();
+        QCOMPARE(again.data(), f.store->data());
     }
 
     void factsFollowTheSettings()
