@@ -37,6 +37,6 @@ private:
     QUrl m_artwork{QStringLiteral("https://is1-ssl.mzstatic.com/")};
     QUrl m_catalog{QStringLiteral("https://api.music.apple.com/")};
     QUrl m_musicbrainz{QStringLiteral("https://musicbrainz.org/")};
-    QUrl m_llm{QStringLiteral("https://api.openai.com/")};
+    QUrl m_llm{QStringLiteral("https://api.anthropic.com/")};
     bool m_standIn = false;
 };
