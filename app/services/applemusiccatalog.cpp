@@ -137,7 +137,9 @@ QCoro::Task<QJsonObject> AppleMusicCatalog::getJson(QString path, QList<QPair<QS
         headers.append({"Music-User-Token", tokens.user.toUtf8()});
     QUrl url = m_base;
     url.setPath(m_base.path() + path);
-    const WebReply reply = co_await send(WebClient::withQuery(url, query), std::nullopt, headers);
+    // Arguments of a co_await are named first: GCC 12 mishandles temporaries around it.
+    const QUrl target = WebClient::withQuery(url, query);
+    const WebReply reply = co_await send(target, std::nullopt, headers);
     if (!reply.isSuccess()) {
         if (reply.status == 401)
             forgetTokens(); // read them again next time: the user may have replaced them
@@ -152,7 +154,8 @@ QCoro::Task<AppleMusicCatalog::Page> AppleMusicCatalog::getPage(QString pathAndQ
     QList<QPair<QString, QString>> items;
     for (const auto &[key, value] : QUrlQuery(url.query(QUrl::FullyEncoded)).queryItems(QUrl::FullyDecoded))
         items.append({key, value});
-    const QJsonObject object = co_await getJson(url.path().sliced(m_base.path().size()), items, user);
+    const QString path = url.path().sliced(m_base.path().size());
+    const QJsonObject object = co_await getJson(path, items, user);
     co_return pageOf(object);
 }
 
@@ -224,7 +227,8 @@ QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::search(QString term, int limi
     const QList<QPair<QString, QString>> query{{QStringLiteral("term"), term},
                                                {QStringLiteral("types"), QStringLiteral("songs")},
                                                {QStringLiteral("limit"), QString::number(limit)}};
-    const QJsonObject object = co_await getJson(catalogPath(QStringLiteral("search")), query);
+    const QString path = catalogPath(QStringLiteral("search"));
+    const QJsonObject object = co_await getJson(path, query);
     co_return songsOf(object.value(QLatin1StringView("results"))
                           .toObject()
                           .value(QLatin1StringView("songs"))
@@ -236,8 +240,11 @@ QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::search(QString term, int limi
 QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::songs(QStringList ids, QStringList *failures)
 {
     QList<CatalogSong> result;
-    for (qsizetype start = 0; start < ids.size(); start += batchSize)
-        result.append(co_await fetchSongs(ids.mid(start, batchSize), failures));
+    for (qsizetype start = 0; start < ids.size(); start += batchSize) {
+        const QStringList batch = ids.mid(start, batchSize);
+        QList<CatalogSong> songs = co_await fetchSongs(batch, failures);
+        result.append(songs);
+    }
     co_return result;
 }
 
@@ -260,7 +267,8 @@ QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::fetchSongs(QStringList ids, Q
     std::optional<CatalogError> error;
     try {
         const QList<QPair<QString, QString>> query{{QStringLiteral("ids"), valid.join(u',')}};
-        const QJsonObject object = co_await getJson(catalogPath(QStringLiteral("songs")), query);
+        const QString path = catalogPath(QStringLiteral("songs"));
+        const QJsonObject object = co_await getJson(path, query);
         co_return songsOf(object.value(QLatin1StringView("data")).toArray());
     } catch (const CatalogError &caught) {
         error = caught;
@@ -272,8 +280,11 @@ QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::fetchSongs(QStringList ids, Q
     }
     co_await m_clock->sleep(halvingPauseMs);
     const qsizetype half = valid.size() / 2;
-    QList<CatalogSong> result = co_await fetchSongs(valid.first(half), failures);
-    result.append(co_await fetchSongs(valid.sliced(half), failures));
+    const QStringList firstHalf = valid.first(half);
+    const QStringList secondHalf = valid.sliced(half);
+    QList<CatalogSong> result = co_await fetchSongs(firstHalf, failures);
+    const QList<CatalogSong> rest = co_await fetchSongs(secondHalf, failures);
+    result.append(rest);
     co_return result;
 }
 
@@ -298,7 +309,8 @@ QCoro::Task<QList<AppleMusicCatalog::LibraryLink>> AppleMusicCatalog::libraryLin
 {
     QList<LibraryLink> links;
     int examined = 0;
-    Page page = co_await getPage(QStringLiteral("v1/me/library/songs?limit=") + QString::number(firstLibraryPage), true);
+    const QString first = QStringLiteral("v1/me/library/songs?limit=") + QString::number(firstLibraryPage);
+    Page page = co_await getPage(first, true);
     while (true) {
         for (const QJsonValue &item : std::as_const(page.data)) {
             ++examined;
@@ -328,7 +340,8 @@ QCoro::Task<QList<AppleMusicCatalog::LibraryLink>> AppleMusicCatalog::libraryLin
             progress(examined);
         if (!page.next)
             co_return links;
-        page = co_await getPage(*page.next, true);
+        const QString next = *page.next;
+        page = co_await getPage(next, true);
         if (page.data.isEmpty())
             co_return links;
     }
@@ -377,7 +390,8 @@ QCoro::Task<std::optional<QString>> AppleMusicCatalog::createPlaylist(QString na
     const WebHeaders headers{{"Content-Type", "application/json"},
                              {"Authorization", "Bearer " + tokens.developer.toUtf8()},
                              {"Music-User-Token", tokens.user.toUtf8()}};
-    const WebReply reply = co_await send(url, QJsonDocument(body).toJson(QJsonDocument::Compact), headers);
+    const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const WebReply reply = co_await send(url, bytes, headers);
     if (!reply.isSuccess())
         throw CatalogError::fromReply(reply);
     const QJsonObject object = parsedObject(reply);

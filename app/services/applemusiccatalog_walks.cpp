@@ -57,7 +57,9 @@ QCoro::Task<AppleMusicCatalog::Page> AppleMusicCatalog::artistView(QString artis
     if (!CatalogSong::isCatalogID(artistID))
         throw CatalogError(CatalogError::Kind::badID);
     const QList<QPair<QString, QString>> none;
-    co_return pageOf(co_await getJson(catalogPath(QStringLiteral("artists/%1/view/%2").arg(artistID, view)), none));
+    const QString path = catalogPath(QStringLiteral("artists/%1/view/%2").arg(artistID, view));
+    const QJsonObject object = co_await getJson(path, none);
+    co_return pageOf(object);
 }
 
 QCoro::Task<std::pair<AppleMusicCatalog::Page, AppleMusicCatalog::Page>> AppleMusicCatalog::artistWithViews(QString artistID)
@@ -65,7 +67,8 @@ QCoro::Task<std::pair<AppleMusicCatalog::Page, AppleMusicCatalog::Page>> AppleMu
     if (!CatalogSong::isCatalogID(artistID))
         throw CatalogError(CatalogError::Kind::badID);
     const QList<QPair<QString, QString>> query{{QStringLiteral("views"), QStringLiteral("similar-artists,top-songs")}};
-    const QJsonObject object = co_await getJson(catalogPath(QStringLiteral("artists/") + artistID), query);
+    const QString path = catalogPath(QStringLiteral("artists/") + artistID);
+    const QJsonObject object = co_await getJson(path, query);
     const QJsonObject views = object.value(QLatin1StringView("data"))
                                   .toArray()
                                   .first()
@@ -80,7 +83,8 @@ QCoro::Task<std::optional<QList<CatalogSong>>> AppleMusicCatalog::topSongsPage(Q
 {
     Page current;
     try {
-        current = co_await artistView(artistID, QStringLiteral("top-songs"));
+        const QString view = QStringLiteral("top-songs");
+        current = co_await artistView(artistID, view);
     } catch (const CatalogError &) {
         co_return std::nullopt;
     }
@@ -99,7 +103,8 @@ QCoro::Task<std::optional<QJsonObject>> AppleMusicCatalog::songWithArtists(QStri
         co_return std::nullopt;
     try {
         const QList<QPair<QString, QString>> query{{QStringLiteral("include"), QStringLiteral("artists")}};
-        const QJsonObject object = co_await getJson(catalogPath(QStringLiteral("songs/") + seedID), query);
+        const QString path = catalogPath(QStringLiteral("songs/") + seedID);
+        const QJsonObject object = co_await getJson(path, query);
         const QJsonArray data = object.value(QLatin1StringView("data")).toArray();
         if (data.isEmpty())
             co_return std::nullopt;
@@ -152,9 +157,11 @@ QCoro::Task<std::optional<AppleMusicCatalog::SeedNeighbourhood>> AppleMusicCatal
     if (artists.isEmpty())
         co_return result;
     const QJsonValue main = artists.first();
-    auto [similarPage, topPage] = co_await artistWithViews(idOf(main));
-    result.artistTop = ArtistSongs{nameOf(main), songsOf(topPage.data), 1, std::nullopt};
-    const QJsonArray direct = co_await directSimilar(std::move(similarPage), std::max(limit, 0));
+    const QString mainID = idOf(main);
+    const std::pair<Page, Page> views = co_await artistWithViews(mainID);
+    result.artistTop = ArtistSongs{nameOf(main), songsOf(views.second.data), 1, std::nullopt};
+    const int wanted = std::max(limit, 0);
+    const QJsonArray direct = co_await directSimilar(views.first, wanted);
 
     QSet<QString> seen{idOf(main)};
     for (const QJsonValue &artist : direct)
@@ -163,7 +170,9 @@ QCoro::Task<std::optional<AppleMusicCatalog::SeedNeighbourhood>> AppleMusicCatal
     for (qsizetype i = 0; i < std::min<qsizetype>(secondRingFrom, direct.size()); ++i) {
         Page page;
         try {
-            page = co_await artistView(idOf(direct.at(i)), QStringLiteral("similar-artists"));
+            const QString id = idOf(direct.at(i));
+            const QString view = QStringLiteral("similar-artists");
+            page = co_await artistView(id, view);
         } catch (const CatalogError &) {
             continue;
         }
@@ -185,7 +194,9 @@ QCoro::Task<std::optional<AppleMusicCatalog::SeedNeighbourhood>> AppleMusicCatal
     auto gathering = std::make_shared<Gathering>();
     const auto fetch = [this](WorkItem item, std::shared_ptr<Gathering> shared) -> QCoro::Task<std::optional<ArtistSongs>> {
         try {
-            const Page page = co_await artistView(idOf(item.artist), QStringLiteral("top-songs"));
+            const QString id = idOf(item.artist);
+            const QString view = QStringLiteral("top-songs");
+            const Page page = co_await artistView(id, view);
             co_return ArtistSongs{nameOf(item.artist), songsOf(page.data), item.hop, item.via};
         } catch (const CatalogError &error) {
             if (!shared->firstError)
@@ -218,11 +229,15 @@ QCoro::Task<QList<AppleMusicCatalog::ArtistSongs>> AppleMusicCatalog::similarArt
     if (artists.isEmpty())
         co_return {};
     const QJsonValue main = artists.first();
-    const QJsonArray direct =
-        co_await directSimilar(co_await artistView(idOf(main), QStringLiteral("similar-artists")), std::max(limit, 0));
+    const QString mainID = idOf(main);
+    const QString similarView = QStringLiteral("similar-artists");
+    const Page firstPage = co_await artistView(mainID, similarView);
+    const int wanted = std::max(limit, 0);
+    const QJsonArray direct = co_await directSimilar(firstPage, wanted);
 
     const auto fetch = [this](WorkItem item, int page) -> QCoro::Task<std::optional<std::pair<int, ArtistSongs>>> {
-        const auto songs = co_await topSongsPage(idOf(item.artist), page);
+        const QString id = idOf(item.artist);
+        const auto songs = co_await topSongsPage(id, page);
         if (!songs)
             co_return std::nullopt;
         co_return std::pair{item.position, ArtistSongs{nameOf(item.artist), *songs, item.hop, item.via}};
@@ -248,7 +263,8 @@ QCoro::Task<QList<AppleMusicCatalog::ArtistSongs>> AppleMusicCatalog::similarArt
     for (qsizetype i = start; i < std::min<qsizetype>(start + windowSize, direct.size()); ++i) {
         Page page;
         try {
-            page = co_await artistView(idOf(direct.at(i)), QStringLiteral("similar-artists"));
+            const QString id = idOf(direct.at(i));
+            page = co_await artistView(id, similarView);
         } catch (const CatalogError &) {
             continue;
         }

@@ -151,14 +151,17 @@ QCoro::Task<QList<CatalogSong>> SongIDFinder::searchWithRetry(QString term, int 
 
 QCoro::Task<SongIDRecord> SongIDFinder::searchRecord(Track track)
 {
-    const QList<CatalogSong> first = co_await searchWithRetry(CatalogMatcher::searchTerm(track), 10);
+    const QString term = CatalogMatcher::searchTerm(track);
+    const QList<CatalogSong> first = co_await searchWithRetry(term, 10);
     const auto firstChoice = CatalogMatcher::rank(candidatesOf(first), track);
     if (firstChoice && firstChoice->confidence >= MatchConfidence::likely) {
         if (const CatalogSong *song = songWithID(first, firstChoice->candidate.id))
             co_return recordFor(*song, firstChoice->confidence, m_clock->now());
     }
     QList<CatalogSong> all = first;
-    all.append(co_await searchWithRetry(CatalogMatcher::baseTitle(track.title), 25));
+    const QString title = CatalogMatcher::baseTitle(track.title);
+    const QList<CatalogSong> more = co_await searchWithRetry(title, 25);
+    all.append(more);
     auto choice = firstChoice;
     const auto second = CatalogMatcher::rank(candidatesOf(all), track);
     if (second && (!choice || choice->confidence < second->confidence))
@@ -252,10 +255,11 @@ QCoro::Task<bool> SongIDFinder::readLinks(SongIDStore &store)
     QPointer<SongIDFinder> self(this);
     QList<AppleMusicCatalog::LibraryLink> links;
     try {
-        links = co_await catalog().libraryLinks([self](int count) {
+        const std::function<void(int)> progress = [self](int count) {
             if (self)
                 self->setPhase({Phase::Kind::readingLibrary, count, 0, {}});
-        });
+        };
+        links = co_await catalog().libraryLinks(progress);
     } catch (const CatalogError &error) {
         fail(store, error.description());
         co_return false;
