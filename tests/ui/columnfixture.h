@@ -7,6 +7,7 @@
 #include "uimodelfixture.h"
 
 #include "queueengine.h"
+#include "releasemarker.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -30,6 +31,19 @@ public:
     // The library song at this position in ID order.
     Q_INVOKABLE [[nodiscard]] QString songID(int index) const { return m_ids.value(index); }
     [[nodiscard]] Track track(int index) const { return model().tracks().value(songID(index)); }
+
+    // The position of the first song whose Comments hold a release marker earlier than its
+    // Year; -1 when there is none.
+    Q_INVOKABLE [[nodiscard]] int songWithEarlierRelease() const
+    {
+        for (int i = 0; i < m_ids.size(); ++i) {
+            const Track t = track(i);
+            const auto marker = ReleaseMarker::year(t.comment);
+            if (marker && t.year && *marker < *t.year)
+                return i;
+        }
+        return -1;
+    }
 
     // The player plays the song, and the model is told.
     Q_INVOKABLE void play(int index)

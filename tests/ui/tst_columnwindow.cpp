@@ -2,6 +2,7 @@
 // the demo library, under Xvfb with OpenGL, while a list plays: driven by the mouse (a
 // drag that reorders Up Next, a row's menu, pills that tag the shown song, a streamed
 // song). Screenshots go to $SCREENSHOT_DIR; the test asserts what a property can tell.
+#include "claudestripview.h"
 #include "columnfixture.h"
 #include "thissongview.h"
 #include "uifonts.h"
@@ -207,6 +208,33 @@ private slots:
         shoot(QStringLiteral("panel-tags.png"));
         click(QStringLiteral("backToPlaying"));
         QVERIFY(!songView()->isOther());
+    }
+
+    void claudeSuggestions()
+    {
+        // Three open suggestions for the playing song: pills, then Accept All.
+        const QString id = m_songs->songID(0);
+        QStringList names;
+        for (const NameKey &key : m_base->model->shownNames(QStringLiteral("Vibe"))) {
+            if (m_base->model->pillStateOf(key.rawValue()) == QLatin1String("off"))
+                names << m_base->model->displayName(key);
+            if (names.size() == 3)
+                break;
+        }
+        VibeLookupStore store = m_base->model->vibeStore()->data();
+        for (const QString &name : names)
+            store.songs[id].append(VibeSuggestion{name, SuggestionStatus::pending, std::nullopt});
+        m_base->model->vibeStore()->setData(store);
+        settle();
+        auto *strip = m_window->findChild<ClaudeStripView *>();
+        QVERIFY(strip);
+        QTRY_COMPARE(strip->mode(), QStringLiteral("suggestions"));
+        QCOMPARE(strip->suggestions().size(), 3);
+        shoot(QStringLiteral("panel-claude.png"));
+        click(QStringLiteral("acceptAll"));
+        for (const QString &name : names)
+            QTRY_COMPARE(m_base->model->pillStateOf(NameKey(name).rawValue()), QStringLiteral("include"));
+        QTRY_COMPARE(strip->mode(), QStringLiteral("status"));
     }
 
     void streamedSong()

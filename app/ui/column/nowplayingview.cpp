@@ -162,20 +162,14 @@ void NowPlayingView::rate(int stars)
 
 void NowPlayingView::toggleFavourite()
 {
-    if (!m_model || !m_model->nowPlaying())
-        return;
-    const auto copy = m_model->tracks().constFind(m_model->nowPlaying()->id);
-    if (copy != m_model->tracks().cend())
-        m_model->setFavourite(!copy->favorited, false, copy->id);
+    if (m_model && m_model->nowPlaying())
+        SongActions::toggleFavourite(*m_model, m_model->nowPlaying()->id);
 }
 
 void NowPlayingView::toggleDislike()
 {
-    if (!m_model || !m_model->nowPlaying())
-        return;
-    const auto copy = m_model->tracks().constFind(m_model->nowPlaying()->id);
-    if (copy != m_model->tracks().cend())
-        m_model->setFavourite(false, !copy->disliked, copy->id);
+    if (m_model && m_model->nowPlaying())
+        SongActions::toggleDislike(*m_model, m_model->nowPlaying()->id);
 }
 
 void NowPlayingView::openStreamedCrowd()

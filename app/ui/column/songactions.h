@@ -36,6 +36,11 @@ namespace SongActions {
 // The cover of the now-playing column; the song actions get the playing song's ID.
 [[nodiscard]] QVariantList coverMenu(const AppModel &model);
 
+// The heart and the thumbs-down of a library song, read again from the library at the
+// click: a favourite is not disliked and the other way round. Nothing for another song.
+void toggleFavourite(AppModel &model, const QString &songID);
+void toggleDislike(AppModel &model, const QString &songID);
+
 // Vibe look-up and crowd look-up as songs play. Turning either on needs its service's
 // key, which cannot be stored yet, so the key sheet opens instead; turning off stores it.
 void setLookUpWhilePlaying(AppModel &model, bool on);

@@ -92,20 +92,14 @@ void ThisSongView::rate(int stars)
 
 void ThisSongView::toggleFavourite()
 {
-    if (!m_model)
-        return;
-    const auto copy = m_model->tracks().constFind(m_songID);
-    if (copy != m_model->tracks().cend())
-        m_model->setFavourite(!copy->favorited, false, copy->id);
+    if (m_model)
+        SongActions::toggleFavourite(*m_model, m_songID);
 }
 
 void ThisSongView::toggleDislike()
 {
-    if (!m_model)
-        return;
-    const auto copy = m_model->tracks().constFind(m_songID);
-    if (copy != m_model->tracks().cend())
-        m_model->setFavourite(false, !copy->disliked, copy->id);
+    if (m_model)
+        SongActions::toggleDislike(*m_model, m_songID);
 }
 
 void ThisSongView::backToPlaying()

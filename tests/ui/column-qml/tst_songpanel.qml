@@ -114,6 +114,21 @@ Item {
             tryCompare(panel.view, "disliked", false, 3000)
         }
 
+        function test_originalYearLine() {
+            const index = songs.songWithEarlierRelease()
+            verify(index >= 0)
+            songs.play(index)
+            const panel = createTemporaryObject(panelComponent, root)
+            panel.view.refresh()
+            waitForRendering(panel)
+            const song = testModel.trackByID(songs.songID(index))
+            const line = findChild(panel, "yearLine")
+            verify(line.visible)
+            compare(line.releasedText, "Released " + song.year + " \u00B7 first released")
+            verify(line.original > 0 && line.original < song.year)
+            compare(song.comment.indexOf("[rel: " + line.original + "]") >= 0, true)
+        }
+
         function test_nothingShown() {
             songs.stop()
             const panel = createTemporaryObject(panelComponent, root)
