@@ -58,7 +58,9 @@ AppModel::AppModel(Clock *clock, QObject *parent)
     m_lookAhead = new VibeLookAhead(this);
     m_crowdAhead = new CrowdLookAhead(this);
     m_songIDs = new SongIDStore(this);
-    m_idFinder = new SongIDFinder(this);
+    m_songIDs->setFolder([] { return dataFolder(); });
+    m_idFinder = new SongIDFinder(nullptr, m_clock, this);
+    m_idFinder->setLibrary([this] { return m_tracks; }, [this](const QString &line) { m_engine->log(line); });
     m_discover = new GuruDiscover(m_clock, this);
     m_fetcher = new CrowdFetcher(this);
     m_yearFetcher = new OriginalYearFetcher(this);

@@ -546,6 +546,13 @@ public:
     [[nodiscard]] std::optional<QString> findLibraryCopy(const QString &artist, const QString &title,
                                                          const QString &album, double duration) const;
     QCoro::Task<> enrichNowPlaying(Track track);
+    // Adds the playing streamed song to the library: by the player's own add, else
+    // through the catalogue; without `ignoringVersions`, library versions of it only
+    // raise the versions warning.
+    Q_INVOKABLE void addToLibrary(bool ignoringVersions);
+    // The library songs that are versions of the song, oldest first (no year last).
+    [[nodiscard]] QList<Track> versions(const Track &track) const;
+    void logAdd(const QString &step, const Track &song);
     void updateSongIDsAtLaunch();
     QCoro::Task<> autoBackupIfDue();
 
@@ -962,6 +969,12 @@ public:
     // album ignoring case and within 2 seconds of its length; a rated one first.
     [[nodiscard]] std::optional<QString> libraryCopyAmong(const QStringList &candidates, const QString &album,
                                                           double duration) const;
+    // The add of a streamed song, its road through the catalogue (a failure message or
+    // nothing) and its end.
+    QCoro::Task<> addBody(Track song);
+    QCoro::Task<std::optional<QString>> addThroughAppleMusic(Track song);
+    QCoro::Task<std::optional<QString>> acceptCopy(QString persistentID, Track song, QSet<QString> before);
+    void finishAdd(const std::optional<QString> &message, const QString &streamedID, const Track &song);
     // The order of a song's versions: by year (none last), then album title in plain order.
     [[nodiscard]] static bool versionSortsBefore(const Track &a, const Track &b);
 

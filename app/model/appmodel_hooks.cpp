@@ -52,7 +52,7 @@ void AppModel::updateSongIDsAtLaunch()
     if (!AppleMusicAccess::shared().isAuthorized())
         return;
     assign(m_songIDsUpdatedThisLaunch, true, &AppModel::songIDsUpdatedThisLaunchChanged);
-    detach(m_idFinder->run(*m_songIDs));
+    detach(m_idFinder->run(*m_songIDs, false, false));
 }
 
 // ---- Library copies of streamed songs.

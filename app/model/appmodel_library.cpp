@@ -111,24 +111,8 @@ void AppModel::applyLibrary(const QList<Track> &read)
 
 void AppModel::loadSongIDs()
 {
-    if (!m_songIDs->records().isEmpty())
-        return;
-    QFile file(dataFolder() + QStringLiteral("/song-ids.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    QHash<QString, SongIDRecord> records;
-    if (document.isObject()) {
-        const QJsonObject object = document.object();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            if (!it.value().isObject()) {
-                records.clear();
-                break;
-            }
-            records.insert(it.key(), it.value().toObject());
-        }
-    }
-    m_songIDs->setRecords(records);
+    // Only into an empty store; a file not read whole is kept aside by the store.
+    m_songIDs->load();
 }
 
 void AppModel::versionIndexOutdated()
