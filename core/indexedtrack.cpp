@@ -282,6 +282,41 @@ SongNameState IndexedTrack::nameState(const NameKey &of) const
     return SongNameState::untagged;
 }
 
+namespace {
+
+bool sameForm(const std::optional<QDateTime> &a, const std::optional<QDateTime> &b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    if (a->timeSpec() != b->timeSpec())
+        return false;
+    switch (a->timeSpec()) {
+    case Qt::OffsetFromUTC:
+        return a->offsetFromUtc() == b->offsetFromUtc();
+    case Qt::TimeZone:
+        return a->timeZone() == b->timeZone();
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool IndexedTrack::isMadeFrom(const Track &track, const QTimeZone &timeZone, QCalendar calendar) const
+{
+    const Track &held = m_data->track;
+    if (!(held == track))
+        return false;
+    const bool sameTexts = held.id == track.id && held.title == track.title && held.artist == track.artist
+        && held.albumArtist == track.albumArtist && held.album == track.album && held.genre == track.genre
+        && held.comment == track.comment;
+    if (!sameTexts || !sameForm(held.dateAdded, track.dateAdded) || !sameForm(held.lastHeard, track.lastHeard))
+        return false;
+    if (!track.dateAdded)
+        return !m_digest.hasYearAdded;
+    return m_digest.hasYearAdded && m_digest.yearAdded == yearIn(*track.dateAdded, timeZone, calendar);
+}
+
 bool IndexedTrack::operator==(const IndexedTrack &other) const
 {
     if (stars() != other.stars() || yearAdded() != other.yearAdded())

@@ -109,6 +109,13 @@ public:
     [[nodiscard]] SongNameState nameState(const NameKey &of) const;
     [[nodiscard]] bool hasName(const NameKey &key) const { return isOn(nameState(key)); }
 
+    // Whether IndexedTrack(track, timeZone, calendar) would give this very entry: the
+    // record is the same field for field, its texts exactly (not only canonically)
+    // equal and its dates in the same form, and the year added is the same. A library
+    // read again keeps the entries of the songs that did not change.
+    [[nodiscard]] bool isMadeFrom(const Track &track, const QTimeZone &timeZone = QTimeZone::systemTimeZone(),
+                                  QCalendar calendar = QCalendar()) const;
+
     // Compares the track and what is derived from it (not the hashes, which depend on the
     // exact text where the track compares texts by canonical equivalence).
     [[nodiscard]] bool operator==(const IndexedTrack &other) const;
