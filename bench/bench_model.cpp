@@ -32,9 +32,15 @@ struct Fixture
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
         AppModel::setDataFolder(folder.path() + QStringLiteral("/Tavorin"));
         QueueSession::setFolder(folder.path() + QStringLiteral("/Tavorin"));
-        model = std::make_unique<AppModel>(&clock);
-        model->engine()->seedRandom(20260601);
+        model = newModel();
         model->applyLibrary(library.tracks);
+    }
+
+    std::unique_ptr<AppModel> newModel()
+    {
+        auto made = std::make_unique<AppModel>(&clock);
+        made->engine()->seedRandom(20260601);
+        return made;
     }
 };
 
@@ -57,6 +63,40 @@ static void libraryLoadAfterReply(benchmark::State &state)
     reportPeakMemory(state);
 }
 BENCHMARK(libraryLoadAfterReply)->Unit(benchmark::kMillisecond);
+
+// The first load of a new model: nothing held yet to compare with or to free.
+static void libraryFirstLoad(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<AppModel> model = f.newModel();
+        state.ResumeTiming();
+        model->applyLibrary(f.library.tracks);
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+    reportPeakMemory(state);
+}
+BENCHMARK(libraryFirstLoad)->Unit(benchmark::kMillisecond);
+
+// A reload after one song changed in the player: every load differs from the one before,
+// so nothing held can be kept as it is.
+static void libraryLoadOneSongChanged(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    QList<Track> changed = f.library.tracks;
+    changed[changed.size() / 2].rating = (changed[changed.size() / 2].rating + 20) % 120;
+    bool other = false;
+    for (auto _ : state) {
+        other = !other;
+        f.model->applyLibrary(other ? changed : f.library.tracks);
+    }
+    f.model->applyLibrary(f.library.tracks);
+    reportPeakMemory(state);
+}
+BENCHMARK(libraryLoadOneSongChanged)->Unit(benchmark::kMillisecond);
 
 // The heaviest steps of the load on their own, to see where its time goes.
 

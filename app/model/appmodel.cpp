@@ -103,11 +103,7 @@ std::optional<QByteArray> AppModel::savedSession() const { return m_sessionSaver
 
 QList<IndexedTrack> AppModel::indexedList() const
 {
-    QList<IndexedTrack> list;
-    list.reserve(m_indexed.size());
-    for (const IndexedTrack &song : m_indexed)
-        list.append(song);
-    return list;
+    return m_indexed.values();
 }
 
 // ---- Writers.

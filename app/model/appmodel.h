@@ -7,6 +7,7 @@
 #include "filterengine.h"
 #include "filterstate.h"
 #include "indexedtrack.h"
+#include "libraryentries.h"
 #include "namekey.h"
 #include "nowplayinginfo.h"
 #include "nowplayingobserver.h"
@@ -173,7 +174,8 @@ public:
     };
 
     using TrackMap = QHash<QString, Track>;
-    using IndexMap = QHash<QString, IndexedTrack>;
+    // The library's index entries by ID, sharing the queue engine's list of them.
+    using IndexMap = LibraryEntries;
     using CountMap = QMap<int, int>;
 
     // ---- Construction.

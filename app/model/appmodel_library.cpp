@@ -42,20 +42,10 @@ QCoro::Task<> AppModel::loadLibrary()
 void AppModel::applyLibrary(const QList<Track> &read)
 {
     // The engine receives the songs as read, duplicates included, and indexes each once;
-    // the model keeps the first song of every persistent ID and shares its index entry.
+    // the model keeps the first song of every persistent ID, sharing the engine's songs by
+    // ID and its list of index entries instead of filling tables of its own.
     m_engine->loadLibrary(read);
-    // The engine's songs by ID are the library's, plus the songs it keeps from outside it.
-    TrackMap tracks = m_engine->byID();
-    const QueueEngine::TrackMap &outside = m_engine->outsideLibrary();
-    for (auto it = outside.cbegin(); it != outside.cend(); ++it)
-        tracks.remove(it.key());
-    const QList<IndexedTrack> &entries = m_engine->library();
-    const QueueEngine::IndexMap &first = m_engine->libraryIndex();
-    IndexMap indexed;
-    indexed.reserve(first.size());
-    for (auto it = first.cbegin(); it != first.cend(); ++it)
-        indexed.insert(it.key(), entries.at(it.value()));
-    setLibrary(std::move(tracks), std::move(indexed));
+    setLibrary(m_engine->libraryTracks(), IndexMap(m_engine->library(), m_engine->libraryPositions()));
 
     const std::optional<Settings> settings = readSettingsForLoad();
     setDeletedSeeds(settings ? QSet<NameKey>(settings->deletedSeeds.cbegin(), settings->deletedSeeds.cend())

@@ -8,9 +8,11 @@
 
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QThread>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 Q_LOGGING_CATEGORY(queueLog, "com.velstrad.Tavorin.Queue")
@@ -49,6 +51,47 @@ int recentlyHeardHours()
 QString songLine(const Track &track)
 {
     return track.title + middleDot + track.artist;
+}
+
+// Songs per run of index entries made on a thread of its own.
+constexpr qsizetype songsPerRun = 16384;
+
+// The index entries of the songs read from `from` to `to`. A song read again exactly as
+// held keeps its entry, found at its old position when the IDs stand as before (sameIDs),
+// else by its ID; the other entries are made anew.
+struct EntryRun
+{
+    QList<IndexedTrack> songs;
+    std::vector<quint32> renewed; // with sameIDs: the positions of the entries made anew
+    bool sameSongs = true;        // with sameIDs: every song compares equal to the one held
+};
+
+EntryRun entriesFor(const QList<Track> &tracks, qsizetype from, qsizetype to, const QList<IndexedTrack> &held,
+                    const SongPositions &heldPositions, bool sameIDs)
+{
+    // A time zone of the run's own: runs may work on several threads at once.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    EntryRun run;
+    run.songs.reserve(to - from);
+    for (qsizetype p = from; p < to; ++p) {
+        const Track &track = tracks.at(p);
+        const IndexedTrack *entry = nullptr;
+        if (sameIDs) {
+            entry = &held.at(p);
+        } else if (const std::optional<qsizetype> at = heldPositions.find(held, track.id)) {
+            entry = &held.at(*at);
+        }
+        if (entry && entry->isMadeFrom(track, zone)) {
+            run.songs.append(*entry);
+            continue;
+        }
+        run.songs.append(IndexedTrack(track, zone));
+        if (sameIDs) {
+            run.renewed.push_back(quint32(p));
+            run.sameSongs = run.sameSongs && entry->track() == track;
+        }
+    }
+    return run;
 }
 
 } // namespace
@@ -207,46 +250,125 @@ void QueueEngine::loadLibrary(const QList<Track> &tracks)
         m_libraryLoaded = true;
         emit libraryLoadedChanged();
     }
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    QList<IndexedTrack> library;
-    library.reserve(tracks.size());
-    IndexMap index;
-    TrackMap byID;
-    index.reserve(tracks.size());
-    byID.reserve(tracks.size() + m_outsideLibrary.size());
-    for (const Track &track : tracks) {
-        // One lookup: the slot is new exactly when the table grew.
-        const qsizetype known = index.size();
-        qsizetype &position = index[track.id];
-        if (index.size() != known) {
-            position = library.size();
-            byID.insert(track.id, track);
-        }
-        library.append(IndexedTrack(track, zone));
+    // The entries are made in runs, on threads of their own for a large library. The same
+    // songs in the same order (compared as the songs by ID compare them) leave the songs
+    // by ID as they are.
+    const bool sameIDs = sameIDsInOrder(m_library, tracks);
+    const qsizetype count = tracks.size();
+    const qsizetype runs = std::clamp<qsizetype>(count / songsPerRun, 1, std::max(1, QThread::idealThreadCount()));
+    const auto runStart = [count, runs](qsizetype run) { return count * run / runs; };
+    std::vector<std::future<EntryRun>> workers;
+    for (qsizetype run = 1; run < runs; ++run) {
+        workers.push_back(std::async(std::launch::async, entriesFor, std::cref(tracks), runStart(run),
+                                     runStart(run + 1), std::cref(m_library), std::cref(m_positions), sameIDs));
     }
+    EntryRun made = entriesFor(tracks, 0, runStart(1), m_library, m_positions, sameIDs);
+    QList<IndexedTrack> library = std::move(made.songs);
+    library.reserve(count);
+    std::vector<quint32> renewed = std::move(made.renewed); // with sameIDs: the positions made anew
+    bool sameSongs = sameIDs && made.sameSongs;
+    for (std::future<EntryRun> &worker : workers) {
+        EntryRun run = worker.get();
+        library.append(std::move(run.songs));
+        renewed.insert(renewed.end(), run.renewed.cbegin(), run.renewed.cend());
+        sameSongs = sameSongs && run.sameSongs;
+    }
+    SongPositions positions = sameIDs ? m_positions : SongPositions(library);
     // A song remembered from outside that is now in the library is a library song: the
     // library copy wins, and the saved session no longer carries it as streamed.
     TrackMap outside = m_outsideLibrary;
-    for (auto it = outside.begin(); it != outside.end();) {
-        if (byID.contains(it.key())) {
-            it = outside.erase(it);
-            continue;
-        }
-        byID.insert(it.key(), it.value());
-        ++it;
+    for (auto it = outside.begin(); it != outside.end();)
+        it = positions.contains(library, it.key()) ? outside.erase(it) : std::next(it);
+    const bool indexChanged = !sameIDs && !positions.samePositions(library, m_positions, m_library);
+
+    // Filling a hash table is slow: a worker fills the songs by ID while the selection
+    // index is laid out here. It reads only the given list, which outlives the wait.
+    std::future<TrackMap> filling;
+    if (!sameSongs) {
+        filling = std::async(std::launch::async, [&tracks, &positions] {
+            TrackMap songs;
+            songs.reserve(positions.size());
+            for (const quint32 position : positions.firsts())
+                songs.insert(tracks.at(position).id, tracks.at(position));
+            return songs;
+        });
     }
+    // The selection index of the songs held is that of the new list where every entry was
+    // kept, and needs only the renewed ones changed where few were.
+    const bool patchIndex = sameIDs && qsizetype(renewed.size()) <= std::max<qsizetype>(64, tracks.size() / 16);
+    SelectionIndex index;
+    if (patchIndex) {
+        // One song at a time: the index reads the list as it knows it.
+        QList<IndexedTrack> stepping = m_library;
+        for (const quint32 position : renewed) {
+            stepping[position] = library.at(position);
+            m_index.replace(stepping, position, m_library.at(position));
+        }
+    } else {
+        index = SelectionIndex(library);
+    }
+    const TrackMap libraryTracks = sameSongs ? m_libraryTracks : filling.get();
+    const bool sameOutside = outside == m_outsideLibrary;
+    const bool songsChanged = (!sameSongs || !sameOutside)
+        && !sameSongsByID(m_libraryTracks, m_outsideLibrary, libraryTracks, outside);
+
     assign(m_outsideLibrary, outside, &QueueEngine::outsideLibraryChanged);
     m_library = std::move(library);
-    m_index = SelectionIndex(m_library);
+    m_positions = std::move(positions);
+    if (!patchIndex)
+        m_index = std::move(index);
     // Positions in the old library mean nothing in the new one.
     m_matchingPositions = SongBits();
     m_matching.reset();
     m_recentlyHeardPositions = SongBits();
     emit libraryChanged();
-    assign(m_libraryIndex, index, &QueueEngine::libraryIndexChanged);
-    assign(m_byID, byID, &QueueEngine::byIDChanged);
+    if (indexChanged)
+        emit libraryIndexChanged();
+    // Songs that compare equal to those held are not replaced.
+    if (songsChanged || !sameOutside)
+        m_libraryTracks = libraryTracks;
+    if (songsChanged)
+        emit byIDChanged();
     recomputeMatches();
     refreshRecentlyHeard();
+}
+
+bool QueueEngine::sameIDsInOrder(const QList<IndexedTrack> &held, const QList<Track> &read)
+{
+    return std::equal(held.cbegin(), held.cend(), read.cbegin(), read.cend(),
+                      [](const IndexedTrack &song, const Track &track) { return song.id() == track.id; });
+}
+
+// Whether the songs by ID of two pairs of tables are the same: a library song hides a
+// song kept from outside under its ID.
+bool QueueEngine::sameSongsByID(const TrackMap &library, const TrackMap &outside, const TrackMap &otherLibrary,
+                                const TrackMap &otherOutside)
+{
+    if (library.isSharedWith(otherLibrary) && outside == otherOutside)
+        return true;
+    const auto count = [](const TrackMap &songs, const TrackMap &kept) {
+        qsizetype total = songs.size();
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            total += songs.contains(it.key()) ? 0 : 1;
+        return total;
+    };
+    if (count(library, outside) != count(otherLibrary, otherOutside))
+        return false;
+    // The same number of IDs, each known to the other pair with the same song.
+    const SongsByID other(otherLibrary, otherOutside);
+    const auto known = [&other](const QString &id, const Track &song) {
+        const Track *found = other.find(id);
+        return found && *found == song;
+    };
+    for (auto it = library.cbegin(); it != library.cend(); ++it) {
+        if (!known(it.key(), it.value()))
+            return false;
+    }
+    for (auto it = outside.cbegin(); it != outside.cend(); ++it) {
+        if (!library.contains(it.key()) && !known(it.key(), it.value()))
+            return false;
+    }
+    return true;
 }
 
 void QueueEngine::setFilter(const FilterState &filter)
@@ -294,15 +416,15 @@ void QueueEngine::setCrowd(const FilterEngine::CrowdStars &stars, const FilterEn
 
 void QueueEngine::replace(Track track)
 {
-    const auto position = m_libraryIndex.constFind(track.id);
-    if (position == m_libraryIndex.cend())
+    const std::optional<qsizetype> position = positionOf(track.id);
+    if (!position)
         return;
     const IndexedTrack previous = m_library.at(*position);
     m_library[*position] = IndexedTrack(track);
     m_index.replace(m_library, *position, previous);
     emit libraryChanged();
-    if (m_byID.value(track.id) != track) {
-        m_byID.insert(track.id, track);
+    if (m_libraryTracks.value(track.id) != track) {
+        m_libraryTracks.insert(track.id, track);
         emit byIDChanged();
     }
     if (m_current && m_current->id == track.id)
@@ -319,16 +441,16 @@ void QueueEngine::replace(Track track)
 
 void QueueEngine::upsert(Track track)
 {
-    if (m_libraryIndex.contains(track.id)) {
+    if (inLibrary(track.id)) {
         replace(track);
         return;
     }
-    m_libraryIndex.insert(track.id, m_library.size());
-    emit libraryIndexChanged();
     m_library.append(IndexedTrack(track));
+    m_positions.add(m_library, m_library.size() - 1);
+    emit libraryIndexChanged();
     m_index.append(m_library);
     emit libraryChanged();
-    m_byID.insert(track.id, track);
+    m_libraryTracks.insert(track.id, track);
     emit byIDChanged();
     recomputeMatches();
 }
@@ -395,10 +517,9 @@ void QueueEngine::noteOutsideLibrary(const QList<Track> &tracks)
 {
     bool changed = false;
     for (const Track &track : tracks) {
-        if (m_byID.contains(track.id))
+        if (byID().contains(track.id))
             continue;
         m_outsideLibrary.insert(track.id, track);
-        m_byID.insert(track.id, track);
         changed = true;
     }
     if (changed) {
@@ -432,7 +553,7 @@ QList<Track> QueueEngine::buildList(int count, const OptionalTrack &after)
                 break;
             if (excluded.contains(track.id) || m_playedThisSession.contains(track.id))
                 continue;
-            list.append(m_byID.value(track.id, track));
+            list.append(byID().value(track.id, track));
         }
         return list;
     }
@@ -460,7 +581,7 @@ QList<Track> QueueEngine::buildList(int count, const OptionalTrack &after)
         QList<Track> list;
         for (const GuruMatch &match : std::as_const(drawn)) {
             reasons.insert(match.song.id(), match.reasons.join(middleDot));
-            list.append(m_byID.value(match.song.id(), match.song.track()));
+            list.append(byID().value(match.song.id(), match.song.track()));
         }
         setReasons(reasons);
         return list;
@@ -519,7 +640,7 @@ void QueueEngine::playNext(Track track)
     noteOutsideLibrary({track});
     QList<Track> upcoming = m_upcoming;
     upcoming.removeIf([&track](const Track &song) { return song.id == track.id; });
-    upcoming.prepend(m_byID.value(track.id, track));
+    upcoming.prepend(byID().value(track.id, track));
     setUpcoming(upcoming);
     log(QStringLiteral("Play next: ") + songLine(track) + QStringLiteral("."));
     scheduleRebuild();
@@ -541,7 +662,7 @@ void QueueEngine::playNext(QList<Track> tracks, QString label)
     upcoming.removeIf([&ids](const Track &song) { return ids.contains(song.id); });
     QList<Track> front;
     for (const Track &track : std::as_const(kept))
-        front.append(m_byID.value(track.id, track));
+        front.append(byID().value(track.id, track));
     setUpcoming(front + upcoming);
     log(QStringLiteral("Play next: %1 (%2 songs).").arg(label).arg(kept.size()));
     scheduleRebuild();
@@ -663,18 +784,16 @@ void QueueEngine::startOrResume()
 
 QueueEngine::OptionalTrack QueueEngine::trackFor(const QString &id) const
 {
-    const auto found = m_byID.constFind(id);
-    if (found == m_byID.cend())
-        return std::nullopt;
-    return *found;
+    if (const Track *found = byID().find(id))
+        return *found;
+    return std::nullopt;
 }
 
 QList<Track> QueueEngine::tracksFor(const QStringList &ids) const
 {
     QList<Track> tracks;
     for (const QString &id : ids) {
-        const auto found = m_byID.constFind(id);
-        if (found != m_byID.cend())
+        if (const Track *found = byID().find(id))
             tracks.append(*found);
     }
     return tracks;

@@ -9,6 +9,7 @@
 #include "queuesession.h"
 #include "selectionindex.h"
 #include "songbits.h"
+#include "songpositions.h"
 #include "stars.h"
 #include "track.h"
 #include "twinqueue.h"
@@ -101,7 +102,56 @@ public:
     using IDSet = QSet<QString>;
     using TrackMap = QHash<QString, Track>;
     using TextMap = QHash<QString, QString>;
-    using IndexMap = QHash<QString, qsizetype>;
+
+    // The position in library() of the first song of each persistent ID: a view of the
+    // engine's own table, valid while the engine's library is unchanged.
+    class LibraryIndex
+    {
+    public:
+        [[nodiscard]] std::optional<qsizetype> find(const QString &id) const { return m_positions->find(*m_songs, id); }
+        [[nodiscard]] bool contains(const QString &id) const { return find(id).has_value(); }
+        [[nodiscard]] qsizetype value(const QString &id, qsizetype fallback = 0) const
+        {
+            return find(id).value_or(fallback);
+        }
+        [[nodiscard]] qsizetype size() const { return m_positions->size(); }
+
+    private:
+        friend class QueueEngine;
+        LibraryIndex(const QList<IndexedTrack> &songs, const SongPositions &positions)
+            : m_songs(&songs), m_positions(&positions)
+        {
+        }
+        const QList<IndexedTrack> *m_songs;
+        const SongPositions *m_positions;
+    };
+
+    // Every song the engine knows by persistent ID: the library's (the first song of each
+    // ID) and those kept from outside it. A view of the engine's tables.
+    class SongsByID
+    {
+    public:
+        [[nodiscard]] const Track *find(const QString &id) const
+        {
+            if (const auto found = m_library->constFind(id); found != m_library->cend())
+                return &*found;
+            if (const auto found = m_outside->constFind(id); found != m_outside->cend())
+                return &*found;
+            return nullptr;
+        }
+        [[nodiscard]] bool contains(const QString &id) const { return find(id) != nullptr; }
+        [[nodiscard]] Track value(const QString &id, const Track &fallback = Track()) const
+        {
+            const Track *found = find(id);
+            return found ? *found : fallback;
+        }
+
+    private:
+        friend class QueueEngine;
+        SongsByID(const TrackMap &library, const TrackMap &outside) : m_library(&library), m_outside(&outside) {}
+        const TrackMap *m_library;
+        const TrackMap *m_outside;
+    };
 
     Q_PROPERTY(int listSize READ listSize CONSTANT)
     Q_PROPERTY(int refillBelow READ refillBelow CONSTANT)
@@ -125,8 +175,6 @@ public:
     Q_PROPERTY(FilterState filter READ filter NOTIFY filterChanged)
     Q_PROPERTY(PlayOrder order READ order NOTIFY orderChanged)
     Q_PROPERTY(QList<IndexedTrack> library READ library NOTIFY libraryChanged)
-    Q_PROPERTY(IndexMap libraryIndex READ libraryIndex NOTIFY libraryIndexChanged)
-    Q_PROPERTY(TrackMap byID READ byID NOTIFY byIDChanged)
     Q_PROPERTY(QList<IndexedTrack> matching READ matching NOTIFY matchingChanged)
     Q_PROPERTY(OptionalSlot liveSlot READ liveSlot NOTIFY liveSlotChanged)
     Q_PROPERTY(QStringList liveList READ liveList NOTIFY liveListChanged)
@@ -177,8 +225,11 @@ public:
     [[nodiscard]] const FilterState &filter() const { return m_filter; }
     [[nodiscard]] PlayOrder order() const { return m_order; }
     [[nodiscard]] const QList<IndexedTrack> &library() const { return m_library; }
-    [[nodiscard]] const IndexMap &libraryIndex() const { return m_libraryIndex; }
-    [[nodiscard]] const TrackMap &byID() const { return m_byID; }
+    [[nodiscard]] LibraryIndex libraryIndex() const { return {m_library, m_positions}; }
+    [[nodiscard]] const SongPositions &libraryPositions() const { return m_positions; }
+    [[nodiscard]] SongsByID byID() const { return {m_libraryTracks, m_outsideLibrary}; }
+    // The library's part of byID(): the first song of each persistent ID in library().
+    [[nodiscard]] const TrackMap &libraryTracks() const { return m_libraryTracks; }
     // The matches as index entries, made from matchingPositions() when first asked for.
     [[nodiscard]] const QList<IndexedTrack> &matching() const;
     // The matches as positions in library(), and the index they were selected from: a
@@ -397,7 +448,12 @@ private:
     [[nodiscard]] QSet<QString> excludedFromBuilds() const;
     [[nodiscard]] OptionalTrack trackFor(const QString &id) const;
     [[nodiscard]] QList<Track> tracksFor(const QStringList &ids) const;
+    [[nodiscard]] std::optional<qsizetype> positionOf(const QString &id) const { return m_positions.find(m_library, id); }
+    [[nodiscard]] bool inLibrary(const QString &id) const { return positionOf(id).has_value(); }
     [[nodiscard]] static QStringList idsOf(const QList<Track> &tracks);
+    [[nodiscard]] static bool sameIDsInOrder(const QList<IndexedTrack> &held, const QList<Track> &read);
+    [[nodiscard]] static bool sameSongsByID(const TrackMap &library, const TrackMap &outside,
+                                            const TrackMap &otherLibrary, const TrackMap &otherOutside);
     [[nodiscard]] QList<GuruMatch> matchesFrom(const QueueSession &session) const;
     [[nodiscard]] qint64 ageOf(const QueueSession &session) const;
     [[nodiscard]] bool isFresh(const QueueSession &session) const;
@@ -436,8 +492,8 @@ private:
     QList<IndexedTrack> m_library;
     // The library laid out for selections, kept in step with m_library.
     SelectionIndex m_index;
-    IndexMap m_libraryIndex;
-    TrackMap m_byID;
+    SongPositions m_positions; // libraryIndex(): first positions in m_library
+    TrackMap m_libraryTracks; // with m_outsideLibrary: byID()
     SongBits m_matchingPositions;
     mutable std::optional<QList<IndexedTrack>> m_matching;
     OptionalSlot m_liveSlot;

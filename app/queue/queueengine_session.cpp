@@ -62,7 +62,7 @@ QueueEngine::OptionalSession QueueEngine::makeSession(const QMap<QString, QStrin
     // outside record is not saved.
     QStringList streamedIDs;
     for (auto it = m_outsideLibrary.cbegin(); it != m_outsideLibrary.cend(); ++it) {
-        if (wanted.contains(it.key()) && !m_libraryIndex.contains(it.key()))
+        if (wanted.contains(it.key()) && !inLibrary(it.key()))
             streamedIDs.append(it.key());
     }
     const QMap<QString, QString> sources = TwinQueue::sourcePlaylists();
@@ -116,8 +116,8 @@ QueueEngine::OptionalTracks QueueEngine::resumableSongs(const QueueSession &sess
     // Without a label the saved list came from the filter: only songs that still match.
     const bool onlyMatching = !session.guruLabel;
     const auto matchesNow = [this](const QString &id) {
-        const auto position = m_libraryIndex.constFind(id);
-        return position != m_libraryIndex.cend()
+        const std::optional<qsizetype> position = positionOf(id);
+        return position
             && FilterEngine::matches(m_library.at(*position), m_filter, m_nameSections, m_crowdStars,
                                      m_crowdNames, m_originalYears);
     };
@@ -164,9 +164,9 @@ std::optional<QueueEngine::ResumeOffer> QueueEngine::resumeOffer() const
 
 bool QueueEngine::canQueue(const QString &id) const
 {
-    if (!m_byID.contains(id))
+    if (!byID().contains(id))
         return false;
-    return m_libraryIndex.contains(id) || TwinQueue::sourcePlaylists().contains(id) || m_liveList.contains(id);
+    return inLibrary(id) || TwinQueue::sourcePlaylists().contains(id) || m_liveList.contains(id);
 }
 
 void QueueEngine::resume()
@@ -186,8 +186,7 @@ QList<GuruMatch> QueueEngine::matchesFrom(const QueueSession &session) const
     if (!session.guruMatches)
         return matches;
     for (const QueueSession::Match &saved : std::as_const(*session.guruMatches)) {
-        const auto position = m_libraryIndex.constFind(saved.id);
-        if (position != m_libraryIndex.cend())
+        if (const std::optional<qsizetype> position = positionOf(saved.id))
             matches.append(GuruMatch{m_library.at(*position), saved.score, saved.reasons});
     }
     return matches;
@@ -222,7 +221,7 @@ QCoro::Task<bool> QueueEngine::restoreSession(QueueSession session, int slot, QS
         QList<Track> tracks;
         for (const QString &id : std::as_const(*session.reviewList)) {
             if (canQueue(id))
-                tracks.append(m_byID.value(id));
+                tracks.append(byID().value(id));
         }
         review = tracks;
     }
@@ -254,7 +253,7 @@ QCoro::Task<bool> QueueEngine::restoreSession(QueueSession session, int slot, QS
                 break;
             if (!kept.contains(id) && canQueue(id)) {
                 kept.insert(id);
-                upcoming.append(m_byID.value(id));
+                upcoming.append(byID().value(id));
             }
         }
         setUpcoming(upcoming);
@@ -273,7 +272,7 @@ QCoro::Task<> QueueEngine::resumeSession(QueueSession session, QList<Track> song
     const QMap<QString, QString> sources = TwinQueue::sourcePlaylists();
     QList<Track> play;
     for (const Track &song : std::as_const(songs)) {
-        if (m_libraryIndex.contains(song.id) || sources.contains(song.id))
+        if (inLibrary(song.id) || sources.contains(song.id))
             play.append(song);
     }
     setGuruLabel(session.guruLabel);
@@ -293,8 +292,8 @@ QCoro::Task<> QueueEngine::resumeSession(QueueSession session, QList<Track> song
         const QStringList playIDs = idsOf(play);
         QList<Track> review = play;
         for (const QString &id : session.reviewList->mid(resumeAt)) {
-            if (!playIDs.contains(id) && m_libraryIndex.contains(id) && m_byID.contains(id))
-                review.append(m_byID.value(id));
+            if (!playIDs.contains(id) && inLibrary(id) && byID().contains(id))
+                review.append(byID().value(id));
         }
         setReviewTracks(review);
     } else {

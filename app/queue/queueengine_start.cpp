@@ -28,7 +28,7 @@ QCoro::Task<> QueueEngine::start(QList<Track> tracks, bool now)
     QList<Track> lead;
     for (const Track &track : std::as_const(tracks)) {
         if (track.isEnabled && track.isPlayable)
-            lead.append(m_byID.value(track.id, track));
+            lead.append(byID().value(track.id, track));
     }
     // A review or Guru list is played whatever the filter matches.
     const bool listActive = m_reviewTracks || m_guruMatches;
