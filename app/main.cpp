@@ -1,73 +1,16 @@
-// tavorin: the main window on the app model.
+// tavorin: decides what the music player plays next.
 //
 //   tavorin [--standin PROGRAM] [--library FILE] [--screenshot FILE]
 //
-// The player is the Music stand-in on the session bus; the first script starts it when it
-// is not running: the given program, else the one beside this executable, else the one of
-// the build tree, else music-standin from PATH.
-#include "applescriptrunner.h"
-#include "appmodel.h"
-#include "dbusscripthost.h"
+// The player is the Music stand-in on the session bus; the app starts it when it is not
+// running (see AppShell::standInProgram).
+#include "appshell.h"
 #include "uifonts.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
-#include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QStandardPaths>
-#include <QTextStream>
-#include <QTimer>
-
-#include <memory>
-
-namespace {
-
-QString standInProgram(const QString &given)
-{
-    if (!given.isEmpty())
-        return given;
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/music-standin");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-#ifdef MUSIC_STANDIN_BUILD_PATH
-    if (QFileInfo(QStringLiteral(MUSIC_STANDIN_BUILD_PATH)).isExecutable())
-        return QStringLiteral(MUSIC_STANDIN_BUILD_PATH);
-#endif
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("music-standin"));
-    return found.isEmpty() ? QStringLiteral("music-standin") : found;
-}
-
-// Saves a picture of the window once the library has loaded and the window has had a
-// moment to settle (or after a time limit), then quits.
-void screenshotWhenSettled(QQuickWindow *window, AppModel *model, const QString &path)
-{
-    auto *done = new bool(false);
-    const auto shoot = [window, path, done] {
-        if (std::exchange(*done, true))
-            return;
-        const QImage image = window->grabWindow();
-        QTextStream err(stderr);
-        if (image.isNull() || !image.save(path)) {
-            err << "tavorin: could not save the screenshot to " << path << '\n';
-            QCoreApplication::exit(1);
-            return;
-        }
-        err << "tavorin: saved " << path << '\n';
-        QCoreApplication::quit();
-    };
-    const auto settle = [shoot] { QTimer::singleShot(1200, shoot); };
-    if (!model->isLoading())
-        settle();
-    else
-        QObject::connect(model, &AppModel::isLoadingChanged, window, settle, Qt::SingleShotConnection);
-    QTimer::singleShot(30000, window, shoot);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -93,25 +36,10 @@ int main(int argc, char *argv[])
     parser.addOptions({standInOption, libraryOption, screenshotOption});
     parser.process(app);
 
-    QStringList standInArguments;
-    if (parser.isSet(libraryOption))
-        standInArguments << QStringLiteral("--library") << QFileInfo(parser.value(libraryOption)).absoluteFilePath();
-    AppleScriptRunner::shared().setHost(
-        std::make_shared<DBusScriptHost>(standInProgram(parser.value(standInOption)), standInArguments));
-
-    AppModel model;
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.setInitialProperties({{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(&model)}});
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    AppShell shell({parser.value(standInOption), parser.value(libraryOption)});
+    if (!shell.start())
         return 1;
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-
-    model.startApp();
-    if (parser.isSet(screenshotOption) && window)
-        screenshotWhenSettled(window, &model, parser.value(screenshotOption));
+    if (parser.isSet(screenshotOption))
+        shell.screenshotWhenSettled(parser.value(screenshotOption));
     return app.exec();
 }

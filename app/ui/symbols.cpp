@@ -56,6 +56,26 @@ constexpr std::array table{
     Entry{"square.stack.3d.up", 0xe53b},                          // layers
     Entry{"plus", 0xe145},                                        // add
     Entry{"pip.enter", 0xe911},                                   // picture_in_picture_alt
+    Entry{"play.fill", 0xe037},                                   // play_arrow
+    Entry{"pause.fill", 0xe034},                                  // pause
+    Entry{"backward.fill", 0xe045},                               // skip_previous
+    Entry{"forward.fill", 0xe044},                                // skip_next
+    Entry{"speaker.slash.fill", 0xe04f},                          // volume_off
+    Entry{"speaker.wave.1.fill", 0xe04e},                         // volume_mute
+    Entry{"speaker.wave.2.fill", 0xe04d},                         // volume_down
+    Entry{"speaker.wave.3.fill", 0xe050},                         // volume_up
+    Entry{"speaker.fill", 0xe050},                                // volume_up
+    Entry{"clock", 0xe8b5},                                       // schedule
+    Entry{"shuffle", 0xe043},                                     // shuffle
+    Entry{"gearshape", 0xe8b8},                                   // settings
+    Entry{"square.grid.2x2.fill", 0xe9b0},                        // grid_view
+    Entry{"questionmark.circle", 0xe8fd},                         // help_outline
+    Entry{"person.3", 0xf233},                                    // groups
+    Entry{"exclamationmark.triangle.fill", 0xe002},               // warning
+    Entry{"calendar.badge.clock", 0xebcc},                        // calendar_month
+    Entry{"info", 0xe88e},                                        // info
+    Entry{"exclamationmark", 0xe645},                             // priority_high
+    Entry{"menubar.rectangle", 0xe5d2},                           // menu
 };
 
 } // namespace

@@ -3,8 +3,10 @@ import QtQuick.Controls
 import QtQuick.Window
 import Tavorin.Ui
 
-// The main window. Its right side ends in the What-to-play panel; the rest of the window
-// (the now-playing column, the this-song panel, the backdrop) is still empty background.
+// The main window: its own header in place of a title bar; the now-playing column (or its
+// folded strip) on the left; the this-song panel, the animated backdrop and the
+// What-to-play panel on the right; over them the loading card, the status capsule, the
+// sheets and the dimming layer.
 Window {
     id: window
     required property QtObject appModel
@@ -12,13 +14,31 @@ Window {
     objectName: "main"
     width: 1280
     height: 800
-    minimumWidth: 900
-    minimumHeight: 560
+    minimumWidth: mainState.minimumWidth
+    minimumHeight: 760
+    flags: Qt.Window | Qt.FramelessWindowHint
     visible: true
     title: "Tavorin"
     color: Theme.background
 
     readonly property alias filterPanel: panel
+    readonly property alias mainState: mainState
+    readonly property alias commands: commands
+    readonly property alias header: header
+
+    MainViewState {
+        id: mainState
+        appModel: window.appModel
+        onSearchRequested: librarySearch.open()
+        onEditNamesRequested: panel.editingNames = true
+    }
+    MenuCommands {
+        id: commands
+        appModel: window.appModel
+        onQuitRequested: Qt.quit()
+    }
+    WindowFrameSaver { id: frameSaver; window: window; name: "main" }
+    RemovalConfirmation { id: removal; appModel: window.appModel }
 
     Component.onCompleted: FocusDim.mainWindow = window
 
@@ -26,25 +46,165 @@ Window {
         id: content
         anchors.fill: parent
 
-        Flickable {
-            id: panelArea
-            objectName: "panelArea"
+        Header {
+            id: header
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 52
+            appModel: window.appModel
+            window: window
+            mainState: mainState
+            commands: commands
+            onSearchClicked: librarySearch.open()
+            onTitleBarDoubleClicked: frameSaver.performTitleBarDoubleClick(window)
+        }
+
+        LoadFailureBanner {
+            id: banner
+            anchors.top: header.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            visible: message !== ""
+            height: visible ? implicitHeight : 0
+            message: header.startPill.control.loadError
+            onRetry: header.startPill.control.retryLoad()
+        }
+
+        Item {
+            id: columns
+            anchors.top: banner.bottom
+            anchors.topMargin: banner.visible ? 12 : 4
+            anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 16
-            width: Math.max(640, parent.width * 0.64)
-            height: Math.min(panel.implicitHeight, parent.height - 32)
-            contentWidth: width
-            contentHeight: panel.implicitHeight
-            clip: contentHeight > height
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: panelArea.contentHeight > panelArea.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            anchors.bottomMargin: 20
 
-            FilterPanel {
-                id: panel
-                objectName: "filterPanel"
-                width: panelArea.width
-                appModel: window.appModel
+            Item {
+                id: left
+                width: mainState.leftCollapsed ? 70 : 310
+                height: parent.height
+                Behavior on width { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
+
+                NowPlayingColumn {
+                    id: nowPlaying
+                    appModel: window.appModel
+                    width: 310
+                    height: parent.height
+                    opacity: mainState.leftCollapsed ? 0 : 1
+                    x: mainState.leftCollapsed ? -40 : 0
+                    visible: opacity > 0
+                    Behavior on opacity { NumberAnimation { duration: 250 } }
+                    Behavior on x { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
+                    onOpenWindow: (id) => Scenes.open(id)
+                }
+                CollapsedColumn {
+                    appModel: window.appModel
+                    width: 70
+                    height: parent.height
+                    opacity: mainState.leftCollapsed ? 1 : 0
+                    x: mainState.leftCollapsed ? 0 : -40
+                    visible: opacity > 0
+                    Behavior on opacity { NumberAnimation { duration: 250 } }
+                    Behavior on x { NumberAnimation { duration: 280; easing.type: Easing.OutCubic } }
+                    onExpand: mainState.expand()
+                }
+            }
+
+            Flickable {
+                id: panelArea
+                objectName: "panelArea"
+                anchors.left: left.right
+                anchors.leftMargin: 20
+                anchors.right: parent.right
+                height: parent.height
+                contentWidth: width
+                contentHeight: Math.max(height, rightColumn.implicitHeight)
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+
+                Column {
+                    id: rightColumn
+                    width: panelArea.width
+
+                    ThisSongPanel {
+                        id: thisSong
+                        appModel: window.appModel
+                        width: parent.width
+                        onOpenWindow: (id) => Scenes.open(id)
+                    }
+                    ArtworkGlow {
+                        id: backdrop
+                        appModel: window.appModel
+                        width: parent.width
+                        height: Math.max(16, panelArea.height - thisSong.height - panel.implicitHeight)
+                    }
+                    FilterPanel {
+                        id: panel
+                        objectName: "filterPanel"
+                        width: parent.width
+                        appModel: window.appModel
+                    }
+                }
+            }
+
+            LoadingCard {
+                anchors.centerIn: parent
+                visible: window.appModel.isLoading
+            }
+        }
+
+        // The status capsule: a new identity slides the shown capsule out and the new one
+        // in; a status with the same identity updates it in place.
+        Item {
+            id: capsuleHost
+            objectName: "capsuleHost"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 18
+            width: capsule.width
+            height: capsule.height
+            property var shownStatus: ({})
+            property string shownIdentity: ""
+
+            StatusCapsule {
+                id: capsule
+                status: capsuleHost.shownStatus
+                canDismiss: true
+                visible: capsuleHost.shownIdentity !== ""
+                onKeep: mainState.dismissStatus()
+                onRemove: removal.ask()
+                onDismiss: mainState.dismissStatus()
+                transform: Translate { id: slide; y: 0 }
+            }
+            Connections {
+                target: mainState
+                function onStatusChanged() {
+                    if (mainState.statusIdentity === capsuleHost.shownIdentity)
+                        capsuleHost.shownStatus = mainState.status
+                    else
+                        swap.restart()
+                }
+            }
+            SequentialAnimation {
+                id: swap
+                ParallelAnimation {
+                    NumberAnimation { target: capsule; property: "opacity"; to: 0; duration: capsuleHost.shownIdentity !== "" ? 220 : 0 }
+                    NumberAnimation { target: slide; property: "y"; to: 60; duration: capsuleHost.shownIdentity !== "" ? 220 : 0; easing.type: Easing.InQuad }
+                }
+                ScriptAction {
+                    script: {
+                        capsuleHost.shownStatus = mainState.status
+                        capsuleHost.shownIdentity = mainState.statusIdentity
+                    }
+                }
+                ParallelAnimation {
+                    NumberAnimation { target: capsule; property: "opacity"; to: 1; duration: 320 }
+                    SpringAnimation { target: slide; property: "y"; to: 0; spring: Motion.listSpring; damping: Motion.listDamping }
+                }
             }
         }
 
@@ -57,18 +217,71 @@ Window {
         }
     }
 
-    // The library search (Ctrl+F), until the header brings its search button.
+    // Frameless, so the edges resize through the window system.
+    Repeater {
+        model: [
+            { edges: Qt.LeftEdge, x: 0, y: 8, w: 5, h: -16, cursor: Qt.SizeHorCursor },
+            { edges: Qt.RightEdge, x: -5, y: 8, w: 5, h: -16, cursor: Qt.SizeHorCursor },
+            { edges: Qt.BottomEdge, x: 8, y: -5, w: -16, h: 5, cursor: Qt.SizeVerCursor },
+            { edges: Qt.RightEdge | Qt.BottomEdge, x: -8, y: -8, w: 8, h: 8, cursor: Qt.SizeFDiagCursor },
+            { edges: Qt.LeftEdge | Qt.BottomEdge, x: 0, y: -8, w: 8, h: 8, cursor: Qt.SizeBDiagCursor }
+        ]
+        delegate: MouseArea {
+            required property var modelData
+            x: modelData.x < 0 ? window.width + modelData.x : modelData.x
+            y: modelData.y < 0 ? window.height + modelData.y : modelData.y
+            width: modelData.w < 0 ? window.width + modelData.w : modelData.w
+            height: modelData.h < 0 ? window.height + modelData.h : modelData.h
+            cursorShape: modelData.cursor
+            onPressed: window.startSystemResize(modelData.edges)
+        }
+    }
+
     LibrarySearchPopover {
         id: librarySearch
         objectName: "librarySearch"
         parent: Overlay.overlay
         appModel: window.appModel
-        x: parent ? parent.width - width - 24 : 0
-        y: 24
+        x: {
+            const p = header.searchButton.mapToItem(null, 0, 0)
+            return Math.max(8, Math.min(p.x + header.searchButton.width / 2 - width / 2, window.width - width - 8))
+        }
+        y: 52 + 4
     }
     Shortcut {
         sequence: StandardKey.Find
         onActivated: librarySearch.open()
+    }
+    Shortcut {
+        sequence: "Ctrl+Shift+S"
+        onActivated: mainState.setColumnCollapsed(!mainState.leftCollapsed)
+    }
+
+    YearQuestionDialog { appModel: window.appModel }
+
+    Popup {
+        id: removalDialog
+        objectName: "removalConfirmation"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        visible: removal.open
+        closePolicy: Popup.CloseOnEscape
+        onClosed: if (removal.open) removal.cancel()
+        padding: 20
+        background: Rectangle { radius: 12; color: Theme.panelRaised; border.color: Theme.controlBorder }
+        contentItem: Column {
+            spacing: 12
+            width: 380
+            Text { width: parent.width; text: removal.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
+            Text { width: parent.width; text: removal.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
+            Row {
+                anchors.right: parent.right
+                spacing: 10
+                Button { objectName: "cancelRemoval"; text: "Cancel"; onClicked: removal.cancel() }
+                Button { objectName: "confirmRemoval"; text: "Remove from Library"; onClicked: removal.confirm() }
+            }
+        }
     }
 
     FocusDimOverlay {}

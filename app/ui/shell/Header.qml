@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavorin.Ui
+
+// The window's top strip in place of a title bar: window buttons, the column toggle and
+// wordmark, the start pill, search, Reshuffle, the transport bar, the count of matching
+// songs with the batch buttons, Settings, Help and the menus. Its empty background drags
+// the window; a double click does what the title bar's would.
+Item {
+    id: header
+    required property QtObject appModel
+    required property Window window
+    required property MainViewState mainState
+    required property MenuCommands commands
+    readonly property alias searchButton: searchButton
+    readonly property alias startPill: startPill
+    readonly property alias transport: transport
+    signal searchClicked()
+    signal titleBarDoubleClicked()
+
+    objectName: "header"
+    implicitHeight: 52
+    clip: true
+
+    // Behind the items: dragging moves the window (past a small threshold, so a double
+    // click still arrives), a double click fills the screen or as the setting says.
+    MouseArea {
+        id: dragArea
+        anchors.fill: parent
+        property point pressedAt
+        property bool moving: false
+        onPressed: (mouse) => { pressedAt = Qt.point(mouse.x, mouse.y); moving = false }
+        onPositionChanged: (mouse) => {
+            if (!pressed || moving)
+                return
+            if (Math.abs(mouse.x - pressedAt.x) + Math.abs(mouse.y - pressedAt.y) > 4) {
+                moving = true
+                header.window.startSystemMove()
+            }
+        }
+        onDoubleClicked: header.titleBarDoubleClicked()
+    }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        spacing: 14
+
+        // The leading group: as wide as the left column below it while that is unfolded.
+        RowLayout {
+            id: leading
+            spacing: header.mainState.leftCollapsed ? 14 : 0
+            Layout.preferredWidth: header.mainState.leftCollapsed ? implicitWidth : 310 - 1
+            Layout.minimumWidth: Layout.preferredWidth
+            Layout.maximumWidth: Layout.preferredWidth
+            TrafficLights { window: header.window }
+            Item { implicitWidth: header.mainState.leftCollapsed ? 6 : 20 }
+            Row {
+                spacing: 10
+                ColumnToggle {
+                    objectName: "columnToggle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    help: header.mainState.columnToggleTip
+                    onClicked: header.mainState.setColumnCollapsed(!header.mainState.leftCollapsed)
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Tavorin"
+                    color: Theme.text
+                    font.pixelSize: 20
+                    font.bold: true
+                    font.letterSpacing: -0.3
+                }
+            }
+            Item {
+                visible: !header.mainState.leftCollapsed
+                Layout.fillWidth: true
+                Layout.minimumWidth: 12
+            }
+            StartPill {
+                id: startPill
+                appModel: header.appModel
+                Layout.rightMargin: header.mainState.leftCollapsed ? 0 : 10
+            }
+        }
+
+        HeaderIcon {
+            id: searchButton
+            objectName: "searchButton"
+            symbol: "magnifyingglass"
+            help: "Search your library (Ctrl+F)"
+            onClicked: header.searchClicked()
+        }
+        HeaderIcon {
+            objectName: "reshuffle"
+            symbol: "shuffle"
+            colour: header.mainState.reshuffleEnabled ? Theme.text : Theme.textTertiary
+            enabled: header.mainState.reshuffleEnabled
+            help: "Reshuffle: a new shuffled Up Next (after this song)"
+            onClicked: header.mainState.reshuffle()
+        }
+        TransportBar {
+            id: transport
+            appModel: header.appModel
+            Layout.fillWidth: true
+            Layout.minimumWidth: 260
+            Layout.preferredHeight: 40
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+        }
+
+        // The count and the batch buttons take their width first; narrower windows drop
+        // the caption, then the buttons.
+        Row {
+            id: fitting
+            spacing: 14
+            readonly property real others: searchButton.width * 2 + 34 * 3 + 14 * 7 + 20 + 260 + leading.Layout.preferredWidth + 48
+            readonly property real room: header.width - others
+            readonly property int arrangement: room >= count.implicitWidth + caption.implicitWidth + 6 + 14 + batch.implicitWidth ? 0
+                                               : room >= count.implicitWidth + 14 + batch.implicitWidth ? 1 : 2
+            Row {
+                id: matchHeader
+                objectName: "matchHeader"
+                spacing: 6
+                HoverHandler { id: matchHover }
+                HoverHelp { text: header.mainState.headerTip; hovered: matchHover.hovered }
+                Text {
+                    id: count
+                    objectName: "matchCount"
+                    text: header.mainState.headerCountText
+                    color: Theme.text
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+                Text {
+                    id: caption
+                    objectName: "matchCaption"
+                    visible: fitting.arrangement === 0
+                    anchors.baseline: count.baseline
+                    text: header.mainState.headerCaption
+                    color: header.mainState.captionIsGuru ? Theme.purple : Theme.textSecondary
+                    font.pixelSize: 13
+                }
+            }
+            Row {
+                id: batch
+                objectName: "batchButtons"
+                visible: fitting.arrangement < 2
+                spacing: 14
+                anchors.verticalCenter: parent.verticalCenter
+                enabled: header.mainState.batchEnabled
+                HeaderIcon {
+                    symbol: "sparkles"
+                    enabled: Scenes.has("guruDiscover")
+                    help: "Guru Discover\u2026 (Ctrl+G): songs like the selected or playing song, in Apple Music and your library"
+                    onClicked: header.commands.trigger("guruDiscover")
+                }
+                HeaderIcon {
+                    symbol: "person.3"
+                    enabled: Scenes.has("crowd")
+                    help: "Fetch Crowd Rating & Tags\u2026 (Ctrl+Shift+F): crowd ratings and Last.fm tags for a batch of songs"
+                    onClicked: Scenes.open("crowd")
+                }
+                HeaderIcon {
+                    symbol: "wand.and.sparkles"
+                    enabled: Scenes.has("vibes")
+                    help: "Look Up Vibes\u2026 (Ctrl+Shift+V): vibe suggestions from Claude for a batch of songs"
+                    onClicked: Scenes.open("vibes")
+                }
+            }
+        }
+
+        HeaderIcon {
+            symbol: "gearshape"
+            enabled: Scenes.has("settings")
+            help: "Settings (Ctrl+,): the queue log, more to come"
+            onClicked: Scenes.open("settings")
+        }
+        HeaderIcon {
+            visible: header.mainState.dashboardShown
+            symbol: "square.grid.2x2.fill"
+            symbolSize: 17
+            enabled: Scenes.has("help")
+            help: "Tavorin Feature Dashboard: every feature and how often you use it"
+            onClicked: header.commands.trigger("dashboard")
+        }
+        HeaderIcon {
+            symbol: "questionmark.circle"
+            enabled: Scenes.has("help")
+            help: "How Tavorin works (Ctrl+?)"
+            onClicked: Scenes.open("help")
+        }
+        AppMenuButton { commands: header.commands }
+    }
+}

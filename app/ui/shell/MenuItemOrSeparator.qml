@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// A menu entry from a map of title, action and enabled; an empty title is a divider.
+ThemedMenuItem {
+    id: item
+    property var entry: ({})
+    signal chosen(string action)
+
+    readonly property bool divider: (entry.title ?? "") === ""
+    text: entry.title ?? ""
+    enabled: !divider && (entry.enabled ?? true)
+    implicitHeight: divider ? 9 : 26
+    onTriggered: item.chosen(entry.action ?? "")
+
+    Rectangle {
+        visible: item.divider
+        anchors.verticalCenter: parent.verticalCenter
+        x: 4
+        width: parent.width - 8
+        height: 1
+        color: Theme.controlBorder
+    }
+}

@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// One status of the app as a floating pill: its symbol, a bold title, an optional second
+// line with the detail and the seconds of work, Keep and Remove… for songs just added, and
+// a dismiss button where the host allows one.
+Item {
+    id: capsule
+    property var status: ({})
+    property bool canDismiss: false
+    signal keep()
+    signal remove()
+    signal dismiss()
+
+    readonly property string kind: status.kind ?? "info"
+    readonly property color colour: CapsuleLooks.kindColour(kind)
+
+    objectName: "statusCapsule"
+    implicitWidth: Math.min(640, row.implicitWidth + 24)
+    implicitHeight: row.implicitHeight + 18
+
+    Rectangle {
+        id: glow
+        anchors.fill: parent
+        anchors.topMargin: 6
+        anchors.bottomMargin: -6
+        radius: height / 2
+        color: Theme.alpha(capsule.colour, 0.12)
+    }
+    Rectangle {
+        anchors.fill: parent
+        anchors.topMargin: 4
+        anchors.bottomMargin: -4
+        radius: height / 2
+        color: Theme.alpha("black", 0.3)
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: Qt.rgba(35 / 255, 36 / 255, 40 / 255, 0.96)
+        border.width: 1
+        border.color: Theme.alpha(capsule.colour, 0.45)
+    }
+
+    Row {
+        id: row
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 12
+
+        StatusIcon { kind: capsule.kind; anchors.verticalCenter: parent.verticalCenter }
+
+        Column {
+            id: texts
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 1
+            readonly property real room: 640 - 24 - 28 - 12 - (actions.visible ? actions.width + 12 : 0)
+                                         - (dismissButton.visible ? 34 : 0)
+            Text {
+                objectName: "statusTitle"
+                width: Math.min(implicitWidth, texts.room)
+                text: capsule.status.title ?? ""
+                color: Theme.text
+                font.pixelSize: 13
+                font.bold: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Row {
+                id: second
+                visible: CapsuleLooks.hasSecondLine(capsule.status)
+                spacing: 6
+                property string elapsed: CapsuleLooks.elapsedText(capsule.status)
+                Timer {
+                    interval: 1000
+                    repeat: true
+                    running: second.visible && CapsuleLooks.isBusy(capsule.kind)
+                    onTriggered: second.elapsed = CapsuleLooks.elapsedText(capsule.status)
+                }
+                Text {
+                    objectName: "statusDetail"
+                    visible: text !== ""
+                    width: Math.min(implicitWidth, texts.room - (elapsedText.visible ? elapsedText.width + 6 : 0))
+                    text: capsule.status.detail ?? ""
+                    color: Theme.textSecondary
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Text {
+                    id: elapsedText
+                    objectName: "statusElapsed"
+                    visible: text !== ""
+                    text: second.elapsed
+                    color: Theme.textTertiary
+                    font.pixelSize: 12
+                }
+            }
+        }
+
+        Row {
+            id: actions
+            visible: CapsuleLooks.showsKeepAndRemove(capsule.status)
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            CapsuleAction { objectName: "keep"; text: "Keep"; onClicked: capsule.keep() }
+            CapsuleAction { objectName: "remove"; text: "Remove\u2026"; prominent: true; onClicked: capsule.remove() }
+        }
+
+        AbstractButton {
+            id: dismissButton
+            objectName: "dismiss"
+            visible: CapsuleLooks.showsDismiss(capsule.status, capsule.canDismiss)
+            anchors.verticalCenter: parent.verticalCenter
+            width: 22
+            height: 22
+            hoverEnabled: true
+            HoverHelp { text: "Dismiss"; hovered: dismissButton.hovered }
+            background: Rectangle { radius: 11; color: Theme.alpha("white", dismissButton.hovered ? 0.14 : 0.08) }
+            contentItem: SymbolIcon { name: "xmark"; size: 10; font.bold: true; color: Theme.textSecondary }
+            onClicked: capsule.dismiss()
+        }
+    }
+}

@@ -1,0 +1,97 @@
+#include "appshell.h"
+
+#include "applescriptrunner.h"
+#include "appmodel.h"
+#include "dbusscripthost.h"
+#include "scenes.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QTimer>
+
+AppShell::AppShell(const Options &options, QObject *parent) : QObject(parent)
+{
+    QStringList standInArguments;
+    if (!options.library.isEmpty())
+        standInArguments << QStringLiteral("--library") << QFileInfo(options.library).absoluteFilePath();
+    AppleScriptRunner::shared().setHost(
+        std::make_shared<DBusScriptHost>(standInProgram(options.standIn), standInArguments));
+    m_model = std::make_unique<AppModel>();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppShell::terminate);
+}
+
+AppShell::~AppShell()
+{
+    terminate();
+    m_engine.reset();
+    m_model.reset();
+}
+
+QString AppShell::standInProgram(const QString &given)
+{
+    if (!given.isEmpty())
+        return given;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/music-standin");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+#ifdef MUSIC_STANDIN_BUILD_PATH
+    if (QFileInfo(QStringLiteral(MUSIC_STANDIN_BUILD_PATH)).isExecutable())
+        return QStringLiteral(MUSIC_STANDIN_BUILD_PATH);
+#endif
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("music-standin"));
+    return found.isEmpty() ? QStringLiteral("music-standin") : found;
+}
+
+bool AppShell::start()
+{
+    Scenes::shared().setUp(m_engine.get(), m_model.get());
+    m_engine->setInitialProperties({{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(m_model.get())}});
+    m_engine->load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/Main.qml")));
+    if (m_engine->rootObjects().isEmpty())
+        return false;
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+    if (!m_window)
+        return false;
+    Scenes::shared().adopt(QStringLiteral("main"), m_window);
+    m_model->startApp();
+    return true;
+}
+
+void AppShell::terminate()
+{
+    if (std::exchange(m_terminated, true) || !m_model)
+        return;
+    m_model->applicationWillTerminate();
+}
+
+void AppShell::screenshotWhenSettled(const QString &path)
+{
+    auto *done = new bool(false);
+    QQuickWindow *window = m_window;
+    const auto shoot = [window, path, done] {
+        if (std::exchange(*done, true))
+            return;
+        const QImage image = window->grabWindow();
+        QTextStream err(stderr);
+        if (image.isNull() || !image.save(path)) {
+            err << "tavorin: could not save the screenshot to " << path << '\n';
+            QCoreApplication::exit(1);
+            return;
+        }
+        err << "tavorin: saved " << path << '\n';
+        QCoreApplication::quit();
+    };
+    const auto settle = [shoot] { QTimer::singleShot(1200, shoot); };
+    if (!m_model->isLoading())
+        settle();
+    else
+        connect(m_model.get(), &AppModel::isLoadingChanged, window, settle, Qt::SingleShotConnection);
+    QTimer::singleShot(30000, window, shoot);
+}

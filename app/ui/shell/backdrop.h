@@ -1,0 +1,65 @@
+#pragma once
+
+#include "appmodelview.h"
+#include "track.h"
+
+#include <QColor>
+#include <QList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// What the animated backdrop draws of the playing song: the nine mesh colours of its
+// artwork (worked out once per picture), its key, title and artist, the year to show
+// and whether "Find Year" is offered.
+class Backdrop : public AppModelView
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList colours READ colourList NOTIFY coloursChanged)
+    Q_PROPERTY(bool hasArtwork READ hasArtwork NOTIFY coloursChanged)
+    Q_PROPERTY(QString key READ key NOTIFY songChanged)
+    Q_PROPERTY(QString title READ title NOTIFY songChanged)
+    Q_PROPERTY(QString artist READ artist NOTIFY songChanged)
+    Q_PROPERTY(QString yearText READ yearText NOTIFY songChanged)
+    Q_PROPERTY(bool findYearOffered READ findYearOffered NOTIFY songChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY songChanged)
+
+public:
+    explicit Backdrop(QObject *parent = nullptr);
+
+    // The year of the song's release marker, else its Year, else nothing.
+    [[nodiscard]] static std::optional<int> yearShown(const std::optional<Track> &song);
+    // A song plays, it is a library song, and it has neither a marker nor a Year.
+    [[nodiscard]] static bool canFindYear(const std::optional<Track> &song, bool inLibrary);
+
+    [[nodiscard]] QVariantList colourList() const;
+    [[nodiscard]] const QList<QColor> &colours() const { return m_colours; }
+    [[nodiscard]] bool hasArtwork() const { return !m_colours.isEmpty(); }
+    [[nodiscard]] QString key() const;
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString artist() const;
+    [[nodiscard]] QString yearText() const;
+    // The find-year action exists and the model can look a year up.
+    [[nodiscard]] bool findYearOffered() const;
+    [[nodiscard]] bool playing() const;
+
+    // Starts the original-year look-up of the playing song.
+    Q_INVOKABLE void findYear();
+
+signals:
+    void coloursChanged();
+    void songChanged();
+
+protected:
+    void attach(AppModel &model) override;
+    void rebuild() override;
+
+private:
+    [[nodiscard]] bool modelCanLookUp() const;
+
+    QList<QColor> m_colours;
+    qint64 m_artworkKey = 0;
+    QVariantList m_shown;
+};

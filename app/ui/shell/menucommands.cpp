@@ -1,0 +1,241 @@
+#include "menucommands.h"
+
+#include "appmodel.h"
+#include "backdropsettings.h"
+#include "featureusage.h"
+#include "librarybackup.h"
+#include "scenes.h"
+
+#include <QCoro/QCoroTask>
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
+namespace {
+
+QVariantMap entry(const QString &id, const QString &title, const QString &shortcut, bool enabled,
+                  std::optional<bool> checked = std::nullopt)
+{
+    return {{QStringLiteral("kind"), QStringLiteral("item")}, {QStringLiteral("id"), id},
+            {QStringLiteral("title"), title}, {QStringLiteral("shortcut"), shortcut},
+            {QStringLiteral("enabled"), enabled}, {QStringLiteral("checkable"), checked.has_value()},
+            {QStringLiteral("checked"), checked.value_or(false)}};
+}
+
+QVariantMap separator() { return {{QStringLiteral("kind"), QStringLiteral("separator")}}; }
+
+QVariantMap header(const QString &title)
+{
+    return {{QStringLiteral("kind"), QStringLiteral("header")}, {QStringLiteral("title"), title}};
+}
+
+QVariantMap menu(const QString &title, const QVariantList &items)
+{
+    return {{QStringLiteral("title"), title}, {QStringLiteral("items"), items}};
+}
+
+// The window each window item opens.
+const QHash<QString, QString> windowOf{
+    {QStringLiteral("about"), QStringLiteral("about")},        {QStringLiteral("guruDiscover"), QStringLiteral("guruDiscover")},
+    {QStringLiteral("crowd"), QStringLiteral("crowd")},        {QStringLiteral("years"), QStringLiteral("years")},
+    {QStringLiteral("vibes"), QStringLiteral("vibes")},        {QStringLiteral("miniPlayer"), QStringLiteral("mini")},
+    {QStringLiteral("help"), QStringLiteral("help")},          {QStringLiteral("dashboard"), QStringLiteral("help")},
+};
+
+// The sheet each flag item raises in the main window.
+const QHash<QString, QString> sheetOf{
+    {QStringLiteral("unavailable"), QStringLiteral("unavailable")},
+    {QStringLiteral("deleteOneStar"), QStringLiteral("deleteOneStar")},
+    {QStringLiteral("welcome"), QStringLiteral("welcome")},
+};
+
+} // namespace
+
+MenuCommands::MenuCommands(QObject *parent) : AppModelView(parent)
+{
+    connect(&BackdropSettings::shared(), &BackdropSettings::changed, this, &MenuCommands::scheduleRefresh);
+}
+
+QString MenuCommands::rateTitle(int stars)
+{
+    static const QStringList names{QStringLiteral("X - delete?"), QStringLiteral("OK"), QStringLiteral("Good"),
+                                   QStringLiteral("Great"), QStringLiteral("Awesome")};
+    return QStringLiteral("Rate ") + QString(stars, QChar(0x2605)) + QStringLiteral("  ") + names.at(stars - 1);
+}
+
+void MenuCommands::rebuild()
+{
+    const AppModel *model = m_model;
+    const bool loading = !model || model->isLoading();
+    const bool hasSong = model && (model->selectedTrack() || model->nowPlaying());
+    const bool guru = model && model->engine()->guruLabel().has_value();
+    const bool matches = model && model->engine()->matchCount() > 0;
+    const bool otherSong = model && model->isShowingOtherSong();
+    const auto window = [](const QString &id) { return Scenes::has(windowOf.value(id)); };
+    const auto sheet = [](const QString &id) { return Scenes::hostsSheet(sheetOf.value(id)); };
+    const bool hasLookUpToggle = model && model->metaObject()->indexOfMethod("setLookUpWhilePlayingNow(bool)") >= 0;
+    const bool hasReview = model && model->metaObject()->indexOfMethod("proposeRatingsForUnratedNow()") >= 0;
+
+    QVariantList song{header(QStringLiteral("Rate the song in the This-song panel"))};
+    for (int n = 1; n <= 5; ++n)
+        song << entry(QStringLiteral("rate%1").arg(n), rateTitle(n), QStringLiteral("Ctrl+%1").arg(n), model);
+    song << entry(QStringLiteral("rate0"), QStringLiteral("Clear Rating"), QStringLiteral("Ctrl+0"), model)
+         << separator()
+         << entry(QStringLiteral("guruDiscover"), QStringLiteral("Guru Discover…"), QStringLiteral("Ctrl+G"),
+                  hasSong && window(QStringLiteral("guruDiscover")))
+         << entry(QStringLiteral("endGuru"), QStringLiteral("End Guru"), {}, guru) << separator()
+         << entry(QStringLiteral("lookUpWhilePlaying"), QStringLiteral("Look Up Vibes as Songs Play"), {},
+                  hasLookUpToggle, false)
+         << separator()
+         << entry(QStringLiteral("restart"), QStringLiteral("Restart"), {}, !loading && matches) << separator()
+         << entry(QStringLiteral("backToPlaying"), QStringLiteral("Back to Playing Song"), {}, otherSong)
+         << entry(QStringLiteral("nextSong"), QStringLiteral("Next Song"), QStringLiteral("Ctrl+Alt+Right"), model)
+         << separator()
+         << entry(QStringLiteral("fixSound"), QStringLiteral("Fix Sound"), {}, model && !m_fixSoundRunning);
+
+    const QVariantList library{
+        entry(QStringLiteral("rescan"), QStringLiteral("Rescan Library"), QStringLiteral("Ctrl+R"), !loading),
+        entry(QStringLiteral("crowd"), QStringLiteral("Fetch Crowd Rating & Tags…"), QStringLiteral("Ctrl+Shift+F"),
+              !loading && window(QStringLiteral("crowd"))),
+        entry(QStringLiteral("reviewCrowd"), QStringLiteral("Review Crowd Ratings…"), {}, !loading && hasReview),
+        entry(QStringLiteral("years"), QStringLiteral("Find Original Years…"), {}, !loading && window(QStringLiteral("years"))),
+        entry(QStringLiteral("unavailable"), QStringLiteral("Unavailable Songs…"), {}, model && sheet(QStringLiteral("unavailable"))),
+        entry(QStringLiteral("deleteOneStar"), QStringLiteral("Delete 1★ Songs…"), {},
+              !loading && sheet(QStringLiteral("deleteOneStar"))),
+        separator(),
+        entry(QStringLiteral("vibes"), QStringLiteral("Look Up Vibes…"), QStringLiteral("Ctrl+Shift+V"),
+              !loading && window(QStringLiteral("vibes"))),
+        separator(),
+        entry(QStringLiteral("backUp"), QStringLiteral("Back Up Library"), {}, model && !m_backUpRunning),
+        separator(),
+        entry(QStringLiteral("showBackups"), QStringLiteral("Show Backups in Folder"), {}, true),
+    };
+    const QVariantList view{entry(QStringLiteral("animateBackground"), QStringLiteral("Animate Background"), {}, true,
+                                  BackdropSettings::shared().animate())};
+    const QVariantList windows{entry(QStringLiteral("miniPlayer"), QStringLiteral("Mini Player"),
+                                     QStringLiteral("Ctrl+Alt+M"), window(QStringLiteral("miniPlayer")))};
+    const QVariantList help{
+        entry(QStringLiteral("help"), QStringLiteral("Tavorin Help"), QStringLiteral("Ctrl+?"), window(QStringLiteral("help"))),
+        entry(QStringLiteral("dashboard"), QStringLiteral("Tavorin Feature Dashboard"), {}, window(QStringLiteral("dashboard"))),
+        entry(QStringLiteral("welcome"), QStringLiteral("Welcome to Tavorin"), {}, model && sheet(QStringLiteral("welcome"))),
+    };
+    const QVariantList app{
+        entry(QStringLiteral("about"), QStringLiteral("About Tavorin"), {}, window(QStringLiteral("about"))),
+        separator(),
+        entry(QStringLiteral("quit"), QStringLiteral("Quit Tavorin"), QStringLiteral("Ctrl+Q"), true),
+    };
+    const QVariantList menus{menu(QStringLiteral("Tavorin"), app), menu(QStringLiteral("View"), view),
+                             menu(QStringLiteral("Song"), song), menu(QStringLiteral("Library"), library),
+                             menu(QStringLiteral("Window"), windows), menu(QStringLiteral("Help"), help)};
+    if (menus != m_menus) {
+        m_menus = menus;
+        emit menusChanged();
+    }
+}
+
+QVariantMap MenuCommands::item(const QString &id) const
+{
+    for (const QVariant &m : m_menus) {
+        for (const QVariant &i : m.toMap().value(QStringLiteral("items")).toList()) {
+            const QVariantMap map = i.toMap();
+            if (map.value(QStringLiteral("id")) == id)
+                return map;
+        }
+    }
+    return {};
+}
+
+bool MenuCommands::trigger(const QString &id)
+{
+    const QVariantMap found = item(id);
+    if (found.isEmpty() || !found.value(QStringLiteral("enabled")).toBool())
+        return false;
+    AppModel *model = m_model;
+    if (id.startsWith(QLatin1String("rate")))
+        model->rateSelection(id.mid(4).toInt());
+    else if (id == QLatin1String("endGuru"))
+        model->engine()->endGuru();
+    else if (id == QLatin1String("lookUpWhilePlaying"))
+        QMetaObject::invokeMethod(model, "setLookUpWhilePlayingNow", Q_ARG(bool, !found.value(QStringLiteral("checked")).toBool()));
+    else if (id == QLatin1String("restart"))
+        restart();
+    else if (id == QLatin1String("backToPlaying"))
+        model->setSelectedID(std::nullopt);
+    else if (id == QLatin1String("nextSong"))
+        model->skip();
+    else if (id == QLatin1String("fixSound"))
+        fixSound();
+    else if (id == QLatin1String("rescan"))
+        model->rescanNow();
+    else if (id == QLatin1String("reviewCrowd"))
+        QMetaObject::invokeMethod(model, "proposeRatingsForUnratedNow");
+    else if (id == QLatin1String("unavailable"))
+        model->setShowingUnavailable(true);
+    else if (id == QLatin1String("deleteOneStar"))
+        model->setShowingDeleteOneStar(true);
+    else if (id == QLatin1String("welcome"))
+        model->setShowingWelcome(true);
+    else if (id == QLatin1String("backUp"))
+        backUp();
+    else if (id == QLatin1String("showBackups"))
+        showBackups();
+    else if (id == QLatin1String("animateBackground"))
+        BackdropSettings::shared().setAnimate(!BackdropSettings::shared().animate());
+    else if (id == QLatin1String("quit"))
+        emit quitRequested();
+    else if (windowOf.contains(id)) {
+        if (id == QLatin1String("dashboard"))
+            model->setHelpTopicText(QStringLiteral("dashboard"));
+        Scenes::shared().open(windowOf.value(id));
+    }
+    return true;
+}
+
+void MenuCommands::restart()
+{
+    QueueEngine *engine = m_model->engine();
+    engine->runChained([engine] { return engine->start({}, false); });
+}
+
+// Fix Sound and Back Up Library each run once at a time: a second choice while the first
+// runs would work on the same player settings or the same backup file.
+void MenuCommands::fixSound()
+{
+    if (m_fixSoundRunning)
+        return;
+    m_fixSoundRunning = true;
+    scheduleRefresh();
+    QCoro::connect(m_model->fixSound(), this, [this](const auto &) {
+        m_fixSoundRunning = false;
+        scheduleRefresh();
+    });
+}
+
+void MenuCommands::backUp()
+{
+    if (m_backUpRunning)
+        return;
+    FeatureUsage::shared().record(FeatureID::backUp);
+    m_backUpRunning = true;
+    scheduleRefresh();
+    QCoro::connect(m_model->makeBackup(), this, [this] {
+        m_backUpRunning = false;
+        scheduleRefresh();
+    });
+}
+
+void MenuCommands::showBackups()
+{
+    const QString folder = LibraryBackup::backupsFolder();
+    if (QDir(folder).exists())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void MenuCommands::attach(AppModel &model)
+{
+    for (auto signal : {&AppModel::isLoadingChanged, &AppModel::selectedTrackChanged, &AppModel::nowPlayingValueChanged,
+                        &AppModel::selectedIDChanged, &AppModel::matchCountChanged})
+        connect(&model, signal, this, &MenuCommands::scheduleRefresh);
+    connect(model.engine(), &QueueEngine::guruLabelChanged, this, &MenuCommands::scheduleRefresh);
+    connect(model.engine(), &QueueEngine::matchCountChanged, this, &MenuCommands::scheduleRefresh);
+}

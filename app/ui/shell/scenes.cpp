@@ -1,0 +1,101 @@
+#include "scenes.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QLoggingCategory>
+
+#include <array>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcScenes, "com.velstrad.Tavorin.Ui.Scenes")
+
+// Every window of the application, the first one opening at launch. To add a tool
+// window, add its line: {id, title, QML file under Tavorin/Ui, default size, hidden
+// title bar, takes the model}.
+const std::array sceneTable{
+    Scenes::Scene{QStringLiteral("main"), QStringLiteral("Tavorin"), QStringLiteral("shell/Main.qml"), {}, true, true},
+};
+
+// The sheets the main window shows when the model raises them; a sheet joins with its name.
+const std::array<const char *, 1> hostedSheets{"yearQuestions"};
+
+} // namespace
+
+Scenes::Scenes(QObject *parent) : QObject(parent) {}
+
+Scenes &Scenes::shared()
+{
+    static auto *instance = new Scenes;
+    return *instance;
+}
+
+Scenes *Scenes::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&shared(), QQmlEngine::CppOwnership);
+    return &shared();
+}
+
+std::optional<Scenes::Scene> Scenes::scene(const QString &id)
+{
+    for (const Scene &s : sceneTable) {
+        if (s.id == id)
+            return s;
+    }
+    return std::nullopt;
+}
+
+bool Scenes::has(const QString &id) { return scene(id).has_value(); }
+
+bool Scenes::hostsSheet(const QString &name)
+{
+    for (const char *sheet : hostedSheets) {
+        if (name == QLatin1String(sheet))
+            return true;
+    }
+    return false;
+}
+
+void Scenes::setUp(QQmlEngine *engine, QObject *appModel)
+{
+    m_engine = engine;
+    m_model = appModel;
+}
+
+void Scenes::adopt(const QString &id, QWindow *window) { m_windows.insert(id, window); }
+
+QWindow *Scenes::window(const QString &id) const { return m_windows.value(id).data(); }
+
+bool Scenes::open(const QString &id)
+{
+    const auto s = scene(id);
+    if (!s)
+        return false;
+    if (QWindow *existing = window(id)) {
+        existing->show();
+        existing->raise();
+        existing->requestActivate();
+        return true;
+    }
+    if (!m_engine)
+        return false;
+    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Tavorin/Ui/") + s->qml));
+    QVariantMap properties;
+    if (s->takesModel)
+        properties.insert(QStringLiteral("appModel"), QVariant::fromValue<QObject *>(m_model.data()));
+    QObject *object = component.createWithInitialProperties(properties);
+    auto *created = qobject_cast<QWindow *>(object);
+    if (!created) {
+        qCWarning(lcScenes) << "the window" << id << "could not be made:" << component.errorString();
+        delete object;
+        return false;
+    }
+    QQmlEngine::setObjectOwnership(created, QQmlEngine::JavaScriptOwnership);
+    created->setTitle(s->title);
+    if (!s->defaultSize.isEmpty())
+        created->resize(s->defaultSize);
+    m_windows.insert(id, created);
+    created->show();
+    created->requestActivate();
+    return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QJSEngine;
+class QQmlEngine;
+
+// The application's windows by identifier: each opens once, and opening an open one
+// brings it to the front. A window joins with one line in the table of scenes.cpp; its
+// QML root is a Window with a `required property QtObject appModel` (the About window
+// takes none). Sheets that the main window hosts are listed there too, so the menus
+// offer only what exists.
+class Scenes : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    struct Scene
+    {
+        QString id;
+        QString title;
+        QString qml;          // the file under qrc:/Tavorin/Ui/
+        QSize defaultSize;    // empty: the content decides
+        bool hiddenTitleBar = true;
+        bool takesModel = true;
+    };
+
+    [[nodiscard]] static Scenes &shared();
+    static Scenes *create(QQmlEngine *, QJSEngine *);
+
+    [[nodiscard]] static std::optional<Scene> scene(const QString &id);
+    // The window with this identifier can be opened.
+    Q_INVOKABLE [[nodiscard]] static bool has(const QString &id);
+    // The main window hosts this sheet ("unavailable", "deleteOneStar", "welcome", …).
+    Q_INVOKABLE [[nodiscard]] static bool hostsSheet(const QString &name);
+
+    // The engine and model that new windows are made with (the app sets them once).
+    void setUp(QQmlEngine *engine, QObject *appModel);
+    // Remembers a window made elsewhere (the main window, made at launch).
+    void adopt(const QString &id, QWindow *window);
+    // Opens the window, or brings it to the front; false when no such window exists here.
+    Q_INVOKABLE bool open(const QString &id);
+    [[nodiscard]] QWindow *window(const QString &id) const;
+
+private:
+    explicit Scenes(QObject *parent = nullptr);
+
+    QPointer<QQmlEngine> m_engine;
+    QPointer<QObject> m_model;
+    QHash<QString, QPointer<QWindow>> m_windows;
+};

@@ -1,0 +1,224 @@
+#include "windowframesaver.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+QPointer<QWindow> &mainWindowRef()
+{
+    static QPointer<QWindow> window;
+    return window;
+}
+
+// Window number -> the frame before it was made to fill its screen (memory only).
+QHash<QWindow *, QRect> &filledFrames()
+{
+    static QHash<QWindow *, QRect> frames;
+    return frames;
+}
+
+constexpr int attachDelayMs = 300;
+
+} // namespace
+
+WindowFrameSaver::WindowFrameSaver(QObject *parent) : QObject(parent) {}
+
+std::optional<QRect> WindowFrameSaver::parseFrame(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        R"(^\{\{\s*(-?\d+(?:\.\d+)?)\s*,\s*(-?\d+(?:\.\d+)?)\s*\}\s*,\s*\{\s*(\d+(?:\.\d+)?)\s*,\s*(\d+(?:\.\d+)?)\s*\}\}$)"));
+    const auto match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = match.captured(i + 1).toDouble();
+        // A frame beyond any screen's reach is as good as none.
+        if (!std::isfinite(v[i]) || std::abs(v[i]) > 1e6)
+            return std::nullopt;
+    }
+    const QRect frame(int(std::lround(v[0])), int(std::lround(v[1])), int(std::lround(v[2])), int(std::lround(v[3])));
+    if (frame.width() <= 0 || frame.height() <= 0)
+        return std::nullopt;
+    return frame;
+}
+
+QString WindowFrameSaver::frameText(const QRect &frame)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
+std::optional<QRect> WindowFrameSaver::restorable(const QString &stored, const QList<QRect> &screens)
+{
+    const auto frame = parseFrame(stored);
+    if (!frame || frame->width() <= 100)
+        return std::nullopt;
+    for (const QRect &screen : screens) {
+        if (screen.intersects(*frame))
+            return frame;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRect> WindowFrameSaver::widened(const QRect &frame, int w, const std::optional<QRect> &visible)
+{
+    if (frame.width() >= w)
+        return std::nullopt;
+    QRect next(frame.x(), frame.y(), w, frame.height());
+    if (visible && next.x() + w > visible->x() + visible->width())
+        next.moveLeft(std::max(visible->x(), visible->x() + visible->width() - w));
+    return next;
+}
+
+WindowFrameSaver::FillStep WindowFrameSaver::fillStep(const QRect &frame, const QRect &visible,
+                                                      const std::optional<QRect> &remembered)
+{
+    const bool fills = std::abs(frame.x() - visible.x()) < 4 && std::abs(frame.y() - visible.y()) < 4
+        && std::abs(frame.width() - visible.width()) < 4 && std::abs(frame.height() - visible.height()) < 4;
+    if (fills && remembered)
+        return {*remembered, std::nullopt};
+    return {visible, frame};
+}
+
+WindowFrameSaver::DoubleClick WindowFrameSaver::doubleClickAction(const QVariant &setting)
+{
+    const QString value = setting.isValid() ? setting.toString() : QStringLiteral("Fill");
+    if (value == QLatin1String("Minimize"))
+        return DoubleClick::minimize;
+    if (value == QLatin1String("Maximize"))
+        return DoubleClick::maximize;
+    if (value == QLatin1String("None"))
+        return DoubleClick::none;
+    return DoubleClick::fill;
+}
+
+QWindow *WindowFrameSaver::mainWindow() { return mainWindowRef().data(); }
+
+void WindowFrameSaver::widenMainWindow(int w)
+{
+    QWindow *window = mainWindow();
+    if (!window)
+        return;
+    const std::optional<QRect> visible = window->screen() ? std::optional<QRect>(window->screen()->availableGeometry())
+                                                          : std::nullopt;
+    if (const auto next = widened(window->geometry(), w, visible))
+        window->setGeometry(*next);
+}
+
+void WindowFrameSaver::applyMinimumSize(bool columnCollapsed)
+{
+    QWindow *window = mainWindow();
+    if (!window)
+        return;
+    window->setMinimumSize(QSize(minimumWidth(columnCollapsed), std::max(760, window->minimumHeight())));
+}
+
+void WindowFrameSaver::toggleFillVisibleScreen(QWindow *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    auto &frames = filledFrames();
+    const auto found = frames.constFind(window);
+    const FillStep step = fillStep(window->geometry(), screen->availableGeometry(),
+                                   found == frames.cend() ? std::nullopt : std::optional<QRect>(*found));
+    if (step.remember) {
+        if (!frames.contains(window))
+            connect(window, &QObject::destroyed, qApp, [window] { filledFrames().remove(window); });
+        frames.insert(window, *step.remember);
+    } else {
+        frames.remove(window);
+    }
+    window->setGeometry(step.frame);
+}
+
+void WindowFrameSaver::performTitleBarDoubleClick(QWindow *window)
+{
+    if (!window)
+        return;
+    switch (doubleClickAction(QSettings().value(QStringLiteral("AppleActionOnDoubleClick")))) {
+    case DoubleClick::minimize: window->showMinimized(); break;
+    case DoubleClick::maximize:
+        if (window->visibility() == QWindow::Maximized)
+            window->showNormal();
+        else
+            window->showMaximized();
+        break;
+    case DoubleClick::none: break;
+    case DoubleClick::fill: toggleFillVisibleScreen(window); break;
+    }
+}
+
+void WindowFrameSaver::setWindow(QWindow *window)
+{
+    if (m_window == window)
+        return;
+    m_window = window;
+    emit windowChanged();
+    // The window settles its own first frame before the saved one is put on it; a saver
+    // attaches once and does not try again.
+    if (m_window && !m_scheduled) {
+        m_scheduled = true;
+        QTimer::singleShot(attachDelayMs, this, &WindowFrameSaver::attach);
+    }
+}
+
+void WindowFrameSaver::setName(const QString &name)
+{
+    if (m_name == name)
+        return;
+    m_name = name;
+    emit nameChanged();
+}
+
+void WindowFrameSaver::attach()
+{
+    if (m_attached || !m_window)
+        return;
+    QWindow *window = m_window;
+    m_attached = window;
+    const bool mainCase = key() == QLatin1String("windowFrame.main");
+    if (mainCase)
+        mainWindowRef() = window;
+
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    if (const auto frame = restorable(QSettings().value(key()).toString(), screens))
+        window->setGeometry(*frame);
+
+    if (mainCase) {
+        const bool collapsed = QSettings().value(QStringLiteral("leftColumnCollapsed"), false).toBool();
+        applyMinimumSize(collapsed);
+        widenMainWindow(minimumWidth(collapsed));
+    }
+
+    for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+        connect(window, signal, this, &WindowFrameSaver::save);
+    connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            save();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &WindowFrameSaver::save);
+    emit attached();
+}
+
+void WindowFrameSaver::save()
+{
+    QWindow *window = m_attached;
+    if (!window)
+        return;
+    const QRect frame = window->geometry();
+    if (!window->isVisible() && frame.isEmpty())
+        return;
+    if (frame.isEmpty())
+        return;
+    QSettings().setValue(key(), frameText(frame));
+}

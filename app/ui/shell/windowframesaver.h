@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// Keeps a window's frame across launches under "windowFrame.<name>" in the text form
+// "{{x, y}, {width, height}}" (the window system's coordinates), saving it after every
+// move and resize, when the window closes and when the application quits. The saver
+// named "main" also makes its window the main window, gives it its minimum size and
+// widens it when needed. Besides, the title-bar double click: fill the visible screen
+// (and back), zoom, minimise or nothing, by the "AppleActionOnDoubleClick" setting.
+class WindowFrameSaver : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+
+public:
+    enum class DoubleClick { fill, minimize, maximize, none };
+    struct FillStep
+    {
+        QRect frame;                    // the frame to set
+        std::optional<QRect> remember;  // the frame to keep for the way back; none: forget it
+    };
+
+    explicit WindowFrameSaver(QObject *parent = nullptr);
+
+    // A frame as stored; nothing when the text is not exactly that form with whole or
+    // decimal numbers and a positive size.
+    [[nodiscard]] static std::optional<QRect> parseFrame(const QString &text);
+    [[nodiscard]] static QString frameText(const QRect &frame);
+    // The stored frame to restore: more than 100 wide and on one of the screens.
+    [[nodiscard]] static std::optional<QRect> restorable(const QString &stored, const QList<QRect> &screens);
+    // The frame widened to w, slid left to stay within the visible area but never past its
+    // left edge; nothing when it is already that wide.
+    [[nodiscard]] static std::optional<QRect> widened(const QRect &frame, int w, const std::optional<QRect> &visible);
+    // The double click's fill toggle for a window with this frame.
+    [[nodiscard]] static FillStep fillStep(const QRect &frame, const QRect &visible, const std::optional<QRect> &remembered);
+    [[nodiscard]] static DoubleClick doubleClickAction(const QVariant &setting);
+    // The main window's minimum width for the column's state.
+    [[nodiscard]] static int minimumWidth(bool columnCollapsed) { return columnCollapsed ? 820 : 1100; }
+
+    // The main window, once its saver has attached; absent before and after.
+    [[nodiscard]] static QWindow *mainWindow();
+    // Widens the main window to at least w within its screen; never narrows it.
+    static void widenMainWindow(int w);
+    // Sets the main window's minimum size for the column's state (height at least 760).
+    static void applyMinimumSize(bool columnCollapsed);
+    Q_INVOKABLE static void performTitleBarDoubleClick(QWindow *window);
+    static void toggleFillVisibleScreen(QWindow *window);
+
+    [[nodiscard]] QWindow *window() const { return m_window; }
+    void setWindow(QWindow *window);
+    [[nodiscard]] QString name() const { return m_name; }
+    void setName(const QString &name);
+    // Stores the window's frame now (unless it is hidden with an empty frame).
+    Q_INVOKABLE void save();
+    [[nodiscard]] bool isAttached() const { return m_attached != nullptr; }
+
+signals:
+    void windowChanged();
+    void nameChanged();
+    void attached();
+
+private:
+    void attach();
+    [[nodiscard]] QString key() const { return QStringLiteral("windowFrame.") + m_name; }
+
+    QPointer<QWindow> m_window;
+    QPointer<QWindow> m_attached;
+    QString m_name;
+    bool m_scheduled = false;
+};
