@@ -63,7 +63,6 @@ struct EntryRun
 {
     QList<IndexedTrack> songs;
     std::vector<quint32> renewed; // with sameIDs: the positions of the entries made anew
-    bool sameSongs = true;        // with sameIDs: every song compares equal to the one held
 };
 
 EntryRun entriesFor(const QList<Track> &tracks, qsizetype from, qsizetype to, const QList<IndexedTrack> &held,
@@ -86,10 +85,8 @@ EntryRun entriesFor(const QList<Track> &tracks, qsizetype from, qsizetype to, co
             continue;
         }
         run.songs.append(IndexedTrack(track, zone));
-        if (sameIDs) {
+        if (sameIDs)
             run.renewed.push_back(quint32(p));
-            run.sameSongs = run.sameSongs && entry->track() == track;
-        }
     }
     return run;
 }
@@ -250,9 +247,7 @@ void QueueEngine::loadLibrary(const QList<Track> &tracks)
         m_libraryLoaded = true;
         emit libraryLoadedChanged();
     }
-    // The entries are made in runs, on threads of their own for a large library. The same
-    // songs in the same order (compared as the songs by ID compare them) leave the songs
-    // by ID as they are.
+    // The entries are made in runs, on threads of their own for a large library.
     const bool sameIDs = sameIDsInOrder(m_library, tracks);
     const qsizetype count = tracks.size();
     const qsizetype runs = std::clamp<qsizetype>(count / songsPerRun, 1, std::max(1, QThread::idealThreadCount()));
@@ -266,12 +261,10 @@ void QueueEngine::loadLibrary(const QList<Track> &tracks)
     QList<IndexedTrack> library = std::move(made.songs);
     library.reserve(count);
     std::vector<quint32> renewed = std::move(made.renewed); // with sameIDs: the positions made anew
-    bool sameSongs = sameIDs && made.sameSongs;
     for (std::future<EntryRun> &worker : workers) {
         EntryRun run = worker.get();
         library.append(std::move(run.songs));
         renewed.insert(renewed.end(), run.renewed.cbegin(), run.renewed.cend());
-        sameSongs = sameSongs && run.sameSongs;
     }
     SongPositions positions = sameIDs ? m_positions : SongPositions(library);
     // A song remembered from outside that is now in the library is a library song: the
@@ -280,18 +273,27 @@ void QueueEngine::loadLibrary(const QList<Track> &tracks)
     for (auto it = outside.begin(); it != outside.end();)
         it = positions.contains(library, it.key()) ? outside.erase(it) : std::next(it);
     const bool indexChanged = !sameIDs && !positions.samePositions(library, m_positions, m_library);
+    const bool sameOutside = outside == m_outsideLibrary;
 
-    // Filling a hash table is slow: a worker fills the songs by ID while the selection
-    // index is laid out here. It reads only the given list, which outlives the wait.
-    std::future<TrackMap> filling;
-    if (!sameSongs) {
-        filling = std::async(std::launch::async, [&tracks, &positions] {
-            TrackMap songs;
-            songs.reserve(positions.size());
-            for (const quint32 position : positions.firsts())
-                songs.insert(tracks.at(position).id, tracks.at(position));
-            return songs;
-        });
+    // The songs by ID are the first song of each ID as read. With the IDs as before the
+    // table held needs only the renewed songs put in; otherwise it is filled anew. A song
+    // that compares equal to the one held is no change to announce.
+    TrackMap libraryTracks = m_libraryTracks;
+    bool songsChanged = false;
+    if (sameIDs && sameOutside) {
+        for (const quint32 position : renewed) {
+            const Track &track = tracks.at(position);
+            if (positions.find(library, track.id) != qsizetype(position))
+                continue;
+            songsChanged = songsChanged || !(libraryTracks.value(track.id) == track);
+            libraryTracks.insert(track.id, track);
+        }
+    } else {
+        libraryTracks = TrackMap();
+        libraryTracks.reserve(positions.size());
+        for (const quint32 position : positions.firsts())
+            libraryTracks.insert(tracks.at(position).id, tracks.at(position));
+        songsChanged = !sameSongsByID(m_libraryTracks, m_outsideLibrary, libraryTracks, outside);
     }
     // The selection index of the songs held is that of the new list where every entry was
     // kept, and needs only the renewed ones changed where few were.
@@ -307,10 +309,6 @@ void QueueEngine::loadLibrary(const QList<Track> &tracks)
     } else {
         index = SelectionIndex(library);
     }
-    const TrackMap libraryTracks = sameSongs ? m_libraryTracks : filling.get();
-    const bool sameOutside = outside == m_outsideLibrary;
-    const bool songsChanged = (!sameSongs || !sameOutside)
-        && !sameSongsByID(m_libraryTracks, m_outsideLibrary, libraryTracks, outside);
 
     assign(m_outsideLibrary, outside, &QueueEngine::outsideLibraryChanged);
     m_library = std::move(library);
@@ -324,9 +322,7 @@ void QueueEngine::loadLibrary(const QList<Track> &tracks)
     emit libraryChanged();
     if (indexChanged)
         emit libraryIndexChanged();
-    // Songs that compare equal to those held are not replaced.
-    if (songsChanged || !sameOutside)
-        m_libraryTracks = libraryTracks;
+    m_libraryTracks = libraryTracks;
     if (songsChanged)
         emit byIDChanged();
     recomputeMatches();

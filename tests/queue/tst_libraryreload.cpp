@@ -177,6 +177,7 @@ void TestLibraryReload::reloadEndsLikeAFirstLoad()
     for (const Track &song : std::as_const(after)) {
         QVERIFY(reloaded.libraryIndex().find(song.id) == fresh.libraryIndex().find(song.id));
         QCOMPARE(reloaded.byID().value(song.id), fresh.byID().value(song.id));
+        QCOMPARE(reloaded.byID().value(song.id).title, fresh.byID().value(song.id).title);
     }
     QCOMPARE(reloaded.libraryTracks().size(), fresh.libraryTracks().size());
     for (const FilterState &state : selections()) {
@@ -223,11 +224,9 @@ void TestLibraryReload::reloadAnnouncesOnlyWhatChanged()
     QCOMPARE(entries.size(), 1);
     QCOMPARE(index.size(), indexChanges);
     QCOMPARE(songs.size(), songChanges);
-    if (songChanges == 0) {
-        // The songs by ID held are kept as they were.
-        for (const Track &song : std::as_const(before))
-            QVERIFY(engine.byID().value(song.id).title == song.title);
-    }
+    // Announced or not, the songs by ID are the songs as read, texts exactly.
+    for (const Track &song : std::as_const(after))
+        QVERIFY(engine.byID().value(song.id).title == song.title);
 }
 
 QTEST_GUILESS_MAIN(TestLibraryReload)
