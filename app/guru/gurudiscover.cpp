@@ -119,7 +119,7 @@ void GuruDiscover::setSeeds(const QList<Track> &songs)
     setSeedArtworkURL(std::nullopt);
     setNothingFurther(false);
     setFoundNothing(false);
-    const QHash<QString, SongIDRecord> records = m_host ? m_host->songIDRecords() : QHash<QString, SongIDRecord>();
+    const QHash<QString, GuruHost::SongIdentity> records = m_host ? m_host->songIdentities() : QHash<QString, GuruHost::SongIdentity>();
     QList<Seed> seeds;
     for (const Track &song : songs) {
         Seed seed{song.title, song.artist, song.album, song.duration, song.year, std::nullopt, song.id};

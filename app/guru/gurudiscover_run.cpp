@@ -95,8 +95,8 @@ DiscoverContext GuruDiscover::buildContext() const
 {
     DiscoverContext context;
     if (m_host) {
-        const QHash<QString, SongIDRecord> records = m_host->songIDRecords();
-        for (const SongIDRecord &record : records) {
+        const QHash<QString, GuruHost::SongIdentity> records = m_host->songIdentities();
+        for (const GuruHost::SongIdentity &record : records) {
             if (record.catalogID)
                 context.ownedCatalogIDs.insert(*record.catalogID);
             if (record.isrc)
@@ -191,7 +191,7 @@ QList<DiscoverCandidate> GuruDiscover::libraryCandidates() const
     for (const Seed &seed : m_seeds)
         if (seed.trackID)
             seedIDs.insert(*seed.trackID);
-    const QHash<QString, SongIDRecord> records = m_host->songIDRecords();
+    const QHash<QString, GuruHost::SongIdentity> records = m_host->songIdentities();
     QHash<QString, QList<DiscoverCandidate>> groups;
     for (const Track &track : m_host->tracks()) {
         if (!track.isEnabled || !track.isPlayable || seedIDs.contains(track.id))
@@ -235,7 +235,7 @@ void GuruDiscover::linkToLibrary(QList<DiscoverCandidate> &candidates) const
     if (!m_host)
         return;
     QHash<QString, QString> byCatalogID, byISRC;
-    const QHash<QString, SongIDRecord> records = m_host->songIDRecords();
+    const QHash<QString, GuruHost::SongIdentity> records = m_host->songIdentities();
     for (auto it = records.cbegin(); it != records.cend(); ++it) {
         if (it->catalogID)
             byCatalogID.insert(*it->catalogID, it.key());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "songidrecord.h"
 #include "track.h"
 
 #include <QHash>
@@ -17,11 +16,18 @@ class QueueEngine;
 class GuruHost
 {
 public:
+    // What the song-identity store knows of a library song.
+    struct SongIdentity
+    {
+        std::optional<QString> catalogID;
+        std::optional<QString> isrc;
+    };
+
     virtual ~GuruHost() = default;
     // The library by persistent ID, in its state of this moment.
     [[nodiscard]] virtual const QHash<QString, Track> &tracks() const = 0;
     // Persistent ID -> the song's catalogue identity.
-    [[nodiscard]] virtual QHash<QString, SongIDRecord> songIDRecords() const = 0;
+    [[nodiscard]] virtual QHash<QString, SongIdentity> songIdentities() const = 0;
     [[nodiscard]] virtual std::optional<Track> nowPlaying() const = 0;
     // False while the library loads or after a failed load: `tracks` is not the library.
     [[nodiscard]] virtual bool libraryIsLoaded() const = 0;

@@ -62,6 +62,7 @@ AppModel::AppModel(Clock *clock, QObject *parent)
     m_idFinder = new SongIDFinder(nullptr, m_clock, this);
     m_idFinder->setLibrary([this] { return m_tracks; }, [this](const QString &line) { m_engine->log(line); });
     m_discover = new GuruDiscover(m_clock, this);
+    installGuruDiscover();
     m_fetcher = new CrowdFetcher(this);
     m_yearFetcher = new OriginalYearFetcher(this);
     m_observer = new NowPlayingObserver(this);

@@ -1000,6 +1000,22 @@ public:
     // The group of the first tag definition whose key is this (lowercased) key.
     [[nodiscard]] std::optional<QString> tagGroup(const QString &key) const;
 
+    // ---- Guru play.
+    // Plays the Discover list, with its progress and outcome on the status line.
+    Q_INVOKABLE void guruDiscoverPlay();
+    // Guru Me: discovers songs like the song and plays them; nothing while Guru works.
+    void guruPlay(const Track &moreLike);
+    Q_INVOKABLE void guruPlayMoreLike(const QString &songID);
+    // The shown status's detail, without a trailing count of seconds.
+    void showGuruProgress(const QString &text);
+    // Removes the songs a Guru play added (the shown outcome's, else those still known).
+    Q_INVOKABLE void removeAddedSongs();
+    // Keeps them: they are no longer offered for removal.
+    Q_INVOKABLE void keepAddedSongs();
+    [[nodiscard]] QStringList guruAddedSongs() const;
+    // Gives Guru Discover its host and web sources.
+    void installGuruDiscover();
+
     // ---- QML.
     Q_PROPERTY(QStringList genreNames READ genreNames NOTIFY namesChanged)
     Q_PROPERTY(QStringList sectionOrder READ sectionOrderList CONSTANT)

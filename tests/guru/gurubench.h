@@ -25,7 +25,7 @@ inline Track seedTrack()
 inline void discoverSongs(GuruBench &b, const QList<CatalogCandidate> &songs)
 {
     b.host.add(seedTrack());
-    SongIDRecord record;
+    GuruHost::SongIdentity record;
     record.catalogID = QStringLiteral("100");
     b.host.records.insert(seedID, record);
     DiscoverCatalog::Neighbourhood hood;

@@ -147,14 +147,14 @@ class FakeHost : public GuruHost
 public:
     explicit FakeHost(Clock *clock) : queue(clock) {}
     QHash<QString, Track> library;
-    QHash<QString, SongIDRecord> records;
+    QHash<QString, GuruHost::SongIdentity> records;
     std::optional<Track> playing;
     bool loaded = true;
     QueueEngine queue;
     ArtworkCache artwork;
 
     const QHash<QString, Track> &tracks() const override { return library; }
-    QHash<QString, SongIDRecord> songIDRecords() const override { return records; }
+    QHash<QString, GuruHost::SongIdentity> songIdentities() const override { return records; }
     std::optional<Track> nowPlaying() const override { return playing; }
     bool libraryIsLoaded() const override { return loaded; }
     QueueEngine *engine() const override { return const_cast<QueueEngine *>(&queue); }

@@ -82,7 +82,7 @@ private slots:
         b.engine.mergeCatalogIDs({{song.id, u"7"_s}});
         b.engine.mergeCatalogIDs({{song.id, u"8"_s}});
         QCOMPARE(b.engine.catalogByPID().value(song.id), u"7"_s); // never overwritten
-        b.host.records.insert(song.id, SongIDRecord{});          // a record without an ID
+        b.host.records.insert(song.id, GuruHost::SongIdentity{});          // a record without an ID
         b.engine.setSeeds({song});
         QCOMPARE(b.engine.seeds().first().catalogID, u"7"_s);
         QCOMPARE(b.engine.seedsDescription(), u"Tide – Ada"_s);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "guruhost.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class AppModel;
+class DiscoverCatalog;
+class SimilarTracksSource;
+
+// The app model as Guru Discover's host, with the engine's two web sources over the
+// catalogue client and a Last.fm client. Lives as a child of the model.
+class ModelGuruHost : public QObject, public GuruHost
+{
+    Q_OBJECT
+public:
+    // Makes the host and hands it and the sources to the model's engine.
+    static ModelGuruHost *install(AppModel &model);
+    ~ModelGuruHost() override;
+
+    [[nodiscard]] const QHash<QString, Track> &tracks() const override;
+    [[nodiscard]] QHash<QString, SongIdentity> songIdentities() const override;
+    [[nodiscard]] std::optional<Track> nowPlaying() const override;
+    [[nodiscard]] bool libraryIsLoaded() const override;
+    [[nodiscard]] QueueEngine *engine() const override;
+    [[nodiscard]] ArtworkCache *artworkCache() const override;
+    void insertTrack(const Track &track) override;
+
+    // Songs Guru plays added to the library that the user has neither kept nor removed:
+    // they stay known when another status replaces the outcome that offered them.
+    QStringList addedSongs;
+
+private:
+    explicit ModelGuruHost(AppModel &model);
+    AppModel &m_model;
+    std::unique_ptr<DiscoverCatalog> m_catalog;
+    std::unique_ptr<SimilarTracksSource> m_similar;
+};
