@@ -1,0 +1,257 @@
+// The real app, end to end: the app shell on a private session bus with the Music stand-in
+// program and its demo library, under Xvfb with OpenGL. The window appears, the library
+// loads, Start feeds the player with Up Next filled, a pill click rebuilds Up Next, a song
+// ends and the next one plays from the list, and after a quit a second start takes the
+// session up again. Screenshots of each state go to $SCREENSHOT_DIR; any QML warning fails.
+#include "appmodel.h"
+#include "appshell.h"
+#include "startcontrol.h"
+#include "uifonts.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString standInService = QStringLiteral("com.velstrad.Tavorin.MusicStandIn");
+
+// Warnings of the QML engine and its views: engine warnings arrive in "default", console
+// output in "qml" and "js", the rest in "qt.qml…" and "qt.quick…".
+QStringList qmlWarnings;
+QtMessageHandler previousHandler = nullptr;
+void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QLatin1String category(context.category ? context.category : "default");
+    if (type != QtDebugMsg && type != QtInfoMsg
+        && (category == QLatin1String("default") || category == QLatin1String("qml") || category == QLatin1String("js")
+            || category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick"))))
+        qmlWarnings << message;
+    previousHandler(type, context, message);
+}
+
+QStringList ids(const QList<Track> &tracks)
+{
+    QStringList list;
+    for (const Track &t : tracks)
+        list << t.id;
+    return list;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QQuickItem *find(QQuickItem *root, const QString &name)
+    {
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) const { return find(m_shell->window()->contentItem(), name); }
+    QQuickItem *firstItemStartingWith(QQuickItem *root, const QString &prefix) const
+    {
+        if (root->objectName().startsWith(prefix) && root->isVisible())
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = firstItemStartingWith(child, prefix))
+                return found;
+        }
+        return nullptr;
+    }
+    // Scrolls the right side so that the item is in view.
+    void reveal(QQuickItem *target)
+    {
+        QQuickItem *area = item(QStringLiteral("panelArea"));
+        if (!area || !area->isAncestorOf(target))
+            return;
+        const QRectF r = target->mapRectToItem(area, QRectF(0, 0, target->width(), target->height()));
+        const qreal contentY = area->property("contentY").toReal();
+        if (r.top() < 0 || r.bottom() > area->height())
+            area->setProperty("contentY", std::max<qreal>(0, contentY + r.top() - 40));
+        QTest::qWait(100);
+    }
+    void click(QQuickItem *target)
+    {
+        QVERIFY(target);
+        QVERIFY(target->isVisible());
+        reveal(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void shoot(const QString &file)
+    {
+        QTest::mouseMove(m_shell->window(), QPoint(m_shell->window()->width() - 30, m_shell->window()->height() - 8));
+        QTest::qWait(400);
+        const QImage image = m_shell->window()->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY2(image.save(m_shots.filePath(file)), qPrintable(m_shots.filePath(file)));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+    }
+    // Starts the app as the executable does and waits for its library.
+    void launch()
+    {
+        m_shell = std::make_unique<AppShell>(AppShell::Options{});
+        QVERIFY(m_shell->start());
+        QVERIFY(QTest::qWaitForWindowExposed(m_shell->window()));
+        QCOMPARE(m_shell->window()->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        AppModel &model = m_shell->model();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading() && model.trackCount() > 0, 30000);
+        QVERIFY2(model.loadError().value_or(QString()).isEmpty(), qPrintable(model.loadError().value_or(QString())));
+    }
+    StartControl *startControl() const { return m_shell->window()->findChild<StartControl *>(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+                 "run under Xvfb with QT_QPA_PLATFORM=xcb: the offscreen platform draws no effects");
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the private session bus (scripts/with-session)");
+        QVERIFY2(!QDBusConnection::sessionBus().interface()->isServiceRegistered(standInService),
+                 "the stand-in must not be running yet: this test starts its own");
+        m_shots.setPath(qEnvironmentVariable("SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
+        QVERIFY(m_shots.mkpath(QStringLiteral(".")));
+    }
+
+    void init() { qmlWarnings.clear(); }
+    void cleanup() { QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join(QLatin1Char('\n')))); }
+
+    void cleanupTestCase()
+    {
+        m_shell.reset();
+        // The stand-in outlives the app, as the player would; this test stops the one it started.
+        auto *bus = QDBusConnection::sessionBus().interface();
+        const auto pid = bus->servicePid(standInService);
+        if (pid.isValid() && pid.value() > 0)
+            ::kill(pid_t(pid.value()), SIGTERM);
+    }
+
+    void windowAppearsAndLibraryLoads()
+    {
+        launch();
+        StartControl *control = startControl();
+        QVERIFY(control);
+        control->refresh();
+        QCOMPARE(control->stateName(), QStringLiteral("start"));
+        QVERIFY(control->isEnabled());
+        QVERIFY(!item(QStringLiteral("loadingCard"))->isVisible());
+        shoot(QStringLiteral("e2e-loaded.png"));
+    }
+
+    void startFeedsThePlayer()
+    {
+        click(item(QStringLiteral("startControl")));
+        AppModel &model = m_shell->model();
+        QueueEngine *engine = model.engine();
+        QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::running, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->upcoming().isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(startControl()->title(), QStringLiteral("Feeding"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.isPlaying() && model.nowPlaying(), 15000);
+        shoot(QStringLiteral("e2e-feeding.png"));
+    }
+
+    void pillClickRebuildsUpNext()
+    {
+        AppModel &model = m_shell->model();
+        QueueEngine *engine = model.engine();
+        const QStringList before = ids(engine->upcoming());
+        const int matches = engine->matchCount();
+        QQuickItem *pill = firstItemStartingWith(item(QStringLiteral("filterPanel")), QStringLiteral("pill:"));
+        QVERIFY(pill);
+        click(pill);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->matchCount() != matches, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ids(engine->upcoming()) != before && !engine->upcoming().isEmpty(), 15000);
+        // Every song of the new Up Next passes the filters.
+        const QStringList matching = ids(engine->matchingTracks());
+        for (const Track &t : engine->upcoming())
+            QVERIFY2(matching.contains(t.id), qPrintable(t.title));
+        item(QStringLiteral("panelArea"))->setProperty("contentY", 0);
+        shoot(QStringLiteral("e2e-pill-rebuilt.png"));
+    }
+
+    void songEndsAndTheNextPlaysFromTheList()
+    {
+        AppModel &model = m_shell->model();
+        QueueEngine *engine = model.engine();
+        // Up Next settles: the rebuild after the pill's edit has run and nothing waits.
+        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isBusy(), 15000);
+        const QStringList settled = ids(engine->upcoming());
+        const QString playing = model.nowPlaying()->id;
+        QTRY_VERIFY_WITH_TIMEOUT(model.duration() > 5, 5000);
+        const QString next = engine->upcoming().first().id;
+        // Well before the switch point, so the engine switches to the new list under its fade.
+        model.seek(model.duration() - 12);
+        QTRY_VERIFY_WITH_TIMEOUT(model.nowPlaying() && model.nowPlaying()->id != playing, 30000);
+        // The player plays on from the list Tavorin built (at once, or after the engine's
+        // correction when the song changed past the switch point).
+        QTRY_VERIFY2_WITH_TIMEOUT(model.nowPlaying() && settled.contains(model.nowPlaying()->id),
+                                  qPrintable(QStringLiteral("now %1, expected %2 or another of %3")
+                                                 .arg(model.nowPlaying() ? model.nowPlaying()->id : QString(), next,
+                                                      settled.mid(0, 5).join(u' '))),
+                                  20000);
+        QVERIFY(model.isPlaying());
+        shoot(QStringLiteral("e2e-next-song.png"));
+    }
+
+    void secondStartRestoresTheSession()
+    {
+        QueueEngine *engine = m_shell->model().engine();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isBusy(), 10000);
+        const QString playing = m_shell->model().nowPlaying()->id;
+        const QStringList upNext = ids(engine->upcoming());
+        m_shell.reset(); // quits: the session is saved; the player plays on
+        QTest::qWait(300);
+
+        launch();
+        AppModel &model = m_shell->model();
+        QTRY_COMPARE_WITH_TIMEOUT(model.engine()->status().kind, QueueEngine::StatusKind::running, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(startControl()->title(), QStringLiteral("Feeding"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.nowPlaying(), 10000);
+        // The same list carries on: the song that played then, or the next of its Up Next.
+        QVERIFY(model.nowPlaying()->id == playing || upNext.contains(model.nowPlaying()->id));
+        QVERIFY(!model.engine()->upcoming().isEmpty());
+        QVERIFY(upNext.contains(model.engine()->upcoming().first().id));
+        shoot(QStringLiteral("e2e-restored.png"));
+    }
+
+private:
+    QDir m_shots;
+    std::unique_ptr<AppShell> m_shell;
+};
+
+int main(int argc, char *argv[])
+{
+    // The app's settings and data (and the stand-in's demo library) in a folder of this run.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false); // the app quits and starts again within the run
+    previousHandler = qInstallMessageHandler(collectQmlWarnings);
+    UiFonts::applyToApplication();
+    TestEndToEnd test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_endtoend.moc"
