@@ -6,6 +6,8 @@
 #include "gurudiscover.h"
 #include "palettesections.h"
 #include "queuesession.h"
+#include "secretstore.h"
+#include "serviceendpoints.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -54,8 +56,13 @@ AppModel::AppModel(Clock *clock, QObject *parent)
     m_engine = new QueueEngine(m_clock, this);
     m_artworkCache = new ArtworkCache(this);
     m_crowd = new CrowdStore(this);
-    m_vibeStore = new VibeStore(m_clock->now().toLocalTime().date(), this);
-    m_lookAhead = new VibeLookAhead(this);
+    m_secrets = new SecretStore(this);
+    m_claude = new ClaudeAPI(ServiceEndpoints::fromEnvironment().llm(), m_clock, m_secrets, this);
+    connect(m_claude, &ClaudeAPI::keyChanged, this, [this] { detach(refreshClaudeKeyStored()); });
+    m_vibeStore = new VibeStore(m_clock, m_claude, this);
+    m_vibeStore->setFilePath(dataFolder() + QStringLiteral("/vibe-suggestions.json"));
+    m_vibeHost = std::make_unique<ModelVibeHost>(*this);
+    m_lookAhead = new VibeLookAhead(m_claude, this);
     m_crowdAhead = new CrowdLookAhead(this);
     m_songIDs = new SongIDStore(this);
     m_songIDs->setFolder([] { return dataFolder(); });

@@ -53,6 +53,7 @@
 class ArtworkCache;
 class Clock;
 class GuruDiscover;
+class SecretStore;
 
 Q_DECLARE_LOGGING_CATEGORY(appLog) // "com.velstrad.Tavorin.App"
 
@@ -202,6 +203,9 @@ public:
     [[nodiscard]] CrowdStore *crowd() const { return m_crowd; }
     [[nodiscard]] VibeStore *vibeStore() const { return m_vibeStore; }
     [[nodiscard]] VibeLookAhead *lookAhead() const { return m_lookAhead; }
+    [[nodiscard]] ClaudeAPI *claude() const { return m_claude; }
+    // The model as the vibe look-ahead and runners see it.
+    [[nodiscard]] VibeHost &vibeHost() const { return *m_vibeHost; }
     [[nodiscard]] CrowdLookAhead *crowdAhead() const { return m_crowdAhead; }
     [[nodiscard]] SongIDStore *songIDs() const { return m_songIDs; }
     [[nodiscard]] SongIDFinder *idFinder() const { return m_idFinder; }
@@ -221,6 +225,8 @@ public:
     Q_PROPERTY(bool showingFetch READ showingFetch WRITE setShowingFetch NOTIFY showingFetchChanged)
     Q_PROPERTY(bool showingLastFMKey READ showingLastFMKey WRITE setShowingLastFMKey NOTIFY showingLastFMKeyChanged)
     Q_PROPERTY(bool showingClaudeKey READ showingClaudeKey WRITE setShowingClaudeKey NOTIFY showingClaudeKeyChanged)
+    // Whether a Claude key is stored, as last read (refreshClaudeKeyStored(), and after each save or removal).
+    Q_PROPERTY(bool claudeKeyStored READ claudeKeyStored NOTIFY claudeKeyStoredChanged)
     Q_PROPERTY(bool showingUnavailable READ showingUnavailable WRITE setShowingUnavailable NOTIFY showingUnavailableChanged)
     Q_PROPERTY(bool showingDeleteOneStar READ showingDeleteOneStar WRITE setShowingDeleteOneStar NOTIFY showingDeleteOneStarChanged)
     Q_PROPERTY(bool showingWelcome READ showingWelcome WRITE setShowingWelcome NOTIFY showingWelcomeChanged)
@@ -299,6 +305,7 @@ public:
     void setShowingLastFMKey(bool on);
     [[nodiscard]] bool showingClaudeKey() const { return m_showingClaudeKey; }
     void setShowingClaudeKey(bool on);
+    [[nodiscard]] bool claudeKeyStored() const { return m_claudeKeyStored; }
     [[nodiscard]] bool showingUnavailable() const { return m_showingUnavailable; }
     // Every assignment of true counts a use of the unavailable-songs sheet.
     void setShowingUnavailable(bool on);
@@ -687,6 +694,7 @@ signals:
     void showingFetchChanged();
     void showingLastFMKeyChanged();
     void showingClaudeKeyChanged();
+    void claudeKeyStoredChanged();
     void showingUnavailableChanged();
     void showingDeleteOneStarChanged();
     void showingWelcomeChanged();
@@ -849,6 +857,10 @@ private:
     CrowdStore *m_crowd = nullptr;
     VibeStore *m_vibeStore = nullptr;
     VibeLookAhead *m_lookAhead = nullptr;
+    SecretStore *m_secrets = nullptr;
+    ClaudeAPI *m_claude = nullptr;
+    std::unique_ptr<ModelVibeHost> m_vibeHost;
+    bool m_claudeKeyStored = false;
     CrowdLookAhead *m_crowdAhead = nullptr;
     SongIDStore *m_songIDs = nullptr;
     SongIDFinder *m_idFinder = nullptr;
@@ -993,6 +1005,19 @@ public:
     [[nodiscard]] QList<Track> songs(ResearchScope scope) const;
     // The songs, those in Up Next first in Up Next order, the rest after in their order.
     [[nodiscard]] QList<Track> upNextFirst(const QList<Track> &songs) const;
+
+    // ---- Look-ahead switches and Claude look-ups.
+    // Turns look-up as songs play on or off; without a stored key, turning it on opens
+    // the key sheet instead and answers false.
+    QCoro::Task<bool> setLookUpWhilePlaying(bool on);
+    // The user's look-up of one song or of its album; opens the key sheet without a key.
+    QCoro::Task<> lookUpVibes(std::optional<QString> songID, bool album);
+    // What one look-up came to, in the status line (the look-ahead calls it).
+    void reportVibeLookup(const Track &song, const VibeStore::Outcome &outcome);
+    QCoro::Task<> refreshClaudeKeyStored();
+    Q_INVOKABLE void switchLookUpWhilePlaying(bool on) { detach([](QCoro::Task<bool> t) -> QCoro::Task<> { co_await std::move(t); }(setLookUpWhilePlaying(on))); }
+    Q_INVOKABLE void lookUpVibesFor(const QString &songID, bool album) { detach(lookUpVibes(songID, album)); }
+    Q_INVOKABLE void refreshClaudeKeyStoredNow() { detach(refreshClaudeKeyStored()); }
 
     // ---- Name sections and sort modes.
     // "Genre", "Vibe", "Origin".

@@ -125,7 +125,7 @@ QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
         setNowPlaying(streamedTrack(*id, info));
 
     pickUpMusicChanges(true);
-    m_lookAhead->songChanged(*this);
+    m_lookAhead->songChanged(*m_vibeHost);
     m_crowdAhead->songChanged(*this);
     const std::optional<QString> nowID = m_nowPlaying ? std::optional<QString>(m_nowPlaying->id) : std::nullopt;
     if (m_vibesOfferFor != nowID)

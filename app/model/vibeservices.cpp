@@ -1,49 +1,51 @@
 #include "vibeservices.h"
 
-#include "namekey.h"
+#include "appmodel.h"
+#include "crowdrecord.h"
+#include "featureusage.h"
 
-QList<VibeSuggestion> VibeLookupStore::pendingSuggestions(const QString &persistentID) const
+VibeStore &ModelVibeHost::vibeStore() { return *m_model.vibeStore(); }
+
+std::optional<Track> ModelVibeHost::libraryTrack(const QString &id) const
 {
-    QList<VibeSuggestion> pending;
-    for (const VibeSuggestion &suggestion : songs.value(persistentID)) {
-        if (suggestion.status == SuggestionStatus::pending)
-            pending.append(suggestion);
-    }
-    return pending;
+    const auto song = m_model.tracks().constFind(id);
+    return song == m_model.tracks().constEnd() ? std::nullopt : std::optional<Track>(*song);
 }
 
-VibeStore::VibeStore(QDate today, QObject *parent)
-    : QObject(parent)
-{
-    m_data.month = QDate(today.year(), today.month(), 1);
-}
+std::optional<Track> ModelVibeHost::nowPlaying() const { return m_model.nowPlaying(); }
+QList<Track> ModelVibeHost::upcoming() const { return m_model.engine()->upcoming(); }
+QList<TagDefinition> ModelVibeHost::vibeDefinitions() const { return m_model.vibeDefinitions(); }
+QSet<NameKey> ModelVibeHost::vibeKeys(const QString &id) const { return m_model.vibeKeys(id); }
 
-void VibeStore::setData(const VibeLookupStore &data)
-{
-    if (m_data == data)
-        return;
-    m_data = data;
-    emit dataChanged();
-}
+namespace {
 
-void VibeStore::decide(const QString &vibe, const QString &songID, SuggestionStatus status, const QDateTime &now)
+// A crowd store with typed records and artist facts gives both; one that keeps its records
+// in their stored form gives what they hold.
+template<class Store>
+VibeCrowdFacts factsFrom(const Store &crowd, const Track &track)
 {
-    auto song = m_data.songs.find(songID);
-    if (song == m_data.songs.end())
-        return;
-    const NameKey key(vibe);
-    for (VibeSuggestion &suggestion : *song) {
-        if (NameKey(suggestion.name) == key) {
-            suggestion.status = status;
-            suggestion.decidedAt = now;
-            emit dataChanged();
-            return;
-        }
+    const auto record = crowd.records().constFind(track.id);
+    const bool hasRecord = record != crowd.records().constEnd();
+    if constexpr (requires { crowd.artists(); }) {
+        const auto artist = crowd.artists().constFind(track.artist.toLower());
+        return VibeCrowdFacts::from(hasRecord ? &*record : nullptr,
+                                    artist != crowd.artists().constEnd() ? &*artist : nullptr);
+    } else {
+        const std::optional<CrowdRecord> read = hasRecord ? CrowdRecord::fromJson(*record) : std::nullopt;
+        return VibeCrowdFacts::from(read ? &*read : nullptr, nullptr);
     }
 }
 
-VibeSettingsStore &VibeSettingsStore::shared()
+} // namespace
+
+VibeCrowdFacts ModelVibeHost::crowdFacts(const Track &track) const { return factsFrom(*m_model.crowd(), track); }
+
+void ModelVibeHost::log(const QString &line) { m_model.engine()->log(line); }
+void ModelVibeHost::flash(const QString &text) { m_model.flash(text); }
+
+void ModelVibeHost::reportVibeLookup(const Track &track, const VibeStore::Outcome &outcome)
 {
-    static VibeSettingsStore store;
-    return store;
+    m_model.reportVibeLookup(track, outcome);
 }
+
+void ModelVibeHost::recordBatchRun() { FeatureUsage::shared().record(FeatureID::vibesBatch); }

@@ -150,10 +150,12 @@ private slots:
     void lookAheadOnCountsAUseAtEveryLaunch()
     {
         ModelHarness h;
-        VibeSettingsStore::shared().setValue({true});
+        VibeLookupSettings on;
+        on.lookUpWhilePlaying = true;
+        VibeSettingsStore::shared().setValue(on);
         const int uses = ModelHarness::uses(FeatureID::vibesAsPlay);
         h.run(h.model->start());
-        VibeSettingsStore::shared().setValue({false});
+        VibeSettingsStore::shared().setValue(VibeLookupSettings());
         QCOMPARE(ModelHarness::uses(FeatureID::vibesAsPlay), uses + 1);
     }
 
