@@ -72,6 +72,7 @@ AppModel::AppModel(Clock *clock, QObject *parent)
     installGuruDiscover();
     m_fetcher = new CrowdFetcher(this);
     m_yearFetcher = new OriginalYearFetcher(this);
+    m_yearFetcher->setClock(m_clock);
     m_observer = new NowPlayingObserver(this);
     m_observerStarter = [](NowPlayingObserver &observer, NowPlayingObserver::Callback callback) {
         observer.start(std::move(callback));

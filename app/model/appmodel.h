@@ -490,6 +490,19 @@ public:
 
     // ---- Original-year writes and year questions.
     QCoro::Task<std::optional<QString>> saveOriginalYear(int year, QString songID);
+
+    // ---- Original-year look-ups: batches in the fetcher, an album, one song.
+    // The songs a batch of this scope looks up: playable, not looked up yet, no release marker.
+    [[nodiscard]] QList<Track> yearCandidates(YearScope scope) const;
+    void findOriginalYears(YearScope scope, int limit);
+    void resumeOriginalYears();
+    void findOriginalYearsInAlbumOf(const std::optional<QString> &songID);
+    // Runs to its end (the look-up and the save); the QML twin starts it.
+    QCoro::Task<> lookUpOriginalYear(std::optional<QString> songID);
+    // The MusicBrainz client of the look-ups (MusicBrainz::shared() unless a test sets one).
+    void setYearClient(MusicBrainz *client);
+    // Whether sure years are saved at once: "yearsAutoSave", absent or not a Boolean counting as on.
+    [[nodiscard]] static bool yearsAutoSave();
     void saveYearQuestions(const QSet<QString> &ids);
     void dismissYearQuestions(const QSet<QString> &ids);
     void answerYearQuestions(bool save, bool all);
@@ -639,6 +652,8 @@ public:
     Q_INVOKABLE void saveYearQuestionsNow(const QStringList &ids);
     Q_INVOKABLE void dismissYearQuestionsNow(const QStringList &ids);
     Q_INVOKABLE void answerYearQuestionsNow(bool save, bool all) { answerYearQuestions(save, all); }
+    Q_INVOKABLE void lookUpOriginalYearNow(const QString &songID) { detach(lookUpOriginalYear(songID)); }
+    Q_INVOKABLE void findOriginalYearsInAlbumNow(const QString &songID) { findOriginalYearsInAlbumOf(songID); }
     Q_INVOKABLE QVariantMap trackByID(const QString &songID) const;
 
     // ---- QML readers.
@@ -836,6 +851,11 @@ private:
         bool failed = false;
     };
     QCoro::Task<YearWrite> writeOriginalYear(int year, QString songID);
+    // The progress of a run in the status line while the fetcher runs, then its summary.
+    QCoro::Task<> watchYearLookup(QString label, qsizetype firstItem, bool makeQuestions);
+    [[nodiscard]] OriginalYearFetcher::SaveFunction yearSaveFunction();
+    [[nodiscard]] MusicBrainz *yearClient() const;
+    QPointer<MusicBrainz> m_yearClient;
     void handOriginalYearsToEngine();
     // The library song a notified persistent ID stands for (a streamed song may be one).
     std::optional<QString> resolvePlayingID(const QString &persistentID, const NowPlayingInfo &info);
