@@ -111,6 +111,30 @@ void BM_IdentityFinder(benchmark::State &state)
 }
 BENCHMARK(BM_IdentityFinder)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// One save of song-ids.json with 10,000 detailed records: the run saves after every
+// details step and every 50 searched songs.
+void BM_SaveSongIDs(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    SongIDStore store;
+    store.setFolder([&folder] { return folder.path(); });
+    QHash<QString, SongIDRecord> records;
+    const QDateTime now(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+    for (int i = 0; i < songCount; ++i) {
+        records.insert(QStringLiteral("%1").arg(0x10000 + i, 16, 16, QLatin1Char('0')).toUpper(),
+                       SongIDRecord{QString::number(1'000'000'000 + i), QStringLiteral("USABC%1").arg(i),
+                                    SongIDRecord::Source::library, MatchConfidence::sure, false,
+                                    QStringLiteral("Song %1").arg(i), QStringLiteral("Artist %1").arg(i % 700),
+                                    QStringLiteral("Album %1").arg(i % 1100), now.addDays(-i), QStringList{QStringLiteral("Rock")},
+                                    now});
+    }
+    store.setRecords(records);
+    for (auto _ : state)
+        store.save();
+    reportPeakMemory(state);
+}
+BENCHMARK(BM_SaveSongIDs)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
