@@ -113,10 +113,20 @@ namespace SongIDFile {
 
 QByteArray encode(const QHash<QString, SongIDRecord> &records)
 {
-    QJsonObject file;
-    for (auto it = records.cbegin(); it != records.cend(); ++it)
-        file.insert(it.key(), it->toJson());
-    return QJsonDocument(file).toJson(QJsonDocument::Compact);
+    // Written member by member: one JSON object of every record would be kept sorted
+    // while it grows, which costs a move of the whole object per song.
+    QByteArray bytes = "{";
+    bytes.reserve(records.size() * 256);
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        if (bytes.size() > 1)
+            bytes += ',';
+        const QByteArray key = QJsonDocument(QJsonArray{it.key()}).toJson(QJsonDocument::Compact);
+        bytes += QByteArrayView(key).sliced(1, key.size() - 2); // the quoted key without [ ]
+        bytes += ':';
+        bytes += QJsonDocument(it->toJson()).toJson(QJsonDocument::Compact);
+    }
+    bytes += '}';
+    return bytes;
 }
 
 Decoded decode(const QByteArray &bytes)
