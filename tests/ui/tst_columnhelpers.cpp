@@ -469,7 +469,9 @@ private slots:
         for (qsizetype i = 0; i < statuses.size(); ++i) {
             const QString name = QStringLiteral("Vibe%1").arg(i);
             names << name;
-            VibeSuggestion s{name, SuggestionStatus::pending, std::nullopt};
+            VibeSuggestion s;
+            s.name = name;
+            s.status = SuggestionStatus::pending;
             const QString st = statuses.at(i);
             if (st == QLatin1String("accepted"))
                 s.status = SuggestionStatus::accepted;

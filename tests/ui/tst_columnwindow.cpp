@@ -1,4 +1,4 @@
-// The now-playing column and the this-song panel in a real window on the app model with
+// The now-playing column and the this-song panel in the main window on the app model with
 // the demo library, under Xvfb with OpenGL, while a list plays: driven by the mouse (a
 // drag that reorders Up Next, a row's menu, pills that tag the shown song, a streamed
 // song). Screenshots go to $SCREENSHOT_DIR; the test asserts what a property can tell.
@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -20,48 +19,16 @@
 
 #include <ranges>
 
-namespace {
 
-// The main window's arrangement: the 310-point column on the left, the panel on the right.
-const char *hostQml = R"(
-import QtQuick
-import QtQuick.Window
-import Tavorin.Ui
-
-Window {
-    id: window
-    required property QtObject appModel
-    width: 1280
-    height: 800
-    visible: true
-    color: Theme.background
-    NowPlayingColumn {
-        objectName: "column"
-        x: 20
-        y: 20
-        width: 310
-        height: window.height - 40
-        appModel: window.appModel
-    }
-    Flickable {
-        x: 360
-        y: 20
-        width: window.width - 380
-        height: window.height - 40
-        contentHeight: panel.implicitHeight
-        clip: true
-        ThisSongPanel {
-            id: panel
-            objectName: "panel"
-            width: parent.width
-            appModel: window.appModel
-        }
-    }
-    HelpTipView {}
+// A song's entry in the vibe store: its list of suggestions, or a record that holds one.
+template<class Entry>
+void addSuggestion(Entry &entry, const VibeSuggestion &suggestion)
+{
+    if constexpr (requires { entry.suggestions.append(suggestion); })
+        entry.suggestions.append(suggestion);
+    else
+        entry.append(suggestion);
 }
-)";
-
-} // namespace
 
 class TestColumnWindow : public QObject
 {
@@ -119,13 +86,14 @@ private slots:
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(m_engine.get());
-        component.setData(hostQml, QUrl(QStringLiteral("qrc:/columnhost.qml")));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        QObject *root = component.createWithInitialProperties(
-            {{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(m_base->model.get())}});
-        m_window = qobject_cast<QQuickWindow *>(root);
+        m_engine->setInitialProperties({{QStringLiteral("appModel"),
+                                         QVariant::fromValue<QObject *>(m_base->model.get())}});
+        m_engine->load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/Main.qml")));
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);
+        // Tall enough for a few rows of Up Next under the cover.
+        m_window->resize(1280, 1000);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
 
@@ -138,7 +106,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        delete m_window;
         m_engine.reset();
         m_songs.reset();
         m_base.reset();
@@ -222,8 +189,12 @@ private slots:
                 break;
         }
         VibeLookupStore store = m_base->model->vibeStore()->data();
-        for (const QString &name : names)
-            store.songs[id].append(VibeSuggestion{name, SuggestionStatus::pending, std::nullopt});
+        for (const QString &name : names) {
+            VibeSuggestion suggestion;
+            suggestion.name = name;
+            suggestion.status = SuggestionStatus::pending;
+            addSuggestion(store.songs[id], suggestion);
+        }
         m_base->model->vibeStore()->setData(store);
         settle();
         auto *strip = m_window->findChild<ClaudeStripView *>();

@@ -18,6 +18,14 @@ Item {
                                          + (add.visible ? add.implicitWidth + 6 : 0)
     readonly property real pillWidth: Math.max(lookUpMin, (width - libraryWidth - 12) / 3)
     readonly property real lookUpMin: Math.max(vibes.implicitWidth, crowd.implicitWidth, year.implicitWidth)
+    readonly property real addRoom: width - (versions.visible ? versions.implicitWidth + 6 : 0) - 3 * (lookUpMin + 6)
+
+    TextMetrics {
+        id: addLabel
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+        text: "Add to Library"
+    }
 
     SongMenu {
         id: menu
@@ -46,10 +54,12 @@ Item {
             borderColor: Theme.alpha(Theme.green, 0.45)
             busy: bar.view.adding
             symbol: "plus"
-            text: bar.view.adding ? "Adding…" : "Add to Library"
-            // Adding a song to the library comes with the catalogue.
-            enabled: false
+            // "Add" when the full label does not fit beside the look-up pills.
+            text: bar.view.adding ? "Adding…" : bar.addRoom >= addLabel.advanceWidth + 36 ? "Add to Library" : "Add"
+            enabled: !bar.view.adding
+            opacity: 1
             help: "Add this song to your Music library, then rate and tag it here"
+            onClicked: bar.view.run("addToLibrary")
         }
         ActionPill {
             id: vibes

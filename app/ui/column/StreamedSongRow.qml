@@ -89,11 +89,11 @@ Column {
         Row {
             spacing: 12
             PlainButton {
+                objectName: "tryAgain"
                 text: "Try Again"
                 size: 12
                 weight: Font.DemiBold
-                // Adding a song to the library comes with the catalogue.
-                enabled: false
+                onClicked: streamed.view.run("addToLibraryAnyway")
             }
             PlainButton {
                 text: "Open in Apple Music"

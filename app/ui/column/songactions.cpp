@@ -98,8 +98,8 @@ QVariantList playingRowMenu(const AppModel &model, const Track &track)
     const bool inLibrary = !model.isStreamed(track);
     QVariantList menu;
     if (!inLibrary) {
-        menu << item(QStringLiteral("addToLibrary"), QStringLiteral("Add to Library"), false,
-                     QStringLiteral("Comes with the catalogue"));
+        menu << item(QStringLiteral("addToLibrary"), QStringLiteral("Add to Library"),
+                     model.addState().kind != AppModel::AddState::Kind::adding);
     }
     menu << item(QStringLiteral("showInMusic"), QStringLiteral("Open in Apple Music"))
          << item(QStringLiteral("copyLink"), QStringLiteral("Copy Apple Music Link")) << separator()
@@ -210,6 +210,8 @@ QString run(AppModel &model, const QString &action, const QString &songID)
         model.playAlbum(id);
     } else if (action == QLatin1String("remove")) {
         engine.remove(songID);
+    } else if (action == QLatin1String("addToLibrary") || action == QLatin1String("addToLibraryAnyway")) {
+        model.addToLibrary(action == QLatin1String("addToLibraryAnyway"));
     } else if (action == QLatin1String("guruDiscover")) {
         return QStringLiteral("guruDiscover");
     } else if (action == QLatin1String("lookUpVibes") || action == QLatin1String("lookUpVibesAlbum")) {

@@ -220,9 +220,10 @@ Rectangle {
                 text: songView.adding
                 size: 12
                 weight: Font.Bold
+                objectName: "panelAdd"
                 help: "Add this song to your library so you can rate and tag it"
-                // Adding a song to the library comes with the catalogue.
-                enabled: false
+                enabled: songView.adding !== "Adding…"
+                onClicked: songView.addToLibrary()
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter

@@ -107,3 +107,9 @@ void ThisSongView::backToPlaying()
     if (m_model)
         m_model->setSelectedID(std::nullopt);
 }
+
+void ThisSongView::addToLibrary()
+{
+    if (m_model)
+        m_model->addToLibrary(false);
+}

@@ -79,6 +79,8 @@ public:
     Q_INVOKABLE void toggleFavourite();
     Q_INVOKABLE void toggleDislike();
     Q_INVOKABLE void backToPlaying();
+    // The streaming notice's button: other versions in the library are offered first.
+    Q_INVOKABLE void addToLibrary();
 
 signals:
     void changed();
