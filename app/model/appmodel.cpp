@@ -68,6 +68,10 @@ AppModel::AppModel(Clock *clock, QObject *parent)
     m_songIDs->setFolder([] { return dataFolder(); });
     m_idFinder = new SongIDFinder(nullptr, m_clock, this);
     m_idFinder->setLibrary([this] { return m_tracks; }, [this](const QString &line) { m_engine->log(line); });
+    connect(&AppleMusicAccess::shared(), &AppleMusicAccess::authorizedChanged, this, [this] {
+        if (AppleMusicAccess::shared().isAuthorized() && !m_tracks.isEmpty())
+            updateSongIDsAtLaunch();
+    });
     m_discover = new GuruDiscover(m_clock, this);
     installGuruDiscover();
     m_fetcher = new CrowdFetcher(this);

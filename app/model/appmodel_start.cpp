@@ -48,9 +48,9 @@ QCoro::Task<> AppModel::start()
     co_await loadLibrary();
     if (!self)
         co_return;
-    co_await AppleMusicAccess::shared().refresh(false);
-    if (!self)
-        co_return;
+    // The access check reads the keyring and the service: it runs beside the start, and the
+    // song identities' launch pass follows when it finds access (see the constructor).
+    detach(AppleMusicAccess::shared().refresh(false));
     if (VibeSettingsStore::shared().value().lookUpWhilePlaying)
         FeatureUsage::shared().record(FeatureID::vibesAsPlay);
     chainTick();

@@ -110,7 +110,8 @@ private slots:
         QVERIFY(f.h.model->tracks().contains(copy));
         QCOMPARE(f.h.model->nowPlaying()->id, copy);
         QVERIFY(f.logged(u"added by Music"_s));
-        QVERIFY(f.requestsOf(u"library"_s).isEmpty()); // the catalogue was not needed
+        // The catalogue was not asked to add anything (the launch pass may have read its links).
+        QVERIFY(std::ranges::none_of(f.module->requests(), [](const WebRequest &r) { return r.method == "POST"; }));
     }
 
     void throughTheCatalogueWithTheCloudsDelay()
