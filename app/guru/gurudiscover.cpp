@@ -398,3 +398,25 @@ std::optional<QUrl> GuruDiscover::safeRemoteURL(const std::optional<QString> &te
         return std::nullopt;
     return url;
 }
+
+std::optional<Track> GuruDiscover::growSeed(const std::optional<Track> &selected, const std::optional<Track> &playing,
+                                            const QHash<QString, Track> &tracks)
+{
+    if (selected)
+        return selected;
+    if (playing)
+        return playing;
+    const Track *best = nullptr;
+    const auto own = [](const Track &t) { return t.ratingIsComputed ? 0 : t.rating; };
+    for (const Track &track : tracks)
+        if (!best || own(track) > own(*best) || (own(track) == own(*best) && track.title > best->title))
+            best = &track;
+    return best ? std::optional(*best) : std::nullopt;
+}
+
+std::optional<int> GuruDiscover::smallLibraryCount(bool loading, bool loadFailed, qsizetype songs)
+{
+    if (loading || loadFailed || songs >= 1000)
+        return std::nullopt;
+    return int(songs);
+}

@@ -255,6 +255,16 @@ public:
     // settings so that a later run tidies them too).
     [[nodiscard]] static QStringList madePlaylists();
 
+    // The song Grow with Guru starts from: the selected song, else the playing one, else
+    // the library song with the highest own rating (a computed one counts 0; among equal
+    // ratings the title that sorts last); nothing for an empty library.
+    [[nodiscard]] static std::optional<Track> growSeed(const std::optional<Track> &selected,
+                                                       const std::optional<Track> &playing,
+                                                       const QHash<QString, Track> &tracks);
+    // What the grow card offers: nothing while the library loads, after a failed load or
+    // from 1000 songs on; 0 for an empty library; otherwise the number of songs.
+    [[nodiscard]] static std::optional<int> smallLibraryCount(bool loading, bool loadFailed, qsizetype songs);
+
     // A catalogue ID is digits only; anything else is never sent or linked.
     [[nodiscard]] static bool isCatalogID(const QString &id);
     // An address the engine hands on for artwork or previews: https and not overlong.

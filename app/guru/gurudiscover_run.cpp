@@ -102,9 +102,14 @@ DiscoverContext GuruDiscover::buildContext() const
             if (record.isrc)
                 context.ownedISRCs.insert(*record.isrc);
         }
+        // A library repeats its artists: each credit's key is worked out once.
+        QHash<QString, QString> artistKeys;
         for (const Track &track : m_host->tracks()) {
             context.ownedSongKeys.insert(CatalogMatcher::key(track.artist, track.title));
-            context.knownArtists.insert(Discover::artistKey(track.artist));
+            auto known = artistKeys.constFind(track.artist);
+            if (known == artistKeys.cend())
+                known = artistKeys.insert(track.artist, Discover::artistKey(track.artist));
+            context.knownArtists.insert(*known);
         }
         if (skipsLowRatedArtists()) {
             for (const LowRatedArtist &artist : lowRatedArtists(m_host->tracks()))
@@ -162,10 +167,14 @@ QList<GuruDiscover::LowRatedArtist> GuruDiscover::lowRatedArtists(const QHash<QS
         int count = 0;
     };
     QHash<QString, Group> groups;
+    QHash<QString, QString> artistKeys; // credit -> key, each worked out once
     for (const Track &track : tracks) {
         if (track.rating < 1 || track.ratingIsComputed)
             continue;
-        Group &group = groups[Discover::artistKey(track.artist)];
+        auto key = artistKeys.constFind(track.artist);
+        if (key == artistKeys.cend())
+            key = artistKeys.insert(track.artist, Discover::artistKey(track.artist));
+        Group &group = groups[*key];
         if (group.count == 0)
             group.name = track.artist;
         group.sum += track.rating;
@@ -193,10 +202,14 @@ QList<DiscoverCandidate> GuruDiscover::libraryCandidates() const
             seedIDs.insert(*seed.trackID);
     const QHash<QString, GuruHost::SongIdentity> records = m_host->songIdentities();
     QHash<QString, QList<DiscoverCandidate>> groups;
+    QHash<QString, QString> artistKeys; // credit -> key, each worked out once
     for (const Track &track : m_host->tracks()) {
         if (!track.isEnabled || !track.isPlayable || seedIDs.contains(track.id))
             continue;
-        const QString key = Discover::artistKey(track.artist);
+        auto knownKey = artistKeys.constFind(track.artist);
+        if (knownKey == artistKeys.cend())
+            knownKey = artistKeys.insert(track.artist, Discover::artistKey(track.artist));
+        const QString &key = *knownKey;
         const auto artist = m_libraryArtists.constFind(key);
         if (artist == m_libraryArtists.cend())
             continue;

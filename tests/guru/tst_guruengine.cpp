@@ -313,6 +313,26 @@ private slots:
         QCOMPARE(idsOf(b.engine.list()), shown);
     }
 
+    void growLibrary()
+    {
+        QHash<QString, Track> tracks;
+        QVERIFY(!GuruDiscover::growSeed({}, {}, tracks));
+        Track a = libraryTrack(u"B000000000000001"_s, u"Alpha"_s, u"X"_s, 80);
+        Track z = libraryTrack(u"B000000000000002"_s, u"Zulu"_s, u"Y"_s, 80);
+        Track computed = libraryTrack(u"B000000000000003"_s, u"Zz"_s, u"Y"_s, 100);
+        computed.ratingIsComputed = true;
+        for (const Track &t : {a, z, computed})
+            tracks.insert(t.id, t);
+        QCOMPARE(GuruDiscover::growSeed({}, {}, tracks)->title, u"Zulu"_s);
+        QCOMPARE(GuruDiscover::growSeed({}, a, tracks)->title, u"Alpha"_s);
+        QCOMPARE(GuruDiscover::growSeed(computed, a, tracks)->title, u"Zz"_s);
+        QCOMPARE(GuruDiscover::smallLibraryCount(false, false, 999), 999);
+        QVERIFY(!GuruDiscover::smallLibraryCount(false, false, 1000));
+        QCOMPARE(GuruDiscover::smallLibraryCount(false, false, 0), 0);
+        QVERIFY(!GuruDiscover::smallLibraryCount(true, false, 5));
+        QVERIFY(!GuruDiscover::smallLibraryCount(false, true, 5));
+    }
+
     void breakdownAndStrength()
     {
         GuruBench b;
