@@ -74,7 +74,7 @@ AppModel::AppModel(Clock *clock, QObject *parent)
     });
     m_discover = new GuruDiscover(m_clock, this);
     installGuruDiscover();
-    m_fetcher = new CrowdFetcher(this);
+    m_fetcher = makeCrowdFetcher(m_clock, this);
     m_yearFetcher = new OriginalYearFetcher(this);
     m_yearFetcher->setClock(m_clock);
     m_observer = new NowPlayingObserver(this);

@@ -555,6 +555,35 @@ public:
     [[nodiscard]] QList<VibeSuggestion> openVibeSuggestions() const;
     [[nodiscard]] QList<SourcedVibe> crowdVibes(const QString &songID) const;
 
+    // ---- Crowd ratings: fetches, crowd data, genre fit and rating proposals.
+    // A song's Apple genre and the library genre the mapping fits it to, if any.
+    struct GenreFit
+    {
+        QString appleGenre;
+        std::optional<GenreMapping::Fit> fit;
+    };
+    // The scope's songs a crowd fetch covers; without Apple genres only those not yet
+    // checked on Last.fm.
+    [[nodiscard]] QList<Track> crowdCandidates(ResearchScope scope, bool includeApple) const;
+    void startCrowdFetch(ResearchScope scope, int limit, bool includeApple);
+    void resumeCrowdFetch();
+    void crowdFetchFinished(const QStringList &songIDs);
+    // One song at once through the look-ahead, or its album as a batch; the key sheet
+    // opens when no Last.fm key is stored.
+    void fetchCrowd(const std::optional<QString> &songID, bool album);
+    // Relearns the genre mapping, refits the scores and hands the engine the crowd's view.
+    void crowdDataChanged();
+    void setCrowdAsSongsPlay(bool on);
+    [[nodiscard]] std::optional<GenreFit> genreFit(const QString &songID) const;
+    [[nodiscard]] QList<SourcedVibe> sourcedVibes(const Track &track, const QStringList &vibes) const;
+    [[nodiscard]] std::optional<RatingProposal> ratingProposal(const QString &songID) const;
+    [[nodiscard]] std::optional<Stars> crowdStars(const QString &songID) const;
+    void applyCrowdStars(const QString &songID);
+    void addRatingProposals(const QStringList &songIDs, bool force);
+    void proposeRatingsForUnrated();
+    void dropRatingProposals(const QSet<QString> &songIDs);
+    void applyRatingProposals(const QHash<QString, int> &chosen);
+
     // ---- Filter shortcuts.
     void cycleFilter(const NameKey &name);
     void cycleFilter(Stars stars);
@@ -1080,6 +1109,8 @@ public:
     Q_INVOKABLE QVariant tagGroupOf(const QString &key) const;
 
 private:
+    QCoro::Task<> fetchCrowdWithKey(QString songID, bool album);
+    QCoro::Task<> setCrowdAsSongsPlayWithKey(bool on);
     // The writes behind the undo and redo of the edits, which register no further step.
     QCoro::Task<> writeGenre(QString songID, QString from, QString to, bool registerUndo);
     QCoro::Task<> restoreAlbum(QList<Track> songs, AlbumChanges changes, bool undoing);

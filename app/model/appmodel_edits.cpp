@@ -1,5 +1,6 @@
 #include "appmodel.h"
 
+#include "albumkey.h"
 #include "featureusage.h"
 #include "libraryreader.h"
 #include "textrules.h"
@@ -58,10 +59,7 @@ SongMetadata::SongEdit genreEdit(const QString &genre)
 
 QString AppModel::albumKey(const Track &track)
 {
-    if (track.album.isEmpty())
-        return QStringLiteral("track:") + track.id;
-    const QString &artist = track.albumArtist.isEmpty() ? track.artist : track.albumArtist;
-    return (artist + QLatin1Char('|') + track.album).toLower();
+    return AlbumKey::of(track);
 }
 
 QList<Track> AppModel::songsInAlbumOf(const QString &songID) const

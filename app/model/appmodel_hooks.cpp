@@ -1,5 +1,8 @@
 #include "appmodel.h"
 
+#include "applecatalog.h"
+#include "artworkcache.h"
+#include "lastfm.h"
 #include "textrules.h"
 
 #include <QSettings>
@@ -97,8 +100,67 @@ bool AppModel::versionSortsBefore(const Track &a, const Track &b)
 
 QCoro::Task<> AppModel::enrichNowPlaying(Track track)
 {
-    // The catalogue details and the crowd numbers of a streamed song come with their web
-    // clients; until then there is nothing to add to what the player reports.
-    Q_UNUSED(track)
-    co_return;
+    QPointer<AppModel> self(this);
+    const auto stillPlaying = [&] { return self && m_nowPlaying && m_nowPlaying->id == track.id; };
+    setStreamedCrowd(std::nullopt);
+    setAddState(AddState{});
+
+    // Year, genre and cover from the catalogue; a failed look-up adds nothing.
+    std::optional<AppleCatalog::SongDetails> details;
+    if (AppleCatalog *catalog = m_fetcher->catalog()) {
+        try {
+            details = co_await catalog->songDetails(track.title, track.artist);
+        } catch (const std::exception &) {
+            details.reset();
+        }
+    }
+    if (details && stillPlaying()) {
+        Track enriched = track;
+        if (details->year)
+            enriched.year = details->year;
+        if (enriched.genre.isEmpty() && details->genre)
+            enriched.genre = *details->genre;
+        setNowPlaying(enriched);
+        if (!m_artwork && details->artwork) {
+            const std::optional<QByteArray> bytes = co_await ArtworkCache::download(*details->artwork);
+            if (bytes && stillPlaying()) {
+                if (const auto image = ArtworkCache::makeImage(*bytes))
+                    setArtwork(*image, *bytes);
+            }
+        }
+    }
+
+    // The crowd score, ranked among the library's songs.
+    LastFm *lastfm = self ? m_fetcher->lastfm() : nullptr;
+    if (!lastfm)
+        co_return;
+    const std::optional<QString> key = co_await lastfm->storedKey();
+    if (!self || !key)
+        co_return;
+    std::optional<LastFm::TrackNumbers> numbers;
+    try {
+        numbers = co_await lastfm->trackInfo(track.artist, track.title);
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (!numbers || !stillPlaying())
+        co_return;
+    std::optional<qint64> topPlays;
+    if (!m_crowd->artists().contains(track.artist.toLower())) {
+        std::optional<LastFm::ArtistInfo> info;
+        try {
+            info = co_await lastfm->artistInfo(track.artist);
+        } catch (const std::exception &) {
+            info.reset();
+        }
+        if (!self)
+            co_return;
+        if (info) {
+            m_crowd->setArtist(info, track.artist);
+            topPlays = info->topPlays;
+        }
+        if (!stillPlaying())
+            co_return;
+    }
+    setStreamedCrowd(m_crowd->streamedScore(track.title, track.artist, numbers->listeners, numbers->playcount, topPlays, m_tracks));
 }

@@ -136,10 +136,21 @@ FilterEngine::CrowdStars AppModel::crowdStarMap() const
 
 FilterEngine::CrowdNames AppModel::crowdNameSets() const
 {
-    QStringList paletteNames;
-    for (const PaletteName &name : m_names)
-        paletteNames.append(name.name);
-    return m_crowd->nameSets(paletteNames);
+    FilterEngine::CrowdNames names;
+    const QStringList vibes = vibeNames();
+    const QHash<QString, CrowdRecord> &records = m_crowd->records();
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        QSet<NameKey> set;
+        if (const auto song = m_tracks.constFind(it.key()); song != m_tracks.constEnd()) {
+            for (const SourcedVibe &vibe : sourcedVibes(*song, vibes))
+                set.insert(NameKey(vibe.name));
+        }
+        if (const auto fit = genreFit(it.key()); fit && fit->fit)
+            set.insert(NameKey(fit->fit->genre));
+        if (!set.isEmpty())
+            names.insert(it.key(), set);
+    }
+    return names;
 }
 
 void AppModel::insertTrack(const Track &track)

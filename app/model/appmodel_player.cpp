@@ -1,5 +1,6 @@
 #include "appmodel.h"
 
+#include "applecatalog.h"
 #include "clock.h"
 #include "error.h"
 #include "featureusage.h"
@@ -295,7 +296,8 @@ QCoro::Task<std::optional<QUrl>> AppModel::shareLink(Track track)
         co_return *known;
     std::optional<QUrl> link;
     try {
-        link = co_await AppleCatalog::songLink(track.title, track.artist);
+        if (AppleCatalog *catalog = m_fetcher->catalog())
+            link = co_await catalog->songLink(track.title, track.artist);
     } catch (const std::exception &) {
         link = std::nullopt; // remembered as none for the rest of the run
     }

@@ -2,37 +2,12 @@
 
 #include "textrules.h"
 
-#include <QJsonObject>
-
 #include <algorithm>
 
 // Research scopes: the songs a crowd fetch covers, narrowed to those that still need
 // crowd data, with the songs about to play first.
 
 namespace {
-
-constexpr int appleTriesLimit = 2;
-
-// The songs that still have something to fetch: playable, and without a record, or not
-// yet checked on Last.fm, or without an Apple genre after fewer than two tries. Records
-// are read in their stored form.
-QList<Track> unfetched(const QList<Track> &songs, const CrowdStore &store)
-{
-    const QHash<QString, QJsonObject> &records = store.records();
-    QList<Track> kept;
-    for (const Track &song : songs) {
-        if (!song.isPlayable)
-            continue;
-        const auto record = records.constFind(song.id);
-        const bool needed = record == records.constEnd()
-            || !record->value(QStringLiteral("lastfmChecked")).toBool(false)
-            || (!record->value(QStringLiteral("appleGenre")).isString()
-                && record->value(QStringLiteral("appleTries")).toInt(0) < appleTriesLimit);
-        if (needed)
-            kept.append(song);
-    }
-    return kept;
-}
 
 QList<Track> byID(QList<Track> songs)
 {
@@ -80,7 +55,7 @@ QList<Track> AppModel::songs(ResearchScope scope) const
         songs = byID(m_tracks.values());
         break;
     }
-    return upNextFirst(unfetched(songs, *m_crowd));
+    return upNextFirst(CrowdFetcher::unfetched(songs, *m_crowd));
 }
 
 QList<Track> AppModel::upNextFirst(const QList<Track> &songs) const

@@ -77,7 +77,7 @@ QList<SourcedVibe> AppModel::crowdVibes(const QString &songID) const
     const auto song = m_tracks.constFind(songID);
     if (song == m_tracks.constEnd())
         return {};
-    return m_crowd->sourcedVibes(*song, vibeNames());
+    return sourcedVibes(*song, vibeNames());
 }
 
 bool AppModel::isSuggested(const NameKey &key) const

@@ -1,89 +1,87 @@
 #pragma once
 
-#include "namekey.h"
-#include "track.h"
+#include "crowdfetcher.h"
+#include "crowdmodel.h"
+#include "crowdstore.h"
+#include "vibesuggestions.h"
 
 #include <QHash>
-#include <QJsonObject>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class AppModel;
+class Clock;
 
-// The crowd side of the library (listeners, play counts and tags from the web, turned into
-// estimated stars and suggested names). The web client, crowd.json and the fetchers come
-// with the crowd features; until then these objects hold their empty state: no records,
-// no scores, nothing fetched, nothing suggested. The model reaches crowd data only
-// through them.
+// The crowd side of the library: the store of crowd records and scores, the batch fetcher
+// with its Last.fm and iTunes Search clients, and the look-ups of the songs about to play.
+// The model reaches crowd data only through these.
 
-// A palette vibe suggested by a song's crowd tags or its artist's.
-struct SourcedVibe
-{
-    QString name;
-    double score = 0.0;
-    bool fromArtist = false;
-    friend bool operator==(const SourcedVibe &, const SourcedVibe &) = default;
-};
+// The crowd fetcher with its own Last.fm client (key in the keyring) and iTunes Search
+// client, on the app's service addresses (a loopback stand-in when TAVORIN_WEB_BASE names one).
+[[nodiscard]] CrowdFetcher *makeCrowdFetcher(Clock *clock, QObject *parent);
 
-// The crowd records of the songs, by persistent ID, and their popularity scores.
-class CrowdStore : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    // Persistent ID -> the song's crowd record, kept in its stored form.
-    [[nodiscard]] const QHash<QString, QJsonObject> &records() const { return m_records; }
-    // Persistent ID -> crowd score (finite).
-    [[nodiscard]] const QHash<QString, double> &scores() const { return m_scores; }
-
-    // Reads crowd.json; without the crowd features there is nothing to read.
-    void load() { }
-    // Learns which crowd genres mean which library genres; nothing to learn from no records.
-    void learnMapping(const QHash<QString, Track> &library) { Q_UNUSED(library) }
-    // Recomputes the scores of the library's songs; no records give no scores.
-    void recomputeScores(const QHash<QString, Track> &library) { Q_UNUSED(library) }
-    // Persistent ID -> the palette names the song's crowd tags and genres map to: none
-    // without records.
-    [[nodiscard]] QHash<QString, QSet<NameKey>> nameSets(const QStringList &paletteNames) const
-    {
-        Q_UNUSED(paletteNames)
-        return {};
-    }
-    // The palette vibes the song's crowd tags suggest: none without a record.
-    [[nodiscard]] QList<SourcedVibe> sourcedVibes(const Track &track, const QStringList &vibeNames) const;
-
-signals:
-    void scoresChanged();
-
-private:
-    QHash<QString, QJsonObject> m_records;
-    QHash<QString, double> m_scores;
-};
-
-// The batch crowd fetch: idle, nothing queued.
-class CrowdFetcher : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    [[nodiscard]] bool isRunning() const { return false; }
-};
-
-// Crowd look-ups of the playing song and the next ones: needs a stored Last.fm key,
-// which nothing stores yet, so a change of song queues nothing.
+// Crowd look-ups of the playing song and the next three of Up Next while the user wants
+// them ("crowdAsSongsPlay"), and of single songs the user asks for; one song at a time,
+// through the fetcher's single-song fetch.
 class CrowdLookAhead : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool isOn READ isOn WRITE setOn NOTIFY isOnChanged)
+    Q_PROPERTY(QStringList inFlight READ inFlightList NOTIFY inFlightChanged)
+    Q_PROPERTY(QStringList queue READ queue NOTIFY queueChanged)
+    Q_PROPERTY(QString offerFor READ offerForText NOTIFY offerForChanged)
 public:
     using QObject::QObject;
-    void songChanged(AppModel &model) { Q_UNUSED(model) }
-};
 
-// The stars an estimated crowd score stands for: the nearest whole number (halves away
-// from zero), held within 2 to 5.
-namespace CrowdModel {
-[[nodiscard]] Stars stars(double score);
-}
+    static constexpr int upcomingCount = 3;
+
+    [[nodiscard]] bool isOn() const;
+    void setOn(bool on);
+    [[nodiscard]] const QSet<QString> &inFlight() const { return m_inFlight; }
+    [[nodiscard]] const QHash<QString, QString> &failures() const { return m_failures; }
+    [[nodiscard]] const std::optional<QString> &offerFor() const { return m_offerFor; }
+    [[nodiscard]] const QStringList &queue() const { return m_queue; }
+    [[nodiscard]] const QSet<QString> &manual() const { return m_manual; }
+    [[nodiscard]] bool isRunning() const { return m_running; }
+    // Ends when the last look-up started so far has ended (tests wait on it).
+    [[nodiscard]] bool isIdle() const { return !m_running && m_pendingChecks == 0; }
+
+    // At a change of the playing song: the offer follows the song; with the setting on and
+    // a key stored, the playing song and the next three without Last.fm data are queued.
+    void songChanged(AppModel &model);
+    // A song the user asked for, ahead of all others, whatever the setting.
+    void lookUpNow(const QString &id, AppModel &model);
+    void clearOffer();
+    [[nodiscard]] bool wantsLookUp(const QString &id, const AppModel &model) const;
+
+signals:
+    void isOnChanged();
+    void inFlightChanged();
+    void failuresChanged();
+    void offerForChanged();
+    void queueChanged();
+    void idle();
+
+private:
+    QCoro::Task<> queueCandidates(QPointer<AppModel> model, QStringList candidates);
+    void pump(AppModel &model);
+    QCoro::Task<> run(QPointer<AppModel> model);
+    void setOfferFor(const std::optional<QString> &id);
+    void setQueue(const QStringList &queue);
+    [[nodiscard]] QStringList inFlightList() const { return m_inFlight.values(); }
+    [[nodiscard]] QString offerForText() const { return m_offerFor.value_or(QString()); }
+
+    QSet<QString> m_inFlight;
+    QHash<QString, QString> m_failures;
+    std::optional<QString> m_offerFor;
+    QStringList m_queue;
+    QSet<QString> m_manual;
+    bool m_running = false;
+    int m_pendingChecks = 0;
+};

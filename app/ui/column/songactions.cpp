@@ -53,14 +53,7 @@ QVariantMap guruItem(bool hasSong)
 
 std::optional<Stars> crowdStars(const AppModel &model, const QString &songID)
 {
-    const auto song = model.tracks().constFind(songID);
-    if (song == model.tracks().cend() || song->stars() != Stars::unrated)
-        return std::nullopt;
-    const auto score = model.crowdScore(songID);
-    if (!score || !std::isfinite(*score))
-        return std::nullopt;
-    const int stars = std::clamp(int(std::floor(*score)), 1, 5);
-    return starsFromRaw(stars);
+    return model.crowdStars(songID);
 }
 
 QString acceptCrowdText(Stars stars)
@@ -173,11 +166,7 @@ void setLookUpWhilePlaying(AppModel &model, bool on)
 
 void setCrowdAsSongsPlay(AppModel &model, bool on)
 {
-    if (on) {
-        model.setShowingLastFMKey(true);
-        return;
-    }
-    QSettings().setValue(QStringLiteral("crowdAsSongsPlay"), false);
+    model.setCrowdAsSongsPlay(on);
 }
 
 bool crowdAsSongsPlay()
@@ -201,9 +190,7 @@ QString run(AppModel &model, const QString &action, const QString &songID)
     } else if (action == QLatin1String("restOfAlbum")) {
         model.playRestOfAlbumNext(songID);
     } else if (action == QLatin1String("acceptCrowd")) {
-        FeatureUsage::shared().record(FeatureID::reviewCrowd);
-        if (const auto stars = crowdStars(model, songID))
-            model.setRating(*stars, id, false, false);
+        model.applyCrowdStars(songID);
     } else if (action == QLatin1String("playNext")) {
         engine.playNext(songID);
     } else if (action == QLatin1String("playAlbumNext")) {
@@ -219,10 +206,7 @@ QString run(AppModel &model, const QString &action, const QString &songID)
         if (id && model.tracks().contains(*id))
             model.setShowingClaudeKey(true);
     } else if (action == QLatin1String("fetchCrowd") || action == QLatin1String("fetchCrowdAlbum")) {
-        FeatureUsage::shared().record(FeatureID::crowdOne);
-        // Likewise for the Last.fm key.
-        if (id && model.tracks().contains(*id))
-            model.setShowingLastFMKey(true);
+        model.fetchCrowd(id, action == QLatin1String("fetchCrowdAlbum"));
     }
     return {};
 }

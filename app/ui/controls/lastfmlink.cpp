@@ -1,17 +1,8 @@
 #include "lastfmlink.h"
 
+#include "lastfm.h"
+
 #include <QDesktopServices>
-
-namespace {
-
-QString encodePart(const QString &text)
-{
-    // Spaces survive the encoding and become "+" afterwards.
-    QString encoded = QString::fromLatin1(text.toUtf8().toPercentEncoding(QByteArrayLiteral(" ")));
-    return encoded.replace(QLatin1Char(' '), QLatin1Char('+'));
-}
-
-} // namespace
 
 QUrl LastFmLink::homePage()
 {
@@ -20,12 +11,7 @@ QUrl LastFmLink::homePage()
 
 QUrl LastFmLink::songUrl(const QString &artist, const QString &title)
 {
-    if (artist.isEmpty() || title.isEmpty())
-        return {};
-    const QUrl url(QStringLiteral("https://www.last.fm/music/") + encodePart(artist) + QStringLiteral("/_/")
-                       + encodePart(title),
-                   QUrl::StrictMode);
-    return url.isValid() ? url : QUrl();
+    return LastFm::songURL(artist, title).value_or(QUrl());
 }
 
 QString LastFmLink::help(bool hasSongPage)

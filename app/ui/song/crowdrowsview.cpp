@@ -53,6 +53,10 @@ void CrowdRowsView::attach(AppModel &model)
                         &AppModel::songMarksChanged, &AppModel::namesChanged})
         connect(&model, signal, this, &CrowdRowsView::scheduleRefresh);
     connect(model.crowd(), &CrowdStore::scoresChanged, this, &CrowdRowsView::scheduleRefresh);
+    connect(model.crowd(), &CrowdStore::recordsChanged, this, &CrowdRowsView::scheduleRefresh);
+    for (auto signal : {&CrowdLookAhead::inFlightChanged, &CrowdLookAhead::failuresChanged, &CrowdLookAhead::queueChanged,
+                        &CrowdLookAhead::isOnChanged})
+        connect(model.crowdAhead(), signal, this, &CrowdRowsView::scheduleRefresh);
     // The key is read again whenever the Last.fm key sheet opens or closes.
     connect(&model, &AppModel::showingLastFMKeyChanged, this, [this] { setHasKey(ServiceKeys::lastFMKeyStored()); });
     m_hasKey = ServiceKeys::lastFMKeyStored();
@@ -88,13 +92,10 @@ void CrowdRowsView::rebuild()
         }
         const auto record = m_model->crowd()->records().constFind(song.id);
         const bool hasRecord = record != m_model->crowd()->records().cend();
-        if (hasRecord && record->value(QStringLiteral("appleGenre")).isString()) {
-            // Apple's genre against the palette's genres and their song counts.
-            const QString official = record->value(QStringLiteral("appleGenre")).toString();
-            GenreMapping::Counts counts;
-            for (const PaletteName &n : m_model->names(QStringLiteral("Genre")))
-                counts.insert(n.name, n.count);
-            const auto fit = GenreMapping().fit(official, song.genre, counts);
+        if (const auto genreFit = m_model->genreFit(song.id)) {
+            // Apple's genre and the library genre the crowd store's mapping fits it to.
+            const QString official = genreFit->appleGenre;
+            const std::optional<GenreMapping::Fit> &fit = genreFit->fit;
             const bool sameSong = m_model->selectedTrack() && m_model->selectedTrack()->id == song.id;
             const bool untagged = fit && m_model->nameState(NameKey(fit->genre)) == SongNameState::untagged;
             m_genre = GenreSuggestion::describe(official, fit, song.genre, sameSong && untagged);
@@ -103,9 +104,13 @@ void CrowdRowsView::rebuild()
             m_lastFMUrl = LastFmLink::songUrl(song.artist, song.title);
         Inputs in;
         in.hasKey = m_hasKey;
-        in.lastfmChecked = hasRecord && record->value(QStringLiteral("lastfmChecked")).toBool(false);
-        in.isOn = SongActions::crowdAsSongsPlay();
-        in.queuedOrPlaying = m_model->nowPlaying() && m_model->nowPlaying()->id == song.id;
+        in.lastfmChecked = hasRecord && record->isLastfmChecked();
+        const CrowdLookAhead &ahead = *m_model->crowdAhead();
+        in.isOn = ahead.isOn();
+        in.inFlight = ahead.inFlight().contains(song.id);
+        if (const auto failure = ahead.failures().constFind(song.id); failure != ahead.failures().cend())
+            in.failure = *failure;
+        in.queuedOrPlaying = (m_model->nowPlaying() && m_model->nowPlaying()->id == song.id) || ahead.queue().contains(song.id);
         in.hasData = m_score || !vibes.isEmpty() || !m_genre.isEmpty();
         m_state = choose(in);
     } else {
