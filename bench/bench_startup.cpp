@@ -24,13 +24,28 @@
 #include <QTest>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 
 namespace {
 
 const QString standInService = QStringLiteral("com.velstrad.Tavorin.MusicStandIn");
 double appInitMs = 0;
+
+// The process's resident memory now, in MiB (the peak also holds the test library the
+// benchmark itself generated for the stand-in).
+double residentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
 
 // The stand-in program on a library of `songs` songs, until it is stopped.
 class RunningStandIn
@@ -39,16 +54,18 @@ public:
     explicit RunningStandIn(int songs)
     {
         const QString file = m_dir.filePath(QStringLiteral("library.json"));
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write(QJsonDocument(DemoLibrary::generate(songs, 20260601)).toJson(QJsonDocument::Compact));
-        out.close();
+        {
+            QFile out(file);
+            out.open(QIODevice::WriteOnly);
+            out.write(QJsonDocument(DemoLibrary::generate(songs, 20260601)).toJson(QJsonDocument::Compact));
+        }
+        malloc_trim(0);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path());
         m_process.setProcessEnvironment(env);
         m_process.start(QStringLiteral(MUSIC_STANDIN_PATH), {QStringLiteral("--library"), file});
         auto *bus = QDBusConnection::sessionBus().interface();
-        QTest::qWaitFor([&] { return bus->isServiceRegistered(standInService).value(); }, 60000);
+        (void)QTest::qWaitFor([&] { return bus->isServiceRegistered(standInService).value(); }, 60000);
     }
     ~RunningStandIn()
     {
@@ -71,6 +88,7 @@ void startToLoadedFrame(benchmark::State &state)
         return;
     }
     double worstGap = 0;
+    double loadedRSS = 0;
     for (auto _ : state) {
         QTemporaryDir data;
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
@@ -91,17 +109,19 @@ void startToLoadedFrame(benchmark::State &state)
             if (loadedFrame < 0 && !model.isLoading() && model.trackCount() == songs)
                 loadedFrame = now;
         });
-        QTest::qWaitFor([&] { return loadedFrame >= 0; }, 120000);
+        (void)QTest::qWaitFor([&] { return loadedFrame >= 0; }, 120000);
         if (loadedFrame < 0) {
             state.SkipWithError("the library did not load");
             return;
         }
         state.SetIterationTime(double(loadedFrame) / 1000.0);
         worstGap = std::max(worstGap, gap);
+        loadedRSS = std::max(loadedRSS, residentMiB());
         shell.reset();
     }
     state.counters["maxFrameGap_ms"] = benchmark::Counter(worstGap);
     state.counters["appInit_ms"] = benchmark::Counter(appInitMs);
+    state.counters["rssLoaded_MiB"] = benchmark::Counter(loadedRSS);
     reportPeakMemory(state);
 }
 
