@@ -332,7 +332,7 @@ private slots:
                                                         QStringLiteral("Playing")}));
         h.model->showInMusic(QStringLiteral("ABCDEF0123456789"));
         h.settle();
-        QCOMPARE(h.opened.size(), 1);
+        QTRY_COMPARE(h.opened.size(), 1); // the catalogue's search answers on a real socket
         const QUrl url = h.opened.first();
         QCOMPARE(url.scheme(), QStringLiteral("music"));
         QCOMPARE(url.host(), QStringLiteral("music.apple.com"));

@@ -226,10 +226,18 @@ private slots:
         ModelHarness h(songs());
         h.load();
         VibeLookupStore store = h.model->vibeStore()->data();
-        store.songs.insert(ModelHarness::idOf(0), {VibeSuggestion{QStringLiteral("Dreamy"), SuggestionStatus::pending, {}},
-                                                   VibeSuggestion{QStringLiteral("Chill"), SuggestionStatus::pending, {}},
-                                                   VibeSuggestion{QStringLiteral("chill"), SuggestionStatus::pending, {}},
-                                                   VibeSuggestion{QStringLiteral("Dark"), SuggestionStatus::rejected, {}}});
+        const auto suggestion = [](const char *name, SuggestionStatus status) {
+            VibeSuggestion s;
+            s.name = QString::fromUtf8(name);
+            s.status = status;
+            if (status != SuggestionStatus::pending)
+                s.decidedAt = QDateTime::currentDateTimeUtc();
+            return s;
+        };
+        VibeSongRecord record;
+        record.suggestions = {suggestion("Dreamy", SuggestionStatus::pending), suggestion("Chill", SuggestionStatus::pending),
+                              suggestion("chill", SuggestionStatus::pending), suggestion("Dark", SuggestionStatus::rejected)};
+        store.songs.insert(ModelHarness::idOf(0), record);
         h.model->vibeStore()->setData(store);
         QVERIFY(h.model->openVibeSuggestions().isEmpty()); // nothing shown
         h.model->setSelectedID(ModelHarness::idOf(0));
@@ -243,7 +251,7 @@ private slots:
         h.model->togglePill(key("chill"));
         QCOMPARE(ModelHarness::uses(FeatureID::acceptVibes), uses + 1);
         QCOMPARE(h.model->songMarks().value(key("chill")), TagMark::has);
-        QCOMPARE(h.model->vibeStore()->data().songs.value(ModelHarness::idOf(0)).at(1).status, SuggestionStatus::accepted);
+        QCOMPARE(h.model->vibeStore()->data().songs.value(ModelHarness::idOf(0)).suggestions.at(1).status, SuggestionStatus::accepted);
         QVERIFY(!h.model->vibeSuggestion(key("chill"))); // a marked name shows no suggestion
         QCOMPARE(h.model->pillState(key("chill")), AppModel::PillState::include);
     }

@@ -19,6 +19,10 @@ public:
     TestFolders()
         : m_oldHome(qgetenv("HOME"))
     {
+        // Web clients made without a stand-in of their own reach a closed loopback port,
+        // never the real services.
+        if (!qEnvironmentVariableIsSet(webBase))
+            m_ownWebBase = qputenv(webBase, "http://127.0.0.1:9/");
         QStandardPaths::setTestModeEnabled(true);
         qputenv("HOME", QFile::encodeName(home()));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder());
@@ -28,6 +32,8 @@ public:
     ~TestFolders()
     {
         QueueSession::setFolder({});
+        if (m_ownWebBase)
+            qunsetenv(webBase);
         if (m_oldHome.isNull())
             qunsetenv("HOME");
         else
@@ -43,6 +49,8 @@ public:
     [[nodiscard]] QString dataFolder() const { return path() + QStringLiteral("/Tavorin"); }
 
 private:
+    static constexpr const char *webBase = "TAVORIN_WEB_BASE";
     QTemporaryDir m_folder;
+    bool m_ownWebBase = false;
     QByteArray m_oldHome;
 };
