@@ -3,6 +3,7 @@
 #include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <qt6keychain/keychain.h>
 
@@ -38,7 +39,10 @@ QString SecretStore::keyringService(const QString &service)
 QCoro::Task<std::optional<QString>> SecretStore::read(QString service, QString account)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(service, account);
+    const QPointer<SecretStore> self(this);
     co_await run(*job);
+    if (!self) // the store went while the keyring answered
+        co_return std::nullopt;
     m_lastError = job->error() == QKeychain::EntryNotFound ? 0 : int(job->error());
     if (job->error() == QKeychain::NoError)
         co_return job->textData();
@@ -51,7 +55,10 @@ QCoro::Task<bool> SecretStore::write(QString service, QString account, QString s
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(service, account);
     job->setTextData(secret);
+    const QPointer<SecretStore> self(this);
     co_await run(*job);
+    if (!self)
+        co_return job->error() == QKeychain::NoError;
     m_lastError = int(job->error());
     if (job->error() != QKeychain::NoError)
         qCWarning(lcSecrets) << "Writing a key to the keyring failed:" << job->error();
@@ -61,7 +68,10 @@ QCoro::Task<bool> SecretStore::write(QString service, QString account, QString s
 QCoro::Task<bool> SecretStore::remove(QString service, QString account)
 {
     auto job = makeJob<QKeychain::DeletePasswordJob>(service, account);
+    const QPointer<SecretStore> self(this);
     co_await run(*job);
+    if (!self)
+        co_return job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
     m_lastError = job->error() == QKeychain::EntryNotFound ? 0 : int(job->error());
     if (m_lastError != 0) {
         qCWarning(lcSecrets) << "Removing a key from the keyring failed:" << job->error();
