@@ -2,6 +2,7 @@
 // the demo library, under Xvfb with OpenGL, while a list plays: driven by the mouse (a
 // drag that reorders Up Next, a row's menu, pills that tag the shown song, a streamed
 // song). Screenshots go to $SCREENSHOT_DIR; the test asserts what a property can tell.
+#include "quickitems.h"
 #include "claudestripview.h"
 #include "columnfixture.h"
 #include "thissongview.h"
@@ -35,16 +36,7 @@ class TestColumnWindow : public QObject
     Q_OBJECT
 
 private:
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem *find(QQuickItem *root, const QString &name) { return findQuickItem(root, name); }
     QQuickItem *item(const QString &name) const { return find(m_window->contentItem(), name); }
     QPoint centreOf(QQuickItem *target) const
     {

@@ -3,6 +3,7 @@
 // loads, Start feeds the player with Up Next filled, a pill click rebuilds Up Next, a song
 // ends and the next one plays from the list, and after a quit a second start takes the
 // session up again. Screenshots of each state go to $SCREENSHOT_DIR; any QML warning fails.
+#include "quickitems.h"
 #include "appmodel.h"
 #include "appshell.h"
 #include "startcontrol.h"
@@ -54,16 +55,7 @@ class TestEndToEnd : public QObject
     Q_OBJECT
 
 private:
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem *find(QQuickItem *root, const QString &name) { return findQuickItem(root, name); }
     QQuickItem *item(const QString &name) const { return find(m_shell->window()->contentItem(), name); }
     QQuickItem *firstItemStartingWith(QQuickItem *root, const QString &prefix) const
     {

@@ -2,6 +2,7 @@
 // library, under Xvfb with OpenGL (the window effects need it), driven by mouse clicks.
 // Screenshots of each state are saved to $SCREENSHOT_DIR for people to look at; the
 // test asserts what a property can tell.
+#include "quickitems.h"
 #include "filterpanelmodel.h"
 #include "namegroupsmodel.h"
 #include "uifonts.h"
@@ -22,17 +23,7 @@ class TestPanelWindow : public QObject
     Q_OBJECT
 
 private:
-    // Items made by repeaters and loaders are found through the visual tree only.
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        if (root->objectName() == name)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem *find(QQuickItem *root, const QString &name) { return findQuickItem(root, name); }
     QQuickItem *item(const QString &name) const
     {
         return find(m_window->contentItem(), name);
