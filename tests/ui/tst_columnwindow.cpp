@@ -21,16 +21,6 @@
 #include <ranges>
 
 
-// A song's entry in the vibe store: its list of suggestions, or a record that holds one.
-template<class Entry>
-void addSuggestion(Entry &entry, const VibeSuggestion &suggestion)
-{
-    if constexpr (requires { entry.suggestions.append(suggestion); })
-        entry.suggestions.append(suggestion);
-    else
-        entry.append(suggestion);
-}
-
 class TestColumnWindow : public QObject
 {
     Q_OBJECT
@@ -185,7 +175,7 @@ private slots:
             VibeSuggestion suggestion;
             suggestion.name = name;
             suggestion.status = SuggestionStatus::pending;
-            addSuggestion(store.songs[id], suggestion);
+            store.songs[id].suggestions.append(suggestion);
         }
         m_base->model->vibeStore()->setData(store);
         settle();
@@ -220,14 +210,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
-    QCoreApplication::setApplicationName(QStringLiteral("TavorinColumnTest"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-    QGuiApplication app(argc, argv);
-    UiFonts::applyToApplication();
-    TestColumnWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestColumnWindow>(argc, argv, QStringLiteral("TavorinColumnTest"));
 }
 
 #include "tst_columnwindow.moc"

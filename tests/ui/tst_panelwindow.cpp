@@ -234,14 +234,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
-    QCoreApplication::setApplicationName(QStringLiteral("TavorinPanelTest"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-    QGuiApplication app(argc, argv);
-    UiFonts::applyToApplication();
-    TestPanelWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestPanelWindow>(argc, argv, QStringLiteral("TavorinPanelTest"));
 }
 
 #include "tst_panelwindow.moc"
