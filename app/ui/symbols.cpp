@@ -76,6 +76,14 @@ constexpr std::array table{
     Entry{"info", 0xe88e},                                        // info
     Entry{"exclamationmark", 0xe645},                             // priority_high
     Entry{"menubar.rectangle", 0xe5d2},                           // menu
+    Entry{"key", 0xe0da},                                         // vpn_key
+    Entry{"xmark.octagon.fill", 0xe99a},                          // dangerous
+    Entry{"star.leadinghalf.filled", 0xe839},                     // star_half
+    Entry{"chevron.up", 0xe5ce},                                  // expand_less
+    Entry{"person.3.fill", 0xf233},                               // groups
+    Entry{"key.fill", 0xe73c},                                    // key
+    Entry{"arrow.down.circle.fill", 0xf181},                      // arrow_circle_down
+    Entry{"arrow.right", 0xe5c8},                                 // arrow_forward
 };
 
 } // namespace

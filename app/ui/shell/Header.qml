@@ -25,21 +25,11 @@ Item {
 
     // Behind the items: dragging moves the window (past a small threshold, so a double
     // click still arrives), a double click fills the screen or as the setting says.
-    MouseArea {
+    TitleBarArea {
         id: dragArea
         anchors.fill: parent
-        property point pressedAt
-        property bool moving: false
-        onPressed: (mouse) => { pressedAt = Qt.point(mouse.x, mouse.y); moving = false }
-        onPositionChanged: (mouse) => {
-            if (!pressed || moving)
-                return
-            if (Math.abs(mouse.x - pressedAt.x) + Math.abs(mouse.y - pressedAt.y) > 4) {
-                moving = true
-                header.window.startSystemMove()
-            }
-        }
-        onDoubleClicked: header.titleBarDoubleClicked()
+        window: header.window
+        onTitleBarDoubleClicked: header.titleBarDoubleClicked()
     }
 
     RowLayout {
