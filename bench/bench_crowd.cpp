@@ -76,6 +76,25 @@ void recomputeScores(benchmark::State &state)
     reportPeakMemory(state);
 }
 
+// The refit after a fetch: one song's new numbers move the percentiles, so that most
+// scores change and the score map is rewritten.
+void recomputeScoresAfterFetch(benchmark::State &state)
+{
+    CrowdStore store(QStringLiteral("/nonexistent/crowd.json"));
+    fill(store);
+    store.recomputeScores(tracks());
+    const QString id = library().tracks.first().id;
+    CrowdRecord record = store.records().value(id);
+    qint64 listeners = 0;
+    for (auto _ : state) {
+        record.listeners = listeners;
+        listeners = listeners == 0 ? 3'000'000 : 0; // lowest, then highest
+        store.setRecord(record, id);
+        store.recomputeScores(tracks());
+    }
+    state.counters["scores"] = double(store.scores().size());
+}
+
 // The two halves of the refit: gathering the inputs from the store and the library, and
 // the model's fit on them.
 void gatherInputs(benchmark::State &state)
@@ -92,7 +111,7 @@ void fitModel(benchmark::State &state)
     fill(store);
     const CrowdStore::FitInputs inputs = store.fitInputs(tracks());
     for (auto _ : state)
-        benchmark::DoNotOptimize(CrowdModel::fit(inputs.inputs, inputs.stars, inputs.starCounts).scores.size());
+        benchmark::DoNotOptimize(CrowdModel::scored(inputs.inputs, inputs.stars, inputs.starCounts).scores.size());
 }
 
 void saveFile(benchmark::State &state)
@@ -127,6 +146,7 @@ void loadFile(benchmark::State &state)
 } // namespace
 
 BENCHMARK(recomputeScores)->Unit(benchmark::kMillisecond);
+BENCHMARK(recomputeScoresAfterFetch)->Unit(benchmark::kMillisecond);
 BENCHMARK(gatherInputs)->Unit(benchmark::kMillisecond);
 BENCHMARK(fitModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveFile)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -36,14 +37,19 @@ std::vector<double> blend(const QList<CrowdInput> &inputs)
 {
     const auto n = std::size_t(inputs.size());
     std::vector<double> inArtist(n, absent);
-    QHash<QString, std::vector<int>> byArtist;
+    std::unordered_map<std::u16string_view, int> groupOf;
+    std::vector<std::vector<int>> byArtist;
     for (int i = 0; i < int(n); ++i) {
-        if (inputs[i].plays)
-            byArtist[inputs[i].artist].push_back(i);
+        if (!inputs[i].plays)
+            continue;
+        const auto [group, added] = groupOf.try_emplace(CrowdSignals::unitsOf(inputs[i].artist), int(byArtist.size()));
+        if (added)
+            byArtist.emplace_back();
+        byArtist[std::size_t(group->second)].push_back(i);
     }
     std::vector<std::pair<double, int>> values;
     std::vector<double> ranks(n, absent);
-    for (const std::vector<int> &group : std::as_const(byArtist)) {
+    for (const std::vector<int> &group : byArtist) {
         const auto k = group.size();
         if (k >= 3) {
             values.clear();
@@ -178,6 +184,19 @@ CrowdModel::Fit CrowdModel::fit(const QList<CrowdInput> &inputs, const QHash<QSt
 
 CrowdModel::Fit CrowdModel::fit(const QList<CrowdInput> &inputs, const QList<Stars> &inputStars, const std::array<int, 5> &starCounts)
 {
+    Scored inOrder = scored(inputs, inputStars, starCounts);
+    Fit result;
+    result.scores.reserve(qsizetype(std::count_if(inOrder.scores.cbegin(), inOrder.scores.cend(), [](const auto &score) { return score.has_value(); })));
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        if (const auto &score = inOrder.scores[std::size_t(i)])
+            result.scores.insert(inputs[i].id, *score);
+    }
+    result.model = std::move(inOrder.model);
+    return result;
+}
+
+CrowdModel::Scored CrowdModel::scored(const QList<CrowdInput> &inputs, const QList<Stars> &inputStars, const std::array<int, 5> &starCounts)
+{
     const std::vector<double> blended = blend(inputs);
     std::vector<std::pair<double, int>> withSignal;
     withSignal.reserve(blended.size());
@@ -189,14 +208,14 @@ CrowdModel::Fit CrowdModel::fit(const QList<CrowdInput> &inputs, const QList<Sta
     rank(withSignal, percentile);
     const std::array<double, 3> t = thresholds(starCounts);
 
-    Fit result;
-    result.scores.reserve(qsizetype(withSignal.size()));
+    Scored result;
+    result.scores.resize(blended.size());
     int samples = 0, exact = 0, withinOne = 0;
     for (int i = 0; i < int(blended.size()); ++i) {
         if (percentile[std::size_t(i)] == absent)
             continue;
         const double score = estimate(percentile[std::size_t(i)], t);
-        result.scores.insert(inputs[i].id, score);
+        result.scores[std::size_t(i)] = score;
         const Stars own = inputStars.value(i, Stars::unrated);
         if (own == Stars::unrated)
             continue;

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 // The crowd numbers of one song as the crowd store puts them together.
 struct CrowdInput
@@ -48,6 +50,13 @@ inline constexpr std::array<double, 5> defaultShares{0.0, 0.15, 0.35, 0.35, 0.15
 [[nodiscard]] std::optional<double> ratioScore(qint64 plays, qint64 topPlays, int songsInLibrary);
 // Id -> blended signal; songs without any signal are absent.
 [[nodiscard]] QHash<QString, double> combined(const QList<CrowdInput> &inputs);
+// The UTF-16 units of a text, as the key of a standard map over texts that outlive it.
+// Such a map compares two texts only when their hashes agree; QHash reads the text of every
+// key it passes, which adds up over thousands of names of equal length.
+[[nodiscard]] inline std::u16string_view unitsOf(const QString &text)
+{
+    return {reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size())};
+}
 } // namespace CrowdSignals
 
 // Turns crowd popularity into an estimated rating from 2.0 to 5.0 (the crowd score),
@@ -72,6 +81,7 @@ struct CrowdModel
     static constexpr std::array<Band, 4> bands{{{2.0, 2.5}, {2.5, 3.5}, {3.5, 4.5}, {4.5, 5.0}}};
 
     struct Fit;
+    struct Scored;
 
     std::optional<Report> report;
     friend bool operator==(const CrowdModel &, const CrowdModel &) = default;
@@ -81,6 +91,10 @@ struct CrowdModel
     // 1 to 5 stars over the whole library, as the store has them at hand.
     [[nodiscard]] static Fit fit(const QList<CrowdInput> &inputs, const QList<Stars> &inputStars,
                                  const std::array<int, 5> &starCounts);
+    // The same fit with each input's score at the input's position (nothing for an input
+    // without a signal), for callers that hold on to the inputs and need no map by ID.
+    [[nodiscard]] static Scored scored(const QList<CrowdInput> &inputs, const QList<Stars> &inputStars,
+                                       const std::array<int, 5> &starCounts);
     // Rounded half away from zero and held within 2 to 5 stars.
     [[nodiscard]] static Stars stars(double score);
     // The cumulative shares of the user's 1-2, 1-3 and 1-4 star songs (counts of 1 to 5 stars).
@@ -91,5 +105,11 @@ struct CrowdModel
 struct CrowdModel::Fit
 {
     QHash<QString, double> scores;
+    CrowdModel model;
+};
+
+struct CrowdModel::Scored
+{
+    std::vector<std::optional<double>> scores; // parallel to the inputs
     CrowdModel model;
 };

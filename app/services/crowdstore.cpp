@@ -1,11 +1,17 @@
 #include "crowdstore.h"
 
 #include "jsonfile.h"
+#include "songtable.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -277,39 +283,95 @@ void CrowdStore::learnMapping(const QHash<QString, Track> &library)
 CrowdStore::FitInputs CrowdStore::fitInputs(const QHash<QString, Track> &library) const
 {
     FitInputs fit;
-    // Songs are counted under the artist as written; each distinct name is lowercased once.
-    QHash<QString, int> perName;
-    for (const Track &track : library) {
-        ++perName[track.artist];
+    // One pass over the library reads each song's artist and ID once: the artist as written
+    // picks a name slot, the ID finds the song's record. What belongs to the artist (its
+    // lowercased name, its song count, its facts) is filled in afterwards, once per name.
+    const qsizetype expected = std::min(library.size(), m_records.size());
+    fit.inputs.reserve(expected);
+    fit.stars.reserve(expected);
+    // Per input: its artist's name slot, and its record, whose numbers are read in the last
+    // pass (they lie on another line of the record than the ID the search compares).
+    std::vector<int> inputNames;
+    inputNames.reserve(std::size_t(expected));
+    std::vector<const CrowdRecord *> inputRecords;
+    inputRecords.reserve(std::size_t(expected));
+    // Views of the library's own texts, which outlive the pass.
+    std::unordered_map<std::u16string_view, int> nameSlots;
+    std::vector<int> songsPerName;
+    // The songs' nodes and texts lie all over memory: two waves of loads run ahead of the
+    // pass, the nodes first, then the texts they point at, so that the waits overlap.
+    constexpr int ahead = 8;
+    auto nodes = library.cbegin();
+    auto texts = library.cbegin();
+    auto loadNode = [&nodes, &library] {
+        if (nodes == library.cend())
+            return;
+        prefetchLine(&nodes.key());
+        prefetchLine(&nodes->artist);
+        prefetchLine(&nodes->rating);
+        ++nodes;
+    };
+    auto loadTexts = [&texts, &library] {
+        if (texts == library.cend())
+            return;
+        prefetchLine(texts.key().constData());
+        prefetchLine(texts->artist.constData());
+        ++texts;
+    };
+    for (int i = 0; i < 4 * ahead; ++i)
+        loadNode();
+    for (int i = 0; i < 2 * ahead; ++i)
+        loadTexts();
+    for (auto it = library.cbegin(); it != library.cend(); ++it) {
+        loadNode();
+        loadTexts();
+        const Track &track = *it;
         const Stars stars = track.stars();
         if (stars != Stars::unrated)
             ++fit.starCounts[std::size_t(toRaw(stars) - 1)];
-    }
-    QHash<QString, QString> lowered;
-    lowered.reserve(perName.size());
-    for (auto it = perName.cbegin(); it != perName.cend(); ++it) {
-        const QString lower = it.key().toLower();
-        lowered.insert(it.key(), lower);
-        fit.songsPerArtist[lower] += it.value();
-    }
-    fit.inputs.reserve(m_records.size());
-    fit.stars.reserve(m_records.size());
-    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
-        const auto song = library.constFind(it.key());
-        if (song == library.constEnd())
+        const auto [slot, added] = nameSlots.try_emplace(CrowdSignals::unitsOf(track.artist), int(songsPerName.size()));
+        if (added)
+            songsPerName.push_back(0);
+        ++songsPerName[std::size_t(slot->second)];
+        const auto record = m_records.constFind(it.key());
+        if (record == m_records.constEnd())
             continue;
-        const QString artist = lowered.value(song->artist);
-        const auto facts = m_artists.constFind(artist);
-        CrowdInput input;
-        input.id = it.key();
-        input.artist = artist; // already lowercased
-        input.plays = it->playcount;
-        input.listeners = it->listeners;
+        fit.inputs.emplaceBack().id = it.key();
+        fit.stars.append(stars);
+        inputNames.push_back(slot->second);
+        inputRecords.push_back(&*record);
+    }
+    // Name slot -> the artist's lowercased name, one string shared by all its inputs.
+    std::vector<QString> lowered(songsPerName.size());
+    fit.songsPerArtist.reserve(qsizetype(nameSlots.size()));
+    for (const auto &[name, slot] : nameSlots) {
+        QString lower = QString(reinterpret_cast<const QChar *>(name.data()), qsizetype(name.size())).toLower();
+        const auto counted = fit.songsPerArtist.constFind(lower);
+        if (counted != fit.songsPerArtist.constEnd())
+            lower = counted.key();
+        fit.songsPerArtist[lower] += songsPerName[std::size_t(slot)];
+        lowered[std::size_t(slot)] = std::move(lower);
+    }
+    std::vector<std::optional<qint64>> topPlays(lowered.size());
+    std::vector<int> artistSongs(lowered.size());
+    for (std::size_t name = 0; name < lowered.size(); ++name) {
+        const auto facts = m_artists.constFind(lowered[name]);
         if (facts != m_artists.constEnd())
-            input.artistTopPlays = facts->topPlays;
-        input.songsInLibrary = fit.songsPerArtist.value(artist, 1);
-        fit.inputs.append(std::move(input));
-        fit.stars.append(song->stars());
+            topPlays[name] = facts->topPlays;
+        artistSongs[name] = fit.songsPerArtist.value(lowered[name], 1);
+    }
+    for (std::size_t i = 0; i < inputRecords.size(); ++i) {
+        if (i + ahead < inputRecords.size()) {
+            prefetchLine(&inputRecords[i + ahead]->listeners);
+            prefetchLine(&inputRecords[i + ahead]->playcount);
+        }
+        CrowdInput &input = fit.inputs[qsizetype(i)];
+        input.plays = inputRecords[i]->playcount;
+        input.listeners = inputRecords[i]->listeners;
+        const auto name = std::size_t(inputNames[i]);
+        input.artist = lowered[name]; // already lowercased
+        input.artistTopPlays = topPlays[name];
+        input.songsInLibrary = artistSongs[name];
     }
     return fit;
 }
@@ -317,9 +379,9 @@ CrowdStore::FitInputs CrowdStore::fitInputs(const QHash<QString, Track> &library
 void CrowdStore::recomputeScores(const QHash<QString, Track> &library)
 {
     const FitInputs fit = fitInputs(library);
-    CrowdModel::Fit result = CrowdModel::fit(fit.inputs, fit.stars, fit.starCounts);
+    CrowdModel::Scored result = CrowdModel::scored(fit.inputs, fit.stars, fit.starCounts);
     setModel(result.model);
-    setScores(std::move(result.scores));
+    setScores(fit.inputs, result.scores);
 }
 
 std::optional<double> CrowdStore::streamedScore(const QString &id, const QString &artist, qint64 listeners, qint64 plays,
@@ -332,14 +394,9 @@ std::optional<double> CrowdStore::streamedScore(const QString &id, const QString
         if (facts != m_artists.constEnd())
             artistTopPlays = facts->topPlays;
     }
-    const QString key = u"streamed:"_s + id;
-    fit.inputs.append(CrowdInput(key, lowered, plays, listeners, artistTopPlays, qMax(fit.songsPerArtist.value(lowered), 1)));
+    fit.inputs.append(CrowdInput(u"streamed:"_s + id, lowered, plays, listeners, artistTopPlays, qMax(fit.songsPerArtist.value(lowered), 1)));
     fit.stars.append(Stars::unrated);
-    const CrowdModel::Fit result = CrowdModel::fit(fit.inputs, fit.stars, fit.starCounts);
-    const auto score = result.scores.constFind(key);
-    if (score == result.scores.constEnd())
-        return std::nullopt;
-    return *score;
+    return CrowdModel::scored(fit.inputs, fit.stars, fit.starCounts).scores.back();
 }
 
 std::optional<CrowdStore::TagSources> CrowdStore::tagSources(const Track &track) const
@@ -358,12 +415,42 @@ std::optional<CrowdStore::TagSources> CrowdStore::tagSources(const Track &track)
     return sources;
 }
 
-void CrowdStore::setScores(QHash<QString, double> scores)
+void CrowdStore::setScores(const QList<CrowdInput> &inputs, const std::vector<std::optional<double>> &scores)
 {
-    if (scores == m_scores)
-        return;
-    m_scores = std::move(scores);
-    emit scoresChanged();
+    // Brought up to date in place: a refit mostly moves scores of songs that already have
+    // one, and the map's nodes (and their ID texts) stay where they are.
+    const auto count = qsizetype(std::count_if(scores.cbegin(), scores.cend(), [](const auto &score) { return score.has_value(); }));
+    if (m_scores.isEmpty())
+        m_scores.reserve(count);
+    bool changed = false;
+    constexpr qsizetype ahead = 8;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        if (i + ahead < inputs.size())
+            prefetchLine(inputs[i + ahead].id.constData());
+        const std::optional<double> &score = scores[std::size_t(i)];
+        if (!score)
+            continue;
+        if (!changed) {
+            const auto known = m_scores.constFind(inputs[i].id);
+            if (known != m_scores.constEnd() && *known == *score)
+                continue;
+            changed = true;
+        }
+        m_scores.emplace(inputs[i].id, *score); // inserts, or replaces the old score
+    }
+    if (m_scores.size() != count) {
+        // Some songs lost their score: the map is made again from the fit.
+        QHash<QString, double> fresh;
+        fresh.reserve(count);
+        for (qsizetype i = 0; i < inputs.size(); ++i) {
+            if (const std::optional<double> &score = scores[std::size_t(i)])
+                fresh.insert(inputs[i].id, *score);
+        }
+        m_scores = std::move(fresh);
+        changed = true;
+    }
+    if (changed)
+        emit scoresChanged();
 }
 
 void CrowdStore::setModel(const CrowdModel &model)

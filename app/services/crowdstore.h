@@ -91,7 +91,8 @@ signals:
     void scoresChanged();
 
 private:
-    void setScores(QHash<QString, double> scores);
+    // The scores of a fit, parallel to its inputs; notifies when any score differs.
+    void setScores(const QList<CrowdInput> &inputs, const std::vector<std::optional<double>> &scores);
     void setModel(const CrowdModel &model);
 
     QString m_path;

@@ -27,6 +27,29 @@ CrowdRecord record(std::optional<qint64> listeners, std::optional<qint64> plays 
     return r;
 }
 
+// The fit of the store's records for the library, with the inputs put together one by one
+// as described for the store: every record of a library song, its artist lowercased, the
+// artist's facts and its count of library songs, and the stars of every library song.
+CrowdModel::Fit referenceFit(const CrowdStore &store, const QHash<QString, Track> &library)
+{
+    QHash<QString, int> songsPerArtist;
+    QHash<QString, Stars> stars;
+    for (const Track &track : library) {
+        ++songsPerArtist[track.artist.toLower()];
+        stars.insert(track.id, track.stars());
+    }
+    QList<CrowdInput> inputs;
+    for (auto it = store.records().cbegin(); it != store.records().cend(); ++it) {
+        if (!library.contains(it.key()))
+            continue;
+        const QString artist = library[it.key()].artist.toLower();
+        const auto facts = store.artists().constFind(artist);
+        inputs.append(CrowdInput(it.key(), artist, it->playcount, it->listeners,
+                                 facts == store.artists().constEnd() ? std::nullopt : std::optional<qint64>(facts->topPlays),
+                                 songsPerArtist.value(artist, 1)));
+    }
+    return CrowdModel::fit(inputs, stars);
+}
 void write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -134,6 +157,82 @@ private slots:
         QCOMPARE(store.scores().size(), 2);
         CrowdStore empty(path());
         QVERIFY(std::abs(*empty.streamedScore(QStringLiteral("S"), QStringLiteral("z"), 1, 1, std::nullopt, {}) - 3.499) < 1e-9);
+    }
+
+    // A mixed library: one artist under three spellings with more than five songs, artists
+    // with one or two songs (with facts, with a top of 0, without facts), songs with
+    // listeners only or plays only, songs without records, a record of a song that is not
+    // in the library, and enough ratings for the user's own shares.
+    void scoresFollowTheInputsOfEveryRecord_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as fetched") << QString();
+        QTest::newRow("songs left the library") << QStringLiteral("remove");
+        QTest::newRow("new numbers and a new rating") << QStringLiteral("refetch");
+        QTest::newRow("few rated songs") << QStringLiteral("unrate");
+        QTest::newRow("empty library") << QStringLiteral("empty");
+    }
+    void scoresFollowTheInputsOfEveryRecord()
+    {
+        QFETCH(QString, change);
+        CrowdStore store(path());
+        QHash<QString, Track> library;
+        const QStringList spellings{QStringLiteral("The Owls"), QStringLiteral("the owls"), QStringLiteral("THE OWLS")};
+        for (int i = 0; i < 40; ++i) {
+            const QString id = QStringLiteral("%1").arg(i, 16, 16, QLatin1Char('0')).toUpper();
+            QString artist;
+            if (i < 9)
+                artist = spellings[i % 3];
+            else if (i < 11)
+                artist = i == 9 ? QStringLiteral("Duo") : QStringLiteral("DUO");
+            else if (i < 13)
+                artist = QStringLiteral("Pair Without Top");
+            else if (i < 30)
+                artist = QStringLiteral("Band %1").arg(i % 4);
+            else
+                artist = QStringLiteral("Single %1").arg(i);
+            library.insert(id, song(id, artist, (i * 37) % 6 * 20));
+            if (i % 11 == 5)
+                continue; // not fetched
+            CrowdRecord r = record(i % 5 == 4 ? std::nullopt : std::optional<qint64>(1000 + (i * 7919) % 5000),
+                                   i % 4 == 3 ? std::nullopt : std::optional<qint64>(i % 6 == 0 ? 50 : 200 + (i * 104729) % 90000));
+            store.setRecord(r, id);
+        }
+        store.setRecord(record(999'999, 999'999), QStringLiteral("NOT IN LIBRARY"));
+        store.setArtist(LastFm::ArtistInfo{800'000, {}}, QStringLiteral("The OWLS"));
+        store.setArtist(LastFm::ArtistInfo{120'000, {}}, QStringLiteral("duo"));
+        store.setArtist(std::nullopt, QStringLiteral("Pair without top"));
+        store.setArtist(LastFm::ArtistInfo{90'000, {}}, QStringLiteral("band 1"));
+        for (int i = 30; i < 40; i += 2)
+            store.setArtist(LastFm::ArtistInfo{qint64(i) * 1'000, {}}, QStringLiteral("single %1").arg(i));
+        store.recomputeScores(library);
+        const CrowdModel::Fit first = referenceFit(store, library);
+        QCOMPARE(store.scores(), first.scores);
+        QVERIFY(store.model().report);
+
+        QSignalSpy scoresChanged(&store, &CrowdStore::scoresChanged);
+        const QHash<QString, double> before = store.scores();
+        if (change == u"remove") {
+            library.remove(QStringLiteral("0000000000000001"));
+            library.remove(QStringLiteral("000000000000000A"));
+        } else if (change == u"refetch") {
+            store.setRecord(record(1, 3), QStringLiteral("0000000000000002"));
+            store.setRecord(record(7, std::nullopt), QStringLiteral("0000000000000010")); // was not fetched
+            library[QStringLiteral("0000000000000004")].rating = 100;
+        } else if (change == u"unrate") {
+            for (Track &track : library)
+                track.rating = track.id.endsWith(u'3') ? 60 : 0;
+        } else if (change == u"empty") {
+            library.clear();
+        }
+        store.recomputeScores(library);
+
+        const CrowdModel::Fit expected = referenceFit(store, library);
+        QCOMPARE(store.scores(), expected.scores);
+        QCOMPARE(store.model(), expected.model);
+        QCOMPARE(scoresChanged.size(), change.isEmpty() ? 0 : 1);
+        QCOMPARE(store.scores() == before, change.isEmpty());
+        QCOMPARE(before, first.scores); // a copy taken earlier keeps its values
     }
 
     void mappingAndTagSources()
