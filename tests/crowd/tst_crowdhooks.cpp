@@ -1,4 +1,4 @@
-#include "../model/modelharness.h"
+#include "crowdmodelsteps.h"
 #include "lastfmmodule.h"
 #include "itunesmodule.h"
 #include "secretstore.h"
@@ -18,28 +18,8 @@ private:
     std::unique_ptr<ModelHarness> h;
     LastFmModule *lastfm = nullptr;
 
-    void waitFor(const std::function<bool()> &done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 20000) {
-            h->settle();
-            if (done())
-                break;
-            if (!h->clock.advanceToNextSleeper())
-                QThread::usleep(500);
-        }
-        QVERIFY(done());
-    }
-    void storeKey(bool stored)
-    {
-        LastFm *client = h->model->fetcher()->lastfm();
-        if (stored)
-            h->run(client->saveKey(QStringLiteral("0123456789abcdef0123456789abcdef")));
-        else
-            h->run(client->removeKey());
-        client->forgetKey();
-    }
+    void waitFor(const std::function<bool()> &done) { QVERIFY(CrowdModelSteps::waitFor(*h, done)); }
+    void storeKey(bool stored) { CrowdModelSteps::storeKey(*h, stored); }
     QStringList logLines(const QString &start) const
     {
         QStringList lines;

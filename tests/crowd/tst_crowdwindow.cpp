@@ -1,4 +1,4 @@
-#include "../model/modelharness.h"
+#include "crowdmodelsteps.h"
 #include "crowd/crowdfetchcontrols.h"
 #include "crowd/crowdfetchresults.h"
 #include "crowdstore.h"
@@ -8,7 +8,6 @@
 #include "serviceendpoints.h"
 #include "webstandin.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QSettings>
 #include <QSignalSpy>
@@ -43,28 +42,8 @@ private:
     }
     static QString id(int index) { return ModelHarness::idOf(index); }
 
-    void waitFor(const std::function<bool()> &done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 20000) {
-            h->settle();
-            if (done())
-                break;
-            if (!h->clock.advanceToNextSleeper())
-                QThread::usleep(500);
-        }
-        QVERIFY(done());
-    }
-    void storeKey(bool stored)
-    {
-        LastFm *client = h->model->fetcher()->lastfm();
-        if (stored)
-            h->run(client->saveKey(QStringLiteral("0123456789abcdef0123456789abcdef")));
-        else
-            h->run(client->removeKey());
-        client->forgetKey();
-    }
+    void waitFor(const std::function<bool()> &done) { QVERIFY(CrowdModelSteps::waitFor(*h, done)); }
+    void storeKey(bool stored) { CrowdModelSteps::storeKey(*h, stored); }
     // A record as a fetch leaves it: checked on Last.fm, with listeners and Apple's genre.
     void giveRecord(int index, qint64 listeners, const std::optional<QString> &appleGenre = QStringLiteral("Rock"))
     {

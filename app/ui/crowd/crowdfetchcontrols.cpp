@@ -130,13 +130,7 @@ void CrowdFetchControls::setIncludeApple(bool on)
 
 QString CrowdFetchControls::fetchState() const
 {
-    switch (m_state) {
-    case CrowdFetcher::State::idle: return u"idle"_s;
-    case CrowdFetcher::State::running: return u"running"_s;
-    case CrowdFetcher::State::paused: return u"paused"_s;
-    case CrowdFetcher::State::finished: return u"finished"_s;
-    }
-    return {};
+    return CrowdFetchResults::toRaw(m_state);
 }
 
 bool CrowdFetchControls::busy() const

@@ -175,15 +175,20 @@ QString CrowdFetchResults::calibrationHelp() const
     return m_report ? calibrationHelp(*m_report) : QString();
 }
 
-QString CrowdFetchResults::fetchState() const
+QString CrowdFetchResults::toRaw(CrowdFetcher::State state)
 {
-    switch (m_state) {
+    switch (state) {
     case CrowdFetcher::State::idle: return u"idle"_s;
     case CrowdFetcher::State::running: return u"running"_s;
     case CrowdFetcher::State::paused: return u"paused"_s;
     case CrowdFetcher::State::finished: return u"finished"_s;
     }
     return {};
+}
+
+QString CrowdFetchResults::fetchState() const
+{
+    return toRaw(m_state);
 }
 
 bool CrowdFetchResults::progressShown() const

@@ -71,6 +71,8 @@ public:
     };
     [[nodiscard]] static QVariantMap statusFor(const Progress &progress);
     [[nodiscard]] static double fractionOf(int done, int total);
+    // "idle", "running", "paused" or "finished".
+    [[nodiscard]] static QString toRaw(CrowdFetcher::State state);
     // The table's column widths for the width at hand: each column between its minimum
     // and its ideal width, the same share of the way for all; room past the ideals is
     // shared by the ideal widths.

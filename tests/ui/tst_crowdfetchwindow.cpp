@@ -1,0 +1,317 @@
+// The crowd fetch window on the app model with the demo library, against the web stand-in
+// on a loopback socket, in virtual time, under Xvfb with OpenGL: opened as the app opens
+// it (by its scene), without and with a Last.fm key, a batch fetched with the mouse,
+// paused and resumed with Return, the results with the calibration summary, a row's
+// menu and a narrow window. Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
+#include "../queue/testfolders.h"
+#include "qmlwarnings.h"
+#include "quickitems.h"
+
+#include "applescriptrunner.h"
+#include "appmodel.h"
+#include "clock.h"
+#include "crowd/crowdfetchcontrols.h"
+#include "crowd/crowdfetchresults.h"
+#include "crowdstore.h"
+#include "demolibrary.h"
+#include "itunesmodule.h"
+#include "lastfm.h"
+#include "lastfmmodule.h"
+#include "musicstandin.h"
+#include "scenes.h"
+#include "secretstore.h"
+#include "serviceendpoints.h"
+#include "weblibrary.h"
+#include "webstandin.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSettings>
+#include <QTest>
+#include <QThread>
+
+class TestCrowdFetchWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QQuickItem *item(const QString &name) const { return findQuickItem(m_window->contentItem(), name); }
+    QPoint centreOf(QQuickItem *target) const
+    {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    void click(const QString &name, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QQuickItem *target = item(name);
+        QVERIFY2(target && target->isVisible() && target->isEnabled(), qPrintable(name));
+        QTest::mouseClick(m_window, button, {}, centreOf(target));
+        pump([] { return true; });
+    }
+    // Lets the model, the player, the web stand-in and the views run, moving virtual time
+    // from one sleeper to the next while nothing else is due, until `done` holds.
+    void pump(const std::function<bool()> &done, int limitMs = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (done())
+                break;
+            if (AppleScriptRunner::shared().inFlight() > 0)
+                QThread::usleep(100);
+            else if (!m_clock.advanceToNextSleeper())
+                QThread::usleep(200);
+        } while (timer.elapsed() < limitMs);
+        QVERIFY(done());
+    }
+    void settle(int ms = 400) { QTest::qWait(ms); }
+    void shoot(const QString &file)
+    {
+        // Over the footer's empty middle, where no tooltip shows.
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2 + 60, m_window->height() - 30));
+        settle(500);
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(m_shots.filePath(file)));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+    }
+    void storeKey(bool stored)
+    {
+        LastFm *client = m_model->fetcher()->lastfm();
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<> {
+            if (stored)
+                co_await client->saveKey(QStringLiteral("0123456789abcdef0123456789abcdef"));
+            else
+                co_await client->removeKey();
+            done = true;
+        };
+        auto task = run();
+        pump([&] { return done; });
+        client->forgetKey();
+    }
+    CrowdFetchControls *controls() const { return m_window->findChild<CrowdFetchControls *>(); }
+    CrowdFetchResults *results() const { return m_window->findChild<CrowdFetchResults *>(); }
+    CrowdFetcher *fetcher() const { return m_model->fetcher(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+                 "run under Xvfb with QT_QPA_PLATFORM=xcb: the offscreen platform draws no effects");
+        m_shots.setPath(qEnvironmentVariable("SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
+        QVERIFY(m_shots.mkpath(QStringLiteral(".")));
+        qputenv(SecretStore::suffixVariable, "-crowdfetchwindow");
+        QmlWarnings::install();
+
+        // The web services first, so the model's clients are made pointing at them.
+        const QJsonObject library = DemoLibrary::generate(DemoLibrary::defaultSongCount);
+        const WebLibrary webLibrary = WebLibrary::fromJson(library);
+        m_web = std::make_unique<WebStandIn>(&m_clock);
+        m_web->addModule(new LastFmModule(webLibrary));
+        m_web->addModule(new ItunesModule(webLibrary));
+        QVERIFY(m_web->listen() != 0);
+        qputenv(ServiceEndpoints::standInVariable, m_web->baseUrl().toString().toUtf8());
+        m_folders = std::make_unique<TestFolders>();
+        AppModel::setDataFolder(m_folders->dataFolder());
+        m_standIn = std::make_unique<MusicStandIn>(&m_clock);
+        QString error;
+        QVERIFY2(m_standIn->loadJson(library, &error), qPrintable(error));
+        // Not owned by the runner: the stand-in dies here, on its own thread.
+        AppleScriptRunner::shared().setHost(std::shared_ptr<ScriptHost>(m_standIn.get(), [](ScriptHost *) {}));
+        m_model = std::make_unique<AppModel>(&m_clock);
+        m_model->setObserverStarter([](NowPlayingObserver &, NowPlayingObserver::Callback) {});
+        bool loaded = false;
+        auto load = [&]() -> QCoro::Task<> {
+            co_await m_model->loadLibrary();
+            loaded = true;
+        };
+        auto task = load();
+        pump([&] { return loaded; }, 60000);
+        QVERIFY(m_model->trackCount() > 0);
+        storeKey(false);
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        Scenes::shared().setUp(m_engine.get(), m_model.get());
+        QVERIFY(Scenes::has(QStringLiteral("crowd")));
+        QVERIFY(Scenes::shared().open(QStringLiteral("crowd")));
+        m_window = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("crowd")));
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        QCOMPARE(m_window->size(), QSize(1120, 780));
+        QVERIFY(m_model->showingFetch());
+        QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text()));
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text()));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_window)
+            m_window->close();
+        Scenes::shared().setUp(nullptr, nullptr);
+        m_engine.reset();
+        m_model.reset();
+        AppleScriptRunner::shared().setHost(nullptr);
+        m_standIn.reset();
+        AppModel::setDataFolder({});
+        m_folders.reset();
+        m_web.reset();
+        qunsetenv(ServiceEndpoints::standInVariable);
+    }
+
+    void idleWithoutAKey()
+    {
+        pump([&] { return controls()->showsKeyPrompt(); });
+        settle();
+        QVERIFY(item(QStringLiteral("keyPrompt"))->isVisible());
+        QCOMPARE(controls()->researchScope(), QStringLiteral("unrated"));
+        QCOMPARE(results()->scope(), QStringLiteral("unrated")); // no batch since launch
+        QVERIFY(controls()->candidateCount() > 0);
+        QCOMPARE(controls()->fetchTitle(), QStringLiteral("Fetch 10"));
+        QVERIFY(item(QStringLiteral("fetchedChip"))->isVisible());
+        QVERIFY(!item(QStringLiteral("fetchCapsule"))->isVisible());
+        shoot(QStringLiteral("crowd-idle-nokey.png"));
+    }
+
+    void theKeyArrives()
+    {
+        storeKey(true);
+        controls()->keySheetClosed();
+        pump([&] { return !controls()->showsKeyPrompt(); });
+        settle();
+        QVERIFY(!item(QStringLiteral("keyPrompt"))->isVisible());
+        shoot(QStringLiteral("crowd-idle.png"));
+    }
+
+    void narrowWindowPutsTheActionsBelow()
+    {
+        QQuickItem *card = item(QStringLiteral("controlsCard"));
+        m_window->resize(1500, 780);
+        settle();
+        QVERIFY(card->property("wide").toBool());
+        m_window->resize(980, 700);
+        settle();
+        QVERIFY(!card->property("wide").toBool());
+        QQuickItem *actions = item(QStringLiteral("actionRow"));
+        QQuickItem *scopes = item(QStringLiteral("scopeRow"));
+        QVERIFY(actions->mapToScene({0, 0}).y() > scopes->mapToScene({0, 0}).y() + scopes->height());
+        // Pushed to the trailing edge.
+        QCOMPARE(actions->mapToItem(card, {actions->width(), 0}).x(), card->width() - 10);
+        shoot(QStringLiteral("crowd-narrow.png"));
+        m_window->resize(1120, 780);
+        settle();
+    }
+
+    void fetchingWithProgress()
+    {
+        controls()->setBatch(100);
+        pump([] { return true; });
+        QCOMPARE(controls()->fetchTitle(), QStringLiteral("Fetch 100"));
+        click(QStringLiteral("fetchButton"));
+        QCOMPARE(fetcher()->state(), CrowdFetcher::State::running);
+        QCOMPARE(results()->scope(), QStringLiteral("batch"));
+        const int calibration = fetcher()->batchCalibration();
+        QVERIFY(calibration > 0);
+        // Past the calibration songs and into the batch, so its rows show.
+        pump([&] { return fetcher()->done() >= calibration + 30; }, 60000);
+        settle();
+        QVERIFY(item(QStringLiteral("pauseButton"))->isVisible());
+        QVERIFY(!item(QStringLiteral("estimate"))->isVisible());
+        QVERIFY(!item(QStringLiteral("scopeRow"))->isEnabled());
+        QVERIFY(item(QStringLiteral("fetchCapsule"))->isVisible());
+        QVERIFY(results()->rows()->count() > 0);
+        QVERIFY(results()->progress() > 0 && results()->progress() < 1);
+        shoot(QStringLiteral("crowd-fetching.png"));
+    }
+
+    void pausedThenResumedWithReturn()
+    {
+        click(QStringLiteral("pauseButton"));
+        QCOMPARE(fetcher()->state(), CrowdFetcher::State::paused);
+        settle();
+        QVERIFY(item(QStringLiteral("fetchButton"))->isVisible());
+        QCOMPARE(results()->status().value(QStringLiteral("kind")).toString(), QStringLiteral("warning"));
+        shoot(QStringLiteral("crowd-paused.png"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        pump([&] { return fetcher()->state() != CrowdFetcher::State::paused; });
+        QCOMPARE(fetcher()->state(), CrowdFetcher::State::running);
+        pump([&] { return fetcher()->state() == CrowdFetcher::State::finished; }, 60000);
+    }
+
+    void resultsWithTheCalibrationSummary()
+    {
+        pump([&] { return results()->showsCalibration(); });
+        // The batch's proposals are reviewed in the sheet over this window; skip them here.
+        m_model->setRatingProposals({});
+        settle();
+        QVERIFY(item(QStringLiteral("calibrationSummary"))->isVisible());
+        QCOMPARE(results()->countText(), QStringLiteral("100 songs"));
+        QCOMPARE(results()->playTitle(), QStringLiteral("Play these 100 songs"));
+        QCOMPARE(results()->status().value(QStringLiteral("kind")).toString(), QStringLiteral("success"));
+        shoot(QStringLiteral("crowd-results.png"));
+    }
+
+    void rowsSelectedAndTheirMenu()
+    {
+        const QStringList ids = results()->playIDs();
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(item(QStringLiteral("resultRow:") + ids.at(1))));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::ShiftModifier, centreOf(item(QStringLiteral("resultRow:") + ids.at(3))));
+        settle();
+        QCOMPARE(results()->selectionCount(), 3);
+        QCOMPARE(results()->playTitle(), QStringLiteral("Play 3 selected"));
+        QTest::mouseClick(m_window, Qt::RightButton, {}, centreOf(item(QStringLiteral("resultRow:") + ids.at(2))));
+        settle();
+        QQuickItem *play = item(QStringLiteral("menu:playReviewList"));
+        QVERIFY(play && play->isVisible());
+        QVERIFY(!item(QStringLiteral("menu:openInMusic"))->isVisible());
+        shoot(QStringLiteral("crowd-menu.png"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle();
+    }
+
+    void playClosesTheWindowAndTheFetchOutlivesIt()
+    {
+        QVERIFY(m_window->isVisible());
+        QTest::keyClick(m_window, Qt::Key_Return, Qt::ControlModifier);
+        pump([&] { return !m_window->isVisible(); });
+        QVERIFY(!m_model->showingFetch());
+        // Opened again: a fresh view state, the last batch still listed.
+        QVERIFY(Scenes::shared().open(QStringLiteral("crowd")));
+        pump([&] { return m_window->isVisible(); });
+        QVERIFY(m_model->showingFetch());
+        QCOMPARE(results()->selectionCount(), 0);
+        QCOMPARE(results()->scope(), QStringLiteral("batch"));
+        QCOMPARE(controls()->researchScope(), QStringLiteral("unrated"));
+    }
+
+private:
+    VirtualClock m_clock;
+    std::unique_ptr<WebStandIn> m_web;
+    std::unique_ptr<TestFolders> m_folders;
+    std::unique_ptr<MusicStandIn> m_standIn;
+    std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QDir m_shots;
+};
+
+int main(int argc, char *argv[])
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    return runWindowTest<TestCrowdFetchWindow>(argc, argv, QStringLiteral("TavorinCrowdWindowTest"));
+}
+
+#include "tst_crowdfetchwindow.moc"
