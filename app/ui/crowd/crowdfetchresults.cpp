@@ -359,9 +359,10 @@ void CrowdFetchResults::attach(AppModel &model)
                         &CrowdStore::mappingChanged, &CrowdStore::albumGenresChanged, &CrowdStore::artistsChanged})
         connect(store, signal, this, &CrowdFetchResults::scheduleRefresh);
     CrowdFetcher *fetcher = model.fetcher();
-    for (auto signal : {&CrowdFetcher::stateChanged, &CrowdFetcher::progressChanged, &CrowdFetcher::logChanged,
-                        &CrowdFetcher::batchChanged})
-        connect(fetcher, signal, this, &CrowdFetchResults::scheduleRefresh);
+    connect(fetcher, &CrowdFetcher::batchChanged, this, &CrowdFetchResults::scheduleRefresh);
+    // The counters move with every song: the footer follows them alone, without the rows.
+    for (auto signal : {&CrowdFetcher::stateChanged, &CrowdFetcher::progressChanged, &CrowdFetcher::logChanged})
+        connect(fetcher, signal, this, &CrowdFetchResults::updateFooter);
 }
 
 QStringList CrowdFetchResults::scopeIDs() const
@@ -409,17 +410,23 @@ void CrowdFetchResults::rebuild()
         return ascending ? a.lessThan(b, column) : b.lessThan(a, column);
     });
     m_rows.setRows(rows, m_selection);
-
     m_report = m_model->crowd()->model().report;
+    m_fetchedText = Format::count(m_model->crowd()->records().size()) + u" fetched so far"_s;
+    updateFooter();
+    emit selectionChanged(); // the play IDs follow the rows
+}
+
+void CrowdFetchResults::updateFooter()
+{
+    if (!m_model)
+        return;
     const CrowdFetcher *fetcher = m_model->fetcher();
     m_state = fetcher->state();
     m_status = statusFor({m_state, fetcher->done(), fetcher->total(), fetcher->lastfmFound(), fetcher->appleFound(),
                           fetcher->currentLabel()});
     m_statusHelp = fetcher->log().isEmpty() ? QString() : fetcher->log().last();
-    m_fetchedText = Format::count(m_model->crowd()->records().size()) + u" fetched so far"_s;
     m_progress = fractionOf(fetcher->done(), fetcher->total());
     emit changed();
-    emit selectionChanged(); // the play IDs follow the rows
 }
 
 void CrowdFetchResults::setSelection(const QSet<QString> &selection)

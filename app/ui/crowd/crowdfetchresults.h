@@ -137,6 +137,8 @@ signals:
 private:
     void attach(AppModel &model) override;
     void rebuild() override;
+    // The footer's status, tooltip and progress from the fetcher's counters.
+    void updateFooter();
     [[nodiscard]] QStringList scopeIDs() const;
     void setSelection(const QSet<QString> &selection);
     void playList(const QStringList &ids);
