@@ -262,13 +262,21 @@ Item {
                     Cell {
                         index: 4
                         help: row.vibes
-                        Row {
-                            spacing: 4
-                            anchors.verticalCenter: parent.verticalCenter
+                        // Whole chips only: one that would be cut at the column's edge is left out.
+                        Item {
+                            id: chips
+                            width: parent.width
+                            height: parent.height
                             Repeater {
+                                id: chipRepeater
                                 model: row.vibeNames
                                 delegate: Rectangle {
                                     required property string modelData
+                                    required property int index
+                                    readonly property Item before: index > 0 ? chipRepeater.itemAt(index - 1) : null
+                                    x: before ? before.x + before.width + 4 : 0
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: x + width <= chips.width
                                     width: chipText.implicitWidth + 14
                                     height: chipText.implicitHeight + 2
                                     radius: height / 2
