@@ -1101,6 +1101,8 @@ public:
     Q_INVOKABLE void copyShareLinkOf(const QString &songID);
     // A number, or undefined when the song has no crowd score.
     Q_INVOKABLE QVariant crowdScoreOf(const QString &songID) const;
+    // The menu's "Review Crowd Ratings…".
+    Q_INVOKABLE void proposeRatingsForUnratedNow() { proposeRatingsForUnrated(); }
     Q_INVOKABLE void rescanNow();
     Q_INVOKABLE void backUpNow();
     // Invalid when there is no backup.

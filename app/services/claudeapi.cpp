@@ -127,16 +127,17 @@ QCoro::Task<> ClaudeAPI::saveKey(QString key)
     if (!stored)
         throw KeyError(KeyError::Kind::notStored);
     if (self)
-        emit keyChanged();
+        emit keyChanged(true);
 }
 
 QCoro::Task<> ClaudeAPI::deleteKey()
 {
     QPointer<ClaudeAPI> self(this);
+    bool removed = false;
     if (m_secrets)
-        co_await m_secrets->remove(QString::fromLatin1(keyService), QString::fromLatin1(keyAccount));
-    if (self)
-        emit keyChanged();
+        removed = co_await m_secrets->remove(QString::fromLatin1(keyService), QString::fromLatin1(keyAccount));
+    if (removed && self)
+        emit keyChanged(false);
 }
 
 QCoro::Task<QByteArray> ClaudeAPI::send(QJsonObject body)

@@ -114,8 +114,8 @@ public:
     [[nodiscard]] static std::optional<QString> errorMessage(const QByteArray &body);
 
 signals:
-    // The stored key was saved or deleted.
-    void keyChanged();
+    // A save succeeded (true) or the key was deleted (false).
+    void keyChanged(bool stored);
 
 private:
     QUrl m_base;

@@ -111,6 +111,10 @@ public:
     // The first 30 entries of "toptags"/"tag", lowercased, the larger count winning.
     [[nodiscard]] static TagMap tagList(const QJsonObject &answer);
 
+signals:
+    // A save succeeded (true) or the key was removed (false).
+    void keyChanged(bool stored);
+
 private:
     QUrl m_endpoint;
     QPointer<SecretStore> m_secrets;

@@ -36,9 +36,12 @@ QCoro::Task<> LastFm::saveKey(QString key)
         throw KeychainError(-1);
     const QString service = QString::fromLatin1(keyringService);
     const QString account = QString::fromLatin1(keyringAccount);
+    QPointer<LastFm> self(this);
     const bool stored = co_await m_secrets->write(service, account, key);
     if (!stored)
         throw KeychainError(m_secrets->lastError());
+    if (self)
+        emit keyChanged(true);
 }
 
 QCoro::Task<> LastFm::removeKey()
@@ -47,7 +50,10 @@ QCoro::Task<> LastFm::removeKey()
         co_return;
     const QString service = QString::fromLatin1(keyringService);
     const QString account = QString::fromLatin1(keyringAccount);
-    co_await m_secrets->remove(service, account);
+    QPointer<LastFm> self(this);
+    const bool removed = co_await m_secrets->remove(service, account);
+    if (removed && self)
+        emit keyChanged(false);
 }
 
 QCoro::Task<LastFm::KeyCheck> LastFm::checkKey(QString key)

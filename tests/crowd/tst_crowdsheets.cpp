@@ -1,9 +1,12 @@
 #include "../model/modelharness.h"
+#include "claudeapi.h"
 #include "crowd/lastfmkeysheet.h"
 #include "crowd/ratingreviewsheet.h"
 #include "lastfmmodule.h"
 #include "secretstore.h"
+#include "servicekeys.h"
 #include "serviceendpoints.h"
+#include "storedkeys.h"
 #include "webstandin.h"
 
 #include <QElapsedTimer>
@@ -167,6 +170,50 @@ private slots:
         QVERIFY(h->model->ratingProposals().isEmpty());
         h->model->setRatingProposals(QList<AppModel::RatingProposal>(13, proposal(6, 3.0)));
         QCOMPARE(sheet.tableHeight(), 640);
+    }
+
+    // The views' key checks answer from the key stores: what the keyring held at start,
+    // then at once after each save or removal, without waiting for another read.
+    void storedKeysFollowTheKeyStores_data()
+    {
+        QTest::addColumn<bool>("lastFM");
+        QTest::addColumn<bool>("storedBefore");
+        QTest::newRow("Last.fm, none at start") << true << false;
+        QTest::newRow("Last.fm, stored at start") << true << true;
+        QTest::newRow("Claude, none at start") << false << false;
+        QTest::newRow("Claude, stored at start") << false << true;
+    }
+    void storedKeysFollowTheKeyStores()
+    {
+        QFETCH(bool, lastFM);
+        QFETCH(bool, storedBefore);
+        LastFm *lastfmStore = h->model->fetcher()->lastfm();
+        ClaudeAPI *claude = h->model->claude();
+        const auto save = [&] {
+            if (lastFM)
+                h->run(lastfmStore->saveKey(QStringLiteral("0123456789abcdef0123456789abcdef")));
+            else
+                h->run(claude->saveKey(QStringLiteral("sk-ant-sheets")));
+        };
+        const auto remove = [&] { lastFM ? h->run(lastfmStore->removeKey()) : h->run(claude->deleteKey()); };
+        const auto check = [&] { return lastFM ? ServiceKeys::lastFMKeyStored() : ServiceKeys::claudeKeyStored(); };
+        h->run(claude->deleteKey());
+        if (storedBefore)
+            save();
+
+        {
+            StoredKeys keys(*h->model);
+            waitFor([&] { return keys.isRead(); });
+            QCOMPARE(check(), storedBefore);
+            remove();
+            QVERIFY(!check());
+            save();
+            QVERIFY(check());
+            // The other service's answer is untouched.
+            QVERIFY(!(lastFM ? ServiceKeys::claudeKeyStored() : ServiceKeys::lastFMKeyStored()));
+        }
+        QVERIFY(!check()); // gone with the app shell's keys
+        h->run(claude->deleteKey());
     }
 };
 

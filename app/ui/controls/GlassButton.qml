@@ -7,6 +7,8 @@ AbstractButton {
     id: button
     property string symbol: ""
     property string help: ""
+    // A destructive action's label is red.
+    property color textColor: Theme.text
 
     implicitHeight: label.implicitHeight + 16
     implicitWidth: row.implicitWidth + 28
@@ -33,12 +35,13 @@ AbstractButton {
                 visible: button.symbol !== ""
                 name: button.symbol
                 size: 13
+                color: button.textColor
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
                 id: label
                 text: button.text
-                color: Theme.text
+                color: button.textColor
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 anchors.verticalCenter: parent.verticalCenter

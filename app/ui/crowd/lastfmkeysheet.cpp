@@ -2,6 +2,9 @@
 
 #include "appmodel.h"
 #include "lastfm.h"
+#include "lastfmlink.h"
+
+#include <QVariantMap>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +104,23 @@ void LastFmKeySheet::removeKey()
     }
     setSavedKey(std::nullopt);
     setStatus(Status::none);
+}
+
+QVariantList LastFmKeySheet::steps()
+{
+    const auto step = [](int number, const QString &text, const QString &linkTitle = {}, const QString &path = {}) {
+        return QVariantMap{{u"number"_s, number},
+                           {u"text"_s, text},
+                           {u"linkTitle"_s, linkTitle},
+                           {u"link"_s, path.isEmpty() ? QUrl() : LastFmLink::homePage().resolved(QUrl(path))}};
+    };
+    return {step(1, u"Sign in to Last.fm, or create a free account."_s, u"Open last.fm"_s, u"/login"_s),
+            step(2,
+                 u"Open the API account form. Enter an **Application name** (for example *Tavorin*) and a short "
+                 "description; callback URL and homepage can stay empty. Click **Submit**."_s,
+                 u"Open the API form"_s, u"/api/account/create"_s),
+            step(3, u"Copy the **API key** it shows (32 letters and digits). You don't need the shared secret."_s),
+            step(4, u"Paste it below and click **Save**. Tavorin checks it with Last.fm first."_s)};
 }
 
 QString LastFmKeySheet::statusText() const

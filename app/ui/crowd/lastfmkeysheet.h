@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -28,6 +29,8 @@ class LastFmKeySheet : public QObject
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
     Q_PROPERTY(QString statusSymbol READ statusSymbol NOTIFY statusChanged)
     Q_PROPERTY(QString statusTone READ statusTone NOTIFY statusChanged)
+    // The four steps to a key: {number, text (Markdown), linkTitle, link}.
+    Q_PROPERTY(QVariantList steps READ steps CONSTANT)
 public:
     enum class Status { none, saved, savedUnchecked, invalid, failed };
     Q_ENUM(Status)
@@ -49,6 +52,7 @@ public:
     [[nodiscard]] QString statusSymbol() const;
     // "amber", "red", "green", "secondary" or "dim".
     [[nodiscard]] QString statusTone() const;
+    [[nodiscard]] static QVariantList steps();
 
     Q_INVOKABLE void save();
     Q_INVOKABLE void removeKey();

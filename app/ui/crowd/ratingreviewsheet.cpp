@@ -2,6 +2,7 @@
 
 #include "textrules.h"
 
+#include <QMetaEnum>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -55,10 +56,13 @@ QVariantList RatingReviewSheet::rows() const
 {
     QVariantList rows;
     for (const AppModel::RatingProposal &p : sortedProposals()) {
+        const QString score = QString::asprintf("%.1f", p.score);
         rows.append(QVariantMap{{u"id"_s, p.id},
                                 {u"title"_s, p.title},
                                 {u"artist"_s, p.artist},
-                                {u"score"_s, QString::asprintf("%.1f", p.score)},
+                                {u"score"_s, score},
+                                {u"crowdChip"_s, QString(u"Crowd "_s + score)},
+                                {u"proposedChip"_s, QString(u"Proposed "_s + QString(std::max(p.stars, 0), QChar(0x2605)))},
                                 {u"proposed"_s, p.stars},
                                 {u"chosen"_s, chosenStars(p)},
                                 {u"ticked"_s, m_ticked.contains(p.id)}});
@@ -136,6 +140,19 @@ void RatingReviewSheet::sortBy(SortColumn column, bool ascending)
     m_sort = column;
     m_ascending = ascending;
     emit changed();
+}
+
+QString RatingReviewSheet::sortColumnName() const
+{
+    return QString::fromLatin1(QMetaEnum::fromType<SortColumn>().valueToKey(int(m_sort)));
+}
+
+void RatingReviewSheet::sortByHeader(const QString &column)
+{
+    bool known = false;
+    const auto chosen = SortColumn(QMetaEnum::fromType<SortColumn>().keyToValue(column.toLatin1().constData(), &known));
+    if (known)
+        sortBy(chosen, chosen == m_sort ? !m_ascending : true);
 }
 
 void RatingReviewSheet::setStars(const QString &id, int stars)

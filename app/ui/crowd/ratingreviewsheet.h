@@ -17,7 +17,7 @@ class RatingReviewSheet : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
-    // {id, title, artist, score ("%.1f"), proposed, chosen, ticked}, sorted.
+    // {id, title, artist, score ("%.1f"), crowdChip, proposedChip, proposed, chosen, ticked}, sorted.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(bool single READ single NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -29,6 +29,9 @@ class RatingReviewSheet : public QObject
     Q_PROPERTY(QString acceptSelectedTitle READ acceptSelectedTitle NOTIFY changed)
     Q_PROPERTY(bool anyTicked READ anyTicked NOTIFY changed)
     Q_PROPERTY(QString rateTitle READ rateTitle NOTIFY changed)
+    // "score", "artist" or "song".
+    Q_PROPERTY(QString sortColumn READ sortColumnName NOTIFY changed)
+    Q_PROPERTY(bool ascending READ ascending NOTIFY changed)
 public:
     enum class SortColumn { score, artist, song };
     Q_ENUM(SortColumn)
@@ -54,7 +57,13 @@ public:
     // The stars a song will be rated with: the user's choice here, else the proposal's.
     [[nodiscard]] int chosenStars(const AppModel::RatingProposal &proposal) const;
 
+    [[nodiscard]] SortColumn sortColumn() const { return m_sort; }
+    [[nodiscard]] QString sortColumnName() const;
+    [[nodiscard]] bool ascending() const { return m_ascending; }
     Q_INVOKABLE void sortBy(SortColumn column, bool ascending);
+    // A click on a column's header ("score", "artist" or "song"): another column sorts
+    // ascending, the same one turns over.
+    Q_INVOKABLE void sortByHeader(const QString &column);
     // A star click: in the table it also ticks the row.
     Q_INVOKABLE void setStars(const QString &id, int stars);
     Q_INVOKABLE void setTicked(const QString &id, bool on);

@@ -258,6 +258,16 @@ Window {
     }
 
     YearQuestionDialog { appModel: window.appModel }
+    LastFmKeyDialog {
+        appModel: window.appModel
+        shown: window.appModel.showingLastFMKey
+        onDismissed: window.appModel.showingLastFMKey = false
+    }
+    // While the crowd fetch window is open, it shows the proposals itself.
+    RatingReviewDialog {
+        appModel: window.appModel
+        shown: window.appModel.ratingProposals.length > 0 && !window.appModel.showingFetch
+    }
 
     Popup {
         id: removalDialog

@@ -4,6 +4,7 @@
 #include "appmodel.h"
 #include "dbusscripthost.h"
 #include "scenes.h"
+#include "storedkeys.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,6 +23,8 @@ AppShell::AppShell(const Options &options, QObject *parent) : QObject(parent)
     AppleScriptRunner::shared().setHost(
         std::make_shared<DBusScriptHost>(standInProgram(options.standIn), standInArguments));
     m_model = std::make_unique<AppModel>();
+    // The views' "is a key stored" checks, answered from what the model's key stores say.
+    m_keys = std::make_unique<StoredKeys>(*m_model);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppShell::terminate);
@@ -31,6 +34,7 @@ AppShell::~AppShell()
 {
     terminate();
     m_engine.reset();
+    m_keys.reset();
     m_model.reset();
 }
 

@@ -9,6 +9,7 @@
 class AppModel;
 class QQmlApplicationEngine;
 class QQuickWindow;
+class StoredKeys;
 
 // The running application: the player stand-in as the script host (started when it is
 // not on the session bus), the one app model, the QML engine and the main window, and the
@@ -45,6 +46,7 @@ public:
 
 private:
     std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<StoredKeys> m_keys;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     bool m_terminated = false;
