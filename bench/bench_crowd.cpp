@@ -102,7 +102,7 @@ void gatherInputs(benchmark::State &state)
     CrowdStore store(QStringLiteral("/nonexistent/crowd.json"));
     fill(store);
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.fitInputs(tracks()).inputs.size());
+        benchmark::DoNotOptimize(store.fitInputs(tracks()).entries.size());
 }
 
 void fitModel(benchmark::State &state)
@@ -111,7 +111,7 @@ void fitModel(benchmark::State &state)
     fill(store);
     const CrowdStore::FitInputs inputs = store.fitInputs(tracks());
     for (auto _ : state)
-        benchmark::DoNotOptimize(CrowdModel::scored(inputs.inputs, inputs.stars, inputs.starCounts).scores.size());
+        benchmark::DoNotOptimize(CrowdModel::scored(inputs.entries, inputs.starCounts).scores.size());
 }
 
 void saveFile(benchmark::State &state)

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <numeric>
+#include <span>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -32,48 +33,73 @@ void rank(std::vector<std::pair<double, int>> &values, std::vector<double> &rank
 
 constexpr double absent = -1.0; // withSignal and ranks are never negative
 
-// The blended signal per input position (absent where there is none).
-std::vector<double> blend(const QList<CrowdInput> &inputs)
+// The entries of inputs, artists numbered by their texts (already lowercased).
+std::vector<CrowdModel::Entry> entriesOf(const QList<CrowdInput> &inputs)
 {
-    const auto n = std::size_t(inputs.size());
-    std::vector<double> inArtist(n, absent);
-    std::unordered_map<std::u16string_view, int> groupOf;
-    std::vector<std::vector<int>> byArtist;
-    for (int i = 0; i < int(n); ++i) {
-        if (!inputs[i].plays)
-            continue;
-        const auto [group, added] = groupOf.try_emplace(CrowdSignals::unitsOf(inputs[i].artist), int(byArtist.size()));
-        if (added)
-            byArtist.emplace_back();
-        byArtist[std::size_t(group->second)].push_back(i);
+    std::vector<CrowdModel::Entry> entries;
+    entries.reserve(std::size_t(inputs.size()));
+    QHash<QString, int> artists;
+    for (const CrowdInput &input : inputs) {
+        auto artist = artists.constFind(input.artist);
+        if (artist == artists.constEnd())
+            artist = artists.insert(input.artist, int(artists.size()));
+        entries.push_back({*artist, input.plays, input.listeners, input.artistTopPlays, input.songsInLibrary, Stars::unrated});
     }
+    return entries;
+}
+
+// The blended signal per entry (absent where there is none).
+std::vector<double> blend(const std::vector<CrowdModel::Entry> &entries)
+{
+    const auto n = entries.size();
+    // The positions of the entries with plays, grouped by artist (a counting sort).
+    int artists = 0;
+    for (const CrowdModel::Entry &entry : entries)
+        artists = std::max(artists, entry.artist + 1);
+    std::vector<int> groupStart(std::size_t(artists) + 1, 0);
+    for (const CrowdModel::Entry &entry : entries) {
+        if (entry.plays)
+            ++groupStart[std::size_t(entry.artist) + 1];
+    }
+    std::partial_sum(groupStart.begin(), groupStart.end(), groupStart.begin());
+    std::vector<int> grouped(std::size_t(groupStart.back()));
+    {
+        std::vector<int> next(groupStart.begin(), groupStart.end() - 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (entries[i].plays)
+                grouped[std::size_t(next[std::size_t(entries[i].artist)]++)] = int(i);
+        }
+    }
+
+    std::vector<double> inArtist(n, absent);
     std::vector<std::pair<double, int>> values;
     std::vector<double> ranks(n, absent);
-    for (const std::vector<int> &group : byArtist) {
+    for (std::size_t a = 0; a < std::size_t(artists); ++a) {
+        const auto group = std::span(grouped).subspan(std::size_t(groupStart[a]), std::size_t(groupStart[a + 1] - groupStart[a]));
         const auto k = group.size();
         if (k >= 3) {
             values.clear();
             for (int i : group)
-                values.emplace_back(double(*inputs[i].plays), i);
+                values.emplace_back(double(*entries[std::size_t(i)].plays), i);
             rank(values, ranks);
             const double w = std::min(double(k) / 5.0, 1.0);
             for (int i : group)
                 inArtist[std::size_t(i)] = 0.5 + w * (ranks[std::size_t(i)] - 0.5);
         } else {
             for (int i : group) {
-                const CrowdInput &input = inputs[i];
-                if (!input.artistTopPlays)
+                const CrowdModel::Entry &entry = entries[std::size_t(i)];
+                if (!entry.artistTopPlays)
                     continue;
-                const auto ratio = CrowdSignals::ratioScore(*input.plays, std::max(*input.artistTopPlays, *input.plays), input.songsInLibrary);
+                const auto ratio = CrowdSignals::ratioScore(*entry.plays, std::max(*entry.artistTopPlays, *entry.plays), entry.songsInLibrary);
                 if (ratio)
                     inArtist[std::size_t(i)] = *ratio;
             }
         }
     }
     values.clear();
-    for (int i = 0; i < int(n); ++i) {
-        if (inputs[i].listeners)
-            values.emplace_back(double(*inputs[i].listeners), i);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (entries[i].listeners)
+            values.emplace_back(double(*entries[i].listeners), int(i));
     }
     std::vector<double> overall(n, absent);
     rank(values, overall);
@@ -81,7 +107,7 @@ std::vector<double> blend(const QList<CrowdInput> &inputs)
     std::vector<double> blended(n, absent);
     for (std::size_t i = 0; i < n; ++i) {
         const bool hasArtist = inArtist[i] != absent;
-        const bool hasOverall = inputs[int(i)].listeners.has_value();
+        const bool hasOverall = entries[i].listeners.has_value();
         if (hasArtist && hasOverall)
             blended[i] = CrowdSignals::inArtistWeight * inArtist[i] + CrowdSignals::overallWeight * overall[i];
         else if (hasArtist)
@@ -121,7 +147,7 @@ std::optional<double> CrowdSignals::ratioScore(qint64 plays, qint64 topPlays, in
 
 QHash<QString, double> CrowdSignals::combined(const QList<CrowdInput> &inputs)
 {
-    const std::vector<double> blended = blend(inputs);
+    const std::vector<double> blended = blend(entriesOf(inputs));
     QHash<QString, double> result;
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         if (blended[std::size_t(i)] != absent)
@@ -175,29 +201,22 @@ CrowdModel::Fit CrowdModel::fit(const QList<CrowdInput> &inputs, const QHash<QSt
         if (s != Stars::unrated)
             ++counts[std::size_t(toRaw(s) - 1)];
     }
-    QList<Stars> inputStars;
-    inputStars.reserve(inputs.size());
-    for (const CrowdInput &input : inputs)
-        inputStars.append(stars.value(input.id, Stars::unrated));
-    return fit(inputs, inputStars, counts);
-}
-
-CrowdModel::Fit CrowdModel::fit(const QList<CrowdInput> &inputs, const QList<Stars> &inputStars, const std::array<int, 5> &starCounts)
-{
-    Scored inOrder = scored(inputs, inputStars, starCounts);
+    std::vector<Entry> entries = entriesOf(inputs);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].stars = stars.value(inputs[qsizetype(i)].id, Stars::unrated);
+    const Scored inOrder = scored(entries, counts);
     Fit result;
-    result.scores.reserve(qsizetype(std::count_if(inOrder.scores.cbegin(), inOrder.scores.cend(), [](const auto &score) { return score.has_value(); })));
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         if (const auto &score = inOrder.scores[std::size_t(i)])
             result.scores.insert(inputs[i].id, *score);
     }
-    result.model = std::move(inOrder.model);
+    result.model = inOrder.model;
     return result;
 }
 
-CrowdModel::Scored CrowdModel::scored(const QList<CrowdInput> &inputs, const QList<Stars> &inputStars, const std::array<int, 5> &starCounts)
+CrowdModel::Scored CrowdModel::scored(const std::vector<Entry> &entries, const std::array<int, 5> &starCounts)
 {
-    const std::vector<double> blended = blend(inputs);
+    const std::vector<double> blended = blend(entries);
     std::vector<std::pair<double, int>> withSignal;
     withSignal.reserve(blended.size());
     for (int i = 0; i < int(blended.size()); ++i) {
@@ -216,7 +235,7 @@ CrowdModel::Scored CrowdModel::scored(const QList<CrowdInput> &inputs, const QLi
             continue;
         const double score = estimate(percentile[std::size_t(i)], t);
         result.scores[std::size_t(i)] = score;
-        const Stars own = inputStars.value(i, Stars::unrated);
+        const Stars own = entries[std::size_t(i)].stars;
         if (own == Stars::unrated)
             continue;
         ++samples;

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 // The crowd numbers of one song as the crowd store puts them together.
@@ -50,13 +49,6 @@ inline constexpr std::array<double, 5> defaultShares{0.0, 0.15, 0.35, 0.35, 0.15
 [[nodiscard]] std::optional<double> ratioScore(qint64 plays, qint64 topPlays, int songsInLibrary);
 // Id -> blended signal; songs without any signal are absent.
 [[nodiscard]] QHash<QString, double> combined(const QList<CrowdInput> &inputs);
-// The UTF-16 units of a text, as the key of a standard map over texts that outlive it.
-// Such a map compares two texts only when their hashes agree; QHash reads the text of every
-// key it passes, which adds up over thousands of names of equal length.
-[[nodiscard]] inline std::u16string_view unitsOf(const QString &text)
-{
-    return {reinterpret_cast<const char16_t *>(text.constData()), std::size_t(text.size())};
-}
 } // namespace CrowdSignals
 
 // Turns crowd popularity into an estimated rating from 2.0 to 5.0 (the crowd score),
@@ -81,20 +73,17 @@ struct CrowdModel
     static constexpr std::array<Band, 4> bands{{{2.0, 2.5}, {2.5, 3.5}, {3.5, 4.5}, {4.5, 5.0}}};
 
     struct Fit;
+    struct Entry;
     struct Scored;
 
     std::optional<Report> report;
     friend bool operator==(const CrowdModel &, const CrowdModel &) = default;
 
     [[nodiscard]] static Fit fit(const QList<CrowdInput> &inputs, const QHash<QString, Stars> &stars);
-    // The same with the user's stars of each input (parallel to inputs) and the counts of
-    // 1 to 5 stars over the whole library, as the store has them at hand.
-    [[nodiscard]] static Fit fit(const QList<CrowdInput> &inputs, const QList<Stars> &inputStars,
-                                 const std::array<int, 5> &starCounts);
-    // The same fit with each input's score at the input's position (nothing for an input
-    // without a signal), for callers that hold on to the inputs and need no map by ID.
-    [[nodiscard]] static Scored scored(const QList<CrowdInput> &inputs, const QList<Stars> &inputStars,
-                                       const std::array<int, 5> &starCounts);
+    // The same fit on entries, with each entry's score at the entry's position (nothing for
+    // an entry without a signal) and the counts of 1 to 5 stars over the whole library:
+    // the form in which the crowd store puts the inputs together, without a text or a map.
+    [[nodiscard]] static Scored scored(const std::vector<Entry> &entries, const std::array<int, 5> &starCounts);
     // Rounded half away from zero and held within 2 to 5 stars.
     [[nodiscard]] static Stars stars(double score);
     // The cumulative shares of the user's 1-2, 1-3 and 1-4 star songs (counts of 1 to 5 stars).
@@ -108,8 +97,20 @@ struct CrowdModel::Fit
     CrowdModel model;
 };
 
+// One input as the fit reads it, with the user's stars of the song. Its artist is a number:
+// the artists of a fit are numbered from 0 up, the same artist always with the same number.
+struct CrowdModel::Entry
+{
+    int artist = 0;
+    std::optional<qint64> plays;
+    std::optional<qint64> listeners;
+    std::optional<qint64> artistTopPlays;
+    int songsInLibrary = 1;
+    Stars stars = Stars::unrated;
+};
+
 struct CrowdModel::Scored
 {
-    std::vector<std::optional<double>> scores; // parallel to the inputs
+    std::vector<std::optional<double>> scores; // parallel to the entries
     CrowdModel model;
 };

@@ -286,16 +286,18 @@ CrowdStore::FitInputs CrowdStore::fitInputs(const QHash<QString, Track> &library
     // One pass over the library reads each song's artist and ID once: the artist as written
     // picks a name slot, the ID finds the song's record. What belongs to the artist (its
     // lowercased name, its song count, its facts) is filled in afterwards, once per name.
-    const qsizetype expected = std::min(library.size(), m_records.size());
-    fit.inputs.reserve(expected);
-    fit.stars.reserve(expected);
-    // Per input: its artist's name slot, and its record, whose numbers are read in the last
+    const auto expected = std::size_t(std::min(library.size(), m_records.size()));
+    fit.entries.reserve(expected);
+    fit.ids.reserve(expected);
+    // Per entry: its artist's name slot, and its record, whose numbers are read in the last
     // pass (they lie on another line of the record than the ID the search compares).
-    std::vector<int> inputNames;
-    inputNames.reserve(std::size_t(expected));
-    std::vector<const CrowdRecord *> inputRecords;
-    inputRecords.reserve(std::size_t(expected));
-    // Views of the library's own texts, which outlive the pass.
+    std::vector<int> entryNames;
+    entryNames.reserve(expected);
+    std::vector<const CrowdRecord *> entryRecords;
+    entryRecords.reserve(expected);
+    // Keyed by views of the library's own texts. A standard map compares two texts only when
+    // their hashes agree; QHash reads the text of every key it passes, which adds up over
+    // thousands of names of equal length.
     std::unordered_map<std::u16string_view, int> nameSlots;
     std::vector<int> songsPerName;
     // The songs' nodes and texts lie all over memory: two waves of loads run ahead of the
@@ -329,49 +331,50 @@ CrowdStore::FitInputs CrowdStore::fitInputs(const QHash<QString, Track> &library
         const Stars stars = track.stars();
         if (stars != Stars::unrated)
             ++fit.starCounts[std::size_t(toRaw(stars) - 1)];
-        const auto [slot, added] = nameSlots.try_emplace(CrowdSignals::unitsOf(track.artist), int(songsPerName.size()));
+        const std::u16string_view artist(reinterpret_cast<const char16_t *>(track.artist.constData()), std::size_t(track.artist.size()));
+        const auto [slot, added] = nameSlots.try_emplace(artist, int(songsPerName.size()));
         if (added)
             songsPerName.push_back(0);
         ++songsPerName[std::size_t(slot->second)];
         const auto record = m_records.constFind(it.key());
         if (record == m_records.constEnd())
             continue;
-        fit.inputs.emplaceBack().id = it.key();
-        fit.stars.append(stars);
-        inputNames.push_back(slot->second);
-        inputRecords.push_back(&*record);
+        fit.entries.emplace_back().stars = stars;
+        fit.ids.push_back(&it.key());
+        entryNames.push_back(slot->second);
+        entryRecords.push_back(&*record);
     }
-    // Name slot -> the artist's lowercased name, one string shared by all its inputs.
-    std::vector<QString> lowered(songsPerName.size());
-    fit.songsPerArtist.reserve(qsizetype(nameSlots.size()));
+
+    // Name slot -> the artist's number; the artists' facts and song counts by number.
+    std::vector<int> numbers(songsPerName.size());
+    fit.artists.reserve(qsizetype(nameSlots.size()));
     for (const auto &[name, slot] : nameSlots) {
-        QString lower = QString(reinterpret_cast<const QChar *>(name.data()), qsizetype(name.size())).toLower();
-        const auto counted = fit.songsPerArtist.constFind(lower);
-        if (counted != fit.songsPerArtist.constEnd())
-            lower = counted.key();
-        fit.songsPerArtist[lower] += songsPerName[std::size_t(slot)];
-        lowered[std::size_t(slot)] = std::move(lower);
+        const QString lower = QString(reinterpret_cast<const QChar *>(name.data()), qsizetype(name.size())).toLower();
+        auto artist = fit.artists.find(lower);
+        if (artist == fit.artists.end())
+            artist = fit.artists.insert(lower, {int(fit.artists.size()), 0});
+        artist->songs += songsPerName[std::size_t(slot)];
+        numbers[std::size_t(slot)] = artist->number;
     }
-    std::vector<std::optional<qint64>> topPlays(lowered.size());
-    std::vector<int> artistSongs(lowered.size());
-    for (std::size_t name = 0; name < lowered.size(); ++name) {
-        const auto facts = m_artists.constFind(lowered[name]);
+    std::vector<std::optional<qint64>> topPlays(std::size_t(fit.artists.size()));
+    std::vector<int> artistSongs(std::size_t(fit.artists.size()));
+    for (auto it = fit.artists.cbegin(); it != fit.artists.cend(); ++it) {
+        const auto facts = m_artists.constFind(it.key());
         if (facts != m_artists.constEnd())
-            topPlays[name] = facts->topPlays;
-        artistSongs[name] = fit.songsPerArtist.value(lowered[name], 1);
+            topPlays[std::size_t(it->number)] = facts->topPlays;
+        artistSongs[std::size_t(it->number)] = it->songs;
     }
-    for (std::size_t i = 0; i < inputRecords.size(); ++i) {
-        if (i + ahead < inputRecords.size()) {
-            prefetchLine(&inputRecords[i + ahead]->listeners);
-            prefetchLine(&inputRecords[i + ahead]->playcount);
+    for (std::size_t i = 0; i < fit.entries.size(); ++i) {
+        if (i + ahead < entryRecords.size()) {
+            prefetchLine(&entryRecords[i + ahead]->listeners);
+            prefetchLine(&entryRecords[i + ahead]->playcount);
         }
-        CrowdInput &input = fit.inputs[qsizetype(i)];
-        input.plays = inputRecords[i]->playcount;
-        input.listeners = inputRecords[i]->listeners;
-        const auto name = std::size_t(inputNames[i]);
-        input.artist = lowered[name]; // already lowercased
-        input.artistTopPlays = topPlays[name];
-        input.songsInLibrary = artistSongs[name];
+        CrowdModel::Entry &entry = fit.entries[i];
+        entry.plays = entryRecords[i]->playcount;
+        entry.listeners = entryRecords[i]->listeners;
+        entry.artist = numbers[std::size_t(entryNames[i])];
+        entry.artistTopPlays = topPlays[std::size_t(entry.artist)];
+        entry.songsInLibrary = artistSongs[std::size_t(entry.artist)];
     }
     return fit;
 }
@@ -379,14 +382,15 @@ CrowdStore::FitInputs CrowdStore::fitInputs(const QHash<QString, Track> &library
 void CrowdStore::recomputeScores(const QHash<QString, Track> &library)
 {
     const FitInputs fit = fitInputs(library);
-    CrowdModel::Scored result = CrowdModel::scored(fit.inputs, fit.stars, fit.starCounts);
+    const CrowdModel::Scored result = CrowdModel::scored(fit.entries, fit.starCounts);
     setModel(result.model);
-    setScores(fit.inputs, result.scores);
+    setScores(fit.ids, result.scores);
 }
 
 std::optional<double> CrowdStore::streamedScore(const QString &id, const QString &artist, qint64 listeners, qint64 plays,
                                                 std::optional<qint64> artistTopPlays, const QHash<QString, Track> &library) const
 {
+    Q_UNUSED(id); // the extra entry is known by its position; its ID ("streamed:" and the ID) takes no part
     FitInputs fit = fitInputs(library);
     const QString lowered = artist.toLower();
     if (!artistTopPlays) {
@@ -394,9 +398,9 @@ std::optional<double> CrowdStore::streamedScore(const QString &id, const QString
         if (facts != m_artists.constEnd())
             artistTopPlays = facts->topPlays;
     }
-    fit.inputs.append(CrowdInput(u"streamed:"_s + id, lowered, plays, listeners, artistTopPlays, qMax(fit.songsPerArtist.value(lowered), 1)));
-    fit.stars.append(Stars::unrated);
-    return CrowdModel::scored(fit.inputs, fit.stars, fit.starCounts).scores.back();
+    const FitInputs::Artist known = fit.artists.value(lowered, {int(fit.artists.size()), 0});
+    fit.entries.push_back({known.number, plays, listeners, artistTopPlays, std::max(known.songs, 1), Stars::unrated});
+    return CrowdModel::scored(fit.entries, fit.starCounts).scores.back();
 }
 
 std::optional<CrowdStore::TagSources> CrowdStore::tagSources(const Track &track) const
@@ -415,7 +419,7 @@ std::optional<CrowdStore::TagSources> CrowdStore::tagSources(const Track &track)
     return sources;
 }
 
-void CrowdStore::setScores(const QList<CrowdInput> &inputs, const std::vector<std::optional<double>> &scores)
+void CrowdStore::setScores(const std::vector<const QString *> &ids, const std::vector<std::optional<double>> &scores)
 {
     // Brought up to date in place: a refit mostly moves scores of songs that already have
     // one, and the map's nodes (and their ID texts) stay where they are.
@@ -423,28 +427,28 @@ void CrowdStore::setScores(const QList<CrowdInput> &inputs, const std::vector<st
     if (m_scores.isEmpty())
         m_scores.reserve(count);
     bool changed = false;
-    constexpr qsizetype ahead = 8;
-    for (qsizetype i = 0; i < inputs.size(); ++i) {
-        if (i + ahead < inputs.size())
-            prefetchLine(inputs[i + ahead].id.constData());
-        const std::optional<double> &score = scores[std::size_t(i)];
+    constexpr std::size_t ahead = 8;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i + ahead < ids.size())
+            prefetchLine(ids[i + ahead]->constData());
+        const std::optional<double> &score = scores[i];
         if (!score)
             continue;
         if (!changed) {
-            const auto known = m_scores.constFind(inputs[i].id);
+            const auto known = m_scores.constFind(*ids[i]);
             if (known != m_scores.constEnd() && *known == *score)
                 continue;
             changed = true;
         }
-        m_scores.emplace(inputs[i].id, *score); // inserts, or replaces the old score
+        m_scores.emplace(*ids[i], *score); // inserts, or replaces the old score
     }
     if (m_scores.size() != count) {
         // Some songs lost their score: the map is made again from the fit.
         QHash<QString, double> fresh;
         fresh.reserve(count);
-        for (qsizetype i = 0; i < inputs.size(); ++i) {
-            if (const std::optional<double> &score = scores[std::size_t(i)])
-                fresh.insert(inputs[i].id, *score);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (const std::optional<double> &score = scores[i])
+                fresh.insert(*ids[i], *score);
         }
         m_scores = std::move(fresh);
         changed = true;

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // Everything learned about the library from the crowd: a record per song, the Apple genre
 // of each album, Last.fm facts per artist, the genre mapping and the crowd scores fitted
@@ -71,14 +72,20 @@ public:
     };
     [[nodiscard]] std::optional<TagSources> tagSources(const Track &track) const;
 
-    // The fit's inputs (records of library songs), each song's stars and the library's
-    // counts of 1 to 5 stars.
+    // The fit's inputs: an entry for every record of a library song, with the song's ID (the
+    // library's own text, valid as long as the library is), and the library's counts of 1
+    // to 5 stars.
     struct FitInputs
     {
-        QList<CrowdInput> inputs;
-        QList<Stars> stars;
+        struct Artist
+        {
+            int number = 0; // CrowdModel::Entry::artist
+            int songs = 0;  // library songs
+        };
+        std::vector<CrowdModel::Entry> entries;
+        std::vector<const QString *> ids;
         std::array<int, 5> starCounts{};
-        QHash<QString, int> songsPerArtist; // lowercased artist -> library songs
+        QHash<QString, Artist> artists; // by lowercased name
     };
     [[nodiscard]] FitInputs fitInputs(const QHash<QString, Track> &library) const;
 
@@ -91,8 +98,8 @@ signals:
     void scoresChanged();
 
 private:
-    // The scores of a fit, parallel to its inputs; notifies when any score differs.
-    void setScores(const QList<CrowdInput> &inputs, const std::vector<std::optional<double>> &scores);
+    // The scores of a fit by the IDs of its entries; notifies when any score differs.
+    void setScores(const std::vector<const QString *> &ids, const std::vector<std::optional<double>> &scores);
     void setModel(const CrowdModel &model);
 
     QString m_path;
