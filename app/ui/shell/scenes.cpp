@@ -15,10 +15,11 @@ Q_LOGGING_CATEGORY(lcScenes, "com.velstrad.Tavorin.Ui.Scenes")
 // title bar, takes the model}.
 const std::array sceneTable{
     Scenes::Scene{QStringLiteral("main"), QStringLiteral("Tavorin"), QStringLiteral("shell/Main.qml"), {}, true, true},
+    Scenes::Scene{QStringLiteral("crowd"), QStringLiteral("Fetch Crowd Rating & Tags"), QStringLiteral("crowd/CrowdFetchSheet.qml"), {1120, 780}, true, true},
 };
 
 // The sheets the main window shows when the model raises them; a sheet joins with its name.
-const std::array<const char *, 1> hostedSheets{"yearQuestions"};
+const std::array<const char *, 3> hostedSheets{"yearQuestions", "lastFMKey", "ratingReview"};
 
 } // namespace
 
