@@ -186,6 +186,22 @@ private slots:
         shoot(QStringLiteral("crowd-idle-nokey.png"));
     }
 
+    void theKeySheetFromThePrompt()
+    {
+        QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("lastFMKey"));
+        QVERIFY(sheet);
+        click(QStringLiteral("setUpKey"));
+        QVERIFY(controls()->showingKey());
+        QTRY_VERIFY(sheet->property("visible").toBool());
+        shoot(QStringLiteral("crowd-keysheet.png"));
+        // Closed without a key: the prompt stays.
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        pump([&] { return !controls()->showingKey(); });
+        pump([&] { return !sheet->property("visible").toBool(); });
+        QVERIFY(controls()->showsKeyPrompt());
+        QVERIFY(m_window->isVisible());
+    }
+
     void theKeyArrives()
     {
         storeKey(true);
@@ -254,8 +270,14 @@ private slots:
     void resultsWithTheCalibrationSummary()
     {
         pump([&] { return results()->showsCalibration(); });
-        // The batch's proposals are reviewed in the sheet over this window; skip them here.
+        // The batch's proposals are reviewed in the sheet over this window, until they are gone.
+        QObject *review = m_window->findChild<QObject *>(QStringLiteral("ratingReview"));
+        QVERIFY(review);
+        QVERIFY(!m_model->ratingProposals().isEmpty());
+        QTRY_VERIFY(review->property("visible").toBool());
+        shoot(QStringLiteral("crowd-review.png"));
         m_model->setRatingProposals({});
+        QTRY_VERIFY(!review->property("visible").toBool());
         settle();
         QVERIFY(item(QStringLiteral("calibrationSummary"))->isVisible());
         QCOMPARE(results()->countText(), QStringLiteral("100 songs"));

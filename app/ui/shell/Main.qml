@@ -218,24 +218,7 @@ Window {
     }
 
     // Frameless, so the edges resize through the window system.
-    Repeater {
-        model: [
-            { edges: Qt.LeftEdge, x: 0, y: 8, w: 5, h: -16, cursor: Qt.SizeHorCursor },
-            { edges: Qt.RightEdge, x: -5, y: 8, w: 5, h: -16, cursor: Qt.SizeHorCursor },
-            { edges: Qt.BottomEdge, x: 8, y: -5, w: -16, h: 5, cursor: Qt.SizeVerCursor },
-            { edges: Qt.RightEdge | Qt.BottomEdge, x: -8, y: -8, w: 8, h: 8, cursor: Qt.SizeFDiagCursor },
-            { edges: Qt.LeftEdge | Qt.BottomEdge, x: 0, y: -8, w: 8, h: 8, cursor: Qt.SizeBDiagCursor }
-        ]
-        delegate: MouseArea {
-            required property var modelData
-            x: modelData.x < 0 ? window.width + modelData.x : modelData.x
-            y: modelData.y < 0 ? window.height + modelData.y : modelData.y
-            width: modelData.w < 0 ? window.width + modelData.w : modelData.w
-            height: modelData.h < 0 ? window.height + modelData.h : modelData.h
-            cursorShape: modelData.cursor
-            onPressed: window.startSystemResize(modelData.edges)
-        }
-    }
+    WindowEdges { window: window }
 
     LibrarySearchPopover {
         id: librarySearch
