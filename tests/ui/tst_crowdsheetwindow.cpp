@@ -235,6 +235,38 @@ private slots:
         QTRY_COMPARE(crowdRows()->property("button").toString(), QStringLiteral("Add Key…"));
     }
 
+    // Closing the sheet while Last.fm is asked does not stop the save of an accepted key.
+    void closingDuringTheCheckStillSaves()
+    {
+        model().setShowingLastFMKey(true);
+        QTRY_VERIFY(isShown(QStringLiteral("lastFMKey")));
+        m_lastfm->setReplyDelayMs(600);
+        type(goodKey);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(keySheet()->checking());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!isShown(QStringLiteral("lastFMKey")));
+        QTRY_COMPARE_WITH_TIMEOUT(storedKey(), goodKey, 5000);
+        QVERIFY(ServiceKeys::lastFMKeyStored());
+        m_lastfm->setReplyDelayMs(0);
+        QCoro::waitFor(model().fetcher()->lastfm()->removeKey());
+        QVERIFY(!ServiceKeys::lastFMKeyStored());
+    }
+
+    // The menu's Review Crowd Ratings… is offered; without crowd scores it says what to do.
+    void reviewCommandWithoutCrowdScores()
+    {
+        auto *commands = m_window->property("commands").value<QObject *>();
+        QVERIFY(commands);
+        QVariantMap entry;
+        QMetaObject::invokeMethod(commands, "item", Q_RETURN_ARG(QVariantMap, entry), Q_ARG(QString, QStringLiteral("reviewCrowd")));
+        QVERIFY(entry.value(QStringLiteral("enabled")).toBool());
+        QMetaObject::invokeMethod(commands, "trigger", Q_ARG(QString, QStringLiteral("reviewCrowd")));
+        QVERIFY(model().ratingProposals().isEmpty());
+        QVERIFY(model().status());
+        QCOMPARE(model().status()->title, QStringLiteral("No unrated songs with a crowd rating. Fetch crowd data first."));
+    }
+
     // Proposals show as a table, highest crowd score first; a header click sorts, a tick or
     // a star click selects, and the footer follows.
     void reviewTableListsProposals()
