@@ -46,10 +46,7 @@ private:
             QTest::mouseMove(m_window, QPoint(m_window->width() - 10, m_window->height() - 10));
             settle(300);
         }
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(m_shots.filePath(file)));
-        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+        QVERIFY(saveScreenshot(m_window, m_shots, file));
     }
     UpNextView *upNext() const { return m_window->findChild<UpNextView *>(); }
     ThisSongView *songView() const { return m_window->findChild<ThisSongView *>(); }
@@ -57,27 +54,18 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-                 "run under Xvfb with QT_QPA_PLATFORM=xcb: the offscreen platform draws no effects");
-        m_shots.setPath(qEnvironmentVariable("SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
-        QVERIFY(m_shots.mkpath(QStringLiteral(".")));
+        QVERIFY2(onXcb(), needsXcb);
+        m_shots = screenshotFolder();
         m_base = std::make_unique<UiModelFixture>();
         QVERIFY(m_base->load());
         m_base->reset();
         m_songs = std::make_unique<ColumnFixture>(*m_base);
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        m_engine->setInitialProperties({{QStringLiteral("appModel"),
-                                         QVariant::fromValue<QObject *>(m_base->model.get())}});
-        m_engine->load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/Main.qml")));
-        QCOMPARE(m_engine->rootObjects().size(), 1);
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        m_window = loadMainWindow(*m_engine, m_base->model.get());
         QVERIFY(m_window);
         // Tall enough for a few rows of Up Next under the cover.
         m_window->resize(1280, 1000);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
 
         // A list plays: the first song plays, a hundred follow in Up Next.
         m_songs->play(0);

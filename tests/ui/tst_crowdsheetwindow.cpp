@@ -14,13 +14,10 @@
 #include "storedkeys.h"
 #include "webstandin.h"
 
-#include <QDir>
-#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
-#include <QSGRendererInterface>
 #include <QTest>
 
 namespace {
@@ -62,10 +59,7 @@ private:
     {
         QTest::mouseMove(m_window, QPoint(m_window->width() - 10, m_window->height() - 10));
         settle(350);
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(m_shots.filePath(file)));
-        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+        QVERIFY(saveScreenshot(m_window, m_shots, file));
     }
     QString storedKey() { return QCoro::waitFor(model().fetcher()->lastfm()->storedKey()).value_or(QString()); }
     CrowdRowsView *crowdRows() const { return m_window->findChild<CrowdRowsView *>(); }
@@ -95,10 +89,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-                 "run under Xvfb with QT_QPA_PLATFORM=xcb: the offscreen platform draws no effects");
-        m_shots.setPath(qEnvironmentVariable("SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
-        QVERIFY(m_shots.mkpath(QStringLiteral(".")));
+        QVERIFY2(onXcb(), needsXcb);
+        m_shots = screenshotFolder();
         qputenv(SecretStore::suffixVariable, "-crowdsheetwindow");
 
         m_web = std::make_unique<WebStandIn>();
@@ -117,16 +109,8 @@ private slots:
         m_songs = std::make_unique<ColumnFixture>(*m_base);
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        m_engine->setInitialProperties({{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(m_base->model.get())}});
-        m_engine->load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/Main.qml")));
-        QCOMPARE(m_engine->rootObjects().size(), 1);
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        m_window = loadMainWindow(*m_engine, m_base->model.get());
         QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
         m_songs->play(0); // the this-song panel shows a song, with its crowd rows
         settle(600);
     }

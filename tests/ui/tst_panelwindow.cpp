@@ -61,10 +61,7 @@ private:
         // No pointer over a control, so no tooltip or hover look in the picture.
         QTest::mouseMove(m_window, QPoint(20, m_window->height() - 20));
         settle(350);
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY2(image.save(m_shots.filePath(file)), qPrintable(m_shots.filePath(file)));
-        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+        QVERIFY2(saveScreenshot(m_window, m_shots, file), qPrintable(m_shots.filePath(file)));
     }
     FilterPanelModel *panel() const
     {
@@ -83,10 +80,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-                 "run under Xvfb with QT_QPA_PLATFORM=xcb: the offscreen platform draws no effects");
-        m_shots.setPath(qEnvironmentVariable("SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
-        QVERIFY(m_shots.mkpath(QStringLiteral(".")));
+        QVERIFY2(onXcb(), needsXcb);
+        m_shots = screenshotFolder();
 
         m_fixture = std::make_unique<UiModelFixture>();
         QVERIFY(m_fixture->load());
@@ -94,17 +89,8 @@ private slots:
         m_fixture->reset();
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        m_engine->setInitialProperties({{QStringLiteral("appModel"),
-                                         QVariant::fromValue<QObject *>(m_fixture->model.get())}});
-        m_engine->load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/Main.qml")));
-        QCOMPARE(m_engine->rootObjects().size(), 1);
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        m_window = loadMainWindow(*m_engine, m_fixture->model.get());
         QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
         settle(800);
     }
 
