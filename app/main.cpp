@@ -5,6 +5,7 @@
 // The player is the Music stand-in on the session bus; the app starts it when it is not
 // running (see AppShell::standInProgram).
 #include "appshell.h"
+#include "heapmemory.h"
 #include "uifonts.h"
 
 #include <QCommandLineParser>
@@ -14,6 +15,7 @@
 
 int main(int argc, char *argv[])
 {
+    HeapMemory::limitArenas();
     QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -2,6 +2,7 @@
 
 #include "applescriptrunner.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -91,6 +92,28 @@ LiveState liveState(const AppleEventDescriptor &rating, const AppleEventDescript
             booleanOrFalse(disliked), stringOrEmpty(comment)};
 }
 
+// Many songs share an artist, album artist, album or genre. The reply holds one string
+// per song; a library keeps one string per distinct text instead (tens of megabytes at
+// 100,000 songs), and the reply's own copies go with the reply.
+class SharedTexts
+{
+public:
+    explicit SharedTexts(qsizetype expected) { m_texts.reserve(expected); }
+    [[nodiscard]] QString operator()(const QString &text)
+    {
+        if (text.isEmpty())
+            return text;
+        const auto found = m_texts.constFind(text);
+        if (found != m_texts.cend())
+            return *found;
+        m_texts.insert(text);
+        return text;
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
 // The condition is script text: only this file builds one, and only from validated
 // values, so nothing from outside can shape the script.
 QCoro::Task<QList<Track>> tracksWhere(std::optional<QString> condition)
@@ -138,6 +161,7 @@ QList<Track> tracksFromReply(const AppleEventDescriptor &reply)
     const qsizetype n = columns.first().size();
     QList<Track> tracks;
     tracks.reserve(n);
+    SharedTexts shared(n / 4);
     for (qsizetype row = 0; row < n; ++row) {
         const auto at = [&](int position) -> const AppleEventDescriptor & {
             return columns[position - 1][row];
@@ -145,8 +169,8 @@ QList<Track> tracksFromReply(const AppleEventDescriptor &reply)
         if (at(17).enumCodeValue() != songKind)
             continue;
         tracks.append(Track::make(
-            stringOrEmpty(at(1)), stringOrEmpty(at(2)), stringOrEmpty(at(3)), stringOrEmpty(at(4)),
-            stringOrEmpty(at(5)), stringOrEmpty(at(6)), integerOrZero(at(7)), integerOrZero(at(8)),
+            stringOrEmpty(at(1)), stringOrEmpty(at(2)), shared(stringOrEmpty(at(3))), shared(stringOrEmpty(at(4))),
+            shared(stringOrEmpty(at(5))), shared(stringOrEmpty(at(6))), integerOrZero(at(7)), integerOrZero(at(8)),
             isComputed(at(9)), stringOrEmpty(at(10)), optionalDate(at(11)), integerOrZero(at(12)),
             integerOrZero(at(13)), realOrZero(at(14)), booleanOrFalse(at(15)),
             isPlayableStatus(at(16)), integerOrZero(at(18)), booleanOrFalse(at(19)),

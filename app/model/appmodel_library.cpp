@@ -1,6 +1,7 @@
 #include "appmodel.h"
 
 #include "error.h"
+#include "heapmemory.h"
 #include "libraryreader.h"
 #include "palette.h"
 
@@ -37,6 +38,11 @@ QCoro::Task<> AppModel::loadLibrary()
     if (!self)
         co_return;
     applyLibrary(read);
+    // The player's reply, its conversion and the read songs were freed on the way, but
+    // their pages stay with the process until handed back: at 100,000 songs about a
+    // third of the app's memory.
+    read = {};
+    HeapMemory::returnFreed();
 }
 
 void AppModel::applyLibrary(const QList<Track> &read)
