@@ -28,10 +28,12 @@
 
 #include <coroutine>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 class ArtworkCache;
@@ -408,6 +410,20 @@ private:
     };
     using TaskHandle = std::shared_ptr<TimedTask>;
 
+    // Thrown into an operation whose engine went while it waited for the player; the
+    // chain drops it.
+    struct EngineGone : std::exception
+    {
+        [[nodiscard]] const char *what() const noexcept override { return "the queue engine is gone"; }
+    };
+
+    // A call to the player as the engine's operations await it: the operation goes on
+    // only while the engine lives. Once the engine is gone (the app torn down while a
+    // script ran) it ends there with EngineGone, whatever the call gave, instead of
+    // going on in a deleted engine.
+    template<class T>
+    QCoro::Task<T> whileAlive(QCoro::Task<T> call);
+
     static void cancel(TaskHandle &task);
     static QCoro::Task<> startWaitBody(QPointer<QueueEngine> engine, TaskHandle task);
     static QCoro::Task<> buildTaskBody(QPointer<QueueEngine> engine, TaskHandle task);
@@ -518,3 +534,27 @@ private:
     FilterEngine::CrowdNames m_crowdNames;
     FilterEngine::OriginalYears m_originalYears;
 };
+
+template<class T>
+QCoro::Task<T> QueueEngine::whileAlive(QCoro::Task<T> call)
+{
+    const QPointer<QueueEngine> self(this);
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr failure;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(call);
+            value = true;
+        } else {
+            value = co_await std::move(call);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        throw EngineGone();
+    if (failure)
+        std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*value);
+}

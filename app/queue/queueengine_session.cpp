@@ -197,7 +197,7 @@ QList<GuruMatch> QueueEngine::matchesFrom(const QueueSession &session) const
 QCoro::Task<> QueueEngine::putBackSourcePlaylists(const QueueSession &session)
 {
     const QList<QString> names = session.sourcePlaylists.values();
-    const QSet<QString> existing = co_await TwinQueue::existingPlaylists(QSet<QString>(names.cbegin(), names.cend()));
+    const QSet<QString> existing = co_await whileAlive(TwinQueue::existingPlaylists(QSet<QString>(names.cbegin(), names.cend())));
     for (auto it = session.sourcePlaylists.cbegin(); it != session.sourcePlaylists.cend(); ++it) {
         if (existing.contains(it.value()))
             TwinQueue::setSourcePlaylist(it.key(), it.value());

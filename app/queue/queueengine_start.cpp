@@ -37,7 +37,7 @@ QCoro::Task<> QueueEngine::start(QList<Track> tracks, bool now)
         co_return;
     }
     try {
-        co_await TwinQueue::ensurePlaylists();
+        co_await whileAlive(TwinQueue::ensurePlaylists());
     } catch (const Error &error) {
         fail(error);
         co_return;
@@ -61,7 +61,7 @@ QCoro::Task<> QueueEngine::start(QList<Track> tracks, bool now)
     }
     const int slot = m_liveSlot ? 1 - *m_liveSlot : 0;
     try {
-        co_await TwinQueue::fill(slot, list);
+        co_await whileAlive(TwinQueue::fill(slot, list));
     } catch (const Error &error) {
         fail(error);
         co_return;
@@ -70,7 +70,7 @@ QCoro::Task<> QueueEngine::start(QList<Track> tracks, bool now)
     if (!now) {
         std::optional<TwinQueue::State> state;
         try {
-            state = co_await TwinQueue::state();
+            state = co_await whileAlive(TwinQueue::state());
         } catch (const Error &) {
             // Not knowing what plays is no reason to wait: play at once.
         }
@@ -92,7 +92,7 @@ QCoro::Task<> QueueEngine::start(QList<Track> tracks, bool now)
     }
     cancelStart();
     try {
-        co_await TwinQueue::play(slot);
+        co_await whileAlive(TwinQueue::play(slot));
     } catch (const Error &error) {
         fail(error);
         co_return;
@@ -118,9 +118,9 @@ QCoro::Task<> QueueEngine::takeOver(QString reason, double fade)
     cancelStart();
     try {
         if (fade > 0)
-            co_await TwinQueue::switchTo(slot, fade);
+            co_await whileAlive(TwinQueue::switchTo(slot, fade));
         else
-            co_await TwinQueue::play(slot);
+            co_await whileAlive(TwinQueue::play(slot));
     } catch (const Error &error) {
         fail(error);
         co_return;
@@ -167,12 +167,12 @@ QCoro::Task<> QueueEngine::startWaitBody(QPointer<QueueEngine> engine, TaskHandl
             --engine->m_outsideReads;
             engine->noteIfIdle();
         }
+        if (stopped())
+            co_return;
         if (!read) {
             co_await clock->sleep(retryMs);
             continue;
         }
-        if (stopped())
-            co_return;
         QueueEngine *self = engine.data();
         const TwinQueue::State &state = *read;
         if (state.slot) {
@@ -253,7 +253,7 @@ QCoro::Task<> QueueEngine::switchNow(QString reason, double fade)
     const bool leadingWasRemoved = m_removedThisSession.contains(leading);
     if (!m_idleBuiltFor || *m_idleBuiltFor != idsOf(list)) {
         try {
-            co_await TwinQueue::fill(target, list);
+            co_await whileAlive(TwinQueue::fill(target, list));
         } catch (const Error &error) {
             fail(error);
             co_return;
@@ -261,7 +261,7 @@ QCoro::Task<> QueueEngine::switchNow(QString reason, double fade)
     }
     TwinQueue::SwitchResult result;
     try {
-        result = co_await TwinQueue::switchTo(target, fade);
+        result = co_await whileAlive(TwinQueue::switchTo(target, fade));
     } catch (const Error &error) {
         fail(error);
         co_return;
@@ -308,7 +308,7 @@ QCoro::Task<> QueueEngine::next()
         co_return;
     }
     try {
-        co_await Transport::nextTrack();
+        co_await whileAlive(Transport::nextTrack());
     } catch (const Error &) {
         // The player's own next is best effort.
     }

@@ -25,7 +25,7 @@ QCoro::Task<> QueueEngine::tick()
         co_return;
     TwinQueue::State state;
     try {
-        state = co_await TwinQueue::state();
+        state = co_await whileAlive(TwinQueue::state());
     } catch (const Error &error) {
         fail(error);
         co_return;
@@ -53,7 +53,7 @@ QCoro::Task<> QueueEngine::tickBody(TwinQueue::State state)
         const bool firstFollowed = !m_liveSlot;
         setLiveSlot(slot);
         try {
-            setLiveList(co_await TwinQueue::persistentIDs(slot));
+            setLiveList(co_await whileAlive(TwinQueue::persistentIDs(slot)));
         } catch (const Error &error) {
             fail(error);
             co_return;
@@ -195,7 +195,7 @@ QCoro::Task<> QueueEngine::rebuildIdle()
     if (m_idleBuiltFor && *m_idleBuiltFor == ids)
         co_return;
     try {
-        co_await TwinQueue::fill(1 - *m_liveSlot, list);
+        co_await whileAlive(TwinQueue::fill(1 - *m_liveSlot, list));
     } catch (const Error &error) {
         fail(error);
         co_return;
@@ -214,7 +214,7 @@ QCoro::Task<> QueueEngine::recheckSwitch()
 {
     std::optional<TwinQueue::State> state;
     try {
-        state = co_await TwinQueue::state();
+        state = co_await whileAlive(TwinQueue::state());
     } catch (const Error &) {
         co_return; // the next tick schedules again
     }

@@ -30,6 +30,8 @@ private slots:
     void skip_data();
     void skip();
     void timedTasksEndQuietlyWhenTheEngineIsGone();
+    void operationsEndQuietlyWhenTheEngineGoesWhileThePlayerAnswers_data();
+    void operationsEndQuietlyWhenTheEngineGoesWhileThePlayerAnswers();
 };
 
 void TestQueueTick::tickBeforeTheLibraryDoesNothing()
@@ -352,6 +354,39 @@ void TestQueueTick::timedTasksEndQuietlyWhenTheEngineIsGone()
     h.advanceSeconds(240); // past the foreign song's end: no take-over
     QCOMPARE(h.host->count(QueueHarness::switchScript), 0);
     QVERIFY(h.player().playlist != u"Tavorin 1"_s);
+}
+
+// The app shell torn down while an operation of the chain waits for the player's reply:
+// the reply arrives after the engine is gone and the operation goes no further.
+void TestQueueTick::operationsEndQuietlyWhenTheEngineGoesWhileThePlayerAnswers_data()
+{
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<QString>("nextScript"); // what the operation would send after the reply
+    QTest::newRow("a tick reading the state, then the twin it follows")
+        << true << u"return persistent ID of every track of"_s;
+    QTest::newRow("a start making the twins, then filling one") << false << QueueHarness::fillScript;
+}
+
+void TestQueueTick::operationsEndQuietlyWhenTheEngineGoesWhileThePlayerAnswers()
+{
+    QFETCH(bool, tick);
+    QFETCH(QString, nextScript);
+    QueueHarness h; // its own engine stays unloaded and ignores the player
+    h.makeTwin(0, {0, 1, 2});
+    h.playTwinInPlayer(0);
+    auto engine = std::make_unique<QueueEngine>(&h.clock);
+    engine->loadLibrary(h.library);
+    QueueEngine *raw = engine.get();
+    if (tick)
+        engine->runChained([raw] { return raw->tick(); });
+    else
+        engine->runChained([raw] { return raw->start({}, false); });
+    QVERIFY(engine->isBusy()); // its first script is with the player
+
+    engine.reset();
+    QTRY_COMPARE(AppleScriptRunner::shared().inFlight(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(h.host->count(nextScript), 0);
 }
 
 QTEST_GUILESS_MAIN(TestQueueTick)
