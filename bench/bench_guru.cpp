@@ -1,7 +1,9 @@
 // One Guru Discover run from a seed on the 100,000-song demo library against the web
 // stand-in's catalogue (and its Last.fm, when the session's keyring takes a key): the
 // whole run, the time spent waiting on the services and the time the engine itself
-// spends (context, merging, linking and ranking).
+// spends (context, merging, linking and ranking); and the heap: what the library and the
+// stand-ins hold before the run, the most the run adds while the engine works on its own
+// and while the stand-ins answer, and what the engine keeps after the run.
 #include "applemusiccatalog.h"
 #include "catalogdiscoversource.h"
 #include "catalogmodule.h"
@@ -9,6 +11,7 @@
 #include "demolibrary.h"
 #include "guruhost.h"
 #include "gurudiscover.h"
+#include "heapcounter.h"
 #include "lastfm.h"
 #include "lastfmmodule.h"
 #include "lastfmsimilartracks.h"
@@ -30,6 +33,10 @@
 
 namespace {
 
+// The heap's phases: the engine on its own, or a request to a stand-in under way.
+constexpr int enginePhase = 0;
+constexpr int servicePhase = 1;
+
 // Wall time during which at least one request to a service was under way.
 struct WaitClock
 {
@@ -38,15 +45,21 @@ struct WaitClock
     qint64 waitedNs = 0;
     void begin()
     {
-        if (inFlight++ == 0)
+        if (inFlight++ == 0) {
             timer.start();
+            HeapCounter::setPhase(servicePhase);
+        }
     }
     void end()
     {
-        if (--inFlight == 0)
+        if (--inFlight == 0) {
             waitedNs += timer.nsecsElapsed();
+            HeapCounter::setPhase(enginePhase);
+        }
     }
 };
+
+double mebibytes(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 class TimedCatalog : public DiscoverCatalog
 {
@@ -116,12 +129,14 @@ public:
     QueueEngine queue;
     ArtworkCache artwork;
     const QHash<QString, Track> &tracks() const override { return library; }
-    QHash<QString, SongIdentity> songIdentities() const override { return {}; }
+    std::optional<SongIdentity> songIdentity(const QString &) const override { return std::nullopt; }
+    void forEachSongIdentity(const std::function<void(const QString &, const SongIdentity &)> &) const override {}
     std::optional<Track> nowPlaying() const override { return std::nullopt; }
     bool libraryIsLoaded() const override { return true; }
     QueueEngine *engine() const override { return const_cast<QueueEngine *>(&queue); }
     ArtworkCache *artworkCache() const override { return const_cast<ArtworkCache *>(&artwork); }
     void insertTrack(const Track &track) override { library.insert(track.id, track); }
+    void flash(const QString &) override {}
 };
 
 template<class T>
@@ -163,11 +178,11 @@ struct World
         const ServiceEndpoints endpoints = ServiceEndpoints::forStandIn(standIn.baseUrl());
         catalog = std::make_unique<AppleMusicCatalog>(endpoints.catalog(), nullptr, &clock);
         catalog->setTokens(AppleMusicCatalog::Tokens{QStringLiteral("developer"), QStringLiteral("user")});
-        source = std::make_unique<CatalogDiscoverSource>(*catalog);
+        source = std::make_unique<CatalogDiscoverSource>(catalog.get());
         lastfm = std::make_unique<LastFm>(endpoints.lastfm(), &secrets, &clock);
         try {
             finish(lastfm->saveKey(QStringLiteral("0123456789abcdef0123456789abcdef")));
-            similar = std::make_unique<LastFmSimilarTracks>(*lastfm);
+            similar = std::make_unique<LastFmSimilarTracks>(lastfm.get());
         } catch (...) {
             // No keyring in this session: Last.fm stays out of the run.
         }
@@ -198,7 +213,12 @@ void discoverFromSeed(benchmark::State &state)
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     double totalMs = 0, waitMs = 0;
     qsizetype pool = 0, list = 0;
+    // Heap over what was in use before the run, the highest of all runs.
+    const qint64 setup = HeapCounter::inUse();
+    qint64 enginePeak = 0, servicePeak = 0, held = 0;
     for (auto _ : state) {
+        const qint64 before = HeapCounter::inUse();
+        HeapCounter::resetPeaks();
         WaitClock wait;
         TimedCatalog catalog(*world.source, wait);
         TimedSimilar similar(world.similar.get(), wait);
@@ -215,6 +235,9 @@ void discoverFromSeed(benchmark::State &state)
         waitMs += double(wait.waitedNs) / 1e6;
         pool = engine.pool().size();
         list = engine.list().size();
+        enginePeak = std::max(enginePeak, HeapCounter::peak(enginePhase) - before);
+        servicePeak = std::max(servicePeak, HeapCounter::peak(servicePhase) - before);
+        held = std::max(held, HeapCounter::inUse() - before);
     }
     const double runs = double(state.iterations());
     state.counters["total_ms"] = totalMs / runs;
@@ -223,6 +246,14 @@ void discoverFromSeed(benchmark::State &state)
     state.counters["pool"] = double(pool);
     state.counters["list"] = double(list);
     state.counters["lastfm"] = world.similar ? 1 : 0;
+    // The library (with its JSON) and the stand-ins' data, before any run.
+    state.counters["setupHeap_MiB"] = mebibytes(setup);
+    // The most a run adds while the engine works on its own (context, merging, linking,
+    // ranking) and while a request is out (the stand-ins answering, the client reading).
+    state.counters["engineHeapPeak_MiB"] = mebibytes(enginePeak);
+    state.counters["serviceHeapPeak_MiB"] = mebibytes(servicePeak);
+    // What the engine keeps after a run: pool, list, reserve and context.
+    state.counters["engineHeld_MiB"] = mebibytes(held);
     reportPeakMemory(state);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogcandidate.h"
+#include "discoverkeyset.h"
 #include "versionmarker.h"
 
 #include <QHashFunctions>
@@ -49,12 +50,13 @@ struct DiscoverCandidate
 };
 
 // What ranking knows of the user's library and of the seeds. Artist keys are
-// Discover::artistKey(), comparison keys CatalogMatcher::key().
+// Discover::artistKey(), comparison keys CatalogMatcher::key(). What holds one entry per
+// library song is a set of hashes, not of the texts.
 struct DiscoverContext
 {
-    QSet<QString> ownedCatalogIDs;
-    QSet<QString> ownedISRCs;
-    QSet<QString> ownedSongKeys;
+    DiscoverKeySet ownedCatalogIDs;
+    DiscoverKeySet ownedISRCs;
+    DiscoverKeySet ownedSongKeys;
     QSet<QString> knownArtists;
     QSet<QString> dislikedArtists;
     QSet<QString> pushedDownArtists;

@@ -20,20 +20,25 @@ DiscoverCatalog::ArtistSongs groupOf(const AppleMusicCatalog::ArtistSongs &group
 
 } // namespace
 
+AppleMusicCatalog &CatalogDiscoverSource::client() const
+{
+    return m_client ? *m_client : AppleMusicCatalog::shared();
+}
+
 QCoro::Task<bool> CatalogDiscoverSource::requestAuthorization()
 {
-    co_return co_await m_catalog.requestAuthorization();
+    co_return co_await client().requestAuthorization();
 }
 
 QCoro::Task<QList<CatalogCandidate>> CatalogDiscoverSource::search(QString term, int limit)
 {
-    const QList<CatalogSong> songs = co_await m_catalog.search(term, limit);
+    const QList<CatalogSong> songs = co_await client().search(term, limit);
     co_return candidatesOf(songs);
 }
 
 QCoro::Task<std::optional<DiscoverCatalog::Neighbourhood>> CatalogDiscoverSource::neighbourhood(QString seedID, int limit)
 {
-    const auto found = co_await m_catalog.neighbourhood(seedID, limit);
+    const auto found = co_await client().neighbourhood(seedID, limit);
     if (!found)
         co_return std::nullopt;
     Neighbourhood hood;
@@ -48,7 +53,7 @@ QCoro::Task<std::optional<DiscoverCatalog::Neighbourhood>> CatalogDiscoverSource
 QCoro::Task<QList<DiscoverCatalog::ArtistSongs>>
 CatalogDiscoverSource::similarArtistSongs(QString seedID, int ring, QSet<QString> excludedArtistKeys, int limit)
 {
-    const auto groups = co_await m_catalog.similarArtistSongs(seedID, ring, excludedArtistKeys, limit);
+    const auto groups = co_await client().similarArtistSongs(seedID, ring, excludedArtistKeys, limit);
     QList<ArtistSongs> result;
     for (const AppleMusicCatalog::ArtistSongs &group : groups)
         result.append(groupOf(group));
@@ -57,11 +62,11 @@ CatalogDiscoverSource::similarArtistSongs(QString seedID, int ring, QSet<QString
 
 QCoro::Task<QString> CatalogDiscoverSource::createPlaylist(QString name, QString description, QStringList catalogIDs)
 {
-    const auto id = co_await m_catalog.createPlaylist(name, description, catalogIDs);
+    const auto id = co_await client().createPlaylist(name, description, catalogIDs);
     co_return id.value_or(QString());
 }
 
 QCoro::Task<> CatalogDiscoverSource::addToLibrary(QString catalogID)
 {
-    co_await m_catalog.addToLibrary(catalogID);
+    co_await client().addToLibrary(catalogID);
 }

@@ -8,7 +8,8 @@ class AppleMusicCatalog;
 class CatalogDiscoverSource : public DiscoverCatalog
 {
 public:
-    explicit CatalogDiscoverSource(AppleMusicCatalog &catalog) : m_catalog(catalog) {}
+    // Without a client each call goes to the process's shared one of that moment.
+    explicit CatalogDiscoverSource(AppleMusicCatalog *catalog = nullptr) : m_client(catalog) {}
 
     QCoro::Task<bool> requestAuthorization() override;
     QCoro::Task<QList<CatalogCandidate>> search(QString term, int limit) override;
@@ -19,5 +20,6 @@ public:
     QCoro::Task<> addToLibrary(QString catalogID) override;
 
 private:
-    AppleMusicCatalog &m_catalog;
+    [[nodiscard]] AppleMusicCatalog &client() const;
+    AppleMusicCatalog *m_client;
 };

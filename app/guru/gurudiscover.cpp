@@ -3,6 +3,7 @@
 #include "discoverkeys.h"
 #include "discoverranking.h"
 #include "guruhost.h"
+#include "gurulibraryadds.h"
 
 #include <QSettings>
 
@@ -17,6 +18,7 @@ namespace {
 
 const QString optionsKey = u"discoverOptions"_s;
 const QString fillWindowKey = u"guruFillWindow"_s;
+const QString growDismissedKey = u"growLibraryDismissed"_s;
 
 // The nearest of the offered lengths; on a tie the shorter one.
 int snappedLength(int length)
@@ -56,7 +58,8 @@ QString GuruDiscover::PlaylistError::description() const
     return {};
 }
 
-GuruDiscover::GuruDiscover(Clock *clock, QObject *parent) : QObject(parent), m_clock(clock)
+GuruDiscover::GuruDiscover(Clock *clock, QObject *parent)
+    : QObject(parent), m_clock(clock), m_libraryAdds(new GuruLibraryAdds(*this))
 {
     QSettings settings;
     const QVariant fill = settings.value(fillWindowKey);
@@ -119,12 +122,11 @@ void GuruDiscover::setSeeds(const QList<Track> &songs)
     setSeedArtworkURL(std::nullopt);
     setNothingFurther(false);
     setFoundNothing(false);
-    const QHash<QString, GuruHost::SongIdentity> records = m_host ? m_host->songIdentities() : QHash<QString, GuruHost::SongIdentity>();
     QList<Seed> seeds;
     for (const Track &song : songs) {
         Seed seed{song.title, song.artist, song.album, song.duration, song.year, std::nullopt, song.id};
-        const auto record = records.constFind(song.id);
-        if (record != records.cend() && record->catalogID)
+        const std::optional<GuruHost::SongIdentity> record = m_host ? m_host->songIdentity(song.id) : std::nullopt;
+        if (record && record->catalogID)
             seed.catalogID = record->catalogID;
         else if (m_catalogByPID.contains(song.id))
             seed.catalogID = m_catalogByPID.value(song.id);
@@ -135,9 +137,12 @@ void GuruDiscover::setSeeds(const QList<Track> &songs)
 
 void GuruDiscover::discoverFrom(const DiscoverCandidate &candidate)
 {
-    if (candidate.libraryID && m_host && m_host->tracks().contains(*candidate.libraryID)) {
-        setSeeds({m_host->tracks().value(*candidate.libraryID)});
-        return;
+    if (candidate.libraryID && m_host) {
+        const auto song = m_host->tracks().constFind(*candidate.libraryID);
+        if (song != m_host->tracks().cend()) {
+            setSeeds({*song});
+            return;
+        }
     }
     setNothingFurther(false);
     setFoundNothing(false);
@@ -419,4 +424,24 @@ std::optional<int> GuruDiscover::smallLibraryCount(bool loading, bool loadFailed
     if (loading || loadFailed || songs >= 1000)
         return std::nullopt;
     return int(songs);
+}
+
+void GuruDiscover::growWithGuru(const Track &song)
+{
+    if (!m_seeds.isEmpty() && m_seeds.first().trackID == song.id)
+        return;
+    setSeeds({song});
+}
+
+bool GuruDiscover::growLibraryDismissed()
+{
+    return QSettings().value(growDismissedKey, false).toBool();
+}
+
+void GuruDiscover::setGrowLibraryDismissed(bool dismissed)
+{
+    if (growLibraryDismissed() == dismissed)
+        return;
+    QSettings().setValue(growDismissedKey, dismissed);
+    emit growLibraryDismissedChanged();
 }

@@ -4,6 +4,7 @@
 #include "discovercatalog.h"
 #include "discoveroptions.h"
 #include "error.h"
+#include "gurulibraryadds.h"
 #include "similartrackssource.h"
 #include "track.h"
 
@@ -50,6 +51,9 @@ class GuruDiscover : public QObject
     Q_PROPERTY(bool fillWindow READ fillWindow WRITE setFillWindow NOTIFY fillWindowChanged)
     Q_PROPERTY(int effectiveLength READ effectiveLength NOTIFY effectiveLengthChanged)
     Q_PROPERTY(QString seedsDescription READ seedsDescription NOTIFY seedsChanged)
+    Q_PROPERTY(GuruLibraryAdds *libraryAdds READ libraryAdds CONSTANT)
+    Q_PROPERTY(bool growLibraryDismissed READ growLibraryDismissed WRITE setGrowLibraryDismissed NOTIFY
+                   growLibraryDismissedChanged)
 
 public:
     // One seed song.
@@ -150,6 +154,10 @@ public:
     void setCatalog(DiscoverCatalog *catalog) { m_catalog = catalog; }
     void setSimilarTracks(SimilarTracksSource *source) { m_similar = source; }
     [[nodiscard]] GuruHost *host() const { return m_host; }
+    [[nodiscard]] DiscoverCatalog *catalog() const { return m_catalog; }
+    [[nodiscard]] Clock *clock() const { return m_clock; }
+    // Add to Library of the picks, with the record of the songs being added.
+    [[nodiscard]] GuruLibraryAdds *libraryAdds() const { return m_libraryAdds; }
     // Re-rankings draw from this generator; seeded from the system's entropy unless a
     // caller wants a repeatable run.
     void seedRandom(quint64 seed) { m_random.seed(seed); }
@@ -264,6 +272,11 @@ public:
     // What the grow card offers: nothing while the library loads, after a failed load or
     // from 1000 songs on; 0 for an empty library; otherwise the number of songs.
     [[nodiscard]] static std::optional<int> smallLibraryCount(bool loading, bool loadFailed, qsizetype songs);
+    // Grow with Guru: the song becomes the only seed, unless the first seed already is it.
+    void growWithGuru(const Track &song);
+    // The user hid the small-library card for good (kept in the settings).
+    [[nodiscard]] static bool growLibraryDismissed();
+    void setGrowLibraryDismissed(bool dismissed);
 
     // A catalogue ID is digits only; anything else is never sent or linked.
     [[nodiscard]] static bool isCatalogID(const QString &id);
@@ -292,6 +305,7 @@ signals:
     void catalogByPIDChanged();
     void seedArtworkURLChanged();
     void scoreRangeChanged();
+    void growLibraryDismissedChanged();
 
 private:
     template<class T>
@@ -337,6 +351,7 @@ private:
     [[nodiscard]] static QStringList checkedIDs(const QStringList &ids);
 
     Clock *m_clock = nullptr;
+    GuruLibraryAdds *m_libraryAdds = nullptr;
     GuruHost *m_host = nullptr;
     DiscoverCatalog *m_catalog = nullptr;
     SimilarTracksSource *m_similar = nullptr;

@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,23 @@ QString errorText(const std::exception_ptr &error)
         return u"unknown error"_s;
     }
 }
+
+// Artist credit -> Discover::artistKey(): a library repeats its artists, so each
+// credit's key is worked out once.
+class ArtistKeys
+{
+public:
+    const QString &of(const QString &artist)
+    {
+        auto known = m_keys.constFind(artist);
+        if (known == m_keys.cend())
+            known = m_keys.insert(artist, Discover::artistKey(artist));
+        return *known;
+    }
+
+private:
+    QHash<QString, QString> m_keys;
+};
 
 } // namespace
 
@@ -95,21 +113,18 @@ DiscoverContext GuruDiscover::buildContext() const
 {
     DiscoverContext context;
     if (m_host) {
-        const QHash<QString, GuruHost::SongIdentity> records = m_host->songIdentities();
-        for (const GuruHost::SongIdentity &record : records) {
+        m_host->forEachSongIdentity([&context](const QString &, const GuruHost::SongIdentity &record) {
             if (record.catalogID)
                 context.ownedCatalogIDs.insert(*record.catalogID);
             if (record.isrc)
                 context.ownedISRCs.insert(*record.isrc);
-        }
-        // A library repeats its artists: each credit's key is worked out once.
-        QHash<QString, QString> artistKeys;
-        for (const Track &track : m_host->tracks()) {
+        });
+        const QHash<QString, Track> &tracks = m_host->tracks();
+        context.ownedSongKeys.reserve(tracks.size());
+        ArtistKeys artistKeys;
+        for (const Track &track : tracks) {
             context.ownedSongKeys.insert(CatalogMatcher::key(track.artist, track.title));
-            auto known = artistKeys.constFind(track.artist);
-            if (known == artistKeys.cend())
-                known = artistKeys.insert(track.artist, Discover::artistKey(track.artist));
-            context.knownArtists.insert(*known);
+            context.knownArtists.insert(artistKeys.of(track.artist));
         }
         if (skipsLowRatedArtists()) {
             for (const LowRatedArtist &artist : lowRatedArtists(m_host->tracks()))
@@ -167,14 +182,11 @@ QList<GuruDiscover::LowRatedArtist> GuruDiscover::lowRatedArtists(const QHash<QS
         int count = 0;
     };
     QHash<QString, Group> groups;
-    QHash<QString, QString> artistKeys; // credit -> key, each worked out once
+    ArtistKeys artistKeys;
     for (const Track &track : tracks) {
         if (track.rating < 1 || track.ratingIsComputed)
             continue;
-        auto key = artistKeys.constFind(track.artist);
-        if (key == artistKeys.cend())
-            key = artistKeys.insert(track.artist, Discover::artistKey(track.artist));
-        Group &group = groups[*key];
+        Group &group = groups[artistKeys.of(track.artist)];
         if (group.count == 0)
             group.name = track.artist;
         group.sum += track.rating;
@@ -200,45 +212,50 @@ QList<DiscoverCandidate> GuruDiscover::libraryCandidates() const
     for (const Seed &seed : m_seeds)
         if (seed.trackID)
             seedIDs.insert(*seed.trackID);
-    const QHash<QString, GuruHost::SongIdentity> records = m_host->songIdentities();
-    QHash<QString, QList<DiscoverCandidate>> groups;
-    QHash<QString, QString> artistKeys; // credit -> key, each worked out once
+    // The songs of each related artist, as places in the library; only those that make
+    // an artist's best 40 become candidates.
+    struct Song
+    {
+        const Track *track;
+        int stars;
+    };
+    QHash<QString, QList<Song>> groups;
+    ArtistKeys artistKeys;
     for (const Track &track : m_host->tracks()) {
         if (!track.isEnabled || !track.isPlayable || seedIDs.contains(track.id))
             continue;
-        auto knownKey = artistKeys.constFind(track.artist);
-        if (knownKey == artistKeys.cend())
-            knownKey = artistKeys.insert(track.artist, Discover::artistKey(track.artist));
-        const QString &key = *knownKey;
-        const auto artist = m_libraryArtists.constFind(key);
-        if (artist == m_libraryArtists.cend())
-            continue;
-        const auto record = records.constFind(track.id);
-        CatalogCandidate song;
-        song.id = record != records.cend() && record->catalogID ? *record->catalogID
-                                                                 : Discover::libraryPrefix.toString() + track.id;
-        song.title = track.title;
-        song.artist = track.artist;
-        song.album = track.album;
-        song.duration = track.duration;
-        song.releaseYear = ReleaseMarker::year(track.comment);
-        if (!song.releaseYear)
-            song.releaseYear = track.year;
-        if (record != records.cend())
-            song.isrc = record->isrc;
-        DiscoverCandidate candidate(song, DiscoverSource::library, artist->sim, std::nullopt, artist->reason);
-        candidate.libraryID = track.id;
-        candidate.libraryStars = toRaw(track.stars());
-        groups[key].append(candidate);
+        const QString &key = artistKeys.of(track.artist);
+        if (m_libraryArtists.contains(key))
+            groups[key].append({&track, toRaw(track.stars())});
     }
     QList<DiscoverCandidate> result;
-    for (QList<DiscoverCandidate> &group : groups) {
-        std::sort(group.begin(), group.end(), [](const DiscoverCandidate &a, const DiscoverCandidate &b) {
-            if (a.libraryStars != b.libraryStars)
-                return a.libraryStars > b.libraryStars;
-            return a.song.title > b.song.title;
+    for (auto group = groups.begin(); group != groups.end(); ++group) {
+        QList<Song> &songs = *group;
+        std::sort(songs.begin(), songs.end(), [](const Song &a, const Song &b) {
+            if (a.stars != b.stars)
+                return a.stars > b.stars;
+            return a.track->title > b.track->title;
         });
-        result.append(group.mid(0, 40));
+        const LibraryArtist &artist = m_libraryArtists.value(group.key());
+        for (const Song &s : songs.first(std::min<qsizetype>(songs.size(), 40))) {
+            const Track &track = *s.track;
+            const std::optional<GuruHost::SongIdentity> record = m_host->songIdentity(track.id);
+            CatalogCandidate song;
+            song.id = record && record->catalogID ? *record->catalogID : Discover::libraryPrefix.toString() + track.id;
+            song.title = track.title;
+            song.artist = track.artist;
+            song.album = track.album;
+            song.duration = track.duration;
+            song.releaseYear = ReleaseMarker::year(track.comment);
+            if (!song.releaseYear)
+                song.releaseYear = track.year;
+            if (record)
+                song.isrc = record->isrc;
+            DiscoverCandidate candidate(song, DiscoverSource::library, artist.sim, std::nullopt, artist.reason);
+            candidate.libraryID = track.id;
+            candidate.libraryStars = s.stars;
+            result.append(candidate);
+        }
     }
     return result;
 }
@@ -247,41 +264,61 @@ void GuruDiscover::linkToLibrary(QList<DiscoverCandidate> &candidates) const
 {
     if (!m_host)
         return;
-    QHash<QString, QString> byCatalogID, byISRC;
-    const QHash<QString, GuruHost::SongIdentity> records = m_host->songIdentities();
-    for (auto it = records.cbegin(); it != records.cend(); ++it) {
-        if (it->catalogID)
-            byCatalogID.insert(*it->catalogID, it.key());
-        if (it->isrc)
-            byISRC.insert(*it->isrc, it.key());
-    }
-    const QHash<QString, Track> &tracks = m_host->tracks();
+    // What the unlinked candidates look for; the library is read once and only its
+    // matches are kept, so nothing of the size of the library is built.
+    QHash<QString, QString> byCatalogID, byISRC; // -> persistent ID, empty until found
     struct Keyed
     {
-        QString id;
-        int markers;
+        QString id; // empty until a copy is found
+        int markers = std::numeric_limits<int>::max();
     };
-    QHash<QString, Keyed> byKey;
-    for (const Track &track : tracks) {
-        const QString key = CatalogMatcher::key(track.artist, track.title);
-        const int markers = CatalogMatcher::versionMarkers(track.title, track.album).count();
-        const auto known = byKey.constFind(key);
-        if (known == byKey.cend() || markers < known->markers)
-            byKey.insert(key, {track.id, markers});
-    }
-    for (DiscoverCandidate &c : candidates) {
+    QHash<quint64, Keyed> byKey; // the song key's hash -> the copy with fewest markers
+    std::vector<quint64> keyOf(size_t(candidates.size()));
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const DiscoverCandidate &c = candidates[i];
         if (c.libraryID)
             continue;
-        std::optional<QString> pid;
-        if (byCatalogID.contains(c.song.id))
-            pid = byCatalogID.value(c.song.id);
-        else if (c.song.isrc && byISRC.contains(*c.song.isrc))
+        byCatalogID.insert(c.song.id, {});
+        if (c.song.isrc)
+            byISRC.insert(*c.song.isrc, {});
+        keyOf[size_t(i)] = DiscoverKeySet::hashOf(CatalogMatcher::key(c.song.artist, c.song.title));
+        byKey.insert(keyOf[size_t(i)], {});
+    }
+    if (byKey.isEmpty())
+        return;
+    const auto claim = [](QHash<QString, QString> &wanted, const std::optional<QString> &value, const QString &id) {
+        if (!value)
+            return;
+        const auto slot = wanted.find(*value);
+        if (slot != wanted.end() && slot->isEmpty())
+            *slot = id;
+    };
+    m_host->forEachSongIdentity([&](const QString &persistentID, const GuruHost::SongIdentity &record) {
+        claim(byCatalogID, record.catalogID, persistentID);
+        claim(byISRC, record.isrc, persistentID);
+    });
+    const QHash<QString, Track> &tracks = m_host->tracks();
+    for (const Track &track : tracks) {
+        const auto slot = byKey.find(DiscoverKeySet::hashOf(CatalogMatcher::key(track.artist, track.title)));
+        if (slot == byKey.end())
+            continue;
+        const int markers = CatalogMatcher::versionMarkers(track.title, track.album).count();
+        if (markers < slot->markers)
+            *slot = Keyed{track.id, markers};
+    }
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        DiscoverCandidate &c = candidates[i];
+        if (c.libraryID)
+            continue;
+        QString pid = byCatalogID.value(c.song.id);
+        if (pid.isEmpty() && c.song.isrc)
             pid = byISRC.value(*c.song.isrc);
-        else if (const auto keyed = byKey.constFind(CatalogMatcher::key(c.song.artist, c.song.title)); keyed != byKey.cend())
-            pid = keyed->id;
-        if (pid && tracks.contains(*pid)) {
+        if (pid.isEmpty())
+            pid = byKey.value(keyOf[size_t(i)]).id;
+        const auto track = pid.isEmpty() ? tracks.cend() : tracks.constFind(pid);
+        if (track != tracks.cend()) {
             c.libraryID = pid;
-            c.libraryStars = toRaw(tracks.value(*pid).stars());
+            c.libraryStars = toRaw(track->stars());
         }
     }
 }
@@ -332,8 +369,8 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
 
     std::optional<Track> librarySong;
     if (seed.trackID && m_host) {
-        if (m_host->tracks().contains(*seed.trackID))
-            librarySong = m_host->tracks().value(*seed.trackID);
+        if (const auto song = m_host->tracks().constFind(*seed.trackID); song != m_host->tracks().cend())
+            librarySong = *song;
         else if (const auto playing = m_host->nowPlaying(); playing && playing->id == *seed.trackID)
             librarySong = playing;
     }

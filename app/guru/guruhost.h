@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ArtworkCache;
@@ -26,8 +27,11 @@ public:
     virtual ~GuruHost() = default;
     // The library by persistent ID, in its state of this moment.
     [[nodiscard]] virtual const QHash<QString, Track> &tracks() const = 0;
-    // Persistent ID -> the song's catalogue identity.
-    [[nodiscard]] virtual QHash<QString, SongIdentity> songIdentities() const = 0;
+    // What the song-identity store knows of the library song, read where it is kept.
+    [[nodiscard]] virtual std::optional<SongIdentity> songIdentity(const QString &persistentID) const = 0;
+    // Every record of the store in turn, without a copy of the whole store.
+    virtual void forEachSongIdentity(
+        const std::function<void(const QString &persistentID, const SongIdentity &identity)> &visit) const = 0;
     [[nodiscard]] virtual std::optional<Track> nowPlaying() const = 0;
     // False while the library loads or after a failed load: `tracks` is not the library.
     [[nodiscard]] virtual bool libraryIsLoaded() const = 0;
@@ -35,4 +39,6 @@ public:
     [[nodiscard]] virtual ArtworkCache *artworkCache() const = 0;
     // Adds or replaces a library song the engine learned of (Add to Library).
     virtual void insertTrack(const Track &track) = 0;
+    // A short notice on the status line.
+    virtual void flash(const QString &text) = 0;
 };

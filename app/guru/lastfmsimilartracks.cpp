@@ -6,8 +6,12 @@
 QCoro::Task<SimilarTracksSource::Reply> LastFmSimilarTracks::similarTracks(QString artist, QString title, int limit)
 {
     Reply reply;
+    if (!m_lastfm) {
+        reply.failure = QStringLiteral("Last.fm isn't available");
+        co_return reply;
+    }
     try {
-        const QList<LastFm::SimilarTrack> tracks = co_await m_lastfm.similarTracks(artist, title, limit);
+        const QList<LastFm::SimilarTrack> tracks = co_await m_lastfm->similarTracks(artist, title, limit);
         for (const LastFm::SimilarTrack &t : tracks)
             reply.tracks.append({t.artist, t.title, t.match, t.playcount});
     } catch (const LastFmError &error) {

@@ -2,15 +2,18 @@
 
 #include "similartrackssource.h"
 
+#include <QPointer>
+
 class LastFm;
 
 // Last.fm's client as discovery's source of similar tracks.
 class LastFmSimilarTracks : public SimilarTracksSource
 {
 public:
-    explicit LastFmSimilarTracks(LastFm &lastfm) : m_lastfm(lastfm) {}
+    // The client belongs to its owner; once it is gone, asking fails.
+    explicit LastFmSimilarTracks(LastFm *lastfm) : m_lastfm(lastfm) {}
     QCoro::Task<Reply> similarTracks(QString artist, QString title, int limit) override;
 
 private:
-    LastFm &m_lastfm;
+    QPointer<LastFm> m_lastfm;
 };

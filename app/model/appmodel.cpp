@@ -72,9 +72,10 @@ AppModel::AppModel(Clock *clock, QObject *parent)
         if (AppleMusicAccess::shared().isAuthorized() && !m_tracks.isEmpty())
             updateSongIDsAtLaunch();
     });
+    m_fetcher = makeCrowdFetcher(m_clock, this);
+    // Guru Discover asks the fetcher's Last.fm client for similar tracks.
     m_discover = new GuruDiscover(m_clock, this);
     installGuruDiscover();
-    m_fetcher = makeCrowdFetcher(m_clock, this);
     m_yearFetcher = new OriginalYearFetcher(this);
     m_yearFetcher->setClock(m_clock);
     m_observer = new NowPlayingObserver(this);

@@ -40,11 +40,13 @@ QCoro::Task<> playBody(QPointer<AppModel> model)
 {
     GuruDiscover *engine = model->discover();
     const QPointer<AppModel> weak = model;
+    // Not a temporary of the awaited call: a failing play must not destroy it twice.
+    const GuruDiscover::Progress progress = [weak](const QString &text) {
+        if (weak)
+            weak->showGuruProgress(text);
+    };
     try {
-        const GuruDiscover::PlayOutcome outcome = co_await engine->play([weak](const QString &text) {
-            if (weak)
-                weak->showGuruProgress(text);
-        });
+        const GuruDiscover::PlayOutcome outcome = co_await engine->play(progress);
         if (!model)
             co_return;
         const auto n = outcome.addedToLibrary.size();

@@ -1,13 +1,10 @@
 #include "modelguruhost.h"
 
 #include "appmodel.h"
-#include "applemusiccatalog.h"
 #include "catalogdiscoversource.h"
+#include "crowdfetcher.h"
 #include "gurudiscover.h"
-#include "lastfm.h"
 #include "lastfmsimilartracks.h"
-#include "secretstore.h"
-#include "serviceendpoints.h"
 
 #include <QJsonObject>
 
@@ -39,10 +36,9 @@ ModelGuruHost::~ModelGuruHost() = default;
 ModelGuruHost *ModelGuruHost::install(AppModel &model)
 {
     auto *host = new ModelGuruHost(model);
-    auto *secrets = new SecretStore(host);
-    auto *lastfm = new LastFm(ServiceEndpoints::fromEnvironment().lastfm(), secrets, model.clock(), host);
-    host->m_catalog = std::make_unique<CatalogDiscoverSource>(AppleMusicCatalog::shared());
-    host->m_similar = std::make_unique<LastFmSimilarTracks>(*lastfm);
+    // The app's one catalogue client and the crowd fetcher's Last.fm client.
+    host->m_catalog = std::make_unique<CatalogDiscoverSource>();
+    host->m_similar = std::make_unique<LastFmSimilarTracks>(model.fetcher()->lastfm());
     GuruDiscover *engine = model.discover();
     engine->setHost(host);
     engine->setCatalog(host->m_catalog.get());
@@ -52,13 +48,19 @@ ModelGuruHost *ModelGuruHost::install(AppModel &model)
 
 const QHash<QString, Track> &ModelGuruHost::tracks() const { return m_model.tracks(); }
 
-QHash<QString, GuruHost::SongIdentity> ModelGuruHost::songIdentities() const
+std::optional<GuruHost::SongIdentity> ModelGuruHost::songIdentity(const QString &persistentID) const
 {
-    QHash<QString, SongIdentity> identities;
+    const auto &records = m_model.songIDs()->records();
+    const auto record = records.constFind(persistentID);
+    return record == records.cend() ? std::nullopt : std::optional(identityOf(*record));
+}
+
+void ModelGuruHost::forEachSongIdentity(
+    const std::function<void(const QString &persistentID, const SongIdentity &identity)> &visit) const
+{
     const auto &records = m_model.songIDs()->records();
     for (auto it = records.cbegin(); it != records.cend(); ++it)
-        identities.insert(it.key(), identityOf(it.value()));
-    return identities;
+        visit(it.key(), identityOf(it.value()));
 }
 
 std::optional<Track> ModelGuruHost::nowPlaying() const { return m_model.nowPlaying(); }
@@ -73,3 +75,5 @@ QueueEngine *ModelGuruHost::engine() const { return m_model.engine(); }
 ArtworkCache *ModelGuruHost::artworkCache() const { return m_model.artworkCache(); }
 
 void ModelGuruHost::insertTrack(const Track &track) { m_model.insertTrack(track); }
+
+void ModelGuruHost::flash(const QString &text) { m_model.flash(text); }

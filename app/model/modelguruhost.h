@@ -12,7 +12,8 @@ class DiscoverCatalog;
 class SimilarTracksSource;
 
 // The app model as Guru Discover's host, with the engine's two web sources over the
-// catalogue client and a Last.fm client. Lives as a child of the model.
+// app's catalogue client and the crowd fetcher's Last.fm client. Lives as a child of the
+// model, made after the fetcher.
 class ModelGuruHost : public QObject, public GuruHost
 {
     Q_OBJECT
@@ -22,12 +23,15 @@ public:
     ~ModelGuruHost() override;
 
     [[nodiscard]] const QHash<QString, Track> &tracks() const override;
-    [[nodiscard]] QHash<QString, SongIdentity> songIdentities() const override;
+    [[nodiscard]] std::optional<SongIdentity> songIdentity(const QString &persistentID) const override;
+    void forEachSongIdentity(
+        const std::function<void(const QString &persistentID, const SongIdentity &identity)> &visit) const override;
     [[nodiscard]] std::optional<Track> nowPlaying() const override;
     [[nodiscard]] bool libraryIsLoaded() const override;
     [[nodiscard]] QueueEngine *engine() const override;
     [[nodiscard]] ArtworkCache *artworkCache() const override;
     void insertTrack(const Track &track) override;
+    void flash(const QString &text) override;
 
     // Songs Guru plays added to the library that the user has neither kept nor removed:
     // they stay known when another status replaces the outcome that offered them.

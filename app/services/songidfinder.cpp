@@ -219,11 +219,15 @@ QCoro::Task<> SongIDFinder::run(SongIDStore &store, bool search, bool authorize)
     // The phase shows a run from here on, so a second start returns at once even while
     // permission is being checked.
     setPhase({Phase::Kind::readingLibrary, 0, 0, {}});
+    // The access check may wait on the keyring; the finder can be gone by its answer.
+    const QPointer<SongIDFinder> self(this);
     bool allowed = false;
     if (authorize)
         allowed = co_await catalog().requestAuthorization();
     else
         allowed = co_await catalog().isAuthorized();
+    if (!self)
+        co_return;
     if (!allowed) {
         setPhase({Phase::Kind::failed, 0, 0, noPermissionText});
         co_return;

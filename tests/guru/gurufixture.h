@@ -87,9 +87,38 @@ public:
         co_return QStringLiteral("p.1");
     }
 
-    QCoro::Task<> addToLibrary(QString) override { co_return; }
+    // Add to Library: a failure, or the song reaching the player's library after the
+    // cloud's delay (with this persistent ID when one is given); never when no delay is set.
+    std::optional<QString> addFailure;
+    std::optional<qint64> addArrivalMs;
+    std::optional<QString> addArrivalID;
+    QStringList addedToLibrary;
+
+    QCoro::Task<> addToLibrary(QString id) override
+    {
+        if (addFailure)
+            throw AppleScriptError::unexpectedResult(*addFailure);
+        addedToLibrary.append(id);
+        if (addArrivalMs)
+            arriveInLibrary(id);
+        co_return;
+    }
 
 private:
+    QCoro::Task<> arriveInLibrary(QString id)
+    {
+        co_await m_music.clock.sleep(*addArrivalMs);
+        const CatalogCandidate song = songs.value(id);
+        MusicTrack track;
+        track.persistentID = addArrivalID.value_or(QString());
+        track.name = song.title;
+        track.artist = song.artist;
+        track.album = song.album;
+        track.duration = song.duration.value_or(180.0);
+        track.inLibrary = true;
+        m_music.standIn->withModel([&](PlayerModel &model) { model.addTrack(track); });
+    }
+
     // The playlist shows up in the player after the cloud's delay.
     QCoro::Task<> arrive(QString name, QStringList ids)
     {
@@ -154,12 +183,24 @@ public:
     ArtworkCache artwork;
 
     const QHash<QString, Track> &tracks() const override { return library; }
-    QHash<QString, GuruHost::SongIdentity> songIdentities() const override { return records; }
+    std::optional<SongIdentity> songIdentity(const QString &persistentID) const override
+    {
+        const auto record = records.constFind(persistentID);
+        return record == records.cend() ? std::nullopt : std::optional(*record);
+    }
+    void forEachSongIdentity(const std::function<void(const QString &, const SongIdentity &)> &visit) const override
+    {
+        for (auto it = records.cbegin(); it != records.cend(); ++it)
+            visit(it.key(), *it);
+    }
     std::optional<Track> nowPlaying() const override { return playing; }
     bool libraryIsLoaded() const override { return loaded; }
     QueueEngine *engine() const override { return const_cast<QueueEngine *>(&queue); }
     ArtworkCache *artworkCache() const override { return const_cast<ArtworkCache *>(&artwork); }
     void insertTrack(const Track &track) override { library.insert(track.id, track); }
+    void flash(const QString &text) override { flashes.append(text); }
+
+    QStringList flashes;
 
     void add(const Track &track) { library.insert(track.id, track); }
 };

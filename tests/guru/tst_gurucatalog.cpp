@@ -16,7 +16,7 @@ private slots:
     {
         CatalogFixture web(CatalogFixture::library(120));
         GuruBench b;
-        CatalogDiscoverSource source(*web.catalog);
+        CatalogDiscoverSource source(web.catalog.get());
         b.engine.setCatalog(&source);
         b.similar.reply.noKey = true;
         const QJsonArray tracks = CatalogFixture::library(120).value(u"tracks"_s).toArray();

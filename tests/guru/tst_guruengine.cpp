@@ -331,6 +331,25 @@ private slots:
         QCOMPARE(GuruDiscover::smallLibraryCount(false, false, 0), 0);
         QVERIFY(!GuruDiscover::smallLibraryCount(true, false, 5));
         QVERIFY(!GuruDiscover::smallLibraryCount(false, true, 5));
+
+        // Grow with Guru leaves the seeds alone when the first one already is the song.
+        GuruBench b;
+        b.engine.setSeeds({a, z});
+        b.engine.growWithGuru(a);
+        QCOMPARE(b.engine.seeds().size(), 2);
+        b.engine.growWithGuru(z);
+        QCOMPARE(b.engine.seeds().size(), 1);
+        QCOMPARE(b.engine.seeds().first().trackID, z.id);
+        b.engine.discoverFrom(DiscoverCandidate(GuruBench::song(u"55"_s, u"Zulu"_s, u"Y"_s), DiscoverSource::lastfm,
+                                                0.5, std::nullopt, u"x"_s));
+        b.engine.growWithGuru(z); // a catalogue seed has no library song
+        QCOMPARE(b.engine.seeds().first().trackID, z.id);
+
+        // Not Now holds after a restart.
+        QVERIFY(!GuruDiscover::growLibraryDismissed());
+        b.engine.setGrowLibraryDismissed(true);
+        GuruDiscover later(&b.music.clock);
+        QVERIFY(later.growLibraryDismissed());
     }
 
     void breakdownAndStrength()
