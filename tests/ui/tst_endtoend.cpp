@@ -184,20 +184,30 @@ private slots:
         // Up Next settles: the rebuild after the pill's edit has run and nothing waits.
         QTest::qWait(1500);
         QTRY_VERIFY_WITH_TIMEOUT(!engine->isBusy(), 15000);
-        const QStringList settled = ids(engine->upcoming());
         const QString playing = model.nowPlaying()->id;
-        QTRY_VERIFY_WITH_TIMEOUT(model.duration() > 5, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.duration() > 30, 5000);
         const QString next = engine->upcoming().first().id;
-        // Well before the switch point, so the engine switches to the new list under its fade.
-        model.seek(model.duration() - 12);
-        QTRY_VERIFY_WITH_TIMEOUT(model.nowPlaying() && model.nowPlaying()->id != playing, 30000);
-        // The player plays on from the list Tavorin built (at once, or after the engine's
-        // correction when the song changed past the switch point).
-        QTRY_VERIFY2_WITH_TIMEOUT(model.nowPlaying() && settled.contains(model.nowPlaying()->id),
-                                  qPrintable(QStringLiteral("now %1, expected %2 or another of %3")
-                                                 .arg(model.nowPlaying() ? model.nowPlaying()->id : QString(), next,
-                                                      settled.mid(0, 5).join(u' '))),
-                                  20000);
+        // Every song the player moves to from here on, in order.
+        QStringList played;
+        QObject scope;
+        QObject::connect(&model, &AppModel::nowPlayingValueChanged, &scope, [&] {
+            const QString id = model.nowPlaying() ? model.nowPlaying()->id : QString();
+            if (!id.isEmpty() && id != playing && (played.isEmpty() || played.last() != id))
+                played << id;
+        });
+        // 20 s before the end, ahead of the switch point 13 s before it (the player's
+        // crossfade, the switch's fade and a second to spare): the engine switches to the
+        // rebuilt Up Next under its fade, and the first song the player moves to is that
+        // list's first. (From past the switch point the old list's next song would start
+        // and the engine would then correct it, as it must.)
+        model.seek(model.duration() - 20);
+        QTRY_VERIFY_WITH_TIMEOUT(!played.isEmpty(), 30000);
+        QVERIFY2(played.first() == next, qPrintable(QStringLiteral("played %1, expected %2; the engine's log ends: %3")
+                                                       .arg(played.join(u' '), next,
+                                                            engine->log().mid(engine->log().size() - 6).join(u'\n'))));
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isBusy(), 10000);
+        QCOMPARE(model.nowPlaying()->id, next);
+        QCOMPARE(engine->current()->id, next);
         QVERIFY(model.isPlaying());
         shoot(QStringLiteral("e2e-next-song.png"));
     }
