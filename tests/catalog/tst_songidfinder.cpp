@@ -67,14 +67,14 @@ private slots:
     {
         QTemporaryDir dir;
         SongIDStore store;
-        store.setFolder([&dir] { return dir.path() + u"/Tavorin"_s; }); // missing folders are made
+        store.setFolder([&dir]() -> QString { return dir.path() + u"/Tavorin"_s; }); // missing folders are made
         SongIDRecord record;
         record.catalogID = u"123"_s;
         record.checkedAt = QDateTime(QDate(2026, 1, 1), QTime(1, 2, 3), Qt::UTC);
         store.setRecord(record, u"00000000000000A1"_s);
         QVERIFY(store.save());
         SongIDStore again;
-        again.setFolder([&dir] { return dir.path() + u"/Tavorin"_s; });
+        again.setFolder([&dir]() -> QString { return dir.path() + u"/Tavorin"_s; });
         QVERIFY(again.load());
         QCOMPARE(again.records(), store.records());
 
@@ -84,7 +84,7 @@ private slots:
         file.write(R"({"00000000000000A1":{"notFound":false,"checkedAt":"2026-01-01T01:02:03Z"},"B":{"notFound":1}})");
         file.close();
         SongIDStore damaged;
-        damaged.setFolder([&dir] { return dir.path() + u"/Tavorin"_s; });
+        damaged.setFolder([&dir]() -> QString { return dir.path() + u"/Tavorin"_s; });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"kept aside"_s));
         QVERIFY(damaged.load());
         QCOMPARE(damaged.records().keys(), QStringList{u"00000000000000A1"_s});
@@ -94,7 +94,7 @@ private slots:
 
         // A write that fails is logged and leaves the file as it was.
         SongIDStore blocked;
-        blocked.setFolder([&dir] { return dir.path() + u"/Tavorin/song-ids.json"_s; }); // a file, not a folder
+        blocked.setFolder([&dir]() -> QString { return dir.path() + u"/Tavorin/song-ids.json"_s; }); // a file, not a folder
         blocked.setRecord(record, u"X"_s);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Song IDs not saved"_s));
         QVERIFY(!blocked.save());
