@@ -6,7 +6,7 @@
 
 QUrl LastFmLink::homePage()
 {
-    return QUrl(QStringLiteral("https://www.last.fm"));
+    return LastFm::homeURL();
 }
 
 QUrl LastFmLink::songUrl(const QString &artist, const QString &title)
