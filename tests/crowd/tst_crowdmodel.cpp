@@ -86,6 +86,11 @@ private slots:
         // Three songs of one artist: ranks 0.25, 0.25, 1.0 pulled by 0.6.
         const auto inArtist = CrowdSignals::combined({input("a", "X", 1, {}), input("b", "x", 1, {}), input("c", "X", 9, {})});
         QVERIFY(std::abs(inArtist["a"] - 0.35) < 1e-12 && std::abs(inArtist["c"] - 0.8) < 1e-12);
+        // Two artists' songs interleaved: each artist's plays are ranked apart.
+        const auto apart = CrowdSignals::combined({input("a1", "A", 1, {}), input("b1", "B", 100, {}), input("a2", "a", 5, {}),
+                                                   input("b2", "B", 50, {}), input("a3", "A", 9, {}), input("b3", "b", 10, {})});
+        for (const auto &[id, value] : {std::pair{"a1", 0.2}, {"a2", 0.5}, {"a3", 0.8}, {"b1", 0.8}, {"b2", 0.5}, {"b3", 0.2}})
+            QVERIFY2(std::abs(apart.value(id) - value) < 1e-12, id);
         // Listeners alone; plays without listeners or a top: no signal.
         const auto mixed = CrowdSignals::combined({input("l", "y", {}, 100), input("p", "z", 50, {}), input("m", "w", {}, 300)});
         QCOMPARE(mixed.value("l"), 0.0);
