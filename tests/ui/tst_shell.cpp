@@ -7,6 +7,7 @@
 #include "backdropsettings.h"
 #include "capsulelooks.h"
 #include "featureusage.h"
+#include "mainviewstate.h"
 #include "menucommands.h"
 #include "removalconfirmation.h"
 #include "startcontrol.h"
@@ -23,6 +24,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 #include <cmath>
 #include <limits>
@@ -479,6 +481,37 @@ private slots:
         const qint64 ratings = FeatureUsage::shared().uses(FeatureID::starRating);
         QVERIFY(commands.trigger(QStringLiteral("rate3")));
         QCOMPARE(FeatureUsage::shared().uses(FeatureID::starRating), ratings + 1);
+    }
+
+    // The window's Undo steps the model's stack and counts a use only when something was undone.
+    void undoRedo()
+    {
+        UiModelFixture fixture(10);
+        MainViewState state;
+        state.setAppModel(fixture.model.get());
+        QUndoStack *stack = fixture.model->undoManager();
+        QVERIFY(stack);
+        const qint64 before = FeatureUsage::shared().uses(FeatureID::undo);
+        QVERIFY(!state.undo());
+        QVERIFY(!state.redo());
+        QCOMPARE(FeatureUsage::shared().uses(FeatureID::undo), before);
+
+        int value = 0;
+        struct Step : QUndoCommand
+        {
+            int &target;
+            explicit Step(int &t) : QUndoCommand(QStringLiteral("Rating")), target(t) {}
+            void redo() override { target = 5; }
+            void undo() override { target = 0; }
+        };
+        stack->push(new Step(value));
+        QCOMPARE(value, 5);
+        QVERIFY(state.undo());
+        QCOMPARE(value, 0);
+        QCOMPARE(FeatureUsage::shared().uses(FeatureID::undo), before + 1);
+        QVERIFY(state.redo());
+        QCOMPARE(value, 5);
+        QCOMPARE(FeatureUsage::shared().uses(FeatureID::undo), before + 1);
     }
 
     // ---- Year questions.

@@ -239,6 +239,15 @@ Window {
         sequence: "Ctrl+Shift+S"
         onActivated: mainState.setColumnCollapsed(!mainState.leftCollapsed)
     }
+    // A text field with focus keeps its own undo; these step the model's edits.
+    Shortcut {
+        sequence: StandardKey.Undo
+        onActivated: mainState.undo()
+    }
+    Shortcut {
+        sequence: StandardKey.Redo
+        onActivated: mainState.redo()
+    }
 
     YearQuestionDialog { appModel: window.appModel }
     LastFmKeyDialog {

@@ -7,6 +7,7 @@
 #include "windowframesaver.h"
 
 #include <QSettings>
+#include <QUndoStack>
 
 namespace {
 const QString collapsedKey = QStringLiteral("leftColumnCollapsed");
@@ -149,4 +150,23 @@ void MainViewState::rebuild()
         m_identity = statusIdentity();
         emit statusChanged();
     }
+}
+
+bool MainViewState::undo()
+{
+    QUndoStack *stack = m_model ? m_model->undoManager() : nullptr;
+    if (!stack || !stack->canUndo())
+        return false;
+    stack->undo();
+    FeatureUsage::shared().record(FeatureID::undo);
+    return true;
+}
+
+bool MainViewState::redo()
+{
+    QUndoStack *stack = m_model ? m_model->undoManager() : nullptr;
+    if (!stack || !stack->canRedo())
+        return false;
+    stack->redo();
+    return true;
 }

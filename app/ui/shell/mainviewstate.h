@@ -53,6 +53,10 @@ public:
     Q_INVOKABLE void expand();
     Q_INVOKABLE void reshuffle();
     Q_INVOKABLE void dismissStatus();
+    // The window's Undo and Redo: they step the model's undo stack; an undo that happened
+    // counts one use. False when there was nothing to step.
+    Q_INVOKABLE bool undo();
+    Q_INVOKABLE bool redo();
 
 signals:
     void leftCollapsedChanged();
