@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -74,9 +75,22 @@ LastFm::LastFm(QUrl endpoint, SecretStore *secrets, Clock *clock, QObject *paren
 
 QCoro::Task<std::optional<QJsonObject>> LastFm::call(QString method, QList<QPair<QString, QString>> params)
 {
+    // The client can go while a request waits (the app model torn down mid-batch); past each
+    // wait nothing of it is touched then.
+    const QPointer<LastFm> self(this);
+    const auto gone = [] {
+        WebReply reply;
+        reply.error = WebReply::ErrorKind::cancelled;
+        reply.errorText = WebReply::describe(WebReply::ErrorKind::cancelled);
+        return WebError(reply);
+    };
     for (int repeat = 0;; ++repeat) {
-        if (!m_key)
-            m_key = co_await storedKey();
+        if (!m_key) {
+            std::optional<QString> key = co_await storedKey();
+            if (!self)
+                throw gone();
+            m_key = std::move(key);
+        }
         if (!m_key || m_key->isEmpty()) {
             m_key.reset();
             throw LastFmError::noKey();
@@ -84,12 +98,17 @@ QCoro::Task<std::optional<QJsonObject>> LastFm::call(QString method, QList<QPair
         // The wait is worked out once, from the last request sent before this call began.
         if (m_lastCall) {
             const qint64 wait = spacingMs - (m_clock->monotonicMs() - *m_lastCall);
-            if (wait > 0)
+            if (wait > 0) {
                 co_await m_clock->sleep(wait);
+                if (!self)
+                    throw gone();
+            }
         }
         m_lastCall = m_clock->monotonicMs();
 
         const WebReply reply = co_await m_web.get(WebClient::withQuery(m_endpoint, requestItems(method, *m_key, params)));
+        if (!self)
+            throw gone();
         if (!reply.hasAnswer())
             throw WebError(reply);
         // The status is not looked at: Last.fm words its errors in the body.
@@ -110,6 +129,8 @@ QCoro::Task<std::optional<QJsonObject>> LastFm::call(QString method, QList<QPair
         if (code != 29 || repeat >= rateLimitRepeats)
             throw LastFmError::api(code, message);
         co_await m_clock->sleep(rateLimitPauseMs);
+        if (!self)
+            throw gone();
     }
 }
 

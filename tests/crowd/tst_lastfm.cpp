@@ -78,6 +78,15 @@ private slots:
         QVERIFY(run(f->lastfm->trackInfo(f->song(0).artist, f->song(0).name)));
     }
 
+    void aClientThatGoesWhileReadingItsKeyEndsTheCallCancelled()
+    {
+        f->lastfm->forgetKey(); // the next call waits on the keyring
+        QCoro::Task<std::optional<LastFm::TrackNumbers>> task = f->lastfm->trackInfo(f->song(0).artist, f->song(0).name);
+        f->lastfm.reset();
+        QCOMPARE(failure(std::move(task)), WebReply::describe(WebReply::ErrorKind::cancelled));
+        QVERIFY(f->lastfmModule->requests().isEmpty());
+    }
+
     void aCachedKeyStaysUntilForgotten()
     {
         run(f->lastfm->trackInfo(f->song(0).artist, f->song(0).name));
