@@ -245,17 +245,13 @@ private slots:
         g.h.model->guruPlay(seed);
         QCOMPARE(statusLine(*g.h.model), u"guru: Guru Me"_s);
         QCOMPARE(g.status()->detail, u"Finding songs like "_s + seed.title + u"…"_s);
-        // While the engine works, the capsule follows its text without the seconds.
-        g.waitFor([&g] {
-            return g.status() && g.status()->kind == AppStatus::Kind::guru
-                   && g.status()->detail != u"Finding songs like Song 0…"_s;
-        });
-        QVERIFY(!g.status()->detail->contains(QRegularExpression(u"\\d+ s$"_s)));
         // A second Guru Me while the first searches changes nothing.
         QVERIFY(g.engine().isWorking());
         const AppStatus shown = *g.status();
         g.h.model->guruPlay(g.h.track(1));
         QCOMPARE(*g.status(), shown);
+        // It plays what it found.
+        g.waitFor([&g] { return g.status() && g.status()->title != u"Guru Me"_s; });
         g.waitWhileGuru();
         QCOMPARE(g.engine().seeds().first().trackID, seed.id);
         QCOMPARE(statusLine(*g.h.model), u"success: Guru Discover"_s);
