@@ -440,7 +440,12 @@ void CrowdStore::setScores(const std::vector<const QString *> &ids, const std::v
                 continue;
             changed = true;
         }
-        m_scores.emplace(*ids[i], *score); // inserts, or replaces the old score
+        // Replaced through find(), which takes no copy of the ID as emplace() does.
+        const auto known = m_scores.find(*ids[i]);
+        if (known != m_scores.end())
+            *known = *score;
+        else
+            m_scores.insert(*ids[i], *score);
     }
     if (m_scores.size() != count) {
         // Some songs lost their score: the map is made again from the fit.
