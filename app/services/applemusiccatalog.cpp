@@ -240,11 +240,10 @@ QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::search(QString term, int limi
 QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::songs(QStringList ids, QStringList *failures)
 {
     QList<CatalogSong> result;
-    for (qsizetype start = 0; start < ids.size(); start += batchSize) {
-        const QStringList batch = ids.mid(start, batchSize);
-        QList<CatalogSong> songs = co_await fetchSongs(batch, failures);
-        result.append(songs);
-    }
+    // The batch goes straight into the call: GCC 12 at -O3 miscompiled this loop when the
+    // batch was a named local held across the wait (a crash copying the list).
+    for (qsizetype start = 0; start < ids.size(); start += batchSize)
+        result.append(co_await fetchSongs(ids.mid(start, batchSize), failures));
     co_return result;
 }
 
