@@ -241,11 +241,11 @@ Window {
     }
     // A text field with focus keeps its own undo; these step the model's edits.
     Shortcut {
-        sequence: StandardKey.Undo
+        sequences: [StandardKey.Undo]
         onActivated: mainState.undo()
     }
     Shortcut {
-        sequence: StandardKey.Redo
+        sequences: [StandardKey.Redo]
         onActivated: mainState.redo()
     }
 
