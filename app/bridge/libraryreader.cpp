@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace LibraryReader {
 namespace {
@@ -57,21 +58,25 @@ QString wholeLibraryScript(const QString &columns)
         + columns + QLatin1Char('}');
 }
 
-// The reply as a list of columns.
-QList<QList<AppleEventDescriptor>> columnsOf(const AppleEventDescriptor &reply)
+using Column = AppleEventDescriptor::ItemReader;
+
+// The reply's columns, each read one value at a time. A library reply is decoded row by
+// row straight into its records: the values of a whole library as descriptors would be
+// more than the records themselves, on top of the reply's bytes.
+std::vector<Column> columnsOf(const AppleEventDescriptor &reply)
 {
-    QList<QList<AppleEventDescriptor>> columns;
-    const QList<AppleEventDescriptor> items = listItems(reply);
-    columns.reserve(items.size());
-    for (const AppleEventDescriptor &item : items)
-        columns.append(listItems(item));
+    std::vector<Column> columns;
+    Column items(reply);
+    columns.reserve(std::size_t(items.size()));
+    while (!items.atEnd())
+        columns.emplace_back(items.next());
     return columns;
 }
 
-bool allSameLength(const QList<QList<AppleEventDescriptor>> &columns)
+bool allSameLength(const std::vector<Column> &columns)
 {
-    return std::all_of(columns.begin(), columns.end(), [&](const auto &column) {
-        return column.size() == columns.first().size();
+    return std::all_of(columns.begin(), columns.end(), [&](const Column &column) {
+        return column.size() == columns.front().size();
     });
 }
 
@@ -149,8 +154,8 @@ QString librarySource()
 
 QList<Track> tracksFromReply(const AppleEventDescriptor &reply)
 {
-    const QList<QList<AppleEventDescriptor>> columns = columnsOf(reply);
-    if (columns.size() != expectedColumns)
+    std::vector<Column> columns = columnsOf(reply);
+    if (qsizetype(columns.size()) != expectedColumns)
         throw AppleScriptError::unexpectedResult(QString::number(columns.size())
                                                  + QStringLiteral(" columns, expected ")
                                                  + QString::number(expectedColumns));
@@ -158,16 +163,28 @@ QList<Track> tracksFromReply(const AppleEventDescriptor &reply)
         throw AppleScriptError::unexpectedResult(
             QStringLiteral("columns differ in length (library changed during read?)"));
 
-    const qsizetype n = columns.first().size();
+    constexpr std::size_t kindColumn = 16; // "media kind": rows of other kinds are passed over
+    const qsizetype n = columns.front().size();
     QList<Track> tracks;
     tracks.reserve(n);
     SharedTexts shared(n / 4);
+    std::array<AppleEventDescriptor, trackColumns.size()> cells;
     for (qsizetype row = 0; row < n; ++row) {
-        const auto at = [&](int position) -> const AppleEventDescriptor & {
-            return columns[position - 1][row];
-        };
-        if (at(17).enumCodeValue() != songKind)
+        cells[kindColumn] = columns[kindColumn].next();
+        const bool isSong = cells[kindColumn].enumCodeValue() == songKind;
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            if (column == kindColumn)
+                continue;
+            if (isSong)
+                cells[column] = columns[column].next();
+            else
+                columns[column].skip();
+        }
+        if (!isSong)
             continue;
+        const auto at = [&](int position) -> const AppleEventDescriptor & {
+            return cells[std::size_t(position - 1)];
+        };
         tracks.append(Track::make(
             stringOrEmpty(at(1)), stringOrEmpty(at(2)), shared(stringOrEmpty(at(3))), shared(stringOrEmpty(at(4))),
             shared(stringOrEmpty(at(5))), shared(stringOrEmpty(at(6))), integerOrZero(at(7)), integerOrZero(at(8)),
@@ -182,17 +199,18 @@ QList<Track> tracksFromReply(const AppleEventDescriptor &reply)
 
 QHash<QString, LiveState> liveStatesFromReply(const AppleEventDescriptor &reply)
 {
-    const QList<QList<AppleEventDescriptor>> columns = columnsOf(reply);
-    if (columns.size() != qsizetype(liveStateColumns.size()) || !allSameLength(columns))
+    std::vector<Column> columns = columnsOf(reply);
+    if (columns.size() != liveStateColumns.size() || !allSameLength(columns))
         throw AppleScriptError::unexpectedResult(QStringLiteral("live state columns don't line up"));
 
     QHash<QString, LiveState> states;
-    const qsizetype n = columns.first().size();
+    const qsizetype n = columns.front().size();
     states.reserve(n);
+    std::array<AppleEventDescriptor, liveStateColumns.size()> cells;
     for (qsizetype row = 0; row < n; ++row) {
-        states.insert(stringOrEmpty(columns[0][row]),
-                      liveState(columns[1][row], columns[2][row], columns[3][row],
-                                columns[4][row], columns[5][row]));
+        for (std::size_t column = 0; column < cells.size(); ++column)
+            cells[column] = columns[column].next();
+        states.insert(stringOrEmpty(cells[0]), liveState(cells[1], cells[2], cells[3], cells[4], cells[5]));
     }
     return states;
 }

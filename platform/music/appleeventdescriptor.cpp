@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 
 namespace {
@@ -18,6 +19,17 @@ const QList<AppleEventDescriptor> &emptyItems()
 // damaged or hostile bytes cannot exhaust the stack).
 constexpr int maxDepth = 1000;
 }
+
+struct AppleEventDescriptor::Encoded
+{
+    QByteArray bytes;      // the whole serial form the list was read from
+    qsizetype begin = 0;   // where its first item starts in `bytes`
+    qsizetype end = 0;     // where its last item ends
+    qsizetype count = 0;
+    int depth = 0;         // of its items
+    mutable std::once_flag decoded;
+    mutable QList<AppleEventDescriptor> items; // all of them, once items() is asked for
+};
 
 AppleEventDescriptor::AppleEventDescriptor()
     : m_type(typeNull)
@@ -117,11 +129,27 @@ const QString &AppleEventDescriptor::text() const
 
 const QList<AppleEventDescriptor> &AppleEventDescriptor::items() const
 {
-    const Items *items = std::get_if<Items>(&m_payload);
-    return items && *items ? **items : emptyItems();
+    if (const Items *items = std::get_if<Items>(&m_payload))
+        return *items ? **items : emptyItems();
+    if (const EncodedItems *encoded = std::get_if<EncodedItems>(&m_payload)) {
+        const Encoded &list = **encoded;
+        std::call_once(list.decoded, [&] {
+            ItemReader reader(*this);
+            list.items.reserve(list.count);
+            while (!reader.atEnd())
+                list.items.append(reader.next());
+        });
+        return list.items;
+    }
+    return emptyItems();
 }
 
-qsizetype AppleEventDescriptor::numberOfItems() const { return items().size(); }
+qsizetype AppleEventDescriptor::numberOfItems() const
+{
+    if (const EncodedItems *encoded = std::get_if<EncodedItems>(&m_payload))
+        return (*encoded)->count;
+    return items().size();
+}
 
 std::optional<AppleEventDescriptor> AppleEventDescriptor::descriptorAtIndex(qsizetype index) const
 {
@@ -250,6 +278,7 @@ struct Reader
 {
     const char *at;
     const char *end;
+    const QByteArray *source; // what `at` points into
 
     template<class T>
     bool get(T &value)
@@ -271,7 +300,54 @@ struct Reader
         length = qsizetype(n);
         return true;
     }
+    bool pass(qsizetype bytes)
+    {
+        if (end - at < bytes)
+            return false;
+        at += bytes;
+        return true;
+    }
 };
+
+// Checks one serialised descriptor and moves past it, decoding nothing: the same bytes
+// that read() accepts.
+bool skipItem(Reader &in, int depth)
+{
+    using D = AppleEventDescriptor;
+    quint32 type = 0;
+    if (depth > maxDepth || !in.get(type))
+        return false;
+    qsizetype length = 0;
+    switch (type) {
+    case D::typeNull:
+        return true;
+    case D::typeText:
+        return in.getLength(2, length) && in.pass(length * 2);
+    case D::typeInteger:
+    case D::typeEnumerated:
+    case D::typeType:
+        return in.pass(4);
+    case D::typeReal:
+    case D::typeDate:
+        return in.pass(8);
+    case D::typeBoolean: {
+        quint8 value = 0;
+        return in.get(value) && value <= 1;
+    }
+    case D::typeData:
+        return in.getLength(1, length) && in.pass(length);
+    case D::typeList:
+        if (!in.getLength(4, length))
+            return false;
+        for (qsizetype i = 0; i < length; ++i) {
+            if (!skipItem(in, depth + 1))
+                return false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 void AppleEventDescriptor::write(QByteArray &out) const
@@ -378,19 +454,21 @@ std::optional<AppleEventDescriptor> AppleEventDescriptor::read(void *readerPoint
         return d;
     }
     case typeList: {
-        // Every item takes at least its four-byte type code.
-        qsizetype count = 0;
-        if (!in.getLength(4, count))
+        // Every item takes at least its four-byte type code. The items stay bytes until
+        // they are read; they are only checked here.
+        auto list = std::make_shared<Encoded>();
+        if (!in.getLength(4, list->count))
             return std::nullopt;
-        QList<AppleEventDescriptor> all;
-        all.reserve(count);
-        for (qsizetype i = 0; i < count; ++i) {
-            auto item = read(readerPointer, depth + 1);
-            if (!item)
+        const char *first = in.at;
+        for (qsizetype i = 0; i < list->count; ++i) {
+            if (!skipItem(in, depth + 1))
                 return std::nullopt;
-            all.append(std::move(*item));
         }
-        d.m_payload = std::make_shared<const QList<AppleEventDescriptor>>(std::move(all));
+        list->bytes = *in.source;
+        list->begin = first - in.source->constData();
+        list->end = in.at - in.source->constData();
+        list->depth = depth + 1;
+        d.m_payload = EncodedItems(std::move(list));
         return d;
     }
     default:
@@ -440,11 +518,52 @@ std::optional<AppleEventDescriptor> AppleEventDescriptor::deserialize(const QByt
 {
     if (bytes.isEmpty() || quint8(bytes.at(0)) != serialVersion)
         return std::nullopt;
-    Reader in{bytes.constData() + 1, bytes.constData() + bytes.size()};
+    Reader in{bytes.constData() + 1, bytes.constData() + bytes.size(), &bytes};
     auto result = read(&in, 0);
     if (!result || in.at != in.end)
         return std::nullopt;
     return result;
+}
+
+AppleEventDescriptor::ItemReader::ItemReader(AppleEventDescriptor list)
+    : m_list(std::move(list))
+{
+    if (const EncodedItems *encoded = std::get_if<EncodedItems>(&m_list.m_payload)) {
+        m_at = (*encoded)->bytes.constData() + (*encoded)->begin;
+        m_size = (*encoded)->count;
+    } else {
+        m_size = m_list.items().size();
+    }
+}
+
+AppleEventDescriptor AppleEventDescriptor::ItemReader::next()
+{
+    if (atEnd())
+        return {};
+    const EncodedItems *encoded = std::get_if<EncodedItems>(&m_list.m_payload);
+    if (!encoded)
+        return m_list.items().at(m_next++);
+    const Encoded &list = **encoded;
+    Reader in{m_at, list.bytes.constData() + list.end, &list.bytes};
+    std::optional<AppleEventDescriptor> item = read(&in, list.depth);
+    Q_ASSERT(item); // deserialize() checked these bytes
+    m_at = in.at;
+    ++m_next;
+    return item ? std::move(*item) : AppleEventDescriptor();
+}
+
+void AppleEventDescriptor::ItemReader::skip()
+{
+    if (atEnd())
+        return;
+    if (const EncodedItems *encoded = std::get_if<EncodedItems>(&m_list.m_payload)) {
+        const Encoded &list = **encoded;
+        Reader in{m_at, list.bytes.constData() + list.end, &list.bytes};
+        [[maybe_unused]] const bool checked = skipItem(in, list.depth);
+        Q_ASSERT(checked);
+        m_at = in.at;
+    }
+    ++m_next;
 }
 
 bool operator==(const AppleEventDescriptor &a, const AppleEventDescriptor &b)

@@ -66,8 +66,16 @@ public:
     bool isNull() const { return m_type == typeNull; }
     const QList<AppleEventDescriptor> &items() const;
 
+    // A list's items in order, one at a time; anything but a list has none. A list read
+    // from the serial form is decoded only as far as it is read, so a caller that keeps
+    // just what it needs of each item (a column of a library read: 100,000 values) never
+    // holds the whole list as descriptors.
+    class ItemReader;
+
     // Compact binary form, used to carry a reply across the session bus. Its first byte
-    // is the version of the form; bytes of another version are not read.
+    // is the version of the form; bytes of another version are not read. deserialize()
+    // checks all the bytes but decodes a list's items only when they are read: the lists
+    // it returns share `bytes` instead of holding a descriptor per item.
     static constexpr quint8 serialVersion = 2;
     QByteArray serialize() const;
     static std::optional<AppleEventDescriptor> deserialize(const QByteArray &bytes);
@@ -81,6 +89,8 @@ public:
 private:
     // Kept small: a column read of a large library holds millions of these.
     using Items = std::shared_ptr<const QList<AppleEventDescriptor>>;
+    struct Encoded; // a list still in serial form
+    using EncodedItems = std::shared_ptr<const Encoded>;
     const QString &text() const;
     double real() const { return std::bit_cast<double>(m_integer); }
     void write(QByteArray &out) const;
@@ -90,7 +100,26 @@ private:
     quint32 m_type;
     quint32 m_code = 0; // enum or type code
     qint64 m_integer = 0; // integer, boolean, date (ms since epoch), the bits of a real
-    std::variant<std::monostate, QString, QByteArray, Items> m_payload; // text, data, list items
+    // text, data, list items (as descriptors or as bytes)
+    std::variant<std::monostate, QString, QByteArray, Items, EncodedItems> m_payload;
+};
+
+class AppleEventDescriptor::ItemReader
+{
+public:
+    explicit ItemReader(AppleEventDescriptor list);
+    [[nodiscard]] qsizetype size() const { return m_size; }
+    [[nodiscard]] bool atEnd() const { return m_next >= m_size; }
+    // The next item; the null descriptor once at the end.
+    AppleEventDescriptor next();
+    // Passes over the next item without decoding it.
+    void skip();
+
+private:
+    AppleEventDescriptor m_list; // keeps the items or their bytes
+    const char *m_at = nullptr;  // the next item's bytes, for a list in serial form
+    qsizetype m_size = 0;
+    qsizetype m_next = 0;
 };
 
 QDebug operator<<(QDebug debug, const AppleEventDescriptor &descriptor);

@@ -72,6 +72,16 @@ QString unexpectedDetail(const std::function<void()> &convert)
     return QStringLiteral("no unexpectedResult");
 }
 
+// A plain song, a video, then the rich song.
+void addSongsAroundVideo(StandInFixture &f)
+{
+        f.addSong(StandInFixture::song(secondID, QStringLiteral("Second")));
+        MusicTrack video = StandInFixture::song(videoID, QStringLiteral("A video"));
+        video.mediaKind = fourCharCodeOf("kVdM");
+        f.addSong(video);
+        f.addSong(richSong());
+}
+
 } // namespace
 
 using Mutation = std::function<void(MusicTrack &)>;
@@ -150,11 +160,7 @@ private slots:
     void onlySongsAreTracks()
     {
         StandInFixture f;
-        f.addSong(StandInFixture::song(secondID, QStringLiteral("Second")));
-        MusicTrack video = StandInFixture::song(videoID, QStringLiteral("A video"));
-        video.mediaKind = fourCharCodeOf("kVdM");
-        f.addSong(video);
-        f.addSong(richSong());
+        addSongsAroundVideo(f);
 
         const QList<Track> tracks = awaitTask(LibraryReader::tracks());
         QCOMPARE(tracks.size(), 2);
@@ -168,6 +174,32 @@ private slots:
         QCOMPARE(states.value(firstID),
                  (LiveState{80, false, true, false,
                             QStringLiteral("Great \"live\" take [tags: +Pop; ~Rock;]")}));
+    }
+
+    // Over the session bus the reply comes as bytes, decoded row by row as it is read:
+    // every column, skipped rows and missing values read as from the reply itself.
+    void readsTheSerialFormAsTheReply()
+    {
+        StandInFixture f;
+        addSongsAroundVideo(f);
+        MusicTrack bare = StandInFixture::song(QStringLiteral("00000000000000BB"), QString());
+        bare.cloudStatus = 0;
+        bare.year = 0;
+        bare.playedDate = {};
+        bare.skippedDate = {};
+        bare.comment.clear();
+        f.addSong(bare);
+
+        const QList<Track> tracks = awaitTask(LibraryReader::tracks());
+        const QHash<QString, LiveState> states = awaitTask(LibraryReader::liveStates());
+        QCOMPARE(tracks.size(), 3);
+        f.recorder->setReplyFilter([](const QString &, ScriptResult result) -> ScriptResult {
+            if (!result)
+                return result;
+            return *AppleEventDescriptor::deserialize(result->serialize());
+        });
+        QCOMPARE(awaitTask(LibraryReader::tracks()), tracks);
+        QCOMPARE(awaitTask(LibraryReader::liveStates()), states);
     }
 
     void emptyLibrary()
@@ -231,13 +263,15 @@ private slots:
         QFETCH(D, reply);
         QFETCH(int, read);
         QFETCH(QString, description);
-        QCOMPARE(unexpectedDetail([&] {
-                     if (read == 0)
-                         (void)LibraryReader::tracksFromReply(reply);
-                     else
-                         (void)LibraryReader::liveStatesFromReply(reply);
-                 }),
-                 description);
+        for (const D &form : {reply, *D::deserialize(reply.serialize())}) {
+            QCOMPARE(unexpectedDetail([&] {
+                         if (read == 0)
+                             (void)LibraryReader::tracksFromReply(form);
+                         else
+                             (void)LibraryReader::liveStatesFromReply(form);
+                     }),
+                     description);
+        }
     }
 
     void missingValuesNeverFail()

@@ -44,6 +44,13 @@ private slots:
         const auto back = AppleEventDescriptor::deserialize(value.serialize());
         QVERIFY(back);
         QCOMPARE(*back, value);
+        // Read one at a time, the items decoded from bytes are the list's own.
+        AppleEventDescriptor::ItemReader fromBytes(*back);
+        AppleEventDescriptor::ItemReader fromValue(value);
+        QCOMPARE(fromBytes.size(), value.numberOfItems());
+        while (!fromValue.atEnd())
+            QCOMPARE(fromBytes.next(), fromValue.next());
+        QVERIFY(fromBytes.atEnd());
     }
 
     void accessors()
