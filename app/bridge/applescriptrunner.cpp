@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(appleScriptLog, "com.velstrad.Tavorin.AppleScript")
 
 namespace {
@@ -101,6 +103,23 @@ bool booleanOrFalse(const AppleEventDescriptor &d)
 QString fourCharString(const AppleEventDescriptor &d)
 {
     return AppleEventDescriptor::fourCharString(d.enumCodeValue());
+}
+
+ReplyColumns replyColumns(const AppleEventDescriptor &reply)
+{
+    ReplyColumns columns;
+    AppleEventDescriptor::ItemReader items(reply);
+    columns.reserve(std::size_t(items.size()));
+    while (!items.atEnd())
+        columns.emplace_back(items.next());
+    return columns;
+}
+
+bool sameLength(const ReplyColumns &columns)
+{
+    return std::all_of(columns.begin(), columns.end(), [&](const auto &column) {
+        return column.size() == columns.front().size();
+    });
 }
 
 AppleScriptRunner::AppleScriptRunner()

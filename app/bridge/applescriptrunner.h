@@ -25,6 +25,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(appleScriptLog) // "com.velstrad.Tavorin.AppleScript"
 
@@ -70,6 +71,13 @@ private:
 [[nodiscard]] bool booleanOrFalse(const AppleEventDescriptor &d);
 // The text form of the enumeration code, with no missing-value test.
 [[nodiscard]] QString fourCharString(const AppleEventDescriptor &d);
+
+// A reply by columns (one list per property, all in the same row order), each column read
+// one value at a time: a whole-library reply is decoded row by row into its records,
+// never as a table of values on top of the reply's bytes.
+using ReplyColumns = std::vector<AppleEventDescriptor::ItemReader>;
+[[nodiscard]] ReplyColumns replyColumns(const AppleEventDescriptor &reply);
+[[nodiscard]] bool sameLength(const ReplyColumns &columns);
 
 // Runs player scripts, one at a time in submission order, on one worker thread.
 //

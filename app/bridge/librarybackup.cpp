@@ -107,21 +107,19 @@ QStringList LibraryBackup::prune(qsizetype keep)
 
 QList<LibraryBackup::Entry> LibraryBackup::entriesFromReply(const AppleEventDescriptor &reply)
 {
-    QList<QList<AppleEventDescriptor>> columns;
-    for (const AppleEventDescriptor &item : listItems(reply))
-        columns.append(listItems(item));
-    const bool lineUp = columns.size() == columnCount
-        && std::all_of(columns.begin(), columns.end(),
-                       [&](const auto &column) { return column.size() == columns.first().size(); });
-    if (!lineUp)
+    ReplyColumns columns = replyColumns(reply);
+    if (qsizetype(columns.size()) != columnCount || !sameLength(columns))
         throw AppleScriptError::unexpectedResult(QStringLiteral("backup columns don't line up"));
 
     QList<Entry> entries;
-    const qsizetype n = columns.first().size();
+    const qsizetype n = columns.front().size();
     entries.reserve(n);
+    std::vector<AppleEventDescriptor> cells(columns.size());
     for (qsizetype row = 0; row < n; ++row) {
+        for (std::size_t column = 0; column < cells.size(); ++column)
+            cells[column] = columns[column].next();
         const auto at = [&](int position) -> const AppleEventDescriptor & {
-            return columns[position - 1][row];
+            return cells[std::size_t(position - 1)];
         };
         entries.append(Entry{
             stringOrEmpty(at(1)), stringOrEmpty(at(2)), stringOrEmpty(at(3)), integerOrZero(at(4)),

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 namespace LibraryReader {
 namespace {
@@ -56,28 +55,6 @@ QString wholeLibraryScript(const QString &columns)
     return QStringLiteral("tell application \"Music\" to tell library playlist 1 of source 1 "
                           "to return {")
         + columns + QLatin1Char('}');
-}
-
-using Column = AppleEventDescriptor::ItemReader;
-
-// The reply's columns, each read one value at a time. A library reply is decoded row by
-// row straight into its records: the values of a whole library as descriptors would be
-// more than the records themselves, on top of the reply's bytes.
-std::vector<Column> columnsOf(const AppleEventDescriptor &reply)
-{
-    std::vector<Column> columns;
-    Column items(reply);
-    columns.reserve(std::size_t(items.size()));
-    while (!items.atEnd())
-        columns.emplace_back(items.next());
-    return columns;
-}
-
-bool allSameLength(const std::vector<Column> &columns)
-{
-    return std::all_of(columns.begin(), columns.end(), [&](const Column &column) {
-        return column.size() == columns.front().size();
-    });
 }
 
 std::optional<QDateTime> later(std::optional<QDateTime> a, std::optional<QDateTime> b)
@@ -154,12 +131,12 @@ QString librarySource()
 
 QList<Track> tracksFromReply(const AppleEventDescriptor &reply)
 {
-    std::vector<Column> columns = columnsOf(reply);
+    ReplyColumns columns = replyColumns(reply);
     if (qsizetype(columns.size()) != expectedColumns)
         throw AppleScriptError::unexpectedResult(QString::number(columns.size())
                                                  + QStringLiteral(" columns, expected ")
                                                  + QString::number(expectedColumns));
-    if (!allSameLength(columns))
+    if (!sameLength(columns))
         throw AppleScriptError::unexpectedResult(
             QStringLiteral("columns differ in length (library changed during read?)"));
 
@@ -199,8 +176,8 @@ QList<Track> tracksFromReply(const AppleEventDescriptor &reply)
 
 QHash<QString, LiveState> liveStatesFromReply(const AppleEventDescriptor &reply)
 {
-    std::vector<Column> columns = columnsOf(reply);
-    if (columns.size() != liveStateColumns.size() || !allSameLength(columns))
+    ReplyColumns columns = replyColumns(reply);
+    if (columns.size() != liveStateColumns.size() || !sameLength(columns))
         throw AppleScriptError::unexpectedResult(QStringLiteral("live state columns don't line up"));
 
     QHash<QString, LiveState> states;
