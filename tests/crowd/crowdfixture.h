@@ -14,6 +14,7 @@
 #include "weblibrary.h"
 #include "webstandin.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -56,7 +57,8 @@ struct CrowdFixture
 
     CrowdFixture()
     {
-        qputenv(SecretStore::suffixVariable, "-crowdtests");
+        // Test programs run side by side on one keyring: each keeps its key under its own name.
+        qputenv(SecretStore::suffixVariable, QByteArray("-crowdtests-") + QByteArray::number(QCoreApplication::applicationPid()));
         standIn->addModule(lastfmModule);
         standIn->addModule(itunesModule);
         standIn->addModule(artworkModule);
