@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "featureusage.h"
 #include "lastfm.h"
+#include "optoutsetting.h"
 #include "palettesections.h"
 
 #include <QPointer>
@@ -221,10 +222,7 @@ void AppModel::applyCrowdStars(const QString &songID)
 void AppModel::addRatingProposals(const QStringList &songIDs, bool force)
 {
     if (!force) {
-        const QVariant shows = userDefaults().value(u"crowdShowsRatingTable"_s);
-        if (shows.typeId() == QMetaType::Bool && !shows.toBool())
-            return;
-        if (shows.isValid() && shows.toString() == u"false"_s) // a Boolean read back from the settings file
+        if (isTurnedOff(userDefaults().value(u"crowdShowsRatingTable"_s)))
             return;
     }
     QList<RatingProposal> added;

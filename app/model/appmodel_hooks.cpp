@@ -3,6 +3,7 @@
 #include "applecatalog.h"
 #include "artworkcache.h"
 #include "lastfm.h"
+#include "optoutsetting.h"
 #include "textrules.h"
 
 #include <QSettings>
@@ -17,15 +18,6 @@ namespace {
 QSettings userDefaults() { return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")); }
 
 const QString songIDsAtLaunchKey = QStringLiteral("songIDsAtLaunch");
-
-// An opt-out default is on unless it holds false. The settings file hands a stored
-// Boolean back as its text, so that counts as well.
-bool isTurnedOff(const QVariant &stored)
-{
-    if (stored.typeId() == QMetaType::Bool)
-        return !stored.toBool();
-    return stored.typeId() == QMetaType::QString && stored.toString() == u"false";
-}
 
 constexpr double copyLengthTolerance = 2.0; // seconds
 constexpr int noYear = 9999;                // a version without a year sorts last

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "featureusage.h"
+#include "optoutsetting.h"
 #include "releasemarker.h"
 
 #include <QPointer>
@@ -52,11 +53,7 @@ QString capitalised(QString text)
 
 bool AppModel::yearsAutoSave()
 {
-    const QVariant stored = QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).value(QStringLiteral("yearsAutoSave"));
-    // The settings file hands a stored Boolean back as its text.
-    if (stored.typeId() == QMetaType::Bool)
-        return stored.toBool();
-    return !(stored.typeId() == QMetaType::QString && stored.toString() == u"false");
+    return !isTurnedOff(QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).value(QStringLiteral("yearsAutoSave")));
 }
 
 void AppModel::setYearClient(MusicBrainz *client)
