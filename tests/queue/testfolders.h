@@ -6,6 +6,7 @@
 // replaced is put back when it goes.
 
 #include "queuesession.h"
+#include "serviceendpoints.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -21,8 +22,8 @@ public:
     {
         // Web clients made without a stand-in of their own reach a closed loopback port,
         // never the real services.
-        if (!qEnvironmentVariableIsSet(webBase))
-            m_ownWebBase = qputenv(webBase, "http://127.0.0.1:9/");
+        if (!qEnvironmentVariableIsSet(ServiceEndpoints::standInVariable))
+            m_ownWebBase = qputenv(ServiceEndpoints::standInVariable, "http://127.0.0.1:9/");
         QStandardPaths::setTestModeEnabled(true);
         qputenv("HOME", QFile::encodeName(home()));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder());
@@ -33,7 +34,7 @@ public:
     {
         QueueSession::setFolder({});
         if (m_ownWebBase)
-            qunsetenv(webBase);
+            qunsetenv(ServiceEndpoints::standInVariable);
         if (m_oldHome.isNull())
             qunsetenv("HOME");
         else
@@ -49,7 +50,6 @@ public:
     [[nodiscard]] QString dataFolder() const { return path() + QStringLiteral("/Tavorin"); }
 
 private:
-    static constexpr const char *webBase = "TAVORIN_WEB_BASE";
     QTemporaryDir m_folder;
     bool m_ownWebBase = false;
     QByteArray m_oldHome;
