@@ -17,28 +17,14 @@ QList<Track> ModelVibeHost::upcoming() const { return m_model.engine()->upcoming
 QList<TagDefinition> ModelVibeHost::vibeDefinitions() const { return m_model.vibeDefinitions(); }
 QSet<NameKey> ModelVibeHost::vibeKeys(const QString &id) const { return m_model.vibeKeys(id); }
 
-namespace {
-
-// A crowd store with typed records and artist facts gives both; one that keeps its records
-// in their stored form gives what they hold.
-template<class Store>
-VibeCrowdFacts factsFrom(const Store &crowd, const Track &track)
+VibeCrowdFacts ModelVibeHost::crowdFacts(const Track &track) const
 {
+    const CrowdStore &crowd = *m_model.crowd();
     const auto record = crowd.records().constFind(track.id);
-    const bool hasRecord = record != crowd.records().constEnd();
-    if constexpr (requires { crowd.artists(); }) {
-        const auto artist = crowd.artists().constFind(track.artist.toLower());
-        return VibeCrowdFacts::from(hasRecord ? &*record : nullptr,
-                                    artist != crowd.artists().constEnd() ? &*artist : nullptr);
-    } else {
-        const std::optional<CrowdRecord> read = hasRecord ? CrowdRecord::fromJson(*record) : std::nullopt;
-        return VibeCrowdFacts::from(read ? &*read : nullptr, nullptr);
-    }
+    const auto artist = crowd.artists().constFind(track.artist.toLower());
+    return VibeCrowdFacts::from(record != crowd.records().constEnd() ? &*record : nullptr,
+                                artist != crowd.artists().constEnd() ? &*artist : nullptr);
 }
-
-} // namespace
-
-VibeCrowdFacts ModelVibeHost::crowdFacts(const Track &track) const { return factsFrom(*m_model.crowd(), track); }
 
 void ModelVibeHost::log(const QString &line) { m_model.engine()->log(line); }
 void ModelVibeHost::flash(const QString &text) { m_model.flash(text); }
