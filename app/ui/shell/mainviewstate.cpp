@@ -20,6 +20,8 @@ MainViewState::MainViewState(QObject *parent) : AppModelView(parent), m_leftColl
 
 bool MainViewState::storedCollapsed() { return QSettings().value(collapsedKey, false).toBool(); }
 
+int MainViewState::minimumWidth() const { return WindowFrameSaver::minimumWidth(m_leftCollapsed); }
+
 QString MainViewState::columnToggleTip() const
 {
     return m_leftCollapsed ? QStringLiteral("Show the song and Up Next column (Ctrl+Shift+S)")

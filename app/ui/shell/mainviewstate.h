@@ -34,7 +34,7 @@ public:
 
     [[nodiscard]] static bool storedCollapsed();
     [[nodiscard]] bool leftCollapsed() const { return m_leftCollapsed; }
-    [[nodiscard]] int minimumWidth() const { return m_leftCollapsed ? 820 : 1100; }
+    [[nodiscard]] int minimumWidth() const;
     [[nodiscard]] QString columnToggleTip() const;
     [[nodiscard]] int headerCount() const;
     [[nodiscard]] QString headerCountText() const;

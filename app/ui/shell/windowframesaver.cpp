@@ -1,5 +1,7 @@
 #include "windowframesaver.h"
 
+#include "mainviewstate.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -195,7 +197,7 @@ void WindowFrameSaver::attach()
         window->setGeometry(*frame);
 
     if (mainCase) {
-        const bool collapsed = QSettings().value(QStringLiteral("leftColumnCollapsed"), false).toBool();
+        const bool collapsed = MainViewState::storedCollapsed();
         applyMinimumSize(collapsed);
         widenMainWindow(minimumWidth(collapsed));
     }
@@ -216,8 +218,6 @@ void WindowFrameSaver::save()
     if (!window)
         return;
     const QRect frame = window->geometry();
-    if (!window->isVisible() && frame.isEmpty())
-        return;
     if (frame.isEmpty())
         return;
     QSettings().setValue(key(), frameText(frame));

@@ -62,7 +62,7 @@ public:
     void setWindow(QWindow *window);
     [[nodiscard]] QString name() const { return m_name; }
     void setName(const QString &name);
-    // Stores the window's frame now (unless it is hidden with an empty frame).
+    // Stores the window's frame now (unless the frame is empty).
     Q_INVOKABLE void save();
     [[nodiscard]] bool isAttached() const { return m_attached != nullptr; }
 
