@@ -4,6 +4,7 @@
 #include "backdropsettings.h"
 #include "featureusage.h"
 #include "librarybackup.h"
+#include "ratingwords.h"
 #include "scenes.h"
 
 #include <QCoro/QCoroTask>
@@ -58,9 +59,7 @@ MenuCommands::MenuCommands(QObject *parent) : AppModelView(parent)
 
 QString MenuCommands::rateTitle(int stars)
 {
-    static const QStringList names{QStringLiteral("X - delete?"), QStringLiteral("OK"), QStringLiteral("Good"),
-                                   QStringLiteral("Great"), QStringLiteral("Awesome")};
-    return QStringLiteral("Rate ") + QString(stars, QChar(0x2605)) + QStringLiteral("  ") + names.at(stars - 1);
+    return QStringLiteral("Rate ") + QString(stars, QChar(0x2605)) + QStringLiteral("  ") + RatingWords::word(stars);
 }
 
 void MenuCommands::rebuild()
