@@ -24,7 +24,9 @@ Item {
     // which the shader's single precision keeps exact.)
     property real t: 0
     readonly property real started: Date.now() / 1000
-    function clockNow() { return (Date.now() / 1000 - started) * BackdropSettings.speed }
+    // Held here, so a frame's tick reads no stored setting.
+    readonly property real speed: BackdropSettings.speed
+    function clockNow() { return (Date.now() / 1000 - started) * speed }
     Component.onCompleted: t = clockNow()
 
     // At most 30 frames a second, and none while nothing moves.
