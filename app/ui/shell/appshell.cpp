@@ -77,7 +77,7 @@ void AppShell::terminate()
 
 void AppShell::screenshotWhenSettled(const QString &path)
 {
-    auto *done = new bool(false);
+    const auto done = std::make_shared<bool>(false);
     QQuickWindow *window = m_window;
     const auto shoot = [window, path, done] {
         if (std::exchange(*done, true))
