@@ -7,6 +7,7 @@
 #include "gurudiscover.h"
 #include "libraryreader.h"
 #include "musicwriter.h"
+#include "songidfinder.h"
 
 #include <algorithm>
 
@@ -14,9 +15,6 @@
 // catalogue, and the versions of a song the library already holds.
 
 namespace {
-
-const QString noPermission = QStringLiteral(
-    "Tavorin isn't allowed to use Apple Music (System Settings › Privacy & Security › Media & Apple Music).");
 
 bool sameSong(const Track &a, const Track &b)
 {
@@ -169,7 +167,7 @@ QCoro::Task<std::optional<QString>> AppModel::addThroughAppleMusic(Track song)
     QPointer<AppModel> self(this);
     AppleMusicCatalog &catalog = AppleMusicCatalog::shared();
     if (!co_await catalog.requestAuthorization())
-        co_return noPermission;
+        co_return SongIDFinder::noPermissionText;
     QString catalogID = m_discover->catalogByPID().value(song.id);
     if (catalogID.isEmpty()) {
         QList<CatalogSong> found;
