@@ -78,17 +78,11 @@ QCoro::Task<std::optional<QJsonObject>> LastFm::call(QString method, QList<QPair
     // The client can go while a request waits (the app model torn down mid-batch); past each
     // wait nothing of it is touched then.
     const QPointer<LastFm> self(this);
-    const auto gone = [] {
-        WebReply reply;
-        reply.error = WebReply::ErrorKind::cancelled;
-        reply.errorText = WebReply::describe(WebReply::ErrorKind::cancelled);
-        return WebError(reply);
-    };
     for (int repeat = 0;; ++repeat) {
         if (!m_key) {
             std::optional<QString> key = co_await storedKey();
             if (!self)
-                throw gone();
+                throw WebError::cancelled();
             m_key = std::move(key);
         }
         if (!m_key || m_key->isEmpty()) {
@@ -101,14 +95,14 @@ QCoro::Task<std::optional<QJsonObject>> LastFm::call(QString method, QList<QPair
             if (wait > 0) {
                 co_await m_clock->sleep(wait);
                 if (!self)
-                    throw gone();
+                    throw WebError::cancelled();
             }
         }
         m_lastCall = m_clock->monotonicMs();
 
         const WebReply reply = co_await m_web.get(WebClient::withQuery(m_endpoint, requestItems(method, *m_key, params)));
         if (!self)
-            throw gone();
+            throw WebError::cancelled();
         if (!reply.hasAnswer())
             throw WebError(reply);
         // The status is not looked at: Last.fm words its errors in the body.
@@ -130,7 +124,7 @@ QCoro::Task<std::optional<QJsonObject>> LastFm::call(QString method, QList<QPair
             throw LastFmError::api(code, message);
         co_await m_clock->sleep(rateLimitPauseMs);
         if (!self)
-            throw gone();
+            throw WebError::cancelled();
     }
 }
 

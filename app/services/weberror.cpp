@@ -11,3 +11,11 @@ WebError WebError::throttled()
 {
     return WebError(Kind::throttled, QObject::tr("The service is refusing requests for now. Try again later."));
 }
+
+WebError WebError::cancelled()
+{
+    WebReply reply;
+    reply.error = WebReply::ErrorKind::cancelled;
+    reply.errorText = WebReply::describe(WebReply::ErrorKind::cancelled);
+    return WebError(reply);
+}

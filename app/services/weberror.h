@@ -15,6 +15,8 @@ public:
     static WebError unreadable();
     // The service kept refusing requests for now (403 or 429) past the waits allowed.
     static WebError throttled();
+    // The request was dropped before its answer could be used (its client went meanwhile).
+    static WebError cancelled();
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] WebReply::ErrorKind replyError() const { return m_reply; }
