@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -26,6 +27,8 @@ WebReply::ErrorKind errorKind(QNetworkReply::NetworkError error)
         return WebReply::ErrorKind::secureConnection;
     case QNetworkReply::OperationCanceledError:
         return WebReply::ErrorKind::cancelled;
+    case QNetworkReply::InsecureRedirectError:
+        return WebReply::ErrorKind::redirectRefused;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
@@ -36,6 +39,16 @@ WebReply::ErrorKind errorKind(QNetworkReply::NetworkError error)
     default:
         return WebReply::ErrorKind::other;
     }
+}
+
+// Headers that hold a key, a token or a login. Qt copies every request header onto a
+// redirected request, so a request carrying one of them follows a redirect only within
+// its own origin (scheme, host and port).
+bool carriesSecret(const WebHeaders &headers)
+{
+    static const QList<QByteArray> secretNames{"authorization", "proxy-authorization", "x-api-key",
+                                               "music-user-token", "cookie"};
+    return std::ranges::any_of(headers, [](const auto &header) { return secretNames.contains(header.first.toLower()); });
 }
 
 // What the reader learns while the answer streams in.
@@ -70,7 +83,9 @@ QCoro::Task<WebReply> WebClient::send(bool isPost, QUrl url, QByteArray body, We
     QNetworkRequest request(url);
     for (const auto &[key, value] : headers)
         request.setRawHeader(key, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         carriesSecret(headers) ? QNetworkRequest::SameOriginRedirectPolicy
+                                                : QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = isPost ? m_manager->post(request, body) : m_manager->get(request);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
 

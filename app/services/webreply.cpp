@@ -26,6 +26,8 @@ QString WebReply::describe(ErrorKind kind)
         return QObject::tr("The service sent more data than expected.");
     case ErrorKind::cancelled:
         return QObject::tr("The request was cancelled.");
+    case ErrorKind::redirectRefused:
+        return QObject::tr("The service sent the request on to another address, which the app does not follow with a key.");
     case ErrorKind::other:
         break;
     }

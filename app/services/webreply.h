@@ -21,6 +21,7 @@ struct WebReply
         secureConnection, // TLS failed
         tooLarge, // the body passed the size cap
         cancelled,
+        redirectRefused, // a request carrying a secret was sent on to another origin
         other,
     };
 

@@ -15,11 +15,19 @@ class EchoModule : public WebModule
 public:
     EchoModule() : WebModule(QStringLiteral("echo")) { }
     qsizetype bodyBytes = -1;
+    // Every request on a path starting with "hop" is sent on to this address with this status.
+    QUrl redirectTo;
+    int redirectStatus = 307;
     void failNextWith(int status, int times) { failWith(WebAnswer::notJson(status), times); }
 
 protected:
     WebAnswer answer(const WebRequest &request) override
     {
+        if (request.path.startsWith(u"hop") && redirectTo.isValid()) {
+            WebAnswer moved = WebAnswer::empty(redirectStatus);
+            moved.headers.append({"Location", redirectTo.toEncoded()});
+            return moved;
+        }
         if (bodyBytes >= 0)
             return WebAnswer::bytes(QByteArray(bodyBytes, 'x'), "application/octet-stream");
         QJsonObject object{{QStringLiteral("q"), request.queryValue(QStringLiteral("q"))},
@@ -129,6 +137,60 @@ private slots:
         QVERIFY(!reply.errorText.contains(u"127.0.0.1"));
         QVERIFY(!reply.errorText.contains(u"secretkey0123"));
         QVERIFY(!reply.errorText.contains(u"echo"));
+    }
+
+    // A redirect takes a secret header only back to the host it was meant for; another
+    // origin never sees it, whatever the status, and the request fails instead.
+    void secretsNeverFollowARedirectElsewhere_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("target"); // "other": another origin, "same": this one
+        QTest::addColumn<bool>("followed");
+        const QList<QByteArray> secrets{"x-api-key", "Authorization", "Music-User-Token"};
+        for (const int status : {301, 302, 303, 307, 308}) {
+            for (const QByteArray &header : secrets) {
+                QTest::addRow("%d %s to another port", status, header.constData())
+                    << status << header << QStringLiteral("other") << false;
+            }
+        }
+        QTest::newRow("307 with a key to another host name")
+            << 307 << QByteArray("x-api-key") << QStringLiteral("otherhost") << false;
+        QTest::newRow("307 with a key within the same origin") << 307 << QByteArray("x-api-key") << QStringLiteral("same") << true;
+        QTest::newRow("302 with a token within the same origin")
+            << 302 << QByteArray("Authorization") << QStringLiteral("same") << true;
+        QTest::newRow("307 without a secret to another port") << 307 << QByteArray("User-Agent") << QStringLiteral("other") << true;
+    }
+    void secretsNeverFollowARedirectElsewhere()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, header);
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        WebStandIn other;
+        auto *elsewhere = new EchoModule;
+        other.addModule(elsewhere);
+        QVERIFY(other.listen() != 0);
+        QUrl to = target == u"same" ? echoUrl(QStringLiteral("echo/landed")) : other.baseUrl().resolved(QUrl(QStringLiteral("echo/landed")));
+        if (target == u"otherhost")
+            to.setHost(QStringLiteral("127.0.0.2"));
+        m_echo->redirectTo = to;
+        m_echo->redirectStatus = status;
+        WebClient client;
+        client.setTimeoutMs(3000);
+        const WebReply reply = awaitTask(client.get(echoUrl(QStringLiteral("echo/hop")), {{header, "secret-0123"}}));
+        if (followed) {
+            QVERIFY(reply.isSuccess());
+            const QList<WebRequest> &seen = target == u"same" ? m_echo->requests() : elsewhere->requests();
+            QCOMPARE(seen.last().path, QStringLiteral("landed"));
+            QCOMPARE(seen.last().header(header.toLower()), QByteArray("secret-0123"));
+            return;
+        }
+        QVERIFY(elsewhere->requests().isEmpty());
+        QVERIFY(!reply.isSuccess());
+        QCOMPARE(reply.error, WebReply::ErrorKind::redirectRefused);
+        QVERIFY(!reply.errorText.isEmpty());
+        QVERIFY(!reply.errorText.contains(u"127.0.0"));
     }
 
     void aBodyUpToTheCapIsRead()
