@@ -23,8 +23,9 @@ const QByteArray messagesVersion = QByteArray("2026-10-21");
 const QByteArray modelsVersion = QByteArray("2023-06-01");
 
 // The wait a "retry-after" header asks for, in milliseconds, when it is a decimal number
-// of seconds.
-std::optional<qint64> retryAfterMs(const QByteArray &header)
+// of seconds; never more than `cap`. The cap comes before the rounding: a number of
+// seconds past what 64 bits hold must not round to nonsense.
+std::optional<qint64> retryAfterMs(const QByteArray &header, qint64 cap)
 {
     const QByteArray text = header.trimmed();
     if (text.isEmpty())
@@ -37,7 +38,7 @@ std::optional<qint64> retryAfterMs(const QByteArray &header)
     const double seconds = text.toDouble(&ok);
     if (!ok || !std::isfinite(seconds))
         return std::nullopt;
-    return qint64(std::llround(seconds * 1000.0));
+    return qint64(std::llround(std::min(seconds * 1000.0, double(cap))));
 }
 
 bool isOverloaded(int status)
@@ -182,7 +183,7 @@ QCoro::Task<QByteArray> ClaudeAPI::send(QJsonObject body)
         }
         if (retries >= maxRetries)
             throw CallError(overloaded ? CallError::Kind::overloaded : CallError::Kind::rateLimited);
-        const qint64 waitMs = std::min(retryAfterMs(reply.header(QByteArray("retry-after")))
+        const qint64 waitMs = std::min(retryAfterMs(reply.header(QByteArray("retry-after")), maxBackOffMs)
                                            .value_or(qint64(1000) << (retries + 1)),
                                        maxBackOffMs);
         if (!m_clock)

@@ -76,6 +76,18 @@ private slots:
             << QList<qint64>{2000, 4000, 8000} << std::optional<Kind>(Kind::overloaded);
         QTest::newRow("429 asking for 120 s waits 30")
             << QList<Step>{{Failure::rateLimited, "120"}} << QList<qint64>{30000} << std::optional<Kind>();
+        QTest::newRow("429 asking for more seconds than 64 bits hold waits 30")
+            << QList<Step>{{Failure::rateLimited, "100000000000000000000000"}} << QList<qint64>{30000}
+            << std::optional<Kind>();
+        QTest::newRow("529 asking for the largest 64-bit number of seconds waits 30")
+            << QList<Step>{{Failure::overloaded, "9223372036854775807"}} << QList<qint64>{30000}
+            << std::optional<Kind>();
+        QTest::newRow("four 429 asking for a huge fractional wait back off every time")
+            << QList<Step>{{Failure::rateLimited, "99999999999999999999.5"}, {Failure::rateLimited, "99999999999999999999.5"},
+                           {Failure::rateLimited, "99999999999999999999.5"}, {Failure::rateLimited, "99999999999999999999.5"}}
+            << QList<qint64>{30000, 30000, 30000} << std::optional<Kind>(Kind::rateLimited);
+        QTest::newRow("429 asking for a quarter second waits 250 ms")
+            << QList<Step>{{Failure::rateLimited, "0.25"}} << QList<qint64>{250} << std::optional<Kind>();
         QTest::newRow("429 with a date waits the doubling time")
             << QList<Step>{{Failure::rateLimited, "Wed, 21 Oct 2026 07:28:00 GMT"}} << QList<qint64>{2000}
             << std::optional<Kind>();
