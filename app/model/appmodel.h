@@ -401,6 +401,8 @@ public:
     QCoro::Task<> start();
     void restoreSessionAndWatch();
     void saveSessionIfChanged();
+    // Tells the user once when the crowd store could not read its file.
+    void tellUnreadableCrowdFile();
 
     // ---- Following the player.
     QCoro::Task<> nowPlayingChanged(NowPlayingInfo info);
@@ -417,6 +419,8 @@ public:
 
     // ---- Settings file.
     void scheduleSettingsSave();
+    // Writes a settings change still waiting out its delay at once (quitting).
+    void flushSettingsSave();
     // Throws JsonFile::WriteError.
     static void writeSettings(const Settings &settings);
     // Nothing when the file is missing, unreadable or not settings.
@@ -853,6 +857,7 @@ private:
     static void detach(QCoro::Task<> task);
     // The body of the debounced settings save, the tag write wait and the loops.
     QCoro::Task<> settingsSaveBody(TaskHandle task);
+    void saveSettingsNow();
     QCoro::Task<> tagWriteBody(TaskHandle task);
     QCoro::Task<> sessionSaveLoop();
     QCoro::Task<> positionLoop();

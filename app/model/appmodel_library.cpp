@@ -1,5 +1,6 @@
 #include "appmodel.h"
 
+#include "crowdstore.h"
 #include "error.h"
 #include "heapmemory.h"
 #include "libraryreader.h"
@@ -89,8 +90,10 @@ void AppModel::applyLibrary(const QList<Track> &read)
     recountYears();
     versionIndexOutdated();
 
-    if (m_crowd->records().isEmpty())
+    if (m_crowd->records().isEmpty()) {
         m_crowd->load();
+        tellUnreadableCrowdFile();
+    }
     if (m_vibeStore->data().songs.isEmpty())
         m_vibeStore->load();
     loadSongIDs();
@@ -103,6 +106,18 @@ void AppModel::applyLibrary(const QList<Track> &read)
     m_engine->setOrder(m_order);
     setLoadError(std::nullopt);
     setIsLoading(false);
+}
+
+void AppModel::tellUnreadableCrowdFile()
+{
+    const std::optional<CrowdStore::UnreadableNotice> notice = m_crowd->takeUnreadableNotice();
+    if (!notice)
+        return;
+    const QString detail = notice->keptAs.isEmpty()
+        ? QStringLiteral("It could not be kept aside, so crowd data will not be saved until crowd.json is moved "
+                         "out of the Tavorin folder.")
+        : QStringLiteral("Crowd data starts again. The old file is kept as ") + notice->keptAs + QStringLiteral(".");
+    setStatus(AppStatus::make(AppStatus::Kind::warning, QStringLiteral("Crowd data couldn't be read"), detail));
 }
 
 void AppModel::loadSongIDs()

@@ -186,6 +186,23 @@ QCoro::Task<> AppModel::settingsSaveBody(TaskHandle task)
     co_await m_clock->sleep(500);
     if (task->cancelled || !self)
         co_return;
+    if (m_saveTask == task)
+        m_saveTask.reset();
+    saveSettingsNow();
+}
+
+void AppModel::flushSettingsSave()
+{
+    // A change still waiting out its delay is written now: quitting does not wait for it.
+    if (!m_saveTask || m_saveTask->cancelled)
+        return;
+    cancel(m_saveTask);
+    m_saveTask.reset();
+    saveSettingsNow();
+}
+
+void AppModel::saveSettingsNow()
+{
     Settings settings;
     settings.shown = m_shown;
     for (const TagDefinition &definition : std::as_const(m_tagDefinitions)) {

@@ -117,7 +117,11 @@ QCoro::Task<> AppModel::positionLoop()
 
 void AppModel::applicationBecameActive() { pickUpMusicChanges(false); }
 
-void AppModel::applicationWillTerminate() { saveSessionIfChanged(); }
+void AppModel::applicationWillTerminate()
+{
+    flushSettingsSave();
+    saveSessionIfChanged();
+}
 
 void AppModel::startApp() { start(); }
 

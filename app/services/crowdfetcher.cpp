@@ -116,8 +116,9 @@ QCoro::Task<> CrowdFetcher::run(QPointer<CrowdStore> store, Completion completio
     if (store)
         store->save();
     // A worker replaced by a resume does not clear the label of the new worker's song, and
-    // the batch is finished only when the last worker still on a song is done with it.
-    if (worker == m_worker)
+    // the batch is finished only when the last worker still on a song is done with it. A
+    // paused batch is on no song, whichever worker stops last.
+    if (worker == m_worker || m_state == State::paused)
         setCurrentLabel(QString());
     if (completion)
         completion();

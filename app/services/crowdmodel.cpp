@@ -33,6 +33,10 @@ void rank(std::vector<std::pair<double, int>> &values, std::vector<double> &rank
 
 constexpr double absent = -1.0; // withSignal and ranks are never negative
 
+// A count that takes part in the fit: present and not below zero. The readers refuse
+// negative counts; this keeps any that come another way out of the logarithms and ranks.
+bool isCount(const std::optional<qint64> &count) { return count && *count >= 0; }
+
 // The entries of inputs, artists numbered by their texts (already lowercased).
 std::vector<CrowdModel::Entry> entriesOf(const QList<CrowdInput> &inputs)
 {
@@ -58,7 +62,7 @@ std::vector<double> blend(const std::vector<CrowdModel::Entry> &entries)
         artists = std::max(artists, entry.artist + 1);
     std::vector<int> groupStart(std::size_t(artists) + 1, 0);
     for (const CrowdModel::Entry &entry : entries) {
-        if (entry.plays)
+        if (isCount(entry.plays))
             ++groupStart[std::size_t(entry.artist) + 1];
     }
     std::partial_sum(groupStart.begin(), groupStart.end(), groupStart.begin());
@@ -66,7 +70,7 @@ std::vector<double> blend(const std::vector<CrowdModel::Entry> &entries)
     {
         std::vector<int> next(groupStart.begin(), groupStart.end() - 1);
         for (std::size_t i = 0; i < n; ++i) {
-            if (entries[i].plays)
+            if (isCount(entries[i].plays))
                 grouped[std::size_t(next[std::size_t(entries[i].artist)]++)] = int(i);
         }
     }
@@ -88,7 +92,7 @@ std::vector<double> blend(const std::vector<CrowdModel::Entry> &entries)
         } else {
             for (int i : group) {
                 const CrowdModel::Entry &entry = entries[std::size_t(i)];
-                if (!entry.artistTopPlays)
+                if (!isCount(entry.artistTopPlays))
                     continue;
                 const auto ratio = CrowdSignals::ratioScore(*entry.plays, std::max(*entry.artistTopPlays, *entry.plays), entry.songsInLibrary);
                 if (ratio)
@@ -98,7 +102,7 @@ std::vector<double> blend(const std::vector<CrowdModel::Entry> &entries)
     }
     values.clear();
     for (std::size_t i = 0; i < n; ++i) {
-        if (entries[i].listeners)
+        if (isCount(entries[i].listeners))
             values.emplace_back(double(*entries[i].listeners), int(i));
     }
     std::vector<double> overall(n, absent);
@@ -107,7 +111,7 @@ std::vector<double> blend(const std::vector<CrowdModel::Entry> &entries)
     std::vector<double> blended(n, absent);
     for (std::size_t i = 0; i < n; ++i) {
         const bool hasArtist = inArtist[i] != absent;
-        const bool hasOverall = entries[i].listeners.has_value();
+        const bool hasOverall = isCount(entries[i].listeners);
         if (hasArtist && hasOverall)
             blended[i] = CrowdSignals::inArtistWeight * inArtist[i] + CrowdSignals::overallWeight * overall[i];
         else if (hasArtist)
@@ -138,9 +142,11 @@ QHash<QString, double> CrowdSignals::percentiles(const QHash<QString, double> &v
 
 std::optional<double> CrowdSignals::ratioScore(qint64 plays, qint64 topPlays, int songsInLibrary)
 {
-    if (topPlays <= 0)
+    if (topPlays <= 0 || plays < 0)
         return std::nullopt;
     const double r = std::log(double(plays) + 1.0) / std::log(double(topPlays) + 1.0);
+    if (!std::isfinite(r))
+        return std::nullopt;
     const double w = std::min(double(songsInLibrary) / 5.0, 1.0);
     return 0.5 + w * (std::min(r, 1.0) - 0.5);
 }
@@ -220,7 +226,8 @@ CrowdModel::Scored CrowdModel::scored(const std::vector<Entry> &entries, const s
     std::vector<std::pair<double, int>> withSignal;
     withSignal.reserve(blended.size());
     for (int i = 0; i < int(blended.size()); ++i) {
-        if (blended[std::size_t(i)] != absent)
+        // Only finite signals are ranked: a NaN has no place in a sorted order.
+        if (blended[std::size_t(i)] != absent && std::isfinite(blended[std::size_t(i)]))
             withSignal.emplace_back(blended[std::size_t(i)], i);
     }
     std::vector<double> percentile(blended.size(), absent);

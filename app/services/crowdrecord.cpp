@@ -2,10 +2,17 @@
 
 #include <QTimeZone>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 bool isWhole(const QJsonValue &value) { return value.isDouble() && double(value.toInteger()) == value.toDouble(); }
+} // namespace
+
+bool CrowdRecord::isCount(const QJsonValue &value) { return isWhole(value) && value.toInteger() >= 0; }
+
+namespace {
 } // namespace
 
 QString CrowdRecord::dateText(const QDateTime &date)
@@ -72,7 +79,7 @@ std::optional<CrowdRecord> CrowdRecord::fromJson(const QJsonObject &object)
                 return std::nullopt;
             record.appleGenre = value.toString();
         } else if (key == "listeners"_L1 || key == "playcount"_L1 || key == "appleTries"_L1) {
-            if (!isWhole(value))
+            if (!isCount(value) || (key == "appleTries"_L1 && value.toInteger() > std::numeric_limits<int>::max()))
                 return std::nullopt;
             if (key == "listeners"_L1)
                 record.listeners = value.toInteger();
@@ -86,7 +93,7 @@ std::optional<CrowdRecord> CrowdRecord::fromJson(const QJsonObject &object)
             LastFm::TagMap tags;
             const QJsonObject tagObject = value.toObject();
             for (auto tag = tagObject.constBegin(); tag != tagObject.constEnd(); ++tag) {
-                if (!isWhole(tag.value()))
+                if (!isCount(tag.value()))
                     return std::nullopt;
                 tags.insert(tag.key(), tag.value().toInteger());
             }

@@ -32,6 +32,9 @@ struct CrowdRecord
     // be written as 2025-03-01T18:04:05Z exactly.
     [[nodiscard]] static std::optional<CrowdRecord> fromJson(const QJsonObject &object);
 
+    // A count as the file holds it: a whole JSON number, never below zero.
+    [[nodiscard]] static bool isCount(const QJsonValue &value);
+
     // The file's date form, and its reading (nothing for any other form).
     [[nodiscard]] static QString dateText(const QDateTime &date);
     [[nodiscard]] static std::optional<QDateTime> dateFromText(const QString &text);

@@ -5,7 +5,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCrowdStore, "com.velstrad.Tavorin.crowd")
 
 QString defaultPath()
 {
@@ -126,7 +130,8 @@ CrowdStore::CrowdStore(QString path, QObject *parent)
 void CrowdStore::load()
 {
     QFile file(m_path);
-    if (!file.exists())
+    // A file that could not be kept aside was already reported and stays as it is.
+    if (m_saveBlocked || !file.exists())
         return;
     QJsonParseError error;
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -135,8 +140,19 @@ void CrowdStore::load()
     if (error.error == QJsonParseError::NoError && document.isObject() && setFromJson(document.object()))
         return;
     // Kept aside: the next save would otherwise replace what may still be recovered.
-    const QString aside = m_path + u".unreadable-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMddTHHmmss"_s);
-    QFile::rename(m_path, aside);
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMddTHHmmss"_s);
+    QString aside = m_path + u".unreadable-"_s + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = m_path + u".unreadable-"_s + stamp + u'-' + QString::number(n);
+    if (QFile::rename(m_path, aside)) {
+        const QString name = QFileInfo(aside).fileName();
+        qCWarning(lcCrowdStore, "crowd.json could not be read; kept it as %s", qUtf8Printable(name));
+        m_notice = UnreadableNotice{name};
+        return;
+    }
+    m_saveBlocked = true;
+    qCWarning(lcCrowdStore, "crowd.json could not be read nor kept aside; it will not be written over");
+    m_notice = UnreadableNotice{};
 }
 
 bool CrowdStore::setFromJson(const QJsonObject &object)
@@ -216,10 +232,13 @@ QByteArray CrowdStore::toJsonBytes() const
 
 void CrowdStore::save() const
 {
+    if (m_saveBlocked)
+        return;
     try {
         JsonFile::writeBytes(m_path, toJsonBytes());
-    } catch (const JsonFile::WriteError &) {
-        // Silent by design: the records stay in memory and the next save tries again.
+    } catch (const JsonFile::WriteError &error) {
+        // The records stay in memory and the next save tries again.
+        qCWarning(lcCrowdStore, "Crowd data not saved: %s", qUtf8Printable(error.description()));
     }
 }
 

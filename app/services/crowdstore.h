@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Everything learned about the library from the crowd: a record per song, the Apple genre
@@ -38,10 +39,20 @@ public:
 
     // Reads crowd.json. A missing file changes nothing; a file that cannot be read or
     // decoded is moved aside (crowd.json.unreadable-<time>) so no save overwrites it, and
-    // the store stays as it was.
+    // the store stays as it was. When it cannot be moved aside, saving stops: the file is
+    // never written over, and later loads leave it alone.
     void load();
-    // Writes crowd.json atomically; failures are silent (the records stay in memory).
+    // Writes crowd.json atomically; failures are logged (the records stay in memory).
+    // Nothing is written while saving is blocked.
     void save() const;
+    // What the last load did with a file it could not read: the name it was kept under,
+    // or nothing. Read once by whoever tells the user (takeUnreadableNotice()).
+    struct UnreadableNotice
+    {
+        QString keptAs; // file name beside crowd.json; empty when it could not be kept
+    };
+    [[nodiscard]] std::optional<UnreadableNotice> takeUnreadableNotice() { return std::exchange(m_notice, std::nullopt); }
+    [[nodiscard]] bool saveBlocked() const { return m_saveBlocked; }
     // The compact JSON text of the file, written directly (a QJsonObject of 100,000 records
     // is slow to build).
     [[nodiscard]] QByteArray toJsonBytes() const;
@@ -109,4 +120,6 @@ private:
     GenreMapping m_mapping;
     CrowdModel m_model;
     QHash<QString, double> m_scores;
+    bool m_saveBlocked = false;
+    std::optional<UnreadableNotice> m_notice;
 };

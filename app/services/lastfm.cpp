@@ -52,13 +52,15 @@ std::optional<LastFm::ArtistInfo> LastFm::ArtistInfo::fromJson(const QJsonValue 
     const QJsonObject object = value.toObject();
     const QJsonValue top = object.value(QLatin1String("topPlays"));
     const QJsonValue tags = object.value(QLatin1String("tags"));
-    if (!top.isDouble() || !tags.isObject())
+    // Counts are never below zero.
+    const auto isCount = [](const QJsonValue &count) { return count.isDouble() && count.toDouble() >= 0; };
+    if (!isCount(top) || !tags.isObject())
         return std::nullopt;
     ArtistInfo info;
     info.topPlays = top.toInteger();
     const QJsonObject tagObject = tags.toObject();
     for (auto it = tagObject.constBegin(); it != tagObject.constEnd(); ++it) {
-        if (!it.value().isDouble())
+        if (!isCount(it.value()))
             return std::nullopt;
         info.tags.insert(it.key(), it.value().toInteger());
     }
@@ -211,14 +213,15 @@ qint64 LastFm::integerFromText(const QJsonValue &value)
         return 0;
     bool ok = false;
     const qint64 number = (text.startsWith(u'+') ? text.mid(1) : text).toLongLong(&ok);
-    return ok ? number : 0;
+    // Every number read this way is a count: one below zero is as unreadable as words.
+    return ok && number > 0 ? number : 0;
 }
 
 qint64 LastFm::integerOrText(const QJsonValue &value)
 {
     if (value.isDouble()) {
         const double number = value.toDouble();
-        return number == double(value.toInteger()) ? value.toInteger() : 0;
+        return number == double(value.toInteger()) && number > 0 ? value.toInteger() : 0;
     }
     return integerFromText(value);
 }

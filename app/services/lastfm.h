@@ -104,7 +104,7 @@ public:
     [[nodiscard]] static QUrl homeURL();
 
     // Answer numbers: text holding a decimal integer; an integer or such text; any number
-    // or text holding a decimal number. Everything else is 0.
+    // or text holding a decimal number. Everything else is 0, and so is a negative count.
     [[nodiscard]] static qint64 integerFromText(const QJsonValue &value);
     [[nodiscard]] static qint64 integerOrText(const QJsonValue &value);
     [[nodiscard]] static double decimalOrText(const QJsonValue &value);

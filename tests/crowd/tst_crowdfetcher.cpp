@@ -128,6 +128,49 @@ private slots:
         QCOMPARE(completions, 2);
     }
 
+    // A paused batch shows no song as being fetched, however it was paused; a worker
+    // replaced by a resume still leaves the new worker's song showing.
+    void aPausedBatchShowsNoSong_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("no key stored") << QStringLiteral("no key");
+        QTest::newRow("paused by the user") << QStringLiteral("user");
+        QTest::newRow("paused and resumed while on a song") << QStringLiteral("resumed");
+    }
+    void aPausedBatchShowsNoSong()
+    {
+        QFETCH(QString, how);
+        QStringList labels;
+        connect(fetcher.get(), &CrowdFetcher::progressChanged, this, [&] {
+            if (labels.isEmpty() || labels.last() != fetcher->currentLabel())
+                labels.append(fetcher->currentLabel());
+        });
+        if (how == u"no key") {
+            f->removeKey();
+            f->lastfm->forgetKey();
+            fetcher->start(songs(), {}, false, store.get(), counted());
+            driveUntil([&] { return completions == 1; });
+        } else {
+            f->lastfmModule->setReplyDelayMs(150);
+            fetcher->start(songs(), {}, false, store.get(), counted());
+            driveUntil([&] { return !f->lastfmModule->requests().isEmpty(); });
+            fetcher->pause();
+            if (how == u"resumed") {
+                fetcher->resume(store.get(), counted());
+                driveUntil([&] { return completions == 1; }); // the replaced worker is done
+                QCOMPARE(fetcher->state(), CrowdFetcher::State::running);
+                QVERIFY(!fetcher->currentLabel().isEmpty());
+                driveUntil([&] { return fetcher->state() == CrowdFetcher::State::finished; });
+                QCOMPARE(fetcher->currentLabel(), QString());
+                return;
+            }
+            driveUntil([&] { return completions == 1; });
+        }
+        QCOMPARE(fetcher->state(), CrowdFetcher::State::paused);
+        QVERIFY(labels.contains(QStringLiteral("Harbour Lights · The Night Owls")));
+        QCOMPARE(fetcher->currentLabel(), QString());
+    }
+
     void aReplacedWorkerNeverDeclaresTheBatchFinished()
     {
         f->lastfmModule->setReplyDelayMs(150);

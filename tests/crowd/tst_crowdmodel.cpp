@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 constexpr std::array<double, 3> defaults{0.15, 0.5, 0.85};
 
@@ -11,6 +14,8 @@ CrowdInput input(const QString &id, const QString &artist, std::optional<qint64>
     return CrowdInput(id, artist, plays, listeners, top, songs);
 }
 } // namespace
+
+Q_DECLARE_METATYPE(QList<CrowdInput>)
 
 class TestCrowdModel : public QObject
 {
@@ -99,6 +104,56 @@ private slots:
         // Both signals blend 0.6 / 0.4.
         const auto both = CrowdSignals::combined({input("s", "q", 9999, 10, 9999, 2), input("t", "r", {}, 20)});
         QVERIFY(std::abs(both["s"] - (0.6 * 0.7 + 0.4 * 0.0)) < 1e-12);
+    }
+
+    // Whatever counts reach the fit, every score is a finite number from 2.0 to 5.0, and a
+    // song whose only count is negative has no signal at all.
+    void scoresStayFiniteWhateverTheCounts_data()
+    {
+        QTest::addColumn<QList<CrowdInput>>("inputs");
+        QTest::addColumn<QStringList>("unscored");
+        const qint64 huge = std::numeric_limits<qint64>::max();
+        QTest::newRow("negative plays of a small artist")
+            << QList<CrowdInput>{input("a", "x", -5, {}, 100, 2), input("b", "y", 10, {}, 100, 2), input("c", "z", {}, 40)}
+            << QStringList{"a"};
+        QTest::newRow("plays of minus one")
+            << QList<CrowdInput>{input("a", "x", -1, {}, 100, 2), input("b", "y", 10, {}, 100, 2)} << QStringList{"a"};
+        QTest::newRow("negative top plays")
+            << QList<CrowdInput>{input("a", "x", 5, {}, -100, 2), input("b", "y", 10, {}, 100, 2)} << QStringList{"a"};
+        QTest::newRow("negative plays among three of one artist")
+            << QList<CrowdInput>{input("a", "x", -7, {}), input("b", "x", 3, {}), input("c", "x", 9, {}), input("d", "x", 1, {})}
+            << QStringList{"a"};
+        QTest::newRow("negative listeners beside plays")
+            << QList<CrowdInput>{input("a", "x", 5, -10, 100, 2), input("b", "y", {}, 30), input("c", "z", {}, 10)}
+            << QStringList{};
+        QTest::newRow("negative listeners alone")
+            << QList<CrowdInput>{input("a", "x", {}, -10), input("b", "y", {}, 30), input("c", "z", {}, 10)}
+            << QStringList{"a"};
+        QTest::newRow("the largest counts")
+            << QList<CrowdInput>{input("a", "x", huge, huge, huge, 2), input("b", "y", huge, 1, 1, 2), input("c", "z", 0, huge)}
+            << QStringList{};
+    }
+    void scoresStayFiniteWhateverTheCounts()
+    {
+        QFETCH(QList<CrowdInput>, inputs);
+        QFETCH(QStringList, unscored);
+        QHash<QString, Stars> stars;
+        for (const CrowdInput &in : inputs)
+            stars.insert(in.id, Stars::three);
+        const CrowdModel::Fit fit = CrowdModel::fit(inputs, stars);
+        for (const CrowdInput &in : inputs) {
+            QCOMPARE(fit.scores.contains(in.id), !unscored.contains(in.id));
+            if (!fit.scores.contains(in.id))
+                continue;
+            const double score = fit.scores.value(in.id);
+            QVERIFY2(std::isfinite(score) && score >= 2.0 && score <= 5.0, qPrintable(in.id + u' ' + QString::number(score)));
+        }
+        for (const CrowdInput &in : inputs) {
+            if (in.plays && in.artistTopPlays) {
+                const auto ratio = CrowdSignals::ratioScore(*in.plays, *in.artistTopPlays, in.songsInLibrary);
+                QVERIFY(!ratio || (std::isfinite(*ratio) && *ratio >= 0.0 && *ratio <= 1.0));
+            }
+        }
     }
 
     void fitsAndReports()

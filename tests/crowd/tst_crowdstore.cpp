@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +110,15 @@ private slots:
         QTest::newRow("listeners as text") << QByteArray(R"({"records":{"A":{"fetchedAt":"2025-03-01T18:04:05Z","listeners":"5"}},"albumGenres":{},"overrides":{}})") << false;
         QTest::newRow("artist without tags") << QByteArray(R"({"records":{},"albumGenres":{},"overrides":{},"artists":{"x":{"topPlays":3}}})") << false;
         QTest::newRow("not json") << QByteArray("{\"records\":") << false;
+        // Counts are never negative: a file that holds one is not taken in.
+        QTest::newRow("negative listeners") << QByteArray(R"({"records":{"A":{"fetchedAt":"2025-03-01T18:04:05Z","listeners":-5}},"albumGenres":{},"overrides":{}})") << false;
+        QTest::newRow("negative playcount") << QByteArray(R"({"records":{"A":{"fetchedAt":"2025-03-01T18:04:05Z","playcount":-1}},"albumGenres":{},"overrides":{}})") << false;
+        QTest::newRow("negative apple tries") << QByteArray(R"({"records":{"A":{"fetchedAt":"2025-03-01T18:04:05Z","appleTries":-2}},"albumGenres":{},"overrides":{}})") << false;
+        QTest::newRow("negative song tag count") << QByteArray(R"({"records":{"A":{"fetchedAt":"2025-03-01T18:04:05Z","songTags":{"rock":-3}}},"albumGenres":{},"overrides":{}})") << false;
+        QTest::newRow("negative artist top plays") << QByteArray(R"({"records":{"A":{"fetchedAt":"2025-03-01T18:04:05Z"}},"albumGenres":{},"overrides":{},"artists":{"x":{"topPlays":-100,"tags":{}}}})") << false;
+        QTest::newRow("negative artist tag count") << QByteArray(R"({"records":{"A":{"fetchedAt":"2025-03-01T18:04:05Z"}},"albumGenres":{},"overrides":{},"artists":{"x":{"topPlays":100,"tags":{"rock":-1}}}})") << false;
+        QTest::newRow("huge listeners") << QByteArray(R"({"records":{"A":{"fetchedAt":"2025-03-01T18:04:05Z","listeners":1e30}},"albumGenres":{},"overrides":{}})") << false;
+        QTest::newRow("listeners not a whole number") << QByteArray(R"({"records":{"A":{"fetchedAt":"2025-03-01T18:04:05Z","listeners":2.5}},"albumGenres":{},"overrides":{}})") << false;
     }
     void filesThatDoNotDecodeAreKeptAside()
     {
@@ -118,7 +128,15 @@ private slots:
         write(path(), bytes);
         CrowdStore store(path());
         store.setRecord(record(5), QStringLiteral("KEEP"));
+        QSignalSpy recordsSpy(&store, &CrowdStore::recordsChanged);
+        QSignalSpy artistsSpy(&store, &CrowdStore::artistsChanged);
+        if (!loads)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("crowd.json could not be read; kept it as")));
         store.load();
+        if (!loads) {
+            QCOMPARE(recordsSpy.count(), 0);
+            QCOMPARE(artistsSpy.count(), 0);
+        }
         QCOMPARE(store.records().contains(QStringLiteral("A")), loads);
         QCOMPARE(store.records().contains(QStringLiteral("KEEP")), !loads); // a failed load changes nothing
         if (loads) {
@@ -131,6 +149,62 @@ private slots:
         QFile kept(QFileInfo(path()).path() + u'/' + aside.first());
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), bytes);
+    }
+
+    // A file that cannot be read is logged and reported once, and kept aside; when it
+    // cannot be kept aside, nothing ever writes over it.
+    void anUnreadableFileIsKeptAsideOrNeverWrittenOver_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("canKeep");
+        const QByteArray whole = R"({"records":{"A":{"fetchedAt":"2025-03-01T18:04:05Z","listeners":12}},"albumGenres":{},"overrides":{}})";
+        QTest::newRow("cut short") << whole.left(whole.size() / 2) << true;
+        QTest::newRow("garbage") << QByteArray("\xff\xfe garbage \x01") << true;
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("cut short, no room for another name") << whole.left(whole.size() / 2) << false;
+        QTest::newRow("garbage, no room for another name") << QByteArray("not json at all") << false;
+    }
+    void anUnreadableFileIsKeptAsideOrNeverWrittenOver()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, canKeep);
+        // A file name one step short of the longest a folder takes leaves no room for the
+        // name it would be kept under.
+        const QString folder = m_dir.filePath(QStringLiteral("Tavorin"));
+        QDir().mkpath(folder);
+        const QString file = folder + u'/' + (canKeep ? QStringLiteral("crowd.json") : QString(250, u'c'));
+        write(file, bytes);
+        CrowdStore store(file);
+        store.setRecord(record(7), QStringLiteral("KEEP"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(canKeep ? QStringLiteral("crowd.json could not be read; kept it as \\S+")
+                                                                      : QStringLiteral("could not be read nor kept aside")));
+        store.load();
+        const std::optional<CrowdStore::UnreadableNotice> notice = store.takeUnreadableNotice();
+        QVERIFY(notice);
+        QVERIFY(!store.takeUnreadableNotice()); // told once
+        QCOMPARE(store.saveBlocked(), !canKeep);
+        QVERIFY(store.records().contains(QStringLiteral("KEEP")));
+        store.save();
+        if (canKeep) {
+            QVERIFY(!notice->keptAs.isEmpty());
+            QFile kept(folder + u'/' + notice->keptAs);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), bytes);
+            CrowdStore reread(file);
+            reread.load();
+            QVERIFY(reread.records().contains(QStringLiteral("KEEP"))); // the new file
+            return;
+        }
+        QVERIFY(notice->keptAs.isEmpty());
+        QFile same(file);
+        QVERIFY(same.open(QIODevice::ReadOnly));
+        QCOMPARE(same.readAll(), bytes); // never written over
+        same.close();
+        store.load(); // no second report
+        QVERIFY(!store.takeUnreadableNotice());
+        store.save();
+        QVERIFY(same.open(QIODevice::ReadOnly));
+        QCOMPARE(same.readAll(), bytes);
     }
 
     void scoresFollowTheLibrary()

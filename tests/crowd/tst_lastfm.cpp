@@ -238,6 +238,13 @@ private slots:
         QTest::newRow("json number") << QJsonValue(77) << qint64(0) << qint64(77) << 77.0;
         QTest::newRow("decimal text") << QJsonValue(QStringLiteral("0.75")) << qint64(0) << qint64(0) << 0.75;
         QTest::newRow("words") << QJsonValue(QStringLiteral("12 plays")) << qint64(0) << qint64(0) << 0.0;
+        // Counts are never below zero: a negative one is unreadable, as are counts past 64 bits.
+        QTest::newRow("negative text") << QJsonValue(QStringLiteral("-5")) << qint64(0) << qint64(0) << -5.0;
+        QTest::newRow("negative json number") << QJsonValue(-120) << qint64(0) << qint64(0) << -120.0;
+        QTest::newRow("minus zero") << QJsonValue(QStringLiteral("-0")) << qint64(0) << qint64(0) << 0.0;
+        QTest::newRow("huge text") << QJsonValue(QStringLiteral("99999999999999999999")) << qint64(0) << qint64(0) << 1e20;
+        QTest::newRow("huge json number") << QJsonValue(1e30) << qint64(0) << qint64(0) << 1e30;
+        QTest::newRow("hexadecimal") << QJsonValue(QStringLiteral("0x1F")) << qint64(0) << qint64(0) << 0.0;
         QTest::newRow("missing") << QJsonValue() << qint64(0) << qint64(0) << 0.0;
     }
     void answerNumbers()

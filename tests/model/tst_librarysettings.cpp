@@ -3,10 +3,12 @@
 
 #include "modelharness.h"
 
+#include "crowdstore.h"
 #include "libraryreader.h"
 #include "palette.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -192,6 +194,30 @@ private slots:
         QVERIFY(!h.model->status()); // told once
     }
 
+    // An unreadable crowd.json is kept aside and the user is told once; one that cannot be
+    // kept aside is left as it is, and the user is told so.
+    void anUnreadableCrowdFileIsToldOnce()
+    {
+        ModelHarness h;
+        const QString path = h.model->crowd()->path();
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"records\":{\"A\":");
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("crowd.json could not be read; kept it as")));
+        h.load();
+        QVERIFY(h.model->status());
+        QCOMPARE(h.model->status()->kind, AppStatus::Kind::warning);
+        QCOMPARE(h.model->status()->title, QStringLiteral("Crowd data couldn't be read"));
+        const QStringList aside = QDir(QFileInfo(path).path()).entryList({QStringLiteral("crowd.json.unreadable-*")});
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(h.model->status()->detail->contains(aside.first()));
+        h.model->dismissStatus();
+        h.load();
+        QVERIFY(!h.model->status()); // told once
+    }
+
     void burstOfChangesWritesOnce()
     {
         ModelHarness h;
@@ -207,6 +233,55 @@ private slots:
         QFile::remove(AppModel::settingsPath());
         h.advanceSeconds(3);
         QVERIFY(!QFile::exists(AppModel::settingsPath())); // one write only
+    }
+
+    // A change made just before quitting is written by the quit, not lost with the timer,
+    // and the timer writes nothing more afterwards.
+    void aChangeJustBeforeQuittingIsSaved_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qint64>("msBeforeQuit");
+        QTest::newRow("filter, 100 ms before") << QStringLiteral("filter") << qint64(100);
+        QTest::newRow("filter, at once") << QStringLiteral("filter") << qint64(0);
+        QTest::newRow("order, 499 ms before") << QStringLiteral("order") << qint64(499);
+        QTest::newRow("a shown name, 250 ms before") << QStringLiteral("shown") << qint64(250);
+        QTest::newRow("a new name, 10 ms before") << QStringLiteral("name") << qint64(10);
+    }
+    void aChangeJustBeforeQuittingIsSaved()
+    {
+        QFETCH(QString, change);
+        QFETCH(qint64, msBeforeQuit);
+        ModelHarness h;
+        h.load();
+        h.advanceSeconds(1);
+        QFile::remove(AppModel::settingsPath());
+        const NameKey pop = NameKey::fromRawValue("pop");
+        if (change == u"filter")
+            h.model->cycleFilter(pop);
+        else if (change == u"order")
+            h.model->setOrder(PlayOrder::inOrder);
+        else if (change == u"shown")
+            h.model->setShown(pop, !h.model->shown().contains(pop));
+        else
+            h.model->addName(QStringLiteral("Dream Pop"), QStringLiteral("Vibe"));
+        h.advance(msBeforeQuit);
+        QVERIFY(!QFile::exists(AppModel::settingsPath()));
+        h.model->applicationWillTerminate();
+        const std::optional<AppModel::Settings> saved = AppModel::readSettings();
+        QVERIFY(saved);
+        if (change == u"filter")
+            QCOMPARE(saved->filter, h.model->filter());
+        else if (change == u"order")
+            QCOMPARE(saved->order, PlayOrder::inOrder);
+        else if (change == u"shown")
+            QCOMPARE(saved->shown, h.model->shown());
+        else
+            QCOMPARE(saved->userTags.size(), 1);
+        QFile::remove(AppModel::settingsPath());
+        h.advanceSeconds(1);
+        QVERIFY(!QFile::exists(AppModel::settingsPath())); // the delayed save does not run again
+        h.model->applicationWillTerminate(); // nothing pending: nothing written
+        QVERIFY(!QFile::exists(AppModel::settingsPath()));
     }
 
     void savedFileFormat()
