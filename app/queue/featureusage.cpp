@@ -5,7 +5,10 @@
 #include "queuesession.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QThreadPool>
 
@@ -14,6 +17,8 @@
 #include <atomic>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcFeatureUsage, "com.velstrad.Tavorin.FeatureUsage")
 
 QSettings userDefaults() { return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")); }
 
@@ -89,11 +94,47 @@ FeatureUsage::FeatureUsage(QString path, Clock *clock, QObject *parent)
     if (!clock)
         m_ownClock = std::make_unique<SystemClock>();
     m_enabled = isOn(userDefaults().value(trackKey));
+    read();
+}
+
+void FeatureUsage::read()
+{
     QFile file(m_path);
-    if (file.open(QIODevice::ReadOnly)) {
-        if (const std::optional<FeatureUsageLog> read = FeatureUsageLog::fromJson(file.readAll()))
-            m_log = *read;
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        // What it holds is unknown: never write over it.
+        m_saveBlocked = true;
+        qCWarning(lcFeatureUsage, "feature-usage.json exists but cannot be read; it will not be written over");
+        return;
     }
+    const FeatureUsageLog::Decoded decoded = FeatureUsageLog::decode(file.readAll());
+    file.close();
+    m_log = decoded.log;
+    if (!decoded.readable || decoded.skipped > 0)
+        keepAside(decoded);
+}
+
+void FeatureUsage::keepAside(const FeatureUsageLog::Decoded &decoded)
+{
+    // The next save would replace every earlier count: the file as it was goes beside it.
+    const QFileInfo info(m_path);
+    const QString stamp = clock()->now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    QString aside = info.absolutePath() + QStringLiteral("/feature-usage-unreadable-") + stamp + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = info.absolutePath() + QStringLiteral("/feature-usage-unreadable-%1-%2.json").arg(stamp).arg(n);
+    const QString what = decoded.readable
+        ? QStringLiteral("%1 of its entries could not be read and are left out").arg(decoded.skipped)
+        : QStringLiteral("it could not be read");
+    if (QFile::copy(m_path, aside)) {
+        m_keptAside = aside;
+        qCWarning(lcFeatureUsage, "feature-usage.json: %s; kept the file as %s", qUtf8Printable(what),
+                  qUtf8Printable(info.dir().relativeFilePath(aside)));
+        return;
+    }
+    m_saveBlocked = true;
+    qCWarning(lcFeatureUsage, "feature-usage.json: %s, and it could not be kept aside; it will not be written over",
+              qUtf8Printable(what));
 }
 
 FeatureUsage::~FeatureUsage() = default;
@@ -114,6 +155,8 @@ void FeatureUsage::record(FeatureID feature)
 
 void FeatureUsage::reset()
 {
+    // The user forgets every count, the unreadable file's too.
+    m_saveBlocked = false;
     m_pendingSave = 0;
     setLog({});
     m_writer->generation.fetch_add(1);
@@ -147,7 +190,7 @@ void FeatureUsage::scheduleSave()
 void FeatureUsage::save(bool now)
 {
     m_pendingSave = 0;
-    if (m_log.uses.isEmpty())
+    if (m_log.uses.isEmpty() || m_saveBlocked)
         return;
     const QByteArray bytes = m_log.toJson();
     if (now) {

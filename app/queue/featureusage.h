@@ -58,6 +58,12 @@ public:
     // Waits for writes handed to the writer's thread (tests, quitting).
     void waitForWrites();
 
+    // The file the recorder found unreadable (as a whole or in some entries) and kept
+    // aside before anything could write over it; empty when none. When it could not be
+    // kept aside, nothing is saved (saveBlocked) until the counts are reset.
+    [[nodiscard]] const QString &keptAside() const { return m_keptAside; }
+    [[nodiscard]] bool saveBlocked() const { return m_saveBlocked; }
+
     // The time zone whose calendar days count; the system's unless a test sets one.
     void setTimeZone(const QTimeZone &zone) { m_zone = zone; }
 
@@ -69,6 +75,8 @@ private:
     struct Writer;
 
     void scheduleSave();
+    void read();
+    void keepAside(const FeatureUsageLog::Decoded &decoded);
     void setLog(const FeatureUsageLog &log);
     [[nodiscard]] Clock *clock() const;
 
@@ -81,4 +89,6 @@ private:
     quint64 m_pendingSave = 0; // the token of the save waiting out its delay; 0: none
     quint64 m_lastToken = 0;
     std::shared_ptr<Writer> m_writer;
+    QString m_keptAside;
+    bool m_saveBlocked = false;
 };

@@ -42,7 +42,8 @@ std::optional<qint64> integerFrom(const QJsonValue &value)
         return std::nullopt;
     const double number = value.toDouble();
     const qint64 integer = value.toInteger(std::numeric_limits<qint64>::min());
-    if (integer == std::numeric_limits<qint64>::min() || double(integer) != number)
+    // Counts: whole numbers, never below zero.
+    if (integer == std::numeric_limits<qint64>::min() || double(integer) != number || integer < 0)
         return std::nullopt;
     return integer;
 }
@@ -158,20 +159,29 @@ QByteArray FeatureUsageLog::toJson() const
 
 std::optional<FeatureUsageLog> FeatureUsageLog::fromJson(const QByteArray &bytes)
 {
+    Decoded decoded = decode(bytes);
+    if (!decoded.readable || decoded.skipped > 0)
+        return std::nullopt;
+    return std::move(decoded.log);
+}
+
+FeatureUsageLog::Decoded FeatureUsageLog::decode(const QByteArray &bytes)
+{
+    Decoded decoded;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
+        return decoded;
     const QJsonValue byFeature = document.object().value(u"uses");
     if (!byFeature.isObject())
-        return std::nullopt;
-    FeatureUsageLog log;
+        return decoded;
+    decoded.readable = true;
     const QJsonObject object = byFeature.toObject();
     for (auto entry = object.constBegin(); entry != object.constEnd(); ++entry) {
-        const std::optional<FeatureUse> use = useFrom(entry.value());
-        if (!use)
-            return std::nullopt;
-        log.uses.insert(entry.key(), *use);
+        if (const std::optional<FeatureUse> use = useFrom(entry.value()))
+            decoded.log.uses.insert(entry.key(), *use);
+        else
+            ++decoded.skipped;
     }
-    return log;
+    return decoded;
 }

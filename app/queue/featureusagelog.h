@@ -59,4 +59,17 @@ struct FeatureUsageLog
     // Nothing when the text is not that form: not JSON, a key missing or of another type,
     // a date with a fraction of a second or without a zone.
     [[nodiscard]] static std::optional<FeatureUsageLog> fromJson(const QByteArray &bytes);
+
+    // The file read as far as it goes: a use record that is not that form (a count that is
+    // not a whole number, a date with a fraction …) is left out and counted, the others are
+    // kept. `readable` is false when the text as a whole is not the form.
+    struct Decoded;
+    [[nodiscard]] static Decoded decode(const QByteArray &bytes);
+};
+
+struct FeatureUsageLog::Decoded
+{
+    bool readable = false;
+    int skipped = 0;
+    FeatureUsageLog log;
 };

@@ -5,7 +5,9 @@
 #include "clock.h"
 #include "featureusage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -122,28 +124,58 @@ private slots:
         QCOMPARE(QSettings(u"velstrad"_s, u"Tavorin"_s).value(u"trackFeatureUse"_s).toBool(), !enabled);
     }
 
-    void aDamagedFileStartsEmptyAndIsReplaced_data()
+    // A damaged file is kept aside, byte for byte, with a log line, before any save writes
+    // over it; a bad entry costs only itself, and the readable counts go on.
+    void aDamagedFileIsKeptAsideAndCostsOnlyItsBadEntries_data()
     {
+        const QByteArray search =
+            "\"search\":{\"days\":1,\"first\":\"2026-03-05T09:40:11Z\",\"last\":\"2026-03-05T09:40:11Z\",\"recentDays\":[\"2026-03-05\"],\"total\":3}";
+        const auto undo = [](const QByteArray &days, const QByteArray &first, const QByteArray &total) -> QByteArray {
+            return "\"undo\":{\"days\":" + days + ",\"first\":\"" + first
+                + "\",\"last\":\"2026-03-05T09:40:11Z\",\"recentDays\":[\"2026-03-05\"],\"total\":" + total + "}";
+        };
+        const QByteArray whole = QByteArray("{\"uses\":{" + search + "," + undo("1", "2026-03-05T09:40:11Z", "1") + "}}");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("not JSON") << QByteArray("{{{");
-        QTest::newRow("fractions of a second") << QByteArray(
-            "{\"uses\":{\"undo\":{\"days\":1,\"first\":\"2026-03-05T09:40:11.250Z\",\"last\":\"2026-03-05T09:40:11Z\",\"recentDays\":[\"2026-03-05\"],\"total\":1}}}");
+        QTest::addColumn<int>("searchUses"); // what survives of the good entry
+        QTest::newRow("cut short") << whole.left(whole.size() - 20) << 0;
+        QTest::newRow("garbage") << QByteArray("\xff\xfe\x01 garbage") << 0;
+        QTest::newRow("not JSON") << QByteArray("{{{") << 0;
+        QTest::newRow("no uses") << QByteArray("{\"counts\":{}}") << 0;
+        QTest::newRow("a total that is not a whole number")
+            << QByteArray("{\"uses\":{" + search + "," + undo("1", "2026-03-05T09:40:11Z", "2.5") + "}}") << 3;
+        QTest::newRow("days as text")
+            << QByteArray("{\"uses\":{" + search + "," + undo("\"1\"", "2026-03-05T09:40:11Z", "1") + "}}") << 3;
+        QTest::newRow("a negative total")
+            << QByteArray("{\"uses\":{" + search + "," + undo("1", "2026-03-05T09:40:11Z", "-4") + "}}") << 3;
+        QTest::newRow("fractions of a second")
+            << QByteArray("{\"uses\":{" + search + "," + undo("1", "2026-03-05T09:40:11.250Z", "1") + "}}") << 3;
     }
-    void aDamagedFileStartsEmptyAndIsReplaced()
+    void aDamagedFileIsKeptAsideAndCostsOnlyItsBadEntries()
     {
         QFETCH(QByteArray, text);
+        QFETCH(int, searchUses);
         QDir().mkpath(m_folders->dataFolder());
         QFile file(path());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);
         file.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^feature-usage\\.json: .+; kept the file as feature-usage-unreadable-.+\\.json$"_s));
         auto usage = recorder();
-        QCOMPARE(usage->triedCount(), 0);
+        QCOMPARE(usage->uses(FeatureID::search), searchUses);
+        QCOMPARE(usage->uses(FeatureID::undo), 0);
+        QVERIFY(!usage->keptAside().isEmpty());
+        QCOMPARE(contents(usage->keptAside()), text);
         usage->record(FeatureID::undo);
         advance(3000, *usage);
         const std::optional<FeatureUsageLog> stored = FeatureUsageLog::fromJson(contents(path()));
         QVERIFY(stored);
         QCOMPARE(stored->use(FeatureID::undo)->total, 1);
+        QCOMPARE(stored->use(FeatureID::search).has_value(), searchUses > 0);
+        QCOMPARE(contents(usage->keptAside()), text); // the saved counts went to the file, not the kept one
+        // The file is whole again: the next start keeps nothing aside and says nothing.
+        auto next = recorder();
+        QVERIFY(next->keptAside().isEmpty());
+        QCOMPARE(next->uses(FeatureID::search), searchUses);
     }
 
     // Reset forgets the counts and the file; the pending save never runs, and a write
