@@ -260,7 +260,11 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
         songs = co_await waitForPlaylist(name, int(ids.size()), progress);
 
         // Only the playlists the engine made and recorded go, never one of a play still
-        // waiting for its own.
+        // waiting for its own. The new list takes the plain name only when no playlist
+        // keeps it after the tidy: one the engine never recorded (the user's own, or one
+        // left by an earlier install) stays, and the new list keeps its own name so that
+        // nothing reading by name can take the one for the other. The songs stay those
+        // read from the new list by its own name.
         QStringList old;
         for (const QString &made : madePlaylists())
             if (made.startsWith(discoverPrefix) && made != name && !m_inFlightPlaylists.contains(made))
@@ -271,23 +275,23 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
             u"        delete (every user playlist of source 1 whose name is (n as text))"_s,
             u"    end try"_s,
             u"end repeat"_s,
+            u"if (count of (every user playlist of source 1 whose name is "_s + quoted(discoverPrefix) + u")) > 0 then return false"_s,
             u"set name of user playlist "_s + quoted(name) + u" of source 1 to "_s + quoted(discoverPrefix),
+            u"return true"_s,
         });
         QString holding = name;
         try {
-            co_await AppleScriptRunner::shared().run<void>(tidy, ignoreReply());
-            forgetMadePlaylists(old + QStringList{name});
-            recordMadePlaylist(discoverPrefix);
-            holding = discoverPrefix;
+            const bool renamed = co_await AppleScriptRunner::shared().run<bool>(
+                tidy, [](const AppleEventDescriptor &reply) { return booleanOrFalse(reply); });
+            if (renamed) {
+                forgetMadePlaylists(old + QStringList{name});
+                recordMadePlaylist(discoverPrefix);
+                holding = discoverPrefix;
+            } else {
+                forgetMadePlaylists(old);
+            }
         } catch (const Error &error) {
             qCCritical(discoverLog, "Discover: tidy/rename failed: %s", qUtf8Printable(error.description()));
-        }
-        if (holding == discoverPrefix) {
-            try {
-                songs = co_await playlistTracks(discoverPrefix);
-            } catch (const Error &error) {
-                qCCritical(discoverLog, "Discover: tidy/rename failed: %s", qUtf8Printable(error.description()));
-            }
         }
         for (const Track &song : songs)
             TwinQueue::setSourcePlaylist(song.id, holding);

@@ -177,6 +177,64 @@ private slots:
         QVERIFY(names.contains(u"Tavorin Discover Favourites"_s));
     }
 
+    // Whatever else is called "Tavorin Discover", the queue gets the list just made, every
+    // song's source playlist read by its name gives that song, and a playlist the engine
+    // never recorded stays as it was.
+    void playHandsOverTheListJustMade_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("the user's own, holding a library song") << u"user"_s;
+        QTest::newRow("an empty one left by an earlier install") << u"empty"_s;
+        QTest::newRow("one recorded by an earlier play") << u"recorded"_s;
+    }
+    void playHandsOverTheListJustMade()
+    {
+        QFETCH(QString, before);
+        GuruBench b;
+        const qint64 own = b.music.addSong(StandInFixture::song(u"A000000000000001"_s, u"Mine"_s));
+        b.music.standIn->withModel([&](PlayerModel &model) {
+            model.addPlaylist(u"Tavorin Discover"_s, before == u"user" ? QList<qint64>{own} : QList<qint64>{});
+        });
+        if (before == u"recorded")
+            QSettings().setValue(u"guruMadePlaylists"_s, QStringList{u"Tavorin Discover"_s});
+        discoverSongs(b, songsBy(3));
+        b.run(b.engine.play({}));
+
+        const QList<Track> queued = b.host.queue.reviewTracks().value_or(QList<Track>());
+        QCOMPARE(queued.size(), 3);
+        QStringList titles;
+        for (const Track &t : queued)
+            titles.append(t.title);
+        titles.sort();
+        QCOMPARE(titles, (QStringList{u"Song 1"_s, u"Song 2"_s, u"Song 3"_s}));
+        const auto held = TwinQueue::sourcePlaylists();
+        for (const Track &t : queued) {
+            QStringList inSource;
+            for (const Track &song : b.run(b.engine.playlistTracks(held.value(t.id))))
+                inSource.append(song.id);
+            QVERIFY2(inSource.contains(t.id), qPrintable(held.value(t.id)));
+        }
+        const QStringList names = playlistNames(b);
+        if (before == u"recorded") {
+            QCOMPARE(names.count(u"Tavorin Discover"_s), 1); // replaced
+            return;
+        }
+        const QList<qint64> kept = b.music.standIn->withModel([](PlayerModel &model) {
+            for (const UserPlaylist &p : model.playlists())
+                if (p.name == u"Tavorin Discover"_s)
+                    return p.trackIDs;
+            return QList<qint64>{-1};
+        });
+        QCOMPARE(kept, before == u"user" ? QList<qint64>{own} : QList<qint64>{});
+        // A second play replaces its own list and still leaves the other one alone.
+        b.music.clock.advance(1000);
+        b.run(b.engine.play({}));
+        QCOMPARE(b.host.queue.reviewTracks().value_or(QList<Track>()).size(), 3);
+        const QStringList after = playlistNames(b);
+        QCOMPARE(after.count(u"Tavorin Discover"_s), 1);
+        QCOMPARE(after.size(), names.size());
+    }
+
     void playAddedAndCheckFailure()
     {
         GuruBench b;
