@@ -4,6 +4,7 @@
 //
 // The player is the Music stand-in on the session bus; the app starts it when it is not
 // running (see AppShell::standInProgram).
+#include "applescriptrunner.h"
 #include "appshell.h"
 #include "heapmemory.h"
 #include "uifonts.h"
@@ -12,6 +13,15 @@
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QQuickWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// How long quitting waits for a player script still running.
+constexpr std::chrono::milliseconds quitScriptDeadline{1000};
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -43,5 +53,15 @@ int main(int argc, char *argv[])
         return 1;
     if (parser.isSet(screenshotOption))
         shell.screenshotWhenSettled(parser.value(screenshotOption));
-    return app.exec();
+    const int code = app.exec();
+    // Everything to keep was written when the app was about to quit. A player script may
+    // still run on the runner's worker, blocked on a player that may never answer: it gets
+    // a short while to end, then the process ends without it (exiting normally would wait
+    // for that worker forever).
+    if (!AppleScriptRunner::shared().shutDown(quitScriptDeadline)) {
+        qWarning("tavorin: quitting while a player script still runs");
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

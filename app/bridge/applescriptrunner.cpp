@@ -123,10 +123,31 @@ bool sameLength(const ReplyColumns &columns)
 }
 
 AppleScriptRunner::AppleScriptRunner()
+    : m_queue(new QThreadPool)
 {
-    m_queue.setObjectName(QStringLiteral("Tavorin.AppleScript"));
-    m_queue.setMaxThreadCount(1);
-    m_queue.setExpiryTimeout(-1);
+    m_queue->setObjectName(QStringLiteral("Tavorin.AppleScript"));
+    m_queue->setMaxThreadCount(1);
+    m_queue->setExpiryTimeout(-1);
+}
+
+AppleScriptRunner::~AppleScriptRunner()
+{
+    // A static destructor: the process is ending. A script blocked on a player that will
+    // never answer must not hold the exit, so a busy pool is left behind, not waited for.
+    m_closing->store(true);
+    if (m_queue->waitForDone(0))
+        delete m_queue;
+}
+
+bool AppleScriptRunner::shutDown(std::chrono::milliseconds deadline)
+{
+    m_closing->store(true);
+    return m_queue->waitForDone(int(deadline.count()));
+}
+
+AppleScriptError AppleScriptRunner::quitting()
+{
+    return AppleScriptError::failed(-128, QStringLiteral("Tavorin is quitting."));
 }
 
 AppleScriptRunner &AppleScriptRunner::shared()

@@ -17,6 +17,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <chrono>
 #include <coroutine>
 
 #include <exception>
@@ -110,8 +111,20 @@ public:
     // none to be left before they move the clock.
     [[nodiscard]] int inFlight() const { return m_inFlight.load(); }
 
+    // Quitting: takes no more scripts (later runs and those still queued fail at once
+    // without reaching the player) and waits up to `deadline` for the script on the
+    // worker. True when the worker is idle; false when a script is still running (its
+    // reply may never come), and the process should end without waiting for it.
+    bool shutDown(std::chrono::milliseconds deadline);
+    [[nodiscard]] bool isShutDown() const { return m_closing->load(); }
+
 private:
     AppleScriptRunner();
+    // Never waits: a worker still blocked in a script is left to the ending process.
+    ~AppleScriptRunner();
+
+    // The error of a run refused because the app is quitting.
+    [[nodiscard]] static AppleScriptError quitting();
     AppleScriptRunner(const AppleScriptRunner &) = delete;
     AppleScriptRunner &operator=(const AppleScriptRunner &) = delete;
 
@@ -139,17 +152,26 @@ private:
 
     mutable QMutex m_hostMutex;
     std::shared_ptr<ScriptHost> m_host;
-    QThreadPool m_queue; // one thread that never expires: the serial queue
+    // One thread that never expires: the serial queue. Owned, but not deleted while a
+    // script still runs on it (deleting a pool waits for its work).
+    QThreadPool *m_queue;
     std::atomic<int> m_inFlight{0};
+    std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
 };
 
 template<class T>
 QCoro::Task<T> AppleScriptRunner::run(QString source,
                                       std::function<T(const AppleEventDescriptor &)> transform)
 {
-    auto work = [host = this->host(), source = std::move(source),
-                 transform = std::move(transform)]() -> Outcome<T> {
+    if (isShutDown())
+        throw quitting();
+    auto work = [host = this->host(), source = std::move(source), transform = std::move(transform),
+                 closing = m_closing]() -> Outcome<T> {
         Outcome<T> outcome;
+        if (closing->load()) {
+            outcome.error = std::make_exception_ptr(quitting());
+            return outcome;
+        }
         try {
             const AppleEventDescriptor reply = execute(host, source);
             if constexpr (std::is_void_v<T>) {
@@ -165,7 +187,7 @@ QCoro::Task<T> AppleScriptRunner::run(QString source,
         return outcome;
     };
     ++m_inFlight;
-    Outcome<T> outcome = co_await QtConcurrent::run(&m_queue, std::move(work));
+    Outcome<T> outcome = co_await QtConcurrent::run(m_queue, std::move(work));
     // Awaiting a future goes straight on when the worker finished before the caller got
     // to co_await, so what a caller does right after starting a script (its saving state,
     // its busy flag) would come before or after the script's outcome by chance. The
