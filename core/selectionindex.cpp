@@ -982,12 +982,15 @@ SongBits SelectionIndex::heardAfter(const QDateTime &moment) const
     return heard;
 }
 
-SongBits SelectionIndex::positionsOf(const QList<IndexedTrack> &songs, const QSet<QString> &ids) const
+PositionSet SelectionIndex::positionsOf(const QList<IndexedTrack> &songs, const QSet<QString> &ids) const
 {
-    SongBits result(d->size);
+    std::vector<quint32> positions;
+    positions.reserve(size_t(ids.size()));
     for (const QString &id : ids)
-        d->forEachPositionOf(songs, id, [&result](quint32 p) { result.set(p); });
-    return result;
+        d->forEachPositionOf(songs, id, [&positions](quint32 p) { positions.push_back(p); });
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return PositionSet::fromSorted(std::move(positions), d->size);
 }
 
 std::vector<quint32> SelectionIndex::positionsOf(const QList<IndexedTrack> &songs, const QString &id) const

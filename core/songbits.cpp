@@ -90,15 +90,16 @@ std::vector<quint32> SongBits::positions() const
     return result;
 }
 
-SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(bits)
+SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits)
 {
-    m_before.reserve(size_t(bits.wordCount()) + 1);
+    m_before.resize(size_t(bits.wordCount()) + 1);
     quint32 total = 0;
+    const SongBits::Word *words = bits.words();
     for (qsizetype w = 0; w < bits.wordCount(); ++w) {
-        m_before.push_back(total);
-        total += quint32(std::popcount(bits.words()[w]));
+        m_before[size_t(w)] = total;
+        total += quint32(std::popcount(words[w]));
     }
-    m_before.push_back(total);
+    m_before.back() = total;
 }
 
 qsizetype SongBitsRank::select(qsizetype n) const
@@ -106,8 +107,22 @@ qsizetype SongBitsRank::select(qsizetype n) const
     // The last word with fewer than n + 1 members before it holds the member.
     const auto after = std::upper_bound(m_before.cbegin(), m_before.cend() - 1, quint32(n));
     const qsizetype w = (after - m_before.cbegin()) - 1;
-    SongBits::Word word = m_bits.words()[w];
-    for (qsizetype skip = n - qsizetype(m_before[size_t(w)]); skip > 0; --skip)
+    SongBits::Word word = m_bits->words()[w];
+    auto skip = int(n - qsizetype(m_before[size_t(w)]));
+    // Halves, then bytes, then bits: at most a few steps whatever the word holds.
+    int base = 0;
+    for (const int width : {32, 16, 8}) {
+        const SongBits::Word low = word & ((SongBits::Word(1) << width) - 1);
+        const int inLow = std::popcount(low);
+        if (skip >= inLow) {
+            skip -= inLow;
+            word >>= width;
+            base += width;
+        } else {
+            word = low;
+        }
+    }
+    for (; skip > 0; --skip)
         word &= word - 1;
-    return w * SongBits::wordBits + std::countr_zero(word);
+    return w * SongBits::wordBits + base + std::countr_zero(word);
 }

@@ -480,7 +480,7 @@ private slots:
             std::mt19937_64 indexDice(round);
             const QList<Track> fromList = QueueSelector::pickRandom(60, matches, {}, recent, 3, listDice);
             const QList<Track> fromIndex = QueueSelector::tracksAt(
-                world.songs, QueueSelector::pickRandomAt(60, index, pool, {}, recent, 3, indexDice));
+                world.songs, QueueSelector::pickRandomAt(60, index, SongBitsRank(pool), {}, recent, 3, indexDice));
             QCOMPARE(titlesOf(fromIndex), titlesOf(fromList));
         }
     }
@@ -514,10 +514,146 @@ private slots:
                 sets[set].set(n++);
         }
         std::mt19937_64 dice(5);
+        const std::array avoiding{PositionSet::fromBits(sets[0]), PositionSet::fromBits(sets[1]),
+                                  PositionSet::fromBits(sets[2])};
+        const SongBits pool(20, true);
         const QStringList picked = titlesOf(QueueSelector::tracksAt(
-            songs, QueueSelector::pickRandomAt(100, index, SongBits(20, true), {&sets[0], &sets[1], &sets[2]}, {}, 3, dice)));
+            songs, QueueSelector::pickRandomAt(100, index, SongBitsRank(pool), {&avoiding[0], &avoiding[1], &avoiding[2]},
+                                               {}, 3, dice)));
         QCOMPARE(QSet<QString>(picked.cbegin(), picked.cend()), QSet<QString>(expected.cbegin(), expected.cend()));
         QCOMPARE(picked.size(), expected.size());
+    }
+
+    // The pick over positions keeps the list pick's distributions when songs are avoided:
+    // over many seeds each song is picked as often, each artist opens the list as often,
+    // the lists are as long and keep artists as far apart. Tiers of every size, sparse and
+    // dense sets, and a pool where one artist has most songs.
+    void positionPickKeepsTheListPicksStatistics_data()
+    {
+        QTest::addColumn<int>("songs");
+        QTest::addColumn<int>("artists");
+        QTest::addColumn<double>("topArtistShare"); // of the songs, by one artist
+        QTest::addColumn<int>("inA");               // pool songs in each set, drawn at random
+        QTest::addColumn<int>("inB");
+        QTest::addColumn<int>("freshLeft"); // -1: the third set holds inC songs; else all but this many fresh
+        QTest::addColumn<int>("inC");
+        QTest::addColumn<int>("count");
+        QTest::newRow("fresh songs everywhere") << 1500 << 40 << 0.0 << 60 << 40 << -1 << 200 << 100;
+        QTest::newRow("fewer fresh songs than asked") << 3000 << 40 << 0.0 << 60 << 40 << 40 << 0 << 100;
+        QTest::newRow("a few fresh songs, more than asked") << 3000 << 40 << 0.0 << 60 << 40 << 300 << 0 << 100;
+        QTest::newRow("none fresh: recently heard ones") << 1500 << 40 << 0.0 << 100 << 200 << 0 << 0 << 100;
+        QTest::newRow("dense first set") << 1500 << 40 << 0.0 << 600 << 30 << -1 << 100 << 100;
+        QTest::newRow("one artist has most songs") << 1500 << 12 << 0.7 << 30 << 20 << -1 << 100 << 100;
+        QTest::newRow("a small pool") << 120 << 6 << 0.4 << 10 << 10 << -1 << 30 << 100;
+    }
+    void positionPickKeepsTheListPicksStatistics()
+    {
+        QFETCH(int, songs);
+        QFETCH(int, artists);
+        QFETCH(double, topArtistShare);
+        QFETCH(int, inA);
+        QFETCH(int, inB);
+        QFETCH(int, freshLeft);
+        QFETCH(int, inC);
+        QFETCH(int, count);
+
+        std::mt19937_64 dice(31);
+        const auto below = [&dice](int bound) { return int(dice() % quint64(bound)); };
+        QList<IndexedTrack> library;
+        for (int i = 0; i < songs; ++i) {
+            library.append(indexed(song(u"s%1"_s.arg(i), [&](Track &t) {
+                const double u = double(dice() % 10000) / 10000.0;
+                const int artist = u < topArtistShare ? 0 : 1 + below(artists - 1);
+                t.artist = (artist % 2 ? u"ARTIST %1"_s : u"Artist %1"_s).arg(artist);
+            })));
+        }
+        const SelectionIndex index(library);
+
+        // The pool: nine songs in ten, in library order; the sets drawn from it.
+        SongBits poolBits(songs);
+        QList<IndexedTrack> pool;
+        std::vector<qsizetype> poolPositions;
+        for (int i = 0; i < songs; ++i) {
+            if (below(10) != 0) {
+                poolBits.set(i);
+                pool.append(library.at(i));
+                poolPositions.push_back(i);
+            }
+        }
+        std::vector<qsizetype> order = poolPositions;
+        std::shuffle(order.begin(), order.end(), dice);
+        std::array<SongBits, 3> bits{SongBits(songs), SongBits(songs), SongBits(songs)};
+        QueueSelector::Avoiding ids;
+        const auto put = [&](size_t set, qsizetype position) {
+            bits[set].set(position);
+            ids[set].insert(library.at(position).id());
+        };
+        size_t next = 0;
+        for (int n = 0; n < inA; ++n)
+            put(0, order[next++]);
+        for (int n = 0; n < inB; ++n)
+            put(1, order[next++]);
+        const size_t inThird = freshLeft < 0 ? size_t(inC) : order.size() - next - size_t(freshLeft);
+        for (size_t n = 0; n < inThird; ++n)
+            put(2, order[next++]);
+        const std::array sets{PositionSet::fromBits(bits[0]), PositionSet::fromBits(bits[1]),
+                              PositionSet::fromBits(bits[2])};
+        QCOMPARE(sets[0].isDense(), inA * 32 > songs);
+        const SongBitsRank rank(poolBits);
+        const QStringList recent{u"artist 0"_s, u"Artist 3"_s, u"artist 5"_s};
+
+        struct Tally
+        {
+            QHash<QString, int> songs;   // times picked
+            QHash<QString, int> openers; // times its artist opened the list
+            qsizetype picked = 0;
+            int closeRepeats = 0; // an artist again within four songs
+        };
+        const auto tally = [&](Tally &into, const QList<Track> &list) {
+            into.picked += list.size();
+            if (!list.isEmpty())
+                ++into.openers[list.first().artist.toLower()];
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                ++into.songs[list.at(i).id];
+                for (qsizetype j = std::max<qsizetype>(0, i - 3); j < i; ++j)
+                    into.closeRepeats += list.at(j).artist.compare(list.at(i).artist, Qt::CaseInsensitive) == 0;
+            }
+        };
+        constexpr int seeds = 1500;
+        Tally fromList;
+        Tally fromPositions;
+        QSet<QString> tierOfList;
+        QSet<QString> tierOfPositions;
+        for (int seed = 0; seed < seeds; ++seed) {
+            std::mt19937_64 listDice(seed);
+            std::mt19937_64 positionDice(1'000'000 + seed);
+            const QList<Track> a = QueueSelector::pickRandom(count, pool, ids, recent, 3, listDice);
+            const QList<Track> b = QueueSelector::tracksAt(
+                library,
+                QueueSelector::pickRandomAt(count, index, rank, {&sets[0], &sets[1], &sets[2]}, recent, 3, positionDice));
+            QCOMPARE(b.size(), a.size());
+            tally(fromList, a);
+            tally(fromPositions, b);
+            for (const Track &t : a)
+                tierOfList.insert(t.id);
+            for (const Track &t : b)
+                tierOfPositions.insert(t.id);
+        }
+        QCOMPARE(fromPositions.picked, fromList.picked);
+        QCOMPARE(tierOfPositions, tierOfList);
+
+        // Two counts of one event over the seeds agree within five standard deviations.
+        const auto agree = [](int a, int b, int trials) {
+            const double p = double(a + b) / (2.0 * trials);
+            return std::abs(a - b) <= 5.0 * std::sqrt(2.0 * trials * p * (1 - p)) + 2.0;
+        };
+        for (auto it = fromList.songs.cbegin(); it != fromList.songs.cend(); ++it)
+            QVERIFY2(agree(*it, fromPositions.songs.value(it.key()), seeds), qPrintable(it.key()));
+        for (auto it = fromList.openers.cbegin(); it != fromList.openers.cend(); ++it)
+            QVERIFY2(agree(*it, fromPositions.openers.value(it.key()), seeds), qPrintable(it.key()));
+        const int lists = seeds * count;
+        QVERIFY2(agree(fromList.closeRepeats, fromPositions.closeRepeats, lists),
+                 qPrintable(u"%1 against %2"_s.arg(fromPositions.closeRepeats).arg(fromList.closeRepeats)));
     }
 
     // A song listed twice is picked once, and the artist window reads artists in any case.
@@ -531,10 +667,12 @@ private slots:
             })));
         }
         const SelectionIndex index(songs);
+        const SongBits all(6, true);
+        const SongBits none(6);
         for (quint64 seed = 0; seed < 20; ++seed) {
             std::mt19937_64 dice(seed);
             const QList<Track> picked = QueueSelector::tracksAt(
-                songs, QueueSelector::pickRandomAt(10, index, SongBits(6, true), {}, {u"BLUR"_s}, 1, dice));
+                songs, QueueSelector::pickRandomAt(10, index, SongBitsRank(all), {}, {u"BLUR"_s}, 1, dice));
             QStringList ids;
             for (const Track &track : picked)
                 ids.append(track.id);
@@ -543,8 +681,8 @@ private slots:
             QVERIFY(picked.first().artist != u"Blur"_s);
         }
         std::mt19937_64 dice(1);
-        QVERIFY(QueueSelector::pickRandomAt(10, index, SongBits(6), {}, {}, 3, dice).isEmpty());
-        QVERIFY(QueueSelector::pickRandomAt(0, index, SongBits(6, true), {}, {}, 3, dice).isEmpty());
+        QVERIFY(QueueSelector::pickRandomAt(10, index, SongBitsRank(none), {}, {}, 3, dice).isEmpty());
+        QVERIFY(QueueSelector::pickRandomAt(0, index, SongBitsRank(all), {}, {}, 3, dice).isEmpty());
     }
 
     // The album order ranks texts once, by number; every pair of songs stays in the order
