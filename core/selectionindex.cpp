@@ -4,6 +4,7 @@
 #include "songtable.h"
 #include "textnumbers.h"
 #include "textrules.h"
+#include "yearsets.h"
 
 #include <QHash>
 
@@ -156,6 +157,8 @@ struct SelectionIndex::Data
     SongBits hasYear;
     std::vector<qint32> added;
     SongBits hasAdded;
+    YearSets yearSets;
+    YearSets addedSets;
 
     std::vector<NameSets> names;
     NameNumbers nameNumbers;
@@ -229,8 +232,7 @@ struct SelectionIndex::Data
                     SongBits &target, SongBits &spare) const;
     void addEffectiveStars(Stars stars, RatingSource source, SongBits &target, SongBits &spare) const;
     void addCrowdStars(Stars stars, SongBits &target) const;
-    void keepReleased(SongBits &result, const FilterState &state) const;
-    void keepAdded(SongBits &result, const YearRange &range) const;
+    void keepReleased(SongBits &result, const FilterState &state, SongBits &spare) const;
 };
 
 namespace {
@@ -352,6 +354,8 @@ void SelectionIndex::Data::build(const QList<IndexedTrack> &songs)
         heardTimes.push_back(at);
         heardPositions.push_back(p);
     }
+    yearSets = YearSets(year, hasYear);
+    addedSets = YearSets(added, hasAdded);
     buildIDs(songs);
 }
 
@@ -436,15 +440,19 @@ void SelectionIndex::Data::addOwn(quint32 p, const IndexedTrack &song)
         favorite.insert(p, size);
     if (digest.disliked)
         disliked.insert(p, size);
-    if (digest.hasYear)
+    if (digest.hasYear) {
         hasYear.set(p);
-    else
+        yearSets.insert(p, digest.year, size);
+    } else {
         hasYear.reset(p);
+    }
     year[p] = digest.year;
-    if (digest.hasYearAdded)
+    if (digest.hasYearAdded) {
         hasAdded.set(p);
-    else
+        addedSets.insert(p, digest.yearAdded, size);
+    } else {
         hasAdded.reset(p);
+    }
     added[p] = digest.yearAdded;
     forEachOwnName(song, [&](size_t hash, const NameKey &key, TagMark mark) {
         NameSets &name = names[nameNumbers.numberOf(hash, key, names)];
@@ -458,6 +466,10 @@ void SelectionIndex::Data::removeOwn(quint32 p, const IndexedTrack &song)
     ownStars[size_t(toRaw(song.stars()))].erase(p);
     favorite.erase(p);
     disliked.erase(p);
+    if (song.digest().hasYear)
+        yearSets.erase(p, song.digest().year);
+    if (song.digest().hasYearAdded)
+        addedSets.erase(p, song.digest().yearAdded);
     forEachOwnName(song, [&](size_t hash, const NameKey &key, TagMark mark) {
         if (const auto number = nameNumbers.find(hash, key, names))
             (mark == TagMark::has ? names[*number].own : names[*number].isNot).erase(p);
@@ -524,6 +536,8 @@ void SelectionIndex::Data::growTo(qsizetype newSize)
     }
     favorite.resize(newSize);
     disliked.resize(newSize);
+    yearSets.resize(newSize);
+    addedSets.resize(newSize);
     for (NameSets &name : names) {
         name.own.resize(newSize);
         name.isNot.resize(newSize);
@@ -736,11 +750,10 @@ SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngi
         result.subtract(refused);
     }
     keepNames(result, state, sections, spare);
-    // Last: the year tests read the songs still in the result, word by word.
     if (state.onlyNoYear.value_or(false) || state.released)
-        keepReleased(result, state);
+        keepReleased(result, state, spare);
     if (state.added)
-        keepAdded(result, *state.added);
+        addedSets.keep(result, *state.added, hasAdded, false, spare);
     return result;
 }
 
@@ -865,14 +878,22 @@ void SelectionIndex::Data::addCrowdStars(Stars stars, SongBits &target) const
     target |= rated;
 }
 
-// The release-year rule, word by word over the songs still in the result: a known
-// original year stands in for the song's own when asked; without a year a song passes
-// only songs-without-a-year selections, or a range that includes them.
-void SelectionIndex::Data::keepReleased(SongBits &result, const FilterState &state) const
+// The release-year rule: without a year a song passes only songs-without-a-year
+// selections, or a range that includes them. By set algebra on the songs' own years;
+// where a known original year stands in for the song's own, word by word over the songs
+// still in the result.
+void SelectionIndex::Data::keepReleased(SongBits &result, const FilterState &state, SongBits &spare) const
 {
     const bool onlyNoYear = state.onlyNoYear.value_or(false);
     const bool useOriginal = state.useOriginalYear.value_or(false) && !original.empty();
     const std::optional<YearRange> &range = state.released;
+    if (!useOriginal) {
+        if (onlyNoYear)
+            result.subtract(hasYear);
+        else
+            yearSets.keep(result, *range, hasYear, state.includeNoYear, spare);
+        return;
+    }
     Word *words = result.words();
     for (qsizetype w = 0; w < result.wordCount(); ++w) {
         if (words[w] == 0)
@@ -880,7 +901,7 @@ void SelectionIndex::Data::keepReleased(SongBits &result, const FilterState &sta
         const qsizetype first = w * wordBits;
         const qsizetype count = std::min(wordBits, size - first);
         const Word withYear = hasYear.words()[w];
-        const Word withOriginal = useOriginal ? hasOriginal.words()[w] : 0;
+        const Word withOriginal = hasOriginal.words()[w];
         const Word byOwnYear = words[w] & ~withOriginal;
         Word pass;
         if (onlyNoYear)
@@ -888,24 +909,11 @@ void SelectionIndex::Data::keepReleased(SongBits &result, const FilterState &sta
         else
             pass = inRange(byOwnYear & withYear, year.data() + first, count, *range)
                 | (state.includeNoYear ? ~withYear : 0);
-        if (useOriginal) {
-            const Word byOriginal = words[w] & withOriginal;
-            const Word originalPasses =
-                onlyNoYear ? 0 : (range ? inRange(byOriginal, original.data() + first, count, *range) : byOriginal);
-            pass = originalPasses | (~withOriginal & pass);
-        }
+        const Word byOriginal = words[w] & withOriginal;
+        const Word originalPasses =
+            onlyNoYear ? 0 : (range ? inRange(byOriginal, original.data() + first, count, *range) : byOriginal);
+        pass = originalPasses | (~withOriginal & pass);
         words[w] &= pass;
-    }
-}
-
-void SelectionIndex::Data::keepAdded(SongBits &result, const YearRange &range) const
-{
-    Word *words = result.words();
-    for (qsizetype w = 0; w < result.wordCount(); ++w) {
-        if (words[w] == 0)
-            continue;
-        const qsizetype first = w * wordBits;
-        words[w] = inRange(words[w] & hasAdded.words()[w], added.data() + first, std::min(wordBits, size - first), range);
     }
 }
 
@@ -1060,6 +1068,7 @@ size_t SelectionIndex::memoryUsage() const
             total += set.memoryUsage();
     }
     total += d->favorite.memoryUsage() + d->disliked.memoryUsage();
+    total += d->yearSets.memoryUsage() + d->addedSets.memoryUsage();
     for (const NameSets &name : d->names)
         total += sizeof(NameSets) + name.own.memoryUsage() + name.isNot.memoryUsage() + name.crowd.memoryUsage();
     total += d->nameNumbers.memoryUsage();

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <limits>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -348,6 +349,64 @@ private slots:
             if (!agrees(world, index, world.randomSelection(), why))
                 QFAIL(qPrintable(u"round %1: %2"_s.arg(round).arg(why)));
         }
+    }
+
+    // Year ranges are answered from sets per year and per decade: ranges on and across
+    // decade edges, at and below zero, wide enough to be answered by what lies outside,
+    // holding no song, and reaching the ends of the integers, with and without songs that
+    // have no year, for release years and years added.
+    void yearRangesAtTheEdges_data()
+    {
+        QTest::addColumn<int>("lower");
+        QTest::addColumn<int>("upper");
+        QTest::newRow("one year") << 1987 << 1987;
+        QTest::newRow("one decade exactly") << 1980 << 1989;
+        QTest::newRow("decade edge inside") << 1979 << 1980;
+        QTest::newRow("two decades and ends") << 1975 << 2004;
+        QTest::newRow("nearly everything") << 1956 << 2024;
+        QTest::newRow("around zero") << -45 << 45;
+        QTest::newRow("below zero only") << -40 << -40;
+        QTest::newRow("no song") << 1900 << 1940;
+        QTest::newRow("every integer") << std::numeric_limits<int>::min() << std::numeric_limits<int>::max();
+        QTest::newRow("from the lowest integer") << std::numeric_limits<int>::min() << 1990;
+        QTest::newRow("to the highest integer") << 2001 << std::numeric_limits<int>::max();
+        QTest::newRow("years added") << 2010 << 2019;
+    }
+    void yearRangesAtTheEdges()
+    {
+        QFETCH(int, lower);
+        QFETCH(int, upper);
+        World world(Shape{1500, 6, 4, 0.4, 0.4, 0.0, 0, 21});
+        SelectionIndex index = indexOf(world);
+        QString why;
+        const auto check = [&] {
+            for (const bool withoutYear : {false, true}) {
+                FilterState released;
+                released.released = YearRange{lower, upper};
+                released.includeNoYear = withoutYear;
+                QVERIFY2(agrees(world, index, released, why), qPrintable(why));
+                FilterState added;
+                added.added = YearRange{lower, upper};
+                QVERIFY2(agrees(world, index, added, why), qPrintable(why));
+                FilterState both = world.randomSelection();
+                both.useOriginalYear = false;
+                both.released = YearRange{lower, upper};
+                both.includeNoYear = withoutYear;
+                QVERIFY2(agrees(world, index, both, why), qPrintable(why));
+            }
+        };
+        check();
+        // Songs moving between years and losing theirs keep the sets right.
+        for (int i = 0; i < 200; ++i) {
+            const qsizetype p = world.between(0, int(world.songs.size()) - 1);
+            const IndexedTrack previous = world.songs.at(p);
+            Track track = previous.track();
+            track.year = world.chance(0.2) ? std::nullopt : std::optional<int>(world.between(-50, 2030));
+            track.dateAdded = addedIn(world.between(2005, 2025));
+            world.songs[p] = indexed(track);
+            index.replace(world.songs, p, previous);
+        }
+        check();
     }
 
     // Songs replaced and added, crowd data and original years changed a little (song by
