@@ -96,7 +96,7 @@ void PositionSet::intersect(SongBits &bits, SongBits &spare) const
         bits &= m_bits;
         return;
     }
-    spare.clear();
+    spare.clearTo(bits.size());
     for (const quint32 p : m_sparse) {
         if (bits.test(p))
             spare.set(p);

@@ -39,7 +39,8 @@ public:
     void orInto(SongBits &bits) const;
     // bits -= this set.
     void subtractFrom(SongBits &bits) const;
-    // bits &= this set. The spare set, of the library's size, may be swapped in.
+    // bits &= this set. The spare set, made the library's size when it is not, may be
+    // swapped in.
     void intersect(SongBits &bits, SongBits &spare) const;
 
     template<typename F>

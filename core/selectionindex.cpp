@@ -228,6 +228,9 @@ struct SelectionIndex::Data
     void keepNames(SongBits &result, const FilterState &state, const FilterEngine::Sections &sections,
                    SongBits &spare) const;
     void addHas(const NameKey &key, RatingSource source, SongBits &target, SongBits &spare) const;
+    static const PositionSet *ownOnly(const NameSets &name, RatingSource source);
+    bool intersectHas(const NameKey &key, RatingSource source, SongBits &result, SongBits &spare) const;
+    bool subtractHas(const NameKey &key, RatingSource source, SongBits &result) const;
     void addSection(const QString &section, const FilterEngine::Sections &sections, RatingSource source,
                     SongBits &target, SongBits &spare) const;
     void addEffectiveStars(Stars stars, RatingSource source, SongBits &target, SongBits &spare) const;
@@ -729,7 +732,7 @@ SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngi
 {
     const RatingSource source = state.effectiveRatingSource();
     SongBits result = playable;
-    SongBits spare(size);
+    SongBits spare; // made the library's size where it is needed
     if (source == RatingSource::discover)
         ownStars[size_t(toRaw(Stars::unrated))].intersect(result, spare);
     if (state.favorite)
@@ -738,16 +741,23 @@ SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngi
         *state.disliked == TriState::include ? disliked.intersect(result, spare) : disliked.subtractFrom(result);
 
     if (!state.ratings.isEmpty()) {
-        SongBits wanted(size);
-        SongBits refused(size);
+        SongBits wanted;
+        SongBits refused;
         bool anyWanted = false;
+        bool anyRefused = false;
         for (auto it = state.ratings.cbegin(); it != state.ratings.cend(); ++it) {
-            anyWanted = anyWanted || it.value() == TriState::include;
-            addEffectiveStars(it.key(), source, it.value() == TriState::include ? wanted : refused, spare);
+            const bool include = it.value() == TriState::include;
+            bool &any = include ? anyWanted : anyRefused;
+            SongBits &target = include ? wanted : refused;
+            if (!any)
+                target.clearTo(size);
+            any = true;
+            addEffectiveStars(it.key(), source, target, spare);
         }
         if (anyWanted)
             result &= wanted;
-        result.subtract(refused);
+        if (anyRefused)
+            result.subtract(refused);
     }
     keepNames(result, state, sections, spare);
     if (state.onlyNoYear.value_or(false) || state.released)
@@ -770,14 +780,14 @@ void SelectionIndex::Data::keepNames(SongBits &result, const FilterState &state,
         bool orEmpty = false;
     };
     QHash<QString, Group> groups;
-    SongBits part(size);
+    SongBits part;
     if (state.none) {
         for (auto it = state.none->cbegin(); it != state.none->cend(); ++it) {
             if (it.value() == TriState::include) {
                 groups[it.key()].orEmpty = true;
                 continue;
             }
-            part.clear();
+            part.clearTo(size);
             addSection(it.key(), sections, source, part, spare);
             result &= part;
         }
@@ -787,23 +797,63 @@ void SelectionIndex::Data::keepNames(SongBits &result, const FilterState &state,
             groups[sections.value(it.key())].names.append(it.key());
             continue;
         }
-        part.clear();
+        if (subtractHas(it.key(), source, result))
+            continue;
+        part.clearTo(size);
         addHas(it.key(), source, part, spare);
         result.subtract(part);
     }
-    SongBits empty(size);
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
-        part.clear();
+        if (group->names.size() == 1 && !group->orEmpty && intersectHas(group->names.first(), source, result, spare))
+            continue;
+        part.clearTo(size);
         for (const NameKey &key : group->names)
             addHas(key, source, part, spare);
         if (group->orEmpty) {
-            empty.clear();
+            SongBits empty(size);
             addSection(group.key(), sections, source, empty, spare);
             empty.invert();
             part |= empty;
         }
         result &= part;
     }
+}
+
+// The name's songs when only its own ones count: those of its own under my ratings, or
+// with no crowd data for it.
+const PositionSet *SelectionIndex::Data::ownOnly(const NameSets &name, RatingSource source)
+{
+    return source == RatingSource::mine || name.crowd.isEmpty() ? &name.own : nullptr;
+}
+
+// result &= the songs that have the name, in place where that needs no set of its own;
+// false when it does.
+bool SelectionIndex::Data::intersectHas(const NameKey &key, RatingSource source, SongBits &result,
+                                        SongBits &spare) const
+{
+    const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
+    if (!number) {
+        result.clear();
+        return true;
+    }
+    const PositionSet *own = ownOnly(names[*number], source);
+    if (!own)
+        return false;
+    own->intersect(result, spare);
+    return true;
+}
+
+// result -= the songs that have the name, in place where that needs no set of its own.
+bool SelectionIndex::Data::subtractHas(const NameKey &key, RatingSource source, SongBits &result) const
+{
+    const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
+    if (!number)
+        return true;
+    const PositionSet *own = ownOnly(names[*number], source);
+    if (!own)
+        return false;
+    own->subtractFrom(result);
+    return true;
 }
 
 // target |= the songs that have the name under the source: of their own, or from crowd
@@ -825,7 +875,7 @@ void SelectionIndex::Data::addHas(const NameKey &key, RatingSource source, SongB
                 target.set(p);
         });
     } else {
-        spare.clear();
+        spare.clearTo(size);
         name.crowd.orInto(spare);
         name.isNot.subtractFrom(spare);
         target |= spare;

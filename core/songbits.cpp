@@ -30,6 +30,16 @@ void SongBits::clear()
     std::fill(m_words.begin(), m_words.end(), Word(0));
 }
 
+void SongBits::clearTo(qsizetype size)
+{
+    if (size == m_size) {
+        clear();
+        return;
+    }
+    m_words.assign(size_t(wordsFor(size)), Word(0));
+    m_size = size;
+}
+
 void SongBits::clearTail()
 {
     if (const qsizetype used = m_size % wordBits; used != 0)

@@ -23,6 +23,8 @@ public:
     void resize(qsizetype size);
     // Every position out of the set; the size stays.
     void clear();
+    // Every position out of the set, which takes this size: room made when first needed.
+    void clearTo(qsizetype size);
 
     [[nodiscard]] bool test(qsizetype position) const
     {

@@ -85,15 +85,37 @@ void YearSets::keep(SongBits &result, const YearRange &range, const SongBits &ha
         });
     }
     const bool byInside = insideCost <= outsideCost;
-    spare.clear();
-    forEachSet(range, byInside, [&](const PositionSet &set) { set.orInto(spare); });
+
+    // The dense sets are read in the one pass below; the sparse ones are gathered first.
+    std::vector<const SongBits::Word *> dense;
+    bool anySparse = false;
+    forEachSet(range, byInside, [&](const PositionSet &set) {
+        if (set.isDense())
+            dense.push_back(set.bits().words());
+        else
+            anySparse = true;
+    });
+    if (anySparse) {
+        spare.clearTo(has.size());
+        forEachSet(range, byInside, [&](const PositionSet &set) {
+            if (!set.isDense())
+                set.orInto(spare);
+        });
+        dense.push_back(spare.words());
+    }
 
     SongBits::Word *out = result.words();
-    const SongBits::Word *listed = spare.words();
     const SongBits::Word *with = has.words();
     const qsizetype shared = std::min(result.wordCount(), words);
+    const SongBits::Word *const *lists = dense.data();
+    const size_t listCount = dense.size();
     for (qsizetype w = 0; w < shared; ++w) {
-        const SongBits::Word inRange = byInside ? listed[w] : with[w] & ~listed[w];
+        if (out[w] == 0)
+            continue;
+        SongBits::Word listed = 0;
+        for (size_t d = 0; d < listCount; ++d)
+            listed |= lists[d][w];
+        const SongBits::Word inRange = byInside ? listed : with[w] & ~listed;
         out[w] &= inRange | (includeWithout ? ~with[w] : 0);
     }
 }
