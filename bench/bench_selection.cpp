@@ -493,6 +493,20 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
     state.counters["matches"] = double(fromIndex.count);
 }
 
+// The index's whole call alone, without SQLite between the rounds.
+void wholeCall(benchmark::State &state, const Selection &selection)
+{
+    Library &lib = library(int(state.range(0)));
+    std::mt19937_64 generator(20260601);
+    const PositionSet upNext = upNextOf(lib, selection);
+    QStringList recentArtists;
+    for (qsizetype i = 0; i < 10; ++i)
+        recentArtists.append(lib.songs.at(i * 97 % lib.songs.size()).track().artist);
+    QList<Track> records;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records));
+}
+
 // Making the index of a library loaded afresh, from the songs alone (arg 1: 0) or with its
 // crowd data and original years taken in as well (1); and what it holds per song beside
 // what the filter held per song: the matches as a list of entries, and the crowd data
@@ -600,6 +614,11 @@ void recentlyHeard(benchmark::State &state)
     for (const Selection &selection : all) {
         benchmark::RegisterBenchmark((std::string("vsSqlite/") + selection.name).c_str(),
                                      [&selection](benchmark::State &state) { compareWithSqlite(state, selection); })
+            ->Arg(100'000)
+            ->Arg(1'000'000)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("wholeCall/") + selection.name).c_str(),
+                                     [&selection](benchmark::State &state) { wholeCall(state, selection); })
             ->Arg(100'000)
             ->Arg(1'000'000)
             ->Unit(benchmark::kMicrosecond);

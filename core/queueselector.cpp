@@ -4,6 +4,7 @@
 #include "positionset.h"
 #include "selectionindex.h"
 #include "songbits.h"
+#include "songtable.h"
 
 #include <QHash>
 
@@ -629,6 +630,18 @@ QList<qsizetype> pickInOrderAt(qsizetype count, const QList<IndexedTrack> &songs
 
 QList<Track> tracksAt(const QList<IndexedTrack> &songs, const QList<qsizetype> &positions)
 {
+    // The records and their texts lie all over memory, and copying a text writes its
+    // count, which waits for its line. The lines are asked for first, all at once, so
+    // that the copies do not wait for them one after another.
+    for (const qsizetype position : positions)
+        prefetchLine(&songs.at(position).track());
+    for (const qsizetype position : positions) {
+        const Track &track = songs.at(position).track();
+        for (const QString *text : {&track.id, &track.title, &track.artist, &track.albumArtist, &track.album,
+                                    &track.genre, &track.comment})
+            // The count lies just before the characters.
+            prefetchLineForWriting(reinterpret_cast<const char *>(text->constData()) - sizeof(QArrayData));
+    }
     QList<Track> tracks;
     tracks.reserve(positions.size());
     for (const qsizetype position : positions)

@@ -114,8 +114,39 @@ SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits)
 
 qsizetype SongBitsRank::select(qsizetype n) const
 {
-    // The last word with fewer than n + 1 members before it holds the member.
-    const auto after = std::upper_bound(m_before.cbegin(), m_before.cend() - 1, quint32(n));
+    // The last word with fewer than n + 1 members before it holds the member. Members
+    // spread fairly evenly put it near its share of the words: the search starts there
+    // and widens its steps until it has the word between two bounds.
+    const auto target = quint32(n);
+    const auto words = qsizetype(m_before.size()) - 1;
+    auto guess = qsizetype(double(n) / double(count()) * double(words));
+    guess = std::clamp<qsizetype>(guess, 0, words - 1);
+    qsizetype low = 0;     // m_before[low] <= target
+    qsizetype high = words; // m_before[high] > target, or the end
+    if (m_before[size_t(guess)] <= target) {
+        low = guess;
+        for (qsizetype step = 1; low + step < words; step *= 2) {
+            if (m_before[size_t(low + step)] > target) {
+                high = low + step;
+                break;
+            }
+            low += step;
+        }
+    } else {
+        high = guess;
+        for (qsizetype step = 1;; step *= 2) {
+            if (high - step <= 0) {
+                low = 0;
+                break;
+            }
+            if (m_before[size_t(high - step)] <= target) {
+                low = high - step;
+                break;
+            }
+            high -= step;
+        }
+    }
+    const auto after = std::upper_bound(m_before.cbegin() + low, m_before.cbegin() + high, target);
     const qsizetype w = (after - m_before.cbegin()) - 1;
     SongBits::Word word = m_bits->words()[w];
     auto skip = int(n - qsizetype(m_before[size_t(w)]));
