@@ -490,6 +490,41 @@ private slots:
             QCOMPARE(kept.at(rank), fresh.at(rank));
     }
 
+    // The n-th member by rank, however the members lie: bunched at either end, one alone,
+    // every position, scattered, in a set that ends inside a word.
+    void rankSelectsEveryMember_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("all at the end") << 5000 << u"end"_s;
+        QTest::newRow("all at the start") << 5000 << u"start"_s;
+        QTest::newRow("one alone") << 5000 << u"one"_s;
+        QTest::newRow("every position") << 1000 << u"all"_s;
+        QTest::newRow("scattered") << 20000 << u"scattered"_s;
+        QTest::newRow("inside one word") << 40 << u"scattered"_s;
+    }
+    void rankSelectsEveryMember()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, layout);
+        SongBits bits(size);
+        std::mt19937 dice(9);
+        for (int p = 0; p < size; ++p) {
+            const bool member = layout == u"end"_s ? p >= size - 300
+                : layout == u"start"_s             ? p < 300
+                : layout == u"one"_s               ? p == size / 3
+                : layout == u"all"_s               ? true
+                                                   : dice() % 7 == 0;
+            if (member)
+                bits.set(p);
+        }
+        const std::vector<quint32> members = bits.positions();
+        const SongBitsRank rank(bits);
+        QCOMPARE(rank.count(), qsizetype(members.size()));
+        for (size_t n = 0; n < members.size(); ++n)
+            QCOMPARE(rank.select(qsizetype(n)), qsizetype(members[n]));
+    }
+
     void heardAfter()
     {
         World world(Shape{500, 4, 3, 0.3, 0.3, 0.1, 0.1, 12});
