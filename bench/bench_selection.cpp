@@ -1,10 +1,20 @@
 // Selections answered by the selection index, side by side with the same library in an
-// in-memory SQLite database laid out as a careful user would lay it out: one row per song
-// with its playable flag, stars, years and last-heard moment, one row per name a song has
-// of its own (genre or tag block, "is not" marks applied), indexes on names and on years,
-// prepared statements. Each iteration runs the selection on both, in alternating order,
-// and reports both times: the count of matches plus a random pick of 100 (their places in
-// the library; making their records is the same work after either).
+// in-memory SQLite database given the strongest layout for each selection: one row per
+// song with its playable flag, stars, years and last-heard moment; one row per name a
+// song has of its own (genre or tag block, "is not" marks applied) keyed by (name, pos),
+// which covers a name's songs; the same rows with the song's year, playable flag and
+// stars under an index on (name, year, playable, stars, pos): a (genre, year) index that
+// covers a name with a range of years; indexes
+// on years and on the last-heard moment; prepared statements. Each selection has a few
+// ways of asking in SQL, and the fastest on this library is the one compared.
+//
+// Each round asks both, in alternating order, and each side is timed by the thread's CPU
+// time (wall time beside it): the count of matches plus a random pick of 100 (their
+// places in the library). The index's side is the whole call the queue engine makes: the
+// selection, its count, the songs heard lately where the selection avoids them, a pick of
+// 100 with artist spacing that keeps away from the 100 songs of Up Next, and the 100
+// records; the bare AND of two sets of the library's size and its count is reported
+// beside it, as the floor a selection rests on.
 //
 // Run with --benchmark_filter='/100000$' (or 'songs:100000') for the usual library only;
 // the 1,000,000-song library takes about a minute to make.
@@ -18,7 +28,11 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
+#include <ctime>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -29,6 +43,42 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The CPU time of the calling thread, in nanoseconds.
+qint64 threadNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Thread CPU time and wall time of what runs between start() and stop(), summed.
+class Stopwatch
+{
+public:
+    void start()
+    {
+        m_cpuStart = threadNanoseconds();
+        m_wallStart = Clock::now();
+    }
+    void stop()
+    {
+        m_cpu += threadNanoseconds() - m_cpuStart;
+        m_wall += Clock::now() - m_wallStart;
+    }
+    // Microseconds per round.
+    double cpu(qint64 rounds) const { return double(m_cpu) / 1000.0 / double(rounds); }
+    double wall(qint64 rounds) const
+    {
+        return std::chrono::duration<double, std::micro>(m_wall).count() / double(rounds);
+    }
+
+private:
+    qint64 m_cpuStart = 0;
+    Clock::time_point m_wallStart;
+    qint64 m_cpu = 0;
+    Clock::duration m_wall{};
+};
 
 // "Now" for the recently-heard tier; the synthetic library is heard up to two days back.
 const QDateTime benchNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
@@ -80,10 +130,13 @@ public:
              "CREATE TABLE songs (pos INTEGER PRIMARY KEY, playable INTEGER NOT NULL, stars INTEGER NOT NULL,"
              " favorited INTEGER NOT NULL, disliked INTEGER NOT NULL, year INTEGER, added_year INTEGER,"
              " last_heard INTEGER, artist TEXT NOT NULL);"
-             "CREATE TABLE names (name TEXT NOT NULL, pos INTEGER NOT NULL, PRIMARY KEY (name, pos)) WITHOUT ROWID;");
+             "CREATE TABLE names (name TEXT NOT NULL, pos INTEGER NOT NULL, PRIMARY KEY (name, pos)) WITHOUT ROWID;"
+             "CREATE TABLE name_years (name TEXT NOT NULL, year INTEGER, pos INTEGER NOT NULL, playable INTEGER NOT NULL,"
+             " stars INTEGER NOT NULL);");
         exec("BEGIN");
         Statement song(m_db, "INSERT INTO songs VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         Statement name(m_db, "INSERT INTO names VALUES (?, ?)");
+        Statement nameYear(m_db, "INSERT INTO name_years VALUES (?, ?, ?, ?, ?)");
         for (qsizetype p = 0; p < songs.size(); ++p) {
             const IndexedTrack &entry = songs.at(p);
             const Track &track = entry.track();
@@ -102,11 +155,21 @@ public:
             }
             if (entry.nameState(entry.genreKey()) == SongNameState::library)
                 own.insert(entry.genreKey());
-            for (const NameKey &key : std::as_const(own))
-                step(name.bind({key.rawValue().toUtf8()}, {p}));
+            for (const NameKey &key : std::as_const(own)) {
+                const QByteArray text = key.rawValue().toUtf8();
+                step(name.bind({text}, {p}));
+                sqlite3_stmt *row = nameYear.bind({text}, {});
+                bindOptional(row, 2, track.year);
+                sqlite3_bind_int64(row, 3, p);
+                sqlite3_bind_int64(row, 4, entry.digest().isEnabled && entry.digest().isPlayable);
+                sqlite3_bind_int64(row, 5, toRaw(entry.stars()));
+                step(row);
+            }
         }
         exec("COMMIT");
         exec("CREATE INDEX songs_year ON songs (year); CREATE INDEX songs_last_heard ON songs (last_heard);"
+             "CREATE INDEX songs_playable_heard ON songs (playable, last_heard);"
+             "CREATE INDEX name_years_covering ON name_years (name, year, playable, stars, pos);"
              " ANALYZE;");
     }
     ~Database() { sqlite3_close(m_db); }
@@ -178,15 +241,13 @@ Library &library(int size)
 }
 
 // One kind of selection, as a What-to-play state and as SQL: a count, and a random 100.
-// The SQL is written for the plan SQLite runs best (checked with EXPLAIN QUERY PLAN): a
-// name drives the search through its index, not the year index; the last-heard test is a
-// plain test on the rows, as most songs pass it.
+// Each way of asking is what follows FROM; the texts and numbers are bound in order.
 struct Selection
 {
     const char *name;
     FilterState state;
     bool avoidsRecentlyHeard = false;
-    const char *from; // what follows FROM
+    QList<const char *> ways;
     QList<QByteArray> texts;
     QList<qint64> numbers;
 };
@@ -214,22 +275,34 @@ QList<Selection> selections()
     const qint64 cutoff = benchNow.toSecsSinceEpoch() - recentlyHeardSeconds;
     return {
         {"oneGenre", names({{"Pop", TriState::include}}), false,
-         "names n CROSS JOIN songs s ON s.pos = n.pos WHERE n.name = ?1 AND s.playable = 1", {"pop"}, {}},
+         {"names n CROSS JOIN songs s ON s.pos = n.pos WHERE n.name = ?1 AND s.playable = 1",
+          "name_years s WHERE s.name = ?1 AND s.playable = 1"},
+         {"pop"}, {}},
         {"genreAndYears", withYears(names({{"Pop", TriState::include}}), 1980, 1999), false,
-         "names n CROSS JOIN songs s ON s.pos = n.pos WHERE n.name = ?1 AND s.playable = 1 AND s.year BETWEEN ?2 AND ?3",
+         {"names n CROSS JOIN songs s ON s.pos = n.pos WHERE n.name = ?1 AND s.playable = 1"
+          " AND s.year BETWEEN ?2 AND ?3",
+          "name_years s WHERE s.name = ?1 AND s.year BETWEEN ?2 AND ?3 AND s.playable = 1"},
          {"pop"}, {1980, 1999}},
         {"twoGenresStarsYears", twoGenres, false,
-         "songs s WHERE s.pos IN (SELECT pos FROM names WHERE name IN (?1, ?2)) AND s.playable = 1"
-         " AND s.stars IN (?3, ?4) AND s.year BETWEEN ?5 AND ?6",
+         {"songs s WHERE s.pos IN (SELECT pos FROM names WHERE name IN (?1, ?2)) AND s.playable = 1"
+          " AND s.stars IN (?3, ?4) AND s.year BETWEEN ?5 AND ?6",
+          "songs s WHERE s.pos IN (SELECT pos FROM name_years WHERE name IN (?1, ?2) AND year BETWEEN ?5 AND ?6"
+          " AND playable = 1 AND stars IN (?3, ?4))"},
          {"rock", "electronic"}, {4, 5, 1970, 2009}},
         {"commentsTag", names({{"Happy", TriState::include}}), false,
-         "names n CROSS JOIN songs s ON s.pos = n.pos WHERE n.name = ?1 AND s.playable = 1", {"happy"}, {}},
+         {"names n CROSS JOIN songs s ON s.pos = n.pos WHERE n.name = ?1 AND s.playable = 1",
+          "name_years s WHERE s.name = ?1 AND s.playable = 1"},
+         {"happy"}, {}},
         {"allButTwoGenres", allBut, false,
-         "songs s WHERE s.playable = 1 AND s.pos NOT IN (SELECT pos FROM names WHERE name IN (?1, ?2))",
+         {"songs s WHERE s.playable = 1 AND s.pos NOT IN (SELECT pos FROM names WHERE name IN (?1, ?2))",
+          "songs s WHERE s.playable = 1 AND NOT EXISTS (SELECT 1 FROM names n WHERE n.name IN (?1, ?2)"
+          " AND n.pos = s.pos)"},
          {"pop", "rock"}, {}},
         {"allButTwoGenresNotHeardLately", allBut, true,
-         "songs s WHERE s.playable = 1 AND s.pos NOT IN (SELECT pos FROM names WHERE name IN (?1, ?2))"
-         " AND coalesce(s.last_heard, 0) <= ?3",
+         {"songs s WHERE s.playable = 1 AND s.pos NOT IN (SELECT pos FROM names WHERE name IN (?1, ?2))"
+          " AND coalesce(s.last_heard, 0) <= ?3",
+          "songs s WHERE s.playable = 1 AND NOT EXISTS (SELECT 1 FROM names n WHERE n.name IN (?1, ?2)"
+          " AND n.pos = s.pos) AND coalesce(s.last_heard, 0) <= ?3"},
          {"pop", "rock"}, {cutoff}},
     };
 }
@@ -240,33 +313,50 @@ struct Answer
     QList<qsizetype> picked; // positions in the library
 };
 
-Answer askIndex(const Library &lib, const Selection &selection, std::mt19937_64 &generator)
+// What the queue engine keeps away from: the 100 songs of Up Next, drawn from the
+// matches once.
+PositionSet upNextOf(const Library &lib, const Selection &selection)
+{
+    const std::vector<quint32> matches = lib.index.select(selection.state, lib.synthetic.sections).positions();
+    std::vector<quint32> upNext;
+    std::mt19937_64 dice(11);
+    std::sample(matches.cbegin(), matches.cend(), std::back_inserter(upNext), pickCount, dice);
+    return PositionSet::fromSorted(std::move(upNext), lib.songs.size());
+}
+
+// The whole call: select, count, the songs heard lately when avoided, the pick, and
+// (when asked) the records.
+Answer askIndex(const Library &lib, const Selection &selection, const PositionSet &upNext,
+                const QStringList &recentArtists, std::mt19937_64 &generator, QList<Track> *records = nullptr)
 {
     const SongBits matches = lib.index.select(selection.state, lib.synthetic.sections);
+    const SongBitsRank ranked(matches);
     Answer answer;
     if (selection.avoidsRecentlyHeard) {
-        const SongBits heard = lib.index.heardAfter(benchNow.addSecs(-recentlyHeardSeconds));
-        answer.picked =
-            QueueSelector::pickRandomAt(pickCount, lib.index, matches, {nullptr, nullptr, &heard}, {}, 3, generator);
-        SongBits fresh = matches;
-        answer.count = fresh.subtract(heard).count();
+        const PositionSet heard = PositionSet::fromBits(lib.index.heardAfter(benchNow.addSecs(-recentlyHeardSeconds)));
+        answer.picked = QueueSelector::pickRandomAt(pickCount, lib.index, ranked, {&upNext, nullptr, &heard},
+                                                    recentArtists, 3, generator);
+        qsizetype heardMatches = 0;
+        heard.forEach([&](quint32 p) { heardMatches += matches.test(p); });
+        answer.count = ranked.count() - heardMatches;
     } else {
-        answer.picked = QueueSelector::pickRandomAt(pickCount, lib.index, matches, {}, {}, 3, generator);
-        answer.count = matches.count();
+        answer.picked = QueueSelector::pickRandomAt(pickCount, lib.index, ranked, {&upNext, nullptr, nullptr},
+                                                    recentArtists, 3, generator);
+        answer.count = ranked.count();
     }
+    if (records)
+        *records = QueueSelector::tracksAt(lib.songs, answer.picked);
     return answer;
 }
 
 class SqlSelection
 {
 public:
-    SqlSelection(const Database &database, const Selection &selection)
+    SqlSelection(const Database &database, const Selection &selection, const char *from)
         : m_selection(selection)
-        , m_count(database.handle(), QByteArray("SELECT count(*) FROM ").append(selection.from).constData())
-        , m_pick(database.handle(), QByteArray("SELECT s.pos FROM ")
-                                        .append(selection.from)
-                                        .append(" ORDER BY random() LIMIT 100")
-                                        .constData())
+        , m_count(database.handle(), QByteArray("SELECT count(*) FROM ").append(from).constData())
+        , m_pick(database.handle(),
+                 QByteArray("SELECT s.pos FROM ").append(from).append(" ORDER BY random() LIMIT 100").constData())
     {
     }
 
@@ -288,15 +378,59 @@ private:
     Statement m_pick;
 };
 
+// The fastest way of asking SQLite for the selection on this library, by thread CPU time
+// over a few rounds each.
+std::unique_ptr<SqlSelection> fastestWay(const Database &database, const Selection &selection, qsizetype &way)
+{
+    std::unique_ptr<SqlSelection> best;
+    double bestTime = 0;
+    for (qsizetype i = 0; i < selection.ways.size(); ++i) {
+        auto candidate = std::make_unique<SqlSelection>(database, selection, selection.ways.at(i));
+        candidate->ask(); // warm
+        Stopwatch watch;
+        constexpr int rounds = 3;
+        for (int round = 0; round < rounds; ++round) {
+            watch.start();
+            benchmark::DoNotOptimize(candidate->ask());
+            watch.stop();
+        }
+        if (!best || watch.cpu(rounds) < bestTime) {
+            best = std::move(candidate);
+            bestTime = watch.cpu(rounds);
+            way = i;
+        }
+    }
+    return best;
+}
+
+// The floor: the AND of two sets of the library's size and the count of the result.
+qsizetype bareAndCount(const SongBits &a, const SongBits &b, SongBits &into)
+{
+    const SongBits::Word *x = a.words();
+    const SongBits::Word *y = b.words();
+    SongBits::Word *out = into.words();
+    qsizetype total = 0;
+    for (qsizetype w = 0; w < into.wordCount(); ++w) {
+        out[w] = x[w] & y[w];
+        total += std::popcount(out[w]);
+    }
+    return total;
+}
+
 void compareWithSqlite(benchmark::State &state, const Selection &selection)
 {
     Library &lib = library(int(state.range(0)));
-    SqlSelection sql(*lib.database, selection);
+    qsizetype way = 0;
+    const std::unique_ptr<SqlSelection> sql = fastestWay(*lib.database, selection, way);
     std::mt19937_64 generator(20260601);
+    const PositionSet upNext = upNextOf(lib, selection);
+    QStringList recentArtists;
+    for (qsizetype i = 0; i < 10; ++i)
+        recentArtists.append(lib.songs.at(i * 97 % lib.songs.size()).track().artist);
 
     // Both must answer the same selection: the same matches as the filter itself.
-    const Answer fromIndex = askIndex(lib, selection, generator);
-    const Answer fromSql = sql.ask();
+    const Answer fromIndex = askIndex(lib, selection, upNext, recentArtists, generator);
+    const Answer fromSql = sql->ask();
     qsizetype filtered = FilterEngine::filter(lib.songs, selection.state, lib.synthetic.sections,
                                               lib.synthetic.crowdStars, lib.synthetic.crowdNames,
                                               lib.synthetic.originalYears)
@@ -309,19 +443,33 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
         return;
     }
 
-    Clock::duration indexTime{};
-    Clock::duration sqlTime{};
+    // The two sets of the floor: the playable songs and the first name's songs.
+    const SongBits playable = lib.index.select(FilterState(), lib.synthetic.sections);
+    const SongBits named = lib.index.select(names({{"Pop", TriState::include}}), lib.synthetic.sections);
+    SongBits anded(lib.songs.size());
+
+    Stopwatch indexWatch;
+    Stopwatch wholeWatch;
+    Stopwatch sqlWatch;
+    Stopwatch bareWatch;
+    QList<Track> records;
     bool indexFirst = true;
     for (auto _ : state) {
         const auto timeIndex = [&] {
-            const auto start = Clock::now();
-            benchmark::DoNotOptimize(askIndex(lib, selection, generator));
-            indexTime += Clock::now() - start;
+            indexWatch.start();
+            benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator));
+            indexWatch.stop();
+            wholeWatch.start();
+            benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records));
+            wholeWatch.stop();
+            bareWatch.start();
+            benchmark::DoNotOptimize(bareAndCount(playable, named, anded));
+            bareWatch.stop();
         };
         const auto timeSql = [&] {
-            const auto start = Clock::now();
-            benchmark::DoNotOptimize(sql.ask());
-            sqlTime += Clock::now() - start;
+            sqlWatch.start();
+            benchmark::DoNotOptimize(sql->ask());
+            sqlWatch.stop();
         };
         if (indexFirst) {
             timeIndex();
@@ -332,13 +480,31 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
         }
         indexFirst = !indexFirst;
     }
-    const auto perIteration = [&](Clock::duration total) {
-        return std::chrono::duration<double, std::micro>(total).count() / double(state.iterations());
-    };
-    state.counters["index_us"] = perIteration(indexTime);
-    state.counters["sqlite_us"] = perIteration(sqlTime);
-    state.counters["times_faster"] = perIteration(sqlTime) / perIteration(indexTime);
+    const qint64 rounds = state.iterations();
+    state.counters["index_us"] = indexWatch.cpu(rounds);
+    state.counters["sqlite_us"] = sqlWatch.cpu(rounds);
+    state.counters["times_faster"] = sqlWatch.cpu(rounds) / indexWatch.cpu(rounds);
+    state.counters["index_wall_us"] = indexWatch.wall(rounds);
+    state.counters["sqlite_wall_us"] = sqlWatch.wall(rounds);
+    state.counters["whole_call_us"] = wholeWatch.cpu(rounds);
+    state.counters["bare_and_count_us"] = bareWatch.cpu(rounds);
+    state.counters["whole_over_bare"] = wholeWatch.cpu(rounds) / bareWatch.cpu(rounds);
+    state.counters["sql_way"] = double(way);
     state.counters["matches"] = double(fromIndex.count);
+}
+
+// The index's whole call alone, without SQLite between the rounds.
+void wholeCall(benchmark::State &state, const Selection &selection)
+{
+    Library &lib = library(int(state.range(0)));
+    std::mt19937_64 generator(20260601);
+    const PositionSet upNext = upNextOf(lib, selection);
+    QStringList recentArtists;
+    for (qsizetype i = 0; i < 10; ++i)
+        recentArtists.append(lib.songs.at(i * 97 % lib.songs.size()).track().artist);
+    QList<Track> records;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records));
 }
 
 // Making the index of a library loaded afresh, from the songs alone (arg 1: 0) or with its
@@ -448,6 +614,11 @@ void recentlyHeard(benchmark::State &state)
     for (const Selection &selection : all) {
         benchmark::RegisterBenchmark((std::string("vsSqlite/") + selection.name).c_str(),
                                      [&selection](benchmark::State &state) { compareWithSqlite(state, selection); })
+            ->Arg(100'000)
+            ->Arg(1'000'000)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("wholeCall/") + selection.name).c_str(),
+                                     [&selection](benchmark::State &state) { wholeCall(state, selection); })
             ->Arg(100'000)
             ->Arg(1'000'000)
             ->Unit(benchmark::kMicrosecond);

@@ -2,9 +2,14 @@
 // stand-in: the script compiled and run against the simulated player, the reply built as
 // descriptors, as the app's runner receives it.
 #include "clock.h"
+#include "libraryfile.h"
 #include "musicstandin.h"
 #include "standinbench.h"
 #include "syntheticlibrary.h"
+
+#include <QTemporaryDir>
+
+#include <ctime>
 
 namespace {
 
@@ -76,8 +81,47 @@ void carryLibraryReply(benchmark::State &state)
     reportPeakMemory(state);
 }
 
+// The stand-in's start with its own library file: the file read and parsed, then the
+// library made from it, each timed by the thread's CPU time.
+void loadLibraryFile(benchmark::State &state)
+{
+    StandInBench::application("bench_standin");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("library.json"));
+    if (!LibraryFile::write(path, StandInBench::demoLibrary(int(state.range(0))))) {
+        state.SkipWithError("cannot write the library file");
+        return;
+    }
+    const auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    };
+    double readMs = 0;
+    double loadMs = 0;
+    for (auto _ : state) {
+        VirtualClock clock;
+        MusicStandIn standIn(&clock);
+        const double start = cpuMs();
+        const auto json = LibraryFile::read(path);
+        const double read = cpuMs();
+        QString error;
+        if (!json || !standIn.loadJson(*json, &error)) {
+            state.SkipWithError("the library file did not load");
+            break;
+        }
+        readMs += read - start;
+        loadMs += cpuMs() - read;
+    }
+    state.counters["read_cpu_ms"] = readMs / double(state.iterations());
+    state.counters["load_cpu_ms"] = loadMs / double(state.iterations());
+    state.counters["total_cpu_ms"] = (readMs + loadMs) / double(state.iterations());
+    reportPeakMemory(state);
+}
+
 } // namespace
 
+BENCHMARK(loadLibraryFile)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(carryLibraryReply)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Second argument: 0 runs the script only, 1 also reads every cell of the reply.

@@ -18,6 +18,18 @@ PositionSet PositionSet::fromSorted(std::vector<quint32> positions, qsizetype si
     return set;
 }
 
+PositionSet PositionSet::fromBits(SongBits bits)
+{
+    const qsizetype count = bits.count();
+    if (!fitsBits(count, bits.size()))
+        return fromSorted(bits.positions(), bits.size());
+    PositionSet set;
+    set.m_count = count;
+    set.m_dense = true;
+    set.m_bits = std::move(bits);
+    return set;
+}
+
 void PositionSet::insert(quint32 p, qsizetype size)
 {
     if (m_dense) {
@@ -84,7 +96,7 @@ void PositionSet::intersect(SongBits &bits, SongBits &spare) const
         bits &= m_bits;
         return;
     }
-    spare.clear();
+    spare.clearTo(bits.size());
     for (const quint32 p : m_sparse) {
         if (bits.test(p))
             spare.set(p);

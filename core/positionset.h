@@ -15,6 +15,8 @@ public:
     PositionSet() = default;
     // From positions in ascending order, none twice.
     [[nodiscard]] static PositionSet fromSorted(std::vector<quint32> positions, qsizetype size);
+    // From a set of the library's size.
+    [[nodiscard]] static PositionSet fromBits(SongBits bits);
 
     [[nodiscard]] qsizetype count() const { return m_count; }
     [[nodiscard]] bool isEmpty() const { return m_count == 0; }
@@ -23,6 +25,10 @@ public:
     {
         return m_dense ? m_bits.test(p) : std::binary_search(m_sparse.cbegin(), m_sparse.cend(), p);
     }
+
+    // The set of a dense one; the positions, ascending, of a sparse one.
+    [[nodiscard]] const SongBits &bits() const { return m_bits; }
+    [[nodiscard]] const std::vector<quint32> &sorted() const { return m_sparse; }
 
     void insert(quint32 p, qsizetype size);
     void erase(quint32 p);
@@ -33,7 +39,8 @@ public:
     void orInto(SongBits &bits) const;
     // bits -= this set.
     void subtractFrom(SongBits &bits) const;
-    // bits &= this set. The spare set, of the library's size, may be swapped in.
+    // bits &= this set. The spare set, made the library's size when it is not, may be
+    // swapped in.
     void intersect(SongBits &bits, SongBits &spare) const;
 
     template<typename F>

@@ -1,8 +1,10 @@
 #include "queueselector.h"
 
 #include "albumorder.h"
+#include "positionset.h"
 #include "selectionindex.h"
 #include "songbits.h"
+#include "songtable.h"
 
 #include <QHash>
 
@@ -26,7 +28,8 @@ int freshness(const QString &id, const Avoiding &avoiding)
     return 3;
 }
 
-// The artists of the last `window` picks, counted so that one can leave as another comes.
+// The artists of the last `window` picks. A small window is searched in place; a large
+// one keeps counts, so that one artist can leave as another comes.
 template<typename Artist>
 class ArtistWindow
 {
@@ -37,13 +40,21 @@ public:
             push(artist);
     }
 
-    bool contains(const Artist &artist) const { return m_inWindow.contains(artist); }
+    bool contains(const Artist &artist) const
+    {
+        if (m_window > smallWindow)
+            return m_inWindow.contains(artist);
+        const qsizetype from = std::max<qsizetype>(0, m_running.size() - m_window);
+        return std::find(m_running.cbegin() + from, m_running.cend(), artist) != m_running.cend();
+    }
 
     void push(const Artist &artist)
     {
         if (m_window == 0)
             return;
         m_running.append(artist);
+        if (m_window <= smallWindow)
+            return;
         ++m_inWindow[artist];
         if (m_running.size() > m_window) {
             const Artist &leaving = m_running.at(m_running.size() - 1 - m_window);
@@ -54,10 +65,18 @@ public:
     }
 
 private:
+    static constexpr qsizetype smallWindow = 16;
+
     qsizetype m_window;
     QList<Artist> m_running;
     QHash<Artist, int> m_inWindow;
 };
+
+// Only the last `window` recent artists can be in the window.
+QStringList lastArtists(const QStringList &recent, qsizetype window)
+{
+    return recent.mid(std::max<qsizetype>(0, recent.size() - std::max<qsizetype>(window, 0)));
+}
 
 // Positions 0 to size - 1 in a uniformly random order, drawn only as far as the pick
 // needs it: a Fisher-Yates shuffle done one position at a time, which keeps only the
@@ -66,7 +85,9 @@ private:
 class LazyShuffle
 {
 public:
-    LazyShuffle(qsizetype size, const detail::Draw &draw) : m_size(size_t(size)), m_draw(draw) {}
+    LazyShuffle(qsizetype size, const detail::Draw &draw) : m_size(size_t(size)), m_draw(&draw) {}
+
+    [[nodiscard]] size_t size() const { return m_size; }
 
     // The position at shuffled place `place`, or nothing past the end.
     std::optional<quint32> at(size_t place)
@@ -75,20 +96,66 @@ public:
             return std::nullopt;
         while (m_revealed.size() <= place) {
             const size_t next = m_revealed.size();
-            const auto pick = quint32(next + m_draw(quint32(m_size - next)));
+            const auto pick = quint32(next + (*m_draw)(quint32(m_size - next)));
             // The position at `pick` moves to `next`, the one at `next` to `pick`.
-            const quint32 drawn = m_moved.value(pick, pick);
-            m_moved.insert(pick, m_moved.value(quint32(next), quint32(next)));
+            const quint32 drawn = valueAt(pick);
+            const quint32 leaving = valueAt(quint32(next));
+            slotOf(pick) = leaving + 1;
             m_revealed.push_back(drawn);
         }
         return m_revealed[place];
     }
 
 private:
+    // The moved positions: open addressing, a slot holding the place + 1 (0: free) and
+    // the position there + 1.
+    quint32 valueAt(quint32 place) const
+    {
+        if (m_slots.empty())
+            return place;
+        for (size_t at = hashOf(place);; at = (at + 1) & m_mask) {
+            if (m_slots[at].first == 0)
+                return place;
+            if (m_slots[at].first == place + 1)
+                return m_slots[at].second - 1;
+        }
+    }
+
+    quint32 &slotOf(quint32 place)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        for (size_t at = hashOf(place);; at = (at + 1) & m_mask) {
+            if (m_slots[at].first == place + 1)
+                return m_slots[at].second;
+            if (m_slots[at].first == 0) {
+                ++m_used;
+                m_slots[at].first = place + 1;
+                return m_slots[at].second;
+            }
+        }
+    }
+
+    size_t hashOf(quint32 place) const { return size_t((place * 0x9E3779B1u) >> 7) & m_mask; }
+
+    void grow()
+    {
+        std::vector<std::pair<quint32, quint32>> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(256, old.size() * 2), {0, 0});
+        m_mask = m_slots.size() - 1;
+        m_used = 0;
+        for (const auto &[key, value] : old) {
+            if (key != 0)
+                slotOf(key - 1) = value;
+        }
+    }
+
     size_t m_size;
-    const detail::Draw &m_draw;
+    const detail::Draw *m_draw;
     std::vector<quint32> m_revealed;
-    QHash<quint32, quint32> m_moved;
+    std::vector<std::pair<quint32, quint32>> m_slots;
+    size_t m_mask = 0;
+    size_t m_used = 0;
 };
 
 // The candidates of the chosen tier of a pool list, in shuffled order, with their
@@ -180,18 +247,43 @@ private:
     QSet<QString> m_chosenIds;
 };
 
-// The candidates of the chosen tier of a pool of positions, in shuffled order: the tiers
-// are worked out by set algebra, and the shuffle draws ranks within the tier.
+// The candidates of the chosen tier of a ranked pool of positions, in shuffled order.
+// The pool is shuffled lazily and the songs drawn that are outside the tier are passed
+// over, which keeps the tier's songs in a uniformly random order; only the songs drawn
+// are read. When the tier turns out to hold few of the pool's songs, its songs are
+// listed by set algebra and the rest of them shuffled on their own.
 class PositionCandidates
 {
 public:
     using Artist = quint32;
 
-    PositionCandidates(const SelectionIndex &index, const SongBits &pool, const AvoidingPositions &avoiding,
+    PositionCandidates(const SelectionIndex &index, const SongBitsRank &pool, const AvoidingPositions &avoiding,
                        const detail::Draw &draw)
-        : m_index(index), m_tier(freshestTier(pool, avoiding)), m_rank(m_tier)
-        , m_shuffle(m_rank.count(), draw)
+        : m_index(index), m_pool(pool), m_avoiding(avoiding), m_draw(draw), m_shuffle(pool.count(), draw)
     {
+        // The freshest tier that has a song decides. A fresh song among the first few
+        // drawn settles it; otherwise the tiers are counted.
+        constexpr size_t probe = 64;
+        int best = 0;
+        std::vector<std::pair<quint32, int>> drawn;
+        while (best < 3 && drawn.size() < probe && drawn.size() < m_shuffle.size()) {
+            const auto position = quint32(m_pool.select(*m_shuffle.at(drawn.size())));
+            drawn.emplace_back(position, freshness(position));
+            best = std::max(best, drawn.back().second);
+        }
+        m_nextPlace = drawn.size();
+        if (best == 3 || drawn.size() == m_shuffle.size()) {
+            m_tier = best;
+        } else {
+            for (m_tier = 3; m_tier > 0 && countTier(m_tier) == 0; --m_tier) {
+            }
+        }
+        for (const auto &[position, level] : drawn) {
+            if (m_tier > 0 && level >= m_tier)
+                m_positions.push_back(position);
+            else
+                ++m_passedOver;
+        }
     }
 
     QList<Artist> artists(const QStringList &texts) const { return m_index.artistNumbers(texts); }
@@ -199,10 +291,8 @@ public:
     bool reach(size_t index)
     {
         while (m_positions.size() <= index) {
-            const auto place = m_shuffle.at(m_positions.size());
-            if (!place)
+            if (!drawOne())
                 return false;
-            m_positions.push_back(quint32(m_rank.select(*place)));
         }
         return true;
     }
@@ -224,30 +314,142 @@ public:
     }
 
 private:
-    // The pool without A; without B as well when any song is left; and without C too,
-    // again when any song is left.
-    static SongBits freshestTier(const SongBits &pool, const AvoidingPositions &avoiding)
+    // 0 never to be picked, 1 played this session, 2 heard recently, 3 fresh.
+    int freshness(quint32 position) const
     {
-        SongBits tier = pool;
-        if (avoiding[0])
-            tier.subtract(*avoiding[0]);
-        for (size_t set = 1; set < avoiding.size(); ++set) {
-            if (!avoiding[set])
-                continue;
-            SongBits fresher = tier;
-            fresher.subtract(*avoiding[set]);
-            if (fresher.none())
-                break;
-            tier = std::move(fresher);
+        for (int set = 0; set < 3; ++set) {
+            if (m_avoiding[size_t(set)] && m_avoiding[size_t(set)]->contains(position))
+                return set;
         }
-        return tier;
+        return 3;
+    }
+
+    // The next candidate in shuffled order; false when there is none.
+    bool drawOne()
+    {
+        if (m_tier == 0)
+            return false;
+        if (m_rest) {
+            const auto place = m_restShuffle->at(m_nextRest++);
+            if (!place)
+                return false;
+            m_positions.push_back((*m_rest)[*place]);
+            return true;
+        }
+        for (;;) {
+            const auto rank = m_shuffle.at(m_nextPlace++);
+            if (!rank)
+                return false;
+            const auto position = quint32(m_pool.select(*rank));
+            if (freshness(position) >= m_tier) {
+                m_positions.push_back(position);
+                return true;
+            }
+            // Most songs drawn are outside the tier: list the tier's songs instead.
+            if (++m_passedOver > 256 + 4 * m_positions.size()) {
+                listTheRest();
+                return drawOne();
+            }
+        }
+    }
+
+    // The sets that keep songs out of tier t: the first t.
+    template<typename F>
+    void forEachSparseOutside(int tier, F f) const
+    {
+        // A position in several sparse sets, or in a dense one, is reported once.
+        for (int set = 0; set < tier; ++set) {
+            const PositionSet *current = m_avoiding[size_t(set)];
+            if (!current || current->isDense())
+                continue;
+            for (const quint32 p : current->sorted()) {
+                if (!m_pool.bits().test(p))
+                    continue;
+                bool earlier = false;
+                for (int other = 0; other < tier && !earlier; ++other) {
+                    const PositionSet *o = m_avoiding[size_t(other)];
+                    earlier = o && (o->isDense() || other < set) && o->contains(p);
+                }
+                if (!earlier)
+                    f(p);
+            }
+        }
+    }
+
+    // The words of the pool without the dense sets among the first t, through f(w, word).
+    template<typename F>
+    void forEachDenseWord(int tier, F f) const
+    {
+        std::array<const SongBits::Word *, 3> dense{};
+        size_t denseCount = 0;
+        for (int set = 0; set < tier; ++set) {
+            const PositionSet *current = m_avoiding[size_t(set)];
+            if (current && current->isDense())
+                dense[denseCount++] = current->bits().words();
+        }
+        const SongBits &bits = m_pool.bits();
+        const SongBits::Word *words = bits.words();
+        for (qsizetype w = 0; w < bits.wordCount(); ++w) {
+            SongBits::Word word = words[w];
+            for (size_t d = 0; d < denseCount; ++d)
+                word &= ~dense[d][w];
+            f(w, word);
+        }
+    }
+
+    bool anyDense(int tier) const
+    {
+        for (int set = 0; set < tier; ++set) {
+            if (m_avoiding[size_t(set)] && m_avoiding[size_t(set)]->isDense())
+                return true;
+        }
+        return false;
+    }
+
+    // How many songs tier t holds.
+    qsizetype countTier(int tier) const
+    {
+        qsizetype total = 0;
+        if (anyDense(tier))
+            forEachDenseWord(tier, [&](qsizetype, SongBits::Word word) { total += std::popcount(word); });
+        else
+            total = m_pool.count();
+        forEachSparseOutside(tier, [&](quint32) { --total; });
+        return total;
+    }
+
+    // The songs of the tier not drawn yet, to be shuffled on their own: together with the
+    // ones drawn they stay in a uniformly random order.
+    void listTheRest()
+    {
+        std::vector<quint32> outside;
+        forEachSparseOutside(m_tier, [&](quint32 p) { outside.push_back(p); });
+        std::vector<quint32> drawn(m_positions.cbegin(), m_positions.cend());
+        outside.insert(outside.end(), drawn.cbegin(), drawn.cend());
+        std::sort(outside.begin(), outside.end());
+        m_rest.emplace();
+        forEachDenseWord(m_tier, [&](qsizetype w, SongBits::Word word) {
+            for (; word; word &= word - 1) {
+                const auto p = quint32(w * SongBits::wordBits + std::countr_zero(word));
+                if (!std::binary_search(outside.cbegin(), outside.cend(), p))
+                    m_rest->push_back(p);
+            }
+        });
+        m_restShuffle.emplace(qsizetype(m_rest->size()), m_draw);
     }
 
     const SelectionIndex &m_index;
-    const SongBits m_tier;
-    const SongBitsRank m_rank;
+    const SongBitsRank &m_pool;
+    const AvoidingPositions &m_avoiding;
+    const detail::Draw &m_draw;
     LazyShuffle m_shuffle;
+    int m_tier = 0;
+    size_t m_nextPlace = 0;
+    size_t m_passedOver = 0;
     std::vector<quint32> m_positions;
+    std::optional<std::vector<quint32>> m_rest;
+    std::optional<LazyShuffle> m_restShuffle;
+    size_t m_nextRest = 0;
     QSet<qsizetype> m_chosenFirsts;
 };
 
@@ -258,7 +460,8 @@ template<typename Candidates>
 auto pickFrom(qsizetype count, Candidates &candidates, const QStringList &recentArtists, qsizetype artistWindow)
 {
     QList<std::remove_cvref_t<decltype(candidates.choose(0))>> result;
-    ArtistWindow<typename Candidates::Artist> window(candidates.artists(recentArtists), artistWindow);
+    ArtistWindow<typename Candidates::Artist> window(candidates.artists(lastArtists(recentArtists, artistWindow)),
+                                                     artistWindow);
     std::vector<bool> taken; // by candidate index: chosen, or its ID already was
     size_t firstOpen = 0;    // every candidate before it is taken
 
@@ -367,11 +570,11 @@ QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &pool, const 
     return pickFrom(count, candidates, recentArtists, artistWindow);
 }
 
-QList<qsizetype> pickRandomAt(qsizetype count, const SelectionIndex &index, const SongBits &pool,
+QList<qsizetype> pickRandomAt(qsizetype count, const SelectionIndex &index, const SongBitsRank &pool,
                              const AvoidingPositions &avoiding, const QStringList &recentArtists,
                              qsizetype artistWindow, const Draw &draw)
 {
-    if (count < 1 || pool.none())
+    if (count < 1 || pool.count() == 0)
         return {};
     PositionCandidates candidates(index, pool, avoiding, draw);
     return pickFrom(count, candidates, recentArtists, artistWindow);
@@ -427,6 +630,18 @@ QList<qsizetype> pickInOrderAt(qsizetype count, const QList<IndexedTrack> &songs
 
 QList<Track> tracksAt(const QList<IndexedTrack> &songs, const QList<qsizetype> &positions)
 {
+    // The records and their texts lie all over memory, and copying a text writes its
+    // count, which waits for its line. The lines are asked for first, all at once, so
+    // that the copies do not wait for them one after another.
+    for (const qsizetype position : positions)
+        prefetchLine(&songs.at(position).track());
+    for (const qsizetype position : positions) {
+        const Track &track = songs.at(position).track();
+        for (const QString *text : {&track.id, &track.title, &track.artist, &track.albumArtist, &track.album,
+                                    &track.genre, &track.comment})
+            // The count lies just before the characters.
+            prefetchLineForWriting(reinterpret_cast<const char *>(text->constData()) - sizeof(QArrayData));
+    }
     QList<Track> tracks;
     tracks.reserve(positions.size());
     for (const qsizetype position : positions)

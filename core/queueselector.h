@@ -3,8 +3,10 @@
 #include "indexedtrack.h"
 #include "track.h"
 
+class PositionSet;
 class SelectionIndex;
 class SongBits;
+class SongBitsRank;
 
 #include <QList>
 #include <QSet>
@@ -29,8 +31,9 @@ namespace QueueSelector {
 // relaxed; when no candidate is left without the third set it is given up, and then the
 // second.
 using Avoiding = std::array<QSet<QString>, 3>;
-// The same as positions in the library; null for an empty set.
-using AvoidingPositions = std::array<const SongBits *, 3>;
+// The same as positions in the library; null for an empty set. Small sets are best kept
+// sparse: the pick only tests the positions it draws against them.
+using AvoidingPositions = std::array<const PositionSet *, 3>;
 
 namespace detail {
 // Draws a uniform integer in [0, bound).
@@ -44,7 +47,7 @@ Draw drawFrom(Generator &generator)
 
 QList<Track> pickRandom(qsizetype count, const QList<IndexedTrack> &pool, const Avoiding &avoiding,
                         const QStringList &recentArtists, qsizetype artistWindow, const Draw &draw);
-QList<qsizetype> pickRandomAt(qsizetype count, const SelectionIndex &index, const SongBits &pool,
+QList<qsizetype> pickRandomAt(qsizetype count, const SelectionIndex &index, const SongBitsRank &pool,
                              const AvoidingPositions &avoiding, const QStringList &recentArtists,
                              qsizetype artistWindow, const Draw &draw);
 } // namespace detail
@@ -64,9 +67,11 @@ template<typename Generator>
 }
 
 // The same pick from the positions of a library laid out in the index; gives the
-// positions of the songs picked (see tracksAt()).
+// positions of the songs picked (see tracksAt()). The pool comes ranked, so that one
+// ranking serves every pick from the same matches: the pick then reads only the songs it
+// draws, and the words of the sets only when few of the songs drawn are fresh.
 template<typename Generator>
-[[nodiscard]] QList<qsizetype> pickRandomAt(qsizetype count, const SelectionIndex &index, const SongBits &pool,
+[[nodiscard]] QList<qsizetype> pickRandomAt(qsizetype count, const SelectionIndex &index, const SongBitsRank &pool,
                                             const AvoidingPositions &avoiding, const QStringList &recentArtists,
                                             qsizetype artistWindow, Generator &generator)
 {

@@ -4,6 +4,7 @@
 #include "songtable.h"
 #include "textnumbers.h"
 #include "textrules.h"
+#include "yearsets.h"
 
 #include <QHash>
 
@@ -156,6 +157,8 @@ struct SelectionIndex::Data
     SongBits hasYear;
     std::vector<qint32> added;
     SongBits hasAdded;
+    YearSets yearSets;
+    YearSets addedSets;
 
     std::vector<NameSets> names;
     NameNumbers nameNumbers;
@@ -225,12 +228,14 @@ struct SelectionIndex::Data
     void keepNames(SongBits &result, const FilterState &state, const FilterEngine::Sections &sections,
                    SongBits &spare) const;
     void addHas(const NameKey &key, RatingSource source, SongBits &target, SongBits &spare) const;
+    static const PositionSet *ownOnly(const NameSets &name, RatingSource source);
+    bool intersectHas(const NameKey &key, RatingSource source, SongBits &result, SongBits &spare) const;
+    bool subtractHas(const NameKey &key, RatingSource source, SongBits &result) const;
     void addSection(const QString &section, const FilterEngine::Sections &sections, RatingSource source,
                     SongBits &target, SongBits &spare) const;
     void addEffectiveStars(Stars stars, RatingSource source, SongBits &target, SongBits &spare) const;
     void addCrowdStars(Stars stars, SongBits &target) const;
-    void keepReleased(SongBits &result, const FilterState &state) const;
-    void keepAdded(SongBits &result, const YearRange &range) const;
+    void keepReleased(SongBits &result, const FilterState &state, SongBits &spare) const;
 };
 
 namespace {
@@ -352,6 +357,8 @@ void SelectionIndex::Data::build(const QList<IndexedTrack> &songs)
         heardTimes.push_back(at);
         heardPositions.push_back(p);
     }
+    yearSets = YearSets(year, hasYear);
+    addedSets = YearSets(added, hasAdded);
     buildIDs(songs);
 }
 
@@ -436,15 +443,19 @@ void SelectionIndex::Data::addOwn(quint32 p, const IndexedTrack &song)
         favorite.insert(p, size);
     if (digest.disliked)
         disliked.insert(p, size);
-    if (digest.hasYear)
+    if (digest.hasYear) {
         hasYear.set(p);
-    else
+        yearSets.insert(p, digest.year, size);
+    } else {
         hasYear.reset(p);
+    }
     year[p] = digest.year;
-    if (digest.hasYearAdded)
+    if (digest.hasYearAdded) {
         hasAdded.set(p);
-    else
+        addedSets.insert(p, digest.yearAdded, size);
+    } else {
         hasAdded.reset(p);
+    }
     added[p] = digest.yearAdded;
     forEachOwnName(song, [&](size_t hash, const NameKey &key, TagMark mark) {
         NameSets &name = names[nameNumbers.numberOf(hash, key, names)];
@@ -458,6 +469,10 @@ void SelectionIndex::Data::removeOwn(quint32 p, const IndexedTrack &song)
     ownStars[size_t(toRaw(song.stars()))].erase(p);
     favorite.erase(p);
     disliked.erase(p);
+    if (song.digest().hasYear)
+        yearSets.erase(p, song.digest().year);
+    if (song.digest().hasYearAdded)
+        addedSets.erase(p, song.digest().yearAdded);
     forEachOwnName(song, [&](size_t hash, const NameKey &key, TagMark mark) {
         if (const auto number = nameNumbers.find(hash, key, names))
             (mark == TagMark::has ? names[*number].own : names[*number].isNot).erase(p);
@@ -524,6 +539,8 @@ void SelectionIndex::Data::growTo(qsizetype newSize)
     }
     favorite.resize(newSize);
     disliked.resize(newSize);
+    yearSets.resize(newSize);
+    addedSets.resize(newSize);
     for (NameSets &name : names) {
         name.own.resize(newSize);
         name.isNot.resize(newSize);
@@ -715,7 +732,7 @@ SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngi
 {
     const RatingSource source = state.effectiveRatingSource();
     SongBits result = playable;
-    SongBits spare(size);
+    SongBits spare; // made the library's size where it is needed
     if (source == RatingSource::discover)
         ownStars[size_t(toRaw(Stars::unrated))].intersect(result, spare);
     if (state.favorite)
@@ -724,23 +741,29 @@ SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngi
         *state.disliked == TriState::include ? disliked.intersect(result, spare) : disliked.subtractFrom(result);
 
     if (!state.ratings.isEmpty()) {
-        SongBits wanted(size);
-        SongBits refused(size);
+        SongBits wanted;
+        SongBits refused;
         bool anyWanted = false;
+        bool anyRefused = false;
         for (auto it = state.ratings.cbegin(); it != state.ratings.cend(); ++it) {
-            anyWanted = anyWanted || it.value() == TriState::include;
-            addEffectiveStars(it.key(), source, it.value() == TriState::include ? wanted : refused, spare);
+            const bool include = it.value() == TriState::include;
+            bool &any = include ? anyWanted : anyRefused;
+            SongBits &target = include ? wanted : refused;
+            if (!any)
+                target.clearTo(size);
+            any = true;
+            addEffectiveStars(it.key(), source, target, spare);
         }
         if (anyWanted)
             result &= wanted;
-        result.subtract(refused);
+        if (anyRefused)
+            result.subtract(refused);
     }
     keepNames(result, state, sections, spare);
-    // Last: the year tests read the songs still in the result, word by word.
     if (state.onlyNoYear.value_or(false) || state.released)
-        keepReleased(result, state);
+        keepReleased(result, state, spare);
     if (state.added)
-        keepAdded(result, *state.added);
+        addedSets.keep(result, *state.added, hasAdded, false, spare);
     return result;
 }
 
@@ -757,14 +780,14 @@ void SelectionIndex::Data::keepNames(SongBits &result, const FilterState &state,
         bool orEmpty = false;
     };
     QHash<QString, Group> groups;
-    SongBits part(size);
+    SongBits part;
     if (state.none) {
         for (auto it = state.none->cbegin(); it != state.none->cend(); ++it) {
             if (it.value() == TriState::include) {
                 groups[it.key()].orEmpty = true;
                 continue;
             }
-            part.clear();
+            part.clearTo(size);
             addSection(it.key(), sections, source, part, spare);
             result &= part;
         }
@@ -774,23 +797,63 @@ void SelectionIndex::Data::keepNames(SongBits &result, const FilterState &state,
             groups[sections.value(it.key())].names.append(it.key());
             continue;
         }
-        part.clear();
+        if (subtractHas(it.key(), source, result))
+            continue;
+        part.clearTo(size);
         addHas(it.key(), source, part, spare);
         result.subtract(part);
     }
-    SongBits empty(size);
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
-        part.clear();
+        if (group->names.size() == 1 && !group->orEmpty && intersectHas(group->names.first(), source, result, spare))
+            continue;
+        part.clearTo(size);
         for (const NameKey &key : group->names)
             addHas(key, source, part, spare);
         if (group->orEmpty) {
-            empty.clear();
+            SongBits empty(size);
             addSection(group.key(), sections, source, empty, spare);
             empty.invert();
             part |= empty;
         }
         result &= part;
     }
+}
+
+// The name's songs when only its own ones count: those of its own under my ratings, or
+// with no crowd data for it.
+const PositionSet *SelectionIndex::Data::ownOnly(const NameSets &name, RatingSource source)
+{
+    return source == RatingSource::mine || name.crowd.isEmpty() ? &name.own : nullptr;
+}
+
+// result &= the songs that have the name, in place where that needs no set of its own;
+// false when it does.
+bool SelectionIndex::Data::intersectHas(const NameKey &key, RatingSource source, SongBits &result,
+                                        SongBits &spare) const
+{
+    const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
+    if (!number) {
+        result.clear();
+        return true;
+    }
+    const PositionSet *own = ownOnly(names[*number], source);
+    if (!own)
+        return false;
+    own->intersect(result, spare);
+    return true;
+}
+
+// result -= the songs that have the name, in place where that needs no set of its own.
+bool SelectionIndex::Data::subtractHas(const NameKey &key, RatingSource source, SongBits &result) const
+{
+    const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
+    if (!number)
+        return true;
+    const PositionSet *own = ownOnly(names[*number], source);
+    if (!own)
+        return false;
+    own->subtractFrom(result);
+    return true;
 }
 
 // target |= the songs that have the name under the source: of their own, or from crowd
@@ -812,7 +875,7 @@ void SelectionIndex::Data::addHas(const NameKey &key, RatingSource source, SongB
                 target.set(p);
         });
     } else {
-        spare.clear();
+        spare.clearTo(size);
         name.crowd.orInto(spare);
         name.isNot.subtractFrom(spare);
         target |= spare;
@@ -865,14 +928,22 @@ void SelectionIndex::Data::addCrowdStars(Stars stars, SongBits &target) const
     target |= rated;
 }
 
-// The release-year rule, word by word over the songs still in the result: a known
-// original year stands in for the song's own when asked; without a year a song passes
-// only songs-without-a-year selections, or a range that includes them.
-void SelectionIndex::Data::keepReleased(SongBits &result, const FilterState &state) const
+// The release-year rule: without a year a song passes only songs-without-a-year
+// selections, or a range that includes them. By set algebra on the songs' own years;
+// where a known original year stands in for the song's own, word by word over the songs
+// still in the result.
+void SelectionIndex::Data::keepReleased(SongBits &result, const FilterState &state, SongBits &spare) const
 {
     const bool onlyNoYear = state.onlyNoYear.value_or(false);
     const bool useOriginal = state.useOriginalYear.value_or(false) && !original.empty();
     const std::optional<YearRange> &range = state.released;
+    if (!useOriginal) {
+        if (onlyNoYear)
+            result.subtract(hasYear);
+        else
+            yearSets.keep(result, *range, hasYear, state.includeNoYear, spare);
+        return;
+    }
     Word *words = result.words();
     for (qsizetype w = 0; w < result.wordCount(); ++w) {
         if (words[w] == 0)
@@ -880,7 +951,7 @@ void SelectionIndex::Data::keepReleased(SongBits &result, const FilterState &sta
         const qsizetype first = w * wordBits;
         const qsizetype count = std::min(wordBits, size - first);
         const Word withYear = hasYear.words()[w];
-        const Word withOriginal = useOriginal ? hasOriginal.words()[w] : 0;
+        const Word withOriginal = hasOriginal.words()[w];
         const Word byOwnYear = words[w] & ~withOriginal;
         Word pass;
         if (onlyNoYear)
@@ -888,24 +959,11 @@ void SelectionIndex::Data::keepReleased(SongBits &result, const FilterState &sta
         else
             pass = inRange(byOwnYear & withYear, year.data() + first, count, *range)
                 | (state.includeNoYear ? ~withYear : 0);
-        if (useOriginal) {
-            const Word byOriginal = words[w] & withOriginal;
-            const Word originalPasses =
-                onlyNoYear ? 0 : (range ? inRange(byOriginal, original.data() + first, count, *range) : byOriginal);
-            pass = originalPasses | (~withOriginal & pass);
-        }
+        const Word byOriginal = words[w] & withOriginal;
+        const Word originalPasses =
+            onlyNoYear ? 0 : (range ? inRange(byOriginal, original.data() + first, count, *range) : byOriginal);
+        pass = originalPasses | (~withOriginal & pass);
         words[w] &= pass;
-    }
-}
-
-void SelectionIndex::Data::keepAdded(SongBits &result, const YearRange &range) const
-{
-    Word *words = result.words();
-    for (qsizetype w = 0; w < result.wordCount(); ++w) {
-        if (words[w] == 0)
-            continue;
-        const qsizetype first = w * wordBits;
-        words[w] = inRange(words[w] & hasAdded.words()[w], added.data() + first, std::min(wordBits, size - first), range);
     }
 }
 
@@ -982,12 +1040,15 @@ SongBits SelectionIndex::heardAfter(const QDateTime &moment) const
     return heard;
 }
 
-SongBits SelectionIndex::positionsOf(const QList<IndexedTrack> &songs, const QSet<QString> &ids) const
+PositionSet SelectionIndex::positionsOf(const QList<IndexedTrack> &songs, const QSet<QString> &ids) const
 {
-    SongBits result(d->size);
+    std::vector<quint32> positions;
+    positions.reserve(size_t(ids.size()));
     for (const QString &id : ids)
-        d->forEachPositionOf(songs, id, [&result](quint32 p) { result.set(p); });
-    return result;
+        d->forEachPositionOf(songs, id, [&positions](quint32 p) { positions.push_back(p); });
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return PositionSet::fromSorted(std::move(positions), d->size);
 }
 
 std::vector<quint32> SelectionIndex::positionsOf(const QList<IndexedTrack> &songs, const QString &id) const
@@ -1057,6 +1118,7 @@ size_t SelectionIndex::memoryUsage() const
             total += set.memoryUsage();
     }
     total += d->favorite.memoryUsage() + d->disliked.memoryUsage();
+    total += d->yearSets.memoryUsage() + d->addedSets.memoryUsage();
     for (const NameSets &name : d->names)
         total += sizeof(NameSets) + name.own.memoryUsage() + name.isNot.memoryUsage() + name.crowd.memoryUsage();
     total += d->nameNumbers.memoryUsage();

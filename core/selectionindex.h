@@ -4,6 +4,7 @@
 #include "filterengine.h"
 #include "filterstate.h"
 #include "indexedtrack.h"
+#include "positionset.h"
 #include "songbits.h"
 
 #include <QDateTime>
@@ -60,8 +61,9 @@ public:
     // The songs last heard after the moment.
     [[nodiscard]] SongBits heardAfter(const QDateTime &moment) const;
 
-    // Every position of songs with one of these IDs.
-    [[nodiscard]] SongBits positionsOf(const QList<IndexedTrack> &songs, const QSet<QString> &ids) const;
+    // Every position of songs with one of these IDs; a few IDs give a sparse set, whose
+    // making does not grow with the library.
+    [[nodiscard]] PositionSet positionsOf(const QList<IndexedTrack> &songs, const QSet<QString> &ids) const;
     [[nodiscard]] std::vector<quint32> positionsOf(const QList<IndexedTrack> &songs, const QString &id) const;
     // The first position holding the same ID as position: the list may hold a song twice.
     [[nodiscard]] qsizetype firstWithSameID(qsizetype position) const;

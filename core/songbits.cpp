@@ -30,6 +30,16 @@ void SongBits::clear()
     std::fill(m_words.begin(), m_words.end(), Word(0));
 }
 
+void SongBits::clearTo(qsizetype size)
+{
+    if (size == m_size) {
+        clear();
+        return;
+    }
+    m_words.assign(size_t(wordsFor(size)), Word(0));
+    m_size = size;
+}
+
 void SongBits::clearTail()
 {
     if (const qsizetype used = m_size % wordBits; used != 0)
@@ -90,24 +100,70 @@ std::vector<quint32> SongBits::positions() const
     return result;
 }
 
-SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(bits)
+SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits)
 {
-    m_before.reserve(size_t(bits.wordCount()) + 1);
+    m_before.resize(size_t(bits.wordCount()) + 1);
     quint32 total = 0;
+    const SongBits::Word *words = bits.words();
     for (qsizetype w = 0; w < bits.wordCount(); ++w) {
-        m_before.push_back(total);
-        total += quint32(std::popcount(bits.words()[w]));
+        m_before[size_t(w)] = total;
+        total += quint32(std::popcount(words[w]));
     }
-    m_before.push_back(total);
+    m_before.back() = total;
 }
 
 qsizetype SongBitsRank::select(qsizetype n) const
 {
-    // The last word with fewer than n + 1 members before it holds the member.
-    const auto after = std::upper_bound(m_before.cbegin(), m_before.cend() - 1, quint32(n));
+    // The last word with fewer than n + 1 members before it holds the member. Members
+    // spread fairly evenly put it near its share of the words: the search starts there
+    // and widens its steps until it has the word between two bounds.
+    const auto target = quint32(n);
+    const auto words = qsizetype(m_before.size()) - 1;
+    auto guess = qsizetype(double(n) / double(count()) * double(words));
+    guess = std::clamp<qsizetype>(guess, 0, words - 1);
+    qsizetype low = 0;     // m_before[low] <= target
+    qsizetype high = words; // m_before[high] > target, or the end
+    if (m_before[size_t(guess)] <= target) {
+        low = guess;
+        for (qsizetype step = 1; low + step < words; step *= 2) {
+            if (m_before[size_t(low + step)] > target) {
+                high = low + step;
+                break;
+            }
+            low += step;
+        }
+    } else {
+        high = guess;
+        for (qsizetype step = 1;; step *= 2) {
+            if (high - step <= 0) {
+                low = 0;
+                break;
+            }
+            if (m_before[size_t(high - step)] <= target) {
+                low = high - step;
+                break;
+            }
+            high -= step;
+        }
+    }
+    const auto after = std::upper_bound(m_before.cbegin() + low, m_before.cbegin() + high, target);
     const qsizetype w = (after - m_before.cbegin()) - 1;
-    SongBits::Word word = m_bits.words()[w];
-    for (qsizetype skip = n - qsizetype(m_before[size_t(w)]); skip > 0; --skip)
+    SongBits::Word word = m_bits->words()[w];
+    auto skip = int(n - qsizetype(m_before[size_t(w)]));
+    // Halves, then bytes, then bits: at most a few steps whatever the word holds.
+    int base = 0;
+    for (const int width : {32, 16, 8}) {
+        const SongBits::Word low = word & ((SongBits::Word(1) << width) - 1);
+        const int inLow = std::popcount(low);
+        if (skip >= inLow) {
+            skip -= inLow;
+            word >>= width;
+            base += width;
+        } else {
+            word = low;
+        }
+    }
+    for (; skip > 0; --skip)
         word &= word - 1;
-    return w * SongBits::wordBits + std::countr_zero(word);
+    return w * SongBits::wordBits + base + std::countr_zero(word);
 }

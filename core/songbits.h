@@ -23,6 +23,8 @@ public:
     void resize(qsizetype size);
     // Every position out of the set; the size stays.
     void clear();
+    // Every position out of the set, which takes this size: room made when first needed.
+    void clearTo(qsizetype size);
 
     [[nodiscard]] bool test(qsizetype position) const
     {
@@ -73,18 +75,23 @@ private:
 };
 
 // Finds the n-th position of a set in a number of steps that does not grow with the
-// position: counts are kept per word. Made for one unchanging set.
+// position: counts are kept per word. Made for one unchanging set, which must outlive it;
+// building it reads every word once, as count() does, and gives the count besides.
 class SongBitsRank
 {
 public:
+    SongBitsRank() = default;
     explicit SongBitsRank(const SongBits &bits);
 
-    [[nodiscard]] qsizetype count() const { return qsizetype(m_before.back()); }
+    [[nodiscard]] const SongBits &bits() const { return *m_bits; }
+    [[nodiscard]] qsizetype count() const { return m_before.empty() ? 0 : qsizetype(m_before.back()); }
     // The position of the n-th member (from 0); n must be below count().
     [[nodiscard]] qsizetype select(qsizetype n) const;
 
+    [[nodiscard]] size_t memoryUsage() const { return m_before.capacity() * sizeof(quint32); }
+
 private:
-    const SongBits &m_bits;
+    const SongBits *m_bits = nullptr;
     // Members in the words before each word, and the total at the end.
     std::vector<quint32> m_before;
 };

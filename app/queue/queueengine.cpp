@@ -317,8 +317,9 @@ void QueueEngine::loadLibrary(const QList<Track> &tracks)
         m_index = std::move(index);
     // Positions in the old library mean nothing in the new one.
     m_matchingPositions = SongBits();
+    m_matchingRank = SongBitsRank(m_matchingPositions);
     m_matching.reset();
-    m_recentlyHeardPositions = SongBits();
+    m_recentlyHeardPositions = PositionSet();
     emit libraryChanged();
     if (indexChanged)
         emit libraryIndexChanged();
@@ -476,20 +477,21 @@ void QueueEngine::recomputeMatches()
 {
     m_index.setSources(m_library, m_crowdStars, m_crowdNames, m_originalYears);
     m_matchingPositions = m_index.select(m_filter, m_nameSections);
+    m_matchingRank = SongBitsRank(m_matchingPositions);
     m_matching.reset();
     emit matchingChanged();
-    assign(m_matchCount, int(m_matchingPositions.count()), &QueueEngine::matchCountChanged);
+    assign(m_matchCount, int(m_matchingRank.count()), &QueueEngine::matchCountChanged);
 }
 
 void QueueEngine::refreshRecentlyHeard()
 {
     const int hours = recentlyHeardHours();
     if (hours < 1) {
-        m_recentlyHeardPositions = SongBits();
+        m_recentlyHeardPositions = PositionSet();
         assign(m_recentlyHeard, IDSet(), &QueueEngine::recentlyHeardChanged);
         return;
     }
-    m_recentlyHeardPositions = m_index.heardAfter(now().addSecs(-qint64(hours) * 3600));
+    m_recentlyHeardPositions = PositionSet::fromBits(m_index.heardAfter(now().addSecs(-qint64(hours) * 3600)));
     IDSet heard;
     m_recentlyHeardPositions.forEach([&](qsizetype position) { heard.insert(m_library.at(position).id()); });
     // A song the library lists twice is heard under both entries.
@@ -586,10 +588,10 @@ QList<Track> QueueEngine::buildList(int count, const OptionalTrack &after)
     if (m_order == PlayOrder::random) {
         // The removed songs are part of the never-relaxed first set, so the matches can go
         // in as they are.
-        const SongBits never = m_index.positionsOf(m_library, excluded);
-        const SongBits played = m_index.positionsOf(m_library, m_playedThisSession);
+        const PositionSet never = m_index.positionsOf(m_library, excluded);
+        const PositionSet played = m_index.positionsOf(m_library, m_playedThisSession);
         return QueueSelector::tracksAt(
-            m_library, QueueSelector::pickRandomAt(count, m_index, m_matchingPositions,
+            m_library, QueueSelector::pickRandomAt(count, m_index, m_matchingRank,
                                                    {&never, &played, &m_recentlyHeardPositions}, m_recentArtists,
                                                    artistWindow, m_random));
     }

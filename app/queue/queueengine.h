@@ -511,6 +511,7 @@ private:
     SongPositions m_positions; // libraryIndex(): first positions in m_library
     TrackMap m_libraryTracks; // with m_outsideLibrary: byID()
     SongBits m_matchingPositions;
+    SongBitsRank m_matchingRank; // of m_matchingPositions, for the random pick
     mutable std::optional<QList<IndexedTrack>> m_matching;
     OptionalSlot m_liveSlot;
     QStringList m_liveList;
@@ -527,7 +528,7 @@ private:
     TaskHandle m_buildTask;
     TaskHandle m_switchTask;
     IDSet m_recentlyHeard;
-    SongBits m_recentlyHeardPositions; // m_recentlyHeard in m_library
+    PositionSet m_recentlyHeardPositions; // m_recentlyHeard in m_library
     TrackMap m_outsideLibrary;
     FilterEngine::Sections m_nameSections;
     FilterEngine::CrowdStars m_crowdStars;

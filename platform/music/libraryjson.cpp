@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace LibraryJson {
 namespace {
@@ -37,36 +38,41 @@ QJsonValue optionalDate(const QDateTime &date) { return date.isValid() ? QJsonVa
 
 QString codeText(quint32 code) { return AppleEventDescriptor::fourCharString(code); }
 
-// Reads the fields of one JSON object, naming the object in every complaint.
+// Reads the fields of one JSON object, naming the object in every complaint ("track 12":
+// the name made only for a complaint).
 class Fields
 {
 public:
-    Fields(const QJsonObject &object, QString where)
+    Fields(const QJsonObject &object, QString what, qsizetype number = -1)
         : m_object(object)
-        , m_where(std::move(where))
+        , m_what(std::move(what))
+        , m_number(number)
     {
     }
 
     [[noreturn]] void fail(const QString &key, const QString &what) const
     {
-        throw FileError{QStringLiteral("%1: \"%2\" %3").arg(m_where, key, what)};
+        const QString where = m_number < 0 ? m_what : QStringLiteral("%1 %2").arg(m_what).arg(m_number);
+        throw FileError{QStringLiteral("%1: \"%2\" %3").arg(where, key, what)};
     }
-    bool has(const QString &key) const { return m_object.contains(key) && !m_object.value(key).isNull(); }
+    bool has(const QString &key) const { return present(key).has_value(); }
 
     QString text(const QString &key, const QString &fallback = {}) const
     {
-        if (!has(key))
+        const auto found = present(key);
+        if (!found)
             return fallback;
-        const QJsonValue v = m_object.value(key);
+        const QJsonValue &v = *found;
         if (!v.isString())
             fail(key, QStringLiteral("must be a text"));
         return v.toString();
     }
     qint64 integer(const QString &key, qint64 fallback, qint64 min, qint64 max) const
     {
-        if (!has(key))
+        const auto found = present(key);
+        if (!found)
             return fallback;
-        const QJsonValue v = m_object.value(key);
+        const QJsonValue &v = *found;
         const double d = v.toDouble();
         if (!v.isDouble() || d != std::floor(d) || d < double(min) || d > double(max))
             fail(key, QStringLiteral("must be a whole number from %1 to %2").arg(min).arg(max));
@@ -74,18 +80,20 @@ public:
     }
     double number(const QString &key, double fallback) const
     {
-        if (!has(key))
+        const auto found = present(key);
+        if (!found)
             return fallback;
-        const QJsonValue v = m_object.value(key);
+        const QJsonValue &v = *found;
         if (!v.isDouble() || !std::isfinite(v.toDouble()) || v.toDouble() < 0)
             fail(key, QStringLiteral("must be a number of 0 or more"));
         return v.toDouble();
     }
     bool boolean(const QString &key, bool fallback) const
     {
-        if (!has(key))
+        const auto found = present(key);
+        if (!found)
             return fallback;
-        const QJsonValue v = m_object.value(key);
+        const QJsonValue &v = *found;
         if (!v.isBool())
             fail(key, QStringLiteral("must be true or false"));
         return v.toBool();
@@ -117,17 +125,28 @@ public:
     }
     QJsonArray array(const QString &key) const
     {
-        if (!has(key))
+        const auto found = present(key);
+        if (!found)
             return {};
-        const QJsonValue v = m_object.value(key);
+        const QJsonValue &v = *found;
         if (!v.isArray())
             fail(key, QStringLiteral("must be a list"));
         return v.toArray();
     }
 
 private:
+    // The value under the key, unless it is missing or null.
+    std::optional<QJsonValue> present(const QString &key) const
+    {
+        QJsonValue v = m_object.value(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        return v;
+    }
+
     QJsonObject m_object;
-    QString m_where;
+    QString m_what;
+    qsizetype m_number;
 };
 
 QJsonObject objectAt(const QJsonArray &array, qsizetype i, const QString &what)
@@ -295,8 +314,8 @@ void readPlayer(PlayerModel &model, const QJsonObject &player, const QHash<QStri
     if (!devices.isEmpty()) {
         model.airPlayDevices().clear();
         for (qsizetype i = 0; i < devices.size(); ++i) {
-            const Fields d(objectAt(devices, i, QStringLiteral("AirPlay device")),
-                           QStringLiteral("AirPlay device %1").arg(i + 1));
+            const Fields d(objectAt(devices, i, QStringLiteral("AirPlay device")), QStringLiteral("AirPlay device"),
+                           i + 1);
             model.airPlayDevices().append(AirPlayDevice{i + 1, d.text(QStringLiteral("name")),
                                                         d.code(QStringLiteral("kind"), MusicCodes::airPlayComputer),
                                                         d.boolean(QStringLiteral("selected"), false)});
@@ -373,8 +392,11 @@ std::expected<PlayerModel, QString> read(const QJsonObject &json, Clock *clock)
         QHash<QString, qint64> byPersistentID;
         QSet<qint64> databaseIDs;
         const QJsonArray tracks = top.array(QStringLiteral("tracks"));
+        model.reserve(tracks.size());
+        byPersistentID.reserve(tracks.size());
+        databaseIDs.reserve(tracks.size());
         for (qsizetype i = 0; i < tracks.size(); ++i) {
-            const Fields f(objectAt(tracks, i, QStringLiteral("track")), QStringLiteral("track %1").arg(i + 1));
+            const Fields f(objectAt(tracks, i, QStringLiteral("track")), QStringLiteral("track"), i + 1);
             MusicTrack t = readTrack(f);
             if (byPersistentID.contains(t.persistentID))
                 f.fail(QStringLiteral("persistentID"), QStringLiteral("repeats an earlier track's"));
@@ -386,7 +408,7 @@ std::expected<PlayerModel, QString> read(const QJsonObject &json, Clock *clock)
         }
         const QJsonArray playlists = top.array(QStringLiteral("playlists"));
         for (qsizetype i = 0; i < playlists.size(); ++i) {
-            const Fields f(objectAt(playlists, i, QStringLiteral("playlist")), QStringLiteral("playlist %1").arg(i + 1));
+            const Fields f(objectAt(playlists, i, QStringLiteral("playlist")), QStringLiteral("playlist"), i + 1);
             const QString persistentID = f.text(QStringLiteral("persistentID"));
             if (!persistentID.isEmpty() && !isPersistentID(persistentID))
                 f.fail(QStringLiteral("persistentID"), QStringLiteral("must be 16 hexadecimal digits"));

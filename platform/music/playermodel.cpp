@@ -60,6 +60,14 @@ void PlayerModel::insertIntoIndexes(int slot)
         ++m_libraryCount;
 }
 
+void PlayerModel::reserve(qsizetype tracks)
+{
+    m_slots.reserve(size_t(tracks));
+    m_live.reserve(size_t(tracks));
+    m_slotByID.reserve(tracks);
+    m_slotsByPersistentID.reserve(tracks);
+}
+
 MusicTrack &PlayerModel::addTrack(MusicTrack track)
 {
     if (track.databaseID < 1 || m_slotByID.contains(track.databaseID))

@@ -34,6 +34,8 @@ public:
     // Adds a track. An empty persistent ID, a database ID below 1 and an invalid date
     // added are filled in; a database ID already in use is replaced by a new one.
     MusicTrack &addTrack(MusicTrack track);
+    // Room for this many tracks in all, so that adding them moves none.
+    void reserve(qsizetype tracks);
     MusicTrack *track(qint64 databaseID);
     const MusicTrack *track(qint64 databaseID) const;
     // The first library track with this persistent ID (compared without case).

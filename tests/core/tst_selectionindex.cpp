@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <limits>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -350,6 +351,64 @@ private slots:
         }
     }
 
+    // Year ranges are answered from sets per year and per decade: ranges on and across
+    // decade edges, at and below zero, wide enough to be answered by what lies outside,
+    // holding no song, and reaching the ends of the integers, with and without songs that
+    // have no year, for release years and years added.
+    void yearRangesAtTheEdges_data()
+    {
+        QTest::addColumn<int>("lower");
+        QTest::addColumn<int>("upper");
+        QTest::newRow("one year") << 1987 << 1987;
+        QTest::newRow("one decade exactly") << 1980 << 1989;
+        QTest::newRow("decade edge inside") << 1979 << 1980;
+        QTest::newRow("two decades and ends") << 1975 << 2004;
+        QTest::newRow("nearly everything") << 1956 << 2024;
+        QTest::newRow("around zero") << -45 << 45;
+        QTest::newRow("below zero only") << -40 << -40;
+        QTest::newRow("no song") << 1900 << 1940;
+        QTest::newRow("every integer") << std::numeric_limits<int>::min() << std::numeric_limits<int>::max();
+        QTest::newRow("from the lowest integer") << std::numeric_limits<int>::min() << 1990;
+        QTest::newRow("to the highest integer") << 2001 << std::numeric_limits<int>::max();
+        QTest::newRow("years added") << 2010 << 2019;
+    }
+    void yearRangesAtTheEdges()
+    {
+        QFETCH(int, lower);
+        QFETCH(int, upper);
+        World world(Shape{1500, 6, 4, 0.4, 0.4, 0.0, 0, 21});
+        SelectionIndex index = indexOf(world);
+        QString why;
+        const auto check = [&] {
+            for (const bool withoutYear : {false, true}) {
+                FilterState released;
+                released.released = YearRange{lower, upper};
+                released.includeNoYear = withoutYear;
+                QVERIFY2(agrees(world, index, released, why), qPrintable(why));
+                FilterState added;
+                added.added = YearRange{lower, upper};
+                QVERIFY2(agrees(world, index, added, why), qPrintable(why));
+                FilterState both = world.randomSelection();
+                both.useOriginalYear = false;
+                both.released = YearRange{lower, upper};
+                both.includeNoYear = withoutYear;
+                QVERIFY2(agrees(world, index, both, why), qPrintable(why));
+            }
+        };
+        check();
+        // Songs moving between years and losing theirs keep the sets right.
+        for (int i = 0; i < 200; ++i) {
+            const qsizetype p = world.between(0, int(world.songs.size()) - 1);
+            const IndexedTrack previous = world.songs.at(p);
+            Track track = previous.track();
+            track.year = world.chance(0.2) ? std::nullopt : std::optional<int>(world.between(-50, 2030));
+            track.dateAdded = addedIn(world.between(2005, 2025));
+            world.songs[p] = indexed(track);
+            index.replace(world.songs, p, previous);
+        }
+        check();
+    }
+
     // Songs replaced and added, crowd data and original years changed a little (song by
     // song) and a lot (built afresh): the index keeps agreeing with the filter over the
     // changed library.
@@ -431,6 +490,41 @@ private slots:
             QCOMPARE(kept.at(rank), fresh.at(rank));
     }
 
+    // The n-th member by rank, however the members lie: bunched at either end, one alone,
+    // every position, scattered, in a set that ends inside a word.
+    void rankSelectsEveryMember_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("all at the end") << 5000 << u"end"_s;
+        QTest::newRow("all at the start") << 5000 << u"start"_s;
+        QTest::newRow("one alone") << 5000 << u"one"_s;
+        QTest::newRow("every position") << 1000 << u"all"_s;
+        QTest::newRow("scattered") << 20000 << u"scattered"_s;
+        QTest::newRow("inside one word") << 40 << u"scattered"_s;
+    }
+    void rankSelectsEveryMember()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, layout);
+        SongBits bits(size);
+        std::mt19937 dice(9);
+        for (int p = 0; p < size; ++p) {
+            const bool member = layout == u"end"_s ? p >= size - 300
+                : layout == u"start"_s             ? p < 300
+                : layout == u"one"_s               ? p == size / 3
+                : layout == u"all"_s               ? true
+                                                   : dice() % 7 == 0;
+            if (member)
+                bits.set(p);
+        }
+        const std::vector<quint32> members = bits.positions();
+        const SongBitsRank rank(bits);
+        QCOMPARE(rank.count(), qsizetype(members.size()));
+        for (size_t n = 0; n < members.size(); ++n)
+            QCOMPARE(rank.select(qsizetype(n)), qsizetype(members[n]));
+    }
+
     void heardAfter()
     {
         World world(Shape{500, 4, 3, 0.3, 0.3, 0.1, 0.1, 12});
@@ -480,7 +574,7 @@ private slots:
             std::mt19937_64 indexDice(round);
             const QList<Track> fromList = QueueSelector::pickRandom(60, matches, {}, recent, 3, listDice);
             const QList<Track> fromIndex = QueueSelector::tracksAt(
-                world.songs, QueueSelector::pickRandomAt(60, index, pool, {}, recent, 3, indexDice));
+                world.songs, QueueSelector::pickRandomAt(60, index, SongBitsRank(pool), {}, recent, 3, indexDice));
             QCOMPARE(titlesOf(fromIndex), titlesOf(fromList));
         }
     }
@@ -514,10 +608,146 @@ private slots:
                 sets[set].set(n++);
         }
         std::mt19937_64 dice(5);
+        const std::array avoiding{PositionSet::fromBits(sets[0]), PositionSet::fromBits(sets[1]),
+                                  PositionSet::fromBits(sets[2])};
+        const SongBits pool(20, true);
         const QStringList picked = titlesOf(QueueSelector::tracksAt(
-            songs, QueueSelector::pickRandomAt(100, index, SongBits(20, true), {&sets[0], &sets[1], &sets[2]}, {}, 3, dice)));
+            songs, QueueSelector::pickRandomAt(100, index, SongBitsRank(pool), {&avoiding[0], &avoiding[1], &avoiding[2]},
+                                               {}, 3, dice)));
         QCOMPARE(QSet<QString>(picked.cbegin(), picked.cend()), QSet<QString>(expected.cbegin(), expected.cend()));
         QCOMPARE(picked.size(), expected.size());
+    }
+
+    // The pick over positions keeps the list pick's distributions when songs are avoided:
+    // over many seeds each song is picked as often, each artist opens the list as often,
+    // the lists are as long and keep artists as far apart. Tiers of every size, sparse and
+    // dense sets, and a pool where one artist has most songs.
+    void positionPickKeepsTheListPicksStatistics_data()
+    {
+        QTest::addColumn<int>("songs");
+        QTest::addColumn<int>("artists");
+        QTest::addColumn<double>("topArtistShare"); // of the songs, by one artist
+        QTest::addColumn<int>("inA");               // pool songs in each set, drawn at random
+        QTest::addColumn<int>("inB");
+        QTest::addColumn<int>("freshLeft"); // -1: the third set holds inC songs; else all but this many fresh
+        QTest::addColumn<int>("inC");
+        QTest::addColumn<int>("count");
+        QTest::newRow("fresh songs everywhere") << 1500 << 40 << 0.0 << 60 << 40 << -1 << 200 << 100;
+        QTest::newRow("fewer fresh songs than asked") << 3000 << 40 << 0.0 << 60 << 40 << 40 << 0 << 100;
+        QTest::newRow("a few fresh songs, more than asked") << 3000 << 40 << 0.0 << 60 << 40 << 300 << 0 << 100;
+        QTest::newRow("none fresh: recently heard ones") << 1500 << 40 << 0.0 << 100 << 200 << 0 << 0 << 100;
+        QTest::newRow("dense first set") << 1500 << 40 << 0.0 << 600 << 30 << -1 << 100 << 100;
+        QTest::newRow("one artist has most songs") << 1500 << 12 << 0.7 << 30 << 20 << -1 << 100 << 100;
+        QTest::newRow("a small pool") << 120 << 6 << 0.4 << 10 << 10 << -1 << 30 << 100;
+    }
+    void positionPickKeepsTheListPicksStatistics()
+    {
+        QFETCH(int, songs);
+        QFETCH(int, artists);
+        QFETCH(double, topArtistShare);
+        QFETCH(int, inA);
+        QFETCH(int, inB);
+        QFETCH(int, freshLeft);
+        QFETCH(int, inC);
+        QFETCH(int, count);
+
+        std::mt19937_64 dice(31);
+        const auto below = [&dice](int bound) { return int(dice() % quint64(bound)); };
+        QList<IndexedTrack> library;
+        for (int i = 0; i < songs; ++i) {
+            library.append(indexed(song(u"s%1"_s.arg(i), [&](Track &t) {
+                const double u = double(dice() % 10000) / 10000.0;
+                const int artist = u < topArtistShare ? 0 : 1 + below(artists - 1);
+                t.artist = (artist % 2 ? u"ARTIST %1"_s : u"Artist %1"_s).arg(artist);
+            })));
+        }
+        const SelectionIndex index(library);
+
+        // The pool: nine songs in ten, in library order; the sets drawn from it.
+        SongBits poolBits(songs);
+        QList<IndexedTrack> pool;
+        std::vector<qsizetype> poolPositions;
+        for (int i = 0; i < songs; ++i) {
+            if (below(10) != 0) {
+                poolBits.set(i);
+                pool.append(library.at(i));
+                poolPositions.push_back(i);
+            }
+        }
+        std::vector<qsizetype> order = poolPositions;
+        std::shuffle(order.begin(), order.end(), dice);
+        std::array<SongBits, 3> bits{SongBits(songs), SongBits(songs), SongBits(songs)};
+        QueueSelector::Avoiding ids;
+        const auto put = [&](size_t set, qsizetype position) {
+            bits[set].set(position);
+            ids[set].insert(library.at(position).id());
+        };
+        size_t next = 0;
+        for (int n = 0; n < inA; ++n)
+            put(0, order[next++]);
+        for (int n = 0; n < inB; ++n)
+            put(1, order[next++]);
+        const size_t inThird = freshLeft < 0 ? size_t(inC) : order.size() - next - size_t(freshLeft);
+        for (size_t n = 0; n < inThird; ++n)
+            put(2, order[next++]);
+        const std::array sets{PositionSet::fromBits(bits[0]), PositionSet::fromBits(bits[1]),
+                              PositionSet::fromBits(bits[2])};
+        QCOMPARE(sets[0].isDense(), inA * 32 > songs);
+        const SongBitsRank rank(poolBits);
+        const QStringList recent{u"artist 0"_s, u"Artist 3"_s, u"artist 5"_s};
+
+        struct Tally
+        {
+            QHash<QString, int> songs;   // times picked
+            QHash<QString, int> openers; // times its artist opened the list
+            qsizetype picked = 0;
+            int closeRepeats = 0; // an artist again within four songs
+        };
+        const auto tally = [&](Tally &into, const QList<Track> &list) {
+            into.picked += list.size();
+            if (!list.isEmpty())
+                ++into.openers[list.first().artist.toLower()];
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                ++into.songs[list.at(i).id];
+                for (qsizetype j = std::max<qsizetype>(0, i - 3); j < i; ++j)
+                    into.closeRepeats += list.at(j).artist.compare(list.at(i).artist, Qt::CaseInsensitive) == 0;
+            }
+        };
+        constexpr int seeds = 1500;
+        Tally fromList;
+        Tally fromPositions;
+        QSet<QString> tierOfList;
+        QSet<QString> tierOfPositions;
+        for (int seed = 0; seed < seeds; ++seed) {
+            std::mt19937_64 listDice(seed);
+            std::mt19937_64 positionDice(1'000'000 + seed);
+            const QList<Track> a = QueueSelector::pickRandom(count, pool, ids, recent, 3, listDice);
+            const QList<Track> b = QueueSelector::tracksAt(
+                library,
+                QueueSelector::pickRandomAt(count, index, rank, {&sets[0], &sets[1], &sets[2]}, recent, 3, positionDice));
+            QCOMPARE(b.size(), a.size());
+            tally(fromList, a);
+            tally(fromPositions, b);
+            for (const Track &t : a)
+                tierOfList.insert(t.id);
+            for (const Track &t : b)
+                tierOfPositions.insert(t.id);
+        }
+        QCOMPARE(fromPositions.picked, fromList.picked);
+        QCOMPARE(tierOfPositions, tierOfList);
+
+        // Two counts of one event over the seeds agree within five standard deviations.
+        const auto agree = [](int a, int b, int trials) {
+            const double p = double(a + b) / (2.0 * trials);
+            return std::abs(a - b) <= 5.0 * std::sqrt(2.0 * trials * p * (1 - p)) + 2.0;
+        };
+        for (auto it = fromList.songs.cbegin(); it != fromList.songs.cend(); ++it)
+            QVERIFY2(agree(*it, fromPositions.songs.value(it.key()), seeds), qPrintable(it.key()));
+        for (auto it = fromList.openers.cbegin(); it != fromList.openers.cend(); ++it)
+            QVERIFY2(agree(*it, fromPositions.openers.value(it.key()), seeds), qPrintable(it.key()));
+        const int lists = seeds * count;
+        QVERIFY2(agree(fromList.closeRepeats, fromPositions.closeRepeats, lists),
+                 qPrintable(u"%1 against %2"_s.arg(fromPositions.closeRepeats).arg(fromList.closeRepeats)));
     }
 
     // A song listed twice is picked once, and the artist window reads artists in any case.
@@ -531,10 +761,12 @@ private slots:
             })));
         }
         const SelectionIndex index(songs);
+        const SongBits all(6, true);
+        const SongBits none(6);
         for (quint64 seed = 0; seed < 20; ++seed) {
             std::mt19937_64 dice(seed);
             const QList<Track> picked = QueueSelector::tracksAt(
-                songs, QueueSelector::pickRandomAt(10, index, SongBits(6, true), {}, {u"BLUR"_s}, 1, dice));
+                songs, QueueSelector::pickRandomAt(10, index, SongBitsRank(all), {}, {u"BLUR"_s}, 1, dice));
             QStringList ids;
             for (const Track &track : picked)
                 ids.append(track.id);
@@ -543,8 +775,8 @@ private slots:
             QVERIFY(picked.first().artist != u"Blur"_s);
         }
         std::mt19937_64 dice(1);
-        QVERIFY(QueueSelector::pickRandomAt(10, index, SongBits(6), {}, {}, 3, dice).isEmpty());
-        QVERIFY(QueueSelector::pickRandomAt(0, index, SongBits(6, true), {}, {}, 3, dice).isEmpty());
+        QVERIFY(QueueSelector::pickRandomAt(10, index, SongBitsRank(none), {}, {}, 3, dice).isEmpty());
+        QVERIFY(QueueSelector::pickRandomAt(0, index, SongBitsRank(all), {}, {}, 3, dice).isEmpty());
     }
 
     // The album order ranks texts once, by number; every pair of songs stays in the order
