@@ -97,6 +97,7 @@ Window {
             Card {
                 objectName: "pilotOptions"
                 Layout.preferredWidth: 330
+                Layout.maximumWidth: 330
                 Layout.alignment: Qt.AlignTop
                 implicitHeight: options.implicitHeight + 28
                 enabled: !pilot.running
@@ -106,8 +107,8 @@ Window {
                     y: 14
                     width: parent.width - 28
                     spacing: 8
-                    Cell { Layout.fillWidth: true; text: pilot.taggedLine; wrapMode: Text.Wrap }
-                    Cell { Layout.fillWidth: true; text: pilot.recentLine; wrapMode: Text.Wrap }
+                    Cell { Layout.fillWidth: true; Layout.maximumWidth: options.width; text: pilot.taggedLine; wrapMode: Text.Wrap }
+                    Cell { Layout.fillWidth: true; Layout.maximumWidth: options.width; text: pilot.recentLine; wrapMode: Text.Wrap }
                     ThemedCheckBox { objectName: "useHaiku"; text: "Haiku 5.5"; checked: pilot.useHaiku; onToggled: pilot.useHaiku = checked }
                     ThemedCheckBox { objectName: "useSonnet"; text: "Sonnet 5.5"; checked: pilot.useSonnet; onToggled: pilot.useSonnet = checked }
                     RowLayout {
@@ -120,11 +121,22 @@ Window {
                             onSelected: (value) => pilot.effort = value
                         }
                     }
-                    ThemedCheckBox {
-                        objectName: "pilotSearch"
-                        text: "Search the web for songs Claude doesn't know (~1¢ per search)"
-                        checked: pilot.search
-                        onToggled: pilot.search = checked
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        ThemedCheckBox {
+                            objectName: "pilotSearch"
+                            Layout.alignment: Qt.AlignTop
+                            checked: pilot.search
+                            onToggled: pilot.search = checked
+                        }
+                        Cell {
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: options.width - 30
+                            text: "Search the web for songs Claude doesn't know (~1¢ per search)"
+                            wrapMode: Text.Wrap
+                            TapHandler { onTapped: pilot.search = !pilot.search }
+                        }
                     }
                     Cell { objectName: "pilotEstimate"; text: pilot.estimateText; color: Theme.textSecondary }
                     Cell { visible: pilot.noKey; text: "No Claude key: add one in Settings › Accounts."; color: Theme.orange }
@@ -141,12 +153,21 @@ Window {
                     y: 14
                     width: parent.width - 28
                     columns: 8
-                    columnSpacing: 14
+                    columnSpacing: 10
                     rowSpacing: 6
                     Repeater {
                         model: ["Model", "Knows song", "Artist only", "Don't know", "Recent \"known\"",
                                 "High: agree / found", "≥ Medium: agree / found", "Cost"]
-                        Cell { required property string modelData; text: modelData; font.bold: true; font.pixelSize: 11; color: Theme.textSecondary }
+                        Cell {
+                            required property string modelData
+                            Layout.maximumWidth: 74
+                            Layout.alignment: Qt.AlignBottom
+                            text: modelData
+                            wrapMode: Text.Wrap
+                            font.bold: true
+                            font.pixelSize: 11
+                            color: Theme.textSecondary
+                        }
                     }
                     Repeater {
                         model: pilot.tableRows
@@ -166,6 +187,7 @@ Window {
                     Cell {
                         Layout.columnSpan: 8
                         Layout.fillWidth: true
+                        Layout.maximumWidth: table.width
                         text: "Agree = share of Claude's vibes you also had. Found = share of your vibes Claude named. Only songs Claude knows count."
                         color: Theme.textTertiary
                         font.pixelSize: 11
@@ -174,7 +196,7 @@ Window {
                 }
             }
             Card {
-                Layout.preferredWidth: 250
+                Layout.preferredWidth: 240
                 Layout.alignment: Qt.AlignTop
                 implicitHeight: spendBar.implicitHeight + 28
                 SpendBar {

@@ -56,14 +56,72 @@ Item {
             implicitHeight: Math.max(capsule.implicitHeight, hint.implicitHeight)
             height: implicitHeight
             clip: true
-            StatusCapsule {
+            // The run, save or playlist status: a mark in its kind's colour, the title and
+            // the detail, each cut to the room the buttons leave.
+            Row {
                 id: capsule
                 objectName: "footerCapsule"
-                visible: footer.review.status.title !== undefined
-                status: footer.review.status
-                canDismiss: footer.review.status.dismissable === true
-                onDismiss: footer.review.dismissPlaylistStatus()
+                readonly property var info: footer.review.status
+                readonly property color tone: CapsuleLooks.kindColour(info.kind ?? "info")
+                visible: info.title !== undefined
                 anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                spacing: 10
+                Item {
+                    width: 22
+                    height: 22
+                    anchors.verticalCenter: parent.verticalCenter
+                    BusyIndicator {
+                        anchors.fill: parent
+                        visible: capsule.info.kind === "working"
+                        running: visible
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        visible: capsule.info.kind !== "working"
+                        radius: 11
+                        color: capsule.tone
+                        SymbolIcon {
+                            anchors.centerIn: parent
+                            name: capsule.info.kind === "success" ? "checkmark" : "exclamationmark.triangle"
+                            size: 13
+                            color: "black"
+                        }
+                    }
+                }
+                Column {
+                    width: capsule.width - 32 - (dismiss.visible ? dismiss.width + 10 : 0)
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        objectName: "statusTitle"
+                        width: parent.width
+                        text: capsule.info.title ?? ""
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        font.pixelSize: 13
+                        font.bold: true
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        objectName: "statusDetail"
+                        visible: text !== ""
+                        width: parent.width
+                        text: capsule.info.detail ?? ""
+                        textFormat: Text.PlainText
+                        color: Theme.textSecondary
+                        font.pixelSize: 12
+                        elide: Text.ElideRight
+                    }
+                }
+                PlainButton {
+                    id: dismiss
+                    objectName: "dismissStatus"
+                    visible: capsule.info.dismissable === true
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Dismiss"
+                    size: 12
+                    onClicked: footer.review.dismissPlaylistStatus()
+                }
             }
             Text {
                 id: hint

@@ -76,11 +76,15 @@ Item {
                 elide: Text.ElideRight
             }
         }
-        Row {
+        Item {
             width: 64
+            height: stars.implicitHeight
             anchors.verticalCenter: parent.verticalCenter
-            Text { text: rowItem.row.starsOn; color: Theme.yellow; font.pixelSize: 11; font.letterSpacing: 0.5 }
-            Text { text: rowItem.row.starsOff; color: Theme.alpha("white", 0.16); font.pixelSize: 11; font.letterSpacing: 0.5 }
+            Row {
+                id: stars
+                Text { text: rowItem.row.starsOn; color: Theme.yellow; font.pixelSize: 11; font.letterSpacing: 0.5 }
+                Text { text: rowItem.row.starsOff; color: Theme.alpha("white", 0.16); font.pixelSize: 11; font.letterSpacing: 0.5 }
+            }
         }
         Item {
             width: 120
