@@ -94,52 +94,71 @@ Window {
         RowLayout {
             Layout.fillWidth: true
             spacing: 14
-            Card {
-                objectName: "pilotOptions"
-                Layout.preferredWidth: 330
-                Layout.maximumWidth: 330
+            // The options with the month's spend under them, so the results table has
+            // the room for all its columns.
+            ColumnLayout {
                 Layout.alignment: Qt.AlignTop
-                implicitHeight: options.implicitHeight + 28
-                enabled: !pilot.running
-                ColumnLayout {
-                    id: options
-                    x: 14
-                    y: 14
-                    width: parent.width - 28
-                    spacing: 8
-                    Cell { Layout.fillWidth: true; Layout.maximumWidth: options.width; text: pilot.taggedLine; wrapMode: Text.Wrap }
-                    Cell { Layout.fillWidth: true; Layout.maximumWidth: options.width; text: pilot.recentLine; wrapMode: Text.Wrap }
-                    ThemedCheckBox { objectName: "useHaiku"; text: "Haiku 5.5"; checked: pilot.useHaiku; onToggled: pilot.useHaiku = checked }
-                    ThemedCheckBox { objectName: "useSonnet"; text: "Sonnet 5.5"; checked: pilot.useSonnet; onToggled: pilot.useSonnet = checked }
-                    RowLayout {
+                spacing: 14
+                Card {
+                    objectName: "pilotOptions"
+                    Layout.preferredWidth: 330
+                    Layout.maximumWidth: 330
+                    Layout.alignment: Qt.AlignTop
+                    implicitHeight: options.implicitHeight + 28
+                    enabled: !pilot.running
+                    ColumnLayout {
+                        id: options
+                        x: 14
+                        y: 14
+                        width: parent.width - 28
                         spacing: 8
-                        Cell { text: "Effort" }
-                        PillSegments {
-                            small: true
-                            items: [{ value: "low", label: "Low" }, { value: "medium", label: "Medium" }]
-                            selection: pilot.effort
-                            onSelected: (value) => pilot.effort = value
+                        Cell { Layout.fillWidth: true; Layout.maximumWidth: options.width; text: pilot.taggedLine; wrapMode: Text.Wrap }
+                        Cell { Layout.fillWidth: true; Layout.maximumWidth: options.width; text: pilot.recentLine; wrapMode: Text.Wrap }
+                        ThemedCheckBox { objectName: "useHaiku"; text: "Haiku 5.5"; checked: pilot.useHaiku; onToggled: pilot.useHaiku = checked }
+                        ThemedCheckBox { objectName: "useSonnet"; text: "Sonnet 5.5"; checked: pilot.useSonnet; onToggled: pilot.useSonnet = checked }
+                        RowLayout {
+                            spacing: 8
+                            Cell { text: "Effort" }
+                            PillSegments {
+                                small: true
+                                items: [{ value: "low", label: "Low" }, { value: "medium", label: "Medium" }]
+                                selection: pilot.effort
+                                onSelected: (value) => pilot.effort = value
+                            }
                         }
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 0
-                        ThemedCheckBox {
-                            objectName: "pilotSearch"
-                            Layout.alignment: Qt.AlignTop
-                            checked: pilot.search
-                            onToggled: pilot.search = checked
-                        }
-                        Cell {
+                        RowLayout {
                             Layout.fillWidth: true
-                            Layout.maximumWidth: options.width - 30
-                            text: "Search the web for songs Claude doesn't know (~1¢ per search)"
-                            wrapMode: Text.Wrap
-                            TapHandler { onTapped: pilot.search = !pilot.search }
+                            spacing: 0
+                            ThemedCheckBox {
+                                objectName: "pilotSearch"
+                                Layout.alignment: Qt.AlignTop
+                                checked: pilot.search
+                                onToggled: pilot.search = checked
+                            }
+                            Cell {
+                                Layout.fillWidth: true
+                                Layout.maximumWidth: options.width - 30
+                                text: "Search the web for songs Claude doesn't know (~1¢ per search)"
+                                wrapMode: Text.Wrap
+                                TapHandler { onTapped: pilot.search = !pilot.search }
+                            }
                         }
+                        Cell { objectName: "pilotEstimate"; text: pilot.estimateText; color: Theme.textSecondary }
+                        Cell { visible: pilot.noKey; text: "No Claude key: add one in Settings › Accounts."; color: Theme.orange }
                     }
-                    Cell { objectName: "pilotEstimate"; text: pilot.estimateText; color: Theme.textSecondary }
-                    Cell { visible: pilot.noKey; text: "No Claude key: add one in Settings › Accounts."; color: Theme.orange }
+                }
+                Card {
+                    Layout.preferredWidth: 330
+                    Layout.alignment: Qt.AlignTop
+                    implicitHeight: spendBar.implicitHeight + 28
+                    SpendBar {
+                        id: spendBar
+                        x: 14
+                        y: 14
+                        width: parent.width - 28
+                        appModel: window.appModel
+                        showSettingsLink: true
+                    }
                 }
             }
             Card {
@@ -193,19 +212,6 @@ Window {
                         font.pixelSize: 11
                         wrapMode: Text.Wrap
                     }
-                }
-            }
-            Card {
-                Layout.preferredWidth: 240
-                Layout.alignment: Qt.AlignTop
-                implicitHeight: spendBar.implicitHeight + 28
-                SpendBar {
-                    id: spendBar
-                    x: 14
-                    y: 14
-                    width: parent.width - 28
-                    appModel: window.appModel
-                    showSettingsLink: true
                 }
             }
         }

@@ -77,8 +77,9 @@ Item {
             }
         }
         Item {
+            // A fixed height: the row skips an item of no size, and unrated songs show no stars.
             width: 64
-            height: stars.implicitHeight
+            height: 14
             anchors.verticalCenter: parent.verticalCenter
             Row {
                 id: stars
