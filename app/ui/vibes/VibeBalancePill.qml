@@ -65,6 +65,7 @@ AbstractButton {
         // Modal, so the window's Return does not start a run while the popover is open.
         modal: true
         dim: false
+        focus: true // Escape closes it
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle {
             radius: 12
