@@ -80,7 +80,8 @@ private:
     void settle(int ms = 400) { QTest::qWait(ms); }
     void shoot(const QString &file)
     {
-        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() - 20));
+        // Over the left margin, where no control shows a tooltip.
+        QTest::mouseMove(m_window, QPoint(8, m_window->height() / 2));
         settle(500);
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
@@ -339,6 +340,8 @@ private slots:
         QVERIFY(popover && popover->isVisible());
         shoot(QStringLiteral("vibes-balancepill.png"));
         QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!popover->isVisible());
+        QVERIFY(m_window->isVisible()); // Escape closed the popover, not the window
         settle();
         m_window->resize(900, 600);
         settle();
