@@ -479,6 +479,9 @@ public:
     std::optional<PendingTagWrite> takePendingTagWrite();
     QCoro::Task<> writeEntries(QList<TagEntry> entries, QString songID);
     QCoro::Task<bool> queueVibeWrite(QStringList names, QString songID);
+    // The same, with the names taken when the write's turn comes: a decision made while
+    // the write waited (a vibe rejected meanwhile) is seen. No names: nothing is written.
+    QCoro::Task<bool> queueVibeWrite(std::function<QStringList()> names, QString songID);
     QCoro::Task<bool> writeVibes(QStringList names, QString songID);
     void registerTagUndo(const QString &songID, const QString &comment);
     void restoreTags(const QString &songID, const QString &comment);

@@ -280,6 +280,11 @@ std::optional<QString> AppModel::applyTags(const QString &songID, const QString 
 
 QCoro::Task<bool> AppModel::queueVibeWrite(QStringList names, QString songID)
 {
+    return queueVibeWrite([names] { return names; }, std::move(songID));
+}
+
+QCoro::Task<bool> AppModel::queueVibeWrite(std::function<QStringList()> names, QString songID)
+{
     QPointer<AppModel> self(this);
     const std::optional<QFuture<bool>> earlier = m_vibeWriteChain;
     auto promise = std::make_shared<QPromise<bool>>();
@@ -289,7 +294,7 @@ QCoro::Task<bool> AppModel::queueVibeWrite(QStringList names, QString songID)
         co_await *earlier;
     bool result = false;
     if (self)
-        result = co_await writeVibes(names, songID);
+        result = co_await writeVibes(names(), songID);
     promise->addResult(result);
     promise->finish();
     co_return result;

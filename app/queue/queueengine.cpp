@@ -644,7 +644,7 @@ void QueueEngine::playNext(Track track)
     scheduleRebuild();
 }
 
-void QueueEngine::playNext(QList<Track> tracks, QString label)
+qsizetype QueueEngine::playNext(QList<Track> tracks, QString label)
 {
     QList<Track> kept;
     for (const Track &track : tracks) {
@@ -652,7 +652,7 @@ void QueueEngine::playNext(QList<Track> tracks, QString label)
             kept.append(track);
     }
     if (kept.isEmpty())
-        return;
+        return 0;
     noteOutsideLibrary(kept);
     const QStringList keptIDs = idsOf(kept);
     const QSet<QString> ids(keptIDs.cbegin(), keptIDs.cend());
@@ -664,6 +664,7 @@ void QueueEngine::playNext(QList<Track> tracks, QString label)
     setUpcoming(front + upcoming);
     log(QStringLiteral("Play next: %1 (%2 songs).").arg(label).arg(kept.size()));
     scheduleRebuild();
+    return kept.size();
 }
 
 void QueueEngine::playNext(QString id)

@@ -335,7 +335,8 @@ public:
     // ---- Up Next edits. The edits and the song inputs take their arguments by value: a
     // caller may hand in an entry of the engine's own lists, which the edit replaces.
     void playNext(Track track);
-    void playNext(QList<Track> tracks, QString label);
+    // Returns how many of the songs Up Next took (enabled, playable ones).
+    qsizetype playNext(QList<Track> tracks, QString label);
     void playNext(QString id);
     void remove(QString id);
     // Moves the entries at these positions so that they stand before the entry that was

@@ -133,10 +133,13 @@ QCoro::Task<std::optional<QString>> LookUpVibesRunner::lookUp(Track track, VibeM
     QPointer<LookUpVibesRunner> self(this);
     const VibeSongFacts facts = VibeStore::facts(track, host.crowdFacts(track), settings);
     const QSet<NameKey> excluding = host.vibeKeys(track.id);
+    // Everything this song's calls were charged, failed calls included, so the run's cost
+    // is what the month was charged for it.
+    double cost = 0.0;
     try {
         VibeStore::Result result =
             co_await host.vibeStore().lookUp(track, facts, vibes, settings, vibeModel, 0, excluding);
-        double cost = result.record.cost;
+        cost = result.record.cost;
         bool searched = false;
         if (self && result.answer.knows != VibeKnows::song && maxSearches >= 1) {
             result = co_await host.vibeStore().lookUp(track, facts, vibes, settings, vibeModel, maxSearches, excluding);
@@ -158,7 +161,7 @@ QCoro::Task<std::optional<QString>> LookUpVibesRunner::lookUp(Track track, VibeM
         const QString text = vibeErrorText(error);
         setStatus(track.id, {SongStatus::Kind::failed, false, text});
         host.log(vibeSongLine(runSource, track, text));
-        addDone(0.0);
+        addDone(cost + error.charged());
         co_return error.stopsLookups() ? std::optional<QString>(text) : std::nullopt;
     }
 }

@@ -53,6 +53,7 @@ public:
     [[nodiscard]] const QStringList &ids() const { return m_ids; }
     [[nodiscard]] const QHash<QString, SongStatus> &status() const { return m_status; }
     [[nodiscard]] qint64 done() const { return m_done; }
+    // What the run was charged so far: every charged call, those of failed songs too.
     [[nodiscard]] double cost() const { return m_cost; }
     [[nodiscard]] bool cancelled() const { return m_cancelled; }
     // The window's stop control; seen before the next batch.

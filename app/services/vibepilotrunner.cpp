@@ -64,6 +64,7 @@ QCoro::Task<> VibePilotRunner::run(QList<VibeModel> models, VibeLookupSettings::
         song.searched.clear();
     }
     m_done = 0;
+    m_charged = 0.0;
     m_total = models.size() * m_songs.size();
     emit progressChanged();
 
@@ -106,13 +107,8 @@ QCoro::Task<> VibePilotRunner::run(QList<VibeModel> models, VibeLookupSettings::
     }
     if (m_state.kind == State::Kind::running)
         setState({State::Kind::done, {}});
-    double cost = 0.0;
-    for (const QList<VibePilot::Result> &results : std::as_const(m_results)) {
-        for (const VibePilot::Result &result : results)
-            cost += result.cost;
-    }
     host.log(QStringLiteral("Vibe pilot finished: %1 lookups, \u2248 %2")
-                 .arg(QString::number(m_done), QString::asprintf("$%.4f", cost)));
+                 .arg(QString::number(m_done), QString::asprintf("$%.4f", m_charged)));
 }
 
 QCoro::Task<std::optional<QString>> VibePilotRunner::lookUp(qsizetype index, VibeModel model,
@@ -123,10 +119,11 @@ QCoro::Task<std::optional<QString>> VibePilotRunner::lookUp(qsizetype index, Vib
     const Song song = m_songs.at(index);
     // Only the song's facts are sent, never the user's own tags.
     const VibeSongFacts facts = VibeStore::facts(song.track, host.crowdFacts(song.track), settings);
+    double cost = 0.0; // every charged call of this look-up, failed ones included
     try {
         VibeStore::Result result =
             co_await host.vibeStore().lookUp(song.track, facts, vibes, settings, model, 0, QSet<NameKey>(), false);
-        double cost = result.record.cost;
+        cost = result.record.cost;
         bool searched = false;
         if (self && result.answer.knows != VibeKnows::song && maxSearches >= 1) {
             result = co_await host.vibeStore().lookUp(song.track, facts, vibes, settings, model, maxSearches,
@@ -150,6 +147,7 @@ QCoro::Task<std::optional<QString>> VibePilotRunner::lookUp(qsizetype index, Vib
             named.insert(key, std::max(named.value(key, vibe.confidence), vibe.confidence));
         }
         m_results[model].append({song.track.id, song.truth, result.answer.knows, named, cost});
+        m_charged += cost;
         ++m_done;
         emit progressChanged();
         co_return std::nullopt;
@@ -158,6 +156,7 @@ QCoro::Task<std::optional<QString>> VibePilotRunner::lookUp(qsizetype index, Vib
             co_return std::nullopt;
         const QString message = vibeErrorText(error);
         m_songs[index].errors.insert(model, message);
+        m_charged += cost + error.charged();
         host.log(QStringLiteral("Vibe pilot: %1 \u2013 %2 (%3): %4")
                      .arg(song.track.artist, song.track.title, label(model), message));
         ++m_done;

@@ -58,6 +58,8 @@ public:
     [[nodiscard]] const QHash<VibeModel, QList<VibePilot::Result>> &results() const { return m_results; }
     [[nodiscard]] bool cancelled() const { return m_cancelled; }
     void setCancelled(bool cancelled);
+    // What the current or last run was charged, failed calls included.
+    [[nodiscard]] double charged() const { return m_charged; }
 
     // Takes the picked songs (ignored while running).
     void load(const QList<VibePilot::Picked> &picked);
@@ -81,6 +83,7 @@ private:
     QList<Song> m_songs;
     qint64 m_done = 0;
     qint64 m_total = 0;
+    double m_charged = 0.0;
     QHash<VibeModel, QList<VibePilot::Result>> m_results;
     bool m_cancelled = false;
 };

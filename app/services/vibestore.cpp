@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -286,14 +287,20 @@ QCoro::Task<VibeStore::Result> VibeStore::lookUp(Track track, VibeSongFacts fact
     const VibeModel used = model.value_or(settings.model);
     rollMonth();
     const double estimate = double(std::max<qint64>(searches, 0)) * webSearchCost + estimatedCostPerSong(used);
-    if (!m_data.fitsUnderCap(estimate, settings.monthlyCap))
+    // Calls still in flight are not charged yet: their estimates hold their place under the cap.
+    if (!m_data.fitsUnderCap(m_inFlight + estimate, settings.monthlyCap))
         throw LookupError::capReached(m_data.month.cost, *settings.monthlyCap);
+    m_inFlight += estimate;
+    QPointer<VibeStore> self(this);
+    const auto release = qScopeGuard([self, estimate] {
+        if (self)
+            self->m_inFlight = std::max(0.0, self->m_inFlight - estimate);
+    });
 
     const QJsonObject body = VibePrompt::requestBody(facts, vibes, used, settings.effort,
                                                      searches >= 1 ? std::optional<qint64>(searches) : std::nullopt);
     if (!m_api)
         throw LookupError::call(ClaudeAPI::CallError(ClaudeAPI::CallError::Kind::noKey));
-    QPointer<VibeStore> self(this);
     QByteArray reply;
     try {
         reply = co_await m_api->send(body);
@@ -312,10 +319,13 @@ QCoro::Task<VibeStore::Result> VibeStore::lookUp(Track track, VibeSongFacts fact
         const VibeParseError &error = parsed.error();
         if (error.kind == ParseKind::unreadable)
             throw LookupError(LookupError::Kind::badAnswer); // not JSON at all: nothing to charge
-        charge(error.usage, VibeUsage::cost(error.usage, false, used));
-        throw LookupError(error.kind == ParseKind::refusal     ? LookupError::Kind::refusal
-                          : error.kind == ParseKind::truncated ? LookupError::Kind::truncated
-                                                               : LookupError::Kind::badAnswer);
+        const double cost = VibeUsage::cost(error.usage, false, used);
+        charge(error.usage, cost);
+        LookupError failure(error.kind == ParseKind::refusal     ? LookupError::Kind::refusal
+                            : error.kind == ParseKind::truncated ? LookupError::Kind::truncated
+                                                                 : LookupError::Kind::badAnswer);
+        failure.setCharged(cost);
+        throw failure;
     }
 
     VibeLookupRecord lookup;

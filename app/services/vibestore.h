@@ -54,6 +54,10 @@ public:
         [[nodiscard]] double spent() const { return m_spent; }
         [[nodiscard]] double cap() const { return m_cap; }
         [[nodiscard]] const std::optional<ClaudeAPI::CallError> &callError() const { return m_call; }
+        // What the failed call was charged to the month (a refused, cut-off or unreadable
+        // answer still reports its usage); 0 when nothing was charged.
+        [[nodiscard]] double charged() const { return m_charged; }
+        void setCharged(double cost) { m_charged = cost; }
         [[nodiscard]] QString description() const override;
         // Every further look-up would fail the same way: the cap, no key, a refused key,
         // no credit. Look-ups that meet one stop (a run) or pause (the look-ahead).
@@ -63,6 +67,7 @@ public:
         Kind m_kind;
         double m_spent = 0.0;
         double m_cap = 0.0;
+        double m_charged = 0.0;
         std::optional<ClaudeAPI::CallError> m_call;
     };
 
@@ -128,11 +133,15 @@ public:
     // One look-up of one song. `model` absent: the settings' model; `searches`: the web
     // searches allowed (0: none); `excluding`: the palette vibes the song has an entry
     // for. With `record`, the look-up and its new suggestions are stored; without (the
-    // pilot), the call is only charged. Each call is charged exactly once. Throws
-    // LookupError.
+    // pilot), the call is only charged. Each call is charged exactly once. A call is
+    // admitted only when the month's spend, the estimates of the calls still in flight
+    // and its own estimate stay within the cap, so look-ups started together cannot pass
+    // a cap that fits one of them. Throws LookupError.
     QCoro::Task<Result> lookUp(Track track, VibeSongFacts facts, QList<TagDefinition> vibes,
                                VibeLookupSettings settings, std::optional<VibeModel> model, qint64 searches,
                                QSet<NameKey> excluding, bool record = true);
+    // The estimates of the calls admitted and not yet answered.
+    [[nodiscard]] double inFlight() const { return m_inFlight; }
 
 signals:
     void dataChanged();
@@ -152,6 +161,7 @@ private:
     QString m_filePath;
     QString m_keptAside;
     bool m_saveBlocked = false;
+    double m_inFlight = 0.0;
     // Song ID -> its record as written last; dropped when the song changes.
     QHash<QString, QByteArray> m_songBytes;
 };

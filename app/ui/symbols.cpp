@@ -84,6 +84,13 @@ constexpr std::array table{
     Entry{"key.fill", 0xe73c},                                    // key
     Entry{"arrow.down.circle.fill", 0xf181},                      // arrow_circle_down
     Entry{"arrow.right", 0xe5c8},                                 // arrow_forward
+    Entry{"hourglass", 0xe88b},                                   // hourglass_empty
+    Entry{"stop.fill", 0xe047},                                   // stop
+    Entry{"creditcard", 0xe870},                                  // credit_card
+    Entry{"checkmark.seal", 0xef76},                              // verified
+    Entry{"person", 0xe7fd},                                      // person
+    Entry{"questionmark", 0xe8fd},                                // help_outline
+    Entry{"exclamationmark.triangle", 0xf083},                    // warning_amber
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "vibetesthost.h"
 
 using Failure = LlmModule::Failure;
+Q_DECLARE_METATYPE(LlmModule::Failure)
 using Status = LookUpVibesRunner::SongStatus;
 
 namespace {
@@ -156,6 +157,108 @@ private slots:
         QCOMPARE(f.llm->requests().size(), 4);
         QCOMPARE(host.batchRuns, 1);
         QVERIFY(host.logged.last().startsWith(QStringLiteral("Look Up Vibes finished: 4 of 10, ")));
+    }
+
+    // Four look-ups started together each check the cap; the estimates of the calls in
+    // flight hold their place, so only as many as fit the cap are sent.
+    void capHoldsForLookUpsStartedTogether_data()
+    {
+        QTest::addColumn<bool>("pilot");
+        QTest::newRow("look-up run") << false;
+        QTest::newRow("pilot") << true;
+    }
+    void capHoldsForLookUpsStartedTogether()
+    {
+        QFETCH(bool, pilot);
+        VibeFixture f;
+        f.storeKey();
+        VibeTestHost host(f);
+        // Room for two Haiku estimates (0.0004 each) and not three.
+        VibeTestHost::setSettings([](VibeLookupSettings &s) { s.monthlyCap = 0.001; });
+        const QList<int> known = host.songsKnowing(VibeKnows::song, 4);
+        const QString capPrefix = QStringLiteral("Monthly cap reached");
+        if (pilot) {
+            VibePilotRunner runner;
+            QList<VibePilot::Picked> picked;
+            for (const int n : known)
+                picked.append({host.add(n), std::nullopt});
+            runner.load(picked);
+            f.run(runner.run({VibeModel::haiku}, VibeLookupSettings::Effort::low, 0, host));
+            QVERIFY(runner.state().text.startsWith(capPrefix));
+            QCOMPARE(runner.results().value(VibeModel::haiku).size(), 2);
+        } else {
+            LookUpVibesRunner runner;
+            f.run(runner.run(songs(host, known), VibeModel::haiku, 0, host));
+            QVERIFY(runner.state().text.startsWith(capPrefix));
+            QCOMPARE(runner.knownCount(), 2);
+            QCOMPARE(runner.done(), 4);
+            QVERIFY(qFuzzyCompare(runner.cost(), f.store->data().month.cost));
+        }
+        QCOMPARE(f.llm->requests().size(), 2);
+        QCOMPARE(f.store->inFlight(), 0.0);
+        // Each answered call charged once: the month holds exactly the served usage.
+        double served = 0;
+        for (const Track &track : std::as_const(host.library)) {
+            for (const VibeLookupRecord &lookup : f.store->data().songs.value(track.id).lookups)
+                served += lookup.cost;
+        }
+        if (!pilot)
+            QVERIFY(qFuzzyCompare(f.store->data().month.cost, served));
+        QVERIFY(f.store->data().month.cost > 0);
+    }
+
+    // The finished line's cost is what the month was charged for the run: refused and
+    // unreadable answers, and a first look-up whose web look-up failed, count too.
+    void finishedLineCountsEveryChargedCall_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<bool>("secondCall"); // the failure meets the web look-up
+        QTest::newRow("refusal") << Failure::refusal << false;
+        QTest::newRow("cut off") << Failure::truncated << false;
+        QTest::newRow("no answer") << Failure::noAnswer << false;
+        QTest::newRow("web look-up refused") << Failure::refusal << true;
+        QTest::newRow("web look-up rate limited") << Failure::rateLimited << true;
+    }
+    void finishedLineCountsEveryChargedCall()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(bool, secondCall);
+        for (const bool pilot : {false, true}) {
+            VibeFixture f;
+            f.storeKey();
+            VibeTestHost host(f);
+            const QList<int> numbers = host.songsKnowing(secondCall ? VibeKnows::artistOnly : VibeKnows::song, 2);
+            // The failure meets the first call of the first song, or the first web call.
+            const int times = failure == Failure::rateLimited ? -1 : 1; // outlasts the retries
+            if (secondCall) {
+                connect(f.llm, &WebModule::requestSeen, this, [&f, failure, times] {
+                    if (f.llm->requests().size() == 3)
+                        f.llm->setFailure(failure, times);
+                });
+            } else {
+                f.llm->setFailure(failure, times);
+            }
+            double lineCost = 0;
+            if (pilot) {
+                VibePilotRunner runner;
+                QList<VibePilot::Picked> picked;
+                for (const int n : numbers)
+                    picked.append({host.add(n), std::nullopt});
+                runner.load(picked);
+                f.run(runner.run({VibeModel::haiku}, VibeLookupSettings::Effort::low, secondCall ? 1 : 0, host));
+                lineCost = runner.charged();
+                QCOMPARE(host.logged.last(), QStringLiteral("Vibe pilot finished: 2 lookups, \u2248 %1")
+                                                 .arg(QString::asprintf("$%.4f", f.store->data().month.cost)));
+            } else {
+                LookUpVibesRunner runner;
+                f.run(runner.run(songs(host, numbers), VibeModel::haiku, secondCall ? 1 : 0, host));
+                lineCost = runner.cost();
+                QVERIFY(host.logged.last().endsWith(QString::asprintf("$%.4f", f.store->data().month.cost)));
+            }
+            QVERIFY2(qFuzzyCompare(1.0 + lineCost, 1.0 + f.store->data().month.cost),
+                     qPrintable(QStringLiteral("%1 vs %2").arg(lineCost).arg(f.store->data().month.cost)));
+            QVERIFY(f.store->data().month.cost > 0);
+        }
     }
 
     void pilotRunsEachModelAndOnlyCharges()

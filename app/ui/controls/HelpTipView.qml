@@ -40,6 +40,8 @@ Item {
             y: 5
             width: Math.min(implicitWidth, 340)
             text: Tips.text
+            // Tips carry outside words (the language model's reasons, song names): never markup.
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 12
             wrapMode: Text.Wrap

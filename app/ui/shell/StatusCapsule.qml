@@ -61,6 +61,7 @@ Item {
                 objectName: "statusTitle"
                 width: Math.min(implicitWidth, texts.room)
                 text: capsule.status.title ?? ""
+                textFormat: Text.PlainText // errors carry outside words: never markup
                 color: Theme.text
                 font.pixelSize: 13
                 font.bold: true
@@ -83,6 +84,7 @@ Item {
                     visible: text !== ""
                     width: Math.min(implicitWidth, texts.room - (elapsedText.visible ? elapsedText.width + 6 : 0))
                     text: capsule.status.detail ?? ""
+                    textFormat: Text.PlainText
                     color: Theme.textSecondary
                     font.pixelSize: 12
                     wrapMode: Text.Wrap

@@ -87,30 +87,12 @@ Item {
         lineSpacing: 6
         Repeater {
             model: claude.suggestions
-            Row {
-                id: suggestion
+            VibeSuggestionPill {
                 required property var modelData
-                spacing: 2
-                TriPill {
-                    objectName: "suggestion:" + suggestion.modelData.key
-                    compact: true
-                    title: suggestion.modelData.name
-                    pillState: PillState.Claude
-                    help: "Suggested by Claude: click to make it your tag"
-                    onClicked: claude.accept(suggestion.modelData.key)
-                }
-                AbstractButton {
-                    id: rejectButton
-                    objectName: "reject:" + suggestion.modelData.key
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 18
-                    height: 18
-                    hoverEnabled: true
-                    onClicked: claude.reject(suggestion.modelData.name)
-                    HoverHelp { text: "Reject: never suggested again for this song"; hovered: rejectButton.hovered }
-                    background: null
-                    contentItem: SymbolIcon { name: "xmark"; size: 10; color: Theme.textTertiary }
-                }
+                objectName: "suggestion:" + modelData.key
+                suggestion: modelData
+                onAccepted: claude.accept(modelData.key)
+                onRejected: claude.reject(modelData.name)
             }
         }
         PlainButton {

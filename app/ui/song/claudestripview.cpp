@@ -4,6 +4,7 @@
 #include "failuretext.h"
 #include "servicekeys.h"
 #include "songactions.h"
+#include "vibetext.h"
 
 #include <QLocale>
 #include <QSettings>
@@ -166,9 +167,11 @@ void ClaudeStripView::rebuild()
     m_status.clear();
     m_mode.clear();
     if (!m_songID.isEmpty()) {
-        for (const VibeSuggestion &s : m_model->openVibeSuggestions())
-            m_suggestions.append(QVariantMap{{QStringLiteral("name"), s.name},
-                                             {QStringLiteral("key"), NameKey(s.name).rawValue()}});
+        for (const VibeSuggestion &s : m_model->openVibeSuggestions()) {
+            QVariantMap pill = VibeText::pill(s); // name, dots, reason as help, the look of its status
+            pill.insert(QStringLiteral("key"), NameKey(s.name).rawValue());
+            m_suggestions.append(pill);
+        }
         // The vibe look-ahead reports no look-up in flight, failure, pause or queue yet,
         // and the store keeps no look-up records: the strip shows what it can tell.
         Inputs in;

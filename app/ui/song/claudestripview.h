@@ -27,7 +27,7 @@ class ClaudeStripView : public AppModelView
     Q_PROPERTY(QString wandHelp READ wandHelp NOTIFY changed)
     // "progress", "suggestions" or "status".
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
-    // Each {name, key}.
+    // Each a suggestion pill's {name, dots, help, status, look} and its name key.
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     // "orange" or "tertiary".

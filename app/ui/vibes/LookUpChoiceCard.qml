@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavorin.Ui
+
+// The choice card: which songs and how many, the model and web search, the Look Up (or
+// Stop) button, and the summary line with the estimate.
+Rectangle {
+    id: card
+    required property LookUpVibesControls controls
+
+    implicitHeight: column.implicitHeight + 20
+    radius: 18
+    color: Theme.alpha(Theme.panelRaised, 0.85)
+    border.color: Theme.alpha("white", 0.07)
+
+    ColumnLayout {
+        id: column
+        x: 10
+        y: 10
+        width: parent.width - 20
+        spacing: 8
+
+        Flow {
+            Layout.fillWidth: true
+            spacing: 10
+            enabled: !card.controls.running
+            opacity: enabled ? 1 : 0.5
+            Row {
+                spacing: 10
+                SectionWord { text: "Songs" }
+                PillMenu {
+                    objectName: "newnessMenu"
+                    symbol: "calendar"
+                    title: card.controls.newnessTitle
+                    ThemedMenuItem {
+                        text: card.controls.newnessItems[0].label
+                        onTriggered: card.controls.newness = card.controls.newnessItems[0].value
+                    }
+                    ThemedMenuItem {
+                        text: card.controls.newnessItems[1].label
+                        onTriggered: card.controls.newness = card.controls.newnessItems[1].value
+                    }
+                    ThemedMenuItem {
+                        text: card.controls.newnessItems[2].label
+                        onTriggered: card.controls.newness = card.controls.newnessItems[2].value
+                    }
+                    ThemedMenuItem {
+                        text: card.controls.newnessItems[3].label
+                        onTriggered: card.controls.newness = card.controls.newnessItems[3].value
+                    }
+                }
+                PillMenu {
+                    objectName: "ratingMenu"
+                    symbol: "star"
+                    title: card.controls.ratingTitle
+                    ThemedMenuItem {
+                        text: card.controls.ratingItems[0].label
+                        onTriggered: card.controls.rating = card.controls.ratingItems[0].value
+                    }
+                    ThemedMenuItem {
+                        text: card.controls.ratingItems[1].label
+                        onTriggered: card.controls.rating = card.controls.ratingItems[1].value
+                    }
+                    ThemedMenuItem {
+                        text: card.controls.ratingItems[2].label
+                        onTriggered: card.controls.rating = card.controls.ratingItems[2].value
+                    }
+                    ThemedMenuItem {
+                        text: card.controls.ratingItems[3].label
+                        onTriggered: card.controls.rating = card.controls.ratingItems[3].value
+                    }
+                }
+                PillToggle {
+                    id: withoutVibe
+                    objectName: "withoutVibe"
+                    title: "No Vibe tag yet"
+                    tint: Theme.purple
+                    isOn: card.controls.withoutVibe
+                    onIsOnChanged: card.controls.withoutVibe = isOn
+                    HoverHelp { text: "Only songs without a Vibe tag"; hovered: withoutVibe.hovered }
+                }
+                PillToggle {
+                    id: skipLooked
+                    objectName: "skipLookedUp"
+                    title: "Skip looked up"
+                    tint: Theme.purple
+                    isOn: card.controls.skipLookedUp
+                    onIsOnChanged: card.controls.skipLookedUp = isOn
+                    HoverHelp { text: "Skip songs already looked up"; hovered: skipLooked.hovered }
+                }
+            }
+            Row {
+                spacing: 10
+                SectionWord { text: "Batch" }
+                PillSegments {
+                    objectName: "batchSegments"
+                    anchors.verticalCenter: parent.verticalCenter
+                    items: card.controls.batchItems
+                    selection: card.controls.batch
+                    fillGradient: VibeGradient {}
+                    selectedText: "white"
+                    onSelected: (value) => card.controls.batch = value
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Row {
+                spacing: 10
+                enabled: !card.controls.running
+                opacity: enabled ? 1 : 0.5
+                SectionWord { text: "Claude" }
+                PillSegments {
+                    objectName: "modelSegments"
+                    anchors.verticalCenter: parent.verticalCenter
+                    items: card.controls.modelItems
+                    selection: card.controls.vibeModel
+                    fillGradient: VibeGradient {}
+                    selectedText: "white"
+                    onSelected: (value) => card.controls.vibeModel = value
+                }
+                PillToggle {
+                    id: searchToggle
+                    objectName: "webSearch"
+                    title: "Web search"
+                    tint: Theme.purple
+                    isOn: card.controls.search
+                    onIsOnChanged: card.controls.search = isOn
+                    HoverHelp { text: card.controls.searchHelp; hovered: searchToggle.hovered }
+                }
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 10 }
+            VibeActionButton {
+                objectName: "lookUpButton"
+                visible: !card.controls.running
+                text: card.controls.lookUpTitle
+                symbol: "wand.and.sparkles"
+                enabled: card.controls.canLookUp
+                help: card.controls.lookUpHelp
+                onClicked: card.controls.beginLookUp()
+            }
+            GlassButton {
+                objectName: "stopButton"
+                visible: card.controls.running
+                text: "Stop"
+                symbol: "stop.fill"
+                onClicked: card.controls.stop()
+            }
+        }
+
+        Text {
+            objectName: "summary"
+            Layout.fillWidth: true
+            leftPadding: 4
+            text: card.controls.summary
+            color: Theme.textTertiary
+            font.pixelSize: 11
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+
+    component SectionWord: Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: ""
+        font.capitalization: Font.AllUppercase
+        font.pixelSize: 11
+        font.bold: true
+        font.letterSpacing: 0.6
+        color: Theme.textTertiary
+    }
+}

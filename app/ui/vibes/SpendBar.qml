@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// What Claude look-ups cost this month against the cap, and the credit balance as far as
+// Tavorin can follow it, with the popover that enters or corrects it.
+Column {
+    id: bar
+    required property QtObject appModel
+    property bool showSettingsLink: false
+    readonly property alias view: spend
+
+    spacing: 6
+
+    VibeSpendBar { id: spend; appModel: bar.appModel }
+
+    Row {
+        spacing: 6
+        Text {
+            anchors.baseline: balance.baseline
+            text: "Balance"
+            color: Theme.textSecondary
+            font.pixelSize: 13
+        }
+        Text {
+            id: balance
+            objectName: "spendBalance"
+            text: spend.balanceText
+            color: !spend.hasBalance ? Theme.textTertiary : spend.low ? Theme.orange : Theme.text
+            font.pixelSize: spend.hasBalance ? 20 : 13
+            font.weight: spend.hasBalance ? Font.DemiBold : Font.Normal
+        }
+        PlainButton {
+            id: editButton
+            objectName: "editBalance"
+            anchors.baseline: balance.baseline
+            text: spend.editTitle
+            size: 13
+            onClicked: spend.beginEdit()
+        }
+    }
+    Text {
+        visible: spend.enteredLine !== ""
+        text: spend.enteredLine
+        color: Theme.textTertiary
+        font.pixelSize: 11
+    }
+    Text {
+        objectName: "spendMonth"
+        text: spend.monthLine
+        color: Theme.textSecondary
+        font.pixelSize: 12
+    }
+    Row {
+        spacing: 12
+        PlainButton {
+            text: "Anthropic Billing"
+            size: 12
+            help: String(spend.billingLink)
+            onClicked: Qt.openUrlExternally(spend.billingLink)
+        }
+        PlainButton {
+            visible: bar.showSettingsLink
+            text: "Vibe Lookup Settings…"
+            size: 12
+            enabled: Scenes.has("settings")
+            onClicked: Scenes.open("settings")
+        }
+    }
+
+    Popup {
+        id: editor
+        objectName: "balanceEditor"
+        parent: editButton
+        y: editButton.height + 6
+        x: -20
+        width: 300
+        padding: 14
+        modal: true
+        dim: false
+        focus: true
+        visible: spend.editing
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: spend.editing = false
+        background: Rectangle {
+            radius: 10
+            color: Theme.panelRaised
+            border.color: Theme.panelBorder
+        }
+        contentItem: Column {
+            spacing: 10
+            Text {
+                text: "Credit balance"
+                color: Theme.text
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+            Text {
+                width: 272
+                text: "Copy it from Anthropic's billing page. Tavorin subtracts each lookup's cost from it; other use of your Anthropic account isn't counted."
+                color: Theme.textSecondary
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
+            }
+            Row {
+                spacing: 8
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "$"
+                    color: Theme.text
+                    font.pixelSize: 13
+                }
+                TextField {
+                    id: entry
+                    objectName: "balanceEntry"
+                    width: 90
+                    height: 28
+                    focus: true
+                    text: spend.entry
+                    onTextEdited: spend.entry = text
+                    onAccepted: spend.save()
+                    placeholderText: "5.00"
+                    placeholderTextColor: Theme.textTertiary
+                    color: Theme.text
+                    font.pixelSize: 13
+                    background: Rectangle {
+                        radius: 6
+                        color: Theme.alpha("white", 0.07)
+                        border.color: entry.activeFocus ? Theme.alpha(Theme.purple, 0.6) : Theme.alpha("white", 0.1)
+                    }
+                }
+                GlassButton {
+                    objectName: "saveBalance"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Save"
+                    enabled: spend.canSave
+                    onClicked: spend.save()
+                }
+            }
+            PlainButton {
+                objectName: "clearBalance"
+                visible: spend.hasBalance
+                text: "Clear"
+                color: Theme.red
+                size: 12
+                onClicked: spend.clear()
+            }
+        }
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// A small confirmation: a title, a message, the confirming button (Return) and Cancel
+// (Escape). Either closes it.
+Popup {
+    id: dialog
+    property bool shown: false
+    property string title
+    property string message
+    property string confirmTitle
+    signal confirmed()
+    signal dismissed()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    padding: 20
+    visible: shown
+    closePolicy: Popup.CloseOnEscape
+    onClosed: dismissed()
+
+    Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
+    background: Rectangle {
+        radius: 14
+        color: Theme.panel
+        border.color: Theme.panelBorder
+    }
+    contentItem: Column {
+        width: 380
+        spacing: 12
+        focus: true
+        Keys.onReturnPressed: { dialog.confirmed(); dialog.close() }
+        Keys.onEnterPressed: { dialog.confirmed(); dialog.close() }
+        Text {
+            width: parent.width
+            text: dialog.title
+            color: Theme.text
+            font.pixelSize: 15
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        Text {
+            width: parent.width
+            text: dialog.message
+            color: Theme.textSecondary
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 10
+            GlassButton {
+                objectName: "confirmationCancel"
+                text: "Cancel"
+                onClicked: dialog.close()
+            }
+            GlassButton {
+                objectName: "confirmationConfirm"
+                text: dialog.confirmTitle
+                textColor: Theme.purple
+                onClicked: { dialog.confirmed(); dialog.close() }
+            }
+        }
+    }
+}

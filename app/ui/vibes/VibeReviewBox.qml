@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavorin.Ui
+
+// The review: the header line (which songs, how many ticked, the hint or the run's
+// counts) and the results box with one row per listed library song.
+ColumnLayout {
+    id: box
+    required property VibeReviewList review
+    spacing: 12
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+        PillSegments {
+            objectName: "showSegments"
+            items: box.review.segments
+            selection: box.review.show
+            small: true
+            fillGradient: VibeGradient {}
+            selectedText: "white"
+            onSelected: (value) => box.review.show = value
+        }
+        StatChip {
+            objectName: "selectedChip"
+            visible: box.review.selectedChip !== ""
+            text: box.review.selectedChip
+            color: box.review.selectedChipActive ? Theme.blue : Theme.textSecondary
+            HoverHandler { id: chipHover }
+            HoverHelp {
+                text: "Tip: ✕ the vibes you don't want first, then Accept Selected adds the rest. Ctrl+Z undoes each song."
+                hovered: chipHover.hovered
+            }
+        }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 10 }
+        Text {
+            objectName: "reviewHint"
+            visible: box.review.showsHint
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignRight
+            text: "Click a pill to add it, ✕ to reject · hover for Claude's reason · ●● high ●○ medium"
+            color: Theme.textTertiary
+            font.pixelSize: 11
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Row {
+            visible: !box.review.showsHint
+            spacing: 6
+            Repeater {
+                model: box.review.runChips
+                StatChip {
+                    required property var modelData
+                    objectName: "runChip"
+                    text: modelData.text
+                    color: modelData.tone === "green" ? Theme.green : modelData.tone === "blue" ? Theme.blue
+                           : modelData.tone === "purple" ? Theme.purple : Theme.textTertiary
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        radius: 14
+        color: Theme.alpha(Theme.panel, 0.75)
+        border.color: Theme.panelBorder
+        clip: true
+
+        ListView {
+            id: list
+            objectName: "reviewRows"
+            anchors.fill: parent
+            anchors.margins: 1
+            model: box.review.rows
+            boundsBehavior: Flickable.StopAtBounds
+            reuseItems: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: VibeReviewRow {
+                width: list.width
+                review: box.review
+            }
+        }
+
+        Column {
+            objectName: "emptyState"
+            visible: box.review.empty
+            anchors.centerIn: parent
+            spacing: 10
+            SymbolIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: box.review.emptySymbol
+                size: 40
+                font.weight: Font.Light
+                color: Theme.purple
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: box.review.emptyTitle
+                color: Theme.text
+                font.pixelSize: 17
+                font.bold: true
+            }
+            Text {
+                visible: text !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, 420)
+                horizontalAlignment: Text.AlignHCenter
+                text: box.review.emptySubtitle
+                color: Theme.textSecondary
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// One looked-up song: tick box, cover, title and artist, stars, the status badge and the
+// suggestion pills; its menu opens anywhere on it.
+Item {
+    id: rowItem
+    required property var row
+    required property VibeReviewList review
+
+    objectName: "row:" + row.id
+    implicitHeight: Math.max(44, pills.implicitHeight + 12) + 1
+
+    Component.onCompleted: review.rowShown(row.id)
+    ListView.onReused: review.rowShown(row.id)
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.bottomMargin: 1
+        color: rowItem.row.ticked ? Theme.alpha(Theme.blue, 0.1) : "transparent"
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (point) => menu.show(rowItem.review.rowMenu(rowItem.row.id), rowItem,
+                                       point.position.x, point.position.y)
+    }
+    SongMenu {
+        id: menu
+        onChosen: (action) => rowItem.review.runRowAction(rowItem.row.id, action)
+    }
+
+    Row {
+        id: content
+        x: 10
+        y: 6
+        height: parent.height - 13
+        spacing: 12
+        ThemedCheckBox {
+            objectName: "tick"
+            anchors.verticalCenter: parent.verticalCenter
+            checked: rowItem.row.ticked
+            enabled: rowItem.row.tickEnabled
+            opacity: enabled ? 1 : 0.3
+            onToggled: {
+                rowItem.review.setTicked(rowItem.row.id, checked)
+                checked = Qt.binding(() => rowItem.row.ticked)
+            }
+        }
+        RowCoverView {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 32
+            radius: 6
+            source: rowItem.row.cover
+            placeholder: rowItem.row.placeholder
+        }
+        Column {
+            width: 240
+            spacing: 1
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                width: parent.width
+                text: rowItem.row.title
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                elide: Text.ElideRight
+            }
+            Text {
+                width: parent.width
+                text: rowItem.row.subtitle
+                textFormat: Text.PlainText
+                color: Theme.textSecondary
+                font.pixelSize: 11
+                elide: Text.ElideRight
+            }
+        }
+        Item {
+            // A fixed height: the row skips an item of no size, and unrated songs show no stars.
+            width: 64
+            height: 14
+            anchors.verticalCenter: parent.verticalCenter
+            Row {
+                id: stars
+                Text { text: rowItem.row.starsOn; color: Theme.yellow; font.pixelSize: 11; font.letterSpacing: 0.5 }
+                Text { text: rowItem.row.starsOff; color: Theme.alpha("white", 0.16); font.pixelSize: 11; font.letterSpacing: 0.5 }
+            }
+        }
+        Item {
+            width: 120
+            height: 22
+            anchors.verticalCenter: parent.verticalCenter
+            Rectangle {
+                id: badge
+                objectName: "badge"
+                readonly property var info: rowItem.row.badge
+                readonly property color tone: info.tone === "green" ? Theme.green : info.tone === "blue" ? Theme.blue
+                                              : info.tone === "red" ? Theme.red : Theme.textTertiary
+                visible: info.word !== undefined
+                width: badgeRow.implicitWidth + 16
+                height: badgeRow.implicitHeight + 6
+                anchors.verticalCenter: parent.verticalCenter
+                radius: height / 2
+                color: Theme.alpha(tone, 0.14)
+                Row {
+                    id: badgeRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    SymbolIcon { name: badge.info.symbol ?? ""; size: 11; color: badge.tone; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        objectName: "badgeWord"
+                        text: badge.info.word ?? ""
+                        color: badge.tone
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                    }
+                }
+                HoverHandler { id: badgeHover }
+                HoverHelp { text: badge.info.help ?? ""; hovered: badgeHover.hovered }
+            }
+        }
+        FlowLayout {
+            id: pills
+            width: rowItem.width - x - 20
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            lineSpacing: 6
+            Repeater {
+                model: rowItem.row.pills
+                VibeSuggestionPill {
+                    required property var modelData
+                    suggestion: modelData
+                    onAccepted: rowItem.review.acceptPill(rowItem.row.id, modelData.name)
+                    onRejected: rowItem.review.rejectPill(rowItem.row.id, modelData.name)
+                }
+            }
+        }
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        x: 62
+        width: parent.width - 62
+        height: 1
+        color: Theme.panelBorder
+    }
+}

@@ -1,0 +1,725 @@
+#include "vibereviewlist.h"
+
+#include "appmodel.h"
+#include "artworkcache.h"
+#include "error.h"
+#include "featureusage.h"
+#include "musicwriter.h"
+#include "queueengine.h"
+#include "rowcover.h"
+#include "vibestore.h"
+#include "vibetext.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList &showNames()
+{
+    static const QStringList names{u"run"_s, u"waiting"_s, u"nothing"_s, u"all"_s};
+    return names;
+}
+
+// Songs of the store that pass the test, newest last look-up first (stable).
+QStringList newestFirst(const VibeLookupStore &store, const std::function<bool(const QString &, const VibeSongRecord &)> &keep)
+{
+    QList<std::pair<QDateTime, QString>> found;
+    for (auto song = store.songs.constBegin(); song != store.songs.constEnd(); ++song) {
+        if (!keep(song.key(), song.value()))
+            continue;
+        const std::optional<VibeLookupRecord> last = song->lastLookup();
+        found.append({last ? last->date : QDateTime(), song.key()});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        if (a.first.isValid() != b.first.isValid())
+            return a.first.isValid();
+        return a.first > b.first;
+    });
+    QStringList ids;
+    ids.reserve(found.size());
+    for (const auto &entry : std::as_const(found))
+        ids.append(entry.second);
+    return ids;
+}
+
+QString plural(qint64 n, const QString &word) { return QString::number(n) + u' ' + word + (n == 1 ? u""_s : u"s"_s); }
+
+} // namespace
+
+VibeReviewList::VibeReviewList(QObject *parent)
+    : AppModelView(parent)
+    , m_rows(new VibeReviewModel(this))
+{
+}
+
+void VibeReviewList::setRunner(LookUpVibesRunner *runner)
+{
+    if (m_runner == runner)
+        return;
+    if (m_runner)
+        disconnect(m_runner, nullptr, this, nullptr);
+    m_runner = runner;
+    if (m_runner)
+        connect(m_runner, &LookUpVibesRunner::progressChanged, this, &VibeReviewList::scheduleRefresh);
+    emit runnerChanged();
+    scheduleRefresh();
+}
+
+QString VibeReviewList::show() const { return showNames().at(qsizetype(m_show)); }
+
+void VibeReviewList::setShow(const QString &raw)
+{
+    for (qsizetype i = 0; i < showNames().size(); ++i) {
+        if (raw == showNames().at(i) && Show(i) != m_show) {
+            m_show = Show(i);
+            refresh();
+            return;
+        }
+    }
+}
+
+// ---- The model.
+
+void VibeReviewList::attach(AppModel &model)
+{
+    connect(model.vibeStore(), &VibeStore::dataChanged, this, &VibeReviewList::scheduleRefresh);
+    connect(&model, &AppModel::tracksChanged, this, &VibeReviewList::scheduleRefresh);
+    connect(model.engine(), &QueueEngine::statusChanged, this, &VibeReviewList::scheduleRefresh);
+    if (model.artworkCache())
+        connect(model.artworkCache(), &ArtworkCache::imagesChanged, this, &VibeReviewList::scheduleRefresh);
+}
+
+void VibeReviewList::rebuild()
+{
+    m_listed.clear();
+    m_noResult.clear();
+    m_pendingListed.clear();
+    m_pendingCount = 0;
+    m_lookedUpCount = 0;
+    if (!m_model) {
+        m_rows->setRows({});
+        emit changed();
+        return;
+    }
+    const VibeLookupStore &store = m_model->vibeStore()->data();
+    const AppModel::TrackMap &tracks = m_model->tracks();
+    m_pendingCount = store.pendingCount();
+    for (const VibeSongRecord &record : store.songs)
+        m_lookedUpCount += record.lookups.isEmpty() ? 0 : 1;
+    m_noResult = newestFirst(store, [&tracks](const QString &id, const VibeSongRecord &record) {
+        return !record.lookups.isEmpty() && record.suggestions.isEmpty() && tracks.contains(id);
+    });
+    switch (m_show) {
+    case Show::run:
+        m_listed = m_runner ? m_runner->ids() : QStringList();
+        break;
+    case Show::waiting:
+        m_listed = newestFirst(store, [](const QString &, const VibeSongRecord &record) {
+            return !record.pendingSuggestions().isEmpty();
+        });
+        break;
+    case Show::nothing: m_listed = m_noResult; break;
+    case Show::all:
+        m_listed = newestFirst(store, [](const QString &, const VibeSongRecord &record) {
+            return !record.lookups.isEmpty();
+        });
+        break;
+    }
+    for (const QString &id : std::as_const(m_listed)) {
+        const auto record = store.songs.constFind(id);
+        if (record != store.songs.constEnd() && tracks.contains(id) && !record->pendingSuggestions().isEmpty())
+            m_pendingListed.append(id);
+    }
+    QList<QVariantMap> rows;
+    rows.reserve(m_listed.size());
+    for (const QString &id : std::as_const(m_listed)) {
+        if (tracks.contains(id))
+            rows.append(row(id));
+    }
+    m_rows->setRows(std::move(rows));
+    emit changed();
+}
+
+QVariantMap VibeReviewList::badge(const QString &id) const
+{
+    const auto make = [](const QString &word, const QString &symbol, const QString &tone, const QString &help = {}) {
+        return QVariantMap{{u"word"_s, word}, {u"symbol"_s, symbol}, {u"tone"_s, tone}, {u"help"_s, help}};
+    };
+    if (m_runner && m_runner->status().contains(id)) {
+        using Kind = LookUpVibesRunner::SongStatus::Kind;
+        const LookUpVibesRunner::SongStatus status = m_runner->status().value(id);
+        switch (status.kind) {
+        case Kind::waiting: return make(u"waiting…"_s, u"hourglass"_s, u"tertiary"_s);
+        case Kind::known:
+            return status.searched ? make(u"known via web"_s, u"globe"_s, u"blue"_s)
+                                   : make(u"known"_s, u"checkmark"_s, u"green"_s);
+        case Kind::artistOnly: return make(u"artist only"_s, u"person"_s, u"tertiary"_s);
+        case Kind::unknown: return make(u"doesn't know"_s, u"questionmark"_s, u"tertiary"_s);
+        case Kind::failed: return make(u"failed"_s, u"exclamationmark.triangle"_s, u"red"_s, status.message);
+        }
+    }
+    const VibeLookupStore &store = m_model->vibeStore()->data();
+    const auto record = store.songs.constFind(id);
+    if (record == store.songs.constEnd())
+        return {};
+    const std::optional<VibeLookupRecord> last = record->lastLookup();
+    if (!last)
+        return {};
+    if (last->knows != VibeKnows::song)
+        return make(u"not known"_s, u"questionmark"_s, u"tertiary"_s);
+    return last->webSearch ? make(u"known via web"_s, u"globe"_s, u"blue"_s) : make(u"known"_s, u"checkmark"_s, u"green"_s);
+}
+
+QVariantMap VibeReviewList::row(const QString &id) const
+{
+    const Track &track = m_model->tracks().value(id);
+    const VibeLookupStore &store = m_model->vibeStore()->data();
+    const auto record = store.songs.constFind(id);
+    QVariantList pills;
+    bool pending = false;
+    if (record != store.songs.constEnd()) {
+        for (const VibeSuggestion &suggestion : record->suggestions) {
+            if (suggestion.status == SuggestionStatus::skipped)
+                continue;
+            pending = pending || suggestion.status == SuggestionStatus::pending;
+            pills.append(VibeText::pill(suggestion));
+        }
+    }
+    const int stars = toRaw(track.stars());
+    QString subtitle = track.artist;
+    if (track.year)
+        subtitle += u" · "_s + QString::number(*track.year);
+    return {{u"id"_s, id},
+            {u"title"_s, track.title},
+            {u"subtitle"_s, subtitle},
+            {u"placeholder"_s, track.album.isEmpty() ? track.artist : track.album},
+            {u"cover"_s, m_model->artworkCache() ? RowCover::address(*m_model->artworkCache(), id) : QUrl()},
+            {u"starsOn"_s, QString(stars, QChar(0x2605))},
+            {u"starsOff"_s, stars > 0 ? QString(5 - stars, QChar(0x2605)) : QString()},
+            {u"badge"_s, badge(id)},
+            {u"pills"_s, pills},
+            {u"ticked"_s, m_ticked.contains(id)},
+            {u"tickEnabled"_s, pending || m_show == Show::nothing}};
+}
+
+// ---- Derived lists and texts.
+
+QStringList VibeReviewList::selectable() const { return m_show == Show::nothing ? m_noResult : m_pendingListed; }
+
+QStringList VibeReviewList::selected() const
+{
+    QStringList ids;
+    for (const QString &id : m_pendingListed) {
+        if (m_ticked.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+QStringList VibeReviewList::handOffTargets() const
+{
+    QStringList ticked;
+    for (const QString &id : m_noResult) {
+        if (m_ticked.contains(id))
+            ticked.append(id);
+    }
+    return ticked.isEmpty() ? m_noResult : ticked;
+}
+
+std::pair<qint64, qint64> VibeReviewList::highCounts() const
+{
+    if (!m_model)
+        return {0, 0};
+    qint64 songs = 0;
+    qint64 vibes = 0;
+    for (const QString &id : m_pendingListed) {
+        const QList<VibeSuggestion> pending = m_model->vibeStore()->data().pendingSuggestions(id);
+        const qint64 high = std::count_if(pending.cbegin(), pending.cend(), [](const VibeSuggestion &s) {
+            return s.confidence == VibeConfidence::high;
+        });
+        songs += high > 0 ? 1 : 0;
+        vibes += high;
+    }
+    return {songs, vibes};
+}
+
+QVariantList VibeReviewList::segments() const
+{
+    return {QVariantMap{{u"value"_s, u"run"_s}, {u"label"_s, u"This run"_s}},
+            QVariantMap{{u"value"_s, u"waiting"_s}, {u"label"_s, QString(u"Waiting "_s + QString::number(m_pendingCount))}},
+            QVariantMap{{u"value"_s, u"nothing"_s}, {u"label"_s, QString(u"No result "_s + QString::number(m_noResult.size()))}},
+            QVariantMap{{u"value"_s, u"all"_s}, {u"label"_s, QString(u"All looked up "_s + QString::number(m_lookedUpCount))}}};
+}
+
+QString VibeReviewList::emptySymbol() const
+{
+    return m_show == Show::waiting ? u"checkmark.seal"_s : m_show == Show::nothing ? u"sparkles"_s : u"wand.and.sparkles"_s;
+}
+
+QString VibeReviewList::emptyTitle() const
+{
+    return m_show == Show::waiting   ? u"No suggestions waiting"_s
+        : m_show == Show::nothing ? u"Every song looked up got suggestions"_s
+                                  : u"Choose songs above, then Look Up"_s;
+}
+
+QString VibeReviewList::emptySubtitle() const
+{
+    return m_show == Show::run
+        ? u"Claude's suggestions appear here as pills: click one to add it to the song's tags, ✕ to reject it."_s
+        : QString();
+}
+
+QString VibeReviewList::selectedChip() const
+{
+    const QStringList list = selectable();
+    if (list.isEmpty())
+        return {};
+    const qint64 ticked = std::count_if(list.cbegin(), list.cend(), [this](const QString &id) { return m_ticked.contains(id); });
+    return QString::number(ticked) + u" of "_s + QString::number(list.size()) + u" selected"_s;
+}
+
+bool VibeReviewList::selectedChipActive() const
+{
+    const QStringList list = selectable();
+    return std::any_of(list.cbegin(), list.cend(), [this](const QString &id) { return m_ticked.contains(id); });
+}
+
+bool VibeReviewList::showsHint() const
+{
+    return !m_runner || m_runner->state().kind == LookUpVibesRunner::State::Kind::idle;
+}
+
+QVariantList VibeReviewList::runChips() const
+{
+    if (showsHint())
+        return {};
+    const auto chip = [](const QString &text, const QString &tone) {
+        return QVariantMap{{u"text"_s, text}, {u"tone"_s, tone}};
+    };
+    QVariantList chips{chip(QString::number(m_runner->knownCount()) + u" known"_s, u"green"_s)};
+    if (m_runner->viaWebCount() > 0)
+        chips << chip(QString::number(m_runner->viaWebCount()) + u" via web"_s, u"blue"_s);
+    chips << chip(QString::number(m_runner->notKnownCount()) + u" not known"_s, u"tertiary"_s)
+          << chip(VibeText::formatDollars(m_runner->cost()), u"purple"_s);
+    return chips;
+}
+
+QString VibeReviewList::selectTitle() const
+{
+    const QStringList list = selectable();
+    const bool all = !list.isEmpty()
+        && std::all_of(list.cbegin(), list.cend(), [this](const QString &id) { return m_ticked.contains(id); });
+    return all ? u"Select None"_s : u"Select All"_s;
+}
+
+QString VibeReviewList::acceptSelectedTitle() const
+{
+    return u"Accept Selected ("_s + QString::number(selected().size()) + u')';
+}
+
+QString VibeReviewList::highTitle() const
+{
+    return u"Accept All High ("_s + QString::number(highCounts().second) + u")…"_s;
+}
+
+QString VibeReviewList::highConfirmTitle() const
+{
+    const auto [songs, vibes] = highCounts();
+    return u"Add "_s + QString::number(vibes) + u" high-confidence vibes to "_s + QString::number(songs) + u" songs?"_s;
+}
+
+QString VibeReviewList::highConfirmButton() const
+{
+    return u"Add "_s + QString::number(highCounts().second) + u" Vibes"_s;
+}
+
+QString VibeReviewList::playNextTitle() const
+{
+    return u"Play Next ("_s + QString::number(handOffTargets().size()) + u')';
+}
+
+bool VibeReviewList::playNextEnabled() const
+{
+    return handOffEnabled() && m_model && m_model->engine()->status().kind == QueueEngine::StatusKind::running;
+}
+
+QString VibeReviewList::reviewTitle() const
+{
+    return u"Play as Review List ("_s + QString::number(handOffTargets().size()) + u')';
+}
+
+QString VibeReviewList::playlistConfirmTitle() const
+{
+    return u"Make a playlist of "_s + QString::number(handOffTargets().size()) + u" songs?"_s;
+}
+
+QString VibeReviewList::statusKind(const QString &text)
+{
+    static const QRegularExpression progress(u"[0-9]+ of [0-9]+"_s);
+    if (text.contains(u'…') || progress.match(text).hasMatch())
+        return u"working"_s;
+    return text.startsWith(u"Couldn"_s) ? u"error"_s : u"success"_s;
+}
+
+QString VibeReviewList::failureSummary(qint64 failures, const QString &reason)
+{
+    return plural(failures, u"song"_s) + u" couldn't be updated: "_s + reason;
+}
+
+QVariantMap VibeReviewList::status() const
+{
+    const auto capsule = [](const QString &kind, const QString &title, const QString &detail, bool dismissable = false) {
+        return QVariantMap{{u"kind"_s, kind}, {u"title"_s, title}, {u"detail"_s, detail}, {u"dismissable"_s, dismissable}};
+    };
+    if (m_saving)
+        return capsule(u"working"_s,
+                       u"Saving "_s + QString::number(m_saving->done) + u" of "_s + QString::number(m_saving->total) + u"…"_s,
+                       u"Adding vibes to the songs' tags"_s);
+    if (m_show == Show::nothing && m_playlistStatus)
+        return capsule(statusKind(*m_playlistStatus), *m_playlistStatus, {}, true);
+    if (!m_runner)
+        return {};
+    using Kind = LookUpVibesRunner::State::Kind;
+    switch (m_runner->state().kind) {
+    case Kind::running:
+        return capsule(u"working"_s,
+                       u"Looking up "_s + QString::number(m_runner->done()) + u" of "_s
+                           + QString::number(m_runner->ids().size()),
+                       QString::number(m_runner->knownCount()) + u" known · "_s
+                           + QString::number(m_runner->notKnownCount()) + u" not known · "_s
+                           + VibeText::formatDollars(m_runner->cost()));
+    case Kind::done:
+        return capsule(u"success"_s, u"Looked up "_s + QString::number(m_runner->done()) + u" songs"_s,
+                       QString::number(m_runner->knownCount()) + u" known ("_s
+                           + QString::number(m_runner->viaWebCount()) + u" via web) · "_s
+                           + VibeText::formatDollars(m_runner->cost()));
+    case Kind::stopped: return capsule(u"warning"_s, u"Stopped"_s, m_runner->state().text);
+    case Kind::idle: break;
+    }
+    return {};
+}
+
+bool VibeReviewList::showsHandOffHint() const { return status().isEmpty() && m_show == Show::nothing; }
+
+double VibeReviewList::progress() const
+{
+    if (m_saving)
+        return double(m_saving->done) / double(std::max<qint64>(m_saving->total, 1));
+    if (!m_runner || m_runner->state().kind == LookUpVibesRunner::State::Kind::idle)
+        return 0.0;
+    return double(m_runner->done()) / double(std::max<qsizetype>(m_runner->ids().size(), 1));
+}
+
+bool VibeReviewList::progressActive() const
+{
+    return m_saving || (m_runner && m_runner->state().kind == LookUpVibesRunner::State::Kind::running);
+}
+
+void VibeReviewList::setConfirmingHigh(bool on)
+{
+    if (on == m_confirmingHigh)
+        return;
+    m_confirmingHigh = on;
+    emit confirmingChanged();
+}
+
+void VibeReviewList::setConfirmingPlaylist(bool on)
+{
+    if (on == m_confirmingPlaylist)
+        return;
+    m_confirmingPlaylist = on;
+    emit confirmingChanged();
+}
+
+// ---- Ticks and decisions.
+
+void VibeReviewList::setTicked(const QString &songID, bool on)
+{
+    if (on == m_ticked.contains(songID))
+        return;
+    if (on)
+        m_ticked.insert(songID);
+    else
+        m_ticked.remove(songID);
+    refresh();
+}
+
+void VibeReviewList::toggleSelectAll()
+{
+    const QStringList list = selectable();
+    if (list.isEmpty())
+        return;
+    if (selectTitle() == u"Select None"_s)
+        m_ticked.clear();
+    else
+        m_ticked = QSet<QString>(list.cbegin(), list.cend());
+    refresh();
+}
+
+void VibeReviewList::rejectPill(const QString &songID, const QString &name)
+{
+    if (m_model)
+        m_model->vibeStore()->decide(name, songID, SuggestionStatus::rejected);
+}
+
+void VibeReviewList::acceptPill(const QString &songID, const QString &name)
+{
+    if (!m_model)
+        return;
+    FeatureUsage::shared().record(FeatureID::acceptVibes);
+    acceptPillBody(songID, name);
+}
+
+QStringList VibeReviewList::stillPending(const QString &songID, const QStringList &names) const
+{
+    if (!m_model)
+        return {};
+    QSet<NameKey> pending;
+    for (const VibeSuggestion &suggestion : m_model->vibeStore()->data().pendingSuggestions(songID))
+        pending.insert(NameKey(suggestion.name));
+    QStringList kept;
+    for (const QString &name : names) {
+        if (pending.contains(NameKey(name)))
+            kept.append(name);
+    }
+    return kept;
+}
+
+QString VibeReviewList::failureReason(const QString &songID) const
+{
+    if (!m_model->tracks().contains(songID))
+        return u"the song is no longer in the library"_s;
+    const AppModel::SaveState &state = m_model->saveState();
+    return state.kind == AppModel::SaveState::Kind::failed && !state.message.isEmpty() ? state.message
+                                                                                       : u"unknown error"_s;
+}
+
+QCoro::Task<> VibeReviewList::acceptPillBody(QString songID, QString name)
+{
+    QPointer<VibeReviewList> self(this);
+    QPointer<AppModel> model = m_model;
+    // The vibe is read again when the write's turn comes: rejected meanwhile, it is not written.
+    // (Named, not a temporary of the co_await expression: g++ 12 mishandles those.)
+    std::function<QStringList()> names = [self, songID, name] {
+        return self ? self->stillPending(songID, {name}) : QStringList();
+    };
+    const bool ok = co_await model->queueVibeWrite(std::move(names), songID);
+    if (!self || !model)
+        co_return;
+    if (ok) {
+        if (!stillPending(songID, {name}).isEmpty())
+            model->vibeStore()->decide(name, songID, SuggestionStatus::accepted);
+        co_return;
+    }
+    if (model->saveState().kind == AppModel::SaveState::Kind::failed)
+        m_writeError = model->saveState().message;
+    refresh();
+}
+
+void VibeReviewList::decide(const QStringList &songIDs, SuggestionStatus status)
+{
+    if (!m_model)
+        return;
+    for (const QString &id : songIDs) {
+        const QList<VibeSuggestion> pending = m_model->vibeStore()->data().pendingSuggestions(id);
+        for (const VibeSuggestion &suggestion : pending)
+            m_model->vibeStore()->decide(suggestion.name, id, status);
+    }
+    for (const QString &id : songIDs)
+        m_ticked.remove(id);
+    refresh();
+}
+
+void VibeReviewList::skipSelected() { decide(selected(), SuggestionStatus::skipped); }
+void VibeReviewList::rejectSelected() { decide(selected(), SuggestionStatus::rejected); }
+void VibeReviewList::acceptSelected()
+{
+    if (acceptSelectedEnabled())
+        accept(selected(), false);
+}
+
+void VibeReviewList::acceptAllHigh()
+{
+    setConfirmingHigh(false);
+    if (highEnabled())
+        accept(m_pendingListed, true);
+}
+
+void VibeReviewList::accept(const QStringList &songIDs, bool onlyHigh)
+{
+    if (!m_model)
+        return;
+    FeatureUsage::shared().record(FeatureID::acceptVibes);
+    QList<WriteJob> jobs;
+    for (const QString &id : songIDs) {
+        QStringList names;
+        for (const VibeSuggestion &suggestion : m_model->vibeStore()->data().pendingSuggestions(id)) {
+            if (!onlyHigh || suggestion.confidence == VibeConfidence::high)
+                names.append(suggestion.name);
+        }
+        if (!names.isEmpty())
+            jobs.append({id, names});
+    }
+    if (jobs.isEmpty())
+        return;
+    m_saving = Saving{0, jobs.size()};
+    refresh();
+    saveAcceptedVibes(std::move(jobs));
+}
+
+QCoro::Task<> VibeReviewList::saveAcceptedVibes(QList<WriteJob> jobs)
+{
+    // Runs to its end when the window closes: the writes already queued still happen and
+    // their vibes are marked.
+    QPointer<VibeReviewList> self(this);
+    QPointer<AppModel> model = m_model;
+    qint64 failures = 0;
+    QString reason;
+    for (const WriteJob &job : std::as_const(jobs)) {
+        if (!model)
+            co_return;
+        std::function<QStringList()> names = [self, job] {
+            return self ? self->stillPending(job.songID, job.names) : job.names;
+        };
+        const QString songID = job.songID;
+        const bool ok = co_await model->queueVibeWrite(std::move(names), songID);
+        if (!model)
+            co_return;
+        if (ok) {
+            const QStringList names = self ? self->stillPending(job.songID, job.names) : job.names;
+            for (const QString &name : names)
+                model->vibeStore()->decide(name, job.songID, SuggestionStatus::accepted);
+        } else {
+            ++failures;
+            // Read now: a later write that works must not hide why this one failed.
+            if (self)
+                reason = failureReason(job.songID);
+        }
+        if (self && m_saving) {
+            ++m_saving->done;
+            refresh();
+        }
+    }
+    if (!self)
+        co_return;
+    m_saving.reset();
+    for (const WriteJob &job : std::as_const(jobs))
+        m_ticked.remove(job.songID);
+    if (failures > 0)
+        m_writeError = failureSummary(failures, reason);
+    refresh();
+}
+
+void VibeReviewList::clearWriteError()
+{
+    if (m_writeError.isEmpty())
+        return;
+    m_writeError.clear();
+    refresh();
+}
+
+// ---- Hand-offs.
+
+void VibeReviewList::playNextHandOff()
+{
+    if (!m_model || !playNextEnabled())
+        return;
+    QList<Track> tracks;
+    for (const QString &id : handOffTargets()) {
+        if (const auto found = m_model->tracks().constFind(id); found != m_model->tracks().constEnd())
+            tracks.append(*found);
+    }
+    // The songs Up Next took, not the IDs handed over.
+    const qsizetype taken = m_model->engine()->playNext(tracks, u"no vibes found"_s);
+    m_playlistStatus = QString::number(taken) + u" songs added to the top of Up Next."_s;
+    refresh();
+}
+
+void VibeReviewList::playReviewHandOff()
+{
+    if (!m_model || !handOffEnabled())
+        return;
+    const QStringList targets = handOffTargets();
+    m_model->playReviewList(targets, u"no vibes found ("_s + QString::number(targets.size()) + u" songs)"_s);
+}
+
+void VibeReviewList::makeNoResultPlaylist()
+{
+    setConfirmingPlaylist(false);
+    if (!m_model || !handOffEnabled())
+        return;
+    QList<qint64> databaseIDs;
+    for (const QString &id : handOffTargets()) {
+        if (const auto found = m_model->tracks().constFind(id); found != m_model->tracks().constEnd())
+            databaseIDs.append(found->databaseID);
+    }
+    m_playlistStatus = u"Making playlist…"_s;
+    refresh();
+    makePlaylistBody(std::move(databaseIDs));
+}
+
+QCoro::Task<> VibeReviewList::makePlaylistBody(QList<qint64> databaseIDs)
+{
+    QPointer<VibeReviewList> self(this);
+    QString text;
+    try {
+        const int count = co_await MusicWriter::fillPlaylist(playlistName, databaseIDs);
+        text = u"“"_s + playlistName + u"” in Music now has "_s + QString::number(count) + u" songs."_s;
+    } catch (const Error &error) {
+        text = u"Couldn't make the playlist: "_s + error.description();
+    }
+    if (!self)
+        co_return;
+    m_playlistStatus = text;
+    refresh();
+}
+
+void VibeReviewList::dismissPlaylistStatus()
+{
+    m_playlistStatus.reset();
+    refresh();
+}
+
+// ---- The row menu.
+
+QVariantList VibeReviewList::rowMenu(const QString &songID) const
+{
+    Q_UNUSED(songID)
+    const bool running = m_model && m_model->engine()->status().kind == QueueEngine::StatusKind::running;
+    const auto entry = [](const QString &action, const QString &text, bool enabled) {
+        return QVariantMap{{u"action"_s, action}, {u"text"_s, text}, {u"enabled"_s, enabled}};
+    };
+    return {entry(u"songInfo"_s, u"Get Song Info"_s, infoAvailable()),
+            entry(u"albumInfo"_s, u"Get Album Info"_s, infoAvailable()),
+            entry(u"showInMusic"_s, u"Open in Apple Music"_s, m_model != nullptr),
+            entry(u"-"_s, {}, false),
+            entry(u"playNext"_s, u"Play Next"_s, running)};
+}
+
+void VibeReviewList::runRowAction(const QString &songID, const QString &action)
+{
+    if (!m_model)
+        return;
+    if (action == u"showInMusic"_s) {
+        m_model->showInMusic(songID);
+    } else if (action == u"playNext"_s) {
+        if (m_model->engine()->status().kind != QueueEngine::StatusKind::running)
+            return;
+        if (const auto found = m_model->tracks().constFind(songID); found != m_model->tracks().constEnd())
+            m_model->engine()->playNext(*found);
+    }
+}
+
+void VibeReviewList::rowShown(const QString &songID)
+{
+    if (!m_model || !m_model->artworkCache())
+        return;
+    if (const auto found = m_model->tracks().constFind(songID); found != m_model->tracks().constEnd())
+        RowCover::request(*m_model->artworkCache(), *found);
+}
