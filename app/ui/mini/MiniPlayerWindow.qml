@@ -285,7 +285,7 @@ Window {
             objectName: "miniTags"
             visible: view.hasSong && window.prefs.showsTags
             width: parent.width
-            view: view
+            view: window.view
         }
 
         // Up Next.
@@ -305,7 +305,7 @@ Window {
             Repeater {
                 model: view.next
                 delegate: MiniNext {
-                    view: view
+                    view: window.view
                     onMenuRequested: (songID) => window.showSongMenu(songID, true, [])
                 }
             }

@@ -93,6 +93,5 @@ Row {
         color: Theme.textSecondary
         font.pixelSize: 11
         font.weight: Font.Medium
-        font.features: { "tnum": 1 }
     }
 }

@@ -69,7 +69,6 @@ SettingsSection {
                     text: parent.modelData.detail
                     color: Theme.textTertiary
                     font.pixelSize: 12
-                    font.features: { "tnum": 1 }
                 }
             }
         }

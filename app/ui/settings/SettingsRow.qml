@@ -34,7 +34,6 @@ Item {
         text: row.valueText
         color: row.valueColor
         font.pixelSize: 13
-        font.features: { "tnum": 1 }
     }
     Item {
         id: valueHolder

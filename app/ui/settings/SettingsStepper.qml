@@ -18,7 +18,6 @@ SettingsRow {
             text: row.number
             color: Theme.text
             font.pixelSize: 13
-            font.features: { "tnum": 1 }
         }
         Repeater {
             model: [{ symbol: "minus", step: -1 }, { symbol: "plus", step: 1 }]

@@ -107,9 +107,11 @@ Window {
 
         component PaneLoader: Loader {
             required property int tabIndex
-            property bool made: false
-            active: made || stack.currentIndex === tabIndex
-            onLoaded: made = true
+            readonly property bool current: stack.currentIndex === tabIndex
+            // Made when its tab first shows, then kept while the window lives.
+            active: false
+            onCurrentChanged: if (current) active = true
+            Component.onCompleted: if (current) active = true
         }
 
         PaneLoader {

@@ -178,7 +178,6 @@ SettingsPage {
                         color: index === 1 ? Theme.textTertiary : Theme.textSecondary
                         font.pixelSize: 12
                         font.weight: index === 2 ? Font.Medium : Font.Normal
-                        font.features: { "tnum": 1 }
                     }
                 }
             }

@@ -83,6 +83,10 @@ bool Scenes::open(const QString &id)
     if (!m_engine)
         return false;
     QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Tavorin/Ui/") + s->qml));
+    if (!component.isReady()) {
+        qCWarning(lcScenes) << "the window" << id << "could not be made:" << component.errorString();
+        return false;
+    }
     QVariantMap properties;
     if (s->takesModel)
         properties.insert(QStringLiteral("appModel"), QVariant::fromValue<QObject *>(m_model.data()));

@@ -110,6 +110,13 @@ private:
         return nullptr;
     }
     QQuickItem *switchOf(QQuickItem *row) { return inside(row, QStringLiteral("switch")); }
+    // The main window in front, its dimming gone with the tool window.
+    void focusMain()
+    {
+        main()->requestActivate();
+        QTRY_VERIFY(main()->isActive());
+        QTest::qWait(300);
+    }
     void openTab(const QString &title)
     {
         click(settings(), in(settings(), QStringLiteral("tab:") + title));
@@ -317,6 +324,7 @@ private slots:
         openTab(QStringLiteral("Log"));
         settings()->close();
         QTRY_VERIFY(!settings()->isVisible());
+        focusMain();
         click(main(), findQuickItem(main()->contentItem(), QStringLiteral("settingsButton")));
         QTRY_VERIFY(settings()->isVisible());
         QVERIFY(in(settings(), QStringLiteral("queueLogPane")));
@@ -331,6 +339,10 @@ private slots:
         // Play first: the mini player follows the playing song.
         StartControl *start = main()->findChild<StartControl *>();
         QVERIFY(start);
+        QTRY_VERIFY(!settings()->isVisible());
+        focusMain();
+        start->refresh();
+        QTRY_COMPARE(start->stateName(), QStringLiteral("start"));
         click(main(), findQuickItem(main()->contentItem(), QStringLiteral("startControl")));
         QTRY_VERIFY_WITH_TIMEOUT(model().isPlaying() && model().nowPlaying(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!model().engine()->upcoming().isEmpty(), 15000);
@@ -366,11 +378,11 @@ private slots:
         click(mini(), in(mini(), QStringLiteral("miniNext")));
         QTRY_COMPARE_WITH_TIMEOUT(model().nowPlaying()->id, next, 20000);
         QTRY_COMPARE(view->songID(), next);
-        // Rate: the fourth star.
-        QQuickItem *row = in(mini(), QStringLiteral("ratingRow"));
-        QQuickItem *stars = row->childItems().first();
-        click(mini(), stars, Qt::LeftButton, QPointF(stars->width() * 3.5 / 5, stars->height() / 2));
-        QTRY_COMPARE_WITH_TIMEOUT(model().tracks().value(next).rating, 80, 10000);
+        // Rate: a star other than the song's own (its own would clear the rating).
+        const int own = int(model().tracks().value(next).stars());
+        const int clicked = own == 4 ? 3 : 4;
+        click(mini(), inside(in(mini(), QStringLiteral("ratingRow")), QStringLiteral("star%1").arg(clicked)));
+        QTRY_COMPARE_WITH_TIMEOUT(model().tracks().value(next).rating, qint64(clicked * 20), 10000);
         // A tag pill moves the song's mark.
         const QVariantList pills = view->pills();
         if (!pills.isEmpty()) {
@@ -398,8 +410,8 @@ private slots:
         QQuickItem *row = in(mini(), QStringLiteral("miniNext:") + id);
         QVERIFY(row);
         QTest::mouseMove(mini(), row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
-        QTest::qWait(300);
-        shoot(mini(), QStringLiteral("mini-row-hover.png"));
+        QTest::qWait(400);
+        QVERIFY(mini()->grabWindow().save(m_shots.filePath(QStringLiteral("mini-row-hover.png"))));
         click(mini(), row, Qt::RightButton);
         QObject *menu = mini()->findChild<QObject *>(QStringLiteral("songMenu"));
         QTRY_VERIFY(menu->property("visible").toBool());
@@ -407,12 +419,7 @@ private slots:
         const QImage image = mini()->grabWindow();
         QVERIFY(image.save(m_shots.filePath(QStringLiteral("mini-row-menu.png"))));
         // "Show Up Next: 1 Song": the window lists one row.
-        QQuickItem *one = findQuickItem(mini()->contentItem()->window()->contentItem()->parentItem(),
-                                        QStringLiteral("menu:count:1"));
-        if (one)
-            click(mini(), one);
-        else
-            view->perform(QStringLiteral("count:1"), id);
+        click(mini(), shown(mini()->contentItem(), QStringLiteral("menu:count:1")));
         QTRY_COMPARE(view->next().size(), 1);
         QTRY_VERIFY(!menu->property("visible").toBool());
         QCOMPARE(MiniPlayerSettings::shared().nextCount(), 1);
