@@ -9,6 +9,16 @@ ThemedMenu {
     property var entries: []
     signal chosen(string action)
 
+    // Wide enough for its longest item, whole.
+    FontMetrics { id: metrics; font.pixelSize: 13 }
+    readonly property real widest: {
+        let w = 0
+        for (const e of entries)
+            w = Math.max(w, metrics.advanceWidth("\u2003" + (e.text || "")))
+        return w
+    }
+    implicitWidth: Math.max(180, widest + 26 + leftPadding + rightPadding)
+
     Instantiator {
         model: menu.entries
         delegate: MenuItemOrSeparator {

@@ -16,7 +16,9 @@ Window {
     objectName: "mini"
     title: "Tavorin Mini Player"
     width: 420
-    height: Math.max(120, content.implicitHeight)
+    // A menu taller than the window grows it while it shows: menus draw inside the window.
+    property real menuRoom: 0
+    height: Math.max(120, content.implicitHeight, menuRoom)
     minimumWidth: Math.max(380, ratingRow.width + 122)
     minimumHeight: height
     maximumHeight: height
@@ -48,15 +50,24 @@ Window {
         onClicked: (mouse) => { if (mouse.button === Qt.RightButton) options.popup() }
     }
 
+    function makeRoom(menu) {
+        const top = menu.parent ? menu.parent.mapToItem(null, 0, 0).y : 0
+        menuRoom = top + menu.y + menu.implicitHeight + 8
+    }
+
     MiniMenu {
         id: options
         objectName: "windowOptions"
+        onOpened: window.makeRoom(options)
+        onClosed: window.menuRoom = 0
         entries: view.windowOptions
         onChosen: (action) => view.perform(action, "")
     }
     MiniMenu {
         id: songMenu
         objectName: "songMenu"
+        onOpened: window.makeRoom(songMenu)
+        onClosed: window.menuRoom = 0
         property string songID
         onChosen: (action) => view.perform(action, songID)
     }
@@ -286,6 +297,8 @@ Window {
             visible: view.hasSong && window.prefs.showsTags
             width: parent.width
             view: window.view
+            onMenuShown: (menu) => window.makeRoom(menu)
+            onMenuHidden: window.menuRoom = 0
         }
 
         // Up Next.

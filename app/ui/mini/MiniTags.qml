@@ -8,6 +8,8 @@ import Tavorin.Ui
 FlowLayout {
     id: tags
     required property MiniPlayerView view
+    signal menuShown(var menu)
+    signal menuHidden()
     spacing: 5
     lineSpacing: 5
     enabled: view.inLibrary
@@ -58,6 +60,8 @@ FlowLayout {
                 id: addMenu
                 entries: addButton.modelData.items.map((i) => ({ action: i.key, text: i.title, enabled: true }))
                 onChosen: (key) => tags.view.togglePill(key)
+                onOpened: tags.menuShown(addMenu)
+                onClosed: tags.menuHidden()
             }
         }
     }
