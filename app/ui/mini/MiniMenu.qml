@@ -17,7 +17,7 @@ ThemedMenu {
             w = Math.max(w, metrics.advanceWidth("\u2003" + (e.text || "")))
         return w
     }
-    implicitWidth: Math.max(180, widest + 26 + leftPadding + rightPadding)
+    implicitWidth: Math.max(180, widest * 1.1 + 40 + leftPadding + rightPadding)
 
     Instantiator {
         model: menu.entries

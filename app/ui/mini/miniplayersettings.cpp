@@ -18,10 +18,6 @@ const QString opacityKey = QStringLiteral("miniOpacity");
 const QString nextCountKey = QStringLiteral("miniNextCount");
 const QString switchesKey = QStringLiteral("miniSwitches");
 
-QVariantMap item(const QVariant &value, const QString &label)
-{
-    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
-}
 
 } // namespace
 
@@ -93,15 +89,15 @@ void MiniPlayerSettings::setNextCount(const QVariant &value)
 
 QVariantList MiniPlayerSettings::nextCountItems()
 {
-    return {item(1, QStringLiteral("1")), item(2, QStringLiteral("2")), item(3, QStringLiteral("3"))};
+    return {Preferences::choice(1, QStringLiteral("1")), Preferences::choice(2, QStringLiteral("2")), Preferences::choice(3, QStringLiteral("3"))};
 }
 
 QVariantList MiniPlayerSettings::switchItems()
 {
-    return {item(false, QStringLiteral("Show both")), item(true, QStringLiteral("Switch"))};
+    return {Preferences::choice(false, QStringLiteral("Show both")), Preferences::choice(true, QStringLiteral("Switch"))};
 }
 
 QVariantList MiniPlayerSettings::opacityItems()
 {
-    return {item(1.0, QStringLiteral("100%")), item(0.85, QStringLiteral("85%")), item(0.7, QStringLiteral("70%"))};
+    return {Preferences::choice(1.0, QStringLiteral("100%")), Preferences::choice(0.85, QStringLiteral("85%")), Preferences::choice(0.7, QStringLiteral("70%"))};
 }

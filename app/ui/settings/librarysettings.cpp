@@ -23,10 +23,6 @@ const QString yearsKey = QStringLiteral("yearsAutoSave");
 const QString guruButtonKey = QStringLiteral("showsGuruButton");
 const QString guruAutoKey = QStringLiteral("guruAutoDiscover");
 
-QVariantMap item(const QVariant &value, const QString &label)
-{
-    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
-}
 
 // A stored whole number as the pickers compare it; nothing when it is not a number.
 QVariant storedInt(const QString &key, int fallback)
@@ -83,21 +79,21 @@ void LibrarySettings::setGuruAutoDiscover(bool on) { Preferences::setValue(guruA
 
 QVariantList LibrarySettings::autoBackupItems()
 {
-    return {item(QStringLiteral("off"), QStringLiteral("Off")), item(QStringLiteral("weekly"), QStringLiteral("Weekly")),
-            item(QStringLiteral("monthly"), QStringLiteral("Monthly"))};
+    return {Preferences::choice(QStringLiteral("off"), QStringLiteral("Off")), Preferences::choice(QStringLiteral("weekly"), QStringLiteral("Weekly")),
+            Preferences::choice(QStringLiteral("monthly"), QStringLiteral("Monthly"))};
 }
 
 QVariantList LibrarySettings::recentHoursItems()
 {
-    return {item(0, QStringLiteral("Off")), item(6, QStringLiteral("6 h")), item(12, QStringLiteral("12 h")),
-            item(24, QStringLiteral("24 h")), item(72, QStringLiteral("3 days"))};
+    return {Preferences::choice(0, QStringLiteral("Off")), Preferences::choice(6, QStringLiteral("6 h")), Preferences::choice(12, QStringLiteral("12 h")),
+            Preferences::choice(24, QStringLiteral("24 h")), Preferences::choice(72, QStringLiteral("3 days"))};
 }
 
 QVariantList LibrarySettings::batchItems()
 {
     QVariantList items;
     for (int size : {10, 100, 1000, 10000})
-        items << item(size, QLocale().toString(size));
+        items << Preferences::choice(size, QLocale().toString(size));
     return items;
 }
 

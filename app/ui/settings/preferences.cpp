@@ -64,3 +64,8 @@ double Preferences::clampedDouble(const QString &key, double fallback, double lo
         return std::clamp(fallback, lower, upper);
     return std::clamp(stored, lower, upper);
 }
+
+QVariantMap Preferences::choice(const QVariant &value, const QString &label)
+{
+    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+}

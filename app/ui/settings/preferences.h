@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -29,6 +30,8 @@ public:
     // A whole number kept within lower...upper; not a number reads the fallback.
     [[nodiscard]] static int clampedInt(const QString &key, int fallback, int lower, int upper);
     [[nodiscard]] static double clampedDouble(const QString &key, double fallback, double lower, double upper);
+    // One choice of a picker: {value, label}.
+    [[nodiscard]] static QVariantMap choice(const QVariant &value, const QString &label);
 
 signals:
     void changed(const QString &key);

@@ -1,6 +1,7 @@
 #include "vibelookupsettingsview.h"
 
 #include "appmodel.h"
+#include "preferences.h"
 #include "scenes.h"
 #include "vibelookahead.h"
 #include "vibelookupsettings.h"
@@ -17,10 +18,6 @@ namespace {
 
 using Settings = VibeLookupSettings;
 
-QVariantMap item(const QVariant &value, const QString &label)
-{
-    return {{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
-}
 
 qint64 clampedCount(const QVariant &value, qint64 lower, qint64 upper)
 {
@@ -129,7 +126,7 @@ QVariantList VibeLookupSettingsView::modelItems()
 {
     QVariantList list;
     for (VibeModel m : allVibeModels)
-        list << item(toRaw(m), label(m) + QStringLiteral("  \u00B7  ~") + formatDollars(100 * estimatedCostPerSong(m))
+        list << Preferences::choice(toRaw(m), label(m) + QStringLiteral("  \u00B7  ~") + formatDollars(100 * estimatedCostPerSong(m))
                                    + QStringLiteral(" per 100 songs"));
     return list;
 }
@@ -137,30 +134,30 @@ QVariantList VibeLookupSettingsView::modelItems()
 QVariantList VibeLookupSettingsView::items(const QString &field)
 {
     if (field == u"effort")
-        return {item(QStringLiteral("low"), QStringLiteral("Low")), item(QStringLiteral("medium"), QStringLiteral("Medium"))};
+        return {Preferences::choice(QStringLiteral("low"), QStringLiteral("Low")), Preferences::choice(QStringLiteral("medium"), QStringLiteral("Medium"))};
     if (field == u"webSearch")
-        return {item(toRaw(Settings::WebSearch::off), QStringLiteral("Off")),
-                item(toRaw(Settings::WebSearch::onLookUpAgain), QStringLiteral("Only when I choose Look Up Again")),
-                item(toRaw(Settings::WebSearch::everyUnknown), QStringLiteral("For every unknown song"))};
+        return {Preferences::choice(toRaw(Settings::WebSearch::off), QStringLiteral("Off")),
+                Preferences::choice(toRaw(Settings::WebSearch::onLookUpAgain), QStringLiteral("Only when I choose Look Up Again")),
+                Preferences::choice(toRaw(Settings::WebSearch::everyUnknown), QStringLiteral("For every unknown song"))};
     if (field == u"minimumConfidence")
-        return {item(QStringLiteral("high"), QStringLiteral("High")), item(QStringLiteral("medium"), QStringLiteral("Medium"))};
+        return {Preferences::choice(QStringLiteral("high"), QStringLiteral("High")), Preferences::choice(QStringLiteral("medium"), QStringLiteral("Medium"))};
     if (field == u"whichSongs")
-        return {item(toRaw(Settings::WhichSongs::withoutVibe), QStringLiteral("Without a Vibe tag")),
-                item(toRaw(Settings::WhichSongs::fourStarsWithoutVibe), QStringLiteral("Rated 4\u2605+ without a Vibe tag")),
-                item(toRaw(Settings::WhichSongs::all), QStringLiteral("All"))};
+        return {Preferences::choice(toRaw(Settings::WhichSongs::withoutVibe), QStringLiteral("Without a Vibe tag")),
+                Preferences::choice(toRaw(Settings::WhichSongs::fourStarsWithoutVibe), QStringLiteral("Rated 4\u2605+ without a Vibe tag")),
+                Preferences::choice(toRaw(Settings::WhichSongs::all), QStringLiteral("All"))};
     if (field == u"playMode")
-        return {item(toRaw(Settings::PlayMode::ahead), QStringLiteral("Ahead (immediate)")),
-                item(toRaw(Settings::PlayMode::collectAndBatch), QStringLiteral("Collect and batch (half price, later)"))};
+        return {Preferences::choice(toRaw(Settings::PlayMode::ahead), QStringLiteral("Ahead (immediate)")),
+                Preferences::choice(toRaw(Settings::PlayMode::collectAndBatch), QStringLiteral("Collect and batch (half price, later)"))};
     if (field == u"monthlyCap") {
         QVariantList list;
         for (double cap : {0.5, 1.0, 2.0, 5.0, 10.0})
-            list << item(cap, formatDollars(cap));
-        return list << item(-1.0, QStringLiteral("None"));
+            list << Preferences::choice(cap, formatDollars(cap));
+        return list << Preferences::choice(-1.0, QStringLiteral("None"));
     }
     if (field == u"confirmOver") {
-        QVariantList list{item(0.0, QStringLiteral("Always ask"))};
+        QVariantList list{Preferences::choice(0.0, QStringLiteral("Always ask"))};
         for (double amount : {0.05, 0.25, 1.0})
-            list << item(amount, formatDollars(amount));
+            list << Preferences::choice(amount, formatDollars(amount));
         return list;
     }
     return {};

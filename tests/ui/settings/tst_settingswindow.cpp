@@ -78,8 +78,9 @@ private:
             if (p->inherits("QQuickFlickable")) {
                 const QRectF r = target->mapRectToItem(p, QRectF(0, 0, target->width(), target->height()));
                 const qreal y = p->property("contentY").toReal();
+                const qreal end = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
                 if (r.top() < 0 || r.bottom() > p->height())
-                    p->setProperty("contentY", std::max<qreal>(0, y + r.top() - 60));
+                    p->setProperty("contentY", std::clamp<qreal>(y + r.top() - 60, 0, end));
                 QTest::qWait(120);
                 return;
             }
