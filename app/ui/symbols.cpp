@@ -91,6 +91,13 @@ constexpr std::array table{
     Entry{"person", 0xe7fd},                                      // person
     Entry{"questionmark", 0xe8fd},                                // help_outline
     Entry{"exclamationmark.triangle", 0xf083},                    // warning_amber
+    Entry{"pip", 0xe911},                                         // picture_in_picture_alt
+    Entry{"pip.exit", 0xe89e},                                    // open_in_new
+    Entry{"sparkles.rectangle.stack", 0xe661},                    // auto_awesome_motion
+    Entry{"music.note.house", 0xe030},                            // library_music
+    Entry{"list.bullet.rectangle", 0xe0ee},                       // list_alt
+    Entry{"lock", 0xe897},                                        // lock
+    Entry{"arrow.up.to.line", 0xe25a},                            // vertical_align_top
 };
 
 } // namespace

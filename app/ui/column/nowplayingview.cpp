@@ -5,6 +5,7 @@
 #include "ratingwords.h"
 #include "songactions.h"
 #include "lastfmlink.h"
+#include "preferences.h"
 
 #include <QSettings>
 #include <QVariantMap>
@@ -30,7 +31,14 @@ QVariantMap separator()
 
 } // namespace
 
-NowPlayingView::NowPlayingView(QObject *parent) : AppModelView(parent) {}
+NowPlayingView::NowPlayingView(QObject *parent) : AppModelView(parent)
+{
+    // The Guru button's settings are shared with Settings and the mini player.
+    connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString &key) {
+        if (key == guruButtonKey || key == guruStyleKey)
+            emit settingsChanged();
+    });
+}
 
 void NowPlayingView::attach(AppModel &model)
 {
@@ -71,8 +79,7 @@ void NowPlayingView::setShowsGuruButton(bool on)
 {
     if (on == showsGuruButton())
         return;
-    QSettings().setValue(guruButtonKey, on);
-    emit settingsChanged();
+    Preferences::setValue(guruButtonKey, on);
 }
 
 QString NowPlayingView::guruStyle() const
@@ -85,8 +92,7 @@ void NowPlayingView::setGuruStyle(const QString &style)
 {
     if (QSettings().value(guruStyleKey).toString() == style)
         return;
-    QSettings().setValue(guruStyleKey, style);
-    emit settingsChanged();
+    Preferences::setValue(guruStyleKey, style);
 }
 
 void NowPlayingView::rebuild()

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Tavorin.Ui
 
 // The window's tooltip: below the hovered control (above it near the bottom edge),
@@ -9,8 +10,10 @@ Item {
     z: 1000
 
     readonly property Item target: Tips.target
+    // Every window has its own tooltip view; each shows only the tips of its own controls.
+    readonly property bool ours: target !== null && target.Window.window === view.Window.window
     readonly property point anchor: {
-        if (!target || !Tips.shown)
+        if (!ours || !Tips.shown)
             return Qt.point(0, 0)
         const p = target.mapToItem(view, 0, 0)
         return Qt.point(p.x, p.y)
@@ -18,7 +21,7 @@ Item {
 
     Rectangle {
         id: bubble
-        visible: Tips.shown
+        visible: Tips.shown && view.ours
         opacity: visible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 120 } }
         width: Math.min(label.implicitWidth, 340) + 16

@@ -164,9 +164,10 @@ Item {
         }
 
         HeaderIcon {
+            objectName: "settingsButton"
             symbol: "gearshape"
             enabled: Scenes.has("settings")
-            help: "Settings (Ctrl+,): the queue log, more to come"
+            help: "Settings (Ctrl+,)"
             onClicked: Scenes.open("settings")
         }
         HeaderIcon {

@@ -4,6 +4,7 @@
 #include "backdropsettings.h"
 #include "featureusage.h"
 #include "librarybackup.h"
+#include "miniplayerwindows.h"
 #include "ratingwords.h"
 #include "scenes.h"
 
@@ -41,6 +42,7 @@ const QHash<QString, QString> windowOf{
     {QStringLiteral("crowd"), QStringLiteral("crowd")},        {QStringLiteral("years"), QStringLiteral("years")},
     {QStringLiteral("vibes"), QStringLiteral("vibes")},        {QStringLiteral("miniPlayer"), QStringLiteral("mini")},
     {QStringLiteral("help"), QStringLiteral("help")},          {QStringLiteral("dashboard"), QStringLiteral("help")},
+    {QStringLiteral("settings"), QStringLiteral("settings")},
 };
 
 // The sheet each flag item raises in the main window.
@@ -121,6 +123,8 @@ void MenuCommands::rebuild()
     const QVariantList app{
         entry(QStringLiteral("about"), QStringLiteral("About Tavorin"), {}, window(QStringLiteral("about"))),
         separator(),
+        entry(QStringLiteral("settings"), QStringLiteral("Settings\u2026"), QStringLiteral("Ctrl+,"), window(QStringLiteral("settings"))),
+        separator(),
         entry(QStringLiteral("quit"), QStringLiteral("Quit Tavorin"), QStringLiteral("Ctrl+Q"), true),
     };
     const QVariantList menus{menu(QStringLiteral("Tavorin"), app), menu(QStringLiteral("View"), view),
@@ -182,6 +186,8 @@ bool MenuCommands::trigger(const QString &id)
         BackdropSettings::shared().setAnimate(!BackdropSettings::shared().animate());
     else if (id == QLatin1String("quit"))
         emit quitRequested();
+    else if (id == QLatin1String("miniPlayer"))
+        MiniPlayerWindows::toggle();
     else if (windowOf.contains(id)) {
         if (id == QLatin1String("dashboard"))
             model->setHelpTopicText(QStringLiteral("dashboard"));

@@ -18,6 +18,8 @@ const std::array sceneTable{
     Scenes::Scene{QStringLiteral("crowd"), QStringLiteral("Fetch Crowd Rating & Tags"), QStringLiteral("crowd/CrowdFetchSheet.qml"), {1120, 780}, true, true},
     Scenes::Scene{QStringLiteral("vibes"), QStringLiteral("Look Up Vibes"), QStringLiteral("vibes/LookUpVibesWindow.qml"), {1100, 780}, true, true},
     Scenes::Scene{QStringLiteral("vibePilot"), QStringLiteral("Test Vibe Lookup"), QStringLiteral("vibes/VibePilotWindow.qml"), {1100, 800}, true, true},
+    Scenes::Scene{QStringLiteral("mini"), QStringLiteral("Tavorin Mini Player"), QStringLiteral("mini/MiniPlayerWindow.qml"), {}, true, true},
+    Scenes::Scene{QStringLiteral("settings"), QStringLiteral("Settings"), QStringLiteral("settings/SettingsWindow.qml"), {900, 758}, true, true},
 };
 
 // The sheets the main window shows when the model raises them; a sheet joins with its name.
@@ -83,6 +85,10 @@ bool Scenes::open(const QString &id)
     if (!m_engine)
         return false;
     QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Tavorin/Ui/") + s->qml));
+    if (!component.isReady()) {
+        qCWarning(lcScenes) << "the window" << id << "could not be made:" << component.errorString();
+        return false;
+    }
     QVariantMap properties;
     if (s->takesModel)
         properties.insert(QStringLiteral("appModel"), QVariant::fromValue<QObject *>(m_model.data()));

@@ -69,7 +69,7 @@ Rectangle {
                 HoverHelp { text: "Shrink to the Mini Player (Ctrl+Alt+M)"; hovered: thumbHover.hovered }
                 Accessible.role: Accessible.Button
                 Accessible.name: "Shrink to the Mini Player"
-                TapHandler { onTapped: panel.openWindow("mini") }
+                TapHandler { onTapped: MiniPlayerWindows.open() }
             }
 
             Column {

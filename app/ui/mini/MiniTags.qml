@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// The shown song's tag pills (a click moves the song's mark), "Accept All" for two or more
+// of Claude's suggestions, and an add menu per palette section. Dimmed and inert for a song
+// outside the library.
+FlowLayout {
+    id: tags
+    required property MiniPlayerView view
+    signal menuShown(var menu)
+    signal menuHidden()
+    spacing: 5
+    lineSpacing: 5
+    enabled: view.inLibrary
+    opacity: enabled ? 1 : 0.45
+
+    Repeater {
+        model: tags.view.pills
+        delegate: TriPill {
+            required property var modelData
+            objectName: "miniPill:" + modelData.key
+            title: modelData.title
+            pillState: modelData.state
+            help: modelData.help
+            compact: true
+            onClicked: tags.view.togglePill(modelData.key)
+        }
+    }
+    PlainButton {
+        objectName: "acceptAll"
+        visible: tags.view.acceptAllKeys.length >= 2
+        height: 24
+        text: "Accept All"
+        size: 11
+        help: "Add all of Claude's suggestions (dashed pills) to this song's tags (Ctrl+Z undoes)"
+        onClicked: tags.view.acceptAll()
+    }
+    Repeater {
+        model: tags.view.addMenus
+        delegate: AbstractButton {
+            id: addButton
+            required property var modelData
+            objectName: "miniAdd:" + modelData.section
+            height: 24
+            implicitWidth: addLabel.implicitWidth + 8
+            hoverEnabled: true
+            onClicked: addMenu.popup(addButton, 0, height)
+            HoverHelp { text: addButton.modelData.help; hovered: addButton.hovered }
+            background: null
+            contentItem: Text {
+                id: addLabel
+                text: addButton.modelData.title
+                color: addButton.hovered ? Theme.text : Theme.textSecondary
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                verticalAlignment: Text.AlignVCenter
+            }
+            MiniMenu {
+                id: addMenu
+                entries: addButton.modelData.items.map((i) => ({ action: i.key, text: i.title, enabled: true }))
+                onChosen: (key) => tags.view.togglePill(key)
+                onOpened: tags.menuShown(addMenu)
+                onClosed: tags.menuHidden()
+            }
+        }
+    }
+}

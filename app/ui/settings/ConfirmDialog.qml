@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// A confirmation over the window: a question, a message, a destructive choice and Cancel
+// (also Escape). `answered` reports the choice; the presenter then stops showing it.
+Popup {
+    id: dialog
+    property bool shown: false
+    property string title: ""
+    property string message: ""
+    property string confirmTitle: ""
+    signal answered(bool confirmed)
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    visible: shown
+    closePolicy: Popup.CloseOnEscape
+    onClosed: if (shown) answered(false)
+    padding: 20
+    Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
+    background: Rectangle { radius: 12; color: Theme.panelRaised; border.color: Theme.controlBorder }
+    contentItem: Column {
+        spacing: 12
+        width: 360
+        Text { width: parent.width; text: dialog.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
+        Text { width: parent.width; text: dialog.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
+        Row {
+            anchors.right: parent.right
+            spacing: 10
+            SettingsButton { objectName: "cancel"; text: "Cancel"; onClicked: dialog.answered(false) }
+            SettingsButton { objectName: "confirm"; text: dialog.confirmTitle; destructive: true; onClicked: dialog.answered(true) }
+        }
+    }
+}

@@ -1,0 +1,463 @@
+// The Settings window and the mini player in the real app: the app shell on a private
+// session bus with the Music stand-in program and its demo library, under Xvfb with
+// OpenGL. Settings opens from the menu's shortcut on its remembered tab; in each pane one
+// value is changed with the mouse and the running app follows it. The mini player opens
+// from the this-song panel's thumbnail, plays, skips, rates, toggles a tag pill, opens an
+// Up Next row's menu and goes back to the main window. Screenshots of every pane and of
+// the mini player's states go to $SCREENSHOT_DIR; any QML warning fails.
+#include "../qmlwarnings.h"
+#include "../quickitems.h"
+
+#include "appmodel.h"
+#include "appshell.h"
+#include "backdropsettings.h"
+#include "featureusage.h"
+#include "menucommands.h"
+#include "miniplayersettings.h"
+#include "miniplayerview.h"
+#include "queuelogview.h"
+#include "scenes.h"
+#include "startcontrol.h"
+#include "uifonts.h"
+#include "vibesettingsstore.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+const QString standInService = QStringLiteral("com.velstrad.Tavorin.MusicStandIn");
+}
+
+class TestSettingsWindow : public QObject
+{
+    Q_OBJECT
+
+    QDir m_shots;
+    std::unique_ptr<AppShell> m_shell;
+
+private:
+    QQuickWindow *main() const { return m_shell->window(); }
+    QQuickWindow *window(const QString &id) const { return qobject_cast<QQuickWindow *>(Scenes::shared().window(id)); }
+    QQuickWindow *settings() const { return window(QStringLiteral("settings")); }
+    QQuickWindow *mini() const { return window(QStringLiteral("mini")); }
+    AppModel &model() const { return m_shell->model(); }
+
+    // The visible item of that name (the first one shown, for names a list repeats).
+    static QQuickItem *shown(QQuickItem *root, const QString &name)
+    {
+        if (root->objectName() == name && root->isVisible())
+            return root;
+        if (!root->isVisible())
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = shown(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem *inside(QQuickItem *root, const QString &name) { return root ? shown(root, name) : nullptr; }
+    QQuickItem *in(QQuickWindow *w, const QString &name) const { return shown(w->contentItem(), name); }
+
+    // Scrolls a settings page so that the item is in view.
+    void reveal(QQuickItem *target)
+    {
+        for (QQuickItem *p = target->parentItem(); p; p = p->parentItem()) {
+            if (p->inherits("QQuickFlickable")) {
+                const QRectF r = target->mapRectToItem(p, QRectF(0, 0, target->width(), target->height()));
+                const qreal y = p->property("contentY").toReal();
+                const qreal end = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+                if (r.top() < 0 || r.bottom() > p->height())
+                    p->setProperty("contentY", std::clamp<qreal>(y + r.top() - 60, 0, end));
+                QTest::qWait(120);
+                return;
+            }
+        }
+    }
+    void click(QQuickWindow *w, QQuickItem *target, Qt::MouseButton button = Qt::LeftButton, QPointF at = {-1, -1})
+    {
+        QVERIFY(target);
+        QVERIFY2(target->isVisible() && target->isEnabled(), qPrintable(target->objectName()));
+        reveal(target);
+        const QPointF local = at.x() < 0 ? QPointF(target->width() / 2, target->height() / 2) : at;
+        QTest::mouseClick(w, button, {}, target->mapToScene(local).toPoint());
+        QTest::qWait(150);
+    }
+    // A segment of a picker row by its label.
+    QQuickItem *segment(QQuickItem *row, const QString &label)
+    {
+        QQuickItem *picker = inside(row, QStringLiteral("picker"));
+        if (!picker)
+            return nullptr;
+        QList<QQuickItem *> todo{picker};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->inherits("QQuickAbstractButton") && item->property("modelData").toMap().value(QStringLiteral("label")) == label)
+                return item;
+            todo << item->childItems();
+        }
+        return nullptr;
+    }
+    QQuickItem *switchOf(QQuickItem *row) { return inside(row, QStringLiteral("switch")); }
+    // The main window in front, its dimming gone with the tool window.
+    void focusMain()
+    {
+        main()->requestActivate();
+        QTRY_VERIFY(main()->isActive());
+        QTest::qWait(300);
+    }
+    void openTab(const QString &title)
+    {
+        click(settings(), in(settings(), QStringLiteral("tab:") + title));
+        QTRY_COMPARE(QSettings().value(QStringLiteral("settingsTab")).toString(), title);
+    }
+    void shoot(QQuickWindow *w, const QString &file)
+    {
+        QTest::mouseMove(w, QPoint(w->width() - 6, w->height() - 6));
+        QTest::qWait(450);
+        const QImage image = w->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY2(image.save(m_shots.filePath(file)), qPrintable(m_shots.filePath(file)));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+    }
+    void shootTop(QQuickWindow *w, QQuickItem *pageItem, const QString &file)
+    {
+        for (QQuickItem *p = pageItem; p; p = p->parentItem()) {
+            if (p->inherits("QQuickFlickable")) {
+                p->setProperty("contentY", 0);
+                break;
+            }
+        }
+        shoot(w, file);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QmlWarnings::install();
+        QVERIFY2(onXcb(), needsXcb);
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the private session bus (scripts/with-session)");
+        QVERIFY2(!QDBusConnection::sessionBus().interface()->isServiceRegistered(standInService),
+                 "the stand-in must not be running yet: this test starts its own");
+        m_shots = screenshotFolder();
+        QSettings().setValue(QStringLiteral("settingsTab"), QStringLiteral("Mini Player"));
+        m_shell = std::make_unique<AppShell>(AppShell::Options{});
+        QVERIFY(m_shell->start());
+        QVERIFY(QTest::qWaitForWindowExposed(main()));
+        QCOMPARE(main()->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        QTRY_VERIFY_WITH_TIMEOUT(!model().isLoading() && model().trackCount() > 0, 30000);
+    }
+
+    void init() { QmlWarnings::list().clear(); }
+    void cleanup() { QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text())); }
+
+    void cleanupTestCase()
+    {
+        m_shell.reset();
+        auto *bus = QDBusConnection::sessionBus().interface();
+        const auto pid = bus->servicePid(standInService);
+        if (pid.isValid() && pid.value() > 0)
+            ::kill(pid_t(pid.value()), SIGTERM);
+    }
+
+    void settingsOpensFromTheMenuOnItsTab()
+    {
+        auto *commands = main()->findChild<MenuCommands *>();
+        QVERIFY(commands);
+        QVERIFY(commands->item(QStringLiteral("settings")).value(QStringLiteral("enabled")).toBool());
+        main()->requestActivate();
+        QTRY_VERIFY(main()->isActive());
+        QElapsedTimer opening;
+        opening.start();
+        QTest::keyClick(main(), Qt::Key_Comma, Qt::ControlModifier); // the menu item's shortcut
+        QTRY_VERIFY(settings() && settings()->isVisible());
+        qInfo("Settings opened in %lld ms", opening.elapsed());
+        QVERIFY(QTest::qWaitForWindowExposed(settings()));
+        QCOMPARE(settings()->size(), QSize(900, 758));
+        QVERIFY(in(settings(), QStringLiteral("miniPlayerPane"))); // the remembered tab
+    }
+
+    void miniPlayerPane()
+    {
+        QQuickItem *pane = in(settings(), QStringLiteral("miniPlayerPane"));
+        shootTop(settings(), pane, QStringLiteral("settings-mini-player.png"));
+        click(settings(), segment(inside(pane, QStringLiteral("miniOpacity")), QStringLiteral("70%")));
+        QCOMPARE(MiniPlayerSettings::shared().opacity(), 0.7);
+        click(settings(), segment(inside(pane, QStringLiteral("miniNextCount")), QStringLiteral("3")));
+        QCOMPARE(MiniPlayerSettings::shared().nextCount(), 3);
+        click(settings(), switchOf(inside(pane, QStringLiteral("miniOnTop"))));
+        QVERIFY(MiniPlayerSettings::shared().onTop());
+        click(settings(), switchOf(inside(pane, QStringLiteral("miniOnTop"))));
+        QVERIFY(!MiniPlayerSettings::shared().onTop());
+    }
+
+    void backgroundPane()
+    {
+        openTab(QStringLiteral("Background"));
+        QQuickItem *pane = in(settings(), QStringLiteral("backgroundPane"));
+        QVERIFY(pane);
+        QVERIFY(!inside(pane, QStringLiteral("resetBackground"))->isEnabled());
+        auto *commands = main()->findChild<MenuCommands *>();
+        click(settings(), switchOf(inside(pane, QStringLiteral("animateBackground"))));
+        // The backdrop and the View menu's toggle follow at once.
+        QVERIFY(!BackdropSettings::shared().animate());
+        QTRY_VERIFY(!commands->item(QStringLiteral("animateBackground")).value(QStringLiteral("checked")).toBool());
+        QVERIFY(!inside(pane, QStringLiteral("backgroundSpeed"))->isEnabled());
+        QVERIFY(inside(pane, QStringLiteral("resetBackground"))->isEnabled());
+        click(settings(), segment(inside(pane, QStringLiteral("focusDimLevel")), QStringLiteral("High")));
+        QCOMPARE(QSettings().value(QStringLiteral("focusDimLevel")).toInt(), 3);
+        shootTop(settings(), pane, QStringLiteral("settings-background.png"));
+        click(settings(), inside(pane, QStringLiteral("resetBackground")));
+        QVERIFY(BackdropSettings::shared().animate());
+        QCOMPARE(QSettings().value(QStringLiteral("focusDimLevel")).toInt(), 3); // not part of the reset
+    }
+
+    void libraryPane()
+    {
+        openTab(QStringLiteral("Library"));
+        QQuickItem *pane = in(settings(), QStringLiteral("libraryPane"));
+        QVERIFY(pane);
+        QCOMPARE(inside(pane, QStringLiteral("lastBackup"))->property("valueText").toString(), QStringLiteral("None yet"));
+        shootTop(settings(), pane, QStringLiteral("settings-library.png"));
+        // Recently heard: the engine re-reads the hours at once.
+        click(settings(), segment(inside(pane, QStringLiteral("recentlyHeardHours")), QStringLiteral("3 days")));
+        QTRY_VERIFY(model().engine()->log().last().contains(QLatin1String("(last 72 h)")));
+        // The Guru button leaves the main window's artwork at once.
+        click(settings(), switchOf(inside(pane, QStringLiteral("showsGuruButton"))));
+        QVERIFY(!QSettings().value(QStringLiteral("showsGuruButton")).toBool());
+        QQuickItem *guruStar = findQuickItem(main()->contentItem(), QStringLiteral("guruStar"));
+        QVERIFY(guruStar);
+        QTRY_VERIFY(!guruStar->isVisible());
+        click(settings(), switchOf(inside(pane, QStringLiteral("showsGuruButton"))));
+        // Feature usage: reset behind its confirmation.
+        FeatureUsage::shared().record(FeatureID::miniPlayer);
+        QQuickItem *reset = inside(pane, QStringLiteral("resetCounts"));
+        QTRY_VERIFY(reset->isEnabled());
+        click(settings(), reset);
+        QObject *dialog = settings()->findChild<QObject *>(QStringLiteral("resetConfirmation"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        shoot(settings(), QStringLiteral("settings-library-reset.png"));
+        QTest::keyClick(settings(), Qt::Key_Escape); // cancel: nothing changes
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(!FeatureUsage::shared().log().uses.isEmpty());
+        click(settings(), reset);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QQuickItem *confirm = findQuickItem(settings()->contentItem(), QStringLiteral("confirm"));
+        click(settings(), confirm);
+        QTRY_VERIFY(FeatureUsage::shared().log().uses.isEmpty());
+        QTRY_VERIFY(!reset->isEnabled());
+        // The lower sections.
+        QQuickItem *songIDs = inside(pane, QStringLiteral("findSongIDs"));
+        reveal(songIDs);
+        shoot(settings(), QStringLiteral("settings-library-songids.png"));
+        reveal(inside(pane, QStringLiteral("trackFeatureUse")));
+        shoot(settings(), QStringLiteral("settings-library-end.png"));
+    }
+
+    void vibeLookupPane()
+    {
+        openTab(QStringLiteral("Vibe Lookup"));
+        QQuickItem *pane = in(settings(), QStringLiteral("vibeLookupPane"));
+        QVERIFY(pane);
+        QVERIFY(inside(pane, QStringLiteral("keyWarning")));
+        // Test Models… waits for the pilot window.
+        QCOMPARE(inside(pane, QStringLiteral("testModels"))->isEnabled(), Scenes::has(QStringLiteral("vibePilot")));
+        const qint64 before = VibeSettingsStore::shared().value().suggestionsPerSong;
+        click(settings(), inside(inside(pane, QStringLiteral("suggestionsPerSong")), QStringLiteral("stepUp")));
+        QCOMPARE(VibeSettingsStore::shared().value().suggestionsPerSong, std::min<qint64>(5, before + 1));
+        shootTop(settings(), pane, QStringLiteral("settings-vibe-lookup.png"));
+        click(settings(), inside(inside(pane, QStringLiteral("vibeWebSearch")), QStringLiteral("menuButton")));
+        QTest::qWait(300);
+        shoot(settings(), QStringLiteral("settings-vibe-lookup-menu.png"));
+        QTest::keyClick(settings(), Qt::Key_Escape);
+        QTest::qWait(200);
+        reveal(inside(pane, QStringLiteral("resetCounter")));
+        shoot(settings(), QStringLiteral("settings-vibe-lookup-end.png"));
+    }
+
+    void accountsPane()
+    {
+        openTab(QStringLiteral("Accounts"));
+        QQuickItem *pane = in(settings(), QStringLiteral("accountsPane"));
+        QVERIFY(pane);
+        QTRY_COMPARE(inside(pane, QStringLiteral("lastFMStatus"))->property("valueText").toString(), QStringLiteral("No key"));
+        shootTop(settings(), pane, QStringLiteral("settings-accounts.png"));
+        // Crowd look-ups without a key: the main window's key sheet, the switch stays off.
+        click(settings(), switchOf(inside(pane, QStringLiteral("crowdAsSongsPlay"))));
+        QTRY_VERIFY(model().showingLastFMKey());
+        QVERIFY(!inside(pane, QStringLiteral("crowdAsSongsPlay"))->property("checked").toBool());
+        model().setShowingLastFMKey(false);
+    }
+
+    void logPane()
+    {
+        openTab(QStringLiteral("Log"));
+        QQuickItem *pane = in(settings(), QStringLiteral("queueLogPane"));
+        QVERIFY(pane);
+        auto *log = pane->findChild<QueueLogView *>();
+        QVERIFY(log);
+        QTRY_VERIFY_WITH_TIMEOUT(log->hasCheck() && !log->checking(), 20000);
+        QVERIFY(model().engine()->log().last().contains(QLatin1String("Sound check: ")));
+        shoot(settings(), QStringLiteral("settings-log.png"));
+        click(settings(), in(settings(), QStringLiteral("copyLog")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), model().engine()->log().join(QLatin1Char('\n')));
+        click(settings(), in(settings(), QStringLiteral("checkAgain")));
+        QVERIFY(!in(settings(), QStringLiteral("fixSound"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!log->checking(), 20000);
+        QVERIFY(in(settings(), QStringLiteral("fixSound"))->isEnabled());
+    }
+
+    void settingsRemembersItsTab()
+    {
+        openTab(QStringLiteral("Log"));
+        settings()->close();
+        QTRY_VERIFY(!settings()->isVisible());
+        focusMain();
+        click(main(), findQuickItem(main()->contentItem(), QStringLiteral("settingsButton")));
+        QTRY_VERIFY(settings()->isVisible());
+        QVERIFY(in(settings(), QStringLiteral("queueLogPane")));
+        QCOMPARE(QSettings().value(QStringLiteral("settingsTab")).toString(), QStringLiteral("Log")); // untouched
+        openTab(QStringLiteral("Genre & Vibe"));
+        shoot(settings(), QStringLiteral("settings-guide.png"));
+        settings()->close();
+    }
+
+    void miniPlayerOpensFromTheColumn()
+    {
+        // Play first: the mini player follows the playing song.
+        StartControl *start = main()->findChild<StartControl *>();
+        QVERIFY(start);
+        QTRY_VERIFY(!settings()->isVisible());
+        focusMain();
+        start->refresh();
+        QTRY_COMPARE(start->stateName(), QStringLiteral("start"));
+        click(main(), findQuickItem(main()->contentItem(), QStringLiteral("startControl")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().isPlaying() && model().nowPlaying(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model().engine()->upcoming().isEmpty(), 15000);
+
+        QElapsedTimer opening;
+        opening.start();
+        click(main(), findQuickItem(main()->contentItem(), QStringLiteral("thumb")));
+        QTRY_VERIFY(mini() && mini()->isVisible());
+        qInfo("mini player opened in %lld ms", opening.elapsed());
+        QVERIFY(QTest::qWaitForWindowExposed(mini()));
+        // "Switch" is on: the main window goes to the taskbar.
+        QTRY_VERIFY(main()->windowStates() & Qt::WindowMinimized);
+        QCOMPARE(mini()->opacity(), 0.7);
+        auto *view = mini()->findChild<MiniPlayerView *>();
+        QVERIFY(view);
+        QTRY_COMPARE(view->songID(), model().nowPlaying()->id);
+        QTRY_COMPARE(view->next().size(), std::min<qsizetype>(3, model().engine()->upcoming().size()));
+        QCOMPARE(in(mini(), QStringLiteral("miniTitle"))->property("text").toString(), model().nowPlaying()->title);
+        shoot(mini(), QStringLiteral("mini-playing.png"));
+    }
+
+    void miniPlayerControls()
+    {
+        auto *view = mini()->findChild<MiniPlayerView *>();
+        // Pause and play.
+        click(mini(), in(mini(), QStringLiteral("miniPlayPause")));
+        QTRY_VERIFY_WITH_TIMEOUT(!model().isPlaying(), 10000);
+        shoot(mini(), QStringLiteral("mini-paused.png"));
+        click(mini(), in(mini(), QStringLiteral("miniPlayPause")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().isPlaying(), 10000);
+        // Skip to the first of Up Next.
+        const QString next = model().engine()->upcoming().first().id;
+        click(mini(), in(mini(), QStringLiteral("miniNext")));
+        QTRY_COMPARE_WITH_TIMEOUT(model().nowPlaying()->id, next, 20000);
+        QTRY_COMPARE(view->songID(), next);
+        // Rate: a star other than the song's own (its own would clear the rating).
+        const int own = int(model().tracks().value(next).stars());
+        const int clicked = own == 4 ? 3 : 4;
+        click(mini(), inside(in(mini(), QStringLiteral("ratingRow")), QStringLiteral("star%1").arg(clicked)));
+        QTRY_COMPARE_WITH_TIMEOUT(model().tracks().value(next).rating, qint64(clicked * 20), 10000);
+        // A tag pill moves the song's mark.
+        const QVariantList pills = view->pills();
+        if (!pills.isEmpty()) {
+            const QString key = pills.first().toMap().value(QStringLiteral("key")).toString();
+            const QString before = model().pillStateOf(key);
+            click(mini(), in(mini(), QStringLiteral("miniPill:") + key));
+            QTRY_VERIFY_WITH_TIMEOUT(model().pillStateOf(key) != before, 10000);
+        } else {
+            // No tag yet: add one from the Vibe menu, which the pill then shows.
+            click(mini(), in(mini(), QStringLiteral("miniAdd:Vibe")));
+            QTest::qWait(300);
+            shoot(mini(), QStringLiteral("mini-add-menu.png"));
+            QTest::keyClick(mini(), Qt::Key_Down);
+            QTest::keyClick(mini(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(!view->pills().isEmpty(), 10000);
+        }
+        shoot(mini(), QStringLiteral("mini-rated-tagged.png"));
+    }
+
+    void upNextRowMenu()
+    {
+        auto *view = mini()->findChild<MiniPlayerView *>();
+        QTRY_VERIFY(!view->next().isEmpty());
+        const QString id = view->next().first().toMap().value(QStringLiteral("id")).toString();
+        QQuickItem *row = in(mini(), QStringLiteral("miniNext:") + id);
+        QVERIFY(row);
+        QTest::mouseMove(mini(), row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        QTest::qWait(400);
+        QVERIFY(mini()->grabWindow().save(m_shots.filePath(QStringLiteral("mini-row-hover.png"))));
+        click(mini(), row, Qt::RightButton);
+        QObject *menu = mini()->findChild<QObject *>(QStringLiteral("songMenu"));
+        QTRY_VERIFY(menu->property("visible").toBool());
+        QTest::qWait(300);
+        const QImage image = mini()->grabWindow();
+        QVERIFY(image.save(m_shots.filePath(QStringLiteral("mini-row-menu.png"))));
+        // "Show Up Next: 1 Song": the window lists one row.
+        click(mini(), shown(mini()->contentItem(), QStringLiteral("menu:count:1")));
+        QTRY_COMPARE(view->next().size(), 1);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QCOMPARE(MiniPlayerSettings::shared().nextCount(), 1);
+        // The window options from a right-click on the background.
+        click(mini(), mini()->contentItem(), Qt::RightButton, QPointF(mini()->width() - 12, 20));
+        QObject *options = mini()->findChild<QObject *>(QStringLiteral("windowOptions"));
+        QTRY_VERIFY(options->property("visible").toBool());
+        QTest::qWait(300);
+        QVERIFY(mini()->grabWindow().save(m_shots.filePath(QStringLiteral("mini-options.png"))));
+        QTest::keyClick(mini(), Qt::Key_Escape);
+        QTRY_VERIFY(!options->property("visible").toBool());
+    }
+
+    void backToTheMainWindow()
+    {
+        click(mini(), in(mini(), QStringLiteral("miniArtwork")));
+        QTRY_VERIFY(!mini()->isVisible());
+        QTRY_VERIFY(!(main()->windowStates() & Qt::WindowMinimized));
+        QVERIFY(main()->isVisible());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("TAVORIN_KEYRING_SERVICE_SUFFIX", "-settingswindow");
+    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    UiFonts::applyToApplication();
+    TestSettingsWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingswindow.moc"
