@@ -16,6 +16,7 @@ Q_LOGGING_CATEGORY(lcScenes, "com.velstrad.Tavorin.Ui.Scenes")
 const std::array sceneTable{
     Scenes::Scene{QStringLiteral("main"), QStringLiteral("Tavorin"), QStringLiteral("shell/Main.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("crowd"), QStringLiteral("Fetch Crowd Rating & Tags"), QStringLiteral("crowd/CrowdFetchSheet.qml"), {1120, 780}, true, true},
+    Scenes::Scene{QStringLiteral("guruDiscover"), QStringLiteral("Guru Discover"), QStringLiteral("guru/GuruDiscoverWindow.qml"), {}, true, true},
 };
 
 // The sheets the main window shows when the model raises them; a sheet joins with its name.
