@@ -58,7 +58,6 @@ Rectangle {
                                           primary: Theme.text })[entry.modelData.colour] ?? Theme.text
                                 font.pixelSize: 13
                                 font.bold: true
-                                font.features: ({ "tnum": 1 })
                                 fontSizeMode: Text.HorizontalFit
                                 minimumPixelSize: 9
                             }

@@ -131,7 +131,6 @@ Item {
                         color: "white"
                         font.pixelSize: 11
                         font.weight: Font.Black
-                        font.features: ({ "tnum": 1 })
                     }
                 }
             }

@@ -45,7 +45,6 @@ Item {
             color: Theme.textTertiary
             font.pixelSize: 12
             font.bold: true
-            font.features: ({ "tnum": 1 })
         }
         Item {
             Layout.preferredWidth: 46

@@ -35,6 +35,5 @@ Item {
         color: Theme.textSecondary
         font.pixelSize: 10
         font.bold: true
-        font.features: ({ "tnum": 1 })
     }
 }

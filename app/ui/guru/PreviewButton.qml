@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Tavorin.Ui
 
 // The round preview button of a card: play, or stop with the clip's progress as a ring.
@@ -20,24 +19,28 @@ AbstractButton {
         border.color: Theme.alpha("white", 0.12)
     }
     contentItem: Item {
-        Shape {
+        Canvas {
+            id: ring
             anchors.fill: parent
             visible: button.ring && button.playing
-            layer.enabled: true
-            layer.samples: 4
-            ShapePath {
-                strokeWidth: 3
-                strokeColor: Qt.rgba(191 / 255, 90 / 255, 242 / 255, 1)
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                PathAngleArc {
-                    centerX: button.width / 2
-                    centerY: button.height / 2
-                    radiusX: button.width / 2 - 1.5
-                    radiusY: button.height / 2 - 1.5
-                    startAngle: -90
-                    sweepAngle: 360 * Math.max(0, Math.min(1, button.progress))
-                }
+            readonly property real fraction: Math.max(0, Math.min(1, button.progress))
+            onFractionChanged: requestPaint()
+            onVisibleChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                if (fraction <= 0)
+                    return
+                const gradient = ctx.createLinearGradient(0, 0, width, 0)
+                gradient.addColorStop(0, Qt.rgba(94 / 255, 92 / 255, 230 / 255, 1))
+                gradient.addColorStop(0.5, Qt.rgba(191 / 255, 90 / 255, 242 / 255, 1))
+                gradient.addColorStop(1, Qt.rgba(255 / 255, 55 / 255, 95 / 255, 1))
+                ctx.strokeStyle = gradient
+                ctx.lineWidth = 3
+                ctx.lineCap = "round"
+                ctx.beginPath()
+                ctx.arc(width / 2, height / 2, width / 2 - 1.5, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * fraction, false)
+                ctx.stroke()
             }
         }
         SymbolIcon {

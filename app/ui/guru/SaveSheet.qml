@@ -108,7 +108,6 @@ Popup {
                     text: sheet.summaryLine
                     color: Theme.textSecondary
                     font.pixelSize: 12
-                    font.features: ({ "tnum": 1 })
                 }
                 Text {
                     objectName: "nameProblem"

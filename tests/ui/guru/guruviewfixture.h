@@ -8,6 +8,7 @@
 
 #include "applemusicaccess.h"
 #include "applemusiccatalog.h"
+#include "artworkmodule.h"
 #include "catalogmodule.h"
 #include "gurudiscover.h"
 #include "guru/gurudiscoverview.h"
@@ -34,6 +35,7 @@ public:
         module = new CatalogModule(library, &h.clock);
         module->setCloudDelivery([this](const QJsonObject &arrival) { h.standIn->arriveFromCloud(arrival); });
         web.addModule(module);
+        web.addModule(new ArtworkModule);
         if (web.listen() == 0)
             qFatal("the web stand-in cannot listen");
         qputenv(ServiceEndpoints::standInVariable, web.baseUrl().toString().toUtf8());

@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -111,9 +112,12 @@ private slots:
         Scenes::shared().setUp(m_engine.get(), m_f->h.model.get());
         QVERIFY(Scenes::has(u"guruDiscover"_s));
         m_main = loadMainWindow(*m_engine, m_f->h.model.get());
+        QQmlComponent window(m_engine.get(), QUrl(u"qrc:/Tavorin/Ui/guru/GuruDiscoverWindow.qml"_s));
+        QVERIFY2(window.isReady(), qPrintable(window.errorString()));
         QVERIFY(m_main);
         m_f->h.play(5);
-        QVERIFY(pump([&] { return m_f->h.model->nowPlaying().has_value(); }, 10000));
+        m_f->h.run(m_f->h.model->start());
+        QVERIFY(m_f->h.model->nowPlaying().has_value());
         QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text()));
     }
 
@@ -145,12 +149,14 @@ private slots:
     // Return starts the discovery; the working state shows until the cards arrive.
     void discoverFillsCards()
     {
+        m_f->module->setReplyDelayMs(1500); // long enough to see the search at work
         QTest::keyClick(m_window, Qt::Key_Return);
         QVERIFY(engine().isWorking());
-        settle(200);
+        settle(300);
         QCOMPARE(view()->resultsState(), u"working"_s);
         QVERIFY(item(u"working"_s)->isVisible());
         shoot(u"guru-working.png"_s);
+        m_f->module->setReplyDelayMs(0);
         QVERIFY2(pump([&] { return !engine().isWorking(); }), qPrintable(engine().statusText()));
         QVERIFY2(!engine().list().isEmpty(), qPrintable(engine().statusText()));
         settle(1200);
