@@ -18,12 +18,17 @@ Item {
     Rectangle { anchors.fill: parent; color: Qt.rgba(0.11, 0.11, 0.12, 0.92) }
     Rectangle { width: parent.width; height: 1; color: Theme.alpha("white", 0.06) }
 
+    // The status and the notices, left of the buttons; they give way, the buttons never do.
+    Item {
+        id: leftArea
+        x: 24
+        y: 12
+        width: Math.max(0, buttons.x - 10 - x)
+        height: parent.height - 24
+        clip: true
     RowLayout {
+        id: leftRow
         anchors.fill: parent
-        anchors.leftMargin: 24
-        anchors.rightMargin: 24
-        anchors.topMargin: 12
-        anchors.bottomMargin: 12
         spacing: 10
 
         StatusCapsule {
@@ -32,7 +37,10 @@ Item {
             status: footer.view.footerStatus
             canDismiss: footer.view.footerMode === "message"
             onDismiss: footer.view.dismissMessage()
-            Layout.maximumWidth: Math.max(200, footer.width - buttons.width - 80)
+            // Never over the buttons: a narrow window cuts the capsule instead.
+            Layout.maximumWidth: leftArea.width
+            Layout.minimumWidth: 0
+            clip: true
         }
 
         // The info row.
@@ -130,8 +138,13 @@ Item {
         Item {
             id: appleNotice
             objectName: "appleNotice"
-            visible: footer.view.showsAppleNotice && width > 0
-            Layout.preferredWidth: appleRow.implicitWidth
+            visible: footer.view.showsAppleNotice
+            clip: true
+            opacity: width >= 140 && x + width <= leftRow.width + 0.5 ? 1 : 0
+            readonly property bool full: width >= fullWidth
+            readonly property real fullWidth: appleLong.width + 26 + (footer.view.showsTryAppleMusic ? 150 : 0)
+            Layout.preferredWidth: fullWidth
+            TextMetrics { id: appleLong; text: "New songs need Apple Music · My library plays yours"; font.pixelSize: 13; font.weight: Font.DemiBold }
             Layout.minimumWidth: 0
             Layout.fillHeight: true
             Row {
@@ -143,7 +156,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     SymbolIcon { name: "music.note"; size: 13; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
                     Text {
-                        text: appleNotice.width >= appleRow.implicitWidth ? "New songs need Apple Music · My library plays yours" : "Needs Apple Music"
+                        text: appleNotice.full ? "New songs need Apple Music · My library plays yours" : "Needs Apple Music"
                         color: Theme.orange
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
@@ -154,7 +167,7 @@ Item {
                 }
                 GlassButton {
                     visible: footer.view.showsTryAppleMusic
-                    text: appleNotice.width >= appleRow.implicitWidth ? "Try Apple Music" : "Try It"
+                    text: appleNotice.full ? "Try Apple Music" : "Try It"
                     onClicked: footer.view.tryAppleMusic()
                 }
             }
@@ -162,8 +175,11 @@ Item {
         AbstractButton {
             id: lastFmPrompt
             objectName: "lastFmPrompt"
-            visible: footer.view.showsLastFmPrompt && width > 40
-            Layout.preferredWidth: promptLong.implicitWidth + 24
+            visible: footer.view.showsLastFmPrompt
+            // Shown whole or not at all.
+            opacity: width >= 110 && x + width <= leftRow.width + 0.5 ? 1 : 0
+            readonly property real fullWidth: longText.width + 24 + 22
+            Layout.preferredWidth: fullWidth
             Layout.minimumWidth: 0
             implicitHeight: promptLong.implicitHeight + 14
             hoverEnabled: true
@@ -180,7 +196,7 @@ Item {
                     spacing: 5
                     SymbolIcon { name: "sparkles"; size: 13; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
                     Text {
-                        text: lastFmPrompt.width >= 290 ? "Add Last.fm for more new songs" : "Add Last.fm"
+                        text: lastFmPrompt.width >= lastFmPrompt.fullWidth ? "Add Last.fm for more new songs" : "Add Last.fm"
                         color: Theme.orange
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
@@ -189,14 +205,19 @@ Item {
                 }
             }
             onClicked: footer.view.showLastFMKey()
+            TextMetrics { id: longText; text: "Add Last.fm for more new songs"; font.pixelSize: 13; font.weight: Font.DemiBold }
         }
 
-        Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 0 }
+    }
+    }
 
         Row {
             id: buttons
             spacing: 10
-            Layout.alignment: Qt.AlignVCenter
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
             GlassButton { objectName: "close"; text: "Close"; help: "Close Guru Discover (Esc)"; onClicked: footer.closeClicked() }
             GlassButton {
                 objectName: "clear"
@@ -237,5 +258,4 @@ Item {
                 onClicked: footer.view.request("playAndClose")
             }
         }
-    }
 }
