@@ -139,6 +139,7 @@ Item {
             id: appleNotice
             objectName: "appleNotice"
             visible: footer.view.showsAppleNotice
+                     && (footer.view.footerMode !== "info" || leftArea.width >= fullCounts.implicitWidth + 320 + fullWidth)
             clip: true
             opacity: width >= 140 && x + width <= leftRow.width + 0.5 ? 1 : 0
             readonly property bool full: width >= fullWidth
@@ -175,8 +176,9 @@ Item {
         AbstractButton {
             id: lastFmPrompt
             objectName: "lastFmPrompt"
+            // Only beside a status that keeps room for the seed line; shown whole or not at all.
             visible: footer.view.showsLastFmPrompt
-            // Shown whole or not at all.
+                     && (footer.view.footerMode !== "info" || leftArea.width >= fullCounts.implicitWidth + 320 + fullWidth)
             opacity: width >= 110 && x + width <= leftRow.width + 0.5 ? 1 : 0
             readonly property real fullWidth: longText.width + 24 + 22
             Layout.preferredWidth: fullWidth
