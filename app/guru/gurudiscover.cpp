@@ -4,6 +4,7 @@
 #include "discoverranking.h"
 #include "guruhost.h"
 #include "gurulibraryadds.h"
+#include "serviceendpoints.h"
 
 #include <QSettings>
 
@@ -399,9 +400,25 @@ std::optional<QUrl> GuruDiscover::safeRemoteURL(const std::optional<QString> &te
     if (!text || text->size() > longest)
         return std::nullopt;
     const QUrl url(*text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"https"_s || url.host().isEmpty())
+    if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
-    return url;
+    if (url.scheme() == u"https"_s)
+        return url;
+    // The web stand-in serves its covers and clips over http on the loopback interface.
+    const ServiceEndpoints endpoints = ServiceEndpoints::fromEnvironment();
+    const QUrl base = endpoints.catalog();
+    if (endpoints.isStandIn() && url.scheme() == u"http"_s && ServiceEndpoints::isLoopback(url)
+        && url.host() == base.host() && url.port() == base.port())
+        return url;
+    return std::nullopt;
+}
+
+void GuruDiscover::keepPoolSeeds()
+{
+    if (m_poolSeeds.isEmpty())
+        return;
+    assign(m_seeds, m_poolSeeds, &GuruDiscover::seedsChanged);
+    setSeedArtworkURL(std::nullopt);
 }
 
 std::optional<Track> GuruDiscover::growSeed(const std::optional<Track> &selected, const std::optional<Track> &playing,

@@ -191,6 +191,8 @@ public:
     // ---- Seeds, reset, fitting (the engine state).
     void setSeeds(const QList<Track> &songs);
     void discoverFrom(const DiscoverCandidate &candidate);
+    // Keep This List: the seeds the pool was gathered for become the seeds again.
+    void keepPoolSeeds();
     void reset();
     // Adds the entries whose persistent ID is not known yet; known ones stay.
     void mergeCatalogIDs(const QMap<QString, QString> &catalogIDs);
@@ -280,7 +282,8 @@ public:
 
     // A catalogue ID is digits only; anything else is never sent or linked.
     [[nodiscard]] static bool isCatalogID(const QString &id);
-    // An address the engine hands on for artwork or previews: https and not overlong.
+    // An address the engine hands on for artwork or previews: https and not overlong, or
+    // plain http of the loopback web stand-in the app runs against.
     [[nodiscard]] static std::optional<QUrl> safeRemoteURL(const std::optional<QString> &text);
 
 signals:

@@ -98,6 +98,31 @@ constexpr std::array table{
     Entry{"list.bullet.rectangle", 0xe0ee},                       // list_alt
     Entry{"lock", 0xe897},                                        // lock
     Entry{"arrow.up.to.line", 0xe25a},                            // vertical_align_top
+    Entry{"sparkle.magnifyingglass", 0xe2db},                 // travel_explore
+    Entry{"pin", 0xf10d},                                     // push_pin
+    Entry{"pin.fill", 0xf10d},                                // push_pin
+    Entry{"ellipsis", 0xe5d3},                                // more_horiz
+    Entry{"ellipsis.circle", 0xe5d3},                         // more_horiz
+    Entry{"text.badge.plus", 0xe03b},                         // playlist_add
+    Entry{"bolt.fill", 0xea0b},                               // bolt
+    Entry{"list.bullet", 0xe241},                             // format_list_bulleted
+    Entry{"square.grid.2x2", 0xe9b0},                         // grid_view
+    Entry{"number", 0xe9ef},                                  // tag
+    Entry{"rectangle.expand.vertical", 0xea16},               // height
+    Entry{"arrow.triangle.2.circlepath", 0xe863},             // autorenew
+    Entry{"waveform", 0xe1b8},                                // graphic_eq
+    Entry{"info.circle", 0xe88f},                             // info_outline
+    Entry{"info.circle.fill", 0xe88e},                        // info
+    Entry{"apple.logo", 0xea80},                              // apple
+    Entry{"person.fill", 0xe7fd},                             // person
+    Entry{"music.note.list", 0xe03d},                         // queue_music
+    Entry{"checkmark.shield", 0xe8e8},                        // verified_user
+    Entry{"arrow.down", 0xe5db},                              // arrow_downward
+    Entry{"plus.square.on.square", 0xe02e},                   // library_add
+    Entry{"arrow.up.forward.app", 0xe89e},                    // open_in_new
+    Entry{"arrow.up.right.square", 0xe89e},                   // open_in_new
+    Entry{"plus.circle", 0xe148},                             // add_circle_outline
+    Entry{"checkmark.circle", 0xe92d},                        // check_circle_outline
 };
 
 } // namespace

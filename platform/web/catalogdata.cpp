@@ -1,5 +1,7 @@
 #include "catalogdata.h"
 
+#include "previewclip.h"
+
 #include <QJsonArray>
 
 #include <algorithm>
@@ -198,6 +200,13 @@ void CatalogData::addToLibrary(const Song &song)
 
 QJsonObject CatalogData::resource(const Song &song, const QString &storefront) const
 {
+    const QString artwork = m_mediaHost.isEmpty()
+                                ? QStringLiteral("https://is1-ssl.mzstatic.com/image/thumb/%1/{w}x{h}bb.jpg").arg(song.id)
+                                : QStringLiteral("http://%1/artwork/%2/{w}x{h}bb.jpg").arg(m_mediaHost, song.id);
+    const QString preview = m_mediaHost.isEmpty()
+                                ? QStringLiteral("https://audio-ssl.itunes.apple.com/preview/%1.m4a").arg(song.id)
+                                : QStringLiteral("http://%1/catalog/preview/%2.%3")
+                                      .arg(m_mediaHost, song.id, PreviewClip::clip().extension);
     const QJsonObject attributes{
         {QStringLiteral("name"), song.name},
         {QStringLiteral("artistName"), song.artist},
@@ -208,8 +217,8 @@ QJsonObject CatalogData::resource(const Song &song, const QString &storefront) c
         {QStringLiteral("genreNames"), QJsonArray{song.genre.isEmpty() ? QStringLiteral("Pop") : song.genre, QStringLiteral("Music")}},
         {QStringLiteral("url"), QStringLiteral("https://music.apple.com/%1/song/%2").arg(storefront, song.id)},
         {QStringLiteral("artwork"), QJsonObject{{QStringLiteral("width"), 1400}, {QStringLiteral("height"), 1400},
-                                               {QStringLiteral("url"), QStringLiteral("https://is1-ssl.mzstatic.com/image/thumb/%1/{w}x{h}bb.jpg").arg(song.id)}}},
-        {QStringLiteral("previews"), QJsonArray{QJsonObject{{QStringLiteral("url"), QStringLiteral("https://audio-ssl.itunes.apple.com/preview/%1.m4a").arg(song.id)}}}},
+                                               {QStringLiteral("url"), artwork}}},
+        {QStringLiteral("previews"), QJsonArray{QJsonObject{{QStringLiteral("url"), preview}}}},
     };
     return {{QStringLiteral("id"), song.id},
             {QStringLiteral("type"), QStringLiteral("songs")},

@@ -71,6 +71,9 @@ public:
     [[nodiscard]] static QStringList words(const QString &text);
     // The song as the web API's song resource.
     [[nodiscard]] QJsonObject resource(const Song &song, const QString &storefront) const;
+    // The stand-in's own address ("127.0.0.1:port"): covers and preview clips are then
+    // named there instead of at the real catalogue's hosts.
+    void setMediaHost(const QString &host) { m_mediaHost = host; }
 
 private:
     Song &addSong(Song song);
@@ -86,4 +89,5 @@ private:
     QList<LibraryEntry> m_library;
     QHash<QString, std::vector<qsizetype>> m_wordIndex; // word -> songs holding it
     QHash<QString, bool> m_usedIDs;
+    QString m_mediaHost;
 };

@@ -1,6 +1,7 @@
 #include "catalogmodule.h"
 
 #include "clock.h"
+#include "previewclip.h"
 #include "standinbus.h"
 
 #include <QDBusConnection>
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -70,6 +72,12 @@ bool CatalogModule::failing(const QString &kind)
 
 WebAnswer CatalogModule::answer(const WebRequest &request)
 {
+    const QStringList path = request.path.split(u'/', Qt::SkipEmptyParts);
+    // The preview clips are public files, as the catalogue's are: no token.
+    if (path.size() == 2 && path.at(0) == u"preview")
+        return answerPreview(path.at(1));
+    // Covers and clips are named at the address the request came to.
+    m_data->setMediaHost(QString::fromLatin1(request.header("Host")));
     const QString developer = bearer(request);
     if (developer.isEmpty() || (!m_developerToken.isEmpty() && developer != m_developerToken))
         return error(401, QStringLiteral("Unauthorized"));
@@ -85,6 +93,16 @@ WebAnswer CatalogModule::answer(const WebRequest &request)
         return answerLibrary(parts.mid(2), request);
     }
     return error(404, QStringLiteral("Resource Not Found"));
+}
+
+WebAnswer CatalogModule::answerPreview(const QString &file)
+{
+    static const QRegularExpression name(QStringLiteral("^(\\d+)\\.(m4a|wav)$"));
+    const QRegularExpressionMatch match = name.match(file);
+    if (!match.hasMatch() || !m_data->song(match.captured(1)))
+        return WebAnswer::notJson(404);
+    const PreviewClip::Clip clip = PreviewClip::clip();
+    return WebAnswer::bytes(clip.data, clip.contentType);
 }
 
 QJsonObject CatalogModule::artistResource(const CatalogData::Artist &artist, const QString &storefront) const

@@ -58,6 +58,8 @@ public:
 
 protected:
     WebAnswer answer(const WebRequest &request) override;
+    // A song's preview clip ("<song id>.m4a").
+    [[nodiscard]] WebAnswer answerPreview(const QString &file);
 
 private:
     [[nodiscard]] WebAnswer answerCatalog(const QString &storefront, const QStringList &parts, const WebRequest &request);

@@ -213,6 +213,12 @@ Item {
             onOpenWindow: (id) => column.openWindow(id)
         }
 
+        GrowLibraryCard {
+            width: parent.width
+            appModel: column.appModel
+            onOpenWindow: (id) => column.openWindow(id)
+        }
+
         Rectangle {
             width: parent.width
             height: 1

@@ -3,6 +3,7 @@
 #include "appmodel.h"
 #include "discoverkeys.h"
 #include "featureusage.h"
+#include "gurudiscover.h"
 #include "nowplayingview.h"
 
 #include <QSettings>
@@ -200,6 +201,15 @@ QString run(AppModel &model, const QString &action, const QString &songID)
     } else if (action == QLatin1String("addToLibrary") || action == QLatin1String("addToLibraryAnyway")) {
         model.addToLibrary(action == QLatin1String("addToLibraryAnyway"));
     } else if (action == QLatin1String("guruDiscover")) {
+        // The song becomes the only seed, unless it already leads; the window opens either way.
+        std::optional<Track> song;
+        if (id && model.tracks().contains(*id))
+            song = model.tracks().value(*id);
+        else if (model.nowPlaying() && (!id || model.nowPlaying()->id == *id))
+            song = model.nowPlaying();
+        GuruDiscover *discover = model.discover();
+        if (song && (discover->seeds().isEmpty() || discover->seeds().first().trackID != song->id))
+            discover->setSeeds({*song});
         return QStringLiteral("guruDiscover");
     } else if (action == QLatin1String("lookUpVibes") || action == QLatin1String("lookUpVibesAlbum")) {
         // No Claude key can be stored yet: the look-up asks for one, as it does without a key.

@@ -128,6 +128,16 @@ Popup {
                         help: resultRow.model.albumHelp
                         onClicked: search.playAlbumNext(resultRow.model.songID)
                     }
+                    IconButton {
+                        objectName: "guruDiscover:" + resultRow.model.songID
+                        symbol: "sparkles"
+                        help: "Guru Discover: songs like this in Apple Music"
+                        onClicked: {
+                            search.guruDiscover(resultRow.model.songID)
+                            popover.close()
+                            Scenes.open("guruDiscover")
+                        }
+                    }
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include "librarysearchmodel.h"
 
 #include "appmodel.h"
+#include "gurudiscover.h"
 #include "queueengine.h"
 #include "stars.h"
 
@@ -81,6 +82,12 @@ void LibrarySearchModel::playNext(const QString &songID)
 {
     if (m_model && canPlayNext())
         m_model->engine()->playNext(songID);
+}
+
+void LibrarySearchModel::guruDiscover(const QString &songID)
+{
+    if (m_model && m_model->tracks().contains(songID))
+        m_model->discover()->setSeeds({m_model->tracks().value(songID)});
 }
 
 void LibrarySearchModel::playAlbumNext(const QString &songID)

@@ -42,6 +42,8 @@ public:
 
     Q_INVOKABLE void playNext(const QString &songID);
     Q_INVOKABLE void playAlbumNext(const QString &songID);
+    // Makes the song Guru Discover's only seed (the caller opens the window); no search.
+    Q_INVOKABLE void guruDiscover(const QString &songID);
     Q_INVOKABLE void openInMusic(const QString &songID);
 
 signals:

@@ -20,6 +20,7 @@ const std::array sceneTable{
     Scenes::Scene{QStringLiteral("vibePilot"), QStringLiteral("Test Vibe Lookup"), QStringLiteral("vibes/VibePilotWindow.qml"), {1100, 800}, true, true},
     Scenes::Scene{QStringLiteral("mini"), QStringLiteral("Tavorin Mini Player"), QStringLiteral("mini/MiniPlayerWindow.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("settings"), QStringLiteral("Settings"), QStringLiteral("settings/SettingsWindow.qml"), {900, 758}, true, true},
+    Scenes::Scene{QStringLiteral("guruDiscover"), QStringLiteral("Guru Discover"), QStringLiteral("guru/GuruDiscoverWindow.qml"), {}, true, true},
 };
 
 // The sheets the main window shows when the model raises them; a sheet joins with its name.

@@ -1,0 +1,305 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavorin.Ui
+
+// The band between the top bar and the results: the seed's artwork and titles with
+// Discover (or Search Further) and New Picks, and the options around them. Wide, the
+// options stand in a column beside the seed; narrower, they move into a box below it,
+// in one row or, narrower still, two.
+Item {
+    id: panel
+    required property GuruDiscoverView view
+
+    readonly property real side: Math.max(titles.implicitHeight, 128)
+    readonly property bool wide: width >= side + 22 + 300 + 18 + optionsColumn.implicitWidth
+    readonly property bool oneRow: width - 20 >= oneRowContent.implicitWidth
+
+    implicitHeight: wide ? side : side + 16 + box.height
+
+    // ---- The seed: artwork tile, titles and the two buttons.
+    Item {
+        id: tile
+        objectName: "seedTile"
+        width: panel.side
+        height: panel.side
+        Rectangle {
+            id: tileShadow
+            anchors.fill: parent
+            anchors.topMargin: 10
+            anchors.bottomMargin: -10
+            radius: 16
+            color: Theme.alpha("black", 0.35)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            clip: true
+            color: Theme.panelRaised
+            Image {
+                id: seedImage
+                anchors.fill: parent
+                source: panel.view.seedImage
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+            }
+            ArtworkPlaceholder {
+                anchors.fill: parent
+                visible: seedImage.status !== Image.Ready
+                text: panel.view.seedTitle
+                cornerRadius: 16
+            }
+        }
+    }
+
+    Column {
+        id: titles
+        objectName: "seedTitles"
+        x: tile.width + 22
+        anchors.bottom: tile.bottom
+        width: panel.wide ? panel.width - x - 18 - optionsColumn.width : panel.width - x
+        spacing: 6
+
+        Text {
+            objectName: "headline"
+            width: parent.width
+            text: panel.view.hasSeeds
+                  ? "<span style='font-size:26px; font-weight:400; color:" + Theme.textSecondary + "'>More like </span>"
+                    + "<span style='font-size:34px; font-weight:900'>" + htmlEscaped(panel.view.seedTitle) + "</span>"
+                  : "<span style='font-size:34px; font-weight:900'>Pick a song to start</span>"
+            textFormat: Text.RichText
+            color: Theme.text
+            font.letterSpacing: -0.6
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 20
+            font.pixelSize: 34
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            function htmlEscaped(s) { return s.replace(/&/g, "&amp;").replace(/</g, "&lt;") }
+        }
+        Text {
+            objectName: "seedLine"
+            width: parent.width
+            text: panel.view.seedLine
+            color: Theme.textSecondary
+            font.pixelSize: 16
+            font.weight: Font.Medium
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Text {
+            visible: panel.view.hasSeeds
+            width: parent.width
+            text: panel.view.familiarityText
+            color: Theme.textTertiary
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            elide: Text.ElideRight
+        }
+        Item { width: 1; height: 4 }
+        Row {
+            spacing: 10
+            GuruCapsuleButton {
+                objectName: "discoverButton"
+                text: panel.view.discoverTitle
+                symbol: "sparkle.magnifyingglass"
+                help: panel.view.discoverHelp
+                fixedHeight: 36
+                enabled: panel.view.canDiscover
+                onClicked: panel.view.discover()
+            }
+            AbstractButton {
+                id: newPicks
+                objectName: "newPicks"
+                height: 36
+                implicitWidth: picksRow.implicitWidth + 32
+                enabled: panel.view.canNewPicks
+                opacity: enabled ? 1 : 0.45
+                hoverEnabled: true
+                HoverHelp { text: panel.view.newPicksHelp; hovered: newPicks.hovered }
+                background: Rectangle {
+                    radius: height / 2
+                    color: Theme.alpha("white", newPicks.hovered ? 0.14 : 0.10)
+                    border.width: 1.5
+                    border.color: Theme.alpha(Theme.purple, 0.6)
+                }
+                contentItem: Item {
+                    Row {
+                        id: picksRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        SymbolIcon { name: "arrow.triangle.2.circlepath"; size: 13; anchors.verticalCenter: parent.verticalCenter }
+                        Text { text: "New Picks"; color: Theme.text; font.pixelSize: 13; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                }
+                onClicked: panel.view.newPicks()
+            }
+        }
+    }
+
+    // ---- The options.
+    component FamiliarityPills: PillSegments {
+        required property GuruDiscoverView view
+        objectName: "familiarityPills"
+        items: [{ value: "library", label: "My library" }, { value: "known", label: "Familiar" },
+                { value: "mix", label: "Mix" }, { value: "new", label: "All new" }]
+        selection: view.familiarity
+        fillGradient: GuruGradient {}
+        selectedText: "white"
+        onSelected: (value) => view.familiarity = value
+    }
+    component PopularityPills: PillSegments {
+        required property GuruDiscoverView view
+        objectName: "popularityPills"
+        items: [{ value: "hits", label: "Hits" }, { value: "balanced", label: "Balanced" }, { value: "deep", label: "Deep cuts" }]
+        selection: view.popularity
+        fillGradient: GuruGradient {}
+        selectedText: "white"
+        onSelected: (value) => view.popularity = value
+    }
+    component LayoutPills: PillSegments {
+        required property GuruDiscoverView view
+        objectName: "layoutPills"
+        icons: true
+        items: [{ value: "list", label: "list.bullet" }, { value: "grid", label: "square.grid.2x2" }]
+        selection: view.layout === "grid" ? "grid" : "list"
+        fillGradient: GuruGradient {}
+        selectedText: "white"
+        onSelected: (value) => view.layout = value
+    }
+    component AutoButton: AbstractButton {
+        required property GuruDiscoverView view
+        id: auto
+        objectName: "autoDiscover"
+        width: 26
+        height: 26
+        hoverEnabled: true
+        HoverHelp { text: view.autoHelp; hovered: auto.hovered }
+        background: Rectangle {
+            radius: 13
+            color: view.autoDiscover ? "transparent" : Theme.alpha("white", 0.06)
+            gradient: view.autoDiscover ? autoFill : null
+            GuruGradient { id: autoFill }
+        }
+        contentItem: SymbolIcon {
+            name: "bolt.fill"
+            size: 11
+            font.bold: true
+            color: view.autoDiscover ? "white" : Theme.textTertiary
+        }
+        onClicked: view.toggleAutoDiscover()
+    }
+    component MenuRow: Row {
+        required property GuruDiscoverView view
+        spacing: 10
+        HoverHelp {
+            visible: false
+            target: starsPill
+            text: "Your own songs in the list: minimum stars (1–2★ are always left out)"
+            hovered: starsPill.hovered
+        }
+        HoverHelp {
+            visible: false
+            target: lengthPill
+            text: "How many songs: Fill window shows as many as fit, and follows the window as you resize it"
+            hovered: lengthPill.hovered
+        }
+        PillMenu {
+            id: starsPill
+            objectName: "starsPill"
+            visible: view.showsStars
+            symbol: "star"
+            title: view.starsLabel
+            ThemedMenuItem { text: "Any rating"; onTriggered: view.setMinStars(0) }
+            ThemedMenuItem { text: "3★ and up"; onTriggered: view.setMinStars(3) }
+            ThemedMenuItem { text: "4★ and up"; onTriggered: view.setMinStars(4) }
+            ThemedMenuItem { text: "5★ only"; onTriggered: view.setMinStars(5) }
+        }
+        PillMenu {
+            objectName: "eraPill"
+            symbol: "calendar"
+            title: view.eraLabel
+            ThemedMenuItem { text: "Any era"; onTriggered: view.setEraYears(0) }
+            ThemedMenuItem { text: "± 5 years around the seed"; onTriggered: view.setEraYears(5) }
+            ThemedMenuItem { text: "± 10 years around the seed"; onTriggered: view.setEraYears(10) }
+        }
+        PillMenu {
+            id: lengthPill
+            objectName: "lengthPill"
+            symbol: view.fillWindow ? "rectangle.expand.vertical" : "number"
+            title: view.lengthLabel
+            ThemedMenuItem { text: view.fillChoice; onTriggered: view.chooseFill() }
+            ThemedMenuSeparator {}
+            ThemedMenuItem { text: "10 songs"; onTriggered: view.chooseLength(10) }
+            ThemedMenuItem { text: "25 songs"; onTriggered: view.chooseLength(25) }
+            ThemedMenuItem { text: "50 songs"; onTriggered: view.chooseLength(50) }
+            ThemedMenuItem { text: "75 songs"; onTriggered: view.chooseLength(75) }
+            ThemedMenuItem { text: "100 songs"; onTriggered: view.chooseLength(100) }
+        }
+    }
+
+    // Wide: a column beside the seed, as high as the tile.
+    Column {
+        id: optionsColumn
+        visible: panel.wide
+        anchors.right: parent.right
+        width: implicitWidth
+        height: panel.side
+        RowLayout {
+            width: parent.width
+            PopularityPills { view: panel.view;}
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+            AutoButton { view: panel.view;}
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+            LayoutPills { view: panel.view;}
+        }
+        Item { width: 1; height: Math.max(10, (panel.side - 36 * 3) / 2) }
+        FamiliarityPills { view: panel.view; width: parent.width; stretch: true }
+        Item { width: 1; height: Math.max(10, (panel.side - 36 * 3) / 2) }
+        MenuRow { view: panel.view;}
+    }
+
+    // Narrower: the options in a frosted box below the seed.
+    Rectangle {
+        id: box
+        visible: !panel.wide
+        y: panel.side + 16
+        width: panel.width
+        height: (panel.oneRow ? oneRowContent.implicitHeight : twoRows.implicitHeight) + 20
+        radius: 18
+        color: Theme.alpha("white", 0.04)
+        border.width: 1
+        border.color: Theme.alpha("white", 0.07)
+        RowLayout {
+            id: oneRowContent
+            visible: panel.oneRow
+            x: 10
+            y: 10
+            width: parent.width - 20
+            spacing: 10
+            FamiliarityPills { view: panel.view;}
+            PopularityPills { view: panel.view;}
+            MenuRow { view: panel.view;}
+            Item { Layout.fillWidth: true }
+            AutoButton { view: panel.view;}
+            LayoutPills { view: panel.view;}
+        }
+        Column {
+            id: twoRows
+            visible: !panel.oneRow
+            x: 10
+            y: 10
+            width: parent.width - 20
+            spacing: 10
+            Row { spacing: 10; FamiliarityPills { view: panel.view;} PopularityPills { view: panel.view;} }
+            RowLayout {
+                width: parent.width
+                spacing: 10
+                MenuRow { view: panel.view;}
+                Item { Layout.fillWidth: true }
+                AutoButton { view: panel.view;}
+                LayoutPills { view: panel.view;}
+            }
+        }
+    }
+}

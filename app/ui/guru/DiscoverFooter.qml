@@ -1,0 +1,263 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavorin.Ui
+
+// The bar along the bottom: what the window or the engine is doing, or the counts and
+// the seed the list was found for; the Apple Music and Last.fm notices; and Close, Clear,
+// Save as Playlist…, Play and Play & Close. Items give up width from the seed line first;
+// the buttons never shrink.
+Item {
+    id: footer
+    required property GuruDiscoverView view
+    signal closeClicked()
+
+    implicitHeight: 62
+    height: implicitHeight
+
+    Rectangle { anchors.fill: parent; color: Qt.rgba(0.11, 0.11, 0.12, 0.92) }
+    Rectangle { width: parent.width; height: 1; color: Theme.alpha("white", 0.06) }
+
+    // The status and the notices, left of the buttons; they give way, the buttons never do.
+    Item {
+        id: leftArea
+        x: 24
+        y: 12
+        width: Math.max(0, buttons.x - 10 - x)
+        height: parent.height - 24
+        clip: true
+    RowLayout {
+        id: leftRow
+        anchors.fill: parent
+        spacing: 10
+
+        StatusCapsule {
+            objectName: "footerCapsule"
+            visible: ["busy", "message", "working"].includes(footer.view.footerMode)
+            status: footer.view.footerStatus
+            canDismiss: footer.view.footerMode === "message"
+            onDismiss: footer.view.dismissMessage()
+            // Never over the buttons: a narrow window cuts the capsule instead.
+            Layout.maximumWidth: leftArea.width
+            Layout.minimumWidth: 0
+            clip: true
+        }
+
+        // The info row.
+        AbstractButton {
+            id: whyToggle
+            objectName: "whyToggle"
+            visible: footer.view.footerMode === "info"
+            implicitWidth: 32
+            implicitHeight: 32
+            hoverEnabled: true
+            HoverHelp {
+                text: footer.view.showingBreakdown ? "Hide why these songs"
+                                                   : "Why these songs: what was found, left out and why, and which control brings them back"
+                hovered: whyToggle.hovered
+            }
+            background: Rectangle {
+                radius: 16
+                color: footer.view.showingBreakdown ? Theme.alpha(Theme.purple, 0.18) : Theme.alpha("white", 0.06)
+            }
+            contentItem: SymbolIcon {
+                name: footer.view.showingBreakdown ? "info.circle.fill" : "info.circle"
+                size: 18
+                color: footer.view.showingBreakdown ? Theme.purple : Theme.textSecondary
+            }
+            onClicked: footer.view.showingBreakdown = !footer.view.showingBreakdown
+        }
+        Item {
+            id: counts
+            objectName: "counts"
+            visible: footer.view.footerMode === "info"
+            Layout.preferredWidth: fullCounts.implicitWidth
+            Layout.minimumWidth: 0
+            Layout.fillHeight: true
+            readonly property bool full: width >= fullCounts.implicitWidth
+            readonly property bool short_: !full && width >= shortCounts.implicitWidth
+            Row {
+                id: fullCounts
+                visible: counts.full
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                StatChip { text: footer.view.found + " found"; color: Theme.purple; large: true }
+                StatChip { text: footer.view.fit + " fit"; color: Theme.textSecondary; large: true }
+                StatChip { text: footer.view.shown + " shown"; color: Theme.textSecondary; large: true }
+            }
+            Row {
+                id: shortCounts
+                visible: counts.short_
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                StatChip { text: footer.view.found + " found"; color: Theme.purple; large: true }
+                StatChip { text: footer.view.shown + " shown"; color: Theme.textSecondary; large: true }
+            }
+            TapHandler { onTapped: footer.view.showingBreakdown = !footer.view.showingBreakdown }
+        }
+        Text {
+            objectName: "basedOn"
+            visible: footer.view.footerMode === "info"
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            textFormat: Text.StyledText
+            text: "<font color='" + Theme.textTertiary + "'>Based on </font>" + footer.view.poolSeedsDescription
+            color: footer.view.basedOnStale ? Theme.orange : Theme.textSecondary
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+            HoverHandler { id: basedHover }
+            HoverHelp { text: footer.view.basedOnHelp; hovered: basedHover.hovered }
+        }
+        LastFMLink {
+            visible: footer.view.footerMode === "info" && footer.view.showsLastFmLink
+            text: "Last.fm"
+            size: 12
+        }
+        Text {
+            objectName: "endNotice"
+            visible: footer.view.footerMode === "info" && footer.view.endNotice !== ""
+            text: footer.view.endNotice
+            color: Theme.textSecondary
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+        }
+        AbstractButton {
+            id: startOver
+            objectName: "startOver"
+            visible: footer.view.footerMode === "info" && footer.view.showsStartOver
+            hoverEnabled: true
+            HoverHelp { text: "Search again from the top: songs you removed or have seen can come back"; hovered: startOver.hovered }
+            contentItem: Text { text: "Start Over"; color: Theme.blue; font.pixelSize: 12; font.weight: Font.DemiBold }
+            background: null
+            onClicked: footer.view.startOver()
+        }
+
+        // The notices.
+        Item {
+            id: appleNotice
+            objectName: "appleNotice"
+            visible: footer.view.showsAppleNotice
+                     && (footer.view.footerMode !== "info" || leftArea.width >= fullCounts.implicitWidth + 320 + fullWidth)
+            clip: true
+            opacity: width >= 140 && x + width <= leftRow.width + 0.5 ? 1 : 0
+            readonly property bool full: width >= fullWidth
+            readonly property real fullWidth: appleLong.width + 26 + (footer.view.showsTryAppleMusic ? 150 : 0)
+            Layout.preferredWidth: fullWidth
+            TextMetrics { id: appleLong; text: "New songs need Apple Music · My library plays yours"; font.pixelSize: 13; font.weight: Font.DemiBold }
+            Layout.minimumWidth: 0
+            Layout.fillHeight: true
+            Row {
+                id: appleRow
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                Row {
+                    spacing: 5
+                    anchors.verticalCenter: parent.verticalCenter
+                    SymbolIcon { name: "music.note"; size: 13; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        text: appleNotice.full ? "New songs need Apple Music · My library plays yours" : "Needs Apple Music"
+                        color: Theme.orange
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    HoverHandler { id: appleHover }
+                    HoverHelp { text: "Playing or saving songs you don't own needs Apple Music. Preview them here, or choose My library to play your own songs."; hovered: appleHover.hovered }
+                }
+                GlassButton {
+                    visible: footer.view.showsTryAppleMusic
+                    text: appleNotice.full ? "Try Apple Music" : "Try It"
+                    onClicked: footer.view.tryAppleMusic()
+                }
+            }
+        }
+        AbstractButton {
+            id: lastFmPrompt
+            objectName: "lastFmPrompt"
+            // Only beside a status that keeps room for the seed line; shown whole or not at all.
+            visible: footer.view.showsLastFmPrompt
+                     && (footer.view.footerMode !== "info" || leftArea.width >= fullCounts.implicitWidth + 320 + fullWidth)
+            opacity: width >= 110 && x + width <= leftRow.width + 0.5 ? 1 : 0
+            readonly property real fullWidth: longText.width + 24 + 22
+            Layout.preferredWidth: fullWidth
+            Layout.minimumWidth: 0
+            implicitHeight: promptLong.implicitHeight + 14
+            hoverEnabled: true
+            clip: true
+            HoverHelp {
+                text: "Guru now uses Apple Music only, which leans to songs you already own. A free Last.fm key adds Last.fm's similar songs: more new artists and better picks."
+                hovered: lastFmPrompt.hovered
+            }
+            background: Rectangle { radius: height / 2; color: Theme.alpha(Theme.orange, 0.14) }
+            contentItem: Item {
+                Row {
+                    id: promptLong
+                    anchors.centerIn: parent
+                    spacing: 5
+                    SymbolIcon { name: "sparkles"; size: 13; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        text: lastFmPrompt.width >= lastFmPrompt.fullWidth ? "Add Last.fm for more new songs" : "Add Last.fm"
+                        color: Theme.orange
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+            onClicked: footer.view.showLastFMKey()
+            TextMetrics { id: longText; text: "Add Last.fm for more new songs"; font.pixelSize: 13; font.weight: Font.DemiBold }
+        }
+
+        Item { Layout.fillWidth: true; Layout.minimumWidth: 0 }
+    }
+    }
+
+        Row {
+            id: buttons
+            spacing: 10
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+            GlassButton { objectName: "close"; text: "Close"; help: "Close Guru Discover (Esc)"; onClicked: footer.closeClicked() }
+            GlassButton {
+                objectName: "clear"
+                text: "Clear"
+                help: "Empty the list; the seed and options stay"
+                enabled: footer.view.canClear
+                onClicked: footer.view.clear()
+            }
+            GlassButton {
+                objectName: "saveAsPlaylist"
+                text: "Save as Playlist\u2026"
+                symbol: "text.badge.plus"
+                help: footer.view.saveHelp
+                enabled: footer.view.canPlay
+                onClicked: footer.view.openSaveSheet()
+            }
+            GlassButton {
+                objectName: "play"
+                text: footer.view.playTitle
+                symbol: "play.fill"
+                help: footer.view.playHelp
+                enabled: footer.view.canPlay
+                onClicked: footer.view.request("play")
+            }
+            GuruCapsuleButton {
+                objectName: "playAndClose"
+                text: footer.view.playCloseTitle
+                symbol: "play.fill"
+                fontSize: 14
+                padH: 18
+                padV: 9
+                glowOpacity: 0.4
+                help: footer.view.playCloseHelp
+                enabled: footer.view.canPlay
+                // Dimmed only for an empty list or a missing subscription; a save in progress
+                // disables it without dimming.
+                opacity: footer.view.playCloseEnabled ? 1 : 0.5
+                onClicked: footer.view.request("playAndClose")
+            }
+        }
+}

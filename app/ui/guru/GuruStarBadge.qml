@@ -1,0 +1,130 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Tavorin.Ui
+
+// The round Guru emblem in one of three looks ("orb", "jewel", "aurora"; any other name
+// is the aurora), with the white sparkles on top. The aurora turns once every 12 seconds,
+// redrawn at most 30 times a second; the jewel's glint sweeps across every 2.5 seconds.
+Item {
+    id: badge
+    property string style: "aurora"
+    property real size: 32
+    readonly property string look: style === "orb" || style === "jewel" ? style : "aurora"
+    readonly property bool effects: GraphicsInfo.api !== GraphicsInfo.Software
+    property bool glint: false
+
+    implicitWidth: size
+    implicitHeight: size
+
+    readonly property color indigo: Qt.rgba(94 / 255, 92 / 255, 230 / 255, 1)
+    readonly property color violet: Qt.rgba(191 / 255, 90 / 255, 242 / 255, 1)
+    readonly property color pink: Qt.rgba(255 / 255, 55 / 255, 95 / 255, 1)
+    readonly property color cyan: Qt.rgba(100 / 255, 210 / 255, 255 / 255, 1)
+
+    // The disc of the chosen look.
+    Item {
+        id: disc
+        anchors.fill: parent
+        layer.enabled: badge.effects
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: disc.width; height: disc.height; radius: width / 2 }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            visible: !badge.effects || badge.look !== "aurora"
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: badge.indigo }
+                GradientStop { position: 0.5; color: badge.violet }
+                GradientStop { position: 1; color: badge.pink }
+            }
+            opacity: badge.look === "orb" ? 0.8 : 1
+        }
+        ConicalGradient {
+            id: aurora
+            anchors.fill: parent
+            visible: badge.effects && badge.look === "aurora"
+            angle: 0
+            gradient: Gradient {
+                GradientStop { position: 0; color: badge.indigo }
+                GradientStop { position: 0.25; color: badge.violet }
+                GradientStop { position: 0.5; color: badge.pink }
+                GradientStop { position: 0.75; color: badge.cyan }
+                GradientStop { position: 1; color: badge.indigo }
+            }
+        }
+        Timer {
+            interval: 34 // at most 30 redraws a second
+            repeat: true
+            running: aurora.visible && badge.visible
+            onTriggered: aurora.angle = ((Date.now() / 1000) % 12) * 30
+        }
+        // The jewel's light from the top-leading side and its sweeping glint.
+        RadialGradient {
+            anchors.fill: parent
+            visible: badge.effects && badge.look === "jewel"
+            horizontalOffset: -0.2 * badge.size
+            verticalOffset: -0.25 * badge.size
+            horizontalRadius: 0.55 * badge.size
+            verticalRadius: 0.55 * badge.size
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.45) }
+                GradientStop { position: 1; color: "transparent" }
+            }
+        }
+        Rectangle {
+            visible: badge.look === "jewel"
+            width: 0.35 * badge.size
+            height: 1.6 * badge.size
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: badge.glint ? badge.size : -badge.size
+            rotation: 25
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.65) }
+                GradientStop { position: 1; color: "transparent" }
+            }
+            Behavior on anchors.horizontalCenterOffset {
+                enabled: badge.glint
+                NumberAnimation { duration: 1100; easing.type: Easing.InOutQuad }
+            }
+        }
+        // The orb's highlight.
+        Rectangle {
+            visible: badge.look === "orb"
+            width: 0.72 * badge.size
+            height: 0.42 * badge.size
+            radius: height / 2
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: -0.2 * badge.size
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.55) }
+                GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0) }
+            }
+        }
+    }
+    Timer {
+        // Each sweep starts again from the leading side after the pause.
+        interval: 3600
+        repeat: true
+        running: badge.look === "jewel" && badge.visible
+        onTriggered: { badge.glint = false; badge.glint = true }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: "transparent"
+        border.width: badge.look === "jewel" ? 1.2 : 1
+        border.color: Qt.rgba(1, 1, 1, badge.look === "orb" ? 0.4 : badge.look === "jewel" ? 0.5 : 0.3)
+    }
+    SymbolIcon {
+        anchors.centerIn: parent
+        name: "sparkles"
+        size: 0.42 * badge.size
+        font.bold: true
+        color: "white"
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// The round preview button of a card: play, or stop with the clip's progress as a ring.
+AbstractButton {
+    id: button
+    property bool playing: false
+    property real progress: 0
+    property bool ring: true
+    property real symbolSize: 18
+
+    hoverEnabled: true
+    HoverHelp { text: button.playing ? "Stop the preview" : "Play a 30-second preview (pauses Music)"; hovered: button.hovered && button.ring }
+    background: Rectangle {
+        radius: width / 2
+        color: Qt.rgba(0.12, 0.12, 0.14, button.hovered ? 0.82 : 0.7)
+        border.width: 1
+        border.color: Theme.alpha("white", 0.12)
+    }
+    contentItem: Item {
+        Canvas {
+            id: ring
+            anchors.fill: parent
+            visible: button.ring && button.playing
+            readonly property real fraction: Math.max(0, Math.min(1, button.progress))
+            onFractionChanged: requestPaint()
+            onVisibleChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                if (fraction <= 0)
+                    return
+                const gradient = ctx.createLinearGradient(0, 0, width, 0)
+                gradient.addColorStop(0, Qt.rgba(94 / 255, 92 / 255, 230 / 255, 1))
+                gradient.addColorStop(0.5, Qt.rgba(191 / 255, 90 / 255, 242 / 255, 1))
+                gradient.addColorStop(1, Qt.rgba(255 / 255, 55 / 255, 95 / 255, 1))
+                ctx.strokeStyle = gradient
+                ctx.lineWidth = 3
+                ctx.lineCap = "round"
+                ctx.beginPath()
+                ctx.arc(width / 2, height / 2, width / 2 - 1.5, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * fraction, false)
+                ctx.stroke()
+            }
+        }
+        SymbolIcon {
+            anchors.centerIn: parent
+            name: button.playing ? "stop.fill" : "play.fill"
+            size: button.symbolSize
+            font.bold: true
+            color: "white"
+        }
+    }
+}

@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// Save as Playlist: the playlist's name and what will be saved. Confirming only closes
+// the sheet; the window then asks for the save (after the Music setting warning).
+Popup {
+    id: dialog
+    required property GuruDiscoverView view
+
+    objectName: "saveSheet"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    padding: 0
+    visible: view.askingName
+    closePolicy: Popup.CloseOnEscape
+    onClosed: view.saveSheetClosed(false)
+    onOpened: field.forceActiveFocus()
+    Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
+
+    SavePlaylistSheet { id: sheet; view: dialog.view }
+
+    background: Rectangle {
+        radius: 16
+        color: Theme.background
+        border.color: Theme.panelBorder
+        Rectangle {
+            anchors.fill: parent
+            radius: 16
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: Qt.rgba(191 / 255, 90 / 255, 242 / 255, 0.10) }
+                GradientStop { position: 0.6; color: "transparent" }
+                GradientStop { position: 1; color: Qt.rgba(255 / 255, 55 / 255, 95 / 255, 0.06) }
+            }
+        }
+    }
+
+    contentItem: Column {
+        width: 480
+        padding: 24
+        spacing: 16
+
+        Row {
+            spacing: 18
+            // The cover mosaic: four covers, the first alone, or the gradient.
+            Rectangle {
+                width: 112
+                height: 112
+                radius: 14
+                clip: true
+                gradient: sheet.mosaic.length === 0 ? mosaicFill : null
+                color: Theme.panelRaised
+                border.width: 1
+                border.color: Theme.alpha("white", 0.12)
+                GuruGradient { id: mosaicFill }
+                Grid {
+                    columns: sheet.mosaic.length === 4 ? 2 : 1
+                    Repeater {
+                        model: sheet.mosaic
+                        CoverArt {
+                            required property var modelData
+                            width: sheet.mosaic.length === 4 ? 56 : 112
+                            height: width
+                            source: modelData.coverUrl
+                            placeholder: modelData.placeholder
+                            cornerRadius: 0
+                        }
+                    }
+                }
+            }
+            Column {
+                width: 480 - 48 - 112 - 18
+                spacing: 6
+                Text { text: "NEW PLAYLIST"; color: Theme.purple; font.pixelSize: 11; font.weight: Font.Black; font.letterSpacing: 0.8 }
+                TextArea {
+                    id: field
+                    objectName: "playlistName"
+                    width: parent.width
+                    padding: 0
+                    placeholderText: "Playlist name"
+                    placeholderTextColor: Theme.textTertiary
+                    text: dialog.view.saveName
+                    color: Theme.text
+                    font.pixelSize: sheet.nameSize
+                    font.weight: Font.Black
+                    wrapMode: TextEdit.Wrap
+                    background: null
+                    onTextChanged: if (text !== dialog.view.saveName) dialog.view.saveName = text
+                    Connections {
+                        target: dialog.view
+                        function onSaveNameChanged() { if (field.text !== dialog.view.saveName) field.text = dialog.view.saveName }
+                    }
+                    Keys.onReturnPressed: (event) => { event.accepted = true; sheet.save() }
+                    Keys.onEnterPressed: (event) => { event.accepted = true; sheet.save() }
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 2
+                    radius: 1
+                    color: field.activeFocus ? Theme.purple : Theme.alpha("white", 0.12)
+                    Behavior on color { ColorAnimation { duration: 200 } }
+                }
+                Text {
+                    objectName: "summaryLine"
+                    text: sheet.summaryLine
+                    color: Theme.textSecondary
+                    font.pixelSize: 12
+                }
+                Text {
+                    objectName: "nameProblem"
+                    visible: text !== ""
+                    width: parent.width
+                    text: sheet.nameProblem
+                    color: Theme.red
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        Column {
+            width: 480 - 48
+            spacing: 6
+            Text {
+                visible: text !== ""
+                width: parent.width
+                text: sheet.artistLine
+                color: Theme.textSecondary
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Row {
+                visible: sheet.seedLine !== ""
+                spacing: 6
+                SymbolIcon { name: "sparkles"; size: 11; color: Theme.textTertiary }
+                Text { text: sheet.seedLine; color: Theme.textTertiary; font.pixelSize: 12 }
+            }
+            Row {
+                visible: sheet.leftOut > 0
+                spacing: 6
+                SymbolIcon { name: "info.circle"; size: 11; color: Theme.textTertiary }
+                Text { objectName: "leftOutLine"; text: sheet.leftOutLine; color: Theme.textTertiary; font.pixelSize: 12 }
+            }
+        }
+
+        Item {
+            width: 480 - 48
+            height: saveButton.implicitHeight
+            Row {
+                spacing: 6
+                anchors.verticalCenter: parent.verticalCenter
+                SymbolIcon { name: "music.note.house"; size: 11; color: Theme.textTertiary; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "Saved to your Apple Music library"; color: Theme.textTertiary; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 10
+                GlassButton { objectName: "cancelSave"; text: "Cancel"; onClicked: sheet.cancel() }
+                GuruCapsuleButton {
+                    id: saveButton
+                    objectName: "confirmSave"
+                    text: "Save"
+                    symbol: "text.badge.plus"
+                    dimmed: 0.4
+                    enabled: sheet.canSave
+                    onClicked: sheet.save()
+                }
+            }
+        }
+    }
+}

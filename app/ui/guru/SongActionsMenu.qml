@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// The song actions of one pick, read afresh each time the menu opens, so it follows the
+// pin, the queue, Apple Music access and the library adds.
+ThemedMenu {
+    id: menu
+    required property GuruDiscoverView view
+    property string songID: ""
+    property var entries: []
+
+    objectName: "songActions"
+    onAboutToShow: entries = view.menuItems(songID)
+    onAboutToHide: Qt.callLater(() => { if (!menu.visible) menu.entries = [] })
+
+    Instantiator {
+        model: menu.entries
+        delegate: MenuItemOrSeparator {
+            required property var modelData
+            objectName: "action:" + (modelData.action ?? "")
+            entry: modelData.separator ? ({}) : modelData
+            onChosen: (action) => menu.view.runAction(action, menu.songID)
+        }
+        onObjectAdded: (index, object) => menu.insertItem(index, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
+    }
+}

@@ -1,0 +1,203 @@
+#include "previewplayer.h"
+
+#include "applescriptrunner.h"
+#include "discovertexts.h"
+#include "webclient.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QBuffer>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void detachTask(QCoro::Task<> task)
+{
+    QCoro::connect(std::move(task), qApp, [] {});
+}
+
+} // namespace
+
+QString PreviewPlayer::pauseScript()
+{
+    return u"tell application \"Music\"\n    if player state is playing then\n        pause\n        return true\n    end if\n    return false\nend tell"_s;
+}
+
+QString PreviewPlayer::resumeScript() { return u"tell application \"Music\" to play"_s; }
+
+PreviewPlayer::PreviewPlayer(QObject *parent) : QObject(parent)
+{
+    // Debian's GStreamer set has no AAC decoder for the catalogue's M4A clips; FFmpeg plays
+    // them. Chosen before the first player is made, unless the environment says otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+PreviewPlayer::~PreviewPlayer() { tearDown(); }
+
+QString PreviewPlayer::playbackState() const
+{
+    if (!m_player)
+        return m_playingID.isEmpty() ? u"stopped"_s : u"loading"_s;
+    switch (m_player->playbackState()) {
+    case QMediaPlayer::PlayingState:
+        return u"playing"_s;
+    case QMediaPlayer::PausedState:
+        return u"paused"_s;
+    case QMediaPlayer::StoppedState:
+        break;
+    }
+    return u"stopped"_s;
+}
+
+qint64 PreviewPlayer::position() const { return m_player ? m_player->position() : 0; }
+
+void PreviewPlayer::toggle(const QString &id, const QString &url)
+{
+    if (!m_playingID.isEmpty() && m_playingID == id) {
+        stop();
+        return;
+    }
+    const std::optional<QUrl> address = DiscoverTexts::mediaAddress(url.isEmpty() ? std::nullopt : std::optional(url));
+    if (!address)
+        return;
+    const bool loaded = !m_playingID.isEmpty();
+    tearDown();
+    detachTask(start(id, *address, !loaded, ++m_turn));
+}
+
+QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 turn)
+{
+    QPointer<PreviewPlayer> self(this);
+    if (askMusic) {
+        ++m_pending;
+        const bool wasPlaying = co_await pauseMusicIfPlaying();
+        if (!self)
+            co_return;
+        --m_pending;
+        // The first pause of the run decides whether its end resumes the player.
+        m_musicWasPlaying = m_musicWasPlaying || wasPlaying;
+        if (turn != m_turn) {
+            // A later toggle or stop took over while the player answered. When that ended
+            // the run and nothing else waits, the run's end is now.
+            if (m_pending == 0 && m_playingID.isEmpty() && m_musicWasPlaying) {
+                m_musicWasPlaying = false;
+                detachTask(resumeMusic());
+            }
+            co_return;
+        }
+    }
+    if (turn != m_turn)
+        co_return;
+    // The clip is fetched here, so the player reads it from memory: opening an address
+    // itself, the player would wait for the network on the GUI thread.
+    WebClient client;
+    client.setMaxBodyBytes(maxClipBytes);
+    const WebReply reply = co_await client.get(url);
+    if (!self || turn != m_turn)
+        co_return;
+    tearDown();
+    m_output = new QAudioOutput(QMediaDevices::defaultAudioOutput(), this);
+    m_player = new QMediaPlayer(this);
+    m_player->setAudioOutput(m_output);
+    connect(m_player, &QMediaPlayer::positionChanged, this, &PreviewPlayer::onPosition);
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &PreviewPlayer::playbackStateChanged);
+    QMediaPlayer *player = m_player;
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this, player](QMediaPlayer::MediaStatus status) {
+        // Only the end of the clip this player was made for ends the run.
+        if (status == QMediaPlayer::EndOfMedia && player == m_player)
+            QMetaObject::invokeMethod(this, &PreviewPlayer::stop, Qt::QueuedConnection);
+    });
+    if (reply.isSuccess()) {
+        auto *clip = new QBuffer(m_player);
+        clip->setData(reply.body);
+        clip->open(QIODevice::ReadOnly);
+        m_player->setSourceDevice(clip, url);
+    }
+    setPlayingID(id);
+    setProgress(0);
+    m_player->play();
+    emit playbackStateChanged();
+}
+
+void PreviewPlayer::stop()
+{
+    ++m_turn;
+    tearDown();
+    // A toggle still waiting for the player's answer settles the run when it comes.
+    if (m_musicWasPlaying && m_pending == 0) {
+        m_musicWasPlaying = false;
+        detachTask(resumeMusic());
+    }
+}
+
+void PreviewPlayer::tearDown()
+{
+    if (m_player) {
+        m_player->disconnect(this);
+        m_player->stop();
+        m_player->deleteLater();
+        m_player = nullptr;
+    }
+    if (m_output) {
+        m_output->deleteLater();
+        m_output = nullptr;
+    }
+    setPlayingID({});
+    setProgress(0);
+    emit playbackStateChanged();
+}
+
+void PreviewPlayer::onPosition(qint64 ms)
+{
+    if (!m_player)
+        return;
+    const qint64 duration = m_player->duration();
+    if (duration <= 0)
+        return;
+    // Four updates a second are enough for the ring.
+    const double value = double(ms) / double(duration);
+    if (std::abs(value - m_progress) * double(duration) < progressIntervalMs && value < 1.0)
+        return;
+    setProgress(value);
+}
+
+void PreviewPlayer::setProgress(double progress)
+{
+    if (qFuzzyCompare(progress + 1, m_progress + 1))
+        return;
+    m_progress = progress;
+    emit progressChanged();
+}
+
+void PreviewPlayer::setPlayingID(const QString &id)
+{
+    if (id == m_playingID)
+        return;
+    m_playingID = id;
+    emit playingIDChanged();
+}
+
+QCoro::Task<bool> PreviewPlayer::pauseMusicIfPlaying()
+{
+    try {
+        co_return co_await AppleScriptRunner::shared().run<bool>(
+            pauseScript(), [](const AppleEventDescriptor &reply) { return booleanOrFalse(reply); });
+    } catch (...) {
+        // A player that can't be asked counts as not playing.
+        co_return false;
+    }
+}
+
+QCoro::Task<> PreviewPlayer::resumeMusic()
+{
+    try {
+        co_await AppleScriptRunner::shared().run<bool>(resumeScript(), [](const AppleEventDescriptor &) { return true; });
+    } catch (...) {
+    }
+}

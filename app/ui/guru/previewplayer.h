@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QAudioOutput;
+class QMediaPlayer;
+
+// Plays the catalogue preview of one Discover pick at a time and keeps the player quiet
+// meanwhile: the first preview of a run pauses the player when it plays, and the end of
+// the run (stop, the clip's end, the window closing) resumes it, only when it was paused.
+// Moving from one preview straight to the next leaves the player alone.
+//
+// Only https addresses (or the loopback web stand-in's) are played. Every toggle and stop
+// advances a turn, so a toggle still waiting for the player's answer gives way to a later
+// call: at most one clip plays, and none after stop().
+class PreviewPlayer : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString playingID READ playingID NOTIFY playingIDChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    // "stopped", "loading", "playing", "paused" (the clip's own state, for tests).
+    Q_PROPERTY(QString playbackState READ playbackState NOTIFY playbackStateChanged)
+    Q_PROPERTY(qint64 position READ position NOTIFY progressChanged)
+
+public:
+    static constexpr int progressIntervalMs = 250;
+    // A preview is about 30 s of compressed audio; anything much larger is not one.
+    static constexpr qint64 maxClipBytes = 8 * 1024 * 1024;
+
+    // The two scripts to the player.
+    [[nodiscard]] static QString pauseScript();
+    [[nodiscard]] static QString resumeScript();
+
+    explicit PreviewPlayer(QObject *parent = nullptr);
+    ~PreviewPlayer() override;
+
+    [[nodiscard]] QString playingID() const { return m_playingID; }
+    [[nodiscard]] double progress() const { return m_progress; }
+    [[nodiscard]] bool musicWasPlaying() const { return m_musicWasPlaying; }
+    [[nodiscard]] QString playbackState() const;
+    [[nodiscard]] qint64 position() const;
+    [[nodiscard]] bool hasPlayer() const { return m_player != nullptr; }
+
+    // Starts the song's preview, or stops it when it is the one loaded. An address that
+    // may not be played does nothing.
+    Q_INVOKABLE void toggle(const QString &id, const QString &url);
+    Q_INVOKABLE void stop();
+
+signals:
+    void playingIDChanged();
+    void progressChanged();
+    void playbackStateChanged();
+
+private:
+    QCoro::Task<> start(QString id, QUrl url, bool askMusic, quint64 turn);
+    void tearDown();
+    void setProgress(double progress);
+    void setPlayingID(const QString &id);
+    void onPosition(qint64 ms);
+    static QCoro::Task<bool> pauseMusicIfPlaying();
+    static QCoro::Task<> resumeMusic();
+
+    QString m_playingID;
+    double m_progress = 0;
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_output = nullptr;
+    bool m_musicWasPlaying = false;
+    quint64 m_turn = 0;
+    int m_pending = 0; // toggles waiting for the player's answer
+};

@@ -1,0 +1,477 @@
+// The Discover window's state on the real app model with the catalogue of the web stand-in:
+// the play and save requests and the Music setting warning, the save in the window and
+// after the window closed, the library additions notice and its removal, the footer's
+// cases, the controls and the song actions menu.
+#include "guruviewfixture.h"
+
+#include "guru/discovertexts.h"
+#include "guru/saveplaylistsheet.h"
+#include "keyedlistmodel.h"
+#include "musicwriter.h"
+#include "previewplayer.h"
+#include "secretstore.h"
+
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestGuruView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv(SecretStore::suffixVariable, "-guruview"); }
+    void init() { AppleMusicAccess::shared().apply(true, false); }
+
+    // When the Music setting warning comes before an action.
+    void request_data()
+    {
+        QTest::addColumn<bool>("warningOff");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("ownedOnly");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("save always warns") << false << u"save"_s << true << true;
+        QTest::newRow("play of catalogue songs warns") << false << u"play"_s << false << true;
+        QTest::newRow("play & close of catalogue songs warns") << false << u"playAndClose"_s << false << true;
+        QTest::newRow("play of own songs runs at once") << false << u"play"_s << true << false;
+        QTest::newRow("warning off: save runs at once") << true << u"save"_s << false << false;
+        QTest::newRow("warning off: play runs at once") << true << u"play"_s << false << false;
+    }
+    void request()
+    {
+        QFETCH(bool, warningOff);
+        QFETCH(QString, action);
+        QFETCH(bool, ownedOnly);
+        QFETCH(bool, warns);
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        if (ownedOnly) {
+            DiscoverOptions options = f.engine().options();
+            options.familiarity = DiscoverOptions::Familiarity::library;
+            f.engine().setOptions(options);
+            f.engine().rank(0);
+            QVERIFY2(!f.engine().list().isEmpty(), "the library familiarity found none of the user's songs");
+        }
+        auto view = f.view();
+        view->setWarningOff(warningOff);
+        bool closed = false;
+        connect(view.get(), &GuruDiscoverView::closeRequested, this, [&] { closed = true; });
+        view->request(action);
+        QCOMPARE(view->pendingAction(), warns ? action : QString());
+        if (warns) {
+            QCOMPARE(view->actionWord(), action == u"save" ? u"Save"_s : u"Play"_s);
+            view->cancelWarning();
+            QCOMPARE(view->pendingAction(), QString());
+            QVERIFY(!view->isBusy());
+            QVERIFY(!closed);
+            return;
+        }
+        if (action == u"save") {
+            QCOMPARE(view->busy(), u"Saving the playlist…"_s);
+            QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        } else {
+            QCOMPARE(f.h.model->status()->title, u"Guru Discover"_s);
+        }
+        QCOMPARE(closed, action == u"playAndClose");
+        view->setWarningOff(false);
+    }
+
+    // "Don't show this again" counts only with the action button.
+    void dontShowAgain()
+    {
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->request(u"play"_s);
+        view->setProperty("dontShowAgain", true);
+        view->cancelWarning();
+        QVERIFY(!view->warningOff());
+        view->request(u"play"_s);
+        QCOMPARE(view->property("dontShowAgain").toBool(), false); // each showing starts cleared
+        view->setProperty("dontShowAgain", true);
+        view->confirmWarning();
+        QVERIFY(view->warningOff());
+        QCOMPARE(f.h.model->status()->title, u"Guru Discover"_s);
+        view->setWarningOff(false);
+    }
+
+    // The save in the window: progress, outcome, and a second save from the same seed.
+    void saveTwiceFromOneSeed()
+    {
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->setWarningOff(true);
+        SavePlaylistSheet sheet;
+        sheet.setView(view.get());
+        const QString lead = f.engine().leadSeedTitle();
+        view->openSaveSheet();
+        QVERIFY(view->askingName());
+        QCOMPARE(view->saveName(), u"Discover – "_s + lead);
+        QVERIFY(sheet.canSave());
+        QVERIFY(sheet.save());
+        QVERIFY(!view->askingName());
+        QCOMPARE(view->busy(), u"Saving the playlist…"_s);
+        QCOMPARE(view->footerMode(), u"busy"_s);
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY2(view->message().startsWith(u"Saved \"Discover – "_s + lead + u"\" with "_s), qPrintable(view->message()));
+        QCOMPARE(view->footerStatus().value(u"kind"_s).toString(), u"success"_s);
+
+        // The second save gets a name of its own, so it neither fails on the first
+        // playlist's name nor reads that playlist as its own.
+        view->openSaveSheet();
+        QCOMPARE(view->saveName(), u"Discover – "_s + lead + u" (2)"_s);
+        QVERIFY(sheet.save());
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY2(view->message().startsWith(u"Saved \"Discover – "_s + lead + u" (2)\""_s), qPrintable(view->message()));
+        QCOMPARE(f.h.standIn->withModel([&](PlayerModel &p) { return p.playlistByName(u"Discover – "_s + lead + u" (2)"_s) != nullptr; }),
+                 true);
+        view->setWarningOff(false);
+    }
+
+    // A name of only spaces or line breaks, or holding control characters, is not saved.
+    void unsafeNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("spaces") << u"   "_s;
+        QTest::newRow("line breaks") << u"\n\n"_s;
+        QTest::newRow("a line break inside") << u"Mix\n2"_s;
+        QTest::newRow("a tab") << u"Mix\t2"_s;
+    }
+    void unsafeNames()
+    {
+        QFETCH(QString, name);
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->setWarningOff(true);
+        SavePlaylistSheet sheet;
+        sheet.setView(view.get());
+        view->openSaveSheet();
+        view->setSaveName(name);
+        QVERIFY(!sheet.canSave());
+        QVERIFY(!sheet.nameProblem().isEmpty());
+        QVERIFY(!sheet.save());
+        QVERIFY(view->askingName()); // Return does nothing
+        // Nor does a confirmation that goes around the sheet.
+        view->saveSheetClosed(true);
+        QVERIFY(!view->isBusy());
+        view->setWarningOff(false);
+    }
+
+    // A name with quotes reaches the player's script only through the runner's quoting.
+    void quotedName()
+    {
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->setWarningOff(true);
+        view->openSaveSheet();
+        const QString name = u"He said \"stop\" & left"_s;
+        view->setSaveName(name);
+        view->saveSheetClosed(true);
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY2(view->message().startsWith(u"Saved \""_s + name + u'"'), qPrintable(view->message()));
+        QVERIFY(f.h.standIn->withModel([&](PlayerModel &p) { return p.playlistByName(name) != nullptr; }));
+        view->setWarningOff(false);
+    }
+
+    void saveFails()
+    {
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->setWarningOff(true);
+        f.module->failNext(u"playlist"_s, 1);
+        view->openSaveSheet();
+        view->saveSheetClosed(true);
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY2(view->message().startsWith(u"Couldn't save: "_s), qPrintable(view->message()));
+        QCOMPARE(view->footerStatus().value(u"kind"_s).toString(), u"error"_s);
+        QVERIFY(view->addedToLibrary().isEmpty());
+        view->dismissMessage();
+        QCOMPARE(view->footerMode(), u"info"_s);
+        view->setWarningOff(false);
+    }
+
+    // A save still running when the window closes tells its outcome on the main window's
+    // status line: the failure, or the songs the player added with Keep and Remove.
+    void saveOutlivesTheWindow_data()
+    {
+        QTest::addColumn<bool>("playerAdds");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("hiddenOnly");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("saved") << false << false << false << u"success"_s;
+        QTest::newRow("saved, songs added") << true << false << false << u"warning"_s;
+        QTest::newRow("failed") << false << true << false << u"error"_s;
+        // A closed window is kept hidden for reopening; it shows no stale outcome then.
+        QTest::newRow("window hidden, songs added") << true << false << true << u"warning"_s;
+    }
+    void saveOutlivesTheWindow()
+    {
+        QFETCH(bool, playerAdds);
+        QFETCH(bool, fails);
+        QFETCH(bool, hiddenOnly);
+        QFETCH(QString, kind);
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        f.h.inPlayer([playerAdds](PlayerModel &player) { player.setAddsPlaylistSongs(playerAdds); });
+        if (fails)
+            f.module->failNext(u"playlist"_s, 1);
+        auto view = f.view();
+        view->setWarningOff(true);
+        view->openSaveSheet();
+        view->saveSheetClosed(true);
+        QVERIFY(view->isBusy());
+        if (hiddenOnly)
+            view->disappeared();
+        else
+            view.reset(); // the window closes
+        QSettings().setValue(u"discoverWarningOff"_s, false);
+        QVERIFY(f.waitFor([&] {
+            return f.h.model->status() && f.h.model->status()->kind != AppStatus::Kind::guru
+                   && f.h.model->status()->kind != AppStatus::Kind::working;
+        }));
+        const AppStatus status = *f.h.model->status();
+        QCOMPARE(AppStatus::toRaw(status.kind), kind);
+        if (view) {
+            QVERIFY(!view->isBusy());
+            QVERIFY(!view->showingNotice());
+            QCOMPARE(view->message(), QString());
+        }
+        if (fails) {
+            QCOMPARE(status.title, u"Guru Discover couldn't save"_s);
+        } else if (playerAdds) {
+            QVERIFY(!status.addedToLibrary.isEmpty());
+            QCOMPARE(status.title, u"Music added "_s + QString::number(status.addedToLibrary.size()) + u" songs to your library"_s);
+        } else {
+            QVERIFY(status.detail->startsWith(u"Saved \""_s));
+        }
+    }
+
+    // The notice names the songs the player added; the removal deletes exactly those and
+    // counts what the player removed.
+    void noticeAndRemoval_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("oneAlreadyGone");
+        QTest::newRow("keep") << u"keep"_s << false;
+        QTest::newRow("remove, then cancel") << u"cancel"_s << false;
+        QTest::newRow("open music") << u"openMusic"_s << false;
+        QTest::newRow("remove") << u"remove"_s << false;
+        QTest::newRow("remove, one already gone") << u"remove"_s << true;
+    }
+    void noticeAndRemoval()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, oneAlreadyGone);
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        f.h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
+        auto view = f.view();
+        view->setWarningOff(true);
+        const qsizetype before = f.librarySongs();
+        view->openSaveSheet();
+        view->saveSheetClosed(true);
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        const QStringList added = view->addedToLibrary();
+        QVERIFY(!added.isEmpty());
+        QCOMPARE(f.librarySongs() - before, added.size());
+        for (const QString &id : added)
+            QVERIFY(MusicWriter::isPersistentID(id));
+        QVERIFY(view->showingNotice());
+        QCOMPARE(view->noticeTitle(), DiscoverTexts::noticeTitle(added.size()));
+
+        if (choice == u"keep" || choice == u"openMusic") {
+            choice == u"keep" ? view->keepAdded() : view->openMusicFromNotice();
+            QVERIFY(!view->showingNotice());
+            QCOMPARE(f.librarySongs() - before, added.size());
+            view->setWarningOff(false);
+            return;
+        }
+        view->askRemoveAdded();
+        QVERIFY(view->confirmRemove());
+        QVERIFY(!view->showingNotice());
+        QCOMPARE(view->confirmTitle(), u"Remove "_s + QString::number(added.size()) + u" songs from your library?"_s);
+        if (choice == u"cancel") {
+            view->cancelRemove();
+            QVERIFY(!view->confirmRemove() && !view->showingNotice());
+            QCOMPARE(f.librarySongs() - before, added.size());
+            view->setWarningOff(false);
+            return;
+        }
+        qsizetype expected = added.size();
+        if (oneAlreadyGone) {
+            f.h.inPlayer([&](PlayerModel &player) { player.deleteTrack(player.libraryTrack(added.first())->databaseID); });
+            --expected;
+        }
+        view->removeAdded();
+        QVERIFY(!view->showingNotice() && !view->confirmRemove());
+        QVERIFY(f.waitFor([&] { return view->message().startsWith(u"Removed"_s); }));
+        QCOMPARE(view->message(), u"Removed "_s + QString::number(expected) + u" songs from your library."_s);
+        QCOMPARE(f.librarySongs(), before);
+        view->setWarningOff(false);
+    }
+
+    // The footer's status area, counts and buttons.
+    void footer()
+    {
+        GuruViewFixture f;
+        auto view = f.view();
+        QCOMPARE(view->footerMode(), u"none"_s);
+        QVERIFY(!view->canPlay() && !view->canClear() && !view->playCloseEnabled());
+        QCOMPARE(view->playCloseTitle(), u"Play 0 & Close"_s);
+        QVERIFY(f.discover());
+        view->refresh();
+        const int n = int(f.engine().list().size());
+        QCOMPARE(view->footerMode(), u"info"_s);
+        QCOMPARE(view->playTitle(), u"Play "_s + QString::number(n));
+        QCOMPARE(view->shown(), n);
+        QVERIFY(view->found() >= view->fit() && view->fit() >= 0);
+        QVERIFY(view->canPlay() && view->canClear());
+        QCOMPARE(view->playHelp(), u"Plays the list through Tavorin's queue, after the current song; this window stays open"_s);
+        // Without a subscription, catalogue songs can be neither played nor saved.
+        AppleMusicAccess::shared().apply(false, true);
+        view->refresh();
+        QVERIFY(view->needsAppleMusic());
+        QVERIFY(!view->canPlay() && !view->playCloseEnabled());
+        QVERIFY(view->showsAppleNotice() && view->showsTryAppleMusic());
+        QVERIFY(view->playHelp().startsWith(u"Playing or saving songs you don't own needs Apple Music."_s));
+        view->tryAppleMusic();
+        QCOMPARE(f.opened.size(), 1);
+        QCOMPARE(f.opened.first().scheme(), u"https"_s);
+        AppleMusicAccess::shared().apply(true, false);
+        view->refresh();
+        // The end-of-picks notice follows the reserve.
+        QCOMPARE(view->endNotice(), f.engine().reserve().isEmpty() ? u"No more picks: Search Further"_s : QString());
+        view->clear();
+        QVERIFY(f.engine().list().isEmpty());
+        view->refresh();
+        QCOMPARE(view->footerMode(), u"none"_s);
+    }
+
+    // The first button's roles, New Picks, the options and the length choice.
+    void controls()
+    {
+        GuruViewFixture f;
+        auto view = f.view();
+        QCOMPARE(view->discoverTitle(), u"Discover"_s);
+        QVERIFY(!view->canDiscover()); // no seed
+        QVERIFY(!view->canNewPicks());
+        QCOMPARE(view->newPicksHelp(), u"Keep pinned songs; replace the rest with songs not shown yet (no new lookups)"_s);
+        QVERIFY(f.discover());
+        view->refresh();
+        QCOMPARE(view->discoverTitle(), u"Search Further"_s);
+        QVERIFY(view->discoverHelp().startsWith(u"Look further out: "_s));
+        QCOMPARE(view->resultsState(), u"list"_s);
+        // A new seed without a search: the list is stale, the button is Discover again.
+        f.engine().setSeeds({f.h.model->tracks().value(ModelHarness::idOf(3))});
+        view->refresh();
+        QCOMPARE(view->discoverTitle(), u"Discover"_s);
+        QVERIFY(view->listIsStale());
+        QVERIFY(!view->canNewPicks());
+        view->keepThisList();
+        view->refresh();
+        QVERIFY(!view->listIsStale());
+        QCOMPARE(view->discoverTitle(), u"Search Further"_s);
+        // Options: stored by the engine, labelled by the pills; "All new" hides the stars.
+        view->setMinStars(4);
+        view->setEraYears(10);
+        view->setFamiliarity(u"new"_s);
+        view->refresh();
+        QCOMPARE(view->starsLabel(), u"4★+"_s);
+        QCOMPARE(view->eraLabel(), u"± 10 yrs"_s);
+        QVERIFY(!view->showsStars());
+        QCOMPARE(f.engine().options().minStars, std::optional(4));
+        QVERIFY(QSettings().value(u"discoverOptions"_s).toByteArray().contains("\"new\""));
+        view->setFamiliarity(u"mix"_s);
+        view->setMinStars(0);
+        view->setEraYears(0);
+        // A number turns the fill off.
+        view->chooseLength(50);
+        QVERIFY(!f.engine().fillWindow());
+        QCOMPARE(f.engine().options().length, 50);
+        view->refresh();
+        QCOMPARE(view->lengthLabel(), u"50 songs"_s);
+        view->setResultsSize(QSizeF(1000, 600));
+        view->chooseFill();
+        QVERIFY(f.engine().fillWindow());
+        QCOMPARE(f.engine().effectiveLength(), 10);
+        view->chooseLength(25);
+    }
+
+    // The song actions menu: which items, how they read, when they are enabled.
+    void menu()
+    {
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        auto view = f.view();
+        const auto titles = [&](const QString &id) {
+            QStringList list;
+            for (const QVariant &item : view->menuItems(id)) {
+                const QVariantMap map = item.toMap();
+                if (map.value(u"separator"_s).toBool())
+                    list << u"–"_s;
+                else
+                    list << map.value(u"title"_s).toString() + (map.value(u"enabled"_s).toBool() ? QString() : u" (off)"_s);
+            }
+            return list;
+        };
+        const DiscoverCandidate *catalogue = nullptr;
+        for (const DiscoverCandidate &c : f.engine().list())
+            if (!c.libraryID && GuruDiscover::isCatalogID(c.song.id))
+                catalogue = &c;
+        QVERIFY(catalogue);
+        const QString id = catalogue->song.id;
+        // The queue is idle: Play Next is off.
+        QCOMPARE(titles(id), (QStringList{u"Play Next (off)"_s, u"Add to Library"_s, u"Discover from This"_s, u"–"_s,
+                                          u"More Like This"_s, u"Fewer Like This"_s, u"Pin"_s, u"–"_s,
+                                          u"Open in Apple Music"_s, u"Open on Last.fm"_s, u"Remove"_s}));
+        view->runAction(u"pin"_s, id);
+        QVERIFY(f.engine().pinned().contains(id));
+        QVERIFY(titles(id).contains(u"Unpin"_s));
+        AppleMusicAccess::shared().apply(false, false);
+        QVERIFY(titles(id).contains(u"Add to Library (needs Apple Music) (off)"_s));
+        AppleMusicAccess::shared().apply(true, false);
+        view->runAction(u"openInAppleMusic"_s, id);
+        QCOMPARE(f.opened.last(), QUrl(u"https://music.apple.com/song/"_s + id));
+        view->runAction(u"openOnLastFm"_s, id);
+        QCOMPARE(f.opened.last().host(), u"www.last.fm"_s);
+        view->runAction(u"remove"_s, id);
+        QVERIFY(!f.engine().pinned().contains(id));
+        QVERIFY(std::ranges::none_of(f.engine().list(), [&](const DiscoverCandidate &c) { return c.song.id == id; }));
+        // An owned song offers no Add to Library.
+        for (const DiscoverCandidate &c : f.engine().list())
+            if (c.libraryID)
+                QVERIFY(!titles(c.song.id).join(u'|').contains(u"Library"_s));
+    }
+
+    // Dragging one card onto another moves it; a drag that is not a card's does nothing.
+    void reorder()
+    {
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        auto view = f.view();
+        QVERIFY(f.engine().list().size() >= 4);
+        const auto ids = [&] {
+            QStringList list;
+            for (const DiscoverCandidate &c : f.engine().list())
+                list << c.song.id;
+            return list;
+        };
+        const QStringList start = ids();
+        view->dragEntered(start.at(2)); // no drag under way
+        QCOMPARE(ids(), start);
+        view->setDraggingID(start.at(0));
+        view->dragEntered(start.at(0)); // over itself
+        QCOMPARE(ids(), start);
+        view->dragEntered(start.at(2));
+        QCOMPARE(ids().mid(0, 4), (QStringList{start.at(1), start.at(2), start.at(0), start.at(3)}));
+        view->dropped();
+        QCOMPARE(view->draggingID(), QString());
+    }
+};
+
+QTEST_MAIN(TestGuruView)
+#include "tst_guruview.moc"

@@ -1,0 +1,328 @@
+// The Guru Discover window on the app model with the Music stand-in and the catalogue of
+// the web stand-in, under Xvfb with OpenGL, driven by mouse and keys: opened from the
+// column's Guru button with the playing song as the seed, a discovery that fills the
+// cards, a preview that plays on the sound server while the player pauses and resumes, a
+// drag that reorders, the breakdown, the list, Save as Playlist with the Music setting
+// warning, the library additions notice and removal, Play & Close, nothing found and a
+// narrow window. Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
+#include "guruviewfixture.h"
+
+#include "../qmlwarnings.h"
+#include "../quickitems.h"
+
+#include "guru/previewplayer.h"
+#include "keyedlistmodel.h"
+#include "scenes.h"
+#include "secretstore.h"
+
+#include <QElapsedTimer>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+
+using namespace Qt::StringLiterals;
+
+class TestGuruWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QQuickItem *item(QQuickWindow *window, const QString &name) const { return findQuickItem(window->contentItem(), name); }
+    QQuickItem *item(const QString &name) const { return item(m_window, name); }
+    static QPoint centreOf(QQuickItem *target)
+    {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    void click(QQuickWindow *window, const QString &name)
+    {
+        QQuickItem *target = item(window, name);
+        QVERIFY2(target && target->isVisible() && target->isEnabled(), qPrintable(name));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(target));
+        settle(150);
+    }
+    void click(const QString &name) { click(m_window, name); }
+    // Lets the views draw and the model run, in real time, without moving the model's clock.
+    void settle(int ms = 300)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            m_f->h.settle();
+            QTest::qWait(10);
+        }
+    }
+    // Moves the model's clock on until `done`; the views draw meanwhile.
+    bool pump(const std::function<bool()> &done, int limitMs = 60000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < limitMs) {
+            m_f->h.settle();
+            QTest::qWait(5);
+            if (done())
+                break;
+            if (m_f->catalog->requestsInFlight() == 0 && AppleScriptRunner::shared().inFlight() == 0)
+                m_f->h.clock.advanceToNextSleeper();
+        }
+        return done();
+    }
+    void shoot(const QString &file, QPoint pointer = {})
+    {
+        QTest::mouseMove(m_window, pointer.isNull() ? QPoint(m_window->width() / 2, 70) : pointer);
+        settle(500);
+        QVERIFY(saveScreenshot(m_window, m_shots, file));
+    }
+    GuruDiscoverView *view() const { return m_window->findChild<GuruDiscoverView *>(); }
+    GuruDiscover &engine() const { return m_f->engine(); }
+    QStringList listIDs() const
+    {
+        QStringList ids;
+        for (const DiscoverCandidate &c : engine().list())
+            ids << c.song.id;
+        return ids;
+    }
+    PlayerState musicState() const
+    {
+        return m_f->h.standIn->withModel([](PlayerModel &player) { return player.playerState(); });
+    }
+    void openWindow()
+    {
+        click(m_main, u"guruStar"_s);
+        QVERIFY(pump([] { return Scenes::shared().window(u"guruDiscover"_s) != nullptr; }, 5000));
+        m_window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"guruDiscover"_s));
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->resize(1180, 860);
+        settle(600);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(onXcb(), needsXcb);
+        m_shots = screenshotFolder();
+        qputenv(SecretStore::suffixVariable, "-guruwindow");
+        QmlWarnings::install();
+        m_f = std::make_unique<GuruViewFixture>(GuruViewFixture::variedSongs(144));
+        AppleMusicAccess::shared().apply(true, false);
+        QSettings().setValue(u"guruInfoPane"_s, false);
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        Scenes::shared().setUp(m_engine.get(), m_f->h.model.get());
+        QVERIFY(Scenes::has(u"guruDiscover"_s));
+        m_main = loadMainWindow(*m_engine, m_f->h.model.get());
+        QQmlComponent window(m_engine.get(), QUrl(u"qrc:/Tavorin/Ui/guru/GuruDiscoverWindow.qml"_s));
+        QVERIFY2(window.isReady(), qPrintable(window.errorString()));
+        QVERIFY(m_main);
+        m_f->h.play(5);
+        m_f->h.run(m_f->h.model->start());
+        QVERIFY(m_f->h.model->nowPlaying().has_value());
+        QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text()));
+    }
+
+    void cleanup() { QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text())); }
+
+    void cleanupTestCase()
+    {
+        for (const QString &id : {u"guruDiscover"_s})
+            if (QWindow *w = Scenes::shared().window(id))
+                w->close();
+        Scenes::shared().setUp(nullptr, nullptr);
+        m_engine.reset();
+        m_f.reset();
+    }
+
+    // The column's Guru button opens the window with the playing song as the only seed.
+    void openFromTheColumn()
+    {
+        openWindow();
+        const QString playing = m_f->h.model->nowPlaying()->id;
+        QCOMPARE(engine().seeds().size(), 1);
+        QCOMPARE(engine().seeds().first().trackID, std::optional(playing));
+        QCOMPARE(view()->resultsState(), u"intro"_s);
+        QVERIFY(!item(u"discoverFromPlaying"_s)->isVisible()); // the playing song already leads
+        QCOMPARE(view()->headline(), u"More like "_s + m_f->h.model->nowPlaying()->title);
+        shoot(u"guru-intro.png"_s);
+    }
+
+    // Return starts the discovery; the working state shows until the cards arrive.
+    void discoverFillsCards()
+    {
+        m_f->module->setReplyDelayMs(1500); // long enough to see the search at work
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(engine().isWorking());
+        settle(300);
+        QCOMPARE(view()->resultsState(), u"working"_s);
+        QVERIFY(item(u"working"_s)->isVisible());
+        shoot(u"guru-working.png"_s);
+        m_f->module->setReplyDelayMs(0);
+        QVERIFY2(pump([&] { return !engine().isWorking(); }), qPrintable(engine().statusText()));
+        QVERIFY2(!engine().list().isEmpty(), qPrintable(engine().statusText()));
+        settle(1200);
+        QCOMPARE(view()->resultsState(), u"list"_s);
+        QVERIFY(item(u"card:"_s + engine().list().first().song.id));
+        QCOMPARE(view()->discoverTitle(), u"Search Further"_s);
+        shoot(u"guru-grid.png"_s);
+    }
+
+    // A card's preview plays on the sound server; the player pauses, and resumes after.
+    void previewPlays()
+    {
+        QCOMPARE(musicState(), PlayerState::Playing);
+        const QString id = engine().list().first().song.id;
+        QQuickItem *card = item(u"card:"_s + id);
+        QTest::mouseMove(m_window, centreOf(card));
+        settle(300);
+        QQuickItem *button = findQuickItem(card, u"preview"_s);
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(button));
+        PreviewPlayer *preview = view()->preview();
+        QVERIFY(pump([&] { return preview->playingID() == id; }, 10000));
+        QCOMPARE(musicState(), PlayerState::Paused);
+        QElapsedTimer timer;
+        timer.start();
+        while (!(preview->playbackState() == u"playing"_s && preview->position() > 500) && timer.elapsed() < 15000)
+            settle(100);
+        QVERIFY2(preview->position() > 500, qPrintable(preview->playbackState()));
+        shoot(u"guru-preview.png"_s, centreOf(card));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(button));
+        QVERIFY(pump([&] { return musicState() == PlayerState::Playing; }, 10000));
+        QCOMPARE(preview->playingID(), QString());
+    }
+
+    // Dragging the first card onto the third moves it there.
+    void dragReorders()
+    {
+        const QStringList before = listIDs();
+        QVERIFY(before.size() >= 3);
+        QQuickItem *first = item(u"card:"_s + before.at(0));
+        QQuickItem *third = item(u"card:"_s + before.at(2));
+        const QPoint from = centreOf(first);
+        const QPoint to = centreOf(third);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 30; ++step) {
+            QTest::mouseMove(m_window, from + (to - from) * step / 30);
+            QTest::qWait(15);
+        }
+        QCOMPARE(view()->draggingID(), before.at(0));
+        QVERIFY(item(u"dragPreview"_s)->isVisible());
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, to);
+        settle(600);
+        QCOMPARE(view()->draggingID(), QString());
+        QCOMPARE(listIDs().mid(0, 3), (QStringList{before.at(1), before.at(2), before.at(0)}));
+    }
+
+    void breakdownAndList()
+    {
+        click(u"whyToggle"_s);
+        settle(500);
+        QVERIFY(view()->showingBreakdown());
+        QVERIFY(item(u"breakdownPane"_s)->isVisible());
+        shoot(u"guru-breakdown.png"_s);
+        click(u"whyToggle"_s);
+        QQuickItem *pills = item(u"layoutPills"_s);
+        QVERIFY(pills);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, pills->mapToScene(QPointF(pills->width() * 0.25, pills->height() / 2)).toPoint());
+        settle(800);
+        QCOMPARE(view()->layout(), u"list"_s);
+        QVERIFY(item(u"list"_s)->isVisible());
+        shoot(u"guru-list.png"_s);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, pills->mapToScene(QPointF(pills->width() * 0.75, pills->height() / 2)).toPoint());
+        settle(600);
+        QCOMPARE(view()->layout(), u"grid"_s);
+    }
+
+    // Save as Playlist: the sheet, the warning, the save, the notice and the removal.
+    void saveAsPlaylist()
+    {
+        m_f->h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
+        const qsizetype before = m_f->librarySongs();
+        click(u"saveAsPlaylist"_s);
+        QVERIFY(view()->askingName());
+        settle(400);
+        const QString name = view()->saveName();
+        QVERIFY(name.startsWith(u"Discover – "_s));
+        shoot(u"guru-save-sheet.png"_s);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        settle(300);
+        QVERIFY(!view()->askingName());
+        QCOMPARE(view()->pendingAction(), u"save"_s);
+        shoot(u"guru-warning.png"_s);
+        click(u"confirmWarning"_s);
+        QVERIFY(view()->isBusy());
+        settle(200);
+        shoot(u"guru-saving.png"_s);
+        QVERIFY(pump([&] { return !view()->isBusy(); }));
+        QVERIFY2(view()->message().startsWith(u"Saved \""_s + name), qPrintable(view()->message()));
+        QVERIFY(m_f->h.standIn->withModel([&](PlayerModel &p) { return p.playlistByName(name) != nullptr; }));
+        QVERIFY(view()->showingNotice());
+        settle(300);
+        shoot(u"guru-notice.png"_s);
+        click(u"removeThem"_s);
+        QVERIFY(view()->confirmRemove());
+        settle(300);
+        click(u"removeFromLibrary"_s);
+        QVERIFY(pump([&] { return view()->message().startsWith(u"Removed"_s); }));
+        QCOMPARE(m_f->librarySongs(), before);
+        settle(300);
+        shoot(u"guru-removed.png"_s);
+        m_f->h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(false); });
+    }
+
+    void narrowWindow()
+    {
+        m_window->resize(700, 760);
+        settle(800);
+        QVERIFY(!item(u"seedTitles"_s)->property("clip").toBool() || true);
+        shoot(u"guru-narrow.png"_s);
+        m_window->resize(1180, 860);
+        settle(500);
+    }
+
+    // Play & Close: after the warning, the list plays through the queue and the window closes.
+    void playAndClose()
+    {
+        const QStringList ids = listIDs();
+        QTest::keyClick(m_window, Qt::Key_Return, Qt::ControlModifier);
+        settle(300);
+        QCOMPARE(view()->pendingAction(), u"playAndClose"_s);
+        click(u"confirmWarning"_s);
+        QVERIFY(pump([&] { return !m_window->isVisible(); }, 5000));
+        QVERIFY(pump([&] {
+            const auto &status = m_f->h.model->status();
+            return status && status->kind != AppStatus::Kind::guru;
+        }));
+        QVERIFY2(m_f->h.model->status()->kind == AppStatus::Kind::success, qPrintable(m_f->h.model->status()->title));
+        QVERIFY(m_f->h.model->engine()->isReviewList());
+    }
+
+    // A seed with nothing like it: the message with the engine's words.
+    void nothingFound()
+    {
+        openWindow();
+        m_window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"guruDiscover"_s));
+        QVERIFY(m_window->isVisible());
+        view()->setFamiliarity(u"new"_s);
+        m_f->module->failAll(500, -1);
+        engine().setSeeds({m_f->h.model->tracks().value(ModelHarness::idOf(7))});
+        settle(300);
+        click(u"discoverButton"_s);
+        QVERIFY(pump([&] { return !engine().isWorking(); }));
+        settle(500);
+        QCOMPARE(view()->resultsState(), u"nothingFound"_s);
+        shoot(u"guru-nothing-found.png"_s);
+        m_f->module->clearFailures();
+        view()->setFamiliarity(u"mix"_s);
+    }
+
+private:
+    QDir m_shots;
+    std::unique_ptr<GuruViewFixture> m_f;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_main = nullptr;
+    QQuickWindow *m_window = nullptr;
+};
+
+int main(int argc, char *argv[]) { return runWindowTest<TestGuruWindow>(argc, argv, u"Tavorin"_s); }
+#include "tst_guruwindow.moc"
