@@ -84,6 +84,13 @@ constexpr std::array table{
     Entry{"key.fill", 0xe73c},                                    // key
     Entry{"arrow.down.circle.fill", 0xf181},                      // arrow_circle_down
     Entry{"arrow.right", 0xe5c8},                                 // arrow_forward
+    Entry{"info.circle", 0xe88f},                                 // info_outline
+    Entry{"info.circle.fill", 0xe88e},                            // info
+    Entry{"trash.fill", 0xe872},                                  // delete
+    Entry{"exclamationmark.icloud.fill", 0xe2c1},                 // cloud_off
+    Entry{"exclamationmark.triangle", 0xe002},                    // warning
+    Entry{"arrow.up.forward.app", 0xe89e},                        // open_in_new
+    Entry{"square.stack.3d.up.fill", 0xe53b},                     // layers
 };
 
 } // namespace

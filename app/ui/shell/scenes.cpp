@@ -16,10 +16,17 @@ Q_LOGGING_CATEGORY(lcScenes, "com.velstrad.Tavorin.Ui.Scenes")
 const std::array sceneTable{
     Scenes::Scene{QStringLiteral("main"), QStringLiteral("Tavorin"), QStringLiteral("shell/Main.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("crowd"), QStringLiteral("Fetch Crowd Rating & Tags"), QStringLiteral("crowd/CrowdFetchSheet.qml"), {1120, 780}, true, true},
+    Scenes::Scene{QStringLiteral("years"), QStringLiteral("Find Original Years"), QStringLiteral("care/OriginalYearsWindow.qml"), {1000, 700}, true, true},
 };
 
 // The sheets the main window shows when the model raises them; a sheet joins with its name.
-const std::array<const char *, 3> hostedSheets{"yearQuestions", "lastFMKey", "ratingReview"};
+const auto hostedSheets = std::to_array<const char *>({
+    "yearQuestions",
+    "lastFMKey",
+    "ratingReview",
+    "deleteOneStar",
+    "unavailable",
+});
 
 } // namespace
 
