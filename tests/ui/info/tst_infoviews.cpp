@@ -206,9 +206,7 @@ private slots:
         QTRY_COMPARE(view->state(), QStringLiteral("editing"));
         view->setField(field, value);
         QSignalSpy dismissed(view.get(), &SongInfoView::dismissRequested);
-        view->save();
-        QVERIFY(view->saving());
-        QCOMPARE(view->saveTitle(), QStringLiteral("Saving…"));
+        view->save(); // the checks fail before anything is sent
         QTRY_VERIFY(!view->saving());
         if (message.contains(u'+')) {
             const qsizetype length = value.size() + 1 + view->tagBlock().size();
@@ -234,10 +232,14 @@ private slots:
         QTRY_COMPARE(view->state(), QStringLiteral("editing"));
         const QString title = QStringLiteral("He said \"hi\" \\ \" & return \"x\" end tell");
         view->setField(QStringLiteral("title"), title);
+        QVERIFY(view->canSave());
         view->setField(QStringLiteral("year"), QString());
         view->setField(QStringLiteral("commentText"), QStringLiteral("first line\nsecond \"line\""));
         QSignalSpy dismissed(view.get(), &SongInfoView::dismissRequested);
         view->save();
+        QVERIFY(view->saving());
+        QCOMPARE(view->saveTitle(), QStringLiteral("Saving…"));
+        QVERIFY(!view->canSave());
         QTRY_COMPARE(dismissed.count(), 1);
         QVERIFY(view->saveError().isEmpty());
         QCOMPARE(playerTrack(id).name, title);
@@ -286,7 +288,7 @@ private slots:
         view->rate(clicked);
         QCOMPARE(model().tracks()[id].rating, written);
         QTRY_COMPARE(playerTrack(id).rating, written);
-        QCOMPARE(playerTrack(id).ratingComputed, writtenComputed);
+        QCOMPARE(model().tracks()[id].ratingIsComputed, writtenComputed);
         QVERIFY(!view->edited());
         QCOMPARE(model().undoManager()->undoText(), QStringLiteral("Rating"));
     }
@@ -877,7 +879,8 @@ private slots:
         QVERIFY(web.listen() != 0);
         MusicBrainz client(ServiceEndpoints::forStandIn(web.baseUrl()).musicbrainz());
         model().setYearClient(&client);
-        QSettings().setValue(QStringLiteral("yearsAutoSave"), false);
+        // The model reads the app's own settings file.
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("yearsAutoSave"), false);
 
         const QString id = freshSong([](const Track &t) { return t.year && *t.year > 1990 && !t.album.isEmpty(); });
         const Track song = model().tracks()[id];
@@ -922,7 +925,7 @@ private slots:
         QVERIFY(view.progressShown());
         QCOMPARE(view.progress(), 1.0);
         model().setYearClient(nullptr);
-        QSettings().remove(QStringLiteral("yearsAutoSave"));
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
     }
 
     // ---- The opener.

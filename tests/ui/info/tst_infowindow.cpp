@@ -299,7 +299,8 @@ private slots:
     // selected with the mouse and saved; the window's states on the way.
     void yearsForAnAlbumSaveTwo()
     {
-        QSettings().setValue(QStringLiteral("yearsAutoSave"), false);
+        // The model reads the app's own settings file.
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("yearsAutoSave"), false);
         QVERIFY(Scenes::shared().open(QStringLiteral("years")));
         auto *years = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("years")));
         QVERIFY(years);
@@ -350,7 +351,7 @@ private slots:
         shoot(years, QStringLiteral("years-saved.png"));
         QTest::keyClick(years, Qt::Key_Escape);
         QTRY_VERIFY(!years->isVisible());
-        QSettings().remove(QStringLiteral("yearsAutoSave"));
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
     }
 
 private:
