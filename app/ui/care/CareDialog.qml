@@ -40,6 +40,7 @@ Popup {
         sizer.width = sizer.idealWidth
         sizer.height = sizer.idealHeight
     }
+    onClosed: if (shown) dismissed()
     onWidthChanged: if (visible) sizer.resized(width, height)
     onHeightChanged: if (visible) sizer.resized(width, height)
 

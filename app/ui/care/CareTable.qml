@@ -5,7 +5,8 @@ import Tavorin.Ui
 // The table of a library care sheet on the shared framed look: sortable column heads,
 // rows selected by click (Ctrl toggles, Shift extends), a double-click shows the song in
 // the player, a right-click opens the row menu. Columns are {title, sort, width (0 shares
-// what is left), role, kind: "text", "tick", "chip" or "date", colour}.
+// what is left), role, kind: "text", "tick", "chip" or "date", colour}; a chip's colour is
+// its row's "tone" ("red", "green", else orange).
 Rectangle {
     id: table
     required property QtObject sheet
@@ -56,7 +57,7 @@ Rectangle {
             delegate: AbstractButton {
                 id: head
                 required property var modelData
-                readonly property bool sorted: table.sheet.sortColumn === modelData.sort
+                readonly property bool sorted: modelData.sort !== "" && table.sheet.sortColumn === modelData.sort
                 objectName: "head:" + modelData.title
                 width: table.widthOf(modelData)
                 height: 28
@@ -168,7 +169,7 @@ Rectangle {
                                 id: chipText
                                 anchors.centerIn: parent
                                 text: parent.visible ? (cell.value ?? "") : ""
-                                color: line.model.unavailable ? Theme.red : Theme.orange
+                                color: line.model.tone === "red" ? Theme.red : line.model.tone === "green" ? Theme.green : Theme.orange
                                 font.pixelSize: 11
                                 font.weight: Font.DemiBold
                             }

@@ -97,6 +97,14 @@ Window {
             trail.addColorStop(1, Qt.rgba(94 / 255, 92 / 255, 230 / 255, 0))
             ctx.fillStyle = trail
             ctx.fillRect(0, 0, width, height)
+            // Faded out towards the band's lower edge, so it shows no seam.
+            const fade = ctx.createLinearGradient(0, height * 0.35, 0, height)
+            fade.addColorStop(0, Qt.rgba(0, 0, 0, 0))
+            fade.addColorStop(1, Qt.rgba(0, 0, 0, 1))
+            ctx.globalCompositeOperation = "destination-out"
+            ctx.fillStyle = fade
+            ctx.fillRect(0, 0, width, height)
+            ctx.globalCompositeOperation = "source-over"
         }
     }
 

@@ -12,6 +12,7 @@ CareDialog {
 
     objectName: "unavailable"
     sizeName: "unavailableSheet"
+    closePolicy: Popup.CloseOnEscape
     defaultWidth: 980
     defaultHeight: 640
     minWidth: 760

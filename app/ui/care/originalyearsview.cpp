@@ -21,7 +21,7 @@ QString rowKey(qsizetype index) { return QStringLiteral("r") + QString::number(i
 
 OriginalYearsView::OriginalYearsView(QObject *parent)
     : CareSheet({QStringLiteral("key"), QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("yearWas"),
-                 QStringLiteral("original"), QStringLiteral("status"), QStringLiteral("saved"), QStringLiteral("selected")},
+                 QStringLiteral("original"), QStringLiteral("status"), QStringLiteral("tone"), QStringLiteral("selected")},
                 parent)
 {
     keepOrder();
@@ -94,7 +94,7 @@ QVariantMap OriginalYearsView::extraCells(const CareRow &row) const
             {QStringLiteral("original"), QString::number(item->original)},
             {QStringLiteral("status"), item->savedTo ? QString(QStringLiteral("Saved to ") + *item->savedTo)
                                                      : QStringLiteral("Not sure: save?")},
-            {QStringLiteral("saved"), item->savedTo.has_value()}};
+            {QStringLiteral("tone"), item->savedTo ? QStringLiteral("green") : QStringLiteral("orange")}};
 }
 
 void OriginalYearsView::setScope(AppModel::YearScope scope)

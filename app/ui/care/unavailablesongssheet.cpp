@@ -9,7 +9,7 @@
 
 UnavailableSongsSheet::UnavailableSongsSheet(QObject *parent)
     : CareSheet({QStringLiteral("key"), QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("album"),
-                 QStringLiteral("genre"), QStringLiteral("status"), QStringLiteral("unavailable"),
+                 QStringLiteral("genre"), QStringLiteral("status"), QStringLiteral("tone"),
                  QStringLiteral("selected")},
                 parent)
 {
@@ -41,7 +41,7 @@ QVariantMap UnavailableSongsSheet::extraCells(const CareRow &row) const
 {
     return {{QStringLiteral("genre"), row.genre},
             {QStringLiteral("status"), row.status},
-            {QStringLiteral("unavailable"), row.status == noLongerAvailable}};
+            {QStringLiteral("tone"), row.status == noLongerAvailable ? QStringLiteral("red") : QStringLiteral("orange")}};
 }
 
 QString UnavailableSongsSheet::chipText() const { return QLocale().toString(count()) + QStringLiteral(" songs"); }
