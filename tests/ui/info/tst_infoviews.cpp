@@ -697,32 +697,25 @@ private slots:
         QCoro::waitFor(model().nowPlayingChanged(NowPlayingInfo{std::nullopt, {}, {}, {}, QStringLiteral("Stopped")}));
     }
 
-    // A delete the player refuses keeps its error line: no summary replaces it, and the
-    // songs stay.
-    void oneStarFailedDeleteKeepsItsError()
+    // A delete the player refuses keeps its error line (no summary replaces it) and the
+    // song stays; when the library cannot be read again, the summary says the delete
+    // could not be checked instead of counting every song as kept.
+    void oneStarDeleteFailures_data()
     {
-        const QString id = freshSong();
-        changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
-        reload();
-        DeleteOneStarSheet sheet;
-        sheet.setAppModel(&model());
-        sheet.untickAll();
-        sheet.setTicked(id, true);
-        m_spy->failScriptsWith(QStringLiteral("delete (every track"), -10006, QStringLiteral("Music refused."));
-        QSignalSpy finished(&sheet, &DeleteOneStarSheet::deleteFinished);
-        sheet.startDelete();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
-        QVERIFY2(sheet.statusText().startsWith(QStringLiteral("Couldn't delete: ")), qPrintable(sheet.statusText()));
-        QCOMPARE(sheet.statusKind(), QStringLiteral("error"));
-        QVERIFY(!sheet.savedList().isEmpty());
-        QVERIFY(model().tracks().contains(id));
-        QVERIFY(model().engine()->log().last().endsWith(QStringLiteral("asked 1, deleted 0")));
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<bool>("songStays");
+        QTest::newRow("delete refused") << "delete (every track" << "Couldn't delete: " << "asked 1, deleted 0" << true;
+        QTest::newRow("library unread") << "to return {" << "Couldn't check what Music deleted: the library could not be read again"
+                                        << "asked 1, not verified" << false;
     }
-
-    // When the library cannot be read again, the summary says the delete could not be
-    // checked instead of counting every song as kept.
-    void oneStarUnreadLibraryIsNotCounted()
+    void oneStarDeleteFailures()
     {
+        QFETCH(QString, failing);
+        QFETCH(QString, status);
+        QFETCH(QString, logLine);
+        QFETCH(bool, songStays);
         const QString id = freshSong();
         changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
         reload();
@@ -730,17 +723,18 @@ private slots:
         sheet.setAppModel(&model());
         sheet.untickAll();
         sheet.setTicked(id, true);
-        m_spy->failScriptsWith(QStringLiteral("to return {"), -1743, QStringLiteral("Not authorised."));
+        m_spy->failScriptsWith(failing, -10006, QStringLiteral("Music refused."));
         QSignalSpy finished(&sheet, &DeleteOneStarSheet::deleteFinished);
         sheet.startDelete();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
-        QVERIFY2(sheet.statusText().startsWith(QStringLiteral("Couldn't check what Music deleted")), qPrintable(sheet.statusText()));
+        QVERIFY2(sheet.statusText().startsWith(status), qPrintable(sheet.statusText()));
         QVERIFY(!sheet.statusText().contains(QStringLiteral("kept")));
         QCOMPARE(sheet.statusKind(), QStringLiteral("error"));
-        QVERIFY(model().engine()->log().last().contains(QStringLiteral("not verified")));
+        QVERIFY(!sheet.savedList().isEmpty());
+        QVERIFY2(model().engine()->log().last().contains(logLine), qPrintable(model().engine()->log().last()));
         m_spy->failScriptsWith({});
         reload();
-        QVERIFY(!model().tracks().contains(id)); // the player did delete it
+        QCOMPARE(model().tracks().contains(id), songStays);
     }
 
     // Sorting: the Finder's order, ties in their order, a second click turns it over;

@@ -3,6 +3,7 @@
 // stand-in holding a demo library and the web stand-in's MusicBrainz on a loopback socket,
 // under Xvfb with OpenGL, driven by mouse and keys, with screenshots in $SCREENSHOT_DIR.
 // Any QML warning fails the test.
+#include "../columnfixture.h"
 #include "../quickitems.h"
 #include "../uimodelfixture.h"
 
@@ -15,6 +16,7 @@
 #include "serviceendpoints.h"
 #include "songinfoview.h"
 #include "unavailablesongssheet.h"
+#include "versionslistview.h"
 #include "webstandin.h"
 
 #include <QQmlApplicationEngine>
@@ -293,6 +295,40 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!isOpen(QStringLiteral("unavailable")));
         QVERIFY(!model().showingUnavailable());
+    }
+
+    // The versions pill of the playing song opens the list of its versions: one row
+    // each, "This one" on the playing song, Play next off while the queue is idle.
+    void versionsOfThePlayingSong()
+    {
+        ColumnFixture songs(*m_base);
+        const QStringList ids = sortedIDs();
+        int index = -1;
+        for (int i = 0; i < ids.size() && index < 0; ++i) {
+            if (model().versions(model().tracks()[ids[i]]).size() >= 2)
+                index = i;
+        }
+        QVERIFY2(index >= 0, "the demo library holds no song with two versions");
+        songs.play(index); // the fixture counts songs in the same ID order
+        const QList<Track> versions = model().versions(model().tracks()[ids[index]]);
+        QQuickItem *pill = findQuickItem(m_window->contentItem(), QStringLiteral("versionsPill"));
+        QTRY_VERIFY(pill && pill->isVisible());
+        settle(500);
+        click(pill);
+        auto *list = m_window->findChild<VersionsListView *>();
+        QTRY_VERIFY(list);
+        QTRY_COMPARE(list->count(), int(versions.size()));
+        int current = 0;
+        for (const QVariant &row : list->rows()) {
+            const QVariantMap map = row.toMap();
+            current += map.value(QStringLiteral("isCurrent")).toBool() ? 1 : 0;
+            QVERIFY(!map.value(QStringLiteral("canPlayNext")).toBool());
+        }
+        QCOMPARE(current, 1);
+        shoot(QStringLiteral("info-versions.png"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle();
+        songs.stop();
     }
 
     // Find Original Years: an album looked up (automatic saving off), two findings
