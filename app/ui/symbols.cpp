@@ -123,6 +123,9 @@ constexpr std::array table{
     Entry{"arrow.up.right.square", 0xe89e},                   // open_in_new
     Entry{"plus.circle", 0xe148},                             // add_circle_outline
     Entry{"checkmark.circle", 0xe92d},                        // check_circle_outline
+    Entry{"trash.fill", 0xe872},                                  // delete
+    Entry{"exclamationmark.icloud.fill", 0xe2c1},                 // cloud_off
+    Entry{"square.stack.3d.up.fill", 0xe53b},                     // layers
 };
 
 } // namespace

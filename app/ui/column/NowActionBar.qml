@@ -43,7 +43,8 @@ Item {
             visible: bar.view.versionsShown
             text: bar.view.versionsText
             help: bar.view.versionsHelp
-            versions: bar.view.versions
+            appModel: bar.view.appModel
+            songID: bar.view.appModel ? (bar.view.appModel.nowPlaying.id ?? "") : ""
         }
         ActionPill {
             id: add

@@ -3,10 +3,12 @@ import QtQuick.Controls
 import Tavorin.Ui
 
 // The versions pill: how many versions of the song the library holds; a click opens
-// their list under it.
+// their list under it, with Play next and the selection in the player per version.
 ActionPill {
     id: pill
-    property var versions: []
+    property QtObject appModel: null
+    // The song whose versions the list shows.
+    property string songID: ""
     property bool showingVersions: false
 
     objectName: "versionsPill"
@@ -19,45 +21,20 @@ ActionPill {
         id: versionsPopup
         objectName: "versionsPopup"
         y: pill.height + 6
-        width: 300
-        padding: 10
+        padding: 0
         visible: pill.showingVersions
         onClosed: pill.showingVersions = false
         background: Rectangle {
-            radius: 10
-            color: "#2a2b30"
+            radius: 12
+            color: Theme.panelRaised
             border.color: Theme.controlBorder
         }
-        contentItem: Column {
-            spacing: 6
-            Text {
-                text: "VERSIONS IN YOUR LIBRARY"
-                color: Theme.textSecondary
-                font.pixelSize: 11
-                font.weight: Font.Bold
-                font.letterSpacing: 0.6
-            }
-            Repeater {
-                model: pill.versions
-                delegate: Column {
-                    required property var modelData
-                    width: 280
-                    Text {
-                        width: parent.width
-                        text: modelData.title
-                        color: Theme.text
-                        font.pixelSize: 13
-                        font.weight: Font.DemiBold
-                        elide: Text.ElideRight
-                    }
-                    Text {
-                        width: parent.width
-                        text: modelData.details
-                        color: Theme.textSecondary
-                        font.pixelSize: 12
-                        elide: Text.ElideRight
-                    }
-                }
+        contentItem: Loader {
+            active: versionsPopup.visible
+            sourceComponent: VersionsList {
+                appModel: pill.appModel
+                songID: pill.songID
+                onCloseRequested: pill.showingVersions = false
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "discoverkeys.h"
 #include "featureusage.h"
 #include "gurudiscover.h"
+#include "infoviews.h"
 #include "nowplayingview.h"
 
 #include <QSettings>
@@ -179,7 +180,9 @@ QString run(AppModel &model, const QString &action, const QString &songID)
 {
     const std::optional<QString> id = songID.isEmpty() ? std::nullopt : std::optional<QString>(songID);
     QueueEngine &engine = *model.engine();
-    if (action == QLatin1String("showInMusic")) {
+    if (InfoViews::has(action)) {
+        InfoViews::shared().open(action, songID);
+    } else if (action == QLatin1String("showInMusic")) {
         model.showInMusic(id);
     } else if (action == QLatin1String("copyLink")) {
         FeatureUsage::shared().record(FeatureID::share);

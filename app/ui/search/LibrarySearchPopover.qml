@@ -31,6 +31,9 @@ Popup {
     ThemedMenu {
         id: rowMenu
         property string songID
+        property Item row: null
+        ThemedMenuItem { text: "Get Song Info"; onTriggered: InfoViews.openSongInfo(rowMenu.songID, rowMenu.row) }
+        ThemedMenuItem { text: "Get Album Info"; onTriggered: InfoViews.openAlbumInfo(rowMenu.songID, rowMenu.row) }
         ThemedMenuItem { text: "Open in Apple Music"; onTriggered: search.openInMusic(rowMenu.songID) }
         ThemedMenuSeparator {}
         ThemedMenuItem { text: "Play Next"; enabled: search.canPlayNext; onTriggered: search.playNext(rowMenu.songID) }
@@ -76,6 +79,7 @@ Popup {
                     acceptedButtons: Qt.RightButton
                     onTapped: {
                         rowMenu.songID = resultRow.model.songID
+                        rowMenu.row = resultRow
                         rowMenu.popup(resultRow)
                     }
                 }

@@ -250,6 +250,17 @@ Window {
     }
 
     YearQuestionDialog { appModel: window.appModel }
+    InfoViewsHost { id: infoViews; objectName: "infoViews"; appModel: window.appModel; primary: true }
+    DeleteOneStarDialog {
+        appModel: window.appModel
+        shown: window.appModel.showingDeleteOneStar
+        onDismissed: window.appModel.showingDeleteOneStar = false
+    }
+    UnavailableSongsDialog {
+        appModel: window.appModel
+        shown: window.appModel.showingUnavailable
+        onDismissed: window.appModel.showingUnavailable = false
+    }
     LastFmKeyDialog {
         appModel: window.appModel
         shown: window.appModel.showingLastFMKey

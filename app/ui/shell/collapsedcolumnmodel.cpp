@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "artworkcache.h"
+#include "infoviews.h"
 #include "scenes.h"
 
 namespace {
@@ -40,8 +41,8 @@ QVariantList CollapsedColumnModel::columnMenu() const
     const bool playing = m_model && m_model->nowPlaying();
     const bool library = playing && m_model->tracks().contains(m_model->nowPlaying()->id);
     return {
-        item(QStringLiteral("Get Song Info"), QStringLiteral("songInfo"), library && modelHas("songInfoView()")),
-        item(QStringLiteral("Get Album Info"), QStringLiteral("albumInfo"), library && modelHas("albumInfoView()")),
+        item(QStringLiteral("Get Song Info"), QStringLiteral("songInfo"), library && InfoViews::has(QStringLiteral("songInfo"))),
+        item(QStringLiteral("Get Album Info"), QStringLiteral("albumInfo"), library && InfoViews::has(QStringLiteral("albumInfo"))),
         item(QStringLiteral("Open in Apple Music"), QStringLiteral("open"), playing),
         divider(),
         item(QStringLiteral("Play Album Next"), QStringLiteral("playAlbumNext"), library),
@@ -60,8 +61,8 @@ QVariantList CollapsedColumnModel::columnMenu() const
 QVariantList CollapsedColumnModel::coverMenu(const QString &, bool isFirst) const
 {
     return {
-        item(QStringLiteral("Get Song Info"), QStringLiteral("songInfo"), modelHas("songInfoView()")),
-        item(QStringLiteral("Get Album Info"), QStringLiteral("albumInfo"), modelHas("albumInfoView()")),
+        item(QStringLiteral("Get Song Info"), QStringLiteral("songInfo"), InfoViews::has(QStringLiteral("songInfo"))),
+        item(QStringLiteral("Get Album Info"), QStringLiteral("albumInfo"), InfoViews::has(QStringLiteral("albumInfo"))),
         item(QStringLiteral("Open in Apple Music"), QStringLiteral("open"), true),
         divider(),
         item(QStringLiteral("Play Next"), QStringLiteral("playNext"), !isFirst),
@@ -86,7 +87,9 @@ void CollapsedColumnModel::perform(const QString &action, const QString &songID)
     const QString id = songID.isEmpty() && m_model->nowPlaying() ? m_model->nowPlaying()->id : songID;
     if (id.isEmpty())
         return;
-    if (action == QLatin1String("open"))
+    if (InfoViews::has(action))
+        InfoViews::shared().open(action, id);
+    else if (action == QLatin1String("open"))
         m_model->showInMusicNow(id);
     else if (action == QLatin1String("playAlbumNext"))
         m_model->playAlbumOf(id);

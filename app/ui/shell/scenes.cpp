@@ -21,10 +21,17 @@ const std::array sceneTable{
     Scenes::Scene{QStringLiteral("mini"), QStringLiteral("Tavorin Mini Player"), QStringLiteral("mini/MiniPlayerWindow.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("settings"), QStringLiteral("Settings"), QStringLiteral("settings/SettingsWindow.qml"), {900, 758}, true, true},
     Scenes::Scene{QStringLiteral("guruDiscover"), QStringLiteral("Guru Discover"), QStringLiteral("guru/GuruDiscoverWindow.qml"), {}, true, true},
+    Scenes::Scene{QStringLiteral("years"), QStringLiteral("Find Original Years"), QStringLiteral("care/OriginalYearsWindow.qml"), {1000, 700}, true, true},
 };
 
 // The sheets the main window shows when the model raises them; a sheet joins with its name.
-const std::array<const char *, 3> hostedSheets{"yearQuestions", "lastFMKey", "ratingReview"};
+const auto hostedSheets = std::to_array<const char *>({
+    "yearQuestions",
+    "lastFMKey",
+    "ratingReview",
+    "deleteOneStar",
+    "unavailable",
+});
 
 } // namespace
 

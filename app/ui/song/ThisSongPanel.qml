@@ -138,7 +138,8 @@ Rectangle {
                     visible: songView.versionsText !== ""
                     text: songView.versionsText
                     help: "Other versions of this song in your library (remixes, live, remasters…)"
-                    versions: songView.versions
+                    appModel: songView.appModel
+                    songID: songView.songID
                 }
                 Row {
                     visible: songView.librarySong

@@ -1,0 +1,190 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// The table of a library care sheet on the shared framed look: sortable column heads,
+// rows selected by click (Ctrl toggles, Shift extends), a double-click shows the song in
+// the player, a right-click opens the row menu. Columns are {title, sort, width (0 shares
+// what is left), role, kind: "text", "tick", "chip" or "date", colour}; a chip's colour is
+// its row's "tone" ("red", "green", else orange).
+Rectangle {
+    id: table
+    required property QtObject sheet
+    property var columns: []
+    property string emptyText: ""
+    property string menuTitle: "Show in Music"
+    readonly property alias list: rows
+
+    readonly property real fixedWidth: {
+        let sum = 0
+        for (const c of columns)
+            sum += c.width
+        return sum
+    }
+    readonly property int flexibleCount: {
+        let n = 0
+        for (const c of columns)
+            if (c.width === 0)
+                n++
+        return n
+    }
+    readonly property real flexible: Math.max(60, (width - 16 - fixedWidth - 8 * (columns.length - 1)) / Math.max(1, flexibleCount))
+    function widthOf(c) { return c.width === 0 ? flexible : c.width }
+
+    radius: 12
+    color: Qt.rgba(22 / 255, 22 / 255, 24 / 255, 0.6)
+    border.color: Qt.rgba(42 / 255, 43 / 255, 47 / 255, 1)
+    clip: true
+
+    ThemedMenu {
+        id: rowMenu
+        property var targets: []
+        ThemedMenuItem {
+            objectName: "rowMenuShow"
+            text: table.menuTitle
+            enabled: rowMenu.targets.length === 1
+            onTriggered: table.sheet.showInMusic(rowMenu.targets[0])
+        }
+    }
+
+    Row {
+        id: heads
+        x: 8
+        height: 28
+        spacing: 8
+        Repeater {
+            model: table.columns
+            delegate: AbstractButton {
+                id: head
+                required property var modelData
+                readonly property bool sorted: modelData.sort !== "" && table.sheet.sortColumn === modelData.sort
+                objectName: "head:" + modelData.title
+                width: table.widthOf(modelData)
+                height: 28
+                enabled: modelData.sort !== ""
+                hoverEnabled: true
+                Accessible.name: modelData.title
+                onClicked: table.sheet.sortByHeader(modelData.sort)
+                background: null
+                contentItem: Row {
+                    spacing: 2
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: head.modelData.title
+                        color: head.sorted || head.hovered ? Theme.text : Theme.textTertiary
+                        font.pixelSize: 11
+                        font.bold: true
+                    }
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: head.sorted
+                        name: table.sheet.ascending ? "chevron.up" : "chevron.down"
+                        size: 10
+                        color: Theme.textSecondary
+                    }
+                }
+            }
+        }
+    }
+    Rectangle { anchors.top: heads.bottom; width: parent.width; height: 1; color: Theme.alpha("white", 0.06) }
+
+    ListView {
+        id: rows
+        objectName: "careRows"
+        anchors.top: heads.bottom
+        anchors.topMargin: 1
+        anchors.bottom: parent.bottom
+        width: parent.width
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: table.sheet.rows
+        reuseItems: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        delegate: Rectangle {
+            id: line
+            required property var model
+            required property int index
+            objectName: "row:" + model.key
+            width: rows.width
+            height: 26
+            color: model.selected ? Theme.alpha(Theme.blue, 0.32)
+                 : index % 2 === 1 ? Theme.alpha("white", 0.025) : "transparent"
+
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onClicked: (mouse) => {
+                    if (mouse.button === Qt.RightButton) {
+                        rowMenu.targets = table.sheet.menuTargets(line.model.key)
+                        rowMenu.popup()
+                        return
+                    }
+                    table.sheet.select(line.model.key, (mouse.modifiers & Qt.ControlModifier) !== 0,
+                                       (mouse.modifiers & Qt.ShiftModifier) !== 0)
+                }
+                onDoubleClicked: (mouse) => {
+                    if (mouse.button === Qt.LeftButton)
+                        table.sheet.showInMusic(line.model.key)
+                }
+            }
+            Row {
+                x: 8
+                height: parent.height
+                spacing: 8
+                Repeater {
+                    model: table.columns
+                    delegate: Item {
+                        id: cell
+                        required property var modelData
+                        readonly property var value: line.model[modelData.role]
+                        width: table.widthOf(modelData)
+                        height: line.height
+                        Text {
+                            visible: cell.modelData.kind === "text" || cell.modelData.kind === "date"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
+                            text: visible ? (cell.value ?? "") : ""
+                            color: cell.modelData.colour ?? Theme.text
+                            font.pixelSize: 12
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        ThemedCheckBox {
+                            objectName: "tick"
+                            visible: cell.modelData.kind === "tick"
+                            anchors.centerIn: parent
+                            checked: visible && cell.value === true
+                            enabled: !line.model.playing
+                            help: line.model.playing ? "Playing now: skip it first" : ""
+                            onToggled: table.sheet.setTicked(line.model.key, checked)
+                        }
+                        Rectangle {
+                            visible: cell.modelData.kind === "chip"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: chipText.implicitWidth + 14
+                            height: chipText.implicitHeight + 2
+                            radius: height / 2
+                            color: Theme.alpha(chipText.color, 0.14)
+                            Text {
+                                id: chipText
+                                anchors.centerIn: parent
+                                text: parent.visible ? (cell.value ?? "") : ""
+                                color: line.model.tone === "red" ? Theme.red : line.model.tone === "green" ? Theme.green : Theme.orange
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Text {
+        anchors.centerIn: parent
+        visible: rows.count === 0 && table.emptyText !== ""
+        text: table.emptyText
+        color: Theme.textTertiary
+        font.pixelSize: 13
+    }
+}

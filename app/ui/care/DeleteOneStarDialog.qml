@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls
+import Tavorin.Ui
+
+// The Delete 1★ Songs sheet over the main window while the model asks for it: the one-
+// star songs with their ticks, the warning, and the delete behind a confirmation. Each
+// showing lists the songs afresh; only Done closes it.
+CareDialog {
+    id: dialog
+    required property QtObject appModel
+    readonly property DeleteOneStarSheet sheet: loader.item ? loader.item.sheet : null
+
+    objectName: "deleteOneStar"
+    sizeName: "deleteOneStarSheet"
+    defaultWidth: 900
+    defaultHeight: 600
+    minWidth: 700
+    minHeight: 400
+    destructive: true
+    confirming: sheet ? sheet.confirming : false
+    confirmTitle: sheet ? sheet.confirmTitle : ""
+    confirmText: "This can't be undone. Apple Music and iCloud songs also go from your other devices. A list of the songs is saved first."
+    confirmButton: sheet ? sheet.confirmButton : ""
+    onConfirmed: sheet.startDelete()
+    onConfirmCancelled: sheet.confirming = false
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: dialog.shown
+        focus: true
+        sourceComponent: Item {
+            id: page
+            readonly property alias sheet: oneStar
+            focus: true
+            Keys.onReturnPressed: if (!oneStar.busy) dialog.dismissed()
+            Keys.onEnterPressed: if (!oneStar.busy) dialog.dismissed()
+
+            DeleteOneStarSheet { id: oneStar; appModel: dialog.appModel }
+
+            Row {
+                id: header
+                width: parent.width
+                SheetHeader {
+                    id: sheetHeader
+                    width: parent.width - chip.width
+                    icon: "trash.fill"
+                    fillGradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: Theme.red }
+                        GradientStop { position: 1; color: Qt.rgba(215 / 255, 0, 21 / 255, 1) }
+                    }
+                    glow: Theme.red
+                    title: "Delete 1★ Songs"
+                    subtitle: "Songs you rated 1★. Untick any you want to keep; the ticked ones are deleted from your Music library."
+                }
+                StatChip { id: chip; objectName: "tickedChip"; text: oneStar.chipText; color: Theme.red }
+            }
+
+            CareTable {
+                id: table
+                objectName: "oneStarTable"
+                anchors.top: header.bottom
+                anchors.topMargin: 16
+                anchors.bottom: warning.top
+                anchors.bottomMargin: 16
+                width: parent.width
+                sheet: oneStar
+                emptyText: "No songs rated 1★"
+                menuTitle: "Open in Apple Music"
+                columns: [
+                    { title: "Delete", sort: "", width: 50, role: "ticked", kind: "tick" },
+                    { title: "Title", sort: "title", width: 0, role: "title", kind: "text", colour: Theme.text },
+                    { title: "Artist", sort: "artist", width: 0, role: "artist", kind: "text", colour: Theme.textSecondary },
+                    { title: "Album", sort: "album", width: 0, role: "album", kind: "text", colour: Theme.textSecondary },
+                    { title: "Added", sort: "added", width: 100, role: "added", kind: "date", colour: Theme.textTertiary }
+                ]
+            }
+
+            Rectangle {
+                id: warning
+                anchors.bottom: footer.top
+                anchors.bottomMargin: 16
+                width: parent.width
+                height: warningRow.implicitHeight + 24
+                radius: 12
+                color: Theme.alpha("white", 0.05)
+                border.color: Theme.alpha("white", 0.07)
+                Row {
+                    id: warningRow
+                    x: 12
+                    y: 12
+                    spacing: 10
+                    SymbolIcon { name: "exclamationmark.triangle"; size: 13; color: Theme.orange }
+                    Text {
+                        width: warning.width - 24 - 26
+                        textFormat: Text.StyledText
+                        text: "Deleting <b>can't be undone</b>, and Tavorin's backups hold ratings and Comments, not songs. Songs from Apple Music or iCloud Music Library also go from your other devices. Song files on this computer stay in your Music folder. Before deleting, Tavorin saves the list (title, artist, album) next to its backups. First time? Untick all but one and try that."
+                        color: Theme.textSecondary
+                        font.pixelSize: 12
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+
+            Row {
+                id: footer
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 36
+                spacing: 10
+                Row {
+                    id: statusArea
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+                    StatusCapsule {
+                        objectName: "oneStarStatus"
+                        visible: oneStar.busy || oneStar.status !== ""
+                        status: oneStar.busy ? { kind: "info", title: oneStar.busyTitle }
+                                             : { kind: oneStar.statusKind, title: oneStar.status }
+                        canDismiss: !oneStar.busy
+                        onDismiss: oneStar.dismissStatus()
+                    }
+                    PlainButton {
+                        objectName: "showList"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !oneStar.busy && oneStar.savedList !== ""
+                        text: "Show List"
+                        size: 12
+                        onClicked: oneStar.showList()
+                    }
+                }
+                Item { width: Math.max(8, footer.width - statusArea.width - buttons.width - 2 * footer.spacing); height: 1 }
+                Row {
+                    id: buttons
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+                    GlassButton {
+                        objectName: "openOneStar"
+                        text: "Open in Apple Music"
+                        help: "Select a song, then open it in Music to hear or check it (double-click does the same)"
+                        enabled: oneStar.selectedCount === 1 && !oneStar.busy
+                        onClicked: oneStar.showSelectedInMusic()
+                    }
+                    GlassButton { objectName: "tickAll"; text: "Tick All"; enabled: !oneStar.busy && oneStar.count > 0; onClicked: oneStar.tickAll() }
+                    GlassButton { objectName: "untickAll"; text: "Untick All"; enabled: !oneStar.busy && oneStar.count > 0; onClicked: oneStar.untickAll() }
+                    GlassButton {
+                        objectName: "deleteTicked"
+                        text: oneStar.deleteTitle
+                        textColor: Theme.red
+                        enabled: oneStar.tickedCount > 0 && !oneStar.busy
+                        onClicked: oneStar.confirming = true
+                    }
+                    GlassButton { objectName: "doneOneStar"; text: "Done"; enabled: !oneStar.busy; onClicked: dialog.dismissed() }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,188 @@
+#include "caresheet.h"
+
+#include "appmodel.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+namespace {
+
+// The Finder's order of names: case ignored, digit runs by their value.
+const QCollator &finderOrder()
+{
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+    return collator;
+}
+
+const QString &textOf(const CareRow &row, const QString &column)
+{
+    if (column == u"title")
+        return row.title;
+    if (column == u"album")
+        return row.album;
+    if (column == u"genre")
+        return row.genre;
+    if (column == u"status")
+        return row.status;
+    return row.artist;
+}
+
+} // namespace
+
+CareSheet::CareSheet(const QStringList &roles, QObject *parent)
+    : AppModelView(parent), m_rowsModel(new CareRowsModel(roles, this))
+{
+}
+
+QString CareSheet::statusKind() const
+{
+    if (!m_status)
+        return {};
+    return m_status->startsWith(QLatin1String("Couldn")) ? QStringLiteral("error") : QStringLiteral("success");
+}
+
+void CareSheet::setConfirming(bool on)
+{
+    if (on == m_confirming)
+        return;
+    m_confirming = on;
+    emit changed();
+}
+
+QStringList CareSheet::ids() const
+{
+    QStringList list;
+    list.reserve(m_songs.size());
+    for (const CareRow &row : m_songs)
+        list << row.id;
+    return list;
+}
+
+bool CareSheet::sortsBefore(const CareRow &a, const CareRow &b) const
+{
+    if (m_sortColumn == u"added")
+        return m_ascending ? a.added < b.added : b.added < a.added;
+    const int order = finderOrder().compare(textOf(a, m_sortColumn), textOf(b, m_sortColumn));
+    return m_ascending ? order < 0 : order > 0;
+}
+
+void CareSheet::sortBy(const QString &column, bool ascending)
+{
+    m_sortColumn = column;
+    m_ascending = ascending;
+    std::stable_sort(m_songs.begin(), m_songs.end(),
+                     [this](const CareRow &a, const CareRow &b) { return sortsBefore(a, b); });
+    publish();
+}
+
+void CareSheet::keepOrder() { m_sortColumn.clear(); }
+
+void CareSheet::sortByHeader(const QString &column)
+{
+    if (m_sortColumn.isEmpty())
+        return; // a table in its own fixed order
+    sortBy(column, column == m_sortColumn ? !m_ascending : true);
+}
+
+void CareSheet::setSongs(QList<CareRow> rows)
+{
+    m_songs = std::move(rows);
+    if (!m_sortColumn.isEmpty())
+        std::stable_sort(m_songs.begin(), m_songs.end(),
+                         [this](const CareRow &a, const CareRow &b) { return sortsBefore(a, b); });
+    QSet<QString> listed;
+    for (const CareRow &row : std::as_const(m_songs))
+        listed.insert(row.id);
+    m_selection.intersect(listed);
+    publish();
+}
+
+void CareSheet::select(const QString &id, bool toggle, bool extend)
+{
+    if (extend && !m_anchor.isEmpty()) {
+        const QStringList order = ids();
+        qsizetype from = order.indexOf(m_anchor);
+        qsizetype to = order.indexOf(id);
+        if (from >= 0 && to >= 0) {
+            if (from > to)
+                std::swap(from, to);
+            for (qsizetype i = from; i <= to; ++i)
+                m_selection.insert(order[i]);
+            publish();
+            return;
+        }
+    }
+    if (toggle) {
+        if (!m_selection.remove(id))
+            m_selection.insert(id);
+    } else {
+        m_selection = {id};
+    }
+    m_anchor = id;
+    publish();
+}
+
+QStringList CareSheet::menuTargets(const QString &id) const
+{
+    if (!m_selection.contains(id))
+        return {id};
+    QStringList targets;
+    for (const CareRow &row : m_songs) {
+        if (m_selection.contains(row.id))
+            targets << row.id;
+    }
+    return targets;
+}
+
+void CareSheet::showInMusic(const QString &id)
+{
+    if (m_model && !id.isEmpty())
+        m_model->showInMusic(id);
+}
+
+void CareSheet::showSelectedInMusic()
+{
+    if (m_selection.size() == 1)
+        showInMusic(*m_selection.begin());
+}
+
+void CareSheet::dismissStatus() { setStatus(std::nullopt); }
+
+void CareSheet::setStatus(const std::optional<QString> &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit changed();
+}
+
+void CareSheet::setBusy(bool on)
+{
+    if (on == m_busy)
+        return;
+    m_busy = on;
+    emit changed();
+}
+
+void CareSheet::publish()
+{
+    QList<QVariantMap> cells;
+    cells.reserve(m_songs.size());
+    for (const CareRow &row : std::as_const(m_songs)) {
+        QVariantMap map = extraCells(row);
+        map.insert(QStringLiteral("key"), row.id);
+        map.insert(QStringLiteral("title"), row.title);
+        map.insert(QStringLiteral("artist"), row.artist);
+        map.insert(QStringLiteral("album"), row.album);
+        map.insert(QStringLiteral("selected"), m_selection.contains(row.id));
+        cells << std::move(map);
+    }
+    m_rowsModel->setRows(std::move(cells));
+    emit changed();
+}

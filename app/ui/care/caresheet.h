@@ -1,0 +1,98 @@
+#pragma once
+
+#include "appmodelview.h"
+#include "carerow.h"
+#include "carerowsmodel.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+// What the library care sheets share: a table of songs taken from the library when the
+// sheet loads, sorted by one column (a header click sorts by it, a second click turns it
+// over; ties keep their order), rows selected by click, Ctrl-click and Shift-click, the
+// context menu's rows, Show in Music, and the one result line with its look.
+class CareSheet : public AppModelView
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(CareRowsModel *rows READ rowsModel CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
+    // "title", "artist", "album", "genre", "status" or "added".
+    Q_PROPERTY(QString sortColumn READ sortColumn NOTIFY changed)
+    Q_PROPERTY(bool ascending READ ascending NOTIFY changed)
+    // The result line; "" when none.
+    Q_PROPERTY(QString status READ statusText NOTIFY changed)
+    // "error" for a line that begins "Couldn", else "success".
+    Q_PROPERTY(QString statusKind READ statusKind NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool confirming READ confirming WRITE setConfirming NOTIFY changed)
+
+public:
+    [[nodiscard]] CareRowsModel *rowsModel() const { return m_rowsModel; }
+    [[nodiscard]] const QList<CareRow> &songs() const { return m_songs; }
+    [[nodiscard]] int count() const { return int(m_songs.size()); }
+    [[nodiscard]] const QSet<QString> &selection() const { return m_selection; }
+    [[nodiscard]] int selectedCount() const { return int(m_selection.size()); }
+    [[nodiscard]] QString sortColumn() const { return m_sortColumn; }
+    [[nodiscard]] bool ascending() const { return m_ascending; }
+    [[nodiscard]] const std::optional<QString> &status() const { return m_status; }
+    [[nodiscard]] QString statusText() const { return m_status.value_or(QString()); }
+    [[nodiscard]] QString statusKind() const;
+    [[nodiscard]] bool busy() const { return m_busy; }
+    [[nodiscard]] bool confirming() const { return m_confirming; }
+    void setConfirming(bool on);
+
+    // The IDs of the rows in display order.
+    [[nodiscard]] QStringList ids() const;
+
+    Q_INVOKABLE void sortByHeader(const QString &column);
+    void sortBy(const QString &column, bool ascending);
+    // A click on a row: alone, with Ctrl (toggle) or with Shift (the rows from the last
+    // clicked one).
+    Q_INVOKABLE void select(const QString &id, bool toggle, bool extend);
+    // The rows a context menu opened on this row acts on: the selection when the row is
+    // selected, else that row alone.
+    Q_INVOKABLE [[nodiscard]] QStringList menuTargets(const QString &id) const;
+    // Shows the song in the player (a failure is the model's to report).
+    Q_INVOKABLE void showInMusic(const QString &id);
+    // The footer's button: the one selected song.
+    Q_INVOKABLE void showSelectedInMusic();
+    Q_INVOKABLE void dismissStatus();
+
+signals:
+    void changed();
+
+protected:
+    explicit CareSheet(const QStringList &roles, QObject *parent = nullptr);
+
+    // The cells of a row beyond its text columns (ticks, chips …).
+    [[nodiscard]] virtual QVariantMap extraCells(const CareRow &row) const = 0;
+    // Replaces the rows and sorts them by the current order; the selection keeps the
+    // IDs still listed.
+    void setSongs(QList<CareRow> rows);
+    void setStatus(const std::optional<QString> &status);
+    void setBusy(bool on);
+    // The rows stay in the order given: the table does not sort.
+    void keepOrder();
+    // The table rows and every count again.
+    void publish();
+
+private:
+    [[nodiscard]] bool sortsBefore(const CareRow &a, const CareRow &b) const;
+
+    CareRowsModel *m_rowsModel = nullptr;
+    QList<CareRow> m_songs;
+    QSet<QString> m_selection;
+    QString m_anchor;
+    QString m_sortColumn = QStringLiteral("artist");
+    bool m_ascending = true;
+    std::optional<QString> m_status;
+    bool m_busy = false;
+    bool m_confirming = false;
+};

@@ -1,0 +1,319 @@
+#include "deleteonestarsheet.h"
+
+#include "appmodel.h"
+#include "jsonfile.h"
+#include "librarybackup.h"
+#include "musicwriter.h"
+#include "queueengine.h"
+
+#include <QCoro/QCoroTask>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+// Year, abbreviated month and day in the order and with the separators of the locale.
+QString addedText(const QDateTime &added)
+{
+    static const QString format = [] {
+        QString f = QLocale().dateFormat(QLocale::ShortFormat);
+        f.replace(QRegularExpression(QStringLiteral("M+")), QStringLiteral("MMM"));
+        f.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+        return f;
+    }();
+    return QLocale().toString(added.toUTC().date(), format);
+}
+
+QJsonObject listItem(const Track &song)
+{
+    QJsonObject item{
+        {QStringLiteral("persistentID"), song.id}, {QStringLiteral("title"), song.title},
+        {QStringLiteral("artist"), song.artist},   {QStringLiteral("albumArtist"), song.albumArtist},
+        {QStringLiteral("album"), song.album},     {QStringLiteral("genre"), song.genre},
+        {QStringLiteral("comment"), song.comment},
+    };
+    if (song.year)
+        item.insert(QStringLiteral("year"), *song.year);
+    if (song.dateAdded)
+        item.insert(QStringLiteral("dateAdded"), song.dateAdded->toUTC().toString(Qt::ISODate));
+    return item;
+}
+
+} // namespace
+
+DeleteOneStarSheet::DeleteOneStarSheet(QObject *parent)
+    : CareSheet({QStringLiteral("key"), QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("album"),
+                 QStringLiteral("added"), QStringLiteral("ticked"), QStringLiteral("playing"), QStringLiteral("selected")},
+                parent)
+{
+}
+
+bool DeleteOneStarSheet::isOneStar(const Track &track)
+{
+    return !track.ratingIsComputed && track.stars() == Stars::one;
+}
+
+void DeleteOneStarSheet::attach(AppModel &model)
+{
+    // The list is a snapshot: only the playing song's row follows the model.
+    connect(&model, &AppModel::nowPlayingValueChanged, this, &DeleteOneStarSheet::scheduleRefresh);
+}
+
+void DeleteOneStarSheet::rebuild()
+{
+    if (m_model && !m_loaded) {
+        load();
+        return;
+    }
+    const QString playing = playingID();
+    if (playing != m_playing) {
+        m_playing = playing;
+        publish();
+    }
+}
+
+QString DeleteOneStarSheet::playingID() const
+{
+    return m_model && m_model->nowPlaying() ? m_model->nowPlaying()->id : QString();
+}
+
+void DeleteOneStarSheet::load()
+{
+    if (!m_model)
+        return;
+    m_loaded = true;
+    m_playing = playingID();
+    QList<CareRow> rows;
+    for (const Track &song : m_model->tracks()) {
+        if (isOneStar(song))
+            rows << CareRow::of(song);
+    }
+    m_keep.clear();
+    for (const CareRow &row : std::as_const(rows)) {
+        if (row.id == m_playing)
+            m_keep.insert(row.id);
+    }
+    setSongs(std::move(rows));
+}
+
+QVariantMap DeleteOneStarSheet::extraCells(const CareRow &row) const
+{
+    return {{QStringLiteral("added"), addedText(row.added)},
+            {QStringLiteral("ticked"), !m_keep.contains(row.id)},
+            {QStringLiteral("playing"), row.id == m_playing}};
+}
+
+QList<CareRow> DeleteOneStarSheet::ticked() const
+{
+    QList<CareRow> list;
+    for (const CareRow &row : songs()) {
+        if (!m_keep.contains(row.id))
+            list << row;
+    }
+    return list;
+}
+
+int DeleteOneStarSheet::tickedCount() const
+{
+    int n = 0;
+    for (const CareRow &row : songs())
+        n += m_keep.contains(row.id) ? 0 : 1;
+    return n;
+}
+
+QString DeleteOneStarSheet::chipText() const
+{
+    return QLocale().toString(tickedCount()) + QStringLiteral(" of ") + QLocale().toString(count())
+        + QStringLiteral(" ticked");
+}
+
+QString DeleteOneStarSheet::deleteTitle() const
+{
+    return QStringLiteral("Delete ") + QString::number(tickedCount()) + QStringLiteral(" Songs…");
+}
+
+QString DeleteOneStarSheet::confirmTitle() const
+{
+    return QStringLiteral("Delete ") + QString::number(tickedCount()) + QStringLiteral(" songs from your library?");
+}
+
+QString DeleteOneStarSheet::confirmButton() const
+{
+    return QStringLiteral("Delete ") + QString::number(tickedCount()) + QStringLiteral(" Songs");
+}
+
+QString DeleteOneStarSheet::busyTitle() const
+{
+    return QStringLiteral("Deleting ") + QString::number(tickedCount()) + QStringLiteral(" songs…");
+}
+
+void DeleteOneStarSheet::setTicked(const QString &id, bool on)
+{
+    if (on && id == m_playing)
+        return; // the playing song cannot be ticked: skip it first
+    bool changedKeep = false;
+    if (on) {
+        changedKeep = m_keep.remove(id);
+    } else if (!m_keep.contains(id)) {
+        m_keep.insert(id);
+        changedKeep = true;
+    }
+    if (changedKeep)
+        publish();
+}
+
+void DeleteOneStarSheet::tickAll()
+{
+    if (busy() || songs().isEmpty())
+        return;
+    m_keep.clear();
+    if (!m_playing.isEmpty())
+        m_keep.insert(m_playing);
+    publish();
+}
+
+void DeleteOneStarSheet::untickAll()
+{
+    if (busy() || songs().isEmpty())
+        return;
+    const QStringList all = ids();
+    m_keep = QSet<QString>(all.begin(), all.end());
+    publish();
+}
+
+QString DeleteOneStarSheet::listFileName(const QDateTime &now)
+{
+    return QStringLiteral("deleted-1star-") + now.toUTC().toString(QStringLiteral("yyyy-MM-ddTHHmmss"))
+        + QStringLiteral(".json");
+}
+
+QString DeleteOneStarSheet::saveList(const QList<Track> &songs, const QDateTime &now)
+{
+    QJsonArray items;
+    for (const Track &song : songs)
+        items.append(listItem(song));
+    const QString path = QDir(LibraryBackup::backupsFolder()).filePath(listFileName(now));
+    JsonFile::write(path, QJsonDocument(items));
+    return path;
+}
+
+void DeleteOneStarSheet::startDelete()
+{
+    setConfirming(false);
+    if (!m_model || busy())
+        return;
+    // The ticked rows of the snapshot, less the playing song and any song that is no
+    // longer rated one star by the user in the library now: a re-rated song is kept.
+    QList<Track> targets;
+    for (const CareRow &row : ticked()) {
+        if (row.id == playingID())
+            continue;
+        const auto now = m_model->tracks().constFind(row.id);
+        if (now != m_model->tracks().cend() && isOneStar(*now))
+            targets << row.track;
+    }
+    if (targets.isEmpty())
+        return;
+    setBusy(true);
+    setStatus(std::nullopt);
+
+    auto body = [](QPointer<AppModel> model, QPointer<DeleteOneStarSheet> sheet, QList<Track> songs) -> QCoro::Task<> {
+        QString path;
+        try {
+            path = saveList(songs, QDateTime::currentDateTimeUtc());
+        } catch (const std::exception &caught) {
+            if (sheet) {
+                sheet->setStatus(QStringLiteral("Couldn't save the list first, so nothing was deleted: ")
+                                 + QString::fromUtf8(caught.what()));
+                sheet->setBusy(false);
+                emit sheet->deleteFinished();
+            }
+            co_return;
+        }
+        if (sheet) {
+            sheet->m_savedList = path;
+            emit sheet->changed();
+        }
+        QStringList ids;
+        for (const Track &song : std::as_const(songs))
+            ids << song.id;
+        std::optional<QString> failure;
+        try {
+            co_await MusicWriter::deleteTracks(ids);
+        } catch (const std::exception &caught) {
+            failure = QStringLiteral("Couldn't delete: ") + QString::fromUtf8(caught.what());
+            if (sheet)
+                sheet->setStatus(failure);
+        }
+        // The count needs the library as the player now has it; a read that failed (or
+        // one already under way, which this rescan does not wait for) verifies nothing.
+        std::optional<QString> unread;
+        if (!model)
+            co_return;
+        const bool alreadyLoading = model->isLoading();
+        co_await model->rescanLibrary();
+        if (!model)
+            co_return;
+        if (alreadyLoading)
+            unread = QStringLiteral("a library read was already running");
+        else if (model->loadError())
+            unread = *model->loadError();
+        if (sheet)
+            sheet->finishDelete(ids, failure, unread);
+    };
+    body(m_model, this, targets);
+}
+
+void DeleteOneStarSheet::finishDelete(QStringList asked, std::optional<QString> failure, std::optional<QString> unread)
+{
+    if (m_model) {
+        const qsizetype n = asked.size();
+        if (unread) {
+            m_model->engine()->log(QStringLiteral("Delete 1★ Songs: asked ") + QString::number(n)
+                                   + QStringLiteral(", not verified (the library could not be read again)"));
+            // A failure of the delete itself keeps its own line.
+            if (!failure)
+                setStatus(QStringLiteral("Couldn't check what Music deleted: the library could not be read again (")
+                          + *unread + QStringLiteral("). Tavorin asked it to delete ") + QString::number(n)
+                          + QStringLiteral(" songs."));
+        } else {
+            qsizetype kept = 0;
+            for (const QString &id : std::as_const(asked))
+                kept += m_model->tracks().contains(id) ? 1 : 0;
+            const qsizetype deleted = n - kept;
+            m_model->engine()->log(QStringLiteral("Delete 1★ Songs: asked ") + QString::number(n)
+                                   + QStringLiteral(", deleted ") + QString::number(deleted));
+            if (!failure) {
+                setStatus(kept > 0 ? QString(QStringLiteral("Deleted ") + QString::number(deleted)
+                                             + QStringLiteral(" songs; Music kept ") + QString::number(kept))
+                                   : QString(QStringLiteral("Deleted ") + QString::number(n) + QStringLiteral(" songs")));
+            }
+        }
+    }
+    load();
+    setBusy(false);
+    emit deleteFinished();
+}
+
+void DeleteOneStarSheet::showList() const
+{
+    if (!m_savedList)
+        return;
+    // The desktop's file manager with the file selected; else its folder.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(*m_savedList).toString()} << QString();
+    if (!QDBusConnection::sessionBus().send(call))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*m_savedList).absolutePath()));
+}

@@ -1,0 +1,21 @@
+#include "fieldtext.h"
+
+namespace FieldText {
+
+QString singleLine(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue; // CR LF is one break: the LF adds the space
+        if (c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x0085))
+            out.append(u' ');
+        else
+            out.append(c);
+    }
+    return out;
+}
+
+} // namespace FieldText

@@ -1,0 +1,59 @@
+#pragma once
+
+// The player stand-in as the script runner's host, with a spy in between: it counts the
+// scripts that hold a text and can make them fail as the player would refuse them.
+
+#include "musicstandin.h"
+#include "scripthost.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+
+class ScriptSpy : public ScriptHost
+{
+public:
+    explicit ScriptSpy(MusicStandIn &player) : m_player(player) {}
+
+    ScriptResult runScript(const QString &source) override
+    {
+        {
+            QMutexLocker locker(&m_mutex);
+            if (!m_counted.isEmpty() && source.contains(m_counted))
+                ++m_count;
+            if (!m_failing.isEmpty() && source.contains(m_failing))
+                return std::unexpected(ScriptError{m_failNumber, m_failMessage});
+        }
+        return m_player.runScript(source);
+    }
+
+    // Scripts holding this text fail with the player's error (empty: none fails).
+    void failScriptsWith(const QString &text, int number = -1728, const QString &message = QStringLiteral("Can't get track."))
+    {
+        QMutexLocker locker(&m_mutex);
+        m_failing = text;
+        m_failNumber = number;
+        m_failMessage = message;
+    }
+    // Counts the scripts holding this text from now on.
+    void count(const QString &text)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_counted = text;
+        m_count = 0;
+    }
+    [[nodiscard]] int counted() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_count;
+    }
+
+private:
+    MusicStandIn &m_player;
+    mutable QMutex m_mutex;
+    QString m_failing;
+    int m_failNumber = 0;
+    QString m_failMessage;
+    QString m_counted;
+    int m_count = 0;
+};

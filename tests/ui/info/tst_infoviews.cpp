@@ -1,0 +1,957 @@
+// The view models of the song and album info views, the catalogue identity panel and the
+// library care sheets and window, on the real app model with the player stand-in in
+// process (and the web stand-in's MusicBrainz for the years): what each shows, which
+// rules enable what, and what reaches the player.
+#include "../uimodelfixture.h"
+#include "scriptspy.h"
+
+#include "albuminfoview.h"
+#include "deleteonestarsheet.h"
+#include "fieldtext.h"
+#include "infoviews.h"
+#include "librarybackup.h"
+#include "musicbrainz.h"
+#include "musicbrainzmodule.h"
+#include "originalyearsview.h"
+#include "serviceendpoints.h"
+#include "songidinfo.h"
+#include "songidstore.h"
+#include "songinfoview.h"
+#include "unavailablesongssheet.h"
+#include "webstandin.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr int songs = 400;
+const QString streamedID = QStringLiteral("ABCDEF0123456789");
+
+} // namespace
+
+class TestInfoViews : public QObject
+{
+    Q_OBJECT
+
+private:
+    AppModel &model() const { return *m_base->model; }
+    // The player's copy of a song, read under its lock.
+    MusicTrack playerTrack(const QString &id) const
+    {
+        return m_base->standIn->withModel([&id](PlayerModel &p) { return *p.libraryTrack(id); });
+    }
+    void changeInPlayer(const QString &id, const std::function<void(MusicTrack &)> &change)
+    {
+        m_base->standIn->withModel([&](PlayerModel &p) { change(*p.libraryTrack(id)); });
+    }
+    void reload() { QVERIFY(m_base->load()); }
+    // Songs of the library by position in ID order, skipping those already handed out,
+    // so that the tests never share a song.
+    QString freshSong(const std::function<bool(const Track &)> &fits = {})
+    {
+        QStringList ids = model().tracks().keys();
+        std::sort(ids.begin(), ids.end());
+        for (const QString &id : ids) {
+            const Track &t = model().tracks()[id];
+            if (!m_used.contains(id) && !t.title.isEmpty() && (!fits || fits(t))) {
+                m_used.insert(id);
+                return id;
+            }
+        }
+        return {};
+    }
+    // A song whose album (not a compilation) has at least `n` songs, none handed out.
+    QString albumSong(int n)
+    {
+        for (const Track &t : model().tracks()) {
+            if (t.isCompilation || t.album.isEmpty() || m_used.contains(t.id))
+                continue;
+            const QList<Track> album = model().songsInAlbumOf(t.id);
+            if (album.size() < n)
+                continue;
+            bool free = true;
+            for (const Track &s : album)
+                free = free && !m_used.contains(s.id);
+            if (!free)
+                continue;
+            for (const Track &s : album)
+                m_used.insert(s.id);
+            return t.id;
+        }
+        return {};
+    }
+    std::unique_ptr<SongInfoView> openSongInfo(const QString &id)
+    {
+        auto view = std::make_unique<SongInfoView>();
+        view->setAppModel(&model());
+        view->setSongID(id);
+        return view;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_base = std::make_unique<UiModelFixture>(songs);
+        m_spy = std::make_shared<ScriptSpy>(*m_base->standIn);
+        AppleScriptRunner::shared().setHost(m_spy);
+        QVERIFY(m_base->load());
+    }
+
+    void cleanupTestCase()
+    {
+        AppleScriptRunner::shared().setHost(nullptr);
+        m_base.reset();
+    }
+
+    void cleanup()
+    {
+        m_spy->failScriptsWith({});
+        m_spy->count({});
+    }
+
+    // ---- Song info.
+
+    // A song outside the library reads nothing from the player; a library song loads
+    // the player's values into the form, with Save off.
+    void songInfoLoads()
+    {
+        m_spy->count(QStringLiteral("persistent ID is \"") + streamedID);
+        auto streamed = openSongInfo(streamedID);
+        QCOMPARE(streamed->state(), QStringLiteral("notInLibrary"));
+        QVERIFY(!streamed->stars().isValid());
+        QTest::qWait(100);
+        QCOMPARE(m_spy->counted(), 0);
+        QCOMPARE(streamed->state(), QStringLiteral("notInLibrary"));
+
+        const QString id = freshSong();
+        auto view = openSongInfo(id);
+        QCOMPARE(view->state(), QStringLiteral("loading"));
+        QTRY_COMPARE(view->state(), QStringLiteral("editing"));
+        const SongMetadata::SongDetails details = QCoro::waitFor(SongMetadata::load(id));
+        QCOMPARE(view->edit(), details.edit);
+        QCOMPARE(view->fields().value(QStringLiteral("title")).toString(), model().tracks()[id].title);
+        QCOMPARE(view->facts().size(), details.facts.size());
+        QVERIFY(!view->edited());
+        QVERIFY(!view->canSave());
+        QCOMPARE(view->saveTitle(), QStringLiteral("Save"));
+        QVERIFY(view->genreMenu().size() <= SongInfoView::genreMenuSize);
+        QCOMPARE(view->genreMenu(), model().genreNames().mid(0, SongInfoView::genreMenuSize));
+
+        // One typed character enables Save; taking it back disables it again.
+        const QString title = view->fields().value(QStringLiteral("title")).toString();
+        view->setField(QStringLiteral("title"), QString(title + QLatin1Char('x')));
+        QVERIFY(view->canSave());
+        view->setField(QStringLiteral("title"), title);
+        QVERIFY(!view->canSave());
+        view->setField(QStringLiteral("favorited"), !view->edit().favorited);
+        QVERIFY(view->canSave());
+    }
+
+    // The player's one-line fields never get a line break; the Comments keep theirs.
+    void fieldsKeepLineBreaksOut_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("title LF") << "title" << "One\nTwo" << "One Two";
+        QTest::newRow("artist CR LF") << "artist" << "One\r\nTwo" << "One Two";
+        QTest::newRow("album CR") << "album" << "One\rTwo" << "One Two";
+        QTest::newRow("genre line separator") << "genre" << QStringLiteral("One\u2028Two") << "One Two";
+        QTest::newRow("year paragraph separator") << "year" << QStringLiteral("19\u202999") << "19 99";
+        QTest::newRow("comments keep lines") << "commentText" << "line one\nline two" << "line one\nline two";
+    }
+    void fieldsKeepLineBreaksOut()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        SongInfoView view;
+        view.setField(field, typed);
+        QCOMPARE(view.fields().value(field).toString(), kept);
+    }
+
+    // The save's checks come before any write: the message is shown, the typed values
+    // stay, Save works again, and the player is untouched.
+    void saveRefusesBadValues_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("year") << "year" << "abc" << "Year must be a whole number (or empty).";
+        QTest::newRow("track") << "trackNumber" << "1.5" << "Track must be a whole number (or empty).";
+        QTest::newRow("track count") << "trackCount" << "x" << "Track count must be a whole number (or empty).";
+        QTest::newRow("disc") << "discNumber" << "2 3" << "Disc must be a whole number (or empty).";
+        QTest::newRow("disc count") << "discCount" << "one" << "Disc count must be a whole number (or empty).";
+        QTest::newRow("bpm") << "bpm" << "120bpm" << "BPM must be a whole number (or empty).";
+        QTest::newRow("comment with the tag block put back")
+            << "commentText" << QString(240, QLatin1Char('c')) << "Comments would be 255+ characters; Music allows 255.";
+    }
+    void saveRefusesBadValues()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        const QString id = freshSong();
+        const QString block = QStringLiteral("[tags: +Pop; +Synthpop;]");
+        changeInPlayer(id, [&block](MusicTrack &t) { t.comment = block; });
+        reload();
+        const MusicTrack before = playerTrack(id);
+        auto view = openSongInfo(id);
+        QTRY_COMPARE(view->state(), QStringLiteral("editing"));
+        view->setField(field, value);
+        QSignalSpy dismissed(view.get(), &SongInfoView::dismissRequested);
+        view->save(); // the checks fail before anything is sent
+        QTRY_VERIFY(!view->saving());
+        if (message.contains(u'+')) {
+            const qsizetype length = value.size() + 1 + view->tagBlock().size();
+            QVERIFY(length > 255);
+            message.replace(QStringLiteral("255+"), QString::number(length));
+        }
+        QCOMPARE(view->saveError(), message);
+        QCOMPARE(dismissed.count(), 0);
+        QCOMPARE(view->fields().value(field).toString(), value);
+        QVERIFY(view->canSave());
+        QCOMPARE(playerTrack(id).comment, before.comment);
+        QCOMPARE(playerTrack(id).year, before.year);
+    }
+
+    // An empty number field is a value (none); texts with quotes, backslashes and script
+    // words reach the player as typed; the save closes the view and Undo puts every
+    // value back.
+    void saveWritesWhatChangedAndUndoes()
+    {
+        const QString id = freshSong([](const Track &t) { return t.year.has_value(); });
+        const MusicTrack before = playerTrack(id);
+        auto view = openSongInfo(id);
+        QTRY_COMPARE(view->state(), QStringLiteral("editing"));
+        const QString title = QStringLiteral("He said \"hi\" \\ \" & return \"x\" end tell");
+        view->setField(QStringLiteral("title"), title);
+        QVERIFY(view->canSave());
+        view->setField(QStringLiteral("year"), QString());
+        view->setField(QStringLiteral("commentText"), QStringLiteral("first line\nsecond \"line\""));
+        QSignalSpy dismissed(view.get(), &SongInfoView::dismissRequested);
+        view->save();
+        QVERIFY(view->saving());
+        QCOMPARE(view->saveTitle(), QStringLiteral("Saving…"));
+        QVERIFY(!view->canSave());
+        QTRY_COMPARE(dismissed.count(), 1);
+        QVERIFY(view->saveError().isEmpty());
+        QCOMPARE(playerTrack(id).name, title);
+        QCOMPARE(playerTrack(id).year, 0);
+        QVERIFY(playerTrack(id).comment.startsWith(QStringLiteral("first line\nsecond \"line\"")));
+        QCOMPARE(model().tracks()[id].title, title);
+        QVERIFY(!model().tracks()[id].year);
+        QCOMPARE(model().undoManager()->undoText(), QStringLiteral("Song Info"));
+
+        model().undoManager()->undo();
+        QTRY_COMPARE(playerTrack(id).name, before.name);
+        QTRY_COMPARE(playerTrack(id).year, before.year);
+        QTRY_COMPARE(model().tracks()[id].title, before.name);
+        QCOMPARE(playerTrack(id).comment, before.comment);
+    }
+
+    // A click on the current stars clears them, another click sets them; a computed
+    // rating is replaced by the user's own; nothing of it waits for Save.
+    void rateWritesAtOnce_data()
+    {
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<bool>("computed");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<bool>("writtenComputed");
+        QTest::newRow("three stars, third clicked: cleared") << 60 << false << 3 << 0 << false;
+        QTest::newRow("three stars, fourth clicked") << 60 << false << 4 << 80 << false;
+        QTest::newRow("computed three, three clicked: the user's own") << 60 << true << 3 << 60 << false;
+        QTest::newRow("unrated, one clicked") << 0 << false << 1 << 20 << false;
+    }
+    void rateWritesAtOnce()
+    {
+        QFETCH(int, rating);
+        QFETCH(bool, computed);
+        QFETCH(int, clicked);
+        QFETCH(int, written);
+        QFETCH(bool, writtenComputed);
+        const QString id = freshSong();
+        changeInPlayer(id, [&](MusicTrack &t) {
+            t.rating = rating;
+            t.ratingComputed = computed;
+        });
+        reload();
+        auto view = openSongInfo(id);
+        QCOMPARE(view->stars().toInt(), computed ? 0 : rating / 20);
+        view->rate(clicked);
+        QCOMPARE(model().tracks()[id].rating, written);
+        QTRY_COMPARE(playerTrack(id).rating, written);
+        QCOMPARE(model().tracks()[id].ratingIsComputed, writtenComputed);
+        QVERIFY(!view->edited());
+        QCOMPARE(model().undoManager()->undoText(), QStringLiteral("Rating"));
+    }
+
+    // ---- The catalogue identity panel.
+
+    void identityStatusText_data()
+    {
+        QTest::addColumn<std::optional<SongIDRecord>>("record");
+        QTest::addColumn<QString>("text");
+        const auto record = [](std::optional<SongIDRecord::Source> source, std::optional<MatchConfidence> confidence,
+                               std::optional<QString> title, std::optional<QString> artist, std::optional<QString> album) {
+            SongIDRecord r;
+            r.catalogID = QStringLiteral("1440857781");
+            r.source = source;
+            r.confidence = confidence;
+            r.matchedTitle = title;
+            r.matchedArtist = artist;
+            r.matchedAlbum = album;
+            return std::optional<SongIDRecord>(r);
+        };
+        SongIDRecord notFound;
+        notFound.notFound = true;
+        QTest::newRow("never looked up") << std::optional<SongIDRecord>() << "Not checked yet";
+        QTest::newRow("not in the catalogue") << std::optional<SongIDRecord>(notFound) << "Not in Apple Music";
+        QTest::newRow("Apple's link, full")
+            << record(SongIDRecord::Source::library, std::nullopt, "Song A", "Artist B", "Album C")
+            << QStringLiteral("Song A \u2013 Artist B (Album C) \u00b7 matched by Apple");
+        QTest::newRow("search, likely, full")
+            << record(SongIDRecord::Source::search, MatchConfidence::likely, "Song A", "Artist B", "Album C")
+            << QStringLiteral("Song A \u2013 Artist B (Album C) \u00b7 found by search (likely)");
+        QTest::newRow("search, sure, no album")
+            << record(SongIDRecord::Source::search, MatchConfidence::sure, "Song A", "Artist B", std::nullopt)
+            << QStringLiteral("Song A \u2013 Artist B \u00b7 found by search (sure)");
+        QTest::newRow("search, unverified, no artist")
+            << record(SongIDRecord::Source::search, MatchConfidence::unverified, "Song A", std::nullopt, std::nullopt)
+            << QStringLiteral("Song A \u2013  \u00b7 found by search (unsure)");
+        QTest::newRow("search, likely, no title")
+            << record(SongIDRecord::Source::search, MatchConfidence::likely, std::nullopt, "Artist B", std::nullopt)
+            << "Found by search (likely)";
+        QTest::newRow("search, no confidence, empty title")
+            << record(SongIDRecord::Source::search, std::nullopt, "", std::nullopt, std::nullopt)
+            << "Found by search (unsure)";
+        QTest::newRow("Apple's link, no title") << record(SongIDRecord::Source::library, std::nullopt, std::nullopt,
+                                                          std::nullopt, std::nullopt)
+                                                << "Matched by Apple";
+    }
+    void identityStatusText()
+    {
+        QFETCH(std::optional<SongIDRecord>, record);
+        QFETCH(QString, text);
+        QCOMPARE(SongIDInfo::statusText(record), text);
+    }
+
+    // Only an all-digit catalogue ID forms the link, so no other text reaches an address.
+    void identityLink_data()
+    {
+        QTest::addColumn<QString>("catalogID");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("digits") << "1440857781" << "https://music.apple.com/song/1440857781";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("a path") << "12/../../x" << "";
+        QTest::newRow("a query") << "12?x=1" << "";
+        QTest::newRow("letters") << "l.1440857781" << "";
+    }
+    void identityLink()
+    {
+        QFETCH(QString, catalogID);
+        QFETCH(QString, link);
+        QCOMPARE(SongIDInfo::songLink(catalogID).toString(), link);
+    }
+
+    // The rows follow the store; the button follows the record and the library.
+    void identityPanelStates()
+    {
+        const QString id = freshSong();
+        SongIDInfo panel;
+        panel.setAppModel(&model());
+        panel.setSongID(id);
+        model().songIDs()->setRecord(std::nullopt, id);
+        panel.refresh();
+        QCOMPARE(panel.statusText(), QStringLiteral("Not checked yet"));
+        QCOMPARE(panel.isrc(), QString());
+        QCOMPARE(panel.catalogID(), QString());
+        QVERIFY(panel.link().isEmpty());
+        QCOMPARE(panel.buttonTitle(), QStringLiteral("Look Up"));
+        QVERIFY(panel.buttonEnabled());
+
+        SongIDRecord record;
+        record.catalogID = QStringLiteral("1440857781");
+        record.isrc = QStringLiteral("USUM71703861");
+        record.source = SongIDRecord::Source::library;
+        record.matchedTitle = QStringLiteral("Song A");
+        record.matchedArtist = QStringLiteral("Artist B");
+        record.checkedAt = QDateTime::currentDateTimeUtc();
+        model().songIDs()->setRecord(record, id);
+        QTRY_COMPARE(panel.statusText(), QStringLiteral("Song A \u2013 Artist B \u00b7 matched by Apple"));
+        QCOMPARE(panel.isrc(), QStringLiteral("USUM71703861"));
+        QCOMPARE(panel.catalogID(), QStringLiteral("1440857781"));
+        QCOMPARE(panel.buttonTitle(), QStringLiteral("Re-match"));
+        QList<QUrl> opened;
+        SongIDInfo::setOpener([&opened](const QUrl &url) { opened << url; });
+        panel.openLink();
+        SongIDInfo::setOpener(nullptr);
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://music.apple.com/song/1440857781"))});
+
+        // A song that left the library keeps its record on show; it cannot be re-matched.
+        SongIDInfo gone;
+        gone.setAppModel(&model());
+        model().songIDs()->setRecord(record, streamedID);
+        gone.setSongID(streamedID);
+        QCOMPARE(gone.catalogID(), QStringLiteral("1440857781"));
+        QVERIFY(!gone.buttonEnabled());
+        gone.rematch();
+        QVERIFY(!gone.working());
+        model().songIDs()->setRecord(std::nullopt, streamedID);
+    }
+
+    // The re-match turns the button off at once and back on when the finder returns;
+    // without catalogue access the record stays as it was.
+    void identityRematch()
+    {
+        const QString id = freshSong();
+        SongIDInfo panel;
+        panel.setAppModel(&model());
+        panel.setSongID(id);
+        panel.rematch();
+        QVERIFY(panel.working());
+        QCOMPARE(panel.buttonTitle(), QStringLiteral("Looking up…"));
+        QVERIFY(!panel.buttonEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.working(), 15000);
+        QVERIFY(panel.buttonEnabled());
+        QCOMPARE(panel.buttonTitle(), panel.record() ? QStringLiteral("Re-match") : QStringLiteral("Look Up"));
+    }
+
+    // ---- Album info.
+
+    void albumShares_data()
+    {
+        QTest::addColumn<QStringList>("genres");
+        QTest::addColumn<QList<int>>("years");
+        QTest::addColumn<QString>("genre");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<bool>("genreMixed");
+        QTest::addColumn<bool>("yearMixed");
+        QTest::newRow("all alike") << QStringList{"Pop", "Pop"} << QList<int>{1999, 1999} << "Pop" << "1999" << false << false;
+        QTest::newRow("genres differ") << QStringList{"Pop", "Rock"} << QList<int>{1999, 1999} << "" << "1999" << true << false;
+        QTest::newRow("no year anywhere") << QStringList{"Pop", "Pop"} << QList<int>{0, 0} << "Pop" << "" << false << false;
+        QTest::newRow("one year missing") << QStringList{"", ""} << QList<int>{0, 2001} << "" << "" << false << true;
+    }
+    void albumShares()
+    {
+        QFETCH(QStringList, genres);
+        QFETCH(QList<int>, years);
+        QFETCH(QString, genre);
+        QFETCH(QString, year);
+        QFETCH(bool, genreMixed);
+        QFETCH(bool, yearMixed);
+        QList<Track> album;
+        for (qsizetype i = 0; i < genres.size(); ++i) {
+            Track t;
+            t.album = QStringLiteral("Album");
+            t.genre = genres[i];
+            if (years[i] > 0)
+                t.year = years[i];
+            album << t;
+        }
+        const auto shared = AlbumInfoView::shared(album);
+        QCOMPARE(shared[AlbumInfoView::genre].has_value(), !genreMixed);
+        QCOMPARE(shared[AlbumInfoView::genre].value_or(QString()), genre);
+        QCOMPARE(shared[AlbumInfoView::year].has_value(), !yearMixed);
+        QCOMPARE(shared[AlbumInfoView::year].value_or(QString()), year);
+        QCOMPARE(shared[AlbumInfoView::album], std::optional<QString>(QStringLiteral("Album")));
+    }
+
+    // What the fields make of the edit: a mixed field left empty writes nothing, a shared
+    // one cleared writes the empty text, the year is trimmed of blanks and must be whole.
+    void albumChanges_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("nothing typed") << "" << "" << true << true;
+        QTest::newRow("album typed") << "album" << "New Album" << true << false;
+        QTest::newRow("album cleared") << "album" << "" << true << false;
+        QTest::newRow("year with blanks") << "year" << " 1983\t" << true << false;
+        QTest::newRow("year cleared") << "year" << "" << true << false;
+        QTest::newRow("year with letters") << "year" << "19a3" << false << false;
+        QTest::newRow("year signed") << "year" << "+1983" << true << false;
+    }
+    void albumChanges()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, valid);
+        QFETCH(bool, empty);
+        const QString id = albumSong(2);
+        QVERIFY(!id.isEmpty());
+        changeInPlayer(id, [](MusicTrack &) {});
+        AlbumInfoView view;
+        view.setAppModel(&model());
+        view.setSongID(id);
+        if (!field.isEmpty())
+            view.setField(field, typed);
+        const auto edit = view.changes();
+        QCOMPARE(edit.has_value(), valid);
+        if (edit)
+            QCOMPARE(edit->isEmpty(), empty);
+        QCOMPARE(view.canSave(), valid && !empty);
+        if (field == u"year" && valid && !typed.trimmed().isEmpty())
+            QCOMPARE(edit->year, std::optional<qint64>(1983));
+        if (field == u"year" && valid && typed.isEmpty()) {
+            if (view.changes()->year)
+                QCOMPARE(*view.changes()->year, 0);
+        }
+    }
+
+    // A new year reaches every song of the album in the player and the model; Undo puts
+    // each song's year back.
+    void albumSaveAndUndo()
+    {
+        const QString id = albumSong(3);
+        QVERIFY(!id.isEmpty());
+        AlbumInfoView view;
+        view.setAppModel(&model());
+        view.setSongID(id);
+        const QList<Track> album = view.songs();
+        QCOMPARE(view.countText(), QString::number(album.size()) + QStringLiteral(" songs in your library"));
+        QCOMPARE(view.saveTitle(), QStringLiteral("Save to ") + QString::number(album.size()) + QStringLiteral(" songs"));
+        QCOMPARE(view.songList().size(), album.size());
+        view.setField(QStringLiteral("year"), QStringLiteral("1971"));
+        QSignalSpy dismissed(&view, &AlbumInfoView::dismissRequested);
+        view.save();
+        QVERIFY(view.saving());
+        QTRY_COMPARE(dismissed.count(), 1);
+        for (const Track &song : album) {
+            QCOMPARE(playerTrack(song.id).year, 1971);
+            QCOMPARE(model().tracks()[song.id].year, std::optional<int>(1971));
+        }
+        QCOMPARE(model().undoManager()->undoText(), QStringLiteral("Album Info"));
+        model().undoManager()->undo();
+        for (const Track &song : album)
+            QTRY_COMPARE(playerTrack(song.id).year, song.year.value_or(0));
+    }
+
+    // The player stops at a song it cannot change; the songs before keep the new value,
+    // the model reads the album back to show what the player holds, and the sheet shows
+    // the error and stays open with the edit.
+    void albumScriptFailingPartWay()
+    {
+        const QString id = albumSong(3);
+        QVERIFY(!id.isEmpty());
+        AlbumInfoView view;
+        view.setAppModel(&model());
+        view.setSongID(id);
+        const QList<Track> album = view.songs();
+        // The second song went from the player behind the model's back.
+        m_base->standIn->withModel([&album](PlayerModel &p) { p.deleteTrack(album[1].databaseID); });
+        view.setField(QStringLiteral("genre"), QStringLiteral("Zydeco"));
+        QSignalSpy dismissed(&view, &AlbumInfoView::dismissRequested);
+        view.save();
+        QTRY_VERIFY(!view.saving());
+        QCOMPARE(dismissed.count(), 0);
+        QVERIFY2(!view.error().isEmpty(), qPrintable(view.error()));
+        QCOMPARE(view.fields().value(QStringLiteral("genre")).toString(), QStringLiteral("Zydeco"));
+        QCOMPARE(playerTrack(album[0].id).genre, QStringLiteral("Zydeco"));
+        QTRY_COMPARE(model().tracks()[album[0].id].genre, QStringLiteral("Zydeco"));
+        QCOMPARE(playerTrack(album[2].id).genre, album[2].genre);
+        QCOMPARE(model().tracks()[album[2].id].genre, album[2].genre);
+        QVERIFY(model().undoManager()->undoText() != QStringLiteral("Album Info"));
+        reload();
+    }
+
+    // ---- Delete 1★ songs.
+
+    void oneStarListing_data()
+    {
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<bool>("computed");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("one star") << 20 << false << true << true;
+        QTest::newRow("one star, computed") << 20 << true << true << false;
+        QTest::newRow("rating 29 rounds to one") << 29 << false << true << true;
+        QTest::newRow("rating 30 is two") << 30 << false << true << false;
+        QTest::newRow("disabled one star") << 20 << false << false << true;
+        QTest::newRow("unrated") << 0 << false << true << false;
+    }
+    void oneStarListing()
+    {
+        QFETCH(int, rating);
+        QFETCH(bool, computed);
+        QFETCH(bool, enabled);
+        QFETCH(bool, listed);
+        const QString id = freshSong();
+        changeInPlayer(id, [&](MusicTrack &t) {
+            t.rating = rating;
+            t.ratingComputed = computed;
+            t.enabled = enabled;
+        });
+        reload();
+        DeleteOneStarSheet sheet;
+        sheet.setAppModel(&model());
+        QCOMPARE(sheet.ids().contains(id), listed);
+        QCOMPARE(sheet.tickedCount(), sheet.count());
+        QCOMPARE(sheet.chipText(), QLocale().toString(sheet.count()) + QStringLiteral(" of ")
+                                       + QLocale().toString(sheet.count()) + QStringLiteral(" ticked"));
+    }
+
+    // The list file: its name from the UTC time, pretty JSON with sorted keys, absent
+    // year and date left out.
+    void oneStarListFile()
+    {
+        const QDateTime at(QDate(2025, 1, 31), QTime(9, 45, 12), Qt::UTC);
+        QCOMPARE(DeleteOneStarSheet::listFileName(at.toOffsetFromUtc(3600)), QStringLiteral("deleted-1star-2025-01-31T094512.json"));
+        Track dated;
+        dated.id = QStringLiteral("0123456789ABCDEF");
+        dated.title = QStringLiteral("A \"quoted\" title");
+        dated.year = 1984;
+        dated.dateAdded = QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9), Qt::UTC);
+        dated.comment = QStringLiteral("mine [tags: +Pop;]");
+        Track bare;
+        bare.id = QStringLiteral("FEDCBA9876543210");
+        const QString path = DeleteOneStarSheet::saveList({dated, bare}, at);
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("deleted-1star-2025-01-31T094512.json"));
+        QCOMPARE(QFileInfo(path).absolutePath(), QDir(LibraryBackup::backupsFolder()).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.contains('\n'));
+        const QJsonArray items = QJsonDocument::fromJson(bytes).array();
+        QCOMPARE(items.size(), 2);
+        const QJsonObject first = items[0].toObject();
+        QCOMPARE(first.keys(), (QStringList{"album", "albumArtist", "artist", "comment", "dateAdded", "genre",
+                                            "persistentID", "title", "year"}));
+        QCOMPARE(first[QStringLiteral("dateAdded")].toString(), QStringLiteral("2020-05-06T07:08:09Z"));
+        QCOMPARE(first[QStringLiteral("year")].toInt(), 1984);
+        QCOMPARE(first[QStringLiteral("title")].toString(), dated.title);
+        QVERIFY(!items[1].toObject().contains(QStringLiteral("year")));
+        QVERIFY(!items[1].toObject().contains(QStringLiteral("dateAdded")));
+    }
+
+    // Three songs ticked, one re-rated while the sheet is open: the list file and the
+    // delete take the two still rated one star; the summary and the log count them; the
+    // re-rated song stays in the player and the library.
+    void oneStarDeleteKeepsReRatedSong()
+    {
+        const QStringList ids{freshSong(), freshSong(), freshSong()};
+        for (const QString &id : ids)
+            changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+        reload();
+        DeleteOneStarSheet sheet;
+        sheet.setAppModel(&model());
+        sheet.untickAll();
+        for (const QString &id : ids)
+            sheet.setTicked(id, true);
+        QCOMPARE(sheet.tickedCount(), 3);
+        QCOMPARE(sheet.deleteTitle(), QStringLiteral("Delete 3 Songs…"));
+        QCOMPARE(sheet.confirmTitle(), QStringLiteral("Delete 3 songs from your library?"));
+        model().writeRating(ids[1], 60, false, QStringLiteral("Rating")); // re-rated meanwhile
+        QSignalSpy finished(&sheet, &DeleteOneStarSheet::deleteFinished);
+        sheet.startDelete();
+        QVERIFY(sheet.busy());
+        QCOMPARE(sheet.busyTitle(), QStringLiteral("Deleting 3 songs…"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QCOMPARE(sheet.statusText(), QStringLiteral("Deleted 2 songs"));
+        QCOMPARE(sheet.statusKind(), QStringLiteral("success"));
+        QVERIFY(!sheet.busy());
+        QVERIFY(!model().tracks().contains(ids[0]));
+        QVERIFY(!model().tracks().contains(ids[2]));
+        QVERIFY(model().tracks().contains(ids[1]));
+        QVERIFY(!sheet.ids().contains(ids[1])); // no longer one star, so no longer listed
+        QVERIFY(model().engine()->log().last().endsWith(QStringLiteral("Delete 1\u2605 Songs: asked 2, deleted 2")));
+        QFile list(sheet.savedList());
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QJsonArray items = QJsonDocument::fromJson(list.readAll()).array();
+        QCOMPARE(items.size(), 2);
+        QStringList listed;
+        for (const QJsonValue &item : items)
+            listed << item.toObject()[QStringLiteral("persistentID")].toString();
+        QCOMPARE(QSet<QString>(listed.begin(), listed.end()), (QSet<QString>{ids[0], ids[2]}));
+        // After a delete every remaining song is ticked again.
+        QCOMPARE(sheet.tickedCount(), sheet.count());
+    }
+
+    // The playing song starts unticked and cannot be ticked; alone ticked, it makes
+    // confirming do nothing at all.
+    void oneStarPlayingSongIsLeftOut()
+    {
+        const QString id = freshSong();
+        changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+        reload();
+        QCoro::waitFor(model().nowPlayingChanged(NowPlayingInfo{id, {}, {}, {}, QStringLiteral("Playing")}));
+        DeleteOneStarSheet sheet;
+        sheet.setAppModel(&model());
+        QVERIFY(sheet.keep().contains(id));
+        sheet.setTicked(id, true);
+        QVERIFY(sheet.keep().contains(id));
+        sheet.tickAll();
+        QVERIFY(sheet.keep().contains(id));
+        sheet.untickAll();
+        sheet.startDelete();
+        QVERIFY(!sheet.busy());
+        QVERIFY(model().tracks().contains(id));
+        QCoro::waitFor(model().nowPlayingChanged(NowPlayingInfo{std::nullopt, {}, {}, {}, QStringLiteral("Stopped")}));
+    }
+
+    // A delete the player refuses keeps its error line (no summary replaces it) and the
+    // song stays; when the library cannot be read again, the summary says the delete
+    // could not be checked instead of counting every song as kept.
+    void oneStarDeleteFailures_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<bool>("songStays");
+        QTest::newRow("delete refused") << "delete (every track" << "Couldn't delete: " << "asked 1, deleted 0" << true;
+        QTest::newRow("library unread") << "to return {" << "Couldn't check what Music deleted: the library could not be read again"
+                                        << "asked 1, not verified" << false;
+    }
+    void oneStarDeleteFailures()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, status);
+        QFETCH(QString, logLine);
+        QFETCH(bool, songStays);
+        const QString id = freshSong();
+        changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+        reload();
+        DeleteOneStarSheet sheet;
+        sheet.setAppModel(&model());
+        sheet.untickAll();
+        sheet.setTicked(id, true);
+        m_spy->failScriptsWith(failing, -10006, QStringLiteral("Music refused."));
+        QSignalSpy finished(&sheet, &DeleteOneStarSheet::deleteFinished);
+        sheet.startDelete();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QVERIFY2(sheet.statusText().startsWith(status), qPrintable(sheet.statusText()));
+        QVERIFY(!sheet.statusText().contains(QStringLiteral("kept")));
+        QCOMPARE(sheet.statusKind(), QStringLiteral("error"));
+        QVERIFY(!sheet.savedList().isEmpty());
+        QVERIFY2(model().engine()->log().last().contains(logLine), qPrintable(model().engine()->log().last()));
+        m_spy->failScriptsWith({});
+        reload();
+        QCOMPARE(model().tracks().contains(id), songStays);
+    }
+
+    // Sorting: the Finder's order, ties in their order, a second click turns it over;
+    // the ticks follow the songs.
+    void oneStarSorting()
+    {
+        DeleteOneStarSheet sheet;
+        sheet.setAppModel(&model());
+        QVERIFY(sheet.count() >= 2);
+        sheet.setTicked(sheet.ids().first(), false);
+        const QString unticked = sheet.ids().first();
+        sheet.sortByHeader(QStringLiteral("title"));
+        QCOMPARE(sheet.sortColumn(), QStringLiteral("title"));
+        QVERIFY(sheet.ascending());
+        QCollator finder;
+        finder.setCaseSensitivity(Qt::CaseInsensitive);
+        finder.setNumericMode(true);
+        for (qsizetype i = 1; i < sheet.songs().size(); ++i)
+            QVERIFY(finder.compare(sheet.songs()[i - 1].title, sheet.songs()[i].title) <= 0);
+        sheet.sortByHeader(QStringLiteral("title"));
+        QVERIFY(!sheet.ascending());
+        QVERIFY(finder.compare(sheet.songs().first().title, sheet.songs().last().title) >= 0);
+        QVERIFY(sheet.keep().contains(unticked));
+        QCOMPARE(sheet.rowsModel()->at(sheet.rowsModel()->indexOf(unticked)).value(QStringLiteral("ticked")).toBool(), false);
+    }
+
+    // ---- Unavailable songs.
+
+    // Each unplayable or unticked song is listed with its reason; the playlist gathers
+    // them all under the one name (quoted by the bridge), replacing what it held.
+    void unavailableRowsAndPlaylist()
+    {
+        const QString gone = freshSong();
+        const QString unticked = freshSong();
+        const QString both = freshSong();
+        changeInPlayer(gone, [](MusicTrack &t) { t.cloudStatus = MusicCodes::cloudRemoved; });
+        changeInPlayer(unticked, [](MusicTrack &t) { t.enabled = false; });
+        changeInPlayer(both, [](MusicTrack &t) { t.enabled = false; t.cloudStatus = MusicCodes::cloudRemoved; });
+        reload();
+        UnavailableSongsSheet sheet;
+        sheet.setAppModel(&model());
+        const auto statusOf = [&sheet](const QString &id) {
+            for (const CareRow &row : sheet.songs())
+                if (row.id == id)
+                    return row.status;
+            return QString();
+        };
+        QCOMPARE(statusOf(unticked), QStringLiteral("Unticked in Music"));
+        QCOMPARE(statusOf(gone), QStringLiteral("No longer available"));
+        QCOMPARE(statusOf(both), QStringLiteral("No longer available"));
+        QCOMPARE(sheet.chipText(), QLocale().toString(sheet.count()) + QStringLiteral(" songs"));
+        QCOMPARE(sheet.confirmTitle(), QStringLiteral("Make a playlist of ") + QString::number(sheet.count())
+                                            + QStringLiteral(" unavailable songs?"));
+        QCOMPARE(sheet.confirmButton(), QStringLiteral("Make \u201cTavorin \u2013 Unavailable\u201d"));
+
+        QSignalSpy finished(&sheet, &UnavailableSongsSheet::playlistFinished);
+        for (int run = 1; run <= 2; ++run) {
+            sheet.makePlaylist();
+            QVERIFY(sheet.busy());
+            QCOMPARE(sheet.makeTitle(), QStringLiteral("Making playlist…"));
+            QTRY_COMPARE(finished.count(), run);
+            const qsizetype held = m_base->standIn->withModel([](PlayerModel &p) {
+                const UserPlaylist *list = p.playlistByName(UnavailableSongsSheet::playlistName);
+                return list ? list->trackIDs.size() : qsizetype(-1);
+            });
+            QCOMPARE(held, sheet.count());
+            QCOMPARE(sheet.statusText(), QStringLiteral("\u201cTavorin \u2013 Unavailable\u201d in Music now has ")
+                                             + QString::number(sheet.count()) + QStringLiteral(" songs."));
+            QCOMPARE(sheet.statusKind(), QStringLiteral("success"));
+        }
+        m_spy->failScriptsWith(QStringLiteral("make new user playlist"), -1743, QStringLiteral("Not authorised."));
+        m_base->standIn->withModel([](PlayerModel &p) {
+            if (UserPlaylist *list = p.playlistByName(UnavailableSongsSheet::playlistName))
+                p.deletePlaylist(list->id);
+        });
+        sheet.makePlaylist();
+        QTRY_COMPARE(finished.count(), 3);
+        QVERIFY(sheet.statusText().startsWith(QStringLiteral("Couldn't make the playlist: ")));
+        QCOMPARE(sheet.statusKind(), QStringLiteral("error"));
+        sheet.dismissStatus();
+        QCOMPARE(sheet.statusText(), QString());
+    }
+
+    // ---- Find Original Years.
+
+    void yearsEstimate_data()
+    {
+        QTest::addColumn<int>("songs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << "about 0 s";
+        QTest::newRow("10") << 10 << "about 11 s";
+        QTest::newRow("78") << 78 << "about 89 s";
+        QTest::newRow("79") << 79 << "about 1 min";
+        QTest::newRow("100") << 100 << "about 1 min";
+        QTest::newRow("1000") << 1000 << "about 19 min";
+    }
+    void yearsEstimate()
+    {
+        QFETCH(int, songs);
+        QFETCH(QString, text);
+        QCOMPARE(OriginalYearsView::estimateText(songs), text);
+    }
+
+    // The window's choices start at "Likely remasters" and 100; the numbers follow the
+    // scope's candidates.
+    void yearsChoices()
+    {
+        OriginalYearsView view;
+        view.setAppModel(&model());
+        QCOMPARE(view.scopeText(), QStringLiteral("Likely remasters"));
+        QCOMPARE(view.batch(), 100);
+        QCOMPARE(view.scopes(), (QStringList{"Likely remasters", "Up Next", "Filter matches", "Library"}));
+        QCOMPARE(view.fetcherState(), QStringLiteral("idle"));
+        view.setScopeText(QStringLiteral("Library"));
+        const int candidates = int(model().yearCandidates(AppModel::YearScope::library).size());
+        QCOMPARE(view.candidates(), candidates);
+        view.setBatch(10);
+        QCOMPARE(view.batchCount(), std::min(10, candidates));
+        QCOMPARE(view.lookUpTitle(), QStringLiteral("Look Up ") + QLocale().toString(view.batchCount()));
+        QCOMPARE(view.confirmTitle(), QStringLiteral("Look up ") + QString::number(view.batchCount())
+                                           + QStringLiteral(" songs and save their original years?"));
+        view.setBatch(7); // not offered
+        QCOMPARE(view.batch(), 10);
+        QVERIFY(view.statusLine().startsWith(QLocale().toString(candidates) + QStringLiteral(" songs here still to look up")));
+        QCOMPARE(view.playTitle(), QStringLiteral("Play These ") + QString::number(view.count()));
+    }
+
+    // A song found in two runs is two rows, selected apart; saving both rows writes the
+    // song's year once, and Play lists it once.
+    void yearsRowsHaveTheirOwnIdentity()
+    {
+        WebStandIn web;
+        auto *brainz = new MusicBrainzModule;
+        web.addModule(brainz);
+        brainz->setRateLimited(false);
+        QVERIFY(web.listen() != 0);
+        MusicBrainz client(ServiceEndpoints::forStandIn(web.baseUrl()).musicbrainz());
+        model().setYearClient(&client);
+        // The model reads the app's own settings file.
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("yearsAutoSave"), false);
+
+        const QString id = freshSong([](const Track &t) { return t.year && *t.year > 1990 && !t.album.isEmpty(); });
+        const Track song = model().tracks()[id];
+        brainz->setRecordings(song.title, song.artist,
+                              {{song.title, 100, QStringLiteral("1975"), {}, {song.artist}},
+                               {song.title, 97, QStringLiteral("1975"), {}, {song.artist}}});
+        OriginalYearsView view;
+        view.setAppModel(&model());
+        const auto runAlbum = [&] {
+            model().findOriginalYearsInAlbumOf(id);
+            QTRY_COMPARE_WITH_TIMEOUT(model().yearFetcher()->state(), OriginalYearFetcher::State::finished, 60000);
+            view.refresh();
+        };
+        runAlbum();
+        runAlbum();
+        QStringList rowsOfSong;
+        for (const CareRow &row : view.songs())
+            if (row.track.id == id)
+                rowsOfSong << row.id;
+        QCOMPARE(rowsOfSong.size(), 2);
+        QVERIFY(rowsOfSong[0] != rowsOfSong[1]);
+
+        view.select(rowsOfSong[1], false, false);
+        QCOMPARE(view.selection().size(), 1);
+        QCOMPARE(view.selectedChip(), QStringLiteral("1 selected"));
+        view.select(rowsOfSong[0], true, false);
+        QCOMPARE(view.saveTitle(), QStringLiteral("Save Selected (2)"));
+        QCOMPARE(view.playIDs(), QStringList{id});
+        QCOMPARE(view.playTitle(), QStringLiteral("Play 2 Selected"));
+
+        m_spy->count(QStringLiteral("[rel: 1975]"));
+        QSignalSpy saved(&view, &OriginalYearsView::savedSelected);
+        view.saveSelected();
+        QVERIFY(view.savingSelected());
+        QCOMPARE(view.saveTitle(), QStringLiteral("Saving…"));
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 15000);
+        QCOMPARE(m_spy->counted(), 1);
+        QVERIFY(playerTrack(id).comment.contains(QStringLiteral("[rel: 1975]")));
+        QCOMPARE(view.savedChip().split(u' ').first().toInt() >= 1, true);
+
+        QCOMPARE(view.footerStatus().value(QStringLiteral("kind")).toString(), QStringLiteral("success"));
+        QVERIFY(view.progressShown());
+        QCOMPARE(view.progress(), 1.0);
+        model().setYearClient(nullptr);
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
+    }
+
+    // ---- The opener.
+
+    void infoViewsOpenByName()
+    {
+        QVERIFY(InfoViews::has(QStringLiteral("songInfo")));
+        QVERIFY(InfoViews::has(QStringLiteral("albumInfo")));
+        QVERIFY(!InfoViews::has(QStringLiteral("guru")));
+        QSignalSpy song(&InfoViews::shared(), &InfoViews::songInfoRequested);
+        QSignalSpy album(&InfoViews::shared(), &InfoViews::albumInfoRequested);
+        QVERIFY(InfoViews::shared().open(QStringLiteral("songInfo"), QStringLiteral("0123456789ABCDEF")));
+        QVERIFY(InfoViews::shared().open(QStringLiteral("albumInfo"), QStringLiteral("0123456789ABCDEF")));
+        QVERIFY(!InfoViews::shared().open(QStringLiteral("other"), QStringLiteral("0123456789ABCDEF")));
+        InfoViews::shared().openSongInfo(QString());
+        QCOMPARE(song.count(), 1);
+        QCOMPARE(album.count(), 1);
+    }
+
+private:
+    std::unique_ptr<UiModelFixture> m_base;
+    std::shared_ptr<ScriptSpy> m_spy;
+    QSet<QString> m_used;
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_infoviews"));
+    QGuiApplication app(argc, argv);
+    TestInfoViews test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_infoviews.moc"

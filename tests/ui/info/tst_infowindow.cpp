@@ -1,0 +1,409 @@
+// The song and album info views, the Delete 1★ and Unavailable Songs sheets and the Find
+// Original Years window on the real app: the main window on the app model with the player
+// stand-in holding a demo library and the web stand-in's MusicBrainz on a loopback socket,
+// under Xvfb with OpenGL, driven by mouse and keys, with screenshots in $SCREENSHOT_DIR.
+// Any QML warning fails the test.
+#include "../columnfixture.h"
+#include "../quickitems.h"
+#include "../uimodelfixture.h"
+
+#include "deleteonestarsheet.h"
+#include "infoviews.h"
+#include "musicbrainz.h"
+#include "musicbrainzmodule.h"
+#include "originalyearsview.h"
+#include "scenes.h"
+#include "serviceendpoints.h"
+#include "songinfoview.h"
+#include "unavailablesongssheet.h"
+#include "versionslistview.h"
+#include "webstandin.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+constexpr int songs = 600;
+}
+
+class TestInfoWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    AppModel &model() const { return *m_base->model; }
+    QObject *popup(const QString &name) const { return m_window->findChild<QObject *>(name); }
+    // An item inside a popup's content.
+    QQuickItem *inPopup(const QString &popupName, const QString &name) const
+    {
+        QObject *p = popup(popupName);
+        auto *content = p ? p->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content ? findQuickItem(content, name) : nullptr;
+    }
+    bool isOpen(const QString &name) const { return popup(name) && popup(name)->property("opened").toBool(); }
+    void settle(int ms = 300) { QTest::qWait(ms); }
+    void click(QQuickWindow *window, QQuickItem *target, Qt::KeyboardModifiers modifiers = {})
+    {
+        QVERIFY(target);
+        QVERIFY2(target->isVisible(), qPrintable(target->objectName()));
+        QTest::mouseClick(window, Qt::LeftButton, modifiers,
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        settle(150);
+    }
+    void click(QQuickItem *target, Qt::KeyboardModifiers modifiers = {}) { click(m_window, target, modifiers); }
+    void shoot(QQuickWindow *window, const QString &file)
+    {
+        settle(350);
+        QVERIFY(saveScreenshot(window, m_shots, file));
+    }
+    void shoot(const QString &file) { shoot(m_window, file); }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(QGuiApplication::focusWindow(), c.toLatin1());
+    }
+    MusicTrack playerTrack(const QString &id) const
+    {
+        return m_base->standIn->withModel([&id](PlayerModel &p) { return *p.libraryTrack(id); });
+    }
+    void changeInPlayer(const QString &id, const std::function<void(MusicTrack &)> &change)
+    {
+        m_base->standIn->withModel([&](PlayerModel &p) { change(*p.libraryTrack(id)); });
+    }
+    // The button of the confirmation dialog that is open.
+    QQuickItem *openConfirmation(const QString &name) const
+    {
+        for (QObject *p : m_window->findChildren<QObject *>(QStringLiteral("careConfirm"))) {
+            if (p->property("opened").toBool())
+                return findQuickItem(p->property("contentItem").value<QQuickItem *>(), name);
+        }
+        return nullptr;
+    }
+    QStringList sortedIDs() const
+    {
+        QStringList ids = model().tracks().keys();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(onXcb(), needsXcb);
+        m_shots = screenshotFolder();
+        m_web = std::make_unique<WebStandIn>();
+        m_brainz = new MusicBrainzModule;
+        m_brainz->setRateLimited(false);
+        m_web->addModule(m_brainz);
+        QVERIFY(m_web->listen() != 0);
+        qputenv(ServiceEndpoints::standInVariable, m_web->baseUrl().toString().toUtf8());
+        m_base = std::make_unique<UiModelFixture>(songs);
+        QVERIFY(m_base->load());
+        m_client = std::make_unique<MusicBrainz>(ServiceEndpoints::forStandIn(m_web->baseUrl()).musicbrainz());
+        model().setYearClient(m_client.get());
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = loadMainWindow(*m_engine, m_base->model.get());
+        QVERIFY(m_window);
+        Scenes::shared().setUp(m_engine.get(), m_base->model.get());
+        settle(600);
+    }
+
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".?"))); }
+
+    void cleanupTestCase()
+    {
+        if (QWindow *years = Scenes::shared().window(QStringLiteral("years")))
+            years->close();
+        Scenes::shared().setUp(nullptr, nullptr);
+        model().setYearClient(nullptr);
+        m_engine.reset();
+        m_client.reset();
+        m_base.reset();
+        m_web.reset();
+        qunsetenv(ServiceEndpoints::standInVariable);
+    }
+
+    // Song Info beside the control that asked: the player's values, a bad year refused
+    // in red, a new title saved with Return and undone with Ctrl+Z.
+    void songInfoEditAndUndo()
+    {
+        const QString id = sortedIDs().at(5);
+        const MusicTrack before = playerTrack(id);
+        QQuickItem *anchor = findQuickItem(m_window->contentItem(), QStringLiteral("panelArea"));
+        InfoViews::shared().openSongInfo(id, anchor);
+        QTRY_VERIFY(isOpen(QStringLiteral("songInfo")));
+        auto *view = popup(QStringLiteral("songInfo"))->property("view").value<SongInfoView *>();
+        QVERIFY(view);
+        QTRY_COMPARE(view->state(), QStringLiteral("editing"));
+        QQuickItem *save = inPopup(QStringLiteral("songInfo"), QStringLiteral("saveInfo"));
+        QVERIFY(!save->isEnabled());
+        shoot(QStringLiteral("info-song.png"));
+
+        click(inPopup(QStringLiteral("songInfo"), QStringLiteral("field:year")));
+        QTest::keySequence(m_window, QKeySequence::SelectAll);
+        type(QStringLiteral("abc"));
+        QVERIFY(save->isEnabled());
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(view->saveError(), QStringLiteral("Year must be a whole number (or empty)."));
+        QVERIFY(isOpen(QStringLiteral("songInfo")));
+        shoot(QStringLiteral("info-song-error.png"));
+
+        click(inPopup(QStringLiteral("songInfo"), QStringLiteral("field:year")));
+        QTest::keySequence(m_window, QKeySequence::SelectAll);
+        type(before.year > 0 ? QString::number(before.year) : QString());
+        if (before.year <= 0)
+            QTest::keyClick(m_window, Qt::Key_Backspace);
+        click(inPopup(QStringLiteral("songInfo"), QStringLiteral("field:title")));
+        QTest::keySequence(m_window, QKeySequence::SelectAll);
+        type(QStringLiteral("Renamed \"by\" hand"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(!isOpen(QStringLiteral("songInfo")));
+        QTRY_COMPARE(playerTrack(id).name, QStringLiteral("Renamed \"by\" hand"));
+        QCOMPARE(playerTrack(id).year, before.year);
+        QCOMPARE(model().tracks()[id].title, QStringLiteral("Renamed \"by\" hand"));
+
+        QTest::keySequence(m_window, QKeySequence::Undo);
+        QTRY_COMPARE(playerTrack(id).name, before.name);
+        QTRY_COMPARE(model().tracks()[id].title, before.name);
+    }
+
+    // Escape closes the popover and writes nothing; a streamed song shows only its line.
+    void songInfoEscapeAndStreamed()
+    {
+        InfoViews::shared().openSongInfo(QStringLiteral("ABCDEF0123456789"));
+        QTRY_VERIFY(isOpen(QStringLiteral("songInfo")));
+        QVERIFY(inPopup(QStringLiteral("songInfo"), QStringLiteral("notInLibrary"))->isVisible());
+        QVERIFY(!inPopup(QStringLiteral("songInfo"), QStringLiteral("songForm"))->isVisible());
+        shoot(QStringLiteral("info-song-streamed.png"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!isOpen(QStringLiteral("songInfo")));
+    }
+
+    // Album Info: the shared values, a new year typed and saved to every song with Return.
+    void albumInfoChangesTheYear()
+    {
+        QString id;
+        for (const QString &candidate : sortedIDs()) {
+            const Track &t = model().tracks()[candidate];
+            if (!t.isCompilation && !t.album.isEmpty() && model().songsInAlbumOf(candidate).size() >= 3) {
+                id = candidate;
+                break;
+            }
+        }
+        QVERIFY(!id.isEmpty());
+        const QList<Track> album = model().songsInAlbumOf(id);
+        InfoViews::shared().openAlbumInfo(id);
+        QTRY_VERIFY(isOpen(QStringLiteral("albumInfo")));
+        QQuickItem *save = inPopup(QStringLiteral("albumInfo"), QStringLiteral("saveAlbum"));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(save->property("text").toString(), QStringLiteral("Save to ") + QString::number(album.size()) + QStringLiteral(" songs"));
+        shoot(QStringLiteral("info-album.png"));
+        click(inPopup(QStringLiteral("albumInfo"), QStringLiteral("album:year")));
+        QTest::keySequence(m_window, QKeySequence::SelectAll);
+        type(QStringLiteral("19x"));
+        QVERIFY(!save->isEnabled());
+        QTest::keyClick(m_window, Qt::Key_Backspace);
+        type(QStringLiteral("7"));
+        QVERIFY(save->isEnabled());
+        shoot(QStringLiteral("info-album-edited.png"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(!isOpen(QStringLiteral("albumInfo")));
+        for (const Track &song : album) {
+            QTRY_COMPARE(playerTrack(song.id).year, 197);
+            QCOMPARE(model().tracks()[song.id].year, std::optional<int>(197));
+        }
+    }
+
+    // Delete 1★ Songs: three one-star songs, one unticked and kept, the other two gone
+    // after the confirmation; the summary in the sheet.
+    void deleteOneStarKeepsOne()
+    {
+        const QStringList ids = sortedIDs().mid(20, 3);
+        for (const QString &id : ids)
+            changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+        QVERIFY(m_base->load());
+        model().setShowingDeleteOneStar(true);
+        QTRY_VERIFY(isOpen(QStringLiteral("deleteOneStar")));
+        auto *sheet = popup(QStringLiteral("deleteOneStar"))->property("sheet").value<DeleteOneStarSheet *>();
+        QVERIFY(sheet);
+        click(inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("untickAll")));
+        QCOMPARE(sheet->tickedCount(), 0);
+        QVERIFY(!inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("deleteTicked"))->isEnabled());
+        for (const QString &id : ids)
+            sheet->setTicked(id, true);
+        settle();
+        // The first stays: its tick is clicked off.
+        QQuickItem *row = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("row:") + ids[0]);
+        QVERIFY(row);
+        click(findQuickItem(row, QStringLiteral("tick")));
+        QCOMPARE(sheet->tickedCount(), 2);
+        shoot(QStringLiteral("care-onestar.png"));
+        click(inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("deleteTicked")));
+        QTRY_VERIFY(sheet->confirming());
+        QTRY_VERIFY(openConfirmation(QStringLiteral("confirmAction")));
+        shoot(QStringLiteral("care-onestar-confirm.png"));
+        QQuickItem *confirm = openConfirmation(QStringLiteral("confirmAction"));
+        QVERIFY(confirm);
+        click(confirm);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->busy() && !sheet->statusText().isEmpty(), 20000);
+        QCOMPARE(sheet->statusText(), QStringLiteral("Deleted 2 songs"));
+        QVERIFY(model().tracks().contains(ids[0]));
+        QVERIFY(!model().tracks().contains(ids[1]));
+        QVERIFY(!model().tracks().contains(ids[2]));
+        shoot(QStringLiteral("care-onestar-done.png"));
+        click(inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("doneOneStar")));
+        QTRY_VERIFY(!isOpen(QStringLiteral("deleteOneStar")));
+        QVERIFY(!model().showingDeleteOneStar());
+    }
+
+    // Unavailable Songs: the list with its reasons, the playlist made after the
+    // confirmation, its line in the footer.
+    void unavailablePlaylist()
+    {
+        const QStringList ids = sortedIDs().mid(40, 3);
+        changeInPlayer(ids[0], [](MusicTrack &t) { t.enabled = false; });
+        changeInPlayer(ids[1], [](MusicTrack &t) { t.cloudStatus = MusicCodes::cloudRemoved; });
+        QVERIFY(m_base->load());
+        model().setShowingUnavailable(true);
+        QTRY_VERIFY(isOpen(QStringLiteral("unavailable")));
+        auto *sheet = popup(QStringLiteral("unavailable"))->property("sheet").value<UnavailableSongsSheet *>();
+        QVERIFY(sheet);
+        QVERIFY(sheet->ids().contains(ids[0]) && sheet->ids().contains(ids[1]) && !sheet->ids().contains(ids[2]));
+        // The first row of the table (by artist), selected with the mouse.
+        click(inPopup(QStringLiteral("unavailable"), QStringLiteral("row:") + sheet->ids().first()));
+        QCOMPARE(sheet->selectedCount(), 1);
+        QVERIFY(inPopup(QStringLiteral("unavailable"), QStringLiteral("showUnavailable"))->isEnabled());
+        shoot(QStringLiteral("care-unavailable.png"));
+        click(inPopup(QStringLiteral("unavailable"), QStringLiteral("makePlaylist")));
+        QTRY_VERIFY(sheet->confirming());
+        QTRY_VERIFY(openConfirmation(QStringLiteral("confirmAction")));
+        QQuickItem *confirm = openConfirmation(QStringLiteral("confirmAction"));
+        QCOMPARE(confirm->property("text").toString(), QStringLiteral("Make \u201cTavorin \u2013 Unavailable\u201d"));
+        click(confirm);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->busy() && !sheet->statusText().isEmpty(), 20000);
+        QCOMPARE(sheet->statusKind(), QStringLiteral("success"));
+        const qsizetype held = m_base->standIn->withModel([](PlayerModel &p) {
+            const UserPlaylist *list = p.playlistByName(UnavailableSongsSheet::playlistName);
+            return list ? list->trackIDs.size() : qsizetype(-1);
+        });
+        QCOMPARE(held, sheet->count());
+        shoot(QStringLiteral("care-unavailable-done.png"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!isOpen(QStringLiteral("unavailable")));
+        QVERIFY(!model().showingUnavailable());
+    }
+
+    // The versions pill of the playing song opens the list of its versions: one row
+    // each, "This one" on the playing song, Play next off while the queue is idle.
+    void versionsOfThePlayingSong()
+    {
+        ColumnFixture songs(*m_base);
+        const QStringList ids = sortedIDs();
+        int index = -1;
+        for (int i = 0; i < ids.size() && index < 0; ++i) {
+            if (model().versions(model().tracks()[ids[i]]).size() >= 2)
+                index = i;
+        }
+        QVERIFY2(index >= 0, "the demo library holds no song with two versions");
+        songs.play(index); // the fixture counts songs in the same ID order
+        const QList<Track> versions = model().versions(model().tracks()[ids[index]]);
+        QQuickItem *pill = findQuickItem(m_window->contentItem(), QStringLiteral("versionsPill"));
+        QTRY_VERIFY(pill && pill->isVisible());
+        settle(500);
+        click(pill);
+        auto *list = m_window->findChild<VersionsListView *>();
+        QTRY_VERIFY(list);
+        QTRY_COMPARE(list->count(), int(versions.size()));
+        int current = 0;
+        for (const QVariant &row : list->rows()) {
+            const QVariantMap map = row.toMap();
+            current += map.value(QStringLiteral("isCurrent")).toBool() ? 1 : 0;
+            QVERIFY(!map.value(QStringLiteral("canPlayNext")).toBool());
+        }
+        QCOMPARE(current, 1);
+        shoot(QStringLiteral("info-versions.png"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle();
+        songs.stop();
+    }
+
+    // Find Original Years: an album looked up (automatic saving off), two findings
+    // selected with the mouse and saved; the window's states on the way.
+    void yearsForAnAlbumSaveTwo()
+    {
+        // The model reads the app's own settings file.
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("yearsAutoSave"), false);
+        QVERIFY(Scenes::shared().open(QStringLiteral("years")));
+        auto *years = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("years")));
+        QVERIFY(years);
+        QVERIFY(QTest::qWaitForWindowExposed(years));
+        auto *view = years->findChild<OriginalYearsView *>();
+        QVERIFY(view);
+        QCOMPARE(view->scopeText(), QStringLiteral("Likely remasters"));
+        shoot(years, QStringLiteral("years-empty.png"));
+
+        QString id;
+        for (const QString &candidate : sortedIDs()) {
+            const QList<Track> album = model().songsInAlbumOf(candidate);
+            bool laterYears = album.size() >= 3;
+            for (const Track &t : album)
+                laterYears = laterYears && t.year && *t.year > 1980;
+            if (laterYears) {
+                id = candidate;
+                break;
+            }
+        }
+        QVERIFY(!id.isEmpty());
+        const QList<Track> album = model().songsInAlbumOf(id);
+        for (const Track &t : album)
+            m_brainz->setRecordings(t.title, t.artist,
+                                    {{t.title, 100, QStringLiteral("1969"), {}, {t.artist}},
+                                     {t.title, 96, QStringLiteral("1969"), {}, {t.artist}}});
+        model().findOriginalYearsInAlbumOf(id);
+        QTRY_COMPARE(view->fetcherState(), QStringLiteral("running"));
+        settle();
+        shoot(years, QStringLiteral("years-running.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->fetcherState(), QStringLiteral("finished"), 60000);
+        QVERIFY(view->count() >= 2);
+        const int found = view->count();
+        QCOMPARE(view->notSureChip(), QString::number(found) + QStringLiteral(" not sure"));
+
+        const QStringList rows = view->ids();
+        click(years, findQuickItem(years->contentItem(), QStringLiteral("row:") + rows[0]));
+        click(years, findQuickItem(years->contentItem(), QStringLiteral("row:") + rows[1]), Qt::ControlModifier);
+        QCOMPARE(view->selection().size(), 2);
+        QCOMPARE(view->saveTitle(), QStringLiteral("Save Selected (2)"));
+        shoot(years, QStringLiteral("years-selected.png"));
+        click(years, findQuickItem(years->contentItem(), QStringLiteral("saveSelected")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->savedChip(), QStringLiteral("2 saved"), 20000);
+        QCOMPARE(view->notSureChip(), QString::number(found - 2) + QStringLiteral(" not sure"));
+        int marked = 0;
+        for (const Track &t : album)
+            marked += playerTrack(t.id).comment.contains(QStringLiteral("[rel: 1969]")) ? 1 : 0;
+        QCOMPARE(marked, 2);
+        shoot(years, QStringLiteral("years-saved.png"));
+        QTest::keyClick(years, Qt::Key_Escape);
+        QTRY_VERIFY(!years->isVisible());
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
+    }
+
+private:
+    QDir m_shots;
+    std::unique_ptr<WebStandIn> m_web;
+    MusicBrainzModule *m_brainz = nullptr;
+    std::unique_ptr<UiModelFixture> m_base;
+    std::unique_ptr<MusicBrainz> m_client;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+int main(int argc, char *argv[])
+{
+    return runWindowTest<TestInfoWindow>(argc, argv, QStringLiteral("tst_infowindow"));
+}
+
+#include "tst_infowindow.moc"
