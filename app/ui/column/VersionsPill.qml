@@ -15,7 +15,7 @@ ActionPill {
     borderColor: Theme.alpha(Theme.green, 0.35)
     onClicked: showingVersions = !showingVersions
 
-    Popup {
+    ThemedPopover {
         id: versionsPopup
         objectName: "versionsPopup"
         y: pill.height + 6
@@ -23,11 +23,6 @@ ActionPill {
         padding: 10
         visible: pill.showingVersions
         onClosed: pill.showingVersions = false
-        background: Rectangle {
-            radius: 10
-            color: "#2a2b30"
-            border.color: Theme.controlBorder
-        }
         contentItem: Column {
             spacing: 6
             Text {

@@ -4,7 +4,7 @@ import Tavorin.Ui
 
 // Finds songs of the library by title, artist and album as the user types; every hit
 // offers its song actions on its buttons and its context menu.
-Popup {
+ThemedPopover {
     id: popover
     required property QtObject appModel
 
@@ -12,7 +12,6 @@ Popup {
     width: 480
     padding: 14
     focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: field.text = ""
     onOpened: field.field.forceActiveFocus()
 
@@ -28,13 +27,11 @@ Popup {
         border.color: Theme.controlBorder
     }
 
-    ThemedMenu {
+    SongMenu {
         id: rowMenu
+        objectName: "searchRowMenu"
         property string songID
-        ThemedMenuItem { text: "Open in Apple Music"; onTriggered: search.openInMusic(rowMenu.songID) }
-        ThemedMenuSeparator {}
-        ThemedMenuItem { text: "Play Next"; enabled: search.canPlayNext; onTriggered: search.playNext(rowMenu.songID) }
-        ThemedMenuItem { text: "Play Album Next"; onTriggered: search.playAlbumNext(rowMenu.songID) }
+        onChosen: (action) => Scenes.open(search.run(action, rowMenu.songID))
     }
 
     contentItem: Column {
@@ -60,10 +57,16 @@ Popup {
             spacing: 2
             model: search.results
             boundsBehavior: Flickable.StopAtBounds
+            // New results start at the best match, not where the old list was scrolled.
+            Connections {
+                target: search
+                function onResultsChanged() { results.positionViewAtBeginning() }
+            }
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: results.height > 0 }
             delegate: Item {
                 id: resultRow
                 required property var model
+                objectName: "searchRow:" + model.songID
                 width: results.width - 12
                 height: 46
                 Rectangle {
@@ -72,11 +75,10 @@ Popup {
                     color: rowHover.hovered ? Theme.alpha("white", 0.05) : "transparent"
                 }
                 HoverHandler { id: rowHover }
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: {
+                ContextTap {
+                    onMenuRequested: (position) => {
                         rowMenu.songID = resultRow.model.songID
-                        rowMenu.popup(resultRow)
+                        rowMenu.show(search.rowMenu(resultRow.model.songID), resultRow, position.x, position.y)
                     }
                 }
                 ArtworkPlaceholder {
@@ -127,6 +129,13 @@ Popup {
                         symbol: "square.stack"
                         help: resultRow.model.albumHelp
                         onClicked: search.playAlbumNext(resultRow.model.songID)
+                    }
+                    IconButton {
+                        objectName: "searchGuru"
+                        symbol: "sparkles"
+                        help: "Guru Discover: songs like this in Apple Music"
+                        enabled: resultRow.model.guruEnabled
+                        onClicked: Scenes.open(search.run("guruDiscover", resultRow.model.songID))
                     }
                 }
             }
