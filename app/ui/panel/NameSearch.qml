@@ -83,7 +83,7 @@ Row {
         Accessible.role: Accessible.Button
         Accessible.name: search.panel.searchHelp
         onClicked: popover.visible ? popover.close() : popover.open()
-        HoverHelp { text: search.panel.searchHelp; hovered: searchButton.hovered }
+        HoverHelp { text: search.panel.searchHelp; hovered: searchButton.hovered && !popover.visible }
 
         background: Rectangle {
             radius: width / 2
