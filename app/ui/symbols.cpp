@@ -61,10 +61,10 @@ constexpr std::array table{
     Entry{"backward.fill", 0xe045},                               // skip_previous
     Entry{"forward.fill", 0xe044},                                // skip_next
     Entry{"speaker.slash.fill", 0xe04f},                          // volume_off
-    Entry{"speaker.wave.1.fill", 0xe04e},                         // volume_mute
-    Entry{"speaker.wave.2.fill", 0xe04d},                         // volume_down
-    Entry{"speaker.wave.3.fill", 0xe050},                         // volume_up
-    Entry{"speaker.fill", 0xe050},                                // volume_up
+    Entry{"speaker.wave.1.fill", 0xe04d},                         // volume_down: one wave
+    Entry{"speaker.wave.2.fill", 0xe050},                         // volume_up: two waves
+    Entry{"speaker.wave.3.fill", 0xe050},                         // volume_up (SpeakerSymbol draws the third)
+    Entry{"speaker.fill", 0xe04e},                                // volume_mute: no wave
     Entry{"clock", 0xe8b5},                                       // schedule
     Entry{"shuffle", 0xe043},                                     // shuffle
     Entry{"gearshape", 0xe8b8},                                   // settings

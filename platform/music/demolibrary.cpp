@@ -107,41 +107,59 @@ constexpr const char *userComments[] = {
     "Bought at the gig", "Needs a better master", "Goosebumps at 2:40", "Skip the intro",
     "Road trip 2019", "Gift from Anna", "Lieblingslied ♥", "Café session", "🔥 banger",
     "Sounds like summer", "Too long, but worth it", "Cover of an old standard"};
+// The starting vibes, as a tag block writes them, and a few of the user's own.
 constexpr const char *vibeTags[] = {
     "Aggressive", "Energetic", "Euphoric", "Dark", "Easygoing", "Feelgood", "Melancholic",
     "Chill", "Romantic", "Dreamy", "Anthemic", "Danceable", "Nostalgic", "Soulful", "Party",
     "Dinner", "Workout", "Focus", "Drive", "Relaxation"};
+constexpr const char *ownVibeTags[] = {"LateNight", "RainyDay", "SundayMorning", "Cooking", "Roadtrip"};
+// The starting origins, as a tag block writes them.
+constexpr const char *originTags[] = {
+    "British", "Irish", "French", "German", "Italian", "Spanish", "Dutch", "Nordic", "American",
+    "Canadian", "LatinAmerican", "Brazilian", "Caribbean", "SouthAfrican", "WestAfrican",
+    "Japanese", "Korean", "Indian", "Australian"};
 constexpr const char *goodCloudStatuses[] = {
     "kMat", "kMat", "kMat", "kMat", "kUpl", "kUpl", "kPur", "kPur", "kSub", "kSub", "kUnk"};
 constexpr const char *unplayableCloudStatuses[] = {"kRem", "kErr", "kRev"};
 
 struct Genre
 {
-    const char *name;
-    int weight;     // share of artists
-    int firstYear;  // earliest career start
+    const char *name;  // as the library's Genre field spells it
+    int weight;        // share of artists
+    int firstYear;     // earliest career start
     int typicalLength; // most common song length, seconds
-    std::array<const char *, 5> subgenres; // compact forms, as written in a tag block
+    std::array<const char *, 3> origins; // the origins most of its artists have
 };
 
-constexpr std::array<Genre, 16> genres = {{
-    {"Pop", 16, 1958, 215, {"Synthpop", "Dancepop", "IndiePop", "Electropop", "DreamPop"}},
-    {"Rock", 18, 1955, 240, {"ClassicRock", "AlternativeRock", "IndieRock", "HardRock", "SoftRock"}},
-    {"Hip-Hop", 8, 1979, 230, {"BoomBap", "Trap", "ConsciousHipHop", "JazzRap", "GFunk"}},
-    {"R&B", 6, 1960, 235, {"ContemporaryR&B", "NewJackSwing", "QuietStorm", "NeoSoul", "AlternativeR&B"}},
-    {"Electronic", 7, 1972, 330, {"House", "Techno", "Ambient", "Downtempo", "DrumBass"}},
-    {"Dance", 4, 1975, 300, {"EDM", "Disco", "EuroDisco", "HiNRG", "ElectroHouse"}},
-    {"Jazz", 6, 1955, 320, {"Bebop", "CoolJazz", "HardBop", "JazzFusion", "VocalJazz"}},
-    {"Blues", 3, 1955, 260, {"ChicagoBlues", "DeltaBlues", "ElectricBlues", "BluesRock", "TexasBlues"}},
-    {"Classical", 5, 1955, 330, {"Baroque", "Romantic", "ChamberMusic", "Orchestral", "Minimalism"}},
-    {"Country", 5, 1955, 210, {"Bluegrass", "OutlawCountry", "CountryPop", "HonkyTonk", "Americana"}},
-    {"Folk", 5, 1958, 225, {"IndieFolk", "FolkRock", "CelticFolk", "ContemporaryFolk", "SingerSongwriter"}},
-    {"Reggae", 3, 1966, 235, {"RootsReggae", "Dub", "Dancehall", "Ska", "LoversRock"}},
-    {"Latin", 4, 1958, 220, {"Salsa", "BossaNova", "Reggaeton", "Cumbia", "LatinPop"}},
-    {"Metal", 5, 1970, 290, {"HeavyMetal", "ThrashMetal", "PowerMetal", "DoomMetal", "ProgressiveMetal"}},
-    {"Soul", 4, 1958, 200, {"ClassicSoul", "Motown", "NorthernSoul", "SouthernSoul", "PhillySoul"}},
-    {"Soundtrack", 2, 1960, 190, {"FilmScore", "VideoGameMusic", "MusicalTheatre", "Orchestral", "Ambient"}},
+// The starting genres, spelled as they are, and two of the user's own. Like most
+// collections it leans on a handful of genres; the rest are a small tail.
+constexpr std::array<Genre, 23> genres = {{
+    {"Rock", 18, 1955, 240, {"British", "American", "Canadian"}},
+    {"Pop", 16, 1958, 215, {"American", "British", "Nordic"}},
+    {"Electronic / Dance", 10, 1972, 320, {"German", "British", "French"}},
+    {"R&B / Soul", 9, 1958, 220, {"American", "British", "American"}},
+    {"Hip-Hop / Rap", 8, 1979, 230, {"American", "French", "British"}},
+    {"Jazz", 7, 1955, 320, {"American", "French", "Nordic"}},
+    {"Indie", 7, 1985, 225, {"British", "American", "Australian"}},
+    {"Alternative", 6, 1980, 235, {"American", "British", "Irish"}},
+    {"Folk", 5, 1958, 225, {"Irish", "British", "American"}},
+    {"Country", 5, 1955, 210, {"American", "Canadian", "Australian"}},
+    {"Metal", 1, 1970, 290, {"Nordic", "British", "German"}},
+    {"Classical", 1, 1955, 330, {"German", "Italian", "French"}},
+    {"Blues", 1, 1955, 260, {"American", "American", "British"}},
+    {"Reggae", 1, 1966, 235, {"Caribbean", "British", "WestAfrican"}},
+    {"Latin", 1, 1958, 220, {"LatinAmerican", "Brazilian", "Spanish"}},
+    {"Punk", 1, 1975, 160, {"British", "American", "Irish"}},
+    {"World / Traditional", 1, 1960, 260, {"WestAfrican", "Indian", "SouthAfrican"}},
+    {"Gospel / Christian", 1, 1960, 240, {"American", "American", "SouthAfrican"}},
+    {"Soundtrack / Score", 1, 1960, 190, {"American", "British", "Japanese"}},
+    {"Singer-Songwriter", 1, 1962, 215, {"American", "Canadian", "British"}},
+    {"Experimental", 1, 1965, 300, {"German", "Japanese", "American"}},
+    {"Chanson", 1, 1955, 200, {"French", "French", "French"}},
+    {"Lo-Fi", 1, 2008, 150, {"Japanese", "Korean", "American"}},
 }};
+
+bool isGenre(const Genre &genre, const char *name) { return qstrcmp(genre.name, name) == 0; }
 
 const Genre &pickGenre(Rng &rng)
 {
@@ -189,17 +207,16 @@ public:
 private:
     QString candidate(const Genre &genre)
     {
-        const QString kind = QLatin1String(genre.name);
-        if (kind == u"Classical") {
+        if (isGenre(genre, "Classical")) {
             switch (m_rng.below(3)) {
             case 0: return m_rng.pick(cities) + u" Chamber Orchestra";
             case 1: return u"The " + m_rng.pick(surnames) + u" Quartet";
             default: return personName(m_rng);
             }
         }
-        if (kind == u"Jazz" && m_rng.chance(0.4))
+        if (isGenre(genre, "Jazz") && m_rng.chance(0.4))
             return personName(m_rng) + (m_rng.chance(0.5) ? u" Trio" : u" Quartet");
-        if (kind == u"Electronic" || kind == u"Dance") {
+        if (isGenre(genre, "Electronic / Dance")) {
             if (m_rng.chance(0.3))
                 return u"DJ " + m_rng.pick(firstNames);
         }
@@ -235,7 +252,7 @@ QString songTitle(Rng &rng)
 
 QString albumTitle(Rng &rng, const QString &artist, const Genre &genre, bool firstAlbum)
 {
-    if (QLatin1String(genre.name) == u"Soundtrack")
+    if (isGenre(genre, "Soundtrack / Score"))
         return rng.pick(titleAdjectives) + u' ' + rng.pick(titleNouns)
             + u" (Original Motion Picture Soundtrack)";
     if (firstAlbum && rng.chance(0.2))
@@ -275,7 +292,9 @@ QString persistentIDText(quint64 id)
     return QStringLiteral("%1").arg(id, 16, 16, QLatin1Char('0')).toUpper();
 }
 
-QString tagBlock(Rng &rng, const Genre &genre)
+// The user's tags on a song: a few vibes, mostly the starting ones, and the artist's
+// origin when the artist has one.
+QString tagBlock(Rng &rng, const QString &origin)
 {
     QStringList entries;
     QSet<QString> keys;
@@ -285,29 +304,25 @@ QString tagBlock(Rng &rng, const Genre &genre)
         keys.insert(name.toLower());
         entries << mark + name + u';';
     };
-    add(u'+', QString::fromUtf8(genre.subgenres[std::size_t(rng.below(5))]));
-    if (rng.chance(0.3))
-        add(u'~', QString::fromUtf8(genre.subgenres[std::size_t(rng.below(5))]));
-    const int vibes = rng.below(3);
+    const int vibes = 1 + rng.below(3);
     for (int i = 0; i < vibes; ++i)
-        add(rng.chance(0.85) ? u'+' : u'~', rng.pick(vibeTags));
+        add(rng.chance(0.9) ? u'+' : u'~', rng.chance(0.08) ? rng.pick(ownVibeTags) : rng.pick(vibeTags));
+    if (!origin.isEmpty() && rng.chance(0.9))
+        add(u'+', origin);
     if (rng.chance(0.01)) // a block someone broke by hand in Music: no closing bracket
         return u"[tags: " + entries.join(u' ');
     return u"[tags: " + entries.join(u' ') + u']';
 }
 
-QString comment(Rng &rng, const Genre &genre, int year)
+QString comment(Rng &rng, const QString &origin, int year)
 {
     QStringList parts;
-    const bool userText = rng.chance(0.55);
-    const bool tags = rng.chance(0.55);
-    const bool release = year > 1960 && rng.chance(0.15);
-    if (userText || (!tags && !release))
+    if (rng.chance(0.12))
         parts << rng.pick(userComments);
-    if (release)
+    if (year > 1960 && rng.chance(0.06))
         parts << u"[rel: " + QString::number(year - rng.between(1, 20)) + u']';
-    if (tags)
-        parts << tagBlock(rng, genre);
+    if (rng.chance(0.72))
+        parts << tagBlock(rng, origin);
     return parts.join(u' ');
 }
 
@@ -351,7 +366,9 @@ struct AlbumPlan
     int year = 0;
     bool compilation = false;
     QStringList guestArtists; // track artists of a compilation
+    QStringList guestOrigins; // their origins ("" for none)
     QString mainArtist;
+    QString origin;           // the main artist's origin, as a tag; "" for none
 };
 
 class Generator
@@ -398,12 +415,14 @@ private:
     {
         const Genre &genre = pickGenre(m_rng);
         const QString artist = m_names.make(genre);
+        const QString origin = artistOrigin(genre);
         const int albums = 1 + m_rng.below(3) + m_rng.below(4); // 1 to 6, mostly 2 to 4
         int year = m_rng.between(genre.firstYear, 2022);
         for (int a = 0; a < albums && m_made < m_songs && year <= 2026; ++a) {
             AlbumPlan plan;
             plan.genre = &genre;
             plan.mainArtist = artist;
+            plan.origin = origin;
             plan.albumArtist = m_rng.chance(0.7) ? artist : QString();
             plan.title = albumTitle(m_rng, artist, genre, a == 0);
             plan.year = m_rng.chance(0.03) ? 0 : year;
@@ -421,9 +440,21 @@ private:
         plan.albumArtist = u"Various Artists"_s;
         plan.year = m_rng.between(std::max(genre.firstYear + 5, 1965), 2025);
         plan.title = QLatin1String(genre.name) + u" Essentials Vol. " + QString::number(m_rng.between(1, 9));
-        for (int i = 0; i < 14; ++i)
+        for (int i = 0; i < 14; ++i) {
             plan.guestArtists << m_names.make(genre);
+            plan.guestOrigins << artistOrigin(genre);
+        }
         makeAlbum(plan);
+    }
+
+    // Most artists have an origin, mostly one their genre is known for.
+    QString artistOrigin(const Genre &genre)
+    {
+        if (!m_rng.chance(0.7))
+            return {};
+        if (m_rng.chance(0.8))
+            return QString::fromUtf8(genre.origins[std::size_t(m_rng.below(3))]);
+        return m_rng.pick(originTags);
     }
 
     QDateTime albumAddedDate(int year)
@@ -449,10 +480,10 @@ private:
         const QDateTime added = albumAddedDate(plan.year);
         const QString cloud = m_rng.pick(goodCloudStatuses);
         QByteArray artwork;
-        if (m_rng.chance(0.06))
+        if (m_rng.chance(0.85))
             artwork = artworkPng(quint32(m_rng.next() & 0xFFFFFF), quint32(m_rng.next() & 0xFFFFFF));
-        const bool classical = QLatin1String(genre.name) == u"Classical";
-        const bool soundtrack = QLatin1String(genre.name) == u"Soundtrack";
+        const bool classical = isGenre(genre, "Classical");
+        const bool soundtrack = isGenre(genre, "Soundtrack / Score");
         int work = m_rng.between(1, 30);
 
         for (int i = 0; i < trackCount && m_made < m_songs; ++i) {
@@ -474,7 +505,8 @@ private:
                                                : plan.mainArtist;
             if (!plan.compilation && !classical && m_rng.chance(0.05))
                 artist += u" feat. " + personName(m_rng);
-            const Genre &songGenre = m_rng.chance(0.08) ? pickGenre(m_rng) : genre;
+            // Now and then a song filed under another genre, any of them.
+            const Genre &songGenre = m_rng.chance(0.08) ? genres[std::size_t(m_rng.below(int(genres.size())))] : genre;
             const int year = m_rng.chance(0.01) ? 0 : plan.year;
 
             QJsonObject t = baseItem(name, artist, added.addSecs(i));
@@ -487,7 +519,8 @@ private:
             t[u"duration"_s] = songLength(m_rng, genre);
             t[u"cloudStatus"_s] = m_rng.chance(0.012) ? m_rng.pick(unplayableCloudStatuses) : cloud;
             t[u"compilation"_s] = plan.compilation;
-            t[u"comment"_s] = m_rng.chance(0.25) ? comment(m_rng, songGenre, year) : QString();
+            const QString origin = plan.compilation ? plan.guestOrigins.at(i % plan.guestOrigins.size()) : plan.origin;
+            t[u"comment"_s] = comment(m_rng, origin, year);
             rateAndPlay(t, added);
             if (!artwork.isEmpty())
                 t[u"artwork"_s] = QString::fromLatin1(artwork.toBase64());

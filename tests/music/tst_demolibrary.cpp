@@ -1,10 +1,16 @@
 #include "demolibrary.h"
+#include "namekey.h"
+#include "seedfile.h"
+#include "tagblock.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -150,6 +156,78 @@ private slots:
         QCOMPARE(mediaKinds, (QSet<QString>{u"kMdS"_s, u"kMdV"_s, u"kMdP"_s}));
         for (int count : {tagged, releaseMarked, favourites, dislikes, artworks, noYear, compilations, secondDiscs})
             QVERIFY(count > 0);
+    }
+
+    // A believable personal library: genres mostly spelled as the starting genres, with
+    // every starting genre that shows by default present and a few of the user's own;
+    // tags from the starting vibes and origins plus a handful of the user's own vibes;
+    // origins on a good share of songs; artwork on most albums; ratings and years spread.
+    void looksLikeAPersonalLibrary()
+    {
+        const auto seed = SeedFile::load();
+        QVERIFY(seed);
+        QHash<NameKey, QString> sectionOf;
+        QSet<NameKey> shownGenres;
+        for (const SeedFile::Tag &tag : seed->tags) {
+            sectionOf.insert(NameKey(tag.name), tag.section);
+            if (tag.section == u"Genre" && tag.shownByDefault)
+                shownGenres.insert(NameKey(tag.name));
+        }
+        const QJsonArray tracks = DemoLibrary::generate(3000, 1)[u"tracks"].toArray();
+        int songs = 0, startingGenre = 0, withOrigin = 0, userRated = 0, noYear = 0;
+        QSet<NameKey> ownGenres, ownTags, genresWithSongs;
+        QSet<int> stars;
+        int earliest = 3000, latest = 0;
+        QHash<QString, bool> albumArtwork;
+        for (const QJsonValue &value : tracks) {
+            const QJsonObject t = value.toObject();
+            if (t[u"mediaKind"].toString() != u"kMdS")
+                continue;
+            ++songs;
+            const QString genre = t[u"genre"].toString();
+            if (!genre.isEmpty()) {
+                const NameKey key(genre);
+                genresWithSongs.insert(key);
+                if (sectionOf.value(key) == u"Genre")
+                    ++startingGenre;
+                else
+                    ownGenres.insert(key);
+            }
+            bool origin = false;
+            for (const TagEntry &entry : TagBlock::parse(t[u"comment"].toString()).entries) {
+                const NameKey key(entry.name);
+                const QString section = sectionOf.value(key);
+                QVERIFY2(section != u"Genre", qPrintable(entry.name));
+                if (section.isEmpty())
+                    ownTags.insert(key);
+                origin = origin || section == u"Origin";
+            }
+            withOrigin += origin;
+            const QString album = t[u"albumArtist"].toString() + u'\n' + t[u"album"].toString();
+            albumArtwork[album] = albumArtwork.value(album) || t.contains(u"artwork");
+            if (t[u"ratingKind"].toString() == u"user" && t[u"rating"].toInt() > 0) {
+                ++userRated;
+                stars.insert(t[u"rating"].toInt() / 20);
+            }
+            const int year = t[u"year"].toInt();
+            noYear += year == 0;
+            if (year > 0) {
+                earliest = std::min(earliest, year);
+                latest = std::max(latest, year);
+            }
+        }
+        QVERIFY2(startingGenre >= songs * 85 / 100, qPrintable(QString::number(startingGenre)));
+        QVERIFY(!ownGenres.isEmpty() && ownGenres.size() <= 5);
+        for (const NameKey &key : std::as_const(shownGenres))
+            QVERIFY2(genresWithSongs.contains(key), qPrintable(key.rawValue()));
+        QVERIFY(!ownTags.isEmpty() && ownTags.size() <= 6);
+        QVERIFY2(withOrigin >= songs * 40 / 100, qPrintable(QString::number(withOrigin)));
+        const auto albumsWithArt = std::count(albumArtwork.cbegin(), albumArtwork.cend(), true);
+        QVERIFY2(albumsWithArt >= albumArtwork.size() * 70 / 100, qPrintable(QString::number(albumsWithArt)));
+        QVERIFY(userRated > songs / 4 && userRated < songs * 6 / 10);
+        QCOMPARE(stars, (QSet<int>{1, 2, 3, 4, 5}));
+        QVERIFY(noYear < songs / 20);
+        QVERIFY(latest - earliest >= 40);
     }
 
     void pngIsWellFormed()

@@ -6,6 +6,7 @@
 #include "failuretext.h"
 #include "genresuggestion.h"
 #include "nowplayingview.h"
+#include "scenes.h"
 #include "sharesong.h"
 #include "songactions.h"
 #include "thissongview.h"
@@ -540,8 +541,12 @@ private slots:
         QVERIFY(!first.contains(QStringLiteral("Skip")));
         QVERIFY(texts(view.rowMenu(m_songs->songID(2))).contains(QStringLiteral("Play Next")));
         const QStringList playing = texts(view.playingMenu());
-        QCOMPARE(playing.mid(0, 5), (QStringList{QStringLiteral("Open in Apple Music"), QStringLiteral("Copy Apple Music Link"),
+        // The info views are not built yet: their items are there, greyed.
+        QCOMPARE(playing.mid(0, 7), (QStringList{QStringLiteral("Get Song Info (off)"), QStringLiteral("Get Album Info (off)"),
+                                                 QStringLiteral("Open in Apple Music"), QStringLiteral("Copy Apple Music Link"),
                                                  QStringLiteral("-"), QStringLiteral("Skip"), QStringLiteral("1★ & Skip")}));
+        QVERIFY(playing.contains(QStringLiteral("Find Original Year")));
+        QCOMPARE(first.mid(0, 3), playing.mid(0, 3));
         QVERIFY(!playing.contains(QStringLiteral("Play Next")));
         QCOMPARE(view.rows()->at(0).value(QStringLiteral("isFirst")).toBool(), true);
         QCOMPARE(view.rows()->at(1).value(QStringLiteral("isFirst")).toBool(), false);
@@ -552,7 +557,10 @@ private slots:
         QVERIFY(streamed.first().startsWith(QStringLiteral("Add to Library")));
         QVERIFY(!streamed.contains(QStringLiteral("1★ & Skip")));
         QVERIFY(!streamed.contains(QStringLiteral("Fetch Crowd Rating & Tags")));
-        QVERIFY(streamed.contains(QStringLiteral("Guru Discover…")));
+        QVERIFY(!streamed.contains(QStringLiteral("Get Song Info (off)")));
+        // Greyed until the Guru Discover window exists.
+        QVERIFY(streamed.contains(QStringLiteral("Guru Discover…")
+                                  + (Scenes::has(QStringLiteral("guruDiscover")) ? QString() : QStringLiteral(" (off)"))));
     }
 
     void crowdProposal()
@@ -597,8 +605,9 @@ private slots:
         QCOMPARE(now.placeholder(), QStringLiteral("Tavorin"));
         QVERIFY(!now.stars().isValid());
         const QStringList menu = texts(now.coverMenu());
-        QCOMPARE(menu.first(), QStringLiteral("Open in Apple Music (off)"));
-        QVERIFY(menu.contains(QStringLiteral("Look Up Vibes with Claude")));
+        QCOMPARE(menu.first(), QStringLiteral("Get Song Info (off)"));
+        QVERIFY(menu.contains(QStringLiteral("Open in Apple Music (off)")));
+        QVERIFY(menu.contains(QStringLiteral("Look Up Vibes with Claude (off)")));
         ThisSongView panel;
         panel.setAppModel(&m_songs->model());
         panel.refresh();

@@ -32,10 +32,26 @@ private:
     {
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     }
+    // Scrolls the right side so that the item is in view: a resting pointer keeps its
+    // control in place there, so the panel may have scrolled since the last click.
+    void reveal(QQuickItem *target)
+    {
+        QQuickItem *area = item(QStringLiteral("panelArea"));
+        if (!area || !area->isAncestorOf(target))
+            return;
+        const QRectF r = target->mapRectToItem(area, QRectF(0, 0, target->width(), target->height()));
+        const qreal contentY = area->property("contentY").toReal();
+        if (r.top() < 0)
+            area->setProperty("contentY", std::max<qreal>(0, contentY + r.top() - 8));
+        else if (r.bottom() > area->height())
+            area->setProperty("contentY", contentY + r.bottom() - area->height() + 8);
+        settle(150);
+    }
     void click(const QString &name, Qt::MouseButton button = Qt::LeftButton)
     {
         QQuickItem *target = item(name);
         QVERIFY2(target && target->isVisible(), qPrintable(name));
+        reveal(target);
         QTest::mouseClick(m_window, button, {}, centreOf(target));
         settle();
     }

@@ -141,6 +141,12 @@ private slots:
         QCOMPARE(control->stateName(), QStringLiteral("start"));
         QVERIFY(control->isEnabled());
         QVERIFY(!item(QStringLiteral("loadingCard"))->isVisible());
+        // At the first launch the What-to-play panel's header is on screen.
+        QCOMPARE(m_shell->window()->size(), QSize(1280, 800));
+        QQuickItem *header = find(item(QStringLiteral("filterPanel")), QStringLiteral("header"));
+        QVERIFY(header);
+        const QRectF r = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
+        QVERIFY2(r.bottom() <= m_shell->window()->height(), qPrintable(QString::number(r.bottom())));
         shoot(QStringLiteral("e2e-loaded.png"));
     }
 

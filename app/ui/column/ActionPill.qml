@@ -27,7 +27,7 @@ AbstractButton {
     TapHandler {
         acceptedButtons: Qt.RightButton
         enabled: true
-        onTapped: pill.menuRequested()
+        onTapped: if (!PopupGuard.covered(pill)) pill.menuRequested()
     }
 
     background: Rectangle {

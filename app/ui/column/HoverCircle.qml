@@ -16,16 +16,25 @@ AbstractButton {
 
     HoverHelp { text: circle.help; hovered: circle.hovered }
 
-    background: Rectangle {
-        radius: 12
-        color: circle.guru ? "transparent" : Qt.rgba(1, 1, 1, circle.hovered ? 0.2 : 0.12)
-        gradient: circle.guru ? guruFill : null
-        Gradient {
-            id: guruFill
-            orientation: Gradient.Vertical
-            GradientStop { position: 0; color: Qt.rgba(94 / 255, 92 / 255, 230 / 255, 1) }
-            GradientStop { position: 0.5; color: Theme.purple }
-            GradientStop { position: 1; color: Qt.rgba(1, 55 / 255, 95 / 255, 1) }
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            visible: !circle.guru
+            radius: 12
+            color: Qt.rgba(1, 1, 1, circle.hovered ? 0.2 : 0.12)
+        }
+        // The Guru button's own circle: indigo through purple to pink.
+        Rectangle {
+            objectName: "guruCircle"
+            anchors.fill: parent
+            visible: circle.guru
+            radius: 12
+            opacity: circle.hovered ? 1 : 0.92
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(94 / 255, 92 / 255, 230 / 255, 1) }
+                GradientStop { position: 0.5; color: Theme.purple }
+                GradientStop { position: 1; color: Qt.rgba(1, 55 / 255, 95 / 255, 1) }
+            }
         }
     }
     contentItem: SymbolIcon {

@@ -90,9 +90,8 @@ Item {
             width: bar.pillWidth
             text: "Year"
             help: bar.view.yearHelp
-            // The single-song year look-up comes with the original-years service.
-            enabled: false
-            opacity: bar.view.inLibrary ? 0.7 : 0.4
+            enabled: bar.view.inLibrary
+            onClicked: bar.view.run("findYear")
             borderColor: bar.view.lacksYear ? Qt.rgba(100 / 255, 210 / 255, 1, 0.35) : Qt.rgba(1, 1, 1, 0.08)
             onMenuRequested: menu.show(bar.view.pillMenu("year"), year, 0, year.height + 4)
         }

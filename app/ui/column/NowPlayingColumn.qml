@@ -87,9 +87,8 @@ Item {
                 source: column.appModel ? column.appModel.artwork : ""
                 placeholder: nowView.placeholder
             }
-            TapHandler {
-                acceptedButtons: Qt.RightButton
-                onTapped: (point) => coverMenu.show(nowView.coverMenu(), coverBox, point.position.x, point.position.y)
+            ContextTap {
+                onMenuRequested: (position) => coverMenu.show(nowView.coverMenu(), coverBox, position.x, position.y)
             }
             AbstractButton {
                 id: guruButton
@@ -102,9 +101,8 @@ Item {
                 hoverEnabled: true
                 HoverHelp { text: "Guru Discover: songs like this in Apple Music (Ctrl+G)"; hovered: guruButton.hovered }
                 onClicked: column.openWindow(nowView.run("guruDiscover"))
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: (point) => guruMenu.popup(guruButton, point.position.x, point.position.y)
+                ContextTap {
+                    onMenuRequested: (position) => guruMenu.popup(guruButton, position.x, position.y)
                 }
                 background: Rectangle {
                     radius: 20

@@ -88,8 +88,7 @@ Item {
     TapHandler {
         onTapped: row.view.select("")
     }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: (point) => row.menuRequested(row, point.position)
+    ContextTap {
+        onMenuRequested: (position) => row.menuRequested(row, position)
     }
 }

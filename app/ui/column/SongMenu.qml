@@ -20,23 +20,12 @@ ThemedMenu {
         id: separatorComponent
         ThemedMenuSeparator {}
     }
-    TextMetrics {
-        id: metrics
-        font.pixelSize: 13
-    }
-
     function fill(entries) {
         while (menu.count > 0) {
             const old = menu.takeItem(0)
             if (old)
                 old.destroy()
         }
-        let widest = 0
-        for (const e of entries) {
-            metrics.text = e.text || ""
-            widest = Math.max(widest, metrics.advanceWidth)
-        }
-        menu.width = Math.max(180, Math.ceil(widest) + 26 + menu.leftPadding + menu.rightPadding)
         for (const e of entries) {
             if (e.action === "-")
                 menu.addItem(separatorComponent.createObject(null))

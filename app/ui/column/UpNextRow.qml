@@ -161,9 +161,8 @@ Item {
     TapHandler {
         onTapped: row.view.select(row.id)
     }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: (point) => row.menuRequested(row, point.position, row.id)
+    ContextTap {
+        onMenuRequested: (position) => row.menuRequested(row, position, row.id)
     }
     DragHandler {
         id: drag

@@ -191,6 +191,8 @@ QVariantList NowPlayingView::coverMenu() const
 
 QVariantList NowPlayingView::pillMenu(const QString &pill) const
 {
+    if (!m_model)
+        return {};
     if (pill == QLatin1String("vibes"))
         return {menuItem(QStringLiteral("vibesAsPlay"), m_vibesOn ? QStringLiteral("Turn Off Look Up as Songs Play")
                                                                   : QStringLiteral("Look Up as Songs Play")),
@@ -202,10 +204,7 @@ QVariantList NowPlayingView::pillMenu(const QString &pill) const
                 menuItem(QStringLiteral("fetchCrowdAlbum"), QStringLiteral("Fetch Crowd Rating & Tags for Album")),
                 separator(),
                 menuItem(QStringLiteral("window:crowd"), QStringLiteral("Fetch Crowd Rating & Tags for Many Songs…"))};
-    QVariantMap albumYears = menuItem(QStringLiteral("findYearsAlbum"), QStringLiteral("Find Original Years for Album"));
-    albumYears.insert(QStringLiteral("enabled"), false);
-    albumYears.insert(QStringLiteral("help"), QStringLiteral("Comes with the original-years look-up"));
-    return {albumYears, separator(),
+    return {SongActions::entry(*m_model, QStringLiteral("findYearsAlbum"), m_songID), separator(),
             menuItem(QStringLiteral("window:years"), QStringLiteral("Find Original Years for Many Songs…"))};
 }
 

@@ -6,6 +6,7 @@
 #include "gurudiscover.h"
 #include "infoviews.h"
 #include "nowplayingview.h"
+#include "scenes.h"
 
 #include <QSettings>
 #include <QVariantMap>
@@ -30,25 +31,36 @@ QVariantMap separator()
     return item(QStringLiteral("-"), QString(), false);
 }
 
-// The look-ups of a song and its album; the model reaches the web services through
-// them once a key is stored.
-void appendLookUps(QVariantList &menu, bool vibes)
+bool inLibrary(const AppModel &model, const QString &songID)
 {
-    if (vibes) {
-        menu << item(QStringLiteral("lookUpVibes"), QStringLiteral("Look Up Vibes with Claude"))
-             << item(QStringLiteral("lookUpVibesAlbum"), QStringLiteral("Look Up Vibes for Album"));
-    }
-    menu << item(QStringLiteral("fetchCrowd"), QStringLiteral("Fetch Crowd Rating & Tags"))
-         << item(QStringLiteral("fetchCrowdAlbum"), QStringLiteral("Fetch Crowd Rating & Tags for Album"))
-         << item(QStringLiteral("findYear"), QStringLiteral("Find Original Year"), false,
-                 QStringLiteral("Comes with the original-years look-up"))
-         << item(QStringLiteral("findYearsAlbum"), QStringLiteral("Find Original Years for Album"), false,
-                 QStringLiteral("Comes with the original-years look-up"));
+    return !songID.isEmpty() && model.tracks().contains(songID);
 }
 
-QVariantMap guruItem(bool hasSong)
+bool firstInUpNext(const AppModel &model, const QString &songID)
 {
-    return item(QStringLiteral("guruDiscover"), QStringLiteral("Guru Discover…"), hasSong);
+    const QList<Track> &upcoming = model.engine()->upcoming();
+    return !upcoming.isEmpty() && upcoming.first().id == songID;
+}
+
+bool inUpNext(const AppModel &model, const QString &songID)
+{
+    return std::any_of(model.engine()->upcoming().cbegin(), model.engine()->upcoming().cend(),
+                       [&songID](const Track &t) { return t.id == songID; });
+}
+
+// The look-ups of a song and its album; the model reaches the web services through
+// them once a key is stored.
+void appendLookUps(QVariantList &menu, const AppModel &model, const QString &songID, bool vibes)
+{
+    if (vibes)
+        menu << entry(model, QStringLiteral("lookUpVibes"), songID) << entry(model, QStringLiteral("lookUpVibesAlbum"), songID);
+    for (const char *action : {"fetchCrowd", "fetchCrowdAlbum", "findYear", "findYearsAlbum"})
+        menu << entry(model, QLatin1String(action), songID);
+}
+
+void appendInfo(QVariantList &menu, const AppModel &model, const QString &songID)
+{
+    menu << entry(model, QStringLiteral("songInfo"), songID) << entry(model, QStringLiteral("albumInfo"), songID);
 }
 
 } // namespace
@@ -61,6 +73,46 @@ std::optional<Stars> crowdStars(const AppModel &model, const QString &songID)
 QString acceptCrowdText(Stars stars)
 {
     return QStringLiteral("Accept Crowd Rating (") + QString(toRaw(stars), QChar(0x2605)) + QLatin1Char(')');
+}
+
+bool hasInfoViews()
+{
+    return InfoViews::has(QStringLiteral("songInfo")) && InfoViews::has(QStringLiteral("albumInfo"));
+}
+
+QVariantMap entry(const AppModel &model, const QString &action, const QString &songID)
+{
+    const bool song = !songID.isEmpty();
+    const bool library = inLibrary(model, songID);
+    if (action == QLatin1String("songInfo"))
+        return item(action, QStringLiteral("Get Song Info"), library && hasInfoViews());
+    if (action == QLatin1String("albumInfo"))
+        return item(action, QStringLiteral("Get Album Info"), library && hasInfoViews());
+    if (action == QLatin1String("showInMusic"))
+        return item(action, QStringLiteral("Open in Apple Music"), song);
+    if (action == QLatin1String("playNext")) {
+        const bool queue = model.engine()->status().kind == QueueEngine::StatusKind::running || inUpNext(model, songID);
+        return item(action, QStringLiteral("Play Next"), song && queue && !firstInUpNext(model, songID));
+    }
+    if (action == QLatin1String("playAlbumNext"))
+        return item(action, QStringLiteral("Play Album Next"), library);
+    if (action == QLatin1String("remove"))
+        return item(action, QStringLiteral("Remove from Queue"), inUpNext(model, songID));
+    if (action == QLatin1String("guruDiscover"))
+        return item(action, QStringLiteral("Guru Discover…"), song && Scenes::has(QStringLiteral("guruDiscover")));
+    if (action == QLatin1String("lookUpVibes"))
+        return item(action, QStringLiteral("Look Up Vibes with Claude"), library);
+    if (action == QLatin1String("lookUpVibesAlbum"))
+        return item(action, QStringLiteral("Look Up Vibes for Album"), library);
+    if (action == QLatin1String("fetchCrowd"))
+        return item(action, QStringLiteral("Fetch Crowd Rating & Tags"), library);
+    if (action == QLatin1String("fetchCrowdAlbum"))
+        return item(action, QStringLiteral("Fetch Crowd Rating & Tags for Album"), library);
+    if (action == QLatin1String("findYear"))
+        return item(action, QStringLiteral("Find Original Year"), library);
+    if (action == QLatin1String("findYearsAlbum"))
+        return item(action, QStringLiteral("Find Original Years for Album"), library);
+    return {};
 }
 
 QList<Track> versions(const AppModel &model, const Track &track)
@@ -90,16 +142,18 @@ QVariantList versionList(const AppModel &model, const Track &track)
 
 QVariantList playingRowMenu(const AppModel &model, const Track &track)
 {
-    const bool inLibrary = !model.isStreamed(track);
+    const bool library = !model.isStreamed(track);
     QVariantList menu;
-    if (!inLibrary) {
+    if (library) {
+        appendInfo(menu, model, track.id);
+    } else {
         menu << item(QStringLiteral("addToLibrary"), QStringLiteral("Add to Library"),
                      model.addState().kind != AppModel::AddState::Kind::adding);
     }
-    menu << item(QStringLiteral("showInMusic"), QStringLiteral("Open in Apple Music"))
+    menu << entry(model, QStringLiteral("showInMusic"), track.id)
          << item(QStringLiteral("copyLink"), QStringLiteral("Copy Apple Music Link")) << separator()
          << item(QStringLiteral("skip"), QStringLiteral("Skip"));
-    if (inLibrary) {
+    if (library) {
         menu << item(QStringLiteral("oneStarSkip"), QStringLiteral("1★ & Skip"), true,
                      QStringLiteral("Rates the song 1★ (X - delete?) and skips it; Library › Delete 1★ Songs… "
                                     "deletes them later"))
@@ -107,36 +161,48 @@ QVariantList playingRowMenu(const AppModel &model, const Track &track)
         if (const auto stars = crowdStars(model, track.id))
             menu << item(QStringLiteral("acceptCrowd"), acceptCrowdText(*stars));
     }
-    menu << separator() << guruItem(true);
-    if (inLibrary) {
+    menu << separator() << entry(model, QStringLiteral("guruDiscover"), track.id);
+    if (library) {
         menu << separator();
-        appendLookUps(menu, false);
+        appendLookUps(menu, model, track.id, false);
     }
     return menu;
 }
 
-QVariantList upNextRowMenu(const AppModel &model, const Track &track, bool isFirst)
+QVariantList upNextRowMenu(const AppModel &model, const Track &track)
 {
     QVariantList menu;
-    menu << item(QStringLiteral("showInMusic"), QStringLiteral("Open in Apple Music")) << separator()
-         << item(QStringLiteral("playNext"), QStringLiteral("Play Next"), !isFirst)
-         << item(QStringLiteral("playAlbumNext"), QStringLiteral("Play Album Next"))
-         << item(QStringLiteral("remove"), QStringLiteral("Remove from Queue"));
+    appendInfo(menu, model, track.id);
+    menu << entry(model, QStringLiteral("showInMusic"), track.id) << separator()
+         << entry(model, QStringLiteral("playNext"), track.id) << entry(model, QStringLiteral("playAlbumNext"), track.id)
+         << entry(model, QStringLiteral("remove"), track.id);
     if (const auto stars = crowdStars(model, track.id))
         menu << item(QStringLiteral("acceptCrowd"), acceptCrowdText(*stars));
-    menu << separator() << guruItem(true) << separator();
-    appendLookUps(menu, false);
+    menu << separator() << entry(model, QStringLiteral("guruDiscover"), track.id) << separator();
+    appendLookUps(menu, model, track.id, false);
     return menu;
 }
 
 QVariantList coverMenu(const AppModel &model)
 {
-    const bool playing = model.nowPlaying().has_value();
+    const QString id = model.nowPlaying() ? model.nowPlaying()->id : QString();
     QVariantList menu;
-    menu << item(QStringLiteral("showInMusic"), QStringLiteral("Open in Apple Music"), playing) << separator()
-         << item(QStringLiteral("playAlbumNext"), QStringLiteral("Play Album Next"), playing) << separator()
-         << guruItem(playing) << separator();
-    appendLookUps(menu, true);
+    appendInfo(menu, model, id);
+    menu << entry(model, QStringLiteral("showInMusic"), id) << separator()
+         << entry(model, QStringLiteral("playAlbumNext"), id) << separator()
+         << entry(model, QStringLiteral("guruDiscover"), id) << separator();
+    appendLookUps(menu, model, id, true);
+    return menu;
+}
+
+QVariantList searchRowMenu(const AppModel &model, const QString &songID)
+{
+    QVariantList menu;
+    appendInfo(menu, model, songID);
+    menu << entry(model, QStringLiteral("showInMusic"), songID) << separator()
+         << entry(model, QStringLiteral("playNext"), songID) << entry(model, QStringLiteral("playAlbumNext"), songID)
+         << separator() << entry(model, QStringLiteral("guruDiscover"), songID) << separator();
+    appendLookUps(menu, model, songID, false);
     return menu;
 }
 
@@ -220,6 +286,10 @@ QString run(AppModel &model, const QString &action, const QString &songID)
             model.setShowingClaudeKey(true);
     } else if (action == QLatin1String("fetchCrowd") || action == QLatin1String("fetchCrowdAlbum")) {
         model.fetchCrowd(id, action == QLatin1String("fetchCrowdAlbum"));
+    } else if (action == QLatin1String("findYear")) {
+        model.lookUpOriginalYearNow(songID);
+    } else if (action == QLatin1String("findYearsAlbum")) {
+        model.findOriginalYearsInAlbumNow(songID);
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -29,12 +30,21 @@ namespace SongActions {
 // library song without other versions lists itself.
 [[nodiscard]] QVariantList versionList(const AppModel &model, const Track &track);
 
+// One song action as every menu offers it: its entry with its title and whether it can run
+// now for that song, by one rule wherever it is offered. Empty for an unknown action.
+[[nodiscard]] QVariantMap entry(const AppModel &model, const QString &action, const QString &songID);
+// Whether the song and album info views exist; their items are greyed until then.
+[[nodiscard]] bool hasInfoViews();
+
 // The playing song's row in Up Next.
 [[nodiscard]] QVariantList playingRowMenu(const AppModel &model, const Track &track);
-// A queued song's row.
-[[nodiscard]] QVariantList upNextRowMenu(const AppModel &model, const Track &track, bool isFirst);
-// The cover of the now-playing column; the song actions get the playing song's ID.
+// A queued song's row (also a cover of the folded strip's list).
+[[nodiscard]] QVariantList upNextRowMenu(const AppModel &model, const Track &track);
+// The cover of the now-playing column (also the folded strip's cover); the song actions
+// get the playing song's ID.
 [[nodiscard]] QVariantList coverMenu(const AppModel &model);
+// A row of the library search.
+[[nodiscard]] QVariantList searchRowMenu(const AppModel &model, const QString &songID);
 
 // The heart and the thumbs-down of a library song, read again from the library at the
 // click: a favourite is not disliked and the other way round. Nothing for another song.

@@ -39,7 +39,7 @@ void UpNextView::attach(AppModel &model)
     for (auto signal : {&QueueEngine::statusChanged, &QueueEngine::waitingToStartChanged,
                         &QueueEngine::switchPendingChanged, &QueueEngine::isEditedChanged,
                         &QueueEngine::matchCountChanged, &QueueEngine::reasonsChanged,
-                        &QueueEngine::pendingRestoreChanged})
+                        &QueueEngine::pendingRestoreChanged, &QueueEngine::pendingStartChanged})
         connect(engine, signal, this, &UpNextView::scheduleRefresh);
     for (auto signal : {&AppModel::nowPlayingValueChanged, &AppModel::selectedTrackChanged,
                         &AppModel::selectedIDChanged, &AppModel::tracksChanged, &AppModel::artworkChanged})
@@ -57,6 +57,16 @@ QStringList UpNextView::upcomingIDs() const
             ids << t.id;
     }
     return ids;
+}
+
+const QList<Track> &UpNextView::shownSongs() const
+{
+    // While a start waits for the player's own song to end, the list it filled is what
+    // will play: the column shows it rather than an empty Up Next.
+    const QueueEngine &engine = *m_model->engine();
+    if (engine.waitingToStart() && engine.pendingStart())
+        return engine.pendingStart()->list;
+    return engine.upcoming();
 }
 
 void UpNextView::upcomingChanged()
@@ -151,7 +161,7 @@ void UpNextView::rebuild()
     QList<QVariantMap> rows;
     if (m_model) {
         const QueueEngine &engine = *m_model->engine();
-        const QList<Track> &upcoming = engine.upcoming();
+        const QList<Track> &upcoming = shownSongs();
         double seconds = 0;
         for (const Track &t : upcoming)
             seconds += t.duration;
@@ -263,10 +273,10 @@ QVariantList UpNextView::rowMenu(const QString &songID) const
 {
     if (!m_model)
         return {};
-    const QList<Track> &upcoming = m_model->engine()->upcoming();
+    const QList<Track> &upcoming = shownSongs();
     for (qsizetype i = 0; i < upcoming.size(); ++i) {
         if (upcoming.at(i).id == songID)
-            return SongActions::upNextRowMenu(*m_model, upcoming.at(i), i == 0);
+            return SongActions::upNextRowMenu(*m_model, upcoming.at(i));
     }
     return {};
 }
@@ -275,7 +285,7 @@ void UpNextView::requestCover(const QString &songID)
 {
     if (!m_model)
         return;
-    for (const Track &t : m_model->engine()->upcoming()) {
+    for (const Track &t : shownSongs()) {
         if (t.id == songID) {
             RowCover::request(*m_model->artworkCache(), t);
             return;

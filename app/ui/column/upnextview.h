@@ -77,6 +77,8 @@ private:
     void rebuild() override;
     void upcomingChanged();
     [[nodiscard]] QStringList upcomingIDs() const;
+    // The songs the rows show: Up Next, or while a start waits, the list it will play.
+    [[nodiscard]] const QList<Track> &shownSongs() const;
 
     KeyedListModel *m_rows = nullptr;
     QString m_summary;

@@ -13,7 +13,10 @@ Rectangle {
     signal accepted()
 
     implicitHeight: 28
-    implicitWidth: row.implicitWidth + 24
+    // A fixed text part keeps room for the clear button, which comes with the first
+    // character, so the capsule does not change size under the typing.
+    implicitWidth: fieldWidth >= 0 ? 24 + glass.width + row.spacing + fieldWidth + row.spacing + clear.width
+                                   : row.implicitWidth + 24
     radius: height / 2
     color: Theme.background
     border.color: field.activeFocus ? Theme.alpha(Theme.blue, 0.7) : Theme.controlBorder
@@ -53,6 +56,7 @@ Rectangle {
         }
         AbstractButton {
             id: clear
+            objectName: "clearSearch"
             visible: field.text !== ""
             width: 16
             height: 16

@@ -2,12 +2,28 @@ import QtQuick
 import QtQuick.Controls
 import Tavorin.Ui
 
-// A context or button menu in the window's dark look.
+// A context or button menu in the window's dark look. It is as wide as its widest item
+// (title, shortcut and check mark), so no menu ever cuts its own items short. While it is
+// open the window under it takes no clicks: a click outside only closes the menu.
 Menu {
     id: menu
     padding: 5
-    implicitWidth: Math.max(180, contentItem.implicitWidth + leftPadding + rightPadding)
+    modal: true
+    dim: false
     delegate: ThemedMenuItem {}
+
+    // Read through `count` and each item's implicit width, so the width follows items
+    // added later (instantiated menus) and titles that change.
+    readonly property real widestItem: {
+        let widest = 0
+        for (let i = 0; i < count; ++i) {
+            const item = itemAt(i)
+            if (item)
+                widest = Math.max(widest, item.implicitWidth)
+        }
+        return widest
+    }
+    implicitWidth: Math.max(180, widestItem + leftPadding + rightPadding)
 
     background: Rectangle {
         implicitWidth: 180

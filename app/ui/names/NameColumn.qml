@@ -60,7 +60,7 @@ Rectangle {
         rowMenu.nameKey = row.nameKey
         rowMenu.shown = row.shown
         rowMenu.canDelete = row.canDelete
-        rowMenu.popup(item)
+        rowMenu.popup(item, 24, item.height - 2)
     }
 
     Column {
@@ -137,7 +137,11 @@ Rectangle {
                     font.pixelSize: 13
                     padding: 0
                     background: null
-                    onAccepted: column.addName()
+                    // Return adds (or refuses) the name and goes no further: the field
+                    // ignores the key after its accepted signal, which would let it reach
+                    // the sheet's default action and close the sheet.
+                    Keys.onReturnPressed: (event) => { event.accepted = true; column.addName() }
+                    Keys.onEnterPressed: (event) => { event.accepted = true; column.addName() }
                 }
             }
             GlassButton {

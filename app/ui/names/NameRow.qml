@@ -20,9 +20,8 @@ Item {
         color: hover.hovered ? Theme.alpha("white", 0.05) : "transparent"
     }
     HoverHandler { id: hover }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: nameRow.menuRequested(nameRow)
+    ContextTap {
+        onMenuRequested: nameRow.menuRequested(nameRow)
     }
 
     Row {

@@ -22,7 +22,7 @@ Column {
     function openMenu(item, key, text) {
         pillMenu.nameKey = key
         pillMenuItem.text = text
-        pillMenu.popup(item)
+        pillMenu.popup(item, 0, item.height + 4)
     }
 
     Repeater {
@@ -114,10 +114,9 @@ Column {
                                     opacity: part.model.opacity
                                     onClicked: part.model.kind === "noVibe" ? view.groups.cycleNoVibe()
                                                                             : view.groups.cycleName(part.model.nameKey)
-                                    TapHandler {
-                                        acceptedButtons: Qt.RightButton
+                                    ContextTap {
                                         enabled: part.model.kind === "pill"
-                                        onTapped: view.openMenu(pill, part.model.nameKey, part.model.menuText)
+                                        onMenuRequested: view.openMenu(pill, part.model.nameKey, part.model.menuText)
                                     }
                                     Keys.onMenuPressed: if (part.model.kind === "pill") view.openMenu(pill, part.model.nameKey, part.model.menuText)
                                 }

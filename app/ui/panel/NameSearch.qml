@@ -83,7 +83,7 @@ Row {
         Accessible.role: Accessible.Button
         Accessible.name: search.panel.searchHelp
         onClicked: popover.visible ? popover.close() : popover.open()
-        HoverHelp { text: search.panel.searchHelp; hovered: searchButton.hovered }
+        HoverHelp { text: search.panel.searchHelp; hovered: searchButton.hovered && !popover.visible }
 
         background: Rectangle {
             radius: width / 2
@@ -98,14 +98,15 @@ Row {
             color: search.panel.searchActive ? Theme.background : Theme.blue
         }
 
-        Popup {
+        ThemedPopover {
             id: popover
             objectName: "searchPopover"
             y: searchButton.height + 8
-            x: Math.min(0, (searchButton.width - width) / 2)
+            // Opens leftwards from the button: it stands near the window's right edge, where
+            // a wider popover would be squeezed and cut its clear button off.
+            x: searchButton.width - width
             padding: 10
             focus: true
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
             onAboutToShow: search.draft = search.panel.search
             onOpened: {
                 field.text = search.draft
@@ -113,12 +114,6 @@ Row {
                 field.field.selectAll()
             }
             onClosed: search.panel.commitSearch(search.draft)
-
-            background: Rectangle {
-                radius: 10
-                color: "#2a2b30"
-                border.color: Theme.controlBorder
-            }
             contentItem: SearchField {
                 id: field
                 objectName: "searchField"

@@ -4,7 +4,7 @@ import Tavorin.Ui
 
 // Finds songs of the library by title, artist and album as the user types; every hit
 // offers its song actions on its buttons and its context menu.
-Popup {
+ThemedPopover {
     id: popover
     required property QtObject appModel
 
@@ -12,7 +12,6 @@ Popup {
     width: 480
     padding: 14
     focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: field.text = ""
     onOpened: field.field.forceActiveFocus()
 
@@ -28,16 +27,11 @@ Popup {
         border.color: Theme.controlBorder
     }
 
-    ThemedMenu {
+    SongMenu {
         id: rowMenu
+        objectName: "searchRowMenu"
         property string songID
-        property Item row: null
-        ThemedMenuItem { text: "Get Song Info"; onTriggered: InfoViews.openSongInfo(rowMenu.songID, rowMenu.row) }
-        ThemedMenuItem { text: "Get Album Info"; onTriggered: InfoViews.openAlbumInfo(rowMenu.songID, rowMenu.row) }
-        ThemedMenuItem { text: "Open in Apple Music"; onTriggered: search.openInMusic(rowMenu.songID) }
-        ThemedMenuSeparator {}
-        ThemedMenuItem { text: "Play Next"; enabled: search.canPlayNext; onTriggered: search.playNext(rowMenu.songID) }
-        ThemedMenuItem { text: "Play Album Next"; onTriggered: search.playAlbumNext(rowMenu.songID) }
+        onChosen: (action) => Scenes.open(search.run(action, rowMenu.songID))
     }
 
     contentItem: Column {
@@ -63,10 +57,16 @@ Popup {
             spacing: 2
             model: search.results
             boundsBehavior: Flickable.StopAtBounds
+            // New results start at the best match, not where the old list was scrolled.
+            Connections {
+                target: search
+                function onResultsChanged() { results.positionViewAtBeginning() }
+            }
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: results.height > 0 }
             delegate: Item {
                 id: resultRow
                 required property var model
+                objectName: "searchRow:" + model.songID
                 width: results.width - 12
                 height: 46
                 Rectangle {
@@ -75,12 +75,10 @@ Popup {
                     color: rowHover.hovered ? Theme.alpha("white", 0.05) : "transparent"
                 }
                 HoverHandler { id: rowHover }
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: {
+                ContextTap {
+                    onMenuRequested: (position) => {
                         rowMenu.songID = resultRow.model.songID
-                        rowMenu.row = resultRow
-                        rowMenu.popup(resultRow)
+                        rowMenu.show(search.rowMenu(resultRow.model.songID), resultRow, position.x, position.y)
                     }
                 }
                 ArtworkPlaceholder {
@@ -133,14 +131,11 @@ Popup {
                         onClicked: search.playAlbumNext(resultRow.model.songID)
                     }
                     IconButton {
-                        objectName: "guruDiscover:" + resultRow.model.songID
+                        objectName: "searchGuru"
                         symbol: "sparkles"
                         help: "Guru Discover: songs like this in Apple Music"
-                        onClicked: {
-                            search.guruDiscover(resultRow.model.songID)
-                            popover.close()
-                            Scenes.open("guruDiscover")
-                        }
+                        enabled: resultRow.model.guruEnabled
+                        onClicked: Scenes.open(search.run("guruDiscover", resultRow.model.songID))
                     }
                 }
             }

@@ -3,17 +3,17 @@
 #include "appmodel.h"
 #include "gurudiscover.h"
 #include "queueengine.h"
+#include "songactions.h"
 #include "stars.h"
 
 LibrarySearchModel::LibrarySearchModel(QObject *parent)
     : AppModelView(parent),
       m_results(new KeyedListModel({QStringLiteral("songID"), QStringLiteral("title"), QStringLiteral("details"),
-                                    QStringLiteral("cover"), QStringLiteral("album"), QStringLiteral("albumHelp")},
+                                    QStringLiteral("cover"), QStringLiteral("album"), QStringLiteral("albumHelp"),
+                                    QStringLiteral("guruEnabled")},
                                    this))
 {
 }
-
-
 
 void LibrarySearchModel::setQuery(const QString &query)
 {
@@ -61,7 +61,10 @@ void LibrarySearchModel::rebuild()
                          {QStringLiteral("details"), detailsLine(track)},
                          {QStringLiteral("cover"), track.album.isEmpty() ? track.artist : track.album},
                          {QStringLiteral("album"), track.album},
-                         {QStringLiteral("albumHelp"), albumHelp(track.album)}});
+                         {QStringLiteral("albumHelp"), albumHelp(track.album)},
+                         {QStringLiteral("guruEnabled"),
+                          SongActions::entry(*m_model, QStringLiteral("guruDiscover"), track.id)
+                              .value(QStringLiteral("enabled"))}});
         }
     }
     m_results->setRows(rows);
@@ -100,4 +103,14 @@ void LibrarySearchModel::openInMusic(const QString &songID)
 {
     if (m_model)
         m_model->showInMusic(songID);
+}
+
+QVariantList LibrarySearchModel::rowMenu(const QString &songID) const
+{
+    return m_model ? SongActions::searchRowMenu(*m_model, songID) : QVariantList();
+}
+
+QString LibrarySearchModel::run(const QString &action, const QString &songID)
+{
+    return m_model ? SongActions::run(*m_model, action, songID) : QString();
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class AppModel;
@@ -14,7 +15,7 @@ struct Track;
 
 // The library search popover's side: the typed text, the model's best matches as rows
 // (title, a details line, the cover's stand-in text), "No songs found", and the row
-// actions that exist so far (play next, play the album next, open in the player).
+// actions: its buttons and its menu, the song menus' own entries and rules.
 class LibrarySearchModel : public AppModelView
 {
     Q_OBJECT
@@ -45,6 +46,10 @@ public:
     // Makes the song Guru Discover's only seed (the caller opens the window); no search.
     Q_INVOKABLE void guruDiscover(const QString &songID);
     Q_INVOKABLE void openInMusic(const QString &songID);
+    // A row's context menu, and a menu action run for its song: the identifier of a window
+    // to open, else "".
+    Q_INVOKABLE [[nodiscard]] QVariantList rowMenu(const QString &songID) const;
+    Q_INVOKABLE QString run(const QString &action, const QString &songID);
 
 signals:
     void queryChanged();

@@ -125,10 +125,8 @@ Item {
         }
     }
 
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.RightButton
-        onClicked: menu.popup()
+    ContextTap {
+        onMenuRequested: (position) => menu.popup(glow, position.x, position.y)
     }
 
     FloatingYear {

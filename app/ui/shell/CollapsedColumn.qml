@@ -43,21 +43,10 @@ Item {
                     asynchronous: true
                 }
             }
-            TapHandler {
-                acceptedButtons: Qt.RightButton
-                onTapped: columnMenu.popup()
-            }
-            ThemedMenu {
-                id: columnMenu
-                Instantiator {
-                    model: column.columnMenu
-                    delegate: MenuItemOrSeparator {
-                        required property var modelData
-                        entry: modelData
-                        onChosen: (action) => column.perform(action, "")
-                    }
-                    onObjectAdded: (index, object) => columnMenu.insertItem(index, object)
-                    onObjectRemoved: (index, object) => columnMenu.removeItem(object)
+            ContextTap {
+                onMenuRequested: (position) => {
+                    songMenu.songID = ""
+                    songMenu.show(column.columnMenu, cover, position.x, position.y)
                 }
             }
         }
@@ -118,24 +107,21 @@ Item {
                         border.color: thumb.modelData.selected ? Theme.blue : "transparent"
                     }
                 }
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: coverMenu.popup()
-                }
-                ThemedMenu {
-                    id: coverMenu
-                    Instantiator {
-                        model: column.coverMenu(thumb.modelData.id, thumb.modelData.isFirst)
-                        delegate: MenuItemOrSeparator {
-                            required property var modelData
-                            entry: modelData
-                            onChosen: (action) => column.perform(action, thumb.modelData.id)
-                        }
-                        onObjectAdded: (index, object) => coverMenu.insertItem(index, object)
-                        onObjectRemoved: (index, object) => coverMenu.removeItem(object)
+                ContextTap {
+                    onMenuRequested: (position) => {
+                        songMenu.songID = thumb.modelData.id
+                        songMenu.show(column.coverMenu(thumb.modelData.id), thumb, position.x, position.y)
                     }
                 }
             }
         }
+    }
+
+    // The song menus of the cover and the list, as the unfolded column offers them.
+    SongMenu {
+        id: songMenu
+        objectName: "stripMenu"
+        property string songID
+        onChosen: (action) => Scenes.open(column.perform(action, songMenu.songID))
     }
 }

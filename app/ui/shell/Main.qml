@@ -126,6 +126,8 @@ Window {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
 
+                HoverHandler { id: panelPointer }
+
                 Column {
                     id: rightColumn
                     width: panelArea.width
@@ -149,6 +151,34 @@ Window {
                         appModel: window.appModel
                     }
                 }
+            }
+            // More of the right column lies below: its lower edge fades out, so it shows
+            // that it scrolls (the area has no scroll bar).
+            Rectangle {
+                objectName: "moreBelow"
+                anchors.left: panelArea.left
+                anchors.right: panelArea.right
+                anchors.bottom: panelArea.bottom
+                height: 36
+                visible: panelArea.contentY + panelArea.height < panelArea.contentHeight - 1
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Theme.alpha(Theme.background, 0) }
+                    GradientStop { position: 1; color: Theme.alpha(Theme.background, 0.85) }
+                }
+            }
+            PointerPin {
+                id: pointerPin
+                flickable: panelArea
+                content: rightColumn
+                pointer: panelPointer
+            }
+            Connections {
+                target: thisSong
+                function onHeightChanged() { pointerPin.keep() }
+            }
+            Connections {
+                target: panel
+                function onImplicitHeightChanged() { pointerPin.keep() }
             }
 
             LoadingCard {

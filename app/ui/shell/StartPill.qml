@@ -51,9 +51,8 @@ Item {
         acceptedButtons: Qt.LeftButton
         onTapped: pillState.click()
     }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: if (pillState.menuItems.length > 0) menu.popup()
+    ContextTap {
+        onMenuRequested: (position) => { if (pillState.menuItems.length > 0) menu.popup(root, position.x, position.y) }
     }
 
     ThemedMenu {

@@ -19,25 +19,23 @@ AbstractButton {
     VolumeControl { id: volume; following: true }
 
     background: null
-    contentItem: SymbolIcon {
-        name: volume.icon
-        size: 14
-        color: Theme.textSecondary
+    contentItem: Item {
+        SpeakerSymbol {
+            objectName: "volumeSymbol"
+            anchors.centerIn: parent
+            name: volume.icon
+            size: 14
+            color: Theme.textSecondary
+        }
     }
     onClicked: popover.visible ? popover.close() : popover.open()
 
-    Popup {
+    ThemedPopover {
         id: popover
         objectName: "volumePopover"
         y: button.height + 6
         x: (button.width - width) / 2
         padding: 12
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-        background: Rectangle {
-            radius: 10
-            color: "#2a2b30"
-            border.color: Theme.controlBorder
-        }
         contentItem: Row {
             spacing: 10
             AbstractButton {
@@ -48,10 +46,13 @@ AbstractButton {
                 hoverEnabled: true
                 HoverHelp { text: volume.muted ? "Unmute" : "Mute"; hovered: parent.hovered }
                 background: null
-                contentItem: SymbolIcon {
-                    name: volume.muted ? "speaker.slash.fill" : "speaker.fill"
-                    size: 13
-                    color: Theme.text
+                contentItem: Item {
+                    SpeakerSymbol {
+                        anchors.centerIn: parent
+                        name: volume.muted ? "speaker.slash.fill" : "speaker.fill"
+                        size: 13
+                        color: Theme.text
+                    }
                 }
                 onClicked: volume.toggleMute()
             }

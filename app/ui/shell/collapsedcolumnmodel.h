@@ -6,9 +6,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // The folded left column: the playing song's cover with its tooltip and menu, and one
-// small cover per song of Up Next, in order, each with its menu. A menu is a list of maps
-// of title, action and enabled ("" title: a divider). Commands whose views or services
-// this build does not have are shown disabled.
+// small cover per song of Up Next, in order, each with its menu: the song menus of the
+// unfolded column, with their rules.
 class CollapsedColumnModel : public AppModelView
 {
     Q_OBJECT
@@ -26,9 +25,10 @@ public:
     [[nodiscard]] QString coverText() const;
     [[nodiscard]] QVariantList columnMenu() const;
     [[nodiscard]] QVariantList songs() const { return m_songs; }
-    Q_INVOKABLE [[nodiscard]] QVariantList coverMenu(const QString &songID, bool isFirst) const;
-    // Runs a menu action on the song ("" for the playing song).
-    Q_INVOKABLE void perform(const QString &action, const QString &songID);
+    Q_INVOKABLE [[nodiscard]] QVariantList coverMenu(const QString &songID) const;
+    // Runs a menu action on the song ("" for the playing song); the identifier of a window
+    // to open, else "".
+    Q_INVOKABLE QString perform(const QString &action, const QString &songID);
     Q_INVOKABLE void select(const QString &songID);
     // Asks for a cover's artwork once it is on screen.
     Q_INVOKABLE void requestArtwork(const QString &songID);
@@ -42,7 +42,6 @@ protected:
     void rebuild() override;
 
 private:
-    [[nodiscard]] bool modelHas(const char *signature) const;
     [[nodiscard]] QString artworkOf(const QString &songID) const;
 
     QVariantList m_songs;

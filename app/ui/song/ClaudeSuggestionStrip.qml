@@ -58,7 +58,10 @@ Item {
         }
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: (point) => menu.show(claude.menu, controls, point.position.x, point.position.y)
+            onTapped: (point) => {
+                if (!PopupGuard.covered(controls))
+                    menu.show(claude.menu, controls, point.position.x, point.position.y)
+            }
         }
     }
 

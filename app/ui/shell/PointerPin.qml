@@ -1,0 +1,83 @@
+import QtQuick
+
+// Keeps the control under a resting pointer where it is on screen while the content of a
+// scrolling area changes its layout (a chip row, a banner or a year line appearing, a new
+// song in the panel above): the scroll position follows the control by as much as it
+// moved, as far as the content allows. Only a real pointer movement picks a new control.
+Item {
+    id: pin
+    required property Flickable flickable
+    required property Item content
+    required property HoverHandler pointer
+
+    property Item held: null
+    property real heldY: 0
+    property point lastScene: Qt.point(-1, -1)
+
+    function deepestAt(x, y) {
+        let item = content
+        let px = x
+        let py = y
+        for (;;) {
+            const child = item.childAt(px, py)
+            if (!child)
+                return item
+            const p = item.mapToItem(child, px, py)
+            item = child
+            px = p.x
+            py = p.y
+        }
+    }
+    function yOf(item) {
+        return item.mapToItem(content, 0, 0).y
+    }
+
+    // The pointer moved or left: hold the control now under it, or nothing.
+    function repin() {
+        if (!pointer.hovered) {
+            held = null
+            return
+        }
+        const p = pointer.point.position
+        lastScene = pointer.point.scenePosition
+        held = deepestAt(p.x, p.y)
+        heldY = held ? yOf(held) : 0
+    }
+    // The layout may have changed: scroll by as much as the held control moved.
+    function keep() {
+        if (!held || !pointer.hovered)
+            return
+        if (!held.visible || !content.contains(held.mapToItem(content, 0, 0))) {
+            held = null
+            return
+        }
+        const y = yOf(held)
+        const dy = y - heldY
+        heldY = y
+        if (Math.abs(dy) < 0.5)
+            return
+        const most = Math.max(0, flickable.contentHeight - flickable.height)
+        flickable.contentY = Math.max(0, Math.min(flickable.contentY + dy, most))
+    }
+
+    Connections {
+        target: pin.pointer
+        function onHoveredChanged() { pin.repin() }
+        // Scrolling under a still pointer brings hover events at the same place: they keep
+        // the held control.
+        function onPointChanged() {
+            const s = pin.pointer.point.scenePosition
+            if (s.x !== pin.lastScene.x || s.y !== pin.lastScene.y)
+                pin.repin()
+        }
+    }
+    Connections {
+        target: pin.content
+        function onImplicitHeightChanged() { pin.keep() }
+        function onHeightChanged() { pin.keep() }
+    }
+    Connections {
+        target: pin.Window.window
+        function onAfterAnimating() { pin.keep() }
+    }
+}

@@ -1,0 +1,520 @@
+// The main window as a person meets it in the first minutes, on the app model with the
+// demo library, under Xvfb with OpenGL, driven by mouse and keys: every menu shows its
+// items whole, a right-click or a click on the window under a popover reaches nothing
+// else, Return in the Edit Names sheet only adds, the waiting start shows the list it will
+// play, the song menus agree on every action, and a resting pointer keeps its control
+// while the right column changes. Any QML warning fails the test. Screenshots go to
+// $SCREENSHOT_DIR for people to look at.
+#include "quickitems.h"
+#include "columnfixture.h"
+#include "qmlwarnings.h"
+#include "popupguard.h"
+#include "upnextview.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QQuickItem *item(const QString &name) const { return findQuickItem(m_window->contentItem(), name); }
+    QPoint centreOf(QQuickItem *target) const
+    {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+    void settle(int ms = 400) { QTest::qWait(ms); }
+    static bool isAscii(const QString &text)
+    {
+        return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128; });
+    }
+    // Types the text key by key into the window's focused item.
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+    void click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QVERIFY(target);
+        QTest::mouseClick(m_window, button, {}, centreOf(target));
+        settle();
+    }
+    void click(const QString &name, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QQuickItem *target = item(name);
+        QVERIFY2(target && target->isVisible(), qPrintable(name));
+        click(target, button);
+    }
+    void shoot(const QString &file, bool moveAway = true)
+    {
+        if (moveAway) {
+            QTest::mouseMove(m_window, QPoint(m_window->width() - 10, m_window->height() - 10));
+            settle(300);
+        }
+        QVERIFY(saveScreenshot(m_window, m_shots, file));
+    }
+    // Scrolls the right column so that the item is in view.
+    void reveal(QQuickItem *target)
+    {
+        QQuickItem *area = item(QStringLiteral("panelArea"));
+        const QRectF r = target->mapRectToItem(area, QRectF(0, 0, target->width(), target->height()));
+        const qreal contentY = area->property("contentY").toReal();
+        if (r.top() < 0)
+            area->setProperty("contentY", contentY + r.top() - 8);
+        else if (r.bottom() > area->height())
+            area->setProperty("contentY", contentY + r.bottom() - area->height() + 8);
+        settle(150);
+    }
+
+    // The menus on screen: the window's overlay holds one item per open popup.
+    QList<QObject *> openMenus() const
+    {
+        QList<QObject *> menus;
+        for (QQuickItem *layer : m_window->contentItem()->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *popupItem : layer->childItems()) {
+                QObject *popup = popupItem->parent();
+                if (popupItem->isVisible() && popup && popup->inherits("QQuickMenu"))
+                    menus << popup;
+            }
+        }
+        return menus;
+    }
+    static QList<QQuickItem *> menuItems(QObject *menu)
+    {
+        QList<QQuickItem *> items;
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *it = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, it), Q_ARG(int, i));
+            if (it)
+                items << it;
+        }
+        return items;
+    }
+    // Every item of the menu shows its title (and shortcut) whole, inside the window.
+    void checkWhole(QObject *menu)
+    {
+        const auto items = menuItems(menu);
+        QVERIFY(!items.isEmpty());
+        for (QQuickItem *it : items) {
+            if (!it->inherits("QQuickMenuItem"))
+                continue;
+            const QString text = it->property("text").toString();
+            auto *label = it->property("contentItem").value<QQuickItem *>();
+            QVERIFY2(label, qPrintable(text));
+            QVERIFY2(!label->property("truncated").toBool(), qPrintable(QStringLiteral("cut: ") + text));
+            QVERIFY2(it->width() + 0.5 >= it->implicitWidth(), qPrintable(QStringLiteral("too narrow: ") + text));
+            const QRectF r = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+            QVERIFY2(r.left() >= 0 && r.right() <= m_window->width(), qPrintable(QStringLiteral("off screen: ") + text));
+        }
+    }
+    // The one open menu's items as title → enabled.
+    std::map<QString, bool> openMenuEntries()
+    {
+        std::map<QString, bool> entries;
+        const auto menus = openMenus();
+        if (menus.size() != 1)
+            return entries;
+        for (QQuickItem *it : menuItems(menus.first())) {
+            const QString text = it->property("text").toString();
+            if (it->inherits("QQuickMenuItem") && !text.isEmpty())
+                entries[text] = it->isEnabled();
+        }
+        return entries;
+    }
+    void closeMenus()
+    {
+        for (int i = 0; i < 3 && !openMenus().isEmpty(); ++i) {
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            settle(250);
+        }
+        QVERIFY(openMenus().isEmpty());
+    }
+    // The first visible item at or below root whose name starts so.
+    static QQuickItem *firstNamed(QQuickItem *root, const QString &prefix)
+    {
+        if (root->objectName().startsWith(prefix) && root->isVisible())
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = firstNamed(child, prefix))
+                return found;
+        }
+        return nullptr;
+    }
+    // The first genre's pill of the What-to-play panel.
+    QQuickItem *panelPill() const
+    {
+        return findQuickItem(item(QStringLiteral("filterPanel")), QStringLiteral("pill:") + firstGenreKey());
+    }
+    UpNextView *upNext() const { return m_window->findChild<UpNextView *>(); }
+    QString firstGenreKey() const
+    {
+        const auto keys = m_base->model->shownNames(QStringLiteral("Genre"));
+        return keys.isEmpty() ? QString() : keys.first().rawValue();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(onXcb(), needsXcb);
+        QmlWarnings::install();
+        m_shots = screenshotFolder();
+        m_base = std::make_unique<UiModelFixture>();
+        QVERIFY(m_base->load());
+        m_base->reset();
+        m_songs = std::make_unique<ColumnFixture>(*m_base);
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = loadMainWindow(*m_engine, m_base->model.get());
+        QVERIFY(m_window);
+        QCOMPARE(m_window->size(), QSize(1280, 800));
+        settle(800);
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(QmlWarnings::text().isEmpty(), qPrintable(QmlWarnings::text()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_engine.reset();
+        m_songs.reset();
+        m_base.reset();
+    }
+
+    // At 1280×800 the What-to-play panel's header is on screen at the first launch.
+    void firstLaunch()
+    {
+        QQuickItem *panel = item(QStringLiteral("filterPanel"));
+        QVERIFY(panel);
+        QQuickItem *header = findQuickItem(panel, QStringLiteral("header"));
+        QVERIFY(header);
+        const QRectF r = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
+        QVERIFY2(r.bottom() <= m_window->height(), qPrintable(QString::number(r.bottom())));
+        shoot(QStringLiteral("mainwindow-first-launch.png"));
+    }
+
+    // Every submenu of the menu button and the song menus show their items whole.
+    void menusShowItemsWhole()
+    {
+        click(QStringLiteral("appMenuButton"));
+        const auto menus = openMenus();
+        QCOMPARE(menus.size(), 1);
+        QObject *top = menus.first();
+        checkWhole(top);
+        const int count = top->property("count").toInt();
+        QVERIFY(count >= 5);
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *entry = menuItems(top).value(i);
+            if (!entry)
+                continue;
+            click(entry);
+            const auto shown = openMenus();
+            QVERIFY2(shown.size() == 2, qPrintable(entry->property("text").toString()));
+            for (QObject *menu : shown) {
+                if (menu != top)
+                    checkWhole(menu);
+            }
+            if (entry->property("text").toString() == QLatin1String("Library"))
+                shoot(QStringLiteral("mainwindow-menu-library.png"), false);
+        }
+        closeMenus();
+
+        // A song plays: the big cover's menu and a row's menu.
+        m_songs->play(0);
+        m_songs->queue(1, 20);
+        settle(600);
+        click(QStringLiteral("cover"), Qt::RightButton);
+        QCOMPARE(openMenus().size(), 1);
+        checkWhole(openMenus().first());
+        shoot(QStringLiteral("mainwindow-menu-cover.png"), false);
+        closeMenus();
+        click(QStringLiteral("row:") + m_songs->songID(2), Qt::RightButton);
+        QCOMPARE(openMenus().size(), 1);
+        checkWhole(openMenus().first());
+        closeMenus();
+    }
+
+    // A right-click on a pill opens its menu and changes no pill.
+    void rightClickChangesNoPill()
+    {
+        m_base->reset();
+        settle();
+        QQuickItem *pill = panelPill();
+        QVERIFY(pill);
+        reveal(pill);
+        const int before = m_base->model->matchCount();
+        click(pill, Qt::RightButton);
+        QCOMPARE(openMenus().size(), 1);
+        QCOMPARE(m_base->model->filter(), FilterState());
+        QCOMPARE(m_base->model->matchCount(), before);
+        closeMenus();
+        QCOMPARE(m_base->model->filter(), FilterState());
+    }
+
+    // While a popover, a menu or a sheet is up, a click on the window under it only closes
+    // it (or does nothing), and a right-click opens no menu of the window underneath.
+    void coveredWindowTakesNoClick()
+    {
+        m_base->reset();
+        settle();
+        QQuickItem *pill = panelPill();
+        reveal(pill);
+
+        // The library search popover: a click on a pill closes it and turns nothing on.
+        QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+        settle(300);
+        QQuickItem *search = item(QStringLiteral("librarySearchField"));
+        QVERIFY(search && search->isVisible());
+        click(pill);
+        QVERIFY(!item(QStringLiteral("librarySearchField")) || !item(QStringLiteral("librarySearchField"))->isVisible());
+        QCOMPARE(m_base->model->filter(), FilterState());
+
+        // A menu: a click outside it closes it and goes no further.
+        click(QStringLiteral("appMenuButton"));
+        QCOMPARE(openMenus().size(), 1);
+        click(pill);
+        QVERIFY(openMenus().isEmpty());
+        QCOMPARE(m_base->model->filter(), FilterState());
+
+        // The volume popover likewise.
+        click(QStringLiteral("volumeButton"));
+        QQuickItem *slider = item(QStringLiteral("volumeSlider"));
+        QVERIFY(slider && slider->isVisible());
+        click(pill);
+        QVERIFY(!slider->isVisible());
+        QCOMPARE(m_base->model->filter(), FilterState());
+
+        // The Edit Names sheet: a right-click over the big cover opens no cover menu.
+        click(QStringLiteral("editNames"));
+        settle(400);
+        QQuickItem *cover = item(QStringLiteral("cover"));
+        QVERIFY(cover);
+        click(cover, Qt::RightButton);
+        QVERIFY(openMenus().isEmpty());
+        // A right-click on a name opens that name's menu only.
+        QQuickItem *vibes = item(QStringLiteral("column:Vibe"));
+        QVERIFY(vibes);
+        QQuickItem *row = firstNamed(vibes, QStringLiteral("row:"));
+        QVERIFY(row);
+        click(row, Qt::RightButton);
+        QCOMPARE(openMenus().size(), 1);
+        closeMenus();
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle(400);
+        QCOMPARE(m_base->model->filter(), FilterState());
+    }
+
+    // Return in the add field adds or refuses the name and leaves the sheet open.
+    void returnKeepsTheSheet()
+    {
+        click(QStringLiteral("editNames"));
+        settle(400);
+        QQuickItem *vibes = item(QStringLiteral("column:Vibe"));
+        QVERIFY(vibes && vibes->isVisible());
+        QQuickItem *field = findQuickItem(vibes, QStringLiteral("addField"));
+        QVERIFY(field);
+        click(field);
+        type(QStringLiteral("Bad;Name"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        settle(400);
+        QVERIFY(vibes->isVisible());
+        QQuickItem *note = findQuickItem(vibes, QStringLiteral("note"));
+        QVERIFY(note && note->isVisible());
+        QVERIFY(!note->property("text").toString().isEmpty());
+        shoot(QStringLiteral("mainwindow-edit-names-refused.png"));
+
+        // A good name is added, and the sheet stays.
+        field->setProperty("text", QString());
+        click(field);
+        type(QStringLiteral("Porch Evenings"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        settle(400);
+        QVERIFY(vibes->isVisible());
+        QVERIFY(m_base->model->shownNames(QStringLiteral("Vibe")).contains(NameKey(QStringLiteral("Porch Evenings"))));
+        shoot(QStringLiteral("mainwindow-edit-names-added.png"));
+        click(QStringLiteral("done"));
+        settle(300);
+        QVERIFY(!vibes->isVisible());
+    }
+
+    // While the start waits for the player's own song to end, the column lists the songs
+    // that will play.
+    void waitingColumnListsTheList()
+    {
+        m_base->reset();
+        QueueEngine &engine = *m_base->model->engine();
+        m_songs->play(5); // the player plays a song of its own choosing, just begun
+        settle(400);
+        click(QStringLiteral("startControl"));
+        QTRY_VERIFY_WITH_TIMEOUT(engine.waitingToStart(), 10000);
+        settle(600);
+        QVERIFY(engine.pendingStart());
+        const int chosen = int(engine.pendingStart()->list.size());
+        QVERIFY(chosen > 0);
+        QCOMPARE(upNext()->count(), chosen);
+        QCOMPARE(upNext()->property("hint").toString(), QString());
+        shoot(QStringLiteral("mainwindow-waiting.png"));
+        engine.cancelStart();
+        settle(300);
+    }
+
+    // Every song menu offers the song actions they share by the same rule: an action
+    // enabled in one menu is enabled in every other menu for a library song.
+    void songMenusAgree()
+    {
+        m_base->reset();
+        m_songs->play(0);
+        m_songs->queue(1, 20);
+        settle(600);
+        std::map<QString, std::map<QString, bool>> menus;
+        click(QStringLiteral("cover"), Qt::RightButton);
+        menus[QStringLiteral("cover")] = openMenuEntries();
+        closeMenus();
+        click(QStringLiteral("playingRow"), Qt::RightButton);
+        menus[QStringLiteral("playing row")] = openMenuEntries();
+        closeMenus();
+        // A queued song near the top whose title and artist can be typed.
+        int queued = 1;
+        while (queued < 3 && !isAscii(m_songs->track(queued).title + m_songs->track(queued).artist))
+            ++queued;
+        click(QStringLiteral("row:") + m_songs->songID(queued), Qt::RightButton);
+        menus[QStringLiteral("up next row")] = openMenuEntries();
+        closeMenus();
+
+        // The library search's row for the same song.
+        QVERIFY(openMenus().isEmpty());
+        QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(item(QStringLiteral("librarySearchField")) && item(QStringLiteral("librarySearchField"))->isVisible());
+        settle(300);
+        type(m_songs->track(queued).title + QLatin1Char(' ') + m_songs->track(queued).artist);
+        settle(500);
+        QQuickItem *results = item(QStringLiteral("librarySearchResults"));
+        QVERIFY(results && results->property("count").toInt() > 0);
+        QCOMPARE(results->property("contentY").toReal(), results->property("originY").toReal());
+        QQuickItem *row = firstNamed(results, QStringLiteral("searchRow:") + m_songs->songID(queued));
+        QVERIFY2(row, qPrintable(m_songs->track(queued).title));
+        QQuickItem *guru = findQuickItem(row, QStringLiteral("searchGuru"));
+        QVERIFY(guru);
+        click(row, Qt::RightButton);
+        menus[QStringLiteral("search row")] = openMenuEntries();
+        checkWhole(openMenus().first());
+        shoot(QStringLiteral("mainwindow-search-row-menu.png"), false);
+        closeMenus();
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle(300);
+
+        // The folded strip's cover and a queued song's cover.
+        QVERIFY(QMetaObject::invokeMethod(m_window->property("mainState").value<QObject *>(), "setColumnCollapsed",
+                                          Q_ARG(bool, true)));
+        settle(600);
+        click(QStringLiteral("collapsedCover"), Qt::RightButton);
+        menus[QStringLiteral("strip cover")] = openMenuEntries();
+        closeMenus();
+        QVERIFY(QMetaObject::invokeMethod(m_window->property("mainState").value<QObject *>(), "setColumnCollapsed",
+                                          Q_ARG(bool, false)));
+        settle(600);
+
+        for (const QString &shared : {QStringLiteral("Get Song Info"), QStringLiteral("Get Album Info"),
+                                      QStringLiteral("Open in Apple Music"), QStringLiteral("Guru Discover…"),
+                                      QStringLiteral("Fetch Crowd Rating & Tags"), QStringLiteral("Find Original Year"),
+                                      QStringLiteral("Find Original Years for Album")}) {
+            std::optional<bool> enabled;
+            for (const auto &[menu, entries] : menus) {
+                const auto found = entries.find(shared);
+                QVERIFY2(found != entries.end(), qPrintable(menu + QStringLiteral(" lacks ") + shared));
+                if (!enabled)
+                    enabled = found->second;
+                QVERIFY2(found->second == *enabled, qPrintable(menu + QStringLiteral(": ") + shared));
+            }
+        }
+        // The look-ups of a library song can be run from every menu, the year pill too.
+        QVERIFY(menus[QStringLiteral("cover")][QStringLiteral("Find Original Year")]);
+        QVERIFY(menus[QStringLiteral("cover")][QStringLiteral("Fetch Crowd Rating & Tags")]);
+        QQuickItem *yearPill = item(QStringLiteral("yearPill"));
+        QVERIFY(yearPill && yearPill->isEnabled());
+    }
+
+    // A chip row appearing above the pills, or a new song changing the panel above them,
+    // leaves the pill under a resting pointer where it was.
+    void restingPointerKeepsItsControl()
+    {
+        m_base->reset();
+        settle(500);
+        QQuickItem *pill = panelPill();
+        QVERIFY(pill);
+        reveal(pill);
+        const QPoint at = centreOf(pill);
+        QTest::mouseMove(m_window, at);
+        settle(400);
+        const QPointF before = pill->mapToScene(QPointF(0, 0));
+
+        FilterState filter;
+        filter.favorite = TriState::include;
+        m_base->model->setFilter(filter);
+        settle(700);
+        QVERIFY(item(QStringLiteral("chips"))->isVisible());
+        QVERIFY2(qAbs(pill->mapToScene(QPointF(0, 0)).y() - before.y()) < 1.5,
+                 qPrintable(QStringLiteral("%1 → %2").arg(before.y()).arg(pill->mapToScene(QPointF(0, 0)).y())));
+
+        m_songs->play(40);
+        settle(800);
+        QVERIFY2(qAbs(pill->mapToScene(QPointF(0, 0)).y() - before.y()) < 1.5,
+                 qPrintable(QStringLiteral("%1 → %2").arg(before.y()).arg(pill->mapToScene(QPointF(0, 0)).y())));
+        shoot(QStringLiteral("mainwindow-chips-under-pointer.png"), false);
+        m_base->reset();
+        settle(300);
+    }
+
+    // The name search shows its clear button once it holds text, inside its capsule.
+    void searchFieldClears()
+    {
+        QQuickItem *button = findQuickItem(item(QStringLiteral("filterPanel")), QStringLiteral("searchButton"));
+        QVERIFY(button);
+        reveal(button);
+        click(button);
+        shoot(QStringLiteral("mainwindow-name-search-open.png"), false);
+        type(QStringLiteral("ro"));
+        settle(300);
+        QTRY_VERIFY(item(QStringLiteral("searchField")) && item(QStringLiteral("searchField"))->isVisible());
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QQuickItem *clear = findQuickItem(field, QStringLiteral("clearSearch"));
+        QVERIFY(clear && clear->isVisible());
+        const QRectF inField = clear->mapRectToItem(field, QRectF(0, 0, clear->width(), clear->height()));
+        QVERIFY2(inField.right() <= field->width() && inField.left() >= 0,
+                 qPrintable(QStringLiteral("%1 in %2 (%3)").arg(inField.right()).arg(field->width()).arg(field->implicitWidth())));
+        shoot(QStringLiteral("mainwindow-name-search.png"), false);
+        click(clear);
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(!clear->isVisible());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle(300);
+        m_base->reset();
+    }
+
+private:
+    QDir m_shots;
+    std::unique_ptr<UiModelFixture> m_base;
+    std::unique_ptr<ColumnFixture> m_songs;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+int main(int argc, char *argv[])
+{
+    return runWindowTest<TestMainWindow>(argc, argv, QStringLiteral("TavorinMainWindowTest"));
+}
+
+#include "tst_mainwindow.moc"
