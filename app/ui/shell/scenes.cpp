@@ -16,10 +16,12 @@ Q_LOGGING_CATEGORY(lcScenes, "com.velstrad.Tavorin.Ui.Scenes")
 const std::array sceneTable{
     Scenes::Scene{QStringLiteral("main"), QStringLiteral("Tavorin"), QStringLiteral("shell/Main.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("crowd"), QStringLiteral("Fetch Crowd Rating & Tags"), QStringLiteral("crowd/CrowdFetchSheet.qml"), {1120, 780}, true, true},
+    Scenes::Scene{QStringLiteral("help"), QStringLiteral("Tavorin Help"), QStringLiteral("help/HelpWindow.qml"), {1000, 760}, true, true},
+    Scenes::Scene{QStringLiteral("about"), QStringLiteral("About Tavorin"), QStringLiteral("help/AboutWindow.qml"), {}, true, false},
 };
 
 // The sheets the main window shows when the model raises them; a sheet joins with its name.
-const std::array<const char *, 3> hostedSheets{"yearQuestions", "lastFMKey", "ratingReview"};
+const std::array<const char *, 4> hostedSheets{"yearQuestions", "lastFMKey", "ratingReview", "welcome"};
 
 } // namespace
 
@@ -81,6 +83,11 @@ bool Scenes::open(const QString &id)
     if (!m_engine)
         return false;
     QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Tavorin/Ui/") + s->qml));
+    // A component that failed to load must not be made: Qt crashes on it.
+    if (!component.isReady()) {
+        qCWarning(lcScenes) << "the window" << id << "could not be loaded:" << component.errorString();
+        return false;
+    }
     QVariantMap properties;
     if (s->takesModel)
         properties.insert(QStringLiteral("appModel"), QVariant::fromValue<QObject *>(m_model.data()));
