@@ -5,7 +5,7 @@ import Tavorin.Ui
 // One topic's page: the header, a block per part, "See also". Made anew for each page
 // shown; when opened at a heading it scrolls there and outlines that block once.
 Item {
-    id: page
+    id: helpPage
     property string topic
     property string query: ""
     property string heading: ""
@@ -17,8 +17,8 @@ Item {
 
     HelpPageModel {
         id: content
-        topic: page.topic
-        query: page.query
+        topic: helpPage.topic
+        query: helpPage.query
     }
     readonly property alias pageModel: content
     readonly property alias flickable: flick
@@ -93,9 +93,9 @@ Item {
                     width: column.width
                     part: modelData
                     tint: content.color
-                    query: page.query
+                    query: helpPage.query
                     page: content
-                    flashing: page.flash !== "" && modelData.heading === page.flash
+                    flashing: helpPage.flash !== "" && modelData.heading === helpPage.flash
                 }
             }
 
@@ -117,7 +117,7 @@ Item {
                         objectName: "seeAlso:" + modelData.id
                         text: modelData.title
                         symbol: modelData.icon
-                        onClicked: page.go(modelData.id)
+                        onClicked: helpPage.go(modelData.id)
                     }
                 }
             }
@@ -130,7 +130,7 @@ Item {
         id: scrollLater
         interval: 150
         onTriggered: {
-            const anchor = content.anchorOf(page.heading)
+            const anchor = content.anchorOf(helpPage.heading)
             for (let i = 0; i < blocks.count; ++i) {
                 const block = blocks.itemAt(i)
                 if (block && block.objectName === "part:" + anchor) {
@@ -141,19 +141,19 @@ Item {
                     break
                 }
             }
-            page.flash = page.heading
-            page.headingShown()
+            helpPage.flash = helpPage.heading
+            helpPage.headingShown()
             fadeLater.restart()
         }
     }
     Timer {
         id: fadeLater
         interval: 1600
-        onTriggered: page.flash = ""
+        onTriggered: helpPage.flash = ""
     }
     Component.onCompleted: {
-        if (page.heading === "" || content.anchorOf(page.heading) === "")
-            page.headingShown()
+        if (helpPage.heading === "" || content.anchorOf(helpPage.heading) === "")
+            helpPage.headingShown()
         else
             scrollLater.start()
     }

@@ -31,7 +31,8 @@ Item {
         border.width: 2
         border.color: block.tint
         opacity: block.flashing ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.OutCubic } }
+        // Shown at once, faded out.
+        Behavior on opacity { enabled: !block.flashing; NumberAnimation { duration: 600; easing.type: Easing.OutCubic } }
     }
 
     Component {

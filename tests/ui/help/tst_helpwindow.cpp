@@ -61,8 +61,10 @@ private:
             const QRectF r = target->mapRectToItem(content, QRectF(0, 0, target->width(), target->height()));
             const qreal y = p->property("contentY").toReal();
             if (r.top() < y || r.bottom() > y + p->height()) {
-                const qreal most = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
-                p->setProperty("contentY", std::clamp<qreal>(r.top() - 40, 0, most));
+                // A list's header lies above its origin.
+                const qreal origin = p->property("originY").toReal();
+                const qreal most = origin + std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+                p->setProperty("contentY", std::clamp<qreal>(r.top() - 40, origin, most));
                 QTest::qWait(100);
             }
             return;
@@ -266,6 +268,7 @@ private slots:
         QTest::qWait(200);
         shoot(helpWindow(), u"help-dashboard-tried.png"_s);
         board->setShow(u"all"_s);
+        QTest::qWait(300); // the cards laid out again
         // Read more opens the topic at its heading, which flashes.
         QTRY_VERIFY(item(helpWindow(), u"readMore:whatToPlay"_s));
         click(helpWindow(), item(helpWindow(), u"readMore:whatToPlay"_s));
