@@ -95,56 +95,68 @@ Item {
                     width: parent.width - 36
                     spacing: 12
 
-                    RowLayout {
+                    Item {
                         visible: dashboard.counting
                         width: parent.width
-                        spacing: 6
-                        Text {
-                            objectName: "usedCount"
-                            text: dashboard.usedCount
-                            color: Theme.text
-                            font.pixelSize: 26
-                            font.bold: true
-                            Layout.alignment: Qt.AlignBaseline
-                        }
-                        Text {
-                            text: "of " + dashboard.totalCount + " features used"
-                            color: Theme.textSecondary
-                            font.pixelSize: 14
-                            Layout.alignment: Qt.AlignBaseline
-                            Layout.fillWidth: true
+                        height: Math.max(usedRow.implicitHeight, filter.implicitHeight)
+                        Row {
+                            id: usedRow
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 6
+                            Text {
+                                id: usedCount
+                                objectName: "usedCount"
+                                text: dashboard.usedCount
+                                color: Theme.text
+                                font.pixelSize: 26
+                                font.bold: true
+                            }
+                            Text {
+                                anchors.baseline: usedCount.baseline
+                                text: "of " + dashboard.totalCount + " features used"
+                                color: Theme.textSecondary
+                                font.pixelSize: 14
+                            }
                         }
                         PillSegments {
+                            id: filter
                             objectName: "dashboardFilter"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
                             small: true
                             items: dashboard.filters
                             selection: dashboard.show
                             onSelected: (value) => dashboard.show = value
                         }
                     }
-                    RowLayout {
+                    Row {
+                        id: bars
                         visible: dashboard.counting
                         width: parent.width
                         spacing: 14
                         Repeater {
                             model: dashboard.bars
                             delegate: Column {
+                                id: bar
                                 required property var modelData
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1
+                                width: (bars.width - 4 * bars.spacing) / 5
                                 spacing: 5
-                                RowLayout {
+                                Item {
                                     width: parent.width
+                                    height: barTitle.implicitHeight
                                     Text {
-                                        text: modelData.title
+                                        id: barTitle
+                                        width: parent.width - barCount.implicitWidth - 4
+                                        text: bar.modelData.title
                                         color: Theme.textSecondary
                                         font.pixelSize: 11
                                         font.weight: Font.DemiBold
                                         elide: Text.ElideRight
-                                        Layout.fillWidth: true
                                     }
                                     Text {
-                                        text: modelData.count
+                                        id: barCount
+                                        anchors.right: parent.right
+                                        text: bar.modelData.count
                                         color: Theme.textTertiary
                                         font.pixelSize: 11
                                     }
@@ -155,10 +167,10 @@ Item {
                                     radius: 2.5
                                     color: Theme.control
                                     Rectangle {
-                                        width: parent.width * modelData.fraction
+                                        width: parent.width * bar.modelData.fraction
                                         height: parent.height
                                         radius: 2.5
-                                        color: modelData.color
+                                        color: bar.modelData.color
                                     }
                                 }
                             }

@@ -134,7 +134,7 @@ Item {
             for (let i = 0; i < blocks.count; ++i) {
                 const block = blocks.itemAt(i)
                 if (block && block.objectName === "part:" + anchor) {
-                    const target = Math.max(0, Math.min(block.y + column.y - 8, flick.contentHeight - flick.height))
+                    const target = Math.max(0, Math.min(block.y + column.y - 56, flick.contentHeight - flick.height))
                     scroller.from = flick.contentY
                     scroller.to = target
                     scroller.restart()
