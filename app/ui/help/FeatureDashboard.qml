@@ -18,19 +18,7 @@ Item {
     }
     readonly property alias dashboardModel: dashboard
 
-    Canvas {
-        anchors.fill: parent
-        enabled: false
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            const glow = ctx.createRadialGradient(0, 0, 0, 0, 0, 560)
-            glow.addColorStop(0, Qt.rgba(48 / 255, 176 / 255, 199 / 255, 0.14))
-            glow.addColorStop(1, Qt.rgba(48 / 255, 176 / 255, 199 / 255, 0))
-            ctx.fillStyle = glow
-            ctx.fillRect(0, 0, width, height)
-        }
-    }
+    CornerGlow { anchors.fill: parent; tint: dashboard.accent }
 
     component Card: Rectangle {
         radius: 14

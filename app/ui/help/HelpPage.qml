@@ -23,21 +23,7 @@ Item {
     readonly property alias pageModel: content
     readonly property alias flickable: flick
 
-    Canvas {
-        anchors.fill: parent
-        enabled: false
-        property color tint: content.color
-        onTintChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            const glow = ctx.createRadialGradient(0, 0, 0, 0, 0, 560)
-            glow.addColorStop(0, Qt.rgba(tint.r, tint.g, tint.b, 0.14))
-            glow.addColorStop(1, Qt.rgba(tint.r, tint.g, tint.b, 0))
-            ctx.fillStyle = glow
-            ctx.fillRect(0, 0, width, height)
-        }
-    }
+    CornerGlow { anchors.fill: parent; tint: content.color }
 
     Flickable {
         id: flick

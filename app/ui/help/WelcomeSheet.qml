@@ -32,25 +32,8 @@ Popup {
         color: Theme.background
         border.color: Theme.panelBorder
         clip: true
-        Canvas {
-            anchors.fill: parent
-            enabled: false
-            onWidthChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                const lead = ctx.createRadialGradient(0, 0, 0, 0, 0, 520)
-                lead.addColorStop(0, Qt.rgba(10 / 255, 132 / 255, 255 / 255, 0.22))
-                lead.addColorStop(1, Qt.rgba(10 / 255, 132 / 255, 255 / 255, 0))
-                ctx.fillStyle = lead
-                ctx.fillRect(0, 0, width, height)
-                const trail = ctx.createRadialGradient(width, 0, 0, width, 0, 480)
-                trail.addColorStop(0, Qt.rgba(191 / 255, 90 / 255, 242 / 255, 0.16))
-                trail.addColorStop(1, Qt.rgba(191 / 255, 90 / 255, 242 / 255, 0))
-                ctx.fillStyle = trail
-                ctx.fillRect(0, 0, width, height)
-            }
-        }
+        CornerGlow { anchors.fill: parent; tint: Theme.blue; strength: 0.22; reach: 520 }
+        CornerGlow { anchors.fill: parent; tint: Theme.purple; strength: 0.16; reach: 480; fromRight: true }
     }
 
     contentItem: Loader {
