@@ -16,6 +16,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
@@ -153,6 +154,8 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
     QCoreApplication::setApplicationName(QStringLiteral("TavorinPanelBench"));
+    // The main window alone: the welcome sheet is not part of what is measured.
+    QSettings().setValue(QStringLiteral("welcomeShown"), true);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     QGuiApplication app(argc, argv);

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -150,6 +151,8 @@ int main(int argc, char **argv)
     init.start();
     QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
     QCoreApplication::setApplicationName(QStringLiteral("TavorinStartBench"));
+    // The main window alone: the welcome sheet is not part of what is measured.
+    QSettings().setValue(QStringLiteral("welcomeShown"), true);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication app(argc, argv);
     UiFonts::applyToApplication();

@@ -43,6 +43,50 @@ constexpr std::array table{
     Entry{"line.3.horizontal", 0xe945},                           // drag_indicator
     Entry{"music.note", 0xe405},                                  // music_note
     Entry{"pause.circle", 0xe036},                                // pause_circle_outline
+    // The help topics', the feature catalogue's and the welcome sheet's symbols.
+    Entry{"arrow.clockwise", 0xe5d5},                             // refresh
+    Entry{"arrow.uturn.backward", 0xe166},                        // undo
+    Entry{"checkmark.seal", 0xe92d},                              // check_circle_outline
+    Entry{"checkmark.shield.fill", 0xe8e8},                       // verified_user
+    Entry{"clock.arrow.circlepath", 0xe889},                      // history
+    Entry{"exclamationmark.icloud", 0xe2c1},                      // cloud_off
+    Entry{"gearshape.fill", 0xe8b8},                              // settings
+    Entry{"info.circle", 0xe88f},                                 // info_outline
+    Entry{"info.circle.fill", 0xe88e},                            // info
+    Entry{"keyboard.fill", 0xe312},                               // keyboard
+    Entry{"line.3.horizontal.decrease.circle", 0xe152},           // filter_list
+    Entry{"line.3.horizontal.decrease.circle.fill", 0xe152},      // filter_list
+    Entry{"list.bullet.rectangle.fill", 0xe0ee},                  // list_alt
+    Entry{"minus.circle", 0xe15d},                                // remove_circle_outline
+    Entry{"minus.square", 0xe909},                                // indeterminate_check_box
+    Entry{"music.note.list", 0xe03d},                             // queue_music
+    Entry{"person.2", 0xe7fb},                                    // people
+    Entry{"person.3.sequence", 0xe7ef},                           // group
+    Entry{"pip.fill", 0xe8aa},                                    // picture_in_picture
+    Entry{"play.circle", 0xe039},                                 // play_circle_outline
+    Entry{"play.circle.fill", 0xe038},                            // play_circle_filled
+    Entry{"plus.circle", 0xe148},                                 // add_circle_outline
+    Entry{"sidebar.left", 0xe949},                                // vertical_split
+    Entry{"sparkle.magnifyingglass", 0xe880},                     // find_in_page
+    Entry{"speaker.badge.exclamationmark", 0xe1b8},               // graphic_eq
+    Entry{"speaker.wave.2", 0xe04d},                              // volume_down
+    Entry{"square.grid.3x2", 0xe8f0},                             // view_module
+    Entry{"tag.fill", 0xe892},                                    // label
+    Entry{"text.badge.plus", 0xe03b},                             // playlist_add
+    Entry{"wand.and.rays", 0xe663},                               // auto_fix_high
+    Entry{"hand.raised.fill", 0xe925},                            // pan_tool
+    Entry{"externaldrive.fill", 0xe1db},                          // storage
+    Entry{"slider.horizontal.3", 0xe429},                         // tune
+    Entry{"envelope", 0xe0e1},                                    // mail_outline
+    Entry{"star.circle.fill", 0xe8d0},                            // stars
+    Entry{"checklist", 0xe065},                                   // playlist_add_check
+    Entry{"tag", 0xe54e},                                         // local_offer
+    Entry{"pin", 0xe55f},                                         // place
+    Entry{"externaldrive", 0xe161},                               // save
+    Entry{"pip", 0xe911},                                         // picture_in_picture_alt
+    Entry{"guitars.fill", 0xe030},                                // library_music
+    Entry{"waveform.path.ecg", 0xe6e1},                           // show_chart
+    Entry{"theatermasks.fill", 0xe87c},                           // face
     Entry{"arrow.triangle.branch", 0xe0b6},                       // call_split
     Entry{"pencil", 0xe3c9},                                      // edit
     Entry{"icloud", 0xe2c2},                                      // cloud_queue

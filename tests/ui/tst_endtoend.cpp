@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
+#include <QSettings>
 #include <QTest>
 
 #include <csignal>
@@ -117,6 +118,8 @@ private slots:
                  "the stand-in must not be running yet: this test starts its own");
         m_shots.setPath(qEnvironmentVariable("SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
         QVERIFY(m_shots.mkpath(QStringLiteral(".")));
+        // The welcome sheet has its own test; here the main window stands alone.
+        QSettings().setValue(QStringLiteral("welcomeShown"), true);
     }
 
     void init() { QmlWarnings::list().clear(); }

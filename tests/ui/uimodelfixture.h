@@ -3,8 +3,8 @@
 // The app model of the window tests: the in-process Music stand-in holding the demo
 // library (3,000 songs unless told otherwise) as the script runner's host, the real
 // clock, no player notifications, and the user defaults and data files in a fresh
-// temporary folder of its own. `reset()` brings the panel's state back to its start
-// between tests.
+// temporary folder of its own, with the welcome sheet already seen. `reset()` brings
+// the panel's state back to its start between tests.
 
 #include "../queue/testfolders.h"
 
@@ -30,6 +30,8 @@ public:
         : QObject(parent), standIn(std::make_unique<MusicStandIn>(&clock))
     {
         AppModel::setDataFolder(folders.dataFolder());
+        // The welcome sheet shows only where a test asks for it.
+        QSettings().setValue(QStringLiteral("welcomeShown"), true);
         QString error;
         standIn->loadJson(DemoLibrary::generate(songs), &error);
         // Not owned by the runner: the stand-in dies here, on its own thread.

@@ -179,6 +179,7 @@ Item {
             onClicked: header.commands.trigger("dashboard")
         }
         HeaderIcon {
+            objectName: "helpButton"
             symbol: "questionmark.circle"
             enabled: Scenes.has("help")
             help: "How Tavorin works (Ctrl+?)"

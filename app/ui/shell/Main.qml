@@ -296,6 +296,11 @@ Window {
         shown: window.appModel.showingLastFMKey
         onDismissed: window.appModel.showingLastFMKey = false
     }
+    WelcomeSheet {
+        appModel: window.appModel
+        shown: window.appModel.showingWelcome
+        onDismissed: window.appModel.showingWelcome = false
+    }
     // While the crowd fetch window is open, it shows the proposals itself.
     RatingReviewDialog {
         appModel: window.appModel

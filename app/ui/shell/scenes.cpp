@@ -22,6 +22,8 @@ const std::array sceneTable{
     Scenes::Scene{QStringLiteral("settings"), QStringLiteral("Settings"), QStringLiteral("settings/SettingsWindow.qml"), {900, 758}, true, true},
     Scenes::Scene{QStringLiteral("guruDiscover"), QStringLiteral("Guru Discover"), QStringLiteral("guru/GuruDiscoverWindow.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("years"), QStringLiteral("Find Original Years"), QStringLiteral("care/OriginalYearsWindow.qml"), {1000, 700}, true, true},
+    Scenes::Scene{QStringLiteral("help"), QStringLiteral("Tavorin Help"), QStringLiteral("help/HelpWindow.qml"), {1000, 760}, true, true},
+    Scenes::Scene{QStringLiteral("about"), QStringLiteral("About Tavorin"), QStringLiteral("help/AboutWindow.qml"), {}, true, false},
 };
 
 // The sheets the main window shows when the model raises them; a sheet joins with its name.
@@ -31,6 +33,7 @@ const auto hostedSheets = std::to_array<const char *>({
     "ratingReview",
     "deleteOneStar",
     "unavailable",
+    "welcome",
 });
 
 } // namespace

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Window
+import Tavorin.Ui
+
+// The window "about": the About, Credits and feedback cards, 680 wide, its height from
+// the content, first shown centred.
+Window {
+    id: window
+    objectName: "about"
+    width: 680 + 48
+    height: cards.implicitHeight + 48 + 28
+    minimumWidth: width
+    maximumWidth: width
+    minimumHeight: height
+    maximumHeight: height
+    flags: Qt.Window | Qt.FramelessWindowHint
+    title: "About Tavorin"
+    color: Theme.background
+
+    Shortcut { sequences: [StandardKey.Close]; onActivated: window.close() }
+    Shortcut { sequence: "Esc"; onActivated: window.close() }
+
+    TitleBarArea {
+        width: parent.width
+        height: 40
+        window: window
+    }
+    TrafficLights { window: window; x: 16; y: 14 }
+
+    Column {
+        id: cards
+        x: 24
+        y: 24 + 28
+        width: 680
+        spacing: 14
+        HelpAboutCard { width: parent.width }
+        HelpCreditsCard { width: parent.width }
+        HelpFeedbackCard { width: parent.width }
+    }
+}

@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tavorin.Ui
+
+// The "Genre & Vibe" pane of Settings: the genre or the vibe page of the naming guide,
+// chosen at the top, and the way to the name editor. Its one input is the app model.
+Item {
+    id: pane
+    property QtObject model
+
+    GuidePaneModel { id: guide }
+    readonly property alias guide: guide
+    property bool editingNames: false
+
+    Rectangle { anchors.fill: parent; color: Theme.background }
+
+    RowLayout {
+        id: topBar
+        x: 24
+        width: parent.width - 48
+        height: 30 + 24
+        spacing: 10
+        PillSegments {
+            objectName: "guidePages"
+            items: guide.pages
+            selection: guide.shown
+            onSelected: (value) => guide.shown = value
+        }
+        Item { Layout.fillWidth: true }
+        GlassButton {
+            objectName: "editNames"
+            text: "Edit Genres, Vibes & Origins\u2026"
+            symbol: "slider.horizontal.3"
+            onClicked: pane.editingNames = true
+        }
+    }
+    Rectangle { id: divider; anchors.top: topBar.bottom; width: parent.width; height: 1; color: Theme.panelBorder }
+
+    Loader {
+        id: pageLoader
+        objectName: "guidePage"
+        anchors.top: divider.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        // A new scroll view for each page, so it starts at its top with the rows closed.
+        property string shownPage: guide.shown
+        onShownPageChanged: { active = false; active = true }
+        sourceComponent: Flickable {
+            id: flick
+            objectName: "guideScroll"
+            contentWidth: width
+            contentHeight: page.implicitHeight + 48
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+            Column {
+                id: page
+                x: 28
+                y: 24
+                width: flick.width - 56
+                spacing: 30
+
+                Rectangle {
+                    id: hero
+                    width: parent.width
+                    implicitHeight: heroColumn.implicitHeight + 40
+                    radius: 16
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: Theme.alpha(guide.hero.color, 0.22) }
+                        GradientStop { position: 1; color: Theme.panel }
+                    }
+                    border.color: Theme.alpha(guide.hero.color, 0.3)
+                    Column {
+                        id: heroColumn
+                        x: 20; y: 20
+                        width: parent.width - 40
+                        spacing: 12
+                        Row {
+                            spacing: 14
+                            HelpIconTile { icon: guide.hero.icon; tint: guide.hero.color; size: 48 }
+                            Column {
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 4
+                                Text { objectName: "guideTitle"; text: guide.hero.title; color: Theme.text; font.pixelSize: 24; font.bold: true }
+                                Text { text: guide.hero.subtitle; color: Theme.textSecondary; font.pixelSize: 13 }
+                            }
+                        }
+                        Text {
+                            width: parent.width
+                            text: guide.hero.lead
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Theme.alpha(Theme.text, 0.88)
+                            font.pixelSize: 14
+                        }
+                    }
+                }
+
+                Repeater {
+                    model: guide.sections
+                    delegate: Column {
+                        id: section
+                        required property var modelData
+                        width: page.width
+                        spacing: 12
+                        Row {
+                            spacing: 10
+                            Text {
+                                text: section.modelData.numberText
+                                color: section.modelData.color
+                                font.pixelSize: 13
+                                font.bold: true
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Text {
+                                text: section.modelData.title
+                                textFormat: Text.PlainText
+                                color: Theme.text
+                                font.pixelSize: 18
+                                font.bold: true
+                            }
+                        }
+                        Text {
+                            visible: section.modelData.intro !== ""
+                            width: parent.width
+                            text: section.modelData.intro
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Theme.textSecondary
+                            font.pixelSize: 13
+                        }
+                        Repeater {
+                            model: section.modelData.blocks
+                            delegate: GuideBlock {
+                                required property var modelData
+                                width: section.width
+                                block: modelData
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    EditNamesSheet {
+        objectName: "guideNameEditor"
+        appModel: pane.model
+        open: pane.editingNames
+        onOpenChanged: if (open) guide.nameEditorOpened()
+        onDismissed: pane.editingNames = false
+    }
+}

@@ -1,0 +1,400 @@
+// The help windows in the app's company under Xvfb, driven by mouse and keys: the welcome
+// sheet at a first launch, its backup row writing a backup file, "Don't show this again"
+// keeping it away at the next launch; the Help window from the header's button with its
+// search, highlight, pages, previous and next, the dashboard and its "Try it" and "Read
+// more"; About from the menu. Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
+#include "../qmlwarnings.h"
+#include "../quickitems.h"
+#include "../uimodelfixture.h"
+
+#include "aboutinfo.h"
+#include "featuredashboardmodel.h"
+#include "guidepanemodel.h"
+#include "featureusage.h"
+#include "helptext.h"
+#include "helpwindowmodel.h"
+#include "librarybackup.h"
+#include "scenes.h"
+#include "welcomesheetmodel.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestHelpWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<UiModelFixture> m_base;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_main = nullptr;
+    QDir m_shots;
+    QList<QUrl> m_opened;
+
+    QQuickWindow *helpWindow() const { return qobject_cast<QQuickWindow *>(Scenes::shared().window(u"help"_s)); }
+    QQuickItem *item(QQuickWindow *window, const QString &name) const
+    {
+        return window ? findQuickItem(window->contentItem(), name) : nullptr;
+    }
+    QQuickItem *inMain(const QString &name) const
+    {
+        // Popups live on the window's overlay, which the content item does not hold.
+        if (QQuickItem *found = findQuickItem(m_main->contentItem(), name))
+            return found;
+        return findQuickItem(m_main->contentItem()->parentItem(), name);
+    }
+    // Scrolls the nearest scroll area that holds the item until the item is in view.
+    static void reveal(QQuickItem *target)
+    {
+        for (QQuickItem *p = target->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            QQuickItem *content = p->property("contentItem").value<QQuickItem *>();
+            const QRectF r = target->mapRectToItem(content, QRectF(0, 0, target->width(), target->height()));
+            const qreal y = p->property("contentY").toReal();
+            if (r.top() < y || r.bottom() > y + p->height()) {
+                // A list's header lies above its origin.
+                const qreal origin = p->property("originY").toReal();
+                const qreal most = origin + std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+                p->setProperty("contentY", std::clamp<qreal>(r.top() - 40, origin, most));
+                QTest::qWait(100);
+            }
+            return;
+        }
+    }
+    void click(QQuickWindow *window, QQuickItem *target)
+    {
+        QVERIFY(target);
+        QVERIFY2(target->isVisible() && target->isEnabled(), qPrintable(target->objectName()));
+        reveal(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        QTest::qWait(60);
+    }
+    void shoot(QQuickWindow *window, const QString &file)
+    {
+        QTest::mouseMove(window, QPoint(window->width() - 4, window->height() - 4));
+        QTest::qWait(450);
+        QVERIFY(saveScreenshot(window, m_shots, file));
+    }
+    static void type(QWindow *window, const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+    }
+    QObject *welcomeSheet() const { return m_main->findChild<QObject *>(u"welcome"_s); }
+    WelcomeSheetModel *welcome() const { return m_main->findChild<WelcomeSheetModel *>(); }
+    HelpWindowModel *help() const { return helpWindow() ? helpWindow()->findChild<HelpWindowModel *>() : nullptr; }
+
+    // A launch: a new app model (it reads "welcomeShown" as it is made) and the main window.
+    void launch()
+    {
+        if (m_engine) {
+            Scenes::shared().setUp(nullptr, nullptr);
+            m_engine.reset();
+            m_main = nullptr;
+        }
+        m_base->model = std::make_unique<AppModel>(&m_base->clock);
+        m_base->model->setObserverStarter([](NowPlayingObserver &, NowPlayingObserver::Callback) {});
+        QVERIFY(m_base->load());
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_main = loadMainWindow(*m_engine, m_base->model.get());
+        QVERIFY(m_main);
+        Scenes::shared().setUp(m_engine.get(), m_base->model.get());
+        Scenes::shared().adopt(u"main"_s, m_main);
+        QTest::qWait(300);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(onXcb(), needsXcb);
+        m_shots = screenshotFolder();
+        QmlWarnings::install();
+        HelpText::setOpener([this](const QUrl &url) { m_opened << url; });
+        m_base = std::make_unique<UiModelFixture>(400);
+        QVERIFY(Scenes::has(u"help"_s) && Scenes::has(u"about"_s) && Scenes::hostsSheet(u"welcome"_s));
+    }
+    void init() { QmlWarnings::list().clear(); }
+    void cleanup() { QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text())); }
+    void cleanupTestCase()
+    {
+        for (const QString &id : {u"help"_s, u"about"_s, u"crowd"_s})
+            if (QWindow *w = Scenes::shared().window(id))
+                w->close();
+        Scenes::shared().setUp(nullptr, nullptr);
+        m_engine.reset();
+        HelpText::setOpener({});
+        m_base.reset();
+    }
+
+    void firstLaunchShowsTheWelcomeSheet()
+    {
+        QSettings().remove(u"welcomeShown"_s);
+        launch();
+        QVERIFY(m_base->model->showingWelcome());
+        QTRY_VERIFY(welcomeSheet()->property("opened").toBool());
+        QVERIFY(welcome());
+        QVERIFY(!inMain(u"dontShowAgain"_s)->property("checked").toBool());
+        shoot(m_main, u"welcome.png"_s);
+    }
+
+    void theBackupRowWritesABackup()
+    {
+        const QDir backups(LibraryBackup::backupsFolder());
+        const qsizetype before = backups.entryList({u"library-backup-*.json"_s}, QDir::Files).size();
+        click(m_main, inMain(u"backUpNow"_s));
+        // While it runs, Get Started is dimmed and does not answer.
+        if (welcome()->backup() == u"running") {
+            QVERIFY(!inMain(u"getStarted"_s)->isEnabled());
+            QTest::keyClick(m_main, Qt::Key_Return);
+            QVERIFY(m_base->model->showingWelcome());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(welcome()->backup(), u"done"_s, 20000);
+        QTRY_VERIFY(inMain(u"backupDone"_s)->isVisible());
+        QCOMPARE(QDir(LibraryBackup::backupsFolder()).entryList({u"library-backup-*.json"_s}, QDir::Files).size(),
+                 before + 1);
+        // Scroll the rows into view for the picture.
+        QQuickItem *scroll = inMain(u"welcomeScroll"_s);
+        scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
+        shoot(m_main, u"welcome-backup-done.png"_s);
+        click(m_main, inMain(u"showBackups"_s));
+        QCOMPARE(m_opened.last(), QUrl::fromLocalFile(LibraryBackup::backupsFolder()));
+    }
+
+    void dontShowAgainKeepsItAway()
+    {
+        click(m_main, inMain(u"dontShowAgain"_s));
+        QCOMPARE(QSettings().value(u"welcomeShown"_s).toBool(), true);
+        QTest::keyClick(m_main, Qt::Key_Return); // Get Started is the default button
+        QTRY_VERIFY(!m_base->model->showingWelcome());
+        QTRY_VERIFY(!welcomeSheet()->property("visible").toBool());
+        launch();
+        QVERIFY(!m_base->model->showingWelcome());
+        QTest::qWait(300);
+        QVERIFY(!welcomeSheet()->property("visible").toBool());
+        shoot(m_main, u"main-after-welcome.png"_s);
+    }
+
+    void helpOpensFromTheHeader()
+    {
+        QSettings().remove(u"helpPage"_s);
+        click(m_main, inMain(u"helpButton"_s));
+        QTRY_VERIFY(helpWindow() && helpWindow()->isExposed());
+        QVERIFY(QTest::qWaitForWindowExposed(helpWindow()));
+        QCOMPARE(helpWindow()->title(), u"Tavorin Help"_s);
+        QCOMPARE(help()->page(), u"welcome"_s);
+        QVERIFY(item(helpWindow(), u"welcomeEntry"_s)->isVisible());
+        QVERIFY(!item(helpWindow(), u"previous"_s)->isEnabled());
+        shoot(helpWindow(), u"help-welcome.png"_s);
+        // The About card's and feedback card's links.
+        click(helpWindow(), item(helpWindow(), u"feedbackLink"_s));
+        QCOMPARE(m_opened.last().scheme(), u"mailto"_s);
+    }
+
+    void searchFindsAndHighlights()
+    {
+        click(helpWindow(), item(helpWindow(), u"helpSearch"_s));
+        type(helpWindow(), "up next");
+        QTRY_COMPARE(help()->query(), u"up next"_s);
+        QVERIFY(!item(helpWindow(), u"welcomeEntry"_s)->isVisible());
+        QTRY_VERIFY(item(helpWindow(), u"row:queue"_s));
+        click(helpWindow(), item(helpWindow(), u"row:queue"_s));
+        QCOMPARE(help()->page(), u"queue"_s);
+        QTRY_VERIFY(item(helpWindow(), u"highlightedBullet"_s));
+        shoot(helpWindow(), u"help-search.png"_s);
+        // A search for nothing.
+        click(helpWindow(), item(helpWindow(), u"helpSearch"_s));
+        QTest::keyClick(helpWindow(), Qt::Key_End);
+        type(helpWindow(), " zqxj");
+        QTRY_VERIFY(item(helpWindow(), u"noTopics"_s)->isVisible());
+        QCOMPARE(help()->shownTopic(), u"queue"_s);
+        shoot(helpWindow(), u"help-nothing-found.png"_s);
+        // Clear it: select all, delete.
+        click(helpWindow(), item(helpWindow(), u"helpSearch"_s));
+        QTest::keyClick(helpWindow(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(helpWindow(), Qt::Key_Backspace);
+        QTRY_COMPARE(help()->query(), QString());
+        QVERIFY(item(helpWindow(), u"welcomeEntry"_s)->isVisible());
+    }
+
+    void previousNextAndKeys()
+    {
+        click(helpWindow(), item(helpWindow(), u"row:shortcuts"_s));
+        QCOMPARE(help()->page(), u"shortcuts"_s);
+        QTRY_VERIFY(!item(helpWindow(), u"next"_s)->isEnabled());
+        shoot(helpWindow(), u"help-keys.png"_s);
+        click(helpWindow(), item(helpWindow(), u"previous"_s));
+        QCOMPARE(help()->page(), u"settings"_s);
+        QTest::keyClick(helpWindow(), Qt::Key_BracketRight, Qt::ControlModifier);
+        QCOMPARE(help()->page(), u"shortcuts"_s);
+        QTest::keyClick(helpWindow(), Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCOMPARE(help()->page(), u"settings"_s);
+        QCOMPARE(QSettings().value(u"helpPage"_s).toString(), u"settings"_s);
+        // See also.
+        QQuickItem *seeAlso = nullptr;
+        QTRY_VERIFY((seeAlso = item(helpWindow(), u"seeAlso"_s)) && seeAlso->isVisible());
+    }
+
+    void dashboardTryItAndReadMore()
+    {
+        click(helpWindow(), item(helpWindow(), u"row:dashboard"_s));
+        QVERIFY(help()->showsDashboard());
+        QTRY_VERIFY(item(helpWindow(), u"tryIt:reviewLists"_s));
+        QVERIFY(!item(helpWindow(), u"next"_s)->property("help").toString().isEmpty());
+        shoot(helpWindow(), u"help-dashboard.png"_s);
+        // A built feature opens its window.
+        click(helpWindow(), item(helpWindow(), u"tryIt:reviewLists"_s));
+        QTRY_VERIFY(Scenes::shared().window(u"crowd"_s) && Scenes::shared().window(u"crowd"_s)->isVisible());
+        Scenes::shared().window(u"crowd"_s)->close();
+        QTRY_VERIFY(!m_base->model->showingFetch());
+        // One whose window is not built yet is greyed.
+        if (!Scenes::has(u"years"_s))
+            QVERIFY(!item(helpWindow(), u"tryIt:originalYears"_s)->isEnabled());
+        // Undo has no button.
+        QVERIFY(!item(helpWindow(), u"tryIt:undo"_s)->isVisible());
+        // A filter with the mouse.
+        auto *board = helpWindow()->findChild<FeatureDashboardModel *>();
+        QVERIFY(board);
+        board->setShow(u"tried"_s);
+        QTest::qWait(200);
+        shoot(helpWindow(), u"help-dashboard-tried.png"_s);
+        board->setShow(u"all"_s);
+        QTest::qWait(300); // the cards laid out again
+        // Read more opens the topic at its heading, which flashes.
+        QTRY_VERIFY(item(helpWindow(), u"readMore:whatToPlay"_s));
+        click(helpWindow(), item(helpWindow(), u"readMore:whatToPlay"_s));
+        QCOMPARE(help()->page(), u"filters"_s);
+        QTRY_VERIFY(help()->heading().isEmpty());
+        QQuickItem *block = item(helpWindow(), u"part:h:Pills"_s);
+        QVERIFY(block);
+        QTRY_COMPARE(block->property("flashing").toBool(), true);
+        shoot(helpWindow(), u"help-heading-flash.png"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(block->property("flashing").toBool(), false, 4000);
+    }
+
+    void requestsFromOtherWindows()
+    {
+        // The menu's dashboard item while another topic shows.
+        QMetaObject::invokeMethod(m_main->findChild<QObject *>(u"appMenuButton"_s)->property("commands").value<QObject *>(),
+                                  "trigger", Q_ARG(QString, u"dashboard"_s));
+        QTRY_VERIFY(help()->showsDashboard());
+        m_base->model->setHelpHeading(u"Before you start"_s);
+        m_base->model->setHelpTopic(u"start"_s);
+        QTRY_COMPARE(help()->page(), u"start"_s);
+        QTRY_VERIFY(!m_base->model->helpTopic().has_value());
+    }
+
+    void welcomeScreenFromHelp()
+    {
+        click(helpWindow(), item(helpWindow(), u"welcomeEntry"_s));
+        QVERIFY(m_base->model->showingWelcome());
+        QTRY_VERIFY(welcomeSheet()->property("opened").toBool());
+        QVERIFY(inMain(u"dontShowAgain"_s)->property("checked").toBool()); // ticked earlier
+        QCOMPARE(welcome()->backup(), u"none"_s); // a new presentation starts afresh
+        // Open Help closes the sheet and shows "First Steps".
+        click(m_main, inMain(u"openHelp"_s));
+        QTRY_VERIFY(!m_base->model->showingWelcome());
+        QTRY_COMPARE(help()->page(), u"start"_s);
+    }
+
+    void narrowHelp()
+    {
+        helpWindow()->resize(760, 480);
+        QTest::qWait(300);
+        shoot(helpWindow(), u"help-narrow.png"_s);
+        helpWindow()->resize(1000, 760);
+    }
+
+    // The guide as the Settings window will host it: the pane alone in a plain window.
+    void guidePane()
+    {
+        QSettings().remove(u"guideShown"_s);
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Tavorin.Ui\n"
+                          "Window { id: test; width: 980; height: 760; visible: true; color: Theme.background;"
+                          " required property QtObject appModel;"
+                          " GuidePane { objectName: \"pane\"; anchors.fill: parent; model: test.appModel } }",
+                          QUrl(u"qrc:/guidetest.qml"_s));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{u"appModel"_s, QVariant::fromValue<QObject *>(m_base->model.get())}}));
+        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *guide = window->findChild<GuidePaneModel *>();
+        QVERIFY(guide);
+        QCOMPARE(guide->shown(), u"Genre"_s);
+        QCOMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Genres & Subgenres"_s);
+        shoot(window, u"guide-genre.png"_s);
+        // Scroll down to the taxonomy and open its first family.
+        QQuickItem *family = nullptr;
+        QTRY_VERIFY((family = item(window, u"family1"_s)));
+        QQuickItem *scroll = item(window, u"guideScroll"_s);
+        scroll->setProperty("contentY", family->mapToItem(scroll->childItems().first(), QPointF(0, 0)).y() - 40);
+        QTest::qWait(200);
+        click(window, family);
+        QTRY_VERIFY(family->property("open").toBool());
+        shoot(window, u"guide-taxonomy-open.png"_s);
+        // The other page starts at its top; back again, every family is closed.
+        guide->setShown(u"Vibe"_s);
+        QTRY_COMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Vibe Taxonomy"_s);
+        QCOMPARE(item(window, u"guideScroll"_s)->property("contentY").toReal(), 0.0);
+        shoot(window, u"guide-vibe.png"_s);
+        scroll = item(window, u"guideScroll"_s);
+        scroll->setProperty("contentY", 1400);
+        QTest::qWait(200);
+        shoot(window, u"guide-vibe-grid.png"_s);
+        guide->setShown(u"Genre"_s);
+        QTRY_VERIFY(item(window, u"family1"_s));
+        QVERIFY(!item(window, u"family1"_s)->property("open").toBool());
+        // The name editor from the pane counts a use.
+        const qint64 before = FeatureUsage::shared().uses(FeatureID::editNames);
+        click(window, item(window, u"editNames"_s));
+        QTRY_COMPARE(FeatureUsage::shared().uses(FeatureID::editNames), before + 1);
+        QTest::qWait(300);
+        shoot(window, u"guide-name-editor.png"_s);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTest::qWait(300);
+        window->resize(640, 700);
+        QTest::qWait(300);
+        shoot(window, u"guide-narrow.png"_s);
+        window->close();
+    }
+
+    void aboutFromTheMenu()
+    {
+        m_main->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        click(m_main, inMain(u"appMenuButton"_s));
+        QTest::qWait(200);
+        QTest::keyClick(m_main, Qt::Key_Down);
+        QTest::keyClick(m_main, Qt::Key_Right);
+        QTest::qWait(200);
+        QTest::keyClick(m_main, Qt::Key_Return);
+        QTRY_VERIFY(Scenes::shared().window(u"about"_s));
+        auto *about = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"about"_s));
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QCOMPARE(about->title(), u"About Tavorin"_s);
+        QCOMPARE(item(about, u"aboutVersion"_s)->property("text").toString(), AboutInfo::versionLine());
+        shoot(about, u"about.png"_s);
+        click(about, item(about, u"credit1"_s));
+        QCOMPARE(m_opened.last(), QUrl(u"https://musicbrainz.org/"_s));
+        QTest::keyClick(about, Qt::Key_Escape);
+        QTRY_VERIFY(!about->isVisible());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    return runWindowTest<TestHelpWindow>(argc, argv, u"Tavorin"_s);
+}
+
+#include "tst_helpwindow.moc"
