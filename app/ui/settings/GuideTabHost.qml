@@ -1,10 +1,15 @@
 import QtQuick
 import Tavorin.Ui
 
-// The "Genre & Vibe" tab's page: the genre and vibe guide goes here.
+// The "Genre & Vibe" tab's page: the genre and vibe guide.
 Rectangle {
     id: host
     objectName: "guideTab"
     property QtObject model
     color: Theme.background
+
+    GuidePane {
+        anchors.fill: parent
+        model: host.model
+    }
 }
