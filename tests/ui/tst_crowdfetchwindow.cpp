@@ -121,7 +121,7 @@ private slots:
         qputenv(ServiceEndpoints::standInVariable, m_web->baseUrl().toString().toUtf8());
         m_folders = std::make_unique<TestFolders>();
         AppModel::setDataFolder(m_folders->dataFolder());
-        QSettings().setValue(QStringLiteral("welcomeShown"), true);
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("welcomeShown"), true);
         m_standIn = std::make_unique<MusicStandIn>(&m_clock);
         QString error;
         QVERIFY2(m_standIn->loadJson(library, &error), qPrintable(error));

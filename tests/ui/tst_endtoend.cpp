@@ -119,7 +119,7 @@ private slots:
         m_shots.setPath(qEnvironmentVariable("SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
         QVERIFY(m_shots.mkpath(QStringLiteral(".")));
         // The welcome sheet has its own test; here the main window stands alone.
-        QSettings().setValue(QStringLiteral("welcomeShown"), true);
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("welcomeShown"), true);
     }
 
     void init() { QmlWarnings::list().clear(); }

@@ -31,7 +31,7 @@ public:
     {
         AppModel::setDataFolder(folders.dataFolder());
         // The welcome sheet shows only where a test asks for it.
-        QSettings().setValue(QStringLiteral("welcomeShown"), true);
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("welcomeShown"), true);
         QString error;
         standIn->loadJson(DemoLibrary::generate(songs), &error);
         // Not owned by the runner: the stand-in dies here, on its own thread.

@@ -33,6 +33,9 @@ const QColor purple(191, 90, 242);
 const QColor amber(255, 179, 64);
 const QColor red(255, 105, 97);
 
+// The store the app model reads "welcomeShown" from at its construction.
+QSettings appDefaults() { return QSettings(u"velstrad"_s, u"Tavorin"_s); }
+
 } // namespace
 
 WelcomeSheetModel::WelcomeSheetModel(QObject *parent) : AppModelView(parent)
@@ -151,13 +154,13 @@ QString WelcomeSheetModel::accountsTip()
 
 bool WelcomeSheetModel::canSetUpKey() { return Scenes::hostsSheet(u"lastFMKey"_s); }
 
-bool WelcomeSheetModel::dontShowAgain() const { return QSettings().value(shownKey, false).toBool(); }
+bool WelcomeSheetModel::dontShowAgain() const { return appDefaults().value(shownKey, false).toBool(); }
 
 void WelcomeSheetModel::setDontShowAgain(bool on)
 {
-    if (on == dontShowAgain() && QSettings().contains(shownKey))
+    if (on == dontShowAgain() && appDefaults().contains(shownKey))
         return;
-    QSettings().setValue(shownKey, on);
+    appDefaults().setValue(shownKey, on);
     emit dontShowAgainChanged();
 }
 
