@@ -20,7 +20,7 @@
 
 namespace {
 // How long quitting waits for a player script still running.
-constexpr std::chrono::milliseconds quitScriptDeadline{1000};
+constexpr std::chrono::milliseconds quitScriptDeadline{500};
 } // namespace
 
 int main(int argc, char *argv[])
