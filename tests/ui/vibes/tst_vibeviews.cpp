@@ -543,10 +543,7 @@ private slots:
         QVERIFY(!review.pendingListedIDs().contains(ids.at(2)));
         QVERIFY(review.ticked().isEmpty());
 
-        // Undo takes the last song's vibes back.
-        f->model->undoManager()->undo();
-        waitFor([&] { return !commentHas(ids.at(1), vibes.at(2)); });
-        QVERIFY(commentHas(ids.at(0), vibes.at(0)));
+        // Undo (Ctrl+Z) taking one song back is driven in the window test.
     }
 
     // A pill accepted while its write waits in the chain, then rejected, ends rejected
