@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,6 +102,9 @@ private slots:
         env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), data.path());
         app.setProcessEnvironment(env);
+        // No welcome sheet: the quit goes to the main window.
+        QSettings(data.path() + QStringLiteral("/velstrad/Tavorin.conf"), QSettings::IniFormat)
+            .setValue(QStringLiteral("welcomeShown"), true);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(QStringLiteral(TAVORIN_PATH), {QStringLiteral("--standin"), QStringLiteral("/bin/false")});
         QVERIFY(app.waitForStarted());

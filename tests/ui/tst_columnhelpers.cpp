@@ -541,8 +541,7 @@ private slots:
         QVERIFY(!first.contains(QStringLiteral("Skip")));
         QVERIFY(texts(view.rowMenu(m_songs->songID(2))).contains(QStringLiteral("Play Next")));
         const QStringList playing = texts(view.playingMenu());
-        // The info views are not built yet: their items are there, greyed.
-        QCOMPARE(playing.mid(0, 7), (QStringList{QStringLiteral("Get Song Info (off)"), QStringLiteral("Get Album Info (off)"),
+        QCOMPARE(playing.mid(0, 7), (QStringList{QStringLiteral("Get Song Info"), QStringLiteral("Get Album Info"),
                                                  QStringLiteral("Open in Apple Music"), QStringLiteral("Copy Apple Music Link"),
                                                  QStringLiteral("-"), QStringLiteral("Skip"), QStringLiteral("1★ & Skip")}));
         QVERIFY(playing.contains(QStringLiteral("Find Original Year")));

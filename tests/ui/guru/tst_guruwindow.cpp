@@ -39,6 +39,10 @@ private:
     {
         QQuickItem *target = item(window, name);
         QVERIFY2(target && target->isVisible() && target->isEnabled(), qPrintable(name));
+        // The main window keeps what lies under a resting pointer in place: the pointer rests
+        // on the control first, and the click goes where the control then is.
+        QTest::mouseMove(window, centreOf(target));
+        settle(150);
         QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(target));
         settle(150);
     }
@@ -105,6 +109,8 @@ private slots:
         m_shots = screenshotFolder();
         qputenv(SecretStore::suffixVariable, "-guruwindow");
         QmlWarnings::install();
+        // The welcome sheet shows only where a test asks for it; the model reads this as it is made.
+        QSettings(u"velstrad"_s, u"Tavorin"_s).setValue(u"welcomeShown"_s, true);
         m_f = std::make_unique<GuruViewFixture>(GuruViewFixture::variedSongs(144));
         AppleMusicAccess::shared().apply(true, false);
         QSettings().setValue(u"guruInfoPane"_s, false);

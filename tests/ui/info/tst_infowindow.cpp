@@ -49,8 +49,12 @@ private:
     {
         QVERIFY(target);
         QVERIFY2(target->isVisible(), qPrintable(target->objectName()));
-        QTest::mouseClick(window, Qt::LeftButton, modifiers,
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        // The main window keeps what lies under a resting pointer in place: the pointer rests
+        // on the control first, and the click goes where the control then is.
+        const auto centre = [target] { return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint(); };
+        QTest::mouseMove(window, centre());
+        settle(150);
+        QTest::mouseClick(window, Qt::LeftButton, modifiers, centre());
         settle(150);
     }
     void click(QQuickItem *target, Qt::KeyboardModifiers modifiers = {}) { click(m_window, target, modifiers); }
