@@ -489,6 +489,8 @@ private slots:
         const QString id = albumSong(2);
         QVERIFY(!id.isEmpty());
         changeInPlayer(id, [](MusicTrack &) {});
+        if (field == u"year" && typed.isEmpty() && !model().tracks().value(id).year)
+            QSKIP("the album's song has no year to clear");
         AlbumInfoView view;
         view.setAppModel(&model());
         view.setSongID(id);
