@@ -153,6 +153,8 @@ private slots:
                  "the stand-in must not be running yet: this test starts its own");
         m_shots = screenshotFolder();
         QSettings().setValue(QStringLiteral("settingsTab"), QStringLiteral("Mini Player"));
+        // The welcome sheet shows only where a test asks for it.
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("welcomeShown"), true);
         m_shell = std::make_unique<AppShell>(AppShell::Options{});
         QVERIFY(m_shell->start());
         QVERIFY(QTest::qWaitForWindowExposed(main()));
