@@ -109,9 +109,9 @@ private slots:
         m_shots = screenshotFolder();
         qputenv(SecretStore::suffixVariable, "-guruwindow");
         QmlWarnings::install();
-        // The welcome sheet shows only where a test asks for it; the model reads this as it is made.
-        QSettings(u"velstrad"_s, u"Tavorin"_s).setValue(u"welcomeShown"_s, true);
         m_f = std::make_unique<GuruViewFixture>(GuruViewFixture::variedSongs(144));
+        // The welcome sheet shows only where a test asks for it (the harness's settings are new).
+        m_f->h.model->setShowingWelcome(false);
         AppleMusicAccess::shared().apply(true, false);
         QSettings().setValue(u"guruInfoPane"_s, false);
         m_engine = std::make_unique<QQmlApplicationEngine>();

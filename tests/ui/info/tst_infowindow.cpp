@@ -19,6 +19,8 @@
 #include "versionslistview.h"
 #include "webstandin.h"
 
+#include <algorithm>
+
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -58,6 +60,16 @@ private:
         settle(150);
     }
     void click(QQuickItem *target, Qt::KeyboardModifiers modifiers = {}) { click(m_window, target, modifiers); }
+    // Scrolls the list that holds `row` until the row shows, as a person scrolls to it.
+    void scrollTo(QQuickItem *row)
+    {
+        QQuickItem *list = row->parentItem() ? row->parentItem()->parentItem() : nullptr;
+        QVERIFY(list && list->inherits("QQuickFlickable"));
+        const qreal most = std::max(0.0, list->property("contentHeight").toReal() - list->height());
+        const qreal wanted = row->y() - (list->height() - row->height()) / 2;
+        list->setProperty("contentY", std::clamp(wanted, 0.0, most));
+        settle();
+    }
     void shoot(QQuickWindow *window, const QString &file)
     {
         settle(350);
@@ -243,6 +255,7 @@ private slots:
         // The first stays: its tick is clicked off.
         QQuickItem *row = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("row:") + ids[0]);
         QVERIFY(row);
+        scrollTo(row);
         click(findQuickItem(row, QStringLiteral("tick")));
         QCOMPARE(sheet->tickedCount(), 2);
         shoot(QStringLiteral("care-onestar.png"));
@@ -319,7 +332,7 @@ private slots:
         QTRY_VERIFY(pill && pill->isVisible());
         settle(500);
         click(pill);
-        auto *list = m_window->findChild<VersionsListView *>();
+        auto *list = pill->findChild<VersionsListView *>();
         QTRY_VERIFY(list);
         QTRY_COMPARE(list->count(), int(versions.size()));
         int current = 0;
