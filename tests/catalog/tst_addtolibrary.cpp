@@ -52,6 +52,16 @@ public:
     }
     ~AddFixture() { AppleMusicCatalog::setShared(nullptr); }
 
+    // Lets the catalogue requests that the start and the new song set off end.
+    void drain()
+    {
+        for (int step = 0; step < 1000 && catalog->requestsInFlight() > 0; ++step) {
+            h.settle();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        }
+        h.settle();
+    }
+
     // Lets the add run to its end; virtual time moves only while no request is out.
     void finishAdd()
     {
@@ -154,6 +164,7 @@ private slots:
     void withoutAccessTheCatalogueRoadSaysSo()
     {
         AddFixture f;
+        f.drain();
         f.catalog->setTokens(std::nullopt);
         f.module->clearRequests();
         f.h.failScriptsContaining(u"duplicate current track"_s);
@@ -161,7 +172,10 @@ private slots:
         f.finishAdd();
         QCOMPARE(f.h.model->addState().kind, AppModel::AddState::Kind::failed);
         QVERIFY(f.h.model->addState().message.startsWith(u"Tavorin isn't allowed to use Apple Music"_s));
-        QVERIFY(f.module->requests().isEmpty());
+        QStringList asked;
+        for (const WebRequest &r : f.module->requests())
+            asked << r.path;
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join(u", "_s)));
     }
 };
 

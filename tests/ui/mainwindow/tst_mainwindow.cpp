@@ -106,8 +106,9 @@ private:
     // Every item of the menu shows its title (and shortcut) whole, inside the window.
     void checkWhole(QObject *menu)
     {
+        // A menu that has just opened may make its items over the next frames.
+        QTRY_VERIFY(!menuItems(menu).isEmpty());
         const auto items = menuItems(menu);
-        QVERIFY(!items.isEmpty());
         for (QQuickItem *it : items) {
             if (!it->inherits("QQuickMenuItem"))
                 continue;
