@@ -176,8 +176,10 @@ private slots:
     void previewPlays()
     {
         QCOMPARE(musicState(), PlayerState::Playing);
+        QVERIFY(!engine().list().isEmpty());
         const QString id = engine().list().first().song.id;
         QQuickItem *card = item(u"card:"_s + id);
+        QVERIFY(card);
         QTest::mouseMove(m_window, centreOf(card));
         settle(300);
         QQuickItem *button = findQuickItem(card, u"preview"_s);
