@@ -246,4 +246,5 @@ Window {
     }
 
     HelpTipView { visible: window.active }
+    InfoViewsHost { appModel: window.appModel }
 }
