@@ -132,6 +132,15 @@ double openToCards()
     const double madeAt = double(timer.nsecsElapsed()) / 1e6;
     if (!frames.waitForFrameWhen([window] { return gridCount(window) >= listLength; }))
         return -1;
+    if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+        QStringList parts;
+        const QList<double> total = frames.durations();
+        const QList<double> prep = frames.preparations();
+        for (qsizetype i = 0; i < total.size(); ++i)
+            parts << QStringLiteral("%1/%2").arg(prep[i], 0, 'f', 1).arg(total[i], 0, 'f', 1);
+        fprintf(stderr, "made %.1f ms, frames (prepared/whole ms): %s, last swap %.1f\n", madeAt,
+                qPrintable(parts.join(u' ')), frames.lastSwap());
+    }
     return madeAt + frames.lastSwap();
 }
 
@@ -188,7 +197,13 @@ void BM_GuruGridScrollFrames(benchmark::State &state)
     QQuickWindow *window = guruWindow();
     QQuickItem *g = grid(window);
     FrameTimer frames(window);
+    // What a frame with nothing changed costs here: the renderer's floor.
+    double idle = 0;
+    for (int i = 0; i < 30; ++i)
+        idle += std::max(0.0, frames.frameAfter([] {})) / 30.0;
+    state.counters["idleFrame_ms"] = idle;
     QList<double> all;
+    QList<double> prepared;
     for (auto _ : state) {
         // Down to the end and back up, 30 pixels a frame (a brisk wheel).
         const double end = g->property("contentHeight").toDouble() - g->height();
@@ -200,17 +215,23 @@ void BM_GuruGridScrollFrames(benchmark::State &state)
             steps << y;
         double spent = 0;
         for (const double y : std::as_const(steps)) {
-            const double ms = frames.frameAfter([g, y] { g->setProperty("contentY", y); });
+            double prep = 0;
+            const double ms = frames.frameAfter([g, y] { g->setProperty("contentY", y); }, 3000, &prep);
             if (ms < 0) {
                 state.SkipWithError("a scroll step drew no frame");
                 return;
             }
             all << ms;
+            prepared << prep;
             spent += ms;
         }
         state.SetIterationTime(spent / 1000.0 / double(std::max<qsizetype>(1, steps.size())));
     }
     std::ranges::sort(all);
+    std::ranges::sort(prepared);
+    // The window's own share of each frame: up to the synchronised scene.
+    state.counters["maxPrepare_ms"] = prepared.isEmpty() ? 0 : prepared.last();
+    state.counters["p95Prepare_ms"] = prepared.isEmpty() ? 0 : prepared[qsizetype(double(prepared.size() - 1) * 0.95)];
     state.counters["frames"] = double(all.size());
     state.counters["maxFrame_ms"] = all.isEmpty() ? 0 : all.last();
     state.counters["p95Frame_ms"] = all.isEmpty() ? 0 : all[qsizetype(double(all.size() - 1) * 0.95)];

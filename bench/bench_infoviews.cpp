@@ -198,15 +198,18 @@ void BM_OneStarSheetScrollFrames(benchmark::State &state)
         return;
     }
     QList<double> all;
+    QList<double> prepared;
     for (auto _ : state) {
         // 600 frames of 40 pixels down from the top (a brisk wheel over ~900 rows),
         // then a jump to the end and one to the middle (the scroll bar dragged).
         double spent = 0;
         int steps = 0;
         auto step = [&](double y) {
-            const double ms = frames.frameAfter([rows, y] { rows->setProperty("contentY", y); });
+            double prep = 0;
+            const double ms = frames.frameAfter([rows, y] { rows->setProperty("contentY", y); }, 3000, &prep);
             if (ms >= 0) {
                 all << ms;
+                prepared << prep;
                 spent += ms;
                 ++steps;
             }
@@ -219,6 +222,10 @@ void BM_OneStarSheetScrollFrames(benchmark::State &state)
         state.SetIterationTime(spent / 1000.0 / double(std::max(1, steps)));
     }
     std::ranges::sort(all);
+    std::ranges::sort(prepared);
+    // The window's own share of each frame: up to the synchronised scene.
+    state.counters["maxPrepare_ms"] = prepared.isEmpty() ? 0 : prepared.last();
+    state.counters["p95Prepare_ms"] = prepared.isEmpty() ? 0 : prepared[qsizetype(double(prepared.size() - 1) * 0.95)];
     state.counters["frames"] = double(all.size());
     state.counters["maxFrame_ms"] = all.isEmpty() ? 0 : all.last();
     state.counters["p95Frame_ms"] = all.isEmpty() ? 0 : all[qsizetype(double(all.size() - 1) * 0.95)];
@@ -236,14 +243,18 @@ void BM_MainWindowIdleFrame(benchmark::State &state)
         return;
     }
     FrameTimer frames(w.window);
+    double prepared = 0;
     for (auto _ : state) {
-        const double ms = frames.frameAfter([] {});
+        double prep = 0;
+        const double ms = frames.frameAfter([] {}, 3000, &prep);
         if (ms < 0) {
             state.SkipWithError("no frame");
             return;
         }
+        prepared += prep;
         state.SetIterationTime(ms / 1000.0);
     }
+    state.counters["prepare_ms"] = prepared / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 } // namespace

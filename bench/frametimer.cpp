@@ -12,18 +12,26 @@ FrameTimer::FrameTimer(QQuickWindow *window) : m_window(window)
         if (m_begun < 0)
             m_begun = m_clock.nsecsElapsed();
     }, Qt::DirectConnection);
+    m_synchronised = QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [this] {
+        QMutexLocker locker(&m_lock);
+        m_synced = m_clock.nsecsElapsed();
+    }, Qt::DirectConnection);
     m_swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
         QMutexLocker locker(&m_lock);
         const qint64 now = m_clock.nsecsElapsed();
-        m_starts.append(m_begun >= 0 ? m_begun : now);
+        const qint64 start = m_begun >= 0 ? m_begun : now;
+        m_starts.append(start);
+        m_syncs.append(m_synced >= start ? m_synced : start);
         m_swaps.append(now);
         m_begun = -1;
+        m_synced = -1;
     }, Qt::DirectConnection);
 }
 
 FrameTimer::~FrameTimer()
 {
     QObject::disconnect(m_began);
+    QObject::disconnect(m_synchronised);
     QObject::disconnect(m_swapped);
 }
 
@@ -48,7 +56,22 @@ QList<double> FrameTimer::durations(int since) const
     return out;
 }
 
-double FrameTimer::frameAfter(const std::function<void()> &change, int timeoutMs)
+QList<double> FrameTimer::preparations(int since) const
+{
+    QMutexLocker locker(&m_lock);
+    QList<double> out;
+    for (qsizetype i = since; i < m_swaps.size(); ++i)
+        out.append(double(m_syncs[i] - m_starts[i]) / 1e6);
+    return out;
+}
+
+double FrameTimer::lastPreparation() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_swaps.isEmpty() ? -1.0 : double(m_syncs.last() - m_starts.last()) / 1e6;
+}
+
+double FrameTimer::frameAfter(const std::function<void()> &change, int timeoutMs, double *preparation)
 {
     qint64 changed = 0;
     {
@@ -63,8 +86,11 @@ double FrameTimer::frameAfter(const std::function<void()> &change, int timeoutMs
         {
             QMutexLocker locker(&m_lock);
             for (qsizetype i = m_swaps.size() - 1; i >= 0 && m_swaps[i] >= changed; --i) {
-                if (m_starts[i] >= changed && (i == 0 || m_starts[i - 1] < changed))
+                if (m_starts[i] >= changed && (i == 0 || m_starts[i - 1] < changed)) {
+                    if (preparation)
+                        *preparation = double(m_syncs[i] - m_starts[i]) / 1e6;
                     return double(m_swaps[i] - m_starts[i]) / 1e6;
+                }
             }
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
