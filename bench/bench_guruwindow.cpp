@@ -14,17 +14,12 @@
 #include "scenes.h"
 #include "serviceendpoints.h"
 #include "syntheticlibrary.h"
-#include "uifonts.h"
 #include "weblibrary.h"
 #include "webstandin.h"
 
 #include <QCoro/QCoroTask>
-#include <QGuiApplication>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -227,15 +222,7 @@ void BM_GuruGridScrollFrames(benchmark::State &state)
         }
         state.SetIterationTime(spent / 1000.0 / double(std::max<qsizetype>(1, steps.size())));
     }
-    std::ranges::sort(all);
-    std::ranges::sort(prepared);
-    // The window's own share of each frame: up to the synchronised scene.
-    state.counters["maxPrepare_ms"] = prepared.isEmpty() ? 0 : prepared.last();
-    state.counters["p95Prepare_ms"] = prepared.isEmpty() ? 0 : prepared[qsizetype(double(prepared.size() - 1) * 0.95)];
-    state.counters["frames"] = double(all.size());
-    state.counters["maxFrame_ms"] = all.isEmpty() ? 0 : all.last();
-    state.counters["p95Frame_ms"] = all.isEmpty() ? 0 : all[qsizetype(double(all.size() - 1) * 0.95)];
-    state.counters["over20ms"] = double(std::ranges::count_if(all, [](double ms) { return ms >= 20; }));
+    BenchModelWorld::reportFrames(state, all, prepared);
     reportPeakMemory(state);
     closeGuruWindow();
 }
@@ -247,24 +234,8 @@ BENCHMARK(BM_GuruGridScrollFrames)->Iterations(3)->UseManualTime()->Unit(benchma
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
-    QCoreApplication::setApplicationName(QStringLiteral("TavorinGuruWindowBench"));
-    {
-        QSettings settings;
-        settings.clear();
-        settings.setValue(QStringLiteral("welcomeShown"), true);
-        settings.setValue(QStringLiteral("discoverLayout"), QStringLiteral("grid"));
-        settings.setValue(QStringLiteral("guruAutoDiscover"), false);
-    }
-    // As the app starts.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-    QGuiApplication app(argc, argv);
-    UiFonts::applyToApplication();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    worldHolder().reset();
-    return 0;
+    const QVariantMap settings{{QStringLiteral("discoverLayout"), QStringLiteral("grid")},
+                               {QStringLiteral("guruAutoDiscover"), false}};
+    return BenchModelWorld::runBenchmarks(argc, argv, QStringLiteral("TavorinGuruWindowBench"), settings,
+                                          [] { worldHolder().reset(); });
 }

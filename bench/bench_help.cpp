@@ -11,13 +11,8 @@
 #include "helpwindowmodel.h"
 #include "scenes.h"
 #include "syntheticlibrary.h"
-#include "uifonts.h"
 
-#include <QGuiApplication>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -203,23 +198,8 @@ BENCHMARK(BM_HelpSearchKeystrokeToFrame)->Iterations(70)->UseManualTime()->Unit(
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
-    QCoreApplication::setApplicationName(QStringLiteral("TavorinHelpBench"));
-    {
-        QSettings settings;
-        settings.clear();
-        settings.setValue(QStringLiteral("welcomeShown"), true);
-    }
-    // As the app starts.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-    QGuiApplication app(argc, argv);
-    UiFonts::applyToApplication();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete helpWindow();
-    worldHolder().reset();
-    return 0;
+    return BenchModelWorld::runBenchmarks(argc, argv, QStringLiteral("TavorinHelpBench"), {}, [] {
+        delete helpWindow();
+        worldHolder().reset();
+    });
 }

@@ -9,15 +9,10 @@
 #include "frametimer.h"
 #include "infoviews.h"
 #include "syntheticlibrary.h"
-#include "uifonts.h"
 
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -221,15 +216,7 @@ void BM_OneStarSheetScrollFrames(benchmark::State &state)
         step(top + rows->property("contentHeight").toDouble() / 2);
         state.SetIterationTime(spent / 1000.0 / double(std::max(1, steps)));
     }
-    std::ranges::sort(all);
-    std::ranges::sort(prepared);
-    // The window's own share of each frame: up to the synchronised scene.
-    state.counters["maxPrepare_ms"] = prepared.isEmpty() ? 0 : prepared.last();
-    state.counters["p95Prepare_ms"] = prepared.isEmpty() ? 0 : prepared[qsizetype(double(prepared.size() - 1) * 0.95)];
-    state.counters["frames"] = double(all.size());
-    state.counters["maxFrame_ms"] = all.isEmpty() ? 0 : all.last();
-    state.counters["p95Frame_ms"] = all.isEmpty() ? 0 : all[qsizetype(double(all.size() - 1) * 0.95)];
-    state.counters["over20ms"] = double(std::ranges::count_if(all, [](double ms) { return ms >= 20; }));
+    BenchModelWorld::reportFrames(state, all, prepared);
     reportPeakMemory(state);
     closeOneStar(w);
 }
@@ -266,22 +253,6 @@ BENCHMARK(BM_OneStarSheetScrollFrames)->Iterations(2)->UseManualTime()->Unit(ben
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
-    QCoreApplication::setApplicationName(QStringLiteral("TavorinInfoViewsBench"));
-    {
-        QSettings settings;
-        settings.clear();
-        settings.setValue(QStringLiteral("welcomeShown"), true);
-    }
-    // As the app starts.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-    QGuiApplication app(argc, argv);
-    UiFonts::applyToApplication();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    worldHolder().reset();
-    return 0;
+    return BenchModelWorld::runBenchmarks(argc, argv, QStringLiteral("TavorinInfoViewsBench"), {},
+                                          [] { worldHolder().reset(); });
 }

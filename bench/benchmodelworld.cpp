@@ -5,10 +5,17 @@
 #include "applescriptrunner.h"
 #include "demolibrary.h"
 #include "scenes.h"
+#include "uifonts.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QGuiApplication>
+#include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 BenchModelWorld::BenchModelWorld(int songs, const Shaper &shape)
     : m_library(DemoLibrary::generate(songs, 20260601)), m_standIn(std::make_unique<MusicStandIn>(&m_clock))
@@ -59,4 +66,42 @@ QQuickItem *BenchModelWorld::item(QQuickWindow *window, const QString &name)
 {
     // The window's root item holds the popups' overlay too.
     return window ? findQuickItem(window->contentItem(), name) : nullptr;
+}
+
+int BenchModelWorld::runBenchmarks(int argc, char **argv, const QString &name, const QVariantMap &settings,
+                                   const std::function<void()> &done)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
+    QCoreApplication::setApplicationName(name);
+    {
+        QSettings defaults;
+        defaults.clear();
+        defaults.setValue(QStringLiteral("welcomeShown"), true);
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            defaults.setValue(it.key(), it.value());
+    }
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    QGuiApplication app(argc, argv);
+    UiFonts::applyToApplication();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (done)
+        done();
+    return 0;
+}
+
+void BenchModelWorld::reportFrames(benchmark::State &state, QList<double> whole, QList<double> prepared)
+{
+    std::ranges::sort(whole);
+    std::ranges::sort(prepared);
+    const auto p95 = [](const QList<double> &sorted) { return sorted.isEmpty() ? 0.0 : sorted[qsizetype(double(sorted.size() - 1) * 0.95)]; };
+    state.counters["frames"] = double(whole.size());
+    state.counters["maxFrame_ms"] = whole.isEmpty() ? 0 : whole.last();
+    state.counters["p95Frame_ms"] = p95(whole);
+    state.counters["over20ms"] = double(std::ranges::count_if(whole, [](double ms) { return ms >= 20; }));
+    state.counters["maxPrepare_ms"] = prepared.isEmpty() ? 0 : prepared.last();
+    state.counters["p95Prepare_ms"] = p95(prepared);
 }

@@ -5,8 +5,12 @@
 #include "musicstandin.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QQmlApplicationEngine>
 #include <QString>
+#include <QVariantMap>
+
+#include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
@@ -45,6 +49,15 @@ public:
 
     // Lets queued work run: handlers, refreshes, bindings.
     static void settle(int rounds = 3);
+
+    // Runs a window benchmark program as the app starts (its style, text rendering and
+    // fonts), on fresh user defaults holding the welcome sheet as seen and `settings`;
+    // `done` runs before the application object goes.
+    static int runBenchmarks(int argc, char **argv, const QString &name, const QVariantMap &settings,
+                             const std::function<void()> &done);
+    // The counters of a run of frames: each frame's whole time and its preparation (the
+    // window's own share, up to the synchronised scene), in ms.
+    static void reportFrames(benchmark::State &state, QList<double> whole, QList<double> prepared);
 
 private:
     SystemClock m_clock;
