@@ -160,7 +160,8 @@ void BM_HelpSearchKeystrokeToFrame(benchmark::State &state)
 {
     if (!ready(state))
         return;
-    if (openHelp() < 0) {
+    const bool open = helpWindow() && helpWindow()->isVisible();
+    if (!open && openHelp() < 0) {
         state.SkipWithError("the Help window did not open");
         return;
     }

@@ -90,6 +90,8 @@ int BenchModelWorld::runBenchmarks(int argc, char **argv, const QString &name, c
     benchmark::Shutdown();
     if (done)
         done();
+    // Items the windows left for later deletion go while the application still exists.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
 
