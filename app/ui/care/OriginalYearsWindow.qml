@@ -164,17 +164,7 @@ Window {
                     }
                 }
             }
-            GlassButton {
-                objectName: "helpButton"
-                text: "Help"
-                symbol: "questionmark.circle"
-                help: "Open Help at this section"
-                enabled: Scenes.has("help")
-                onClicked: {
-                    window.appModel.helpTopic = "years"
-                    Scenes.open("help")
-                }
-            }
+            HelpLinkButton { appModel: window.appModel; topic: "years" }
         }
     }
 

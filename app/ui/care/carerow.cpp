@@ -8,7 +8,8 @@ CareRow CareRow::of(const Track &track)
     row.artist = track.artist;
     row.album = track.album;
     row.genre = track.genre;
-    row.added = track.dateAdded.value_or(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
+    static const QDateTime distantPast(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    row.added = track.dateAdded.value_or(distantPast);
     row.databaseID = track.databaseID;
     row.track = track;
     return row;

@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // Year, abbreviated month and day in the order and with the separators of the locale.
@@ -93,10 +95,13 @@ void DeleteOneStarSheet::load()
         return;
     m_loaded = true;
     m_playing = playingID();
+    // Counted first: a list of thousands of rows is made once, not grown.
+    const auto &songs = m_model->tracks();
     QList<CareRow> rows;
-    for (const Track &song : m_model->tracks()) {
+    rows.reserve(std::ranges::count_if(songs, &DeleteOneStarSheet::isOneStar));
+    for (const Track &song : songs) {
         if (isOneStar(song))
-            rows << CareRow::of(song);
+            rows.append(CareRow::of(song));
     }
     m_keep.clear();
     for (const CareRow &row : std::as_const(rows)) {

@@ -152,17 +152,7 @@ Window {
                     size: 12
                 }
             }
-            GlassButton {
-                objectName: "helpButton"
-                text: "Help"
-                symbol: "questionmark.circle"
-                help: "Open Help at this section"
-                enabled: Scenes.has("help")
-                onClicked: {
-                    window.appModel.helpTopic = "crowd"
-                    Scenes.open("help")
-                }
-            }
+            HelpLinkButton { appModel: window.appModel; topic: "crowd" }
         }
     }
 

@@ -19,28 +19,31 @@ AbstractButton {
         border.color: Theme.alpha("white", 0.12)
     }
     contentItem: Item {
-        Canvas {
-            id: ring
+        // Made only while the ring shows: a canvas in every card is dear to make.
+        Loader {
             anchors.fill: parent
-            visible: button.ring && button.playing
-            readonly property real fraction: Math.max(0, Math.min(1, button.progress))
-            onFractionChanged: requestPaint()
-            onVisibleChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                if (fraction <= 0)
-                    return
-                const gradient = ctx.createLinearGradient(0, 0, width, 0)
-                gradient.addColorStop(0, Qt.rgba(94 / 255, 92 / 255, 230 / 255, 1))
-                gradient.addColorStop(0.5, Qt.rgba(191 / 255, 90 / 255, 242 / 255, 1))
-                gradient.addColorStop(1, Qt.rgba(255 / 255, 55 / 255, 95 / 255, 1))
-                ctx.strokeStyle = gradient
-                ctx.lineWidth = 3
-                ctx.lineCap = "round"
-                ctx.beginPath()
-                ctx.arc(width / 2, height / 2, width / 2 - 1.5, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * fraction, false)
-                ctx.stroke()
+            active: button.ring && button.playing
+            sourceComponent: Canvas {
+                id: ring
+                readonly property real fraction: Math.max(0, Math.min(1, button.progress))
+                onFractionChanged: requestPaint()
+                Component.onCompleted: requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d")
+                    ctx.reset()
+                    if (fraction <= 0)
+                        return
+                    const gradient = ctx.createLinearGradient(0, 0, width, 0)
+                    gradient.addColorStop(0, Qt.rgba(94 / 255, 92 / 255, 230 / 255, 1))
+                    gradient.addColorStop(0.5, Qt.rgba(191 / 255, 90 / 255, 242 / 255, 1))
+                    gradient.addColorStop(1, Qt.rgba(255 / 255, 55 / 255, 95 / 255, 1))
+                    ctx.strokeStyle = gradient
+                    ctx.lineWidth = 3
+                    ctx.lineCap = "round"
+                    ctx.beginPath()
+                    ctx.arc(width / 2, height / 2, width / 2 - 1.5, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * fraction, false)
+                    ctx.stroke()
+                }
             }
         }
         SymbolIcon {

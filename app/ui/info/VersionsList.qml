@@ -11,6 +11,8 @@ Column {
     required property QtObject appModel
     required property string songID
     property bool showHeader: true
+    // Rows from the model's Add to Library warning instead of the library's versions now.
+    property bool fromWarning: false
     readonly property VersionsListView view: versionsView
     signal closeRequested()
 
@@ -22,6 +24,7 @@ Column {
         id: versionsView
         appModel: list.appModel
         songID: list.songID
+        fromWarning: list.fromWarning
         onCloseRequested: list.closeRequested()
     }
 

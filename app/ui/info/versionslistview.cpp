@@ -16,9 +16,18 @@ void VersionsListView::setSongID(const QString &songID)
     refresh();
 }
 
+void VersionsListView::setFromWarning(bool on)
+{
+    if (on == m_fromWarning)
+        return;
+    m_fromWarning = on;
+    emit fromWarningChanged();
+    refresh();
+}
+
 void VersionsListView::attach(AppModel &model)
 {
-    for (auto signal : {&AppModel::tracksChanged, &AppModel::nowPlayingValueChanged})
+    for (auto signal : {&AppModel::tracksChanged, &AppModel::nowPlayingValueChanged, &AppModel::addVersionsWarningChanged})
         connect(&model, signal, this, &VersionsListView::scheduleRefresh);
     connect(model.engine(), &QueueEngine::statusChanged, this, &VersionsListView::scheduleRefresh);
     connect(model.artworkCache(), &ArtworkCache::imagesChanged, this, &VersionsListView::scheduleRefresh);
@@ -50,7 +59,9 @@ void VersionsListView::rebuild()
     }
     if (m_current) {
         const bool running = m_model->engine()->status().kind == QueueEngine::StatusKind::running;
-        for (const Track &version : m_model->versions(*m_current)) {
+        const QList<Track> versions = !m_fromWarning ? m_model->versions(*m_current)
+                                      : m_model->addVersionsWarning().value_or(QList<Track>());
+        for (const Track &version : versions) {
             const bool isCurrent = version.id == m_current->id;
             const int stars = toRaw(version.stars());
             const auto image = m_model->artworkCache()->imageData(version.id);

@@ -18,6 +18,9 @@ class VersionsListView : public AppModelView
     QML_ELEMENT
     // The song the list is opened for: a library song, or the song playing as a stream.
     Q_PROPERTY(QString songID READ songID WRITE setSongID NOTIFY songIDChanged)
+    // The rows are the versions of the model's Add to Library warning (none once it is
+    // gone) rather than the song's versions in the library now.
+    Q_PROPERTY(bool fromWarning READ fromWarning WRITE setFromWarning NOTIFY fromWarningChanged)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString artist READ artist NOTIFY changed)
     // Each {id, title, markers (list of labels), details, stars ("★★★" or ""), isCurrent,
@@ -30,6 +33,8 @@ public:
 
     [[nodiscard]] const QString &songID() const { return m_songID; }
     void setSongID(const QString &songID);
+    [[nodiscard]] bool fromWarning() const { return m_fromWarning; }
+    void setFromWarning(bool on);
     [[nodiscard]] QString title() const { return m_current ? m_current->title : QString(); }
     [[nodiscard]] QString artist() const { return m_current ? m_current->artist : QString(); }
     [[nodiscard]] const QVariantList &rows() const { return m_rows; }
@@ -44,6 +49,7 @@ public:
 
 signals:
     void songIDChanged();
+    void fromWarningChanged();
     void changed();
     void closeRequested();
 
@@ -53,6 +59,7 @@ protected:
 
 private:
     QString m_songID;
+    bool m_fromWarning = false;
     std::optional<Track> m_current;
     QVariantList m_rows;
 };

@@ -286,6 +286,7 @@ Window {
         shown: window.appModel.showingDeleteOneStar
         onDismissed: window.appModel.showingDeleteOneStar = false
     }
+    AddVersionsWarningDialog { appModel: window.appModel }
     UnavailableSongsDialog {
         appModel: window.appModel
         shown: window.appModel.showingUnavailable

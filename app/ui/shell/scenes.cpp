@@ -34,6 +34,7 @@ const auto hostedSheets = std::to_array<const char *>({
     "deleteOneStar",
     "unavailable",
     "welcome",
+    "addVersions",
 });
 
 } // namespace

@@ -127,17 +127,7 @@ Window {
                 }
             }
             VibeBalancePill { appModel: window.appModel }
-            GlassButton {
-                objectName: "helpButton"
-                text: "Help"
-                symbol: "questionmark.circle"
-                help: "Open Help at this section"
-                enabled: Scenes.has("help")
-                onClicked: {
-                    window.appModel.helpTopic = "vibes"
-                    Scenes.open("help")
-                }
-            }
+            HelpLinkButton { appModel: window.appModel; topic: "vibes" }
         }
     }
 
@@ -246,4 +236,5 @@ Window {
     }
 
     HelpTipView { visible: window.active }
+    InfoViewsHost { appModel: window.appModel }
 }

@@ -70,15 +70,7 @@ Window {
                     RowLayout {
                         Text { text: "Test Vibe Lookup"; color: Theme.text; font.pixelSize: 17; font.bold: true }
                         Item { Layout.fillWidth: true }
-                        GlassButton {
-                            text: "Help"
-                            symbol: "questionmark.circle"
-                            enabled: Scenes.has("help")
-                            onClicked: {
-                                window.appModel.helpTopic = "vibes"
-                                Scenes.open("help")
-                            }
-                        }
+                        HelpLinkButton { appModel: window.appModel; topic: "vibes" }
                     }
                     Text {
                         Layout.fillWidth: true

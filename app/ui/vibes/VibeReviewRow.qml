@@ -27,7 +27,7 @@ Item {
     }
     SongMenu {
         id: menu
-        onChosen: (action) => rowItem.review.runRowAction(rowItem.row.id, action)
+        onChosen: (action) => rowItem.review.runRowAction(rowItem.row.id, action, rowItem)
     }
 
     Row {

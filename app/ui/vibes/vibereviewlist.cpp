@@ -4,6 +4,7 @@
 #include "artworkcache.h"
 #include "error.h"
 #include "featureusage.h"
+#include "infoviews.h"
 #include "musicwriter.h"
 #include "queueengine.h"
 #include "rowcover.h"
@@ -702,11 +703,15 @@ QVariantList VibeReviewList::rowMenu(const QString &songID) const
             entry(u"playNext"_s, u"Play Next"_s, running)};
 }
 
-void VibeReviewList::runRowAction(const QString &songID, const QString &action)
+bool VibeReviewList::infoAvailable() { return InfoViews::has(u"songInfo"_s) && InfoViews::has(u"albumInfo"_s); }
+
+void VibeReviewList::runRowAction(const QString &songID, const QString &action, QQuickItem *anchor)
 {
     if (!m_model)
         return;
-    if (action == u"showInMusic"_s) {
+    if (action == u"songInfo"_s || action == u"albumInfo"_s) {
+        InfoViews::shared().open(action, songID, anchor);
+    } else if (action == u"showInMusic"_s) {
         m_model->showInMusic(songID);
     } else if (action == u"playNext"_s) {
         if (m_model->engine()->status().kind != QueueEngine::StatusKind::running)

@@ -23,6 +23,8 @@ struct VibeLookupStore;
 // summary, the footer's status and progress line, and the hand-offs of the songs Claude
 // found nothing for. Every Comments write goes through the model's one chain of vibe
 // writes, so each song is one undo step.
+class QQuickItem;
+
 class VibeReviewList : public AppModelView
 {
     Q_OBJECT
@@ -149,7 +151,7 @@ public:
     [[nodiscard]] std::optional<Saving> savingCount() const { return m_saving; }
     [[nodiscard]] QString writeError() const { return m_writeError; }
     [[nodiscard]] const std::optional<QString> &playlistStatus() const { return m_playlistStatus; }
-    [[nodiscard]] static bool infoAvailable() { return false; }
+    [[nodiscard]] static bool infoAvailable();
 
     Q_INVOKABLE void setTicked(const QString &songID, bool on);
     Q_INVOKABLE void acceptPill(const QString &songID, const QString &name);
@@ -168,7 +170,8 @@ public:
     Q_INVOKABLE void clearWriteError();
     // The row's menu: {action, text, enabled}; "-" a divider.
     Q_INVOKABLE [[nodiscard]] QVariantList rowMenu(const QString &songID) const;
-    Q_INVOKABLE void runRowAction(const QString &songID, const QString &action);
+    // The info views open at `anchor`, the row that asked.
+    Q_INVOKABLE void runRowAction(const QString &songID, const QString &action, QQuickItem *anchor = nullptr);
     // The row came on screen: its artwork is asked for.
     Q_INVOKABLE void rowShown(const QString &songID);
 

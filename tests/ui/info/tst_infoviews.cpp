@@ -4,7 +4,9 @@
 // rules enable what, and what reaches the player.
 #include "../uimodelfixture.h"
 #include "scriptspy.h"
+#include "versionsfixture.h"
 
+#include "addversionswarning.h"
 #include "albuminfoview.h"
 #include "deleteonestarsheet.h"
 #include "fieldtext.h"
@@ -18,6 +20,7 @@
 #include "songidstore.h"
 #include "songinfoview.h"
 #include "unavailablesongssheet.h"
+#include "versionslistview.h"
 #include "webstandin.h"
 
 #include <QCollator>
@@ -32,6 +35,8 @@ namespace {
 
 constexpr int songs = 400;
 const QString streamedID = QStringLiteral("ABCDEF0123456789");
+const QString &foreverID = VersionsFixture::streamedID;
+const QString &foreverArtist = VersionsFixture::artist;
 
 } // namespace
 
@@ -86,6 +91,22 @@ private:
         }
         return {};
     }
+    // Three fresh library songs made versions of the streamed "Forever" (once), which
+    // plays.
+    QStringList makeVersions()
+    {
+        if (m_versions.isEmpty()) {
+            const QStringList ids{freshSong(), freshSong(), freshSong()};
+            if (VersionsFixture::make(*m_base, ids))
+                m_versions = ids;
+        } else {
+            VersionsFixture::playStreamed(*m_base);
+        }
+        return m_versions;
+    }
+    void playForever() { VersionsFixture::playStreamed(*m_base); }
+    void stopPlaying() { VersionsFixture::stop(*m_base); }
+
     std::unique_ptr<SongInfoView> openSongInfo(const QString &id)
     {
         auto view = std::make_unique<SongInfoView>();
@@ -488,9 +509,11 @@ private slots:
         QFETCH(bool, empty);
         const QString id = albumSong(2);
         QVERIFY(!id.isEmpty());
-        changeInPlayer(id, [](MusicTrack &) {});
-        if (field == u"year" && typed.isEmpty() && !model().tracks().value(id).year)
-            QSKIP("the album's song has no year to clear");
+        // The album's own year, so that clearing it is a change.
+        for (const Track &song : model().songsInAlbumOf(id))
+            changeInPlayer(song.id, [](MusicTrack &t) { t.year = 1990; });
+        reload();
+        QCOMPARE(model().tracks().value(id).year, std::optional<int>(1990));
         AlbumInfoView view;
         view.setAppModel(&model());
         view.setSongID(id);
@@ -503,10 +526,8 @@ private slots:
         QCOMPARE(view.canSave(), valid && !empty);
         if (field == u"year" && valid && !typed.trimmed().isEmpty())
             QCOMPARE(edit->year, std::optional<qint64>(1983));
-        if (field == u"year" && valid && typed.isEmpty()) {
-            if (view.changes()->year)
-                QCOMPARE(*view.changes()->year, 0);
-        }
+        if (field == u"year" && valid && typed.isEmpty())
+            QCOMPARE(edit->year, std::optional<qint64>(0));
     }
 
     // A new year reaches every song of the album in the player and the model; Undo puts
@@ -924,6 +945,142 @@ private slots:
         QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
     }
 
+    // ---- Versions.
+
+    void versionDetails_data()
+    {
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("everything") << "Wembley 1986" << 1986 << 245.7 << QStringLiteral("Wembley 1986 \u00b7 1986 \u00b7 4:05");
+        QTest::newRow("nothing known") << "" << 0 << 0.0 << "";
+        QTest::newRow("over an hour") << "" << 0 << 3725.0 << "62:05";
+        QTest::newRow("album and year") << "Roads" << 2001 << 0.0 << QStringLiteral("Roads \u00b7 2001");
+        QTest::newRow("under a minute") << "" << 1999 << 7.9 << QStringLiteral("1999 \u00b7 0:07");
+    }
+    void versionDetails()
+    {
+        QFETCH(QString, album);
+        QFETCH(int, year);
+        QFETCH(double, duration);
+        QFETCH(QString, details);
+        Track t;
+        t.album = album;
+        if (year)
+            t.year = year;
+        t.duration = duration;
+        QCOMPARE(VersionsListView::detailsText(t), details);
+    }
+
+    // The list for a library song and for the streamed song: rows in year order (no year
+    // last) with their tags, details and the user's own stars; "This one" only on a
+    // library song's own row; Play next off everywhere while the queue is idle.
+    void versionsListRows()
+    {
+        const QStringList ids = makeVersions();
+        QCOMPARE(ids.size(), 3);
+        const QStringList order{ids[2], ids[0], ids[1]};
+        const QList<QStringList> markers{{QStringLiteral("Remaster")}, {QStringLiteral("Live")}, {QStringLiteral("Demo")}};
+        const QStringList details{QStringLiteral("Greatest \u00b7 1983 \u00b7 62:05"),
+                                  QStringLiteral("Wembley 1986 \u00b7 1986 \u00b7 4:05"), QString()};
+        const QStringList stars{QString(), QString(), QStringLiteral("\u2605\u2605\u2605")};
+        for (const QString &songID : {ids[0], foreverID}) {
+            VersionsListView list;
+            list.setAppModel(&model());
+            list.setSongID(songID);
+            QCOMPARE(list.count(), 3);
+            QCOMPARE(list.title(), songID == foreverID ? QStringLiteral("Forever") : QStringLiteral("Forever (Live)"));
+            QCOMPARE(list.artist(), foreverArtist);
+            for (int i = 0; i < 3; ++i) {
+                const QVariantMap row = list.rows()[i].toMap();
+                QCOMPARE(row[QStringLiteral("id")].toString(), order[i]);
+                QCOMPARE(row[QStringLiteral("markers")].toStringList(), markers[i]);
+                QCOMPARE(row[QStringLiteral("details")].toString(), details[i]);
+                QCOMPARE(row[QStringLiteral("stars")].toString(), stars[i]);
+                QCOMPARE(row[QStringLiteral("isCurrent")].toBool(), order[i] == songID);
+                QVERIFY(!row[QStringLiteral("canPlayNext")].toBool());
+            }
+        }
+        stopPlaying();
+    }
+
+    void addVersionsTitle_data()
+    {
+        QTest::addColumn<int>("versions");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one") << 1 << "You already have a version of this song";
+        QTest::newRow("two") << 2 << "You already have 2 versions of this song";
+        QTest::newRow("twelve") << 12 << "You already have 12 versions of this song";
+    }
+    void addVersionsTitle()
+    {
+        QFETCH(int, versions);
+        QFETCH(QString, title);
+        QCOMPARE(AddVersionsWarning::titleFor(versions), title);
+    }
+
+    // Add to Library of a streamed song the library has versions of: the warning and its
+    // list; Cancel and a row's action drop it without adding; Add Anyway does nothing
+    // once nothing plays, and adds (the warning gone) while the song plays.
+    void addVersionsWarning()
+    {
+        const QStringList ids = makeVersions();
+        QCOMPARE(ids.size(), 3);
+        AddVersionsWarning warning;
+        warning.setAppModel(&model());
+        VersionsListView list;
+        list.setAppModel(&model());
+        list.setFromWarning(true);
+        list.setSongID(foreverID);
+        QObject::connect(&list, &VersionsListView::closeRequested, &warning, &AddVersionsWarning::cancel);
+        QVERIFY(!warning.shown());
+        QCOMPARE(list.count(), 0);
+
+        model().addToLibrary(false);
+        QVERIFY(warning.shown());
+        QCOMPARE(warning.count(), 3);
+        QCOMPARE(warning.title(), AddVersionsWarning::titleFor(3));
+        QTRY_COMPARE(warning.currentID(), foreverID);
+        QTRY_COMPARE(list.count(), 3);
+        QCOMPARE(model().addState().kind, AppModel::AddState::Kind::idle);
+
+        warning.cancel();
+        QVERIFY(!model().addVersionsWarning());
+        QVERIFY(!warning.shown());
+        QCOMPARE(warning.count(), 3); // what it showed, while it closes
+        QTRY_COMPARE(list.count(), 0);
+
+        model().addToLibrary(false);
+        QTRY_COMPARE(list.count(), 3);
+        list.showInMusic(ids[0]);
+        QVERIFY(!model().addVersionsWarning());
+        QCOMPARE(model().addState().kind, AppModel::AddState::Kind::idle);
+
+        // Nothing plays any more: no list, and Add Anyway leaves the warning up.
+        model().addToLibrary(false);
+        stopPlaying();
+        QTRY_COMPARE(warning.currentID(), QString());
+        warning.addAnyway();
+        QVERIFY(warning.shown());
+        QVERIFY(model().addVersionsWarning());
+        warning.cancel();
+
+        playForever();
+        const int before = model().trackCount();
+        model().addToLibrary(false);
+        QVERIFY(warning.shown());
+        warning.addAnyway();
+        QVERIFY(!warning.shown());
+        QVERIFY(!model().addVersionsWarning());
+        QCOMPARE(model().addState().kind, AppModel::AddState::Kind::adding);
+        // Music's add copies the song into the library; the copy plays on.
+        QTRY_VERIFY_WITH_TIMEOUT(model().libraryCopy().contains(foreverID), 20000);
+        QCOMPARE(model().nowPlaying()->id, model().libraryCopy().value(foreverID));
+        QCOMPARE(model().trackCount(), before + 1);
+        stopPlaying();
+    }
+
     // ---- The opener.
 
     void infoViewsOpenByName()
@@ -945,6 +1102,7 @@ private:
     std::unique_ptr<UiModelFixture> m_base;
     std::shared_ptr<ScriptSpy> m_spy;
     QSet<QString> m_used;
+    QStringList m_versions;
 };
 
 int main(int argc, char *argv[])
