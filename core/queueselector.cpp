@@ -288,13 +288,18 @@ public:
 
     QList<Artist> artists(const QStringList &texts) const { return m_index.artistNumbers(texts); }
 
+    // The songs' artists lie all over memory: the candidates are drawn a few ahead of the
+    // one asked for and their artists loaded meanwhile, so that the waits overlap.
     bool reach(size_t index)
     {
-        while (m_positions.size() <= index) {
-            if (!drawOne())
-                return false;
+        while (m_positions.size() <= index + drawnAhead && !m_exhausted) {
+            if (!drawOne()) {
+                m_exhausted = true;
+                break;
+            }
+            m_index.prefetchArtist(m_positions.back());
         }
-        return true;
+        return index < m_positions.size();
     }
 
     // Only a library that holds a song twice can offer an ID already chosen.
@@ -438,6 +443,8 @@ private:
         m_restShuffle.emplace(qsizetype(m_rest->size()), m_draw);
     }
 
+    static constexpr size_t drawnAhead = 8;
+
     const SelectionIndex &m_index;
     const SongBitsRank &m_pool;
     const AvoidingPositions &m_avoiding;
@@ -450,6 +457,7 @@ private:
     std::optional<std::vector<quint32>> m_rest;
     std::optional<LazyShuffle> m_restShuffle;
     size_t m_nextRest = 0;
+    bool m_exhausted = false;
     QSet<qsizetype> m_chosenFirsts;
 };
 
@@ -460,9 +468,10 @@ template<typename Candidates>
 auto pickFrom(qsizetype count, Candidates &candidates, const QStringList &recentArtists, qsizetype artistWindow)
 {
     QList<std::remove_cvref_t<decltype(candidates.choose(0))>> result;
+    result.reserve(std::min<qsizetype>(count, 1024));
     ArtistWindow<typename Candidates::Artist> window(candidates.artists(lastArtists(recentArtists, artistWindow)),
                                                      artistWindow);
-    std::vector<bool> taken; // by candidate index: chosen, or its ID already was
+    std::vector<quint8> taken; // by candidate index: chosen, or its ID already was
     size_t firstOpen = 0;    // every candidate before it is taken
 
     while (result.size() < count) {
@@ -470,11 +479,11 @@ auto pickFrom(qsizetype count, Candidates &candidates, const QStringList &recent
         std::optional<size_t> fallback;
         for (size_t i = firstOpen; candidates.reach(i); ++i) {
             if (taken.size() <= i)
-                taken.resize(i + 1, false);
+                taken.resize(std::max<size_t>(i + 1, 2 * taken.size()), 0);
             if (taken[i])
                 continue;
             if (candidates.repeats(i)) {
-                taken[i] = true;
+                taken[i] = 1;
                 continue;
             }
             if (!window.contains(candidates.artist(i))) {
@@ -489,7 +498,7 @@ auto pickFrom(qsizetype count, Candidates &candidates, const QStringList &recent
         if (!pick)
             break;
 
-        taken[*pick] = true;
+        taken[*pick] = 1;
         while (firstOpen < taken.size() && taken[firstOpen])
             ++firstOpen;
         window.push(candidates.artist(*pick));
