@@ -261,6 +261,10 @@ public:
                        const detail::Draw &draw)
         : m_index(index), m_pool(pool), m_avoiding(avoiding), m_draw(draw), m_shuffle(pool.count(), draw)
     {
+        for (size_t set = 0; set < m_avoiding.size(); ++set) {
+            if (m_avoiding[set] && !m_avoiding[set]->isDense())
+                m_screens[set] = Screen(*m_avoiding[set]);
+        }
         // The freshest tier that has a song decides. A fresh song among the first few
         // drawn settles it; otherwise the tiers are counted.
         constexpr size_t probe = 64;
@@ -322,12 +326,39 @@ private:
     // 0 never to be picked, 1 played this session, 2 heard recently, 3 fresh.
     int freshness(quint32 position) const
     {
-        for (int set = 0; set < 3; ++set) {
-            if (m_avoiding[size_t(set)] && m_avoiding[size_t(set)]->contains(position))
-                return set;
+        for (size_t set = 0; set < 3; ++set) {
+            const PositionSet *avoided = m_avoiding[set];
+            if (avoided && (avoided->isDense() || m_screens[set].mayHold(position)) && avoided->contains(position))
+                return int(set);
         }
         return 3;
     }
+
+    // One bit per position modulo a power of two, set for the positions of a sparse set:
+    // most positions drawn are found outside the set by one bit, without searching it.
+    class Screen
+    {
+    public:
+        Screen() = default;
+        explicit Screen(const PositionSet &set)
+        {
+            size_t bits = 64;
+            while (bits < size_t(set.count()) * 16 && bits < (size_t(1) << 20))
+                bits *= 2;
+            m_words.assign(bits / 64, 0);
+            m_mask = quint32(bits - 1);
+            for (const quint32 p : set.sorted())
+                m_words[(p & m_mask) / 64] |= SongBits::Word(1) << (p % 64);
+        }
+        [[nodiscard]] bool mayHold(quint32 p) const
+        {
+            return m_words.empty() || (m_words[(p & m_mask) / 64] >> (p % 64)) & 1;
+        }
+
+    private:
+        std::vector<SongBits::Word> m_words;
+        quint32 m_mask = 0;
+    };
 
     // The next candidate in shuffled order; false when there is none.
     bool drawOne()
@@ -458,6 +489,7 @@ private:
     std::optional<LazyShuffle> m_restShuffle;
     size_t m_nextRest = 0;
     bool m_exhausted = false;
+    std::array<Screen, 3> m_screens;
     QSet<qsizetype> m_chosenFirsts;
 };
 
