@@ -354,6 +354,15 @@ PositionSet upNextOf(const Library &lib, const Selection &selection)
     return PositionSet::fromSorted(std::move(upNext), lib.songs.size());
 }
 
+// The artists of the last ten songs played, as the queue engine keeps them.
+QStringList recentArtistsOf(const Library &lib)
+{
+    QStringList artists;
+    for (qsizetype i = 0; i < 10; ++i)
+        artists.append(lib.songs.at(i * 97 % lib.songs.size()).track().artist);
+    return artists;
+}
+
 // The whole call: select, count, the songs heard lately when avoided, the pick, and
 // (when asked) the records.
 Answer askIndex(const Library &lib, const Selection &selection, const PositionSet &upNext,
@@ -454,9 +463,7 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
     const std::unique_ptr<SqlSelection> sql = fastestWay(*lib.database, selection, way);
     std::mt19937_64 generator(20260601);
     const PositionSet upNext = upNextOf(lib, selection);
-    QStringList recentArtists;
-    for (qsizetype i = 0; i < 10; ++i)
-        recentArtists.append(lib.songs.at(i * 97 % lib.songs.size()).track().artist);
+    const QStringList recentArtists = recentArtistsOf(lib);
 
     // Both must answer the same selection: the same matches as the filter itself.
     const Answer fromIndex = askIndex(lib, selection, upNext, recentArtists, generator);
@@ -532,9 +539,7 @@ void wholeCall(benchmark::State &state, const Selection &selection)
     Library &lib = library(int(state.range(0)));
     std::mt19937_64 generator(20260601);
     const PositionSet upNext = upNextOf(lib, selection);
-    QStringList recentArtists;
-    for (qsizetype i = 0; i < 10; ++i)
-        recentArtists.append(lib.songs.at(i * 97 % lib.songs.size()).track().artist);
+    const QStringList recentArtists = recentArtistsOf(lib);
     QList<Track> records;
     for (auto _ : state)
         benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records));
@@ -547,9 +552,7 @@ void callSteps(benchmark::State &state, const Selection &selection)
     Library &lib = library(int(state.range(0)));
     std::mt19937_64 generator(20260601);
     const PositionSet upNext = upNextOf(lib, selection);
-    QStringList recentArtists;
-    for (qsizetype i = 0; i < 10; ++i)
-        recentArtists.append(lib.songs.at(i * 97 % lib.songs.size()).track().artist);
+    const QStringList recentArtists = recentArtistsOf(lib);
     Stopwatch selectWatch;
     Stopwatch rankWatch;
     Stopwatch pickWatch;

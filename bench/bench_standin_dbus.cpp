@@ -33,21 +33,6 @@ double peakMiBOf(qint64 pid)
     return 0.0;
 }
 
-// The CPU time a process has used so far, in milliseconds, read from /proc.
-double cpuMsOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return 0.0;
-    const QByteArray line = stat.readAll();
-    // The fields after the program's name, which may hold spaces, start after its ')'.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0.0;
-    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble(); // utime, stime
-    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
 void readLibraryOverDBus(benchmark::State &state)
 {
     StandInBench::application("bench_standin_dbus");
@@ -78,8 +63,8 @@ void readLibraryOverDBus(benchmark::State &state)
     const QString script = StandInBench::libraryReadScript();
     qsizetype rows = 0;
     const qint64 busPid = qint64(bus->servicePid(QStringLiteral("org.freedesktop.DBus")).value());
-    const double standInBefore = cpuMsOf(program.processId());
-    const double busBefore = cpuMsOf(busPid);
+    const double standInBefore = processCpuMs(program.processId());
+    const double busBefore = processCpuMs(busPid);
     for (auto _ : state) {
         const ScriptResult result = host.runScript(script);
         if (!result) {
@@ -89,7 +74,7 @@ void readLibraryOverDBus(benchmark::State &state)
         rows = result->descriptorAtIndex(1)->numberOfItems();
         benchmark::DoNotOptimize(rows);
     }
-    const auto perRead = [&](double before, qint64 pid) { return (cpuMsOf(pid) - before) / double(state.iterations()); };
+    const auto perRead = [&](double before, qint64 pid) { return (processCpuMs(pid) - before) / double(state.iterations()); };
     state.counters["standin_cpu_ms"] = perRead(standInBefore, program.processId());
     state.counters["bus_daemon_cpu_ms"] = perRead(busBefore, busPid);
     state.SetItemsProcessed(state.iterations() * rows);

@@ -178,8 +178,7 @@ private:
     QString m_name;
 };
 
-// A number from /proc/<pid>/status (kB) in MiB, or from /proc/<pid>/stat the CPU time used
-// so far in milliseconds.
+// A number from /proc/<pid>/status (kB) in MiB.
 double statusMiB(qint64 pid, const char *field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -190,18 +189,6 @@ double statusMiB(qint64 pid, const char *field)
             return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
-}
-
-double cpuMsOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 // Median, least and most of a few figures.
@@ -265,7 +252,7 @@ void realApp(benchmark::State &state)
                 return;
             }
             standInStart.push_back(double(clock.elapsed()));
-            const double standInBefore = cpuMsOf(standIn.processId());
+            const double standInBefore = processCpuMs(standIn.processId());
 
             QProcess app;
             env.insert(QStringLiteral("DISPLAY"), display.name());
@@ -292,7 +279,7 @@ void realApp(benchmark::State &state)
             // What the app holds once the frame is up, after the load's last work settled.
             QTest::qWait(300);
             resident.push_back(statusMiB(app.processId(), "VmRSS:"));
-            standInCpu.push_back(cpuMsOf(standIn.processId()) - standInBefore);
+            standInCpu.push_back(processCpuMs(standIn.processId()) - standInBefore);
             app.terminate();
             if (!app.waitForFinished(10000))
                 app.kill();
