@@ -271,6 +271,18 @@ void put(QByteArray &out, T value)
     out.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
+// A text's length and its UTF-16 code units.
+void putTextValue(QByteArray &out, QStringView value)
+{
+    put(out, quint32(value.size()));
+    if constexpr (std::endian::native == std::endian::little) {
+        out.append(reinterpret_cast<const char *>(value.utf16()), value.size() * 2);
+    } else {
+        for (const QChar c : value)
+            put(out, c.unicode());
+    }
+}
+
 void putBytes(QByteArray &out, const void *data, qsizetype size)
 {
     put(out, quint32(size));
@@ -369,17 +381,9 @@ void AppleEventDescriptor::write(QByteArray &out) const
 {
     put(out, m_type);
     switch (m_type) {
-    case typeText: {
-        const QString &value = text();
-        put(out, quint32(value.size()));
-        if constexpr (std::endian::native == std::endian::little) {
-            out.append(reinterpret_cast<const char *>(value.utf16()), value.size() * 2);
-        } else {
-            for (const QChar c : value)
-                put(out, c.unicode());
-        }
+    case typeText:
+        putTextValue(out, text());
         break;
-    }
     case typeInteger:
         put(out, qint32(m_integer));
         break;
@@ -612,13 +616,7 @@ void AppleEventDescriptor::ListWriter::append(const AppleEventDescriptor &item)
 void AppleEventDescriptor::ListWriter::appendText(QStringView value)
 {
     put(m_bytes, typeText);
-    put(m_bytes, quint32(value.size()));
-    if constexpr (std::endian::native == std::endian::little) {
-        m_bytes.append(reinterpret_cast<const char *>(value.utf16()), value.size() * 2);
-    } else {
-        for (const QChar c : value)
-            put(m_bytes, c.unicode());
-    }
+    putTextValue(m_bytes, value);
     ++m_count;
     ++m_shape.descriptors;
     ++m_shape.texts;

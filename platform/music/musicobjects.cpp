@@ -455,24 +455,12 @@ std::optional<AppleEventDescriptor> trackCell(const MusicTrack &t, Property prop
             : D::integer(qint32(value));
     };
     const auto date = [](const QDateTime &value) { return value.isValid() ? D::date(value) : D::missingValue(); };
+    if (const QString *text = trackText(t, property))
+        return D::text(*text);
     switch (property) {
-    case Property::PersistentID:
-        return D::text(t.persistentID);
     case Property::ID:
     case Property::DatabaseID:
         return whole(t.databaseID);
-    case Property::Name:
-        return D::text(t.name);
-    case Property::Artist:
-        return D::text(t.artist);
-    case Property::AlbumArtist:
-        return D::text(t.albumArtist);
-    case Property::Album:
-        return D::text(t.album);
-    case Property::Genre:
-        return D::text(t.genre);
-    case Property::Comment:
-        return D::text(t.comment);
     case Property::Year:
         return whole(t.year);
     case Property::Rating:

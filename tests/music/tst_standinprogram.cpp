@@ -157,6 +157,19 @@ private:
 
     ScriptResult run(const QString &source) { return m_scripts.run(*m_host, source); }
 
+    // The script sent to a stand-in for the program that this process serves for the while.
+    ScriptResult runAgainst(QObject &program, const QString &source)
+    {
+        auto release = qScopeGuard([this] {
+            m_other.unregisterService(StandInBus::serviceName);
+            m_other.unregisterObject(StandInBus::objectPath);
+        });
+        if (!m_other.registerObject(StandInBus::objectPath, &program, QDBusConnection::ExportScriptableSlots)
+            || !m_other.registerService(StandInBus::serviceName))
+            return std::unexpected(ScriptError{0, u"the stand-in could not be served"_s});
+        return run(source);
+    }
+
     static bool sendPlayerInfo(QDBusConnection &from, const QStringList &fields)
     {
         QDBusMessage signal = QDBusMessage::createSignal(StandInBus::objectPath, StandInBus::interfaceName,
@@ -268,13 +281,7 @@ private slots:
     void programOfAnotherBuildIsNamed()
     {
         OlderStandIn older;
-        QVERIFY(m_other.registerObject(StandInBus::objectPath, &older, QDBusConnection::ExportScriptableSlots));
-        QVERIFY(m_other.registerService(StandInBus::serviceName));
-        auto release = qScopeGuard([this] {
-            m_other.unregisterService(StandInBus::serviceName);
-            m_other.unregisterObject(StandInBus::objectPath);
-        });
-        const ScriptResult result = run(u"tell application \"Music\" to return 1"_s);
+        const ScriptResult result = runAgainst(older, u"tell application \"Music\" to return 1"_s);
         QVERIFY(!result);
         QCOMPARE(result.error().number, -609);
         QVERIFY2(result.error().message.contains(u"from another build"), qPrintable(result.error().message));
@@ -285,13 +292,7 @@ private slots:
     void oddSharedReplyIsRefused()
     {
         OddSharingStandIn odd;
-        QVERIFY(m_other.registerObject(StandInBus::objectPath, &odd, QDBusConnection::ExportScriptableSlots));
-        QVERIFY(m_other.registerService(StandInBus::serviceName));
-        auto release = qScopeGuard([this] {
-            m_other.unregisterService(StandInBus::serviceName);
-            m_other.unregisterObject(StandInBus::objectPath);
-        });
-        const ScriptResult result = run(u"tell application \"Music\" to return 5"_s);
+        const ScriptResult result = runAgainst(odd, u"tell application \"Music\" to return 5"_s);
         QVERIFY(!result);
         QCOMPARE(result.error().number, -609);
         QVERIFY2(result.error().message.contains(u"cannot be read"), qPrintable(result.error().message));
