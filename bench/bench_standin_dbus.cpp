@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,14 +51,20 @@ void readLibraryOverDBus(benchmark::State &state)
     }
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The program's own start on its library file, in a fresh process: what the in-process
+    // file benchmark, in a process whose heap is already large, does not show.
+    QElapsedTimer started;
+    started.start();
     program.start(QStringLiteral(MUSIC_STANDIN_PATH), {QStringLiteral("--library"), path});
     auto *bus = QDBusConnection::sessionBus().interface();
-    for (int i = 0; i < 600 && !bus->isServiceRegistered(StandInBus::serviceName).value(); ++i)
-        QThread::msleep(50);
+    for (int i = 0; i < 1200 && !bus->isServiceRegistered(StandInBus::serviceName).value(); ++i)
+        QThread::msleep(25);
     if (!bus->isServiceRegistered(StandInBus::serviceName).value()) {
         state.SkipWithError("music-standin did not start");
         return;
     }
+    state.counters["standinStart_ms"] = double(started.elapsed());
+    state.counters["standinStart_cpu_ms"] = processCpuMs(program.processId());
 
     DBusScriptHost host(QStringLiteral(MUSIC_STANDIN_PATH));
     const QString script = StandInBench::libraryReadScript();
