@@ -5,6 +5,7 @@
 // The player is the Music stand-in on the session bus; the app starts it when it is not
 // running (see AppShell::standInProgram).
 #include "applescriptrunner.h"
+#include "appmodel.h"
 #include "appshell.h"
 #include "heapmemory.h"
 #include "uifonts.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 // How long quitting waits for a player script still running.
@@ -53,6 +55,19 @@ int main(int argc, char *argv[])
         return 1;
     if (parser.isSet(screenshotOption))
         shell.screenshotWhenSettled(parser.value(screenshotOption));
+    // For the start-up benchmark: a line on standard error when the first frame showing
+    // the loaded library is on screen.
+    if (qEnvironmentVariableIsSet("TAVORIN_REPORT_LOADED_FRAME")) {
+        AppModel *model = &shell.model();
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(shell.window(), &QQuickWindow::frameSwapped, shell.window(), [model, connection] {
+            if (model->isLoading() || model->trackCount() == 0)
+                return;
+            std::fprintf(stderr, "tavorin: loaded frame, %d songs\n", model->trackCount());
+            std::fflush(stderr);
+            QObject::disconnect(*connection);
+        });
+    }
     const int code = app.exec();
     // Everything to keep was written when the app was about to quit. A player script may
     // still run on the runner's worker, blocked on a player that may never answer: it gets

@@ -9,12 +9,13 @@
 // ways of asking in SQL, and the fastest on this library is the one compared.
 //
 // Each round asks both, in alternating order, and each side is timed by the thread's CPU
-// time (wall time beside it): the count of matches plus a random pick of 100 (their
-// places in the library). The index's side is the whole call the queue engine makes: the
-// selection, its count, the songs heard lately where the selection avoids them, a pick of
-// 100 with artist spacing that keeps away from the 100 songs of Up Next, and the 100
-// records; the bare AND of two sets of the library's size and its count is reported
-// beside it, as the floor a selection rests on.
+// time (wall time beside it), less what reading the clocks costs: the count of matches
+// plus a random pick of 100 (their places in the library). The index's side is what the
+// queue engine does for it: the selection, its count, the songs heard lately where the
+// selection avoids them, and a pick of 100 with artist spacing that keeps away from the
+// 100 songs of Up Next. The whole call adds the 100 records; the bare AND of two sets of
+// the library's size and its count (timed a few in a row) is reported beside it, as the
+// floor a selection rests on. callSteps times the steps of the call one by one.
 //
 // Run with --benchmark_filter='/100000$' (or 'songs:100000') for the usual library only;
 // the 1,000,000-song library takes about a minute to make.
@@ -52,7 +53,8 @@ qint64 threadNanoseconds()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Thread CPU time and wall time of what runs between start() and stop(), summed.
+// Thread CPU time and wall time of what runs between start() and stop(), summed, less
+// what reading the clocks itself costs (the thread's CPU clock is a system call here).
 class Stopwatch
 {
 public:
@@ -65,12 +67,39 @@ public:
     {
         m_cpu += threadNanoseconds() - m_cpuStart;
         m_wall += Clock::now() - m_wallStart;
+        ++m_laps;
     }
     // Microseconds per round.
-    double cpu(qint64 rounds) const { return double(m_cpu) / 1000.0 / double(rounds); }
+    double cpu(qint64 rounds) const
+    {
+        return std::max(0.0, double(m_cpu) - overhead().first * double(m_laps)) / 1000.0 / double(rounds);
+    }
     double wall(qint64 rounds) const
     {
-        return std::chrono::duration<double, std::micro>(m_wall).count() / double(rounds);
+        const double ns = std::chrono::duration<double, std::nano>(m_wall).count();
+        return std::max(0.0, ns - overhead().second * double(m_laps)) / 1000.0 / double(rounds);
+    }
+
+    // Nanoseconds of CPU and wall time an empty start() and stop() count, the median of
+    // many, measured once.
+    static std::pair<double, double> overhead()
+    {
+        static const std::pair<double, double> measured = [] {
+            std::vector<double> cpu;
+            std::vector<double> wall;
+            for (int i = 0; i < 2001; ++i) {
+                const qint64 cpuStart = threadNanoseconds();
+                const auto wallStart = Clock::now();
+                const qint64 cpuEnd = threadNanoseconds();
+                const auto wallEnd = Clock::now();
+                cpu.push_back(double(cpuEnd - cpuStart));
+                wall.push_back(std::chrono::duration<double, std::nano>(wallEnd - wallStart).count());
+            }
+            std::nth_element(cpu.begin(), cpu.begin() + 1000, cpu.end());
+            std::nth_element(wall.begin(), wall.begin() + 1000, wall.end());
+            return std::pair(cpu[1000], wall[1000]);
+        }();
+        return measured;
     }
 
 private:
@@ -78,6 +107,7 @@ private:
     Clock::time_point m_wallStart;
     qint64 m_cpu = 0;
     Clock::duration m_wall{};
+    qint64 m_laps = 0;
 };
 
 // "Now" for the recently-heard tier; the synthetic library is heard up to two days back.
@@ -324,6 +354,15 @@ PositionSet upNextOf(const Library &lib, const Selection &selection)
     return PositionSet::fromSorted(std::move(upNext), lib.songs.size());
 }
 
+// The artists of the last ten songs played, as the queue engine keeps them.
+QStringList recentArtistsOf(const Library &lib)
+{
+    QStringList artists;
+    for (qsizetype i = 0; i < 10; ++i)
+        artists.append(lib.songs.at(i * 97 % lib.songs.size()).track().artist);
+    return artists;
+}
+
 // The whole call: select, count, the songs heard lately when avoided, the pick, and
 // (when asked) the records.
 Answer askIndex(const Library &lib, const Selection &selection, const PositionSet &upNext,
@@ -424,9 +463,7 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
     const std::unique_ptr<SqlSelection> sql = fastestWay(*lib.database, selection, way);
     std::mt19937_64 generator(20260601);
     const PositionSet upNext = upNextOf(lib, selection);
-    QStringList recentArtists;
-    for (qsizetype i = 0; i < 10; ++i)
-        recentArtists.append(lib.songs.at(i * 97 % lib.songs.size()).track().artist);
+    const QStringList recentArtists = recentArtistsOf(lib);
 
     // Both must answer the same selection: the same matches as the filter itself.
     const Answer fromIndex = askIndex(lib, selection, upNext, recentArtists, generator);
@@ -452,6 +489,7 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
     Stopwatch wholeWatch;
     Stopwatch sqlWatch;
     Stopwatch bareWatch;
+    constexpr int bareReps = 8; // the AND is timed over a few in a row, in cache as they are
     QList<Track> records;
     bool indexFirst = true;
     for (auto _ : state) {
@@ -463,7 +501,8 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
             benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records));
             wholeWatch.stop();
             bareWatch.start();
-            benchmark::DoNotOptimize(bareAndCount(playable, named, anded));
+            for (int rep = 0; rep < bareReps; ++rep)
+                benchmark::DoNotOptimize(bareAndCount(playable, named, anded));
             bareWatch.stop();
         };
         const auto timeSql = [&] {
@@ -487,8 +526,9 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
     state.counters["index_wall_us"] = indexWatch.wall(rounds);
     state.counters["sqlite_wall_us"] = sqlWatch.wall(rounds);
     state.counters["whole_call_us"] = wholeWatch.cpu(rounds);
-    state.counters["bare_and_count_us"] = bareWatch.cpu(rounds);
-    state.counters["whole_over_bare"] = wholeWatch.cpu(rounds) / bareWatch.cpu(rounds);
+    state.counters["bare_and_count_us"] = bareWatch.cpu(rounds * bareReps);
+    state.counters["whole_over_bare"] = wholeWatch.cpu(rounds) / bareWatch.cpu(rounds * bareReps);
+    state.counters["clock_overhead_us"] = Stopwatch::overhead().first / 1000.0;
     state.counters["sql_way"] = double(way);
     state.counters["matches"] = double(fromIndex.count);
 }
@@ -499,12 +539,45 @@ void wholeCall(benchmark::State &state, const Selection &selection)
     Library &lib = library(int(state.range(0)));
     std::mt19937_64 generator(20260601);
     const PositionSet upNext = upNextOf(lib, selection);
-    QStringList recentArtists;
-    for (qsizetype i = 0; i < 10; ++i)
-        recentArtists.append(lib.songs.at(i * 97 % lib.songs.size()).track().artist);
+    const QStringList recentArtists = recentArtistsOf(lib);
     QList<Track> records;
     for (auto _ : state)
         benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records));
+}
+
+// The index's whole call in its steps, each timed alone by thread CPU time: the
+// selection, the ranking of its words, the pick and the records.
+void callSteps(benchmark::State &state, const Selection &selection)
+{
+    Library &lib = library(int(state.range(0)));
+    std::mt19937_64 generator(20260601);
+    const PositionSet upNext = upNextOf(lib, selection);
+    const QStringList recentArtists = recentArtistsOf(lib);
+    Stopwatch selectWatch;
+    Stopwatch rankWatch;
+    Stopwatch pickWatch;
+    Stopwatch recordsWatch;
+    for (auto _ : state) {
+        selectWatch.start();
+        const SongBits matches = lib.index.select(selection.state, lib.synthetic.sections);
+        selectWatch.stop();
+        rankWatch.start();
+        const SongBitsRank ranked(matches);
+        rankWatch.stop();
+        pickWatch.start();
+        const QList<qsizetype> picked = QueueSelector::pickRandomAt(pickCount, lib.index, ranked,
+                                                                    {&upNext, nullptr, nullptr}, recentArtists, 3,
+                                                                    generator);
+        pickWatch.stop();
+        recordsWatch.start();
+        benchmark::DoNotOptimize(QueueSelector::tracksAt(lib.songs, picked));
+        recordsWatch.stop();
+    }
+    const qint64 rounds = state.iterations();
+    state.counters["select_us"] = selectWatch.cpu(rounds);
+    state.counters["rank_us"] = rankWatch.cpu(rounds);
+    state.counters["pick_us"] = pickWatch.cpu(rounds);
+    state.counters["records_us"] = recordsWatch.cpu(rounds);
 }
 
 // Making the index of a library loaded afresh, from the songs alone (arg 1: 0) or with its
@@ -619,6 +692,11 @@ void recentlyHeard(benchmark::State &state)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("wholeCall/") + selection.name).c_str(),
                                      [&selection](benchmark::State &state) { wholeCall(state, selection); })
+            ->Arg(100'000)
+            ->Arg(1'000'000)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("callSteps/") + selection.name).c_str(),
+                                     [&selection](benchmark::State &state) { callSteps(state, selection); })
             ->Arg(100'000)
             ->Arg(1'000'000)
             ->Unit(benchmark::kMicrosecond);

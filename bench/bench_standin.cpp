@@ -7,6 +7,7 @@
 #include "standinbench.h"
 #include "syntheticlibrary.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -116,6 +117,7 @@ void loadLibraryFile(benchmark::State &state)
     state.counters["read_cpu_ms"] = readMs / double(state.iterations());
     state.counters["load_cpu_ms"] = loadMs / double(state.iterations());
     state.counters["total_cpu_ms"] = (readMs + loadMs) / double(state.iterations());
+    state.counters["fileMiB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     reportPeakMemory(state);
 }
 

@@ -10,12 +10,15 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -48,18 +51,27 @@ void readLibraryOverDBus(benchmark::State &state)
     }
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The program's own start on its library file, in a fresh process: what the in-process
+    // file benchmark, in a process whose heap is already large, does not show.
+    QElapsedTimer started;
+    started.start();
     program.start(QStringLiteral(MUSIC_STANDIN_PATH), {QStringLiteral("--library"), path});
     auto *bus = QDBusConnection::sessionBus().interface();
-    for (int i = 0; i < 600 && !bus->isServiceRegistered(StandInBus::serviceName).value(); ++i)
-        QThread::msleep(50);
+    for (int i = 0; i < 1200 && !bus->isServiceRegistered(StandInBus::serviceName).value(); ++i)
+        QThread::msleep(25);
     if (!bus->isServiceRegistered(StandInBus::serviceName).value()) {
         state.SkipWithError("music-standin did not start");
         return;
     }
+    state.counters["standinStart_ms"] = double(started.elapsed());
+    state.counters["standinStart_cpu_ms"] = processCpuMs(program.processId());
 
     DBusScriptHost host(QStringLiteral(MUSIC_STANDIN_PATH));
     const QString script = StandInBench::libraryReadScript();
     qsizetype rows = 0;
+    const qint64 busPid = qint64(bus->servicePid(QStringLiteral("org.freedesktop.DBus")).value());
+    const double standInBefore = processCpuMs(program.processId());
+    const double busBefore = processCpuMs(busPid);
     for (auto _ : state) {
         const ScriptResult result = host.runScript(script);
         if (!result) {
@@ -69,6 +81,9 @@ void readLibraryOverDBus(benchmark::State &state)
         rows = result->descriptorAtIndex(1)->numberOfItems();
         benchmark::DoNotOptimize(rows);
     }
+    const auto perRead = [&](double before, qint64 pid) { return (processCpuMs(pid) - before) / double(state.iterations()); };
+    state.counters["standin_cpu_ms"] = perRead(standInBefore, program.processId());
+    state.counters["bus_daemon_cpu_ms"] = perRead(busBefore, busPid);
     state.SetItemsProcessed(state.iterations() * rows);
     reportPeakMemory(state);
     state.counters["standinPeakRSS_MiB"] = benchmark::Counter(peakMiBOf(program.processId()));

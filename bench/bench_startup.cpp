@@ -10,6 +10,14 @@
 // The process's own start (the executable loaded, the Qt application made) happens once
 // per run and is reported as appInit_ms; the start-up measured per size begins at the
 // app shell, which is everything tavorin does after its application object exists.
+//
+// realApp measures the tavorin program itself as scripts/run starts it: the stand-in
+// program started first on its library file and waited for on the bus, then tavorin on a
+// virtual display (Xvfb, the xcb platform, as the end-to-end test runs it), from its launch
+// to the first frame that shows the loaded library (the program reports that frame when
+// TAVORIN_REPORT_LOADED_FRAME is set); its resident memory then; and the stand-in's start
+// and the CPU time it spends meanwhile (its answer to the library read), apart. Five runs
+// each, with a fresh settings and data folder; median and range.
 #include "appmodel.h"
 #include "appshell.h"
 #include "demolibrary.h"
@@ -34,6 +42,9 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +139,167 @@ void startToLoadedFrame(benchmark::State &state)
     reportPeakMemory(state);
 }
 
+// A virtual display for the runs, on the first free display number from 140.
+class VirtualDisplay
+{
+public:
+    VirtualDisplay()
+    {
+        for (int number = 140; number < 200 && m_name.isEmpty(); ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_process.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"),
+                                                     QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                                                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            m_process.waitForStarted(5000);
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            if (QTest::qWaitFor([&] { return QFile::exists(socket) || m_process.state() != QProcess::Running; }, 10000)
+                && m_process.state() == QProcess::Running)
+                m_name = QStringLiteral(":%1").arg(number);
+            else
+                stop();
+        }
+    }
+    ~VirtualDisplay() { stop(); }
+    [[nodiscard]] const QString &name() const { return m_name; }
+
+private:
+    void stop()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QProcess m_process;
+    QString m_name;
+};
+
+// A number from /proc/<pid>/status (kB) in MiB.
+double statusMiB(qint64 pid, const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Median, least and most of a few figures.
+struct Spread
+{
+    double median = 0;
+    double least = 0;
+    double most = 0;
+};
+
+Spread spreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    if (values.empty())
+        return {};
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    return {median, values.front(), values.back()};
+}
+
+void realApp(benchmark::State &state)
+{
+    const int songs = int(state.range(0));
+    constexpr int runs = 5;
+    QTemporaryDir dir;
+    const QString library = dir.filePath(QStringLiteral("library.json"));
+    if (QProcess::execute(QCoreApplication::applicationFilePath(),
+                          {QLatin1String(generateOption), QString::number(songs), library})
+        != 0) {
+        state.SkipWithError("cannot write the library file");
+        return;
+    }
+    VirtualDisplay display;
+    if (display.name().isEmpty()) {
+        state.SkipWithError("no virtual display (Xvfb)");
+        return;
+    }
+    auto *bus = QDBusConnection::sessionBus().interface();
+    std::vector<double> loaded;
+    std::vector<double> resident;
+    std::vector<double> standInStart;
+    std::vector<double> standInCpu;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            QTemporaryDir home;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+            // The main window alone, as for the start from the app shell.
+            QSettings settings(home.filePath(QStringLiteral("config/velstrad/Tavorin.conf")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("welcomeShown"), true);
+            settings.sync();
+
+            QProcess standIn;
+            standIn.setProcessEnvironment(env);
+            QElapsedTimer clock;
+            clock.start();
+            standIn.start(QStringLiteral(MUSIC_STANDIN_PATH), {QStringLiteral("--library"), library});
+            if (!QTest::qWaitFor([&] { return bus->isServiceRegistered(standInService).value(); }, 60000)) {
+                state.SkipWithError("the stand-in program did not start");
+                return;
+            }
+            standInStart.push_back(double(clock.elapsed()));
+            const double standInBefore = processCpuMs(standIn.processId());
+
+            QProcess app;
+            env.insert(QStringLiteral("DISPLAY"), display.name());
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("TAVORIN_REPORT_LOADED_FRAME"), QStringLiteral("1"));
+            app.setProcessEnvironment(env);
+            QByteArray errors;
+            clock.restart();
+            app.start(QStringLiteral(TAVORIN_APP_PATH), {QStringLiteral("--standin"), QStringLiteral(MUSIC_STANDIN_PATH)});
+            app.waitForStarted(10000);
+            qint64 loadedAt = -1;
+            (void)QTest::qWaitFor([&] {
+                errors += app.readAllStandardError();
+                if (errors.contains("tavorin: loaded frame"))
+                    loadedAt = clock.elapsed();
+                return loadedAt >= 0 || app.state() != QProcess::Running;
+            }, 120000);
+            if (loadedAt < 0) {
+                state.SkipWithError(qPrintable(QStringLiteral("the app showed no loaded frame: %1")
+                                                   .arg(QString::fromLocal8Bit(errors.right(400)))));
+                return;
+            }
+            loaded.push_back(double(loadedAt));
+            // What the app holds once the frame is up, after the load's last work settled.
+            QTest::qWait(300);
+            resident.push_back(statusMiB(app.processId(), "VmRSS:"));
+            standInCpu.push_back(processCpuMs(standIn.processId()) - standInBefore);
+            app.terminate();
+            if (!app.waitForFinished(10000))
+                app.kill();
+            standIn.terminate();
+            standIn.waitForFinished(10000);
+            (void)QTest::qWaitFor([&] { return !bus->isServiceRegistered(standInService).value(); }, 10000);
+        }
+    }
+    const auto report = [&state](const char *name, const std::vector<double> &values) {
+        const Spread spread = spreadOf(values);
+        state.counters[std::string(name) + "_median"] = spread.median;
+        state.counters[std::string(name) + "_min"] = spread.least;
+        state.counters[std::string(name) + "_max"] = spread.most;
+    };
+    report("launchToLoadedFrame_ms", loaded);
+    report("rssLoaded_MiB", resident);
+    report("standInStart_ms", standInStart);
+    report("standInCpuDuringLoad_ms", standInCpu);
+}
+
 // The test library of `songs` songs, written to `file`.
 int generateLibrary(int songs, const QString &file)
 {
@@ -141,6 +313,7 @@ int generateLibrary(int songs, const QString &file)
 } // namespace
 
 BENCHMARK(startToLoadedFrame)->Arg(3000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(realApp)->Arg(3000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

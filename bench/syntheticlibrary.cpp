@@ -2,9 +2,11 @@
 
 #include "tagblock.h"
 
+#include <QFile>
 #include <QTimeZone>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -132,6 +134,20 @@ QList<IndexedTrack> SyntheticLibrary::index() const
     for (const Track &track : tracks)
         entries.append(IndexedTrack(track, zone));
     return entries;
+}
+
+double processCpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QByteArray line = stat.readAll();
+    // The fields after the program's name, which may hold spaces, start after its ')'.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0.0;
+    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble(); // utime, stime
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 void reportPeakMemory(benchmark::State &state)

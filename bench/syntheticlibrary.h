@@ -34,3 +34,7 @@ struct SyntheticLibrary
 
 // Adds the process's peak resident memory so far, in MiB, to the benchmark's counters.
 void reportPeakMemory(benchmark::State &state);
+
+// The CPU time another process (or this one) has used so far, in milliseconds; 0 when it
+// cannot be read.
+double processCpuMs(qint64 pid);

@@ -261,6 +261,10 @@ public:
                        const detail::Draw &draw)
         : m_index(index), m_pool(pool), m_avoiding(avoiding), m_draw(draw), m_shuffle(pool.count(), draw)
     {
+        for (size_t set = 0; set < m_avoiding.size(); ++set) {
+            if (m_avoiding[set] && !m_avoiding[set]->isDense())
+                m_screens[set] = Screen(*m_avoiding[set]);
+        }
         // The freshest tier that has a song decides. A fresh song among the first few
         // drawn settles it; otherwise the tiers are counted.
         constexpr size_t probe = 64;
@@ -288,13 +292,18 @@ public:
 
     QList<Artist> artists(const QStringList &texts) const { return m_index.artistNumbers(texts); }
 
+    // The songs' artists lie all over memory: the candidates are drawn a few ahead of the
+    // one asked for and their artists loaded meanwhile, so that the waits overlap.
     bool reach(size_t index)
     {
-        while (m_positions.size() <= index) {
-            if (!drawOne())
-                return false;
+        while (m_positions.size() <= index + drawnAhead && !m_exhausted) {
+            if (!drawOne()) {
+                m_exhausted = true;
+                break;
+            }
+            m_index.prefetchArtist(m_positions.back());
         }
-        return true;
+        return index < m_positions.size();
     }
 
     // Only a library that holds a song twice can offer an ID already chosen.
@@ -317,12 +326,39 @@ private:
     // 0 never to be picked, 1 played this session, 2 heard recently, 3 fresh.
     int freshness(quint32 position) const
     {
-        for (int set = 0; set < 3; ++set) {
-            if (m_avoiding[size_t(set)] && m_avoiding[size_t(set)]->contains(position))
-                return set;
+        for (size_t set = 0; set < 3; ++set) {
+            const PositionSet *avoided = m_avoiding[set];
+            if (avoided && (avoided->isDense() || m_screens[set].mayHold(position)) && avoided->contains(position))
+                return int(set);
         }
         return 3;
     }
+
+    // One bit per position modulo a power of two, set for the positions of a sparse set:
+    // most positions drawn are found outside the set by one bit, without searching it.
+    class Screen
+    {
+    public:
+        Screen() = default;
+        explicit Screen(const PositionSet &set)
+        {
+            size_t bits = 64;
+            while (bits < size_t(set.count()) * 16 && bits < (size_t(1) << 20))
+                bits *= 2;
+            m_words.assign(bits / 64, 0);
+            m_mask = quint32(bits - 1);
+            for (const quint32 p : set.sorted())
+                m_words[(p & m_mask) / 64] |= SongBits::Word(1) << (p % 64);
+        }
+        [[nodiscard]] bool mayHold(quint32 p) const
+        {
+            return m_words.empty() || (m_words[(p & m_mask) / 64] >> (p % 64)) & 1;
+        }
+
+    private:
+        std::vector<SongBits::Word> m_words;
+        quint32 m_mask = 0;
+    };
 
     // The next candidate in shuffled order; false when there is none.
     bool drawOne()
@@ -438,6 +474,8 @@ private:
         m_restShuffle.emplace(qsizetype(m_rest->size()), m_draw);
     }
 
+    static constexpr size_t drawnAhead = 8;
+
     const SelectionIndex &m_index;
     const SongBitsRank &m_pool;
     const AvoidingPositions &m_avoiding;
@@ -450,6 +488,8 @@ private:
     std::optional<std::vector<quint32>> m_rest;
     std::optional<LazyShuffle> m_restShuffle;
     size_t m_nextRest = 0;
+    bool m_exhausted = false;
+    std::array<Screen, 3> m_screens;
     QSet<qsizetype> m_chosenFirsts;
 };
 
@@ -460,9 +500,10 @@ template<typename Candidates>
 auto pickFrom(qsizetype count, Candidates &candidates, const QStringList &recentArtists, qsizetype artistWindow)
 {
     QList<std::remove_cvref_t<decltype(candidates.choose(0))>> result;
+    result.reserve(std::min<qsizetype>(count, 1024));
     ArtistWindow<typename Candidates::Artist> window(candidates.artists(lastArtists(recentArtists, artistWindow)),
                                                      artistWindow);
-    std::vector<bool> taken; // by candidate index: chosen, or its ID already was
+    std::vector<quint8> taken; // by candidate index: chosen, or its ID already was
     size_t firstOpen = 0;    // every candidate before it is taken
 
     while (result.size() < count) {
@@ -470,11 +511,11 @@ auto pickFrom(qsizetype count, Candidates &candidates, const QStringList &recent
         std::optional<size_t> fallback;
         for (size_t i = firstOpen; candidates.reach(i); ++i) {
             if (taken.size() <= i)
-                taken.resize(i + 1, false);
+                taken.resize(std::max<size_t>(i + 1, 2 * taken.size()), 0);
             if (taken[i])
                 continue;
             if (candidates.repeats(i)) {
-                taken[i] = true;
+                taken[i] = 1;
                 continue;
             }
             if (!window.contains(candidates.artist(i))) {
@@ -489,7 +530,7 @@ auto pickFrom(qsizetype count, Candidates &candidates, const QStringList &recent
         if (!pick)
             break;
 
-        taken[*pick] = true;
+        taken[*pick] = 1;
         while (firstOpen < taken.size() && taken[firstOpen])
             ++firstOpen;
         window.push(candidates.artist(*pick));

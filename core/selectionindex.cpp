@@ -180,6 +180,10 @@ struct SelectionIndex::Data
 
     std::vector<quint32> artist;
     TextNumbers artistKeys; // artistKey() of every artist, numbered
+    // The exact texts met, each with its key's number: a text met before is numbered
+    // without making its key again.
+    TextNumbers artistTexts;
+    std::vector<quint32> artistOfText;
 
     // Songs with a last-heard moment, latest first.
     std::vector<qint64> heardTimes;
@@ -289,8 +293,6 @@ void SelectionIndex::Data::build(const QList<IndexedTrack> &songs)
     std::vector<quint32> dislikes;
     Collected own;
     Collected isNot;
-    TextNumbers artistTexts; // the exact texts, to make each key once
-    std::vector<quint32> artistOfText;
     std::vector<std::pair<qint64, quint32>> heard;
 
     // Each entry's record and tag list lie elsewhere in memory: loading them a few songs
@@ -330,10 +332,7 @@ void SelectionIndex::Data::build(const QList<IndexedTrack> &songs)
             }
             lists[number].push_back(p);
         });
-        const quint32 text = artistTexts.numberOf(song.track().artist);
-        if (text == artistOfText.size())
-            artistOfText.push_back(artistNumber(song.track().artist));
-        artist[p] = artistOfText[text];
+        artist[p] = artistNumber(song.track().artist);
         if (const auto at = heardAt(song))
             heard.emplace_back(*at, p);
     }
@@ -426,7 +425,10 @@ void SelectionIndex::Data::forEachPositionOf(const QList<IndexedTrack> &songs, Q
 
 quint32 SelectionIndex::Data::artistNumber(const QString &text)
 {
-    return artistKeys.numberOf(artistKey(text));
+    const quint32 number = artistTexts.numberOf(text);
+    if (number == artistOfText.size())
+        artistOfText.push_back(artistKeys.numberOf(artistKey(text)));
+    return artistOfText[number];
 }
 
 // ---- Song by song.
@@ -1076,12 +1078,21 @@ quint32 SelectionIndex::artistAt(qsizetype position) const
     return d->artist[size_t(position)];
 }
 
+void SelectionIndex::prefetchArtist(qsizetype position) const
+{
+    prefetchLine(d->artist.data() + position);
+}
+
 QList<quint32> SelectionIndex::artistNumbers(const QStringList &artists) const
 {
     QHash<QString, quint32> unknown;
     QList<quint32> numbers;
     numbers.reserve(artists.size());
     for (const QString &artist : artists) {
+        if (const auto text = d->artistTexts.find(artist)) {
+            numbers.append(d->artistOfText[*text]);
+            continue;
+        }
         const QString key = artistKey(artist);
         if (const auto known = d->artistKeys.find(key)) {
             numbers.append(*known);
@@ -1127,7 +1138,8 @@ size_t SelectionIndex::memoryUsage() const
         * sizeof(quint32);
     total += d->heardTimes.capacity() * sizeof(qint64);
     // A hash node is about a key and a value, with a share of the table.
-    total += size_t(d->duplicateOf.size()) * 16 + d->artistKeys.memoryUsage();
+    total += size_t(d->duplicateOf.size()) * 16 + d->artistKeys.memoryUsage() + d->artistTexts.memoryUsage()
+        + d->artistOfText.capacity() * sizeof(quint32);
     const std::lock_guard lock(d->orderLock);
     if (d->albumOrder)
         total += d->albumOrder->memoryUsage();

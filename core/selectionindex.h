@@ -72,6 +72,8 @@ public:
     // How the pick keeps artists apart: a number per artist, the same for texts that
     // compare alike (lowercased, canonically). Texts no song has get numbers of their own.
     [[nodiscard]] quint32 artistAt(qsizetype position) const;
+    // Starts loading what artistAt() reads, for a call soon after.
+    void prefetchArtist(qsizetype position) const;
     [[nodiscard]] QList<quint32> artistNumbers(const QStringList &artists) const;
 
     // The songs in album order, worked out on first use and kept up to date from then on.

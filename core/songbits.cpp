@@ -100,19 +100,31 @@ std::vector<quint32> SongBits::positions() const
     return result;
 }
 
-SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits)
+SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits), m_count(bits.count())
 {
-    m_before.resize(size_t(bits.wordCount()) + 1);
-    quint32 total = 0;
     const SongBits::Word *words = bits.words();
-    for (qsizetype w = 0; w < bits.wordCount(); ++w) {
+    const auto wordCount = bits.wordCount();
+    m_listed = m_count <= listedPerWord * wordCount;
+    if (m_listed) {
+        m_positions.resize(size_t(m_count));
+        quint32 *out = m_positions.data();
+        for (qsizetype w = 0; w < wordCount; ++w) {
+            const auto base = quint32(w * SongBits::wordBits);
+            for (SongBits::Word word = words[w]; word; word &= word - 1)
+                *out++ = base + quint32(std::countr_zero(word));
+        }
+        return;
+    }
+    m_before.resize(size_t(wordCount) + 1);
+    quint32 total = 0;
+    for (qsizetype w = 0; w < wordCount; ++w) {
         m_before[size_t(w)] = total;
         total += quint32(std::popcount(words[w]));
     }
     m_before.back() = total;
 }
 
-qsizetype SongBitsRank::select(qsizetype n) const
+qsizetype SongBitsRank::selectByWords(qsizetype n) const
 {
     // The last word with fewer than n + 1 members before it holds the member. Members
     // spread fairly evenly put it near its share of the words: the search starts there

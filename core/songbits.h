@@ -75,8 +75,10 @@ private:
 };
 
 // Finds the n-th position of a set in a number of steps that does not grow with the
-// position: counts are kept per word. Made for one unchanging set, which must outlive it;
-// building it reads every word once, as count() does, and gives the count besides.
+// position. Made for one unchanging set, which must outlive it; building it reads every
+// word once, as count() does, and gives the count besides. A sparse set (a few members
+// per word at most) keeps its positions in order, found by n at once; a fuller one keeps
+// its count of members before each word.
 class SongBitsRank
 {
 public:
@@ -84,14 +86,30 @@ public:
     explicit SongBitsRank(const SongBits &bits);
 
     [[nodiscard]] const SongBits &bits() const { return *m_bits; }
-    [[nodiscard]] qsizetype count() const { return m_before.empty() ? 0 : qsizetype(m_before.back()); }
+    [[nodiscard]] qsizetype count() const { return m_count; }
     // The position of the n-th member (from 0); n must be below count().
-    [[nodiscard]] qsizetype select(qsizetype n) const;
+    [[nodiscard]] qsizetype select(qsizetype n) const
+    {
+        return m_listed ? qsizetype(m_positions[size_t(n)]) : selectByWords(n);
+    }
 
-    [[nodiscard]] size_t memoryUsage() const { return m_before.capacity() * sizeof(quint32); }
+    [[nodiscard]] size_t memoryUsage() const
+    {
+        return (m_before.capacity() + m_positions.capacity()) * sizeof(quint32);
+    }
 
 private:
+    [[nodiscard]] qsizetype selectByWords(qsizetype n) const;
+
+    // Members per word up to which the positions are listed: listing a member costs
+    // about what counting a word does.
+    static constexpr qsizetype listedPerWord = 4;
+
     const SongBits *m_bits = nullptr;
-    // Members in the words before each word, and the total at the end.
+    qsizetype m_count = 0;
+    bool m_listed = false;
+    // The positions of a sparse set, ascending.
+    std::vector<quint32> m_positions;
+    // Of a fuller set: members in the words before each word, and the total at the end.
     std::vector<quint32> m_before;
 };

@@ -109,14 +109,32 @@ void YearSets::keep(SongBits &result, const YearRange &range, const SongBits &ha
     const qsizetype shared = std::min(result.wordCount(), words);
     const SongBits::Word *const *lists = dense.data();
     const size_t listCount = dense.size();
-    for (qsizetype w = 0; w < shared; ++w) {
-        if (out[w] == 0)
-            continue;
-        SongBits::Word listed = 0;
-        for (size_t d = 0; d < listCount; ++d)
-            listed |= lists[d][w];
-        const SongBits::Word inRange = byInside ? listed : with[w] & ~listed;
-        out[w] &= inRange | (includeWithout ? ~with[w] : 0);
+    const SongBits::Word withoutMask = includeWithout ? ~SongBits::Word(0) : 0;
+    // One pass over the words; with one or two sets (a range within a decade or two, or
+    // its complement) the pass has no branches and the compiler vectorises it.
+    const auto pass = [&](auto listed) {
+        for (qsizetype w = 0; w < shared; ++w) {
+            const SongBits::Word in = listed(w);
+            const SongBits::Word inRange = byInside ? in : with[w] & ~in;
+            out[w] &= inRange | (withoutMask & ~with[w]);
+        }
+    };
+    if (listCount == 0) {
+        pass([](qsizetype) { return SongBits::Word(0); });
+    } else if (listCount == 1) {
+        const SongBits::Word *a = lists[0];
+        pass([a](qsizetype w) { return a[w]; });
+    } else if (listCount == 2) {
+        const SongBits::Word *a = lists[0];
+        const SongBits::Word *b = lists[1];
+        pass([a, b](qsizetype w) { return a[w] | b[w]; });
+    } else {
+        pass([&](qsizetype w) {
+            SongBits::Word listed = 0;
+            for (size_t d = 0; d < listCount; ++d)
+                listed |= lists[d][w];
+            return listed;
+        });
     }
 }
 

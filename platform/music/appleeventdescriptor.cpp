@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 namespace {
 const QList<AppleEventDescriptor> &emptyItems()
@@ -27,6 +28,8 @@ struct AppleEventDescriptor::Encoded
     qsizetype end = 0;     // where its last item ends
     qsizetype count = 0;
     int depth = 0;         // of its items
+    mutable std::once_flag counted;
+    mutable AppleEventDescriptor::Shape shape; // of its items, once shape() is asked for
     mutable std::once_flag decoded;
     mutable QList<AppleEventDescriptor> items; // all of them, once items() is asked for
 };
@@ -268,6 +271,18 @@ void put(QByteArray &out, T value)
     out.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
+// A text's length and its UTF-16 code units.
+void putTextValue(QByteArray &out, QStringView value)
+{
+    put(out, quint32(value.size()));
+    if constexpr (std::endian::native == std::endian::little) {
+        out.append(reinterpret_cast<const char *>(value.utf16()), value.size() * 2);
+    } else {
+        for (const QChar c : value)
+            put(out, c.unicode());
+    }
+}
+
 void putBytes(QByteArray &out, const void *data, qsizetype size)
 {
     put(out, quint32(size));
@@ -311,18 +326,26 @@ struct Reader
 
 // Checks one serialised descriptor and moves past it, decoding nothing: the same bytes
 // that read() accepts.
-bool skipItem(Reader &in, int depth)
+bool skipItem(Reader &in, int depth, AppleEventDescriptor::Shape *shape = nullptr)
 {
     using D = AppleEventDescriptor;
     quint32 type = 0;
     if (depth > maxDepth || !in.get(type))
         return false;
     qsizetype length = 0;
+    if (shape)
+        ++shape->descriptors;
     switch (type) {
     case D::typeNull:
         return true;
     case D::typeText:
-        return in.getLength(2, length) && in.pass(length * 2);
+        if (!in.getLength(2, length))
+            return false;
+        if (shape) {
+            ++shape->texts;
+            shape->textUnits += length;
+        }
+        return in.pass(length * 2);
     case D::typeInteger:
     case D::typeEnumerated:
     case D::typeType:
@@ -335,12 +358,16 @@ bool skipItem(Reader &in, int depth)
         return in.get(value) && value <= 1;
     }
     case D::typeData:
-        return in.getLength(1, length) && in.pass(length);
+        if (!in.getLength(1, length))
+            return false;
+        if (shape)
+            shape->dataBytes += length;
+        return in.pass(length);
     case D::typeList:
         if (!in.getLength(4, length))
             return false;
         for (qsizetype i = 0; i < length; ++i) {
-            if (!skipItem(in, depth + 1))
+            if (!skipItem(in, depth + 1, shape))
                 return false;
         }
         return true;
@@ -354,17 +381,9 @@ void AppleEventDescriptor::write(QByteArray &out) const
 {
     put(out, m_type);
     switch (m_type) {
-    case typeText: {
-        const QString &value = text();
-        put(out, quint32(value.size()));
-        if constexpr (std::endian::native == std::endian::little) {
-            out.append(reinterpret_cast<const char *>(value.utf16()), value.size() * 2);
-        } else {
-            for (const QChar c : value)
-                put(out, c.unicode());
-        }
+    case typeText:
+        putTextValue(out, text());
         break;
-    }
     case typeInteger:
         put(out, qint32(m_integer));
         break;
@@ -385,6 +404,12 @@ void AppleEventDescriptor::write(QByteArray &out) const
         break;
     }
     case typeList: {
+        if (const EncodedItems *encoded = std::get_if<EncodedItems>(&m_payload)) {
+            const Encoded &list = **encoded;
+            put(out, quint32(list.count));
+            out.append(list.bytes.constData() + list.begin, list.end - list.begin);
+            break;
+        }
         const QList<AppleEventDescriptor> &all = items();
         put(out, quint32(all.size()));
         for (const AppleEventDescriptor &item : all)
@@ -495,6 +520,8 @@ qsizetype AppleEventDescriptor::serialSize() const
         return size + 4 + dataValue().size();
     case typeList:
         size += 4;
+        if (const EncodedItems *encoded = std::get_if<EncodedItems>(&m_payload))
+            return size + (*encoded)->end - (*encoded)->begin;
         for (const AppleEventDescriptor &item : items())
             size += item.serialSize();
         return size;
@@ -523,6 +550,97 @@ std::optional<AppleEventDescriptor> AppleEventDescriptor::deserialize(const QByt
     if (!result || in.at != in.end)
         return std::nullopt;
     return result;
+}
+
+AppleEventDescriptor::Shape AppleEventDescriptor::shape() const
+{
+    Shape total;
+    std::vector<const AppleEventDescriptor *> pending{this};
+    while (!pending.empty()) {
+        const AppleEventDescriptor *d = pending.back();
+        pending.pop_back();
+        ++total.descriptors;
+        if (const EncodedItems *encoded = std::get_if<EncodedItems>(&d->m_payload)) {
+            const Encoded &list = **encoded;
+            std::call_once(list.counted, [&list] {
+                Reader in{list.bytes.constData() + list.begin, list.bytes.constData() + list.end, &list.bytes};
+                for (qsizetype i = 0; i < list.count; ++i) {
+                    [[maybe_unused]] const bool checked = skipItem(in, list.depth, &list.shape);
+                    Q_ASSERT(checked);
+                }
+            });
+            total.descriptors += list.shape.descriptors;
+            total.texts += list.shape.texts;
+            total.textUnits += list.shape.textUnits;
+            total.dataBytes += list.shape.dataBytes;
+        } else if (d->isList()) {
+            for (const AppleEventDescriptor &item : d->items())
+                pending.push_back(&item);
+        } else if (d->m_type == typeText) {
+            ++total.texts;
+            total.textUnits += d->text().size();
+        } else if (d->m_type == typeData) {
+            total.dataBytes += d->dataValue().size();
+        }
+    }
+    return total;
+}
+
+AppleEventDescriptor::ListWriter::ListWriter(qsizetype expectedItems)
+{
+    // Most items of a column are a few values or a short text.
+    m_bytes.reserve(expectedItems * 24);
+}
+
+void AppleEventDescriptor::ListWriter::append(const AppleEventDescriptor &item)
+{
+    item.write(m_bytes);
+    ++m_count;
+    if (item.isList()) {
+        const Shape inner = item.shape();
+        m_shape.descriptors += inner.descriptors;
+        m_shape.texts += inner.texts;
+        m_shape.textUnits += inner.textUnits;
+        m_shape.dataBytes += inner.dataBytes;
+        return;
+    }
+    ++m_shape.descriptors;
+    if (item.m_type == typeText) {
+        ++m_shape.texts;
+        m_shape.textUnits += item.text().size();
+    } else if (item.m_type == typeData) {
+        m_shape.dataBytes += item.dataValue().size();
+    }
+}
+
+void AppleEventDescriptor::ListWriter::appendText(QStringView value)
+{
+    put(m_bytes, typeText);
+    putTextValue(m_bytes, value);
+    ++m_count;
+    ++m_shape.descriptors;
+    ++m_shape.texts;
+    m_shape.textUnits += value.size();
+}
+
+AppleEventDescriptor AppleEventDescriptor::ListWriter::finish()
+{
+    auto list = std::make_shared<Encoded>();
+    list->bytes = std::move(m_bytes);
+    list->bytes.squeeze();
+    list->begin = 0;
+    list->end = list->bytes.size();
+    list->count = m_count;
+    list->depth = 1;
+    const Shape shape = m_shape;
+    std::call_once(list->counted, [&] { list->shape = shape; });
+    m_bytes = QByteArray();
+    m_count = 0;
+    m_shape = {};
+    AppleEventDescriptor d;
+    d.m_type = typeList;
+    d.m_payload = EncodedItems(std::move(list));
+    return d;
 }
 
 AppleEventDescriptor::ItemReader::ItemReader(AppleEventDescriptor list)

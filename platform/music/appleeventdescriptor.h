@@ -71,6 +71,21 @@ public:
     // just what it needs of each item (a column of a library read: 100,000 values) never
     // holds the whole list as descriptors.
     class ItemReader;
+    // Builds a list in serial form one item at a time, without a descriptor per item: a
+    // column of a library read goes to the bus as it is written.
+    class ListWriter;
+
+    // What a descriptor holds, counted through its lists: descriptors (itself included),
+    // texts with their UTF-16 code units, and bytes of data. Lists in serial form are
+    // counted from their bytes, without decoding them.
+    struct Shape
+    {
+        qint64 descriptors = 0;
+        qint64 texts = 0;
+        qint64 textUnits = 0;
+        qint64 dataBytes = 0;
+    };
+    [[nodiscard]] Shape shape() const;
 
     // Compact binary form, used to carry a reply across the session bus. Its first byte
     // is the version of the form; bytes of another version are not read. deserialize()
@@ -102,6 +117,27 @@ private:
     qint64 m_integer = 0; // integer, boolean, date (ms since epoch), the bits of a real
     // text, data, list items (as descriptors or as bytes)
     std::variant<std::monostate, QString, QByteArray, Items, EncodedItems> m_payload;
+};
+
+class AppleEventDescriptor::ListWriter
+{
+public:
+    explicit ListWriter(qsizetype expectedItems = 0);
+    // Room for this many more bytes of items, when it is known beforehand.
+    void reserveBytes(qsizetype bytes) { m_bytes.reserve(m_bytes.size() + bytes); }
+    void append(const AppleEventDescriptor &item);
+    // The same as append(text(value)), without a descriptor.
+    void appendText(QStringView value);
+    // The bytes a text item takes.
+    [[nodiscard]] static qsizetype textBytes(qsizetype units) { return 8 + 2 * units; }
+    [[nodiscard]] qsizetype size() const { return m_count; }
+    // The list; the writer is empty afterwards.
+    [[nodiscard]] AppleEventDescriptor finish();
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_count = 0;
+    Shape m_shape;
 };
 
 class AppleEventDescriptor::ItemReader

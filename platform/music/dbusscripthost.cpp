@@ -7,6 +7,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -15,6 +16,9 @@
 
 #include <cerrno>
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +30,29 @@ ScriptError connectionInvalid(const QString &detail)
 ScriptError notRunning(const QString &detail)
 {
     return ScriptError{-600, QStringLiteral("Application isn't running. (%1)").arg(detail)};
+}
+
+// The bytes of a reply sent as a memory file: a regular file of a sane size, read whole.
+std::optional<QByteArray> readSharedReply(const QDBusUnixFileDescriptor &descriptor)
+{
+    constexpr qint64 largestReply = qint64(1) << 31;
+    if (!descriptor.isValid())
+        return std::nullopt;
+    const int file = descriptor.fileDescriptor();
+    struct stat info = {};
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 || info.st_size > largestReply)
+        return std::nullopt;
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(file, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        done += n;
+    }
+    return bytes;
 }
 
 bool isMissingService(const QDBusMessage &reply)
@@ -64,22 +91,54 @@ ScriptResult DBusScriptHost::runScript(const QString &source)
         return std::unexpected(connectionInvalid(
             QStringLiteral("no D-Bus session bus: %1").arg(bus.lastError().message())));
 
-    const QDBusMessage call = QDBusMessage::createMethodCall(StandInBus::serviceName, StandInBus::objectPath,
-                                                             StandInBus::interfaceName, StandInBus::runScriptMethod)
-        << source;
+    // The reply comes as a memory file where the bus can carry one, so that a large one
+    // does not pass through the bus daemon.
+    bool shared = bus.connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing);
+    const auto send = [&] {
+        const QDBusMessage call =
+            QDBusMessage::createMethodCall(StandInBus::serviceName, StandInBus::objectPath, StandInBus::interfaceName,
+                                           shared ? StandInBus::runScriptSharedMethod : StandInBus::runScriptMethod)
+            << source;
+        return bus.call(call, QDBus::Block, callTimeoutMs);
+    };
     QElapsedTimer waited;
     waited.start();
-    QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
+    QDBusMessage reply = send();
     if (reply.type() == QDBusMessage::ErrorMessage && isMissingService(reply)) {
         // Nobody ran the script: start the program and send it once more.
         if (auto failed = launchProgram(bus))
             return std::unexpected(*failed);
         waited.restart();
-        reply = bus.call(call, QDBus::Block, callTimeoutMs);
+        reply = send();
+    }
+    if (shared && reply.type() == QDBusMessage::ErrorMessage
+        && (reply.errorName() == StandInBus::sharedReplyUnavailableName
+            || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))) {
+        // The script did not run (the program refuses before running it, or is an older
+        // build without the call): the usual way.
+        shared = false;
+        waited.restart();
+        reply = send();
     }
 
     if (reply.type() == QDBusMessage::ReplyMessage) {
         const QList<QVariant> arguments = reply.arguments();
+        if (shared && arguments.size() == 1
+            && arguments.first().metaType() == QMetaType::fromType<QDBusUnixFileDescriptor>()) {
+            const auto bytes = readSharedReply(arguments.first().value<QDBusUnixFileDescriptor>());
+            if (bytes) {
+                if (auto descriptor = AppleEventDescriptor::deserialize(*bytes))
+                    return *descriptor;
+            }
+            if (!bytes || bytes->isEmpty() || quint8(bytes->at(0)) == AppleEventDescriptor::serialVersion)
+                return std::unexpected(
+                    connectionInvalid(QStringLiteral("the Music stand-in shared a reply that cannot be read")));
+            return std::unexpected(connectionInvalid(
+                QStringLiteral("the running Music stand-in is from another build (reply form %1, expected %2); "
+                               "stop it, and the next script starts the current one")
+                    .arg(quint8(bytes->at(0)))
+                    .arg(AppleEventDescriptor::serialVersion)));
+        }
         if (arguments.size() == 1 && arguments.first().metaType() == QMetaType::fromType<QByteArray>()) {
             const QByteArray bytes = arguments.first().toByteArray();
             if (auto descriptor = AppleEventDescriptor::deserialize(bytes))

@@ -14,9 +14,17 @@ std::expected<QJsonObject, QString> read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::unexpected(file.errorString());
+    // The file is parsed where the system maps it, without a copy of a large file first;
+    // the document keeps its own copy of every value, so the mapping may go afterwards.
+    QByteArray bytes;
+    uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    if (mapped) {
+        bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(file.size()));
+    } else {
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return std::unexpected(file.errorString());
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace LibraryJson {
 namespace {
@@ -44,10 +45,17 @@ class Fields
 {
 public:
     Fields(const QJsonObject &object, QString what, qsizetype number = -1)
-        : m_object(object)
-        , m_what(std::move(what))
+        : m_what(std::move(what))
         , m_number(number)
     {
+        // The object's entries are read once into a list ordered by key, so that each
+        // field is found by comparing plain texts: the object's own look-up compares its
+        // stored keys with the text one character at a time, many times per field.
+        m_entries.reserve(size_t(object.size()));
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            m_entries.emplace_back(it.key(), it.value());
+        if (!std::is_sorted(m_entries.cbegin(), m_entries.cend(), byKey))
+            std::stable_sort(m_entries.begin(), m_entries.end(), byKey);
     }
 
     [[noreturn]] void fail(const QString &key, const QString &what) const
@@ -138,13 +146,17 @@ private:
     // The value under the key, unless it is missing or null.
     std::optional<QJsonValue> present(const QString &key) const
     {
-        QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
+        const auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), key,
+                                         [](const Entry &entry, const QString &k) { return entry.first < k; });
+        if (it == m_entries.cend() || it->first != key || it->second.isUndefined() || it->second.isNull())
             return std::nullopt;
-        return v;
+        return it->second;
     }
 
-    QJsonObject m_object;
+    using Entry = std::pair<QString, QJsonValue>;
+    static bool byKey(const Entry &a, const Entry &b) { return a.first < b.first; }
+
+    std::vector<Entry> m_entries;
     QString m_what;
     qsizetype m_number;
 };

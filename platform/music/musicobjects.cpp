@@ -420,6 +420,29 @@ ScriptValue MusicObjects::property(const ObjectRef &object, Property property)
 }
 
 namespace {
+// A track property that is a text of the track as it stands, or nothing.
+const QString *trackText(const MusicTrack &t, Property property)
+{
+    switch (property) {
+    case Property::PersistentID:
+        return &t.persistentID;
+    case Property::Name:
+        return &t.name;
+    case Property::Artist:
+        return &t.artist;
+    case Property::AlbumArtist:
+        return &t.albumArtist;
+    case Property::Album:
+        return &t.album;
+    case Property::Genre:
+        return &t.genre;
+    case Property::Comment:
+        return &t.comment;
+    default:
+        return nullptr;
+    }
+}
+
 // A track property straight in reply form, the same value `trackProperty` gives; none
 // for the properties that take the general road. Column reads of a large library spend
 // their time here.
@@ -432,24 +455,12 @@ std::optional<AppleEventDescriptor> trackCell(const MusicTrack &t, Property prop
             : D::integer(qint32(value));
     };
     const auto date = [](const QDateTime &value) { return value.isValid() ? D::date(value) : D::missingValue(); };
+    if (const QString *text = trackText(t, property))
+        return D::text(*text);
     switch (property) {
-    case Property::PersistentID:
-        return D::text(t.persistentID);
     case Property::ID:
     case Property::DatabaseID:
         return whole(t.databaseID);
-    case Property::Name:
-        return D::text(t.name);
-    case Property::Artist:
-        return D::text(t.artist);
-    case Property::AlbumArtist:
-        return D::text(t.albumArtist);
-    case Property::Album:
-        return D::text(t.album);
-    case Property::Genre:
-        return D::text(t.genre);
-    case Property::Comment:
-        return D::text(t.comment);
     case Property::Year:
         return whole(t.year);
     case Property::Rating:
@@ -486,22 +497,39 @@ std::optional<AppleEventDescriptor> trackCell(const MusicTrack &t, Property prop
 }
 } // namespace
 
-QList<AppleEventDescriptor> MusicObjects::column(const QList<ObjectRef> &objects, Property property)
+AppleEventDescriptor MusicObjects::column(const QList<ObjectRef> &objects, Property property)
 {
-    QList<AppleEventDescriptor> values;
-    values.reserve(objects.size());
+    AppleEventDescriptor::ListWriter values(objects.size());
+    // A column of texts is written straight from the tracks' texts, into room measured
+    // first from their lengths.
+    bool allTexts = true;
+    qsizetype textBytes = 0;
+    for (const ObjectRef &ref : objects) {
+        const QString *text = ref.kind == Kind::Track ? trackText(trackOf(ref), property) : nullptr;
+        if (!text) {
+            allTexts = false;
+            break;
+        }
+        textBytes += AppleEventDescriptor::ListWriter::textBytes(text->size());
+    }
+    if (allTexts) {
+        values.reserveBytes(textBytes);
+        for (const ObjectRef &ref : objects)
+            values.appendText(*trackText(trackOf(ref), property));
+        return values.finish();
+    }
     for (const ObjectRef &ref : objects) {
         if (ref.kind == Kind::Track) {
             const MusicTrack &t = trackOf(ref);
-            if (auto cell = trackCell(t, property))
-                values.append(std::move(*cell));
+            if (const auto cell = trackCell(t, property))
+                values.append(*cell);
             else
                 values.append(trackProperty(t, property, ref).toDescriptor());
         } else {
             values.append(this->property(ref, property).toDescriptor());
         }
     }
-    return values;
+    return values.finish();
 }
 
 QDateTime MusicObjects::storableDateArgument(const ScriptValue &value, Property property, const ObjectRef &ref) const

@@ -34,8 +34,8 @@ public:
                                               const QString &persistentID);
 
     ScriptValue property(const ObjectRef &object, ScriptTerms::Property property);
-    // One property of many objects at once, in reply form (the column reads).
-    QList<AppleEventDescriptor> column(const QList<ObjectRef> &objects, ScriptTerms::Property property);
+    // One property of many objects at once, as a list in reply form (the column reads).
+    AppleEventDescriptor column(const QList<ObjectRef> &objects, ScriptTerms::Property property);
     void setProperty(const ObjectRef &object, ScriptTerms::Property property, const ScriptValue &value);
     // The name and id an element is picked by (`user playlist "x"`, `track id 5`).
     QString nameOf(const ObjectRef &object);

@@ -28,22 +28,9 @@ constexpr qsizetype sharedTextMinimum = 64;
 // Walked without recursion: replies nest deep.
 qint64 ScriptMemory::replyBytes(const AppleEventDescriptor &root)
 {
-    qint64 bytes = 0;
-    std::vector<const AppleEventDescriptor *> pending{&root};
-    while (!pending.empty()) {
-        const AppleEventDescriptor *d = pending.back();
-        pending.pop_back();
-        bytes += qint64(sizeof(AppleEventDescriptor));
-        if (d->isList()) {
-            for (const AppleEventDescriptor &item : d->items())
-                pending.push_back(&item);
-        } else if (d->descriptorType() == AppleEventDescriptor::typeText) {
-            bytes += ScriptMemory::textBytes(d->stringValue()->size());
-        } else if (d->descriptorType() == AppleEventDescriptor::typeData) {
-            bytes += d->dataValue().size();
-        }
-    }
-    return bytes;
+    const AppleEventDescriptor::Shape shape = root.shape();
+    return shape.descriptors * qint64(sizeof(AppleEventDescriptor)) + shape.texts * overhead + 2 * shape.textUnits
+        + shape.dataBytes;
 }
 
 ScriptMemory::ScriptMemory(std::function<qint64()> held)
@@ -129,8 +116,8 @@ qint64 ScriptMemory::held(const QList<ScriptValue> &roots)
         const ScriptList *list = pending.back();
         pending.pop_back();
         if (list->m_isReply) {
-            for (const AppleEventDescriptor &item : list->m_reply)
-                bytes += replyBytes(item);
+            // The items, without the list's own descriptor.
+            bytes += replyBytes(list->m_reply) - qint64(sizeof(AppleEventDescriptor));
             bytes += overhead;
             continue;
         }

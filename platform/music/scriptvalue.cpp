@@ -121,11 +121,11 @@ ScriptValue ScriptValue::list(QList<ScriptValue> items)
     return ScriptValue(Kind::List, std::make_shared<ScriptList>(std::move(items)));
 }
 
-ScriptValue ScriptValue::replyList(QList<AppleEventDescriptor> items)
+ScriptValue ScriptValue::replyList(AppleEventDescriptor list)
 {
-    const qint64 bytes = items.size() * qint64(sizeof(AppleEventDescriptor));
+    const qint64 bytes = list.numberOfItems() * qint64(sizeof(AppleEventDescriptor));
     ScriptMemory::charge(bytes, bytes);
-    return ScriptValue(Kind::List, std::make_shared<ScriptList>(std::move(items)));
+    return ScriptValue(Kind::List, std::make_shared<ScriptList>(std::move(list)));
 }
 
 ScriptValue ScriptValue::record(QStringList keys, QList<ScriptValue> values)
@@ -673,20 +673,21 @@ QString ScriptValue::literal(const ObjectDescriber &describe) const
 
 ScriptValue ScriptList::at(qsizetype index) const
 {
-    return m_isReply ? ScriptValue::fromDescriptor(m_reply.at(index)) : m_values.at(index);
+    return m_isReply ? ScriptValue::fromDescriptor(m_reply.items().at(index)) : m_values.at(index);
 }
 
 void ScriptList::thaw()
 {
     if (!m_isReply)
         return;
-    ScriptMemory::chargeItems(m_reply.size(), m_reply.size());
-    m_values.reserve(m_reply.size());
-    for (const auto &item : std::as_const(m_reply)) {
-        m_values.append(ScriptValue::fromDescriptor(item));
+    const qsizetype count = m_reply.numberOfItems();
+    ScriptMemory::chargeItems(count, count);
+    m_values.reserve(count);
+    for (AppleEventDescriptor::ItemReader reader(m_reply); !reader.atEnd();) {
+        m_values.append(ScriptValue::fromDescriptor(reader.next()));
         noteHeld(m_values.last());
     }
-    m_reply.clear();
+    m_reply = AppleEventDescriptor();
     m_isReply = false;
 }
 
@@ -779,20 +780,20 @@ QList<ScriptValue> ScriptList::values() const
     if (!m_isReply)
         return m_values;
     QList<ScriptValue> result;
-    ScriptMemory::chargeItems(m_reply.size(), m_reply.size());
-    result.reserve(m_reply.size());
-    for (const auto &item : m_reply)
-        result.append(ScriptValue::fromDescriptor(item));
+    const qsizetype count = m_reply.numberOfItems();
+    ScriptMemory::chargeItems(count, count);
+    result.reserve(count);
+    for (AppleEventDescriptor::ItemReader reader(m_reply); !reader.atEnd();)
+        result.append(ScriptValue::fromDescriptor(reader.next()));
     return result;
 }
 
 AppleEventDescriptor ScriptList::toDescriptor(qint64 &flatBytes) const
 {
     if (m_isReply) {
-        AppleEventDescriptor reply = AppleEventDescriptor::list(m_reply);
-        flatBytes += ScriptMemory::replyBytes(reply);
+        flatBytes += ScriptMemory::replyBytes(m_reply);
         ScriptMemory::charge(0, flatBytes);
-        return reply;
+        return m_reply;
     }
     QList<AppleEventDescriptor> items;
     items.reserve(m_values.size());

@@ -51,7 +51,8 @@ public:
     static ScriptValue constant(quint32 code);
     static ScriptValue type(TypeName name);
     static ScriptValue list(QList<ScriptValue> items = {});
-    static ScriptValue replyList(QList<AppleEventDescriptor> items);
+    // A list descriptor (the player's reply) kept as it is until a script changes it.
+    static ScriptValue replyList(AppleEventDescriptor list);
     static ScriptValue record(QStringList keys, QList<ScriptValue> values);
     static ScriptValue data(QByteArray bytes);
     static ScriptValue object(ObjectRef ref);
@@ -148,13 +149,13 @@ public:
         for (const ScriptValue &value : std::as_const(m_values))
             noteHeld(value);
     }
-    explicit ScriptList(QList<AppleEventDescriptor> reply)
+    explicit ScriptList(AppleEventDescriptor reply)
         : m_reply(std::move(reply))
         , m_isReply(true)
     {
     }
 
-    qsizetype size() const { return m_isReply ? m_reply.size() : m_values.size(); }
+    qsizetype size() const { return m_isReply ? m_reply.numberOfItems() : m_values.size(); }
     ScriptValue at(qsizetype index) const; // from 0
     void append(ScriptValue value);
     void prepend(ScriptValue value);
@@ -183,7 +184,7 @@ private:
     }
 
     QList<ScriptValue> m_values;
-    QList<AppleEventDescriptor> m_reply;
+    AppleEventDescriptor m_reply; // a list
     bool m_isReply = false;
     bool m_holdsLists = false; // some value in m_values is (or refers into) a list
 };

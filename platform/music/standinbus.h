@@ -32,6 +32,13 @@ inline const QString serviceName = QStringLiteral("com.velstrad.Tavorin.MusicSta
 inline const QString objectPath = QStringLiteral("/MusicStandIn");
 inline const QString interfaceName = QStringLiteral("com.velstrad.Tavorin.MusicStandIn");
 inline const QString runScriptMethod = QStringLiteral("RunScript");
+// The same, with the reply's bytes in a memory file whose descriptor the reply carries: a
+// large reply (a library read) then does not pass through the bus daemon. Refused with
+// sharedReplyUnavailableName, before the script runs, when no memory file can be made; a
+// reply that does not fit in the file comes as bytes, as RunScript's does.
+inline const QString runScriptSharedMethod = QStringLiteral("RunScriptShared");
+inline const QString sharedReplyUnavailableName =
+    QStringLiteral("com.velstrad.Tavorin.MusicStandIn.SharedReplyUnavailable");
 inline const QString arrivedFromCloudMethod = QStringLiteral("ArrivedFromCloud");
 inline const QString playerInfoSignal = QStringLiteral("PlayerInfo");
 inline const QString scriptErrorName = QStringLiteral("com.velstrad.Tavorin.MusicStandIn.ScriptError");

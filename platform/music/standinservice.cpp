@@ -11,6 +11,10 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 StandInService::StandInService(QString libraryPath, QObject *parent)
     : QObject(parent)
@@ -101,6 +105,48 @@ QByteArray StandInService::RunScript(const QString &source)
         bus.send(result ? call.createReply(QVariant::fromValue(result->serialize()))
                         : call.createErrorReply(StandInBus::scriptErrorName,
                                                 StandInBus::encodeScriptError(result.error())));
+        QMetaObject::invokeMethod(this, &StandInService::noteScriptRan, Qt::QueuedConnection);
+    });
+    return {};
+}
+
+QDBusUnixFileDescriptor StandInService::RunScriptShared(const QString &source)
+{
+    if (!calledFromDBus())
+        return {};
+    setDelayedReply(true);
+    const QDBusMessage call = message();
+    QDBusConnection bus = connection();
+    // The memory file is made first: when there is none, the caller sends the script the
+    // other way and it runs once all the same.
+    const int file = ::memfd_create("music-standin-reply", MFD_CLOEXEC);
+    if (file < 0 || !bus.connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing)) {
+        if (file >= 0)
+            ::close(file);
+        bus.send(call.createErrorReply(StandInBus::sharedReplyUnavailableName,
+                                       QStringLiteral("no memory file for the reply")));
+        return {};
+    }
+    m_scripts.start([this, call, bus, source, file]() mutable {
+        const ScriptResult result = m_standIn->runScript(source);
+        if (!result) {
+            bus.send(call.createErrorReply(StandInBus::scriptErrorName, StandInBus::encodeScriptError(result.error())));
+        } else {
+            const QByteArray bytes = result->serialize();
+            qsizetype written = 0;
+            while (written < bytes.size()) {
+                const ssize_t n = ::write(file, bytes.constData() + written, size_t(bytes.size() - written));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                written += n;
+            }
+            // A reply that did not fit in the memory file goes as bytes, as RunScript's does.
+            bus.send(written == bytes.size() ? call.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(file)))
+                                             : call.createReply(QVariant::fromValue(bytes)));
+        }
+        ::close(file);
         QMetaObject::invokeMethod(this, &StandInService::noteScriptRan, Qt::QueuedConnection);
     });
     return {};

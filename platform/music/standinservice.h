@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -54,6 +55,7 @@ public:
 
 public slots:
     Q_SCRIPTABLE QByteArray RunScript(const QString &source);
+    Q_SCRIPTABLE QDBusUnixFileDescriptor RunScriptShared(const QString &source);
     // A song or playlist arriving from the cloud library (JSON, see cloudarrival.h).
     // Only the catalogue's side of the cloud, a process of the same user, sends it.
     Q_SCRIPTABLE bool ArrivedFromCloud(const QString &arrival);

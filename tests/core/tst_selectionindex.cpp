@@ -502,6 +502,9 @@ private slots:
         QTest::newRow("every position") << 1000 << u"all"_s;
         QTest::newRow("scattered") << 20000 << u"scattered"_s;
         QTest::newRow("inside one word") << 40 << u"scattered"_s;
+        QTest::newRow("sparse: listed") << 20000 << u"sparse"_s;
+        QTest::newRow("four a word: listed") << 6400 << u"four"_s;
+        QTest::newRow("five a word: counted") << 6400 << u"five"_s;
     }
     void rankSelectsEveryMember()
     {
@@ -514,6 +517,9 @@ private slots:
                 : layout == u"start"_s             ? p < 300
                 : layout == u"one"_s               ? p == size / 3
                 : layout == u"all"_s               ? true
+                : layout == u"sparse"_s            ? dice() % 40 == 0
+                : layout == u"four"_s              ? p % 16 == 3
+                : layout == u"five"_s              ? p % 16 == 3 || p % 64 == 9
                                                    : dice() % 7 == 0;
             if (member)
                 bits.set(p);
@@ -575,6 +581,57 @@ private slots:
             const QList<Track> fromList = QueueSelector::pickRandom(60, matches, {}, recent, 3, listDice);
             const QList<Track> fromIndex = QueueSelector::tracksAt(
                 world.songs, QueueSelector::pickRandomAt(60, index, SongBitsRank(pool), {}, recent, 3, indexDice));
+            QCOMPARE(titlesOf(fromIndex), titlesOf(fromList));
+        }
+    }
+
+    // The same for pools of every density, with songs kept away through the first set
+    // (which the list pick is given as IDs): the sparse pools whose positions the rank
+    // lists, the fuller ones it counts by word, and artists spelled in several ways.
+    void positionPickMatchesListPickAtEveryDensity_data()
+    {
+        QTest::addColumn<int>("every"); // one pool song in this many
+        QTest::newRow("one in 60") << 60;
+        QTest::newRow("one in 16") << 16;
+        QTest::newRow("one in 10") << 10;
+        QTest::newRow("one in 2") << 2;
+        QTest::newRow("all") << 1;
+    }
+    void positionPickMatchesListPickAtEveryDensity()
+    {
+        QFETCH(int, every);
+        const QStringList spellings{u"Sigur R\u00f3s %1"_s, u"SIGUR R\u00d3S %1"_s, u"sigur ro\u0301s %1"_s};
+        std::mt19937 dice(17);
+        QList<IndexedTrack> songs;
+        for (int i = 0; i < 6000; ++i) {
+            songs.append(indexed(song(u"s%1"_s.arg(i), [&](Track &t) {
+                t.artist = spellings.at(int(dice() % 3)).arg(dice() % 25);
+            })));
+        }
+        const SelectionIndex index(songs);
+        SongBits pool(songs.size());
+        QList<IndexedTrack> matches;
+        std::vector<quint32> kept;
+        QueueSelector::Avoiding ids;
+        for (qsizetype p = 0; p < songs.size(); ++p) {
+            if (dice() % quint32(every) != 0)
+                continue;
+            pool.set(p);
+            matches.append(songs.at(p));
+            if (dice() % 50 == 0) {
+                kept.push_back(quint32(p));
+                ids[0].insert(songs.at(p).id());
+            }
+        }
+        const PositionSet keptSet = PositionSet::fromSorted(kept, songs.size());
+        const SongBitsRank rank(pool);
+        const QStringList recent{u"sigur r\u00f3s 3"_s, u"Sigur Ro\u0301s 4"_s, u"nobody"_s};
+        for (quint64 seed = 0; seed < 30; ++seed) {
+            std::mt19937_64 listDice(seed);
+            std::mt19937_64 indexDice(seed);
+            const QList<Track> fromList = QueueSelector::pickRandom(100, matches, ids, recent, 3, listDice);
+            const QList<Track> fromIndex = QueueSelector::tracksAt(
+                songs, QueueSelector::pickRandomAt(100, index, rank, {&keptSet, nullptr, nullptr}, recent, 3, indexDice));
             QCOMPARE(titlesOf(fromIndex), titlesOf(fromList));
         }
     }

@@ -12,6 +12,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +26,8 @@
 
 #include <atomic>
 #include <csignal>
+
+#include <unistd.h>
 
 #ifndef MUSIC_STANDIN_PATH
 #error "MUSIC_STANDIN_PATH must name the music-standin program"
@@ -104,6 +107,39 @@ public slots:
     Q_SCRIPTABLE QByteArray RunScript(const QString &) { return QByteArray("\x01\x00\x00\x00\x00", 5); }
 };
 
+// A program that shares its replies through something other than a memory file (a pipe
+// that never ends), or not at all.
+class OddSharingStandIn : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.velstrad.Tavorin.MusicStandIn")
+public:
+    ~OddSharingStandIn() override
+    {
+        for (const int end : m_pipe) {
+            if (end >= 0)
+                ::close(end);
+        }
+    }
+    int runs = 0;
+public slots:
+    Q_SCRIPTABLE QDBusUnixFileDescriptor RunScriptShared(const QString &)
+    {
+        ++runs;
+        if (m_pipe[0] < 0 && ::pipe(m_pipe) != 0)
+            return {};
+        return QDBusUnixFileDescriptor(m_pipe[0]);
+    }
+    Q_SCRIPTABLE QByteArray RunScript(const QString &)
+    {
+        ++runs;
+        return AppleEventDescriptor::integer(5).serialize();
+    }
+
+private:
+    int m_pipe[2] = {-1, -1};
+};
+
 } // namespace
 
 class TestStandInProgram : public QObject
@@ -120,6 +156,19 @@ private:
     QDBusConnection m_other{u"tst-standin-other"_s};
 
     ScriptResult run(const QString &source) { return m_scripts.run(*m_host, source); }
+
+    // The script sent to a stand-in for the program that this process serves for the while.
+    ScriptResult runAgainst(QObject &program, const QString &source)
+    {
+        auto release = qScopeGuard([this] {
+            m_other.unregisterService(StandInBus::serviceName);
+            m_other.unregisterObject(StandInBus::objectPath);
+        });
+        if (!m_other.registerObject(StandInBus::objectPath, &program, QDBusConnection::ExportScriptableSlots)
+            || !m_other.registerService(StandInBus::serviceName))
+            return std::unexpected(ScriptError{0, u"the stand-in could not be served"_s});
+        return run(source);
+    }
 
     static bool sendPlayerInfo(QDBusConnection &from, const QStringList &fields)
     {
@@ -232,16 +281,22 @@ private slots:
     void programOfAnotherBuildIsNamed()
     {
         OlderStandIn older;
-        QVERIFY(m_other.registerObject(StandInBus::objectPath, &older, QDBusConnection::ExportScriptableSlots));
-        QVERIFY(m_other.registerService(StandInBus::serviceName));
-        auto release = qScopeGuard([this] {
-            m_other.unregisterService(StandInBus::serviceName);
-            m_other.unregisterObject(StandInBus::objectPath);
-        });
-        const ScriptResult result = run(u"tell application \"Music\" to return 1"_s);
+        const ScriptResult result = runAgainst(older, u"tell application \"Music\" to return 1"_s);
         QVERIFY(!result);
         QCOMPARE(result.error().number, -609);
         QVERIFY2(result.error().message.contains(u"from another build"), qPrintable(result.error().message));
+    }
+
+    // A reply shared as anything but a memory file is refused, not read; the script runs
+    // once.
+    void oddSharedReplyIsRefused()
+    {
+        OddSharingStandIn odd;
+        const ScriptResult result = runAgainst(odd, u"tell application \"Music\" to return 5"_s);
+        QVERIFY(!result);
+        QCOMPARE(result.error().number, -609);
+        QVERIFY2(result.error().message.contains(u"cannot be read"), qPrintable(result.error().message));
+        QCOMPARE(odd.runs, 1);
     }
 
     // The app's first script starts the program, which makes the demo library on its
@@ -279,6 +334,31 @@ private slots:
             QCOMPARE(AppleEventDescriptor::fourCharString(kinds.descriptorAtIndex(row + 1)->enumCodeValue()),
                      track[u"mediaKind"].toString());
         }
+    }
+
+    // The library read shared as a memory file holds the very bytes the plain call sends.
+    void sharedReplyHoldsTheSameBytes()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const auto call = [&](const QString &method) {
+            return bus.call(QDBusMessage::createMethodCall(StandInBus::serviceName, StandInBus::objectPath,
+                                                           StandInBus::interfaceName, method)
+                                << BridgeScripts::libraryRead(),
+                            QDBus::Block, 60000);
+        };
+        const QDBusMessage plain = call(StandInBus::runScriptMethod);
+        const QDBusMessage shared = call(StandInBus::runScriptSharedMethod);
+        QCOMPARE(plain.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(shared.type(), QDBusMessage::ReplyMessage);
+        const QByteArray bytes = plain.arguments().value(0).toByteArray();
+        QVERIFY(bytes.size() > 1000);
+        const auto file = shared.arguments().value(0).value<QDBusUnixFileDescriptor>();
+        QVERIFY(file.isValid());
+        QByteArray sharedBytes(bytes.size() + 1, Qt::Uninitialized);
+        const ssize_t read = ::pread(file.fileDescriptor(), sharedBytes.data(), size_t(sharedBytes.size()), 0);
+        QCOMPARE(qsizetype(read), bytes.size());
+        sharedBytes.truncate(read);
+        QCOMPARE(sharedBytes, bytes);
     }
 
     void scriptErrorsKeepTheirNumbers_data()
