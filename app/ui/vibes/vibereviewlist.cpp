@@ -25,7 +25,7 @@ const QStringList &showNames()
     return names;
 }
 
-// Songs of the store that pass the test, newest last look-up first (stable).
+// Songs of the store that pass the test, newest last look-up first, then by ID.
 QStringList newestFirst(const VibeLookupStore &store, const std::function<bool(const QString &, const VibeSongRecord &)> &keep)
 {
     QList<std::pair<QDateTime, QString>> found;
@@ -35,10 +35,14 @@ QStringList newestFirst(const VibeLookupStore &store, const std::function<bool(c
         const std::optional<VibeLookupRecord> last = song->lastLookup();
         found.append({last ? last->date : QDateTime(), song.key()});
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+    // Equal dates by ID: the store's hash has no order of its own (it changes from one
+    // run to the next), and the list, Select All and the order of the writes follow this.
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
         if (a.first.isValid() != b.first.isValid())
             return a.first.isValid();
-        return a.first > b.first;
+        if (a.first != b.first)
+            return a.first > b.first;
+        return a.second < b.second;
     });
     QStringList ids;
     ids.reserve(found.size());
