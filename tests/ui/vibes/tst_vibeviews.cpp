@@ -12,6 +12,7 @@
 #include "queueengine.h"
 #include "vibepilotview.h"
 #include "vibereviewlist.h"
+#include "vibereviewmodel.h"
 #include "vibespendbar.h"
 #include "vibestore.h"
 #include "vibetext.h"
@@ -684,6 +685,47 @@ private slots:
         QList<Track> tracks{f->model->tracks().value(ids.at(0)), disabled, f->model->tracks().value(ids.at(2))};
         tracks[1].isEnabled = false;
         QCOMPARE(f->model->engine()->playNext(tracks, QStringLiteral("no vibes found")), 2);
+    }
+
+    // The review rows follow the listed songs: songs that leave go as removed rows (the
+    // list keeps its place), any other change starts afresh; rows are built when read.
+    void reviewRowsFollowTheList_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("removals"); // -1: the list starts afresh
+        QTest::newRow("same songs") << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"} << 0;
+        QTest::newRow("one gone in the middle") << QStringList{"a", "b", "c"} << QStringList{"a", "c"} << 1;
+        QTest::newRow("runs gone at both ends") << QStringList{"a", "b", "c", "d", "e", "f"} << QStringList{"c", "d"} << 2;
+        QTest::newRow("every other gone") << QStringList{"a", "b", "c", "d", "e"} << QStringList{"b", "d"} << 3;
+        QTest::newRow("all gone") << QStringList{"a", "b"} << QStringList{} << 1;
+        QTest::newRow("one added") << QStringList{"a", "b"} << QStringList{"a", "x", "b"} << -1;
+        QTest::newRow("reordered") << QStringList{"a", "b"} << QStringList{"b", "a"} << -1;
+    }
+    void reviewRowsFollowTheList()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(int, removals);
+        int built = 0;
+        VibeReviewModel model([&built](const QString &id) {
+            ++built;
+            return QVariantMap{{QStringLiteral("id"), id}};
+        });
+        model.setIDs(before);
+        QCOMPARE(built, 0); // nothing built until read
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        model.setIDs(after);
+        QCOMPARE(reset.size(), removals < 0 ? 1 : 0);
+        QCOMPARE(removed.size(), std::max(removals, 0));
+        QCOMPARE(model.ids(), after);
+        QCOMPARE(model.count(), int(after.size()));
+        for (int i = 0; i < after.size(); ++i)
+            QCOMPARE(model.data(model.index(i), Qt::UserRole).toMap().value(QStringLiteral("id")).toString(), after.at(i));
+        QCOMPARE(built, int(after.size()));
+        QCOMPARE(model.data(model.index(0), Qt::UserRole).isValid(), !after.isEmpty());
+        QCOMPARE(built, int(after.size())); // kept until the next update
     }
 
     // ---- The Claude key sheet and the song menu's look-up (keyring and language model).
