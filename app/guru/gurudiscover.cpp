@@ -4,6 +4,7 @@
 #include "discoverranking.h"
 #include "guruhost.h"
 #include "gurulibraryadds.h"
+#include "optoutsetting.h"
 #include "serviceendpoints.h"
 
 #include <QSettings>
@@ -64,7 +65,7 @@ GuruDiscover::GuruDiscover(Clock *clock, QObject *parent)
 {
     QSettings settings;
     const QVariant fill = settings.value(fillWindowKey);
-    m_fillWindow = fill.typeId() == QMetaType::Bool ? fill.toBool() : true;
+    m_fillWindow = !isTurnedOff(fill);
     if (const auto stored = DiscoverOptions::fromJson(settings.value(optionsKey).toByteArray())) {
         m_options = *stored;
         m_options.length = snappedLength(stored->length);

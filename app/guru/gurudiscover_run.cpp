@@ -6,6 +6,7 @@
 #include "discoverkeys.h"
 #include "discoverranking.h"
 #include "guruhost.h"
+#include "optoutsetting.h"
 #include "queueengine.h"
 #include "releasemarker.h"
 
@@ -148,8 +149,8 @@ DiscoverContext GuruDiscover::buildContext() const
 
 bool GuruDiscover::skipsLowRatedArtists()
 {
-    const QVariant value = QSettings().value(skipLowRatedKey);
-    return value.typeId() == QMetaType::Bool ? value.toBool() : true;
+    // After a restart the settings file hands the Boolean back as its text.
+    return !isTurnedOff(QSettings().value(skipLowRatedKey));
 }
 
 QSet<QString> GuruDiscover::allowedArtists()

@@ -430,7 +430,7 @@ QList<HelpTopic> buildTopics()
             HelpPart::bullets(u"Mini Player"_s,
                 {
                  u"Window › Mini Player (⌥⌘M; pressed again goes back): the transport beside the window buttons, rating, the sparkle button, the song's tags and suggestions (Claude's with Accept All; + Genre/Vibe/Origin to add more) and a status line."_s,
-                 u"Right-click it for song actions and window options; by default the main window goes to the Dock while it is open; Show both in Settings › Mini Player keeps both."_s,
+                 u"Right-click it for song actions and window options; by default the main window is minimised while it is open; Show both in Settings › Mini Player keeps both."_s,
                 }),
             HelpPart::bullets(u"Fold the left column"_s,
                 {

@@ -75,6 +75,34 @@ private slots:
         QCOMPARE(QSettings().value(u"guruFillWindow"_s).toBool(), false);
     }
 
+    // The opt-out switches read as stored, also as the settings file's text after a restart.
+    void optOutSwitchesAsStored_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("absent") << QVariant() << true;
+        QTest::newRow("false") << QVariant(false) << false;
+        QTest::newRow("true") << QVariant(true) << true;
+        QTest::newRow("false as text") << QVariant(u"false"_s) << false;
+        QTest::newRow("true as text") << QVariant(u"true"_s) << true;
+        QTest::newRow("other text") << QVariant(u"no"_s) << true;
+    }
+    void optOutSwitchesAsStored()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, on);
+        TestFolders folders;
+        for (const QString &key : {u"guruSkipLowRatedArtists"_s, u"guruFillWindow"_s}) {
+            if (stored.isValid())
+                QSettings().setValue(key, stored);
+            else
+                QSettings().remove(key);
+        }
+        QCOMPARE(GuruDiscover::skipsLowRatedArtists(), on);
+        VirtualClock clock;
+        QCOMPARE(GuruDiscover(&clock).fillWindow(), on);
+    }
+
     void seedsAndCatalogIDs()
     {
         GuruBench b;

@@ -46,6 +46,8 @@ void NowPlayingView::attach(AppModel &model)
                         &AppModel::streamedCrowdChanged, &AppModel::showingClaudeKeyChanged,
                         &AppModel::showingLastFMKeyChanged})
         connect(&model, signal, this, &NowPlayingView::scheduleRefresh);
+    // Look-ups as songs play turn on once the model has found the key.
+    connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this, &NowPlayingView::scheduleRefresh);
 }
 
 QString NowPlayingView::detailsLine(const Track &track)

@@ -222,14 +222,7 @@ void toggleDislike(AppModel &model, const QString &songID)
 
 void setLookUpWhilePlaying(AppModel &model, bool on)
 {
-    if (on) {
-        model.setShowingClaudeKey(true);
-        return;
-    }
-    VibeLookupSettings settings = VibeSettingsStore::shared().value();
-    settings.lookUpWhilePlaying = false;
-    VibeSettingsStore::shared().setValue(settings);
-    model.setVibesOfferFor(std::nullopt);
+    model.switchLookUpWhilePlaying(on);
 }
 
 void setCrowdAsSongsPlay(AppModel &model, bool on)
@@ -281,9 +274,8 @@ QString run(AppModel &model, const QString &action, const QString &songID)
             discover->setSeeds({*song});
         return QStringLiteral("guruDiscover");
     } else if (action == QLatin1String("lookUpVibes") || action == QLatin1String("lookUpVibesAlbum")) {
-        // No Claude key can be stored yet: the look-up asks for one, as it does without a key.
-        if (id && model.tracks().contains(*id))
-            model.setShowingClaudeKey(true);
+        // Runs at once through the look-ahead; without a stored key the model asks for one.
+        model.lookUpVibesFor(songID, action == QLatin1String("lookUpVibesAlbum"));
     } else if (action == QLatin1String("fetchCrowd") || action == QLatin1String("fetchCrowdAlbum")) {
         model.fetchCrowd(id, action == QLatin1String("fetchCrowdAlbum"));
     } else if (action == QLatin1String("findYear")) {

@@ -51,8 +51,8 @@ namespace SongActions {
 void toggleFavourite(AppModel &model, const QString &songID);
 void toggleDislike(AppModel &model, const QString &songID);
 
-// Vibe look-up and crowd look-up as songs play. Turning either on needs its service's
-// key, which cannot be stored yet, so the key sheet opens instead; turning off stores it.
+// Vibe look-up and crowd look-up as songs play. Turning either on without its service's
+// key opens the key sheet instead and stores nothing; turning off stores it.
 void setLookUpWhilePlaying(AppModel &model, bool on);
 void setCrowdAsSongsPlay(AppModel &model, bool on);
 [[nodiscard]] bool crowdAsSongsPlay();

@@ -3,13 +3,16 @@ import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Tavorin.Ui
 
-// The wide call to action of the crowd sheets: bold dark label and symbol on the accent
-// gradient in a capsule with an amber glow; the whole capsule takes the click. Half
-// opaque while disabled.
+// The wide call to action of a sheet: bold label and symbol on a gradient in a capsule
+// with a glow, by default the crowd sheets' dark ink on the amber accent; the whole
+// capsule takes the click. Half opaque while disabled.
 AbstractButton {
     id: button
     property string symbol: ""
     property string help: ""
+    property Gradient fill: AccentGradient {}
+    property color glow: Theme.alpha(Theme.orange, 0.4)
+    property color ink: Qt.rgba(28 / 255, 20 / 255, 4 / 255, 1)
 
     implicitWidth: row.implicitWidth + 32
     implicitHeight: 36
@@ -27,7 +30,7 @@ AbstractButton {
             id: capsule
             anchors.fill: parent
             radius: height / 2
-            gradient: AccentGradient {}
+            gradient: button.fill
             visible: GraphicsInfo.api === GraphicsInfo.Software
         }
         DropShadow {
@@ -37,7 +40,7 @@ AbstractButton {
             verticalOffset: 3
             radius: 10
             samples: 21
-            color: Theme.alpha(Theme.orange, 0.4)
+            color: button.glow
         }
         Rectangle {
             anchors.fill: parent
@@ -55,12 +58,13 @@ AbstractButton {
                 visible: button.symbol !== ""
                 name: button.symbol
                 size: 13
-                color: Qt.rgba(28 / 255, 20 / 255, 4 / 255, 1)
+                color: button.ink
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
                 text: button.text
-                color: Qt.rgba(28 / 255, 20 / 255, 4 / 255, 1)
+                textFormat: Text.PlainText
+                color: button.ink
                 font.pixelSize: 13
                 font.weight: Font.Bold
                 anchors.verticalCenter: parent.verticalCenter

@@ -1,81 +1,19 @@
 #pragma once
 
-#include "appmodel.h"
+#include "keysheet.h"
 
-#include <QCoroTask>
-#include <QObject>
-#include <QPointer>
-#include <QString>
-#include <QVariantList>
-#include <QtQml/qqmlregistration.h>
-
-#include <optional>
-
-
-
-// The Last.fm key sheet: takes a pasted key, checks it with Last.fm, keeps it in the
-// keyring and says in one status line how that went. A key Last.fm rejects is not saved;
-// one it cannot check (no network) is saved anyway.
-class LastFmKeySheet : public QObject
+// The Last.fm key sheet: four steps to a free Last.fm key, the key checked with Last.fm
+// and kept in the keyring through the crowd fetcher's Last.fm client.
+class LastFmKeySheet : public KeySheet
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppModel *model READ model WRITE setModel NOTIFY modelChanged)
-    Q_PROPERTY(QString key READ key WRITE setKey NOTIFY keyChanged)
-    Q_PROPERTY(bool hasSavedKey READ hasSavedKey NOTIFY savedKeyChanged)
-    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
-    Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY checkingChanged)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
-    Q_PROPERTY(QString statusSymbol READ statusSymbol NOTIFY statusChanged)
-    Q_PROPERTY(QString statusTone READ statusTone NOTIFY statusChanged)
-    // The four steps to a key: {number, text (Markdown), linkTitle, link}.
-    Q_PROPERTY(QVariantList steps READ steps CONSTANT)
-public:
-    enum class Status { none, saved, savedUnchecked, invalid, failed };
-    Q_ENUM(Status)
 
+public:
     explicit LastFmKeySheet(QObject *parent = nullptr);
 
-    [[nodiscard]] AppModel *model() const { return m_model; }
-    // Reads the stored key for the sheet's first state.
-    void setModel(AppModel *model);
-    [[nodiscard]] QString key() const { return m_key; }
-    void setKey(const QString &key);
-    [[nodiscard]] const std::optional<QString> &savedKey() const { return m_savedKey; }
-    [[nodiscard]] bool hasSavedKey() const { return m_savedKey.has_value(); }
-    [[nodiscard]] bool checking() const { return m_checking; }
-    [[nodiscard]] bool canSave() const { return !m_key.trimmed().isEmpty() && !m_checking; }
-    [[nodiscard]] QString saveTitle() const;
-    [[nodiscard]] Status status() const { return m_status; }
-    [[nodiscard]] QString statusText() const;
-    [[nodiscard]] QString statusSymbol() const;
-    // "amber", "red", "green", "secondary" or "dim".
-    [[nodiscard]] QString statusTone() const;
-    [[nodiscard]] static QVariantList steps();
-
-    Q_INVOKABLE void save();
-    Q_INVOKABLE void removeKey();
-
-signals:
-    void modelChanged();
-    void keyChanged();
-    void savedKeyChanged();
-    void checkingChanged();
-    void canSaveChanged();
-    void statusChanged();
+    [[nodiscard]] static QVariantList stepList();
 
 private:
-    QCoro::Task<> readSavedKey();
-    QCoro::Task<> checkAndSave(QString key);
-    void setChecking(bool on);
-    void setSavedKey(const std::optional<QString> &key);
-    void setStatus(Status status, const QString &message = {});
-
-    QPointer<AppModel> m_model;
-    QString m_key;
-    std::optional<QString> m_savedKey;
-    bool m_checking = false;
-    Status m_status = Status::none;
-    QString m_message;
+    [[nodiscard]] std::optional<Service> service() const override;
 };

@@ -101,3 +101,11 @@ QVariantList MiniPlayerSettings::opacityItems()
 {
     return {Preferences::choice(1.0, QStringLiteral("100%")), Preferences::choice(0.85, QStringLiteral("85%")), Preferences::choice(0.7, QStringLiteral("70%"))};
 }
+
+QString MiniPlayerSettings::windowFooter()
+{
+    // "Switch" minimises the main window (MiniPlayerWindows) and brings it back on close.
+    return QStringLiteral("Switch: the main window is minimised while the Mini Player is open, and comes back when "
+                          "you close it. Show both: both stay on screen. Open or close the Mini Player with "
+                          "Ctrl+Alt+M. Right-click it for the same options.");
+}

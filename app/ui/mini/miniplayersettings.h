@@ -28,6 +28,8 @@ class MiniPlayerSettings : public QObject
     Q_PROPERTY(QVariantList nextCountItems READ nextCountItems CONSTANT)
     Q_PROPERTY(QVariantList switchItems READ switchItems CONSTANT)
     Q_PROPERTY(QVariantList opacityItems READ opacityItems CONSTANT)
+    // The footnote of the settings pane's Window section.
+    Q_PROPERTY(QString windowFooter READ windowFooter CONSTANT)
 
 public:
     static constexpr double minimumOpacity = 0.7;
@@ -55,6 +57,7 @@ public:
     [[nodiscard]] static QVariantList nextCountItems();
     [[nodiscard]] static QVariantList switchItems();
     [[nodiscard]] static QVariantList opacityItems();
+    [[nodiscard]] static QString windowFooter();
 
 signals:
     void changed();

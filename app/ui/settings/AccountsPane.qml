@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Tavorin.Ui
 
 // The "Accounts" tab: the Last.fm and Claude keys (shown by their last four characters
-// only), set up, changed and removed through the keyring, and crowd look-ups as songs play.
+// only), set up and changed in their key sheets shown over the Settings window, removed
+// through the keyring, and crowd look-ups as songs play.
 SettingsPage {
     id: pane
     objectName: "accountsPane"
@@ -89,7 +90,7 @@ SettingsPage {
                     SettingsButton {
                         objectName: "setUpClaude"
                         text: accounts.claudeButton
-                        enabled: accounts.canSetUpClaude && !accounts.busy
+                        enabled: !accounts.busy
                         onClicked: accounts.setUpClaude()
                     }
                     SettingsButton {
@@ -112,6 +113,17 @@ SettingsPage {
                 }
             }
         }
+    }
+
+    LastFmKeyDialog {
+        appModel: pane.appModel
+        shown: accounts.showingLastFM
+        onDismissed: accounts.lastFMSheetClosed()
+    }
+    ClaudeKeyDialog {
+        appModel: pane.appModel
+        shown: accounts.showingClaude
+        onDismissed: accounts.claudeSheetClosed()
     }
 
     Row {

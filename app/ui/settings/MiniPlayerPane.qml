@@ -33,7 +33,7 @@ SettingsPage {
 
     SettingsSection {
         title: "Window"
-        footer: "Switch: the main window goes to the Dock while the Mini Player is open, and comes back when you close it. Show both: both stay on screen. Open or close the Mini Player with Ctrl+Alt+M. Right-click it for the same options."
+        footer: pane.prefs.windowFooter
         SettingsPicker {
             objectName: "miniSwitches"
             label: "When it opens"

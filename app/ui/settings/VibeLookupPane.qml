@@ -184,11 +184,19 @@ SettingsPage {
         }
         Item {
             width: parent.width
-            implicitHeight: 52
+            implicitHeight: Math.max(spendBar.implicitHeight, resetCounter.implicitHeight) + 22
+            SpendBar {
+                id: spendBar
+                objectName: "vibeSpendBar"
+                y: 11
+                width: Math.min(implicitWidth, parent.width - resetCounter.width - 16)
+                appModel: pane.appModel
+            }
             SettingsButton {
+                id: resetCounter
                 objectName: "resetCounter"
                 anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                y: 11
                 text: "Reset Counter"
                 onClicked: vibes.resetMonth()
             }

@@ -5,7 +5,6 @@
 #include "crowdfetcher.h"
 #include "crowdservices.h"
 #include "lastfm.h"
-#include "scenes.h"
 
 namespace {
 constexpr int shownCharacters = 4;
@@ -70,8 +69,6 @@ QString AccountsSettings::claudeButton() const
     return claudeStored() ? QStringLiteral("Change Key\u2026") : QStringLiteral("Set Up Claude Key\u2026");
 }
 
-bool AccountsSettings::canSetUpClaude() { return Scenes::hostsSheet(QStringLiteral("claudeKey")); }
-
 void AccountsSettings::reload() { run(read(true, true)); }
 
 void AccountsSettings::setKey(Key &slot, const std::optional<QString> &key)
@@ -104,16 +101,27 @@ QCoro::Task<> AccountsSettings::read(bool lastFM, bool claude)
     emit changed();
 }
 
-void AccountsSettings::setUpLastFM()
+void AccountsSettings::setShowing(Key &slot, bool on)
 {
-    if (m_model)
-        m_model->setShowingLastFMKey(true);
+    if (slot.showing == on)
+        return;
+    slot.showing = on;
+    emit changed();
 }
 
-void AccountsSettings::setUpClaude()
+void AccountsSettings::setUpLastFM() { setShowing(m_lastFM, true); }
+void AccountsSettings::setUpClaude() { setShowing(m_claude, true); }
+
+void AccountsSettings::lastFMSheetClosed()
 {
-    if (m_model && canSetUpClaude())
-        m_model->setShowingClaudeKey(true);
+    setShowing(m_lastFM, false);
+    run(read(true, false));
+}
+
+void AccountsSettings::claudeSheetClosed()
+{
+    setShowing(m_claude, false);
+    run(read(false, true));
 }
 
 void AccountsSettings::removeLastFM() { run(removeLastFMKey()); }

@@ -11,9 +11,10 @@ class LastFm;
 
 // The Accounts page: for Last.fm and Claude whether a key is stored (shown by its last
 // four characters only), the set-up and remove actions, and the crowd look-ups as songs
-// play. The keys are read from the keyring when the page is made, after each key sheet
-// closes and after each removal, so the page shows what the keyring holds; a removal the
-// keyring refused is said so.
+// play. The page shows each service's key sheet itself. The keys are read from the
+// keyring when the page is made, after each key sheet closes (its own or the main
+// window's) and after each removal, so the page shows what the keyring holds; a removal
+// the keyring refused is said so.
 class AccountsSettings : public AppModelView
 {
     Q_OBJECT
@@ -27,8 +28,9 @@ class AccountsSettings : public AppModelView
     Q_PROPERTY(QString claudeStatus READ claudeStatus NOTIFY changed)
     Q_PROPERTY(QString claudeButton READ claudeButton NOTIFY changed)
     Q_PROPERTY(QString claudeError READ claudeError NOTIFY changed)
-    // The Claude key sheet exists in this build.
-    Q_PROPERTY(bool canSetUpClaude READ canSetUpClaude CONSTANT)
+    // The page shows that service's key sheet.
+    Q_PROPERTY(bool showingLastFM READ showingLastFM NOTIFY changed)
+    Q_PROPERTY(bool showingClaude READ showingClaude NOTIFY changed)
     // A read or removal is under way.
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 
@@ -48,7 +50,8 @@ public:
     [[nodiscard]] QString claudeStatus() const { return keyStatusText(m_claude.key); }
     [[nodiscard]] QString claudeButton() const;
     [[nodiscard]] QString claudeError() const { return m_claude.error; }
-    [[nodiscard]] static bool canSetUpClaude();
+    [[nodiscard]] bool showingLastFM() const { return m_lastFM.showing; }
+    [[nodiscard]] bool showingClaude() const { return m_claude.showing; }
     [[nodiscard]] bool busy() const { return m_pending > 0; }
 
     // The stores the page works with (the model's unless a test gives others).
@@ -56,8 +59,12 @@ public:
 
     // Reads both keys from the keyring again.
     Q_INVOKABLE void reload();
+    // Shows the service's key sheet.
     Q_INVOKABLE void setUpLastFM();
     Q_INVOKABLE void setUpClaude();
+    // The sheet went away: the keyring is read again.
+    Q_INVOKABLE void lastFMSheetClosed();
+    Q_INVOKABLE void claudeSheetClosed();
     Q_INVOKABLE void removeLastFM();
     Q_INVOKABLE void removeClaude();
 
@@ -77,7 +84,9 @@ private:
         // Only the last four characters are kept: the page never holds a whole key.
         std::optional<QString> key;
         QString error;
+        bool showing = false;
     };
+    void setShowing(Key &slot, bool on);
     void run(QCoro::Task<> task);
     QCoro::Task<> read(bool lastFM, bool claude);
     QCoro::Task<> removeLastFMKey();

@@ -297,6 +297,11 @@ Window {
         shown: window.appModel.showingLastFMKey
         onDismissed: window.appModel.showingLastFMKey = false
     }
+    ClaudeKeyDialog {
+        appModel: window.appModel
+        shown: window.appModel.showingClaudeKey
+        onDismissed: window.appModel.showingClaudeKey = false
+    }
     WelcomeSheet {
         appModel: window.appModel
         shown: window.appModel.showingWelcome

@@ -7,6 +7,7 @@
 #include "miniplayerwindows.h"
 #include "ratingwords.h"
 #include "scenes.h"
+#include "vibesettingsstore.h"
 
 #include <QCoro/QCoroTask>
 #include <QDesktopServices>
@@ -57,6 +58,7 @@ const QHash<QString, QString> sheetOf{
 MenuCommands::MenuCommands(QObject *parent) : AppModelView(parent)
 {
     connect(&BackdropSettings::shared(), &BackdropSettings::changed, this, &MenuCommands::scheduleRefresh);
+    connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this, &MenuCommands::scheduleRefresh);
 }
 
 QString MenuCommands::rateTitle(int stars)
@@ -74,7 +76,7 @@ void MenuCommands::rebuild()
     const bool otherSong = model && model->isShowingOtherSong();
     const auto window = [](const QString &id) { return Scenes::has(windowOf.value(id)); };
     const auto sheet = [](const QString &id) { return Scenes::hostsSheet(sheetOf.value(id)); };
-    const bool hasLookUpToggle = model && model->metaObject()->indexOfMethod("setLookUpWhilePlayingNow(bool)") >= 0;
+    const bool lookingUpAsSongsPlay = VibeSettingsStore::shared().value().lookUpWhilePlaying;
     const bool hasReview = model && model->metaObject()->indexOfMethod("proposeRatingsForUnratedNow()") >= 0;
 
     QVariantList song{header(QStringLiteral("Rate the song in the This-song panel"))};
@@ -86,7 +88,7 @@ void MenuCommands::rebuild()
                   hasSong && window(QStringLiteral("guruDiscover")))
          << entry(QStringLiteral("endGuru"), QStringLiteral("End Guru"), {}, guru) << separator()
          << entry(QStringLiteral("lookUpWhilePlaying"), QStringLiteral("Look Up Vibes as Songs Play"), {},
-                  hasLookUpToggle, false)
+                  model != nullptr, lookingUpAsSongsPlay)
          << separator()
          << entry(QStringLiteral("restart"), QStringLiteral("Restart"), {}, !loading && matches) << separator()
          << entry(QStringLiteral("backToPlaying"), QStringLiteral("Back to Playing Song"), {}, otherSong)
@@ -159,7 +161,7 @@ bool MenuCommands::trigger(const QString &id)
     else if (id == QLatin1String("endGuru"))
         model->engine()->endGuru();
     else if (id == QLatin1String("lookUpWhilePlaying"))
-        QMetaObject::invokeMethod(model, "setLookUpWhilePlayingNow", Q_ARG(bool, !found.value(QStringLiteral("checked")).toBool()));
+        model->switchLookUpWhilePlaying(!found.value(QStringLiteral("checked")).toBool());
     else if (id == QLatin1String("restart"))
         restart();
     else if (id == QLatin1String("backToPlaying"))

@@ -30,6 +30,7 @@ const std::array sceneTable{
 const auto hostedSheets = std::to_array<const char *>({
     "yearQuestions",
     "lastFMKey",
+    "claudeKey",
     "ratingReview",
     "deleteOneStar",
     "unavailable",

@@ -128,6 +128,8 @@ void ClaudeStripView::attach(AppModel &model)
                         &AppModel::songMarksChanged, &AppModel::vibesOfferForChanged})
         connect(&model, signal, this, &ClaudeStripView::scheduleRefresh);
     connect(model.vibeStore(), &VibeStore::dataChanged, this, &ClaudeStripView::scheduleRefresh);
+    // Look-ups as songs play turn on once the model has found the key.
+    connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this, &ClaudeStripView::scheduleRefresh);
     // The key is read again whenever the Claude key sheet opens or closes.
     connect(&model, &AppModel::showingClaudeKeyChanged, this, [this] { setHasKey(ServiceKeys::claudeKeyStored()); });
     m_hasKey = ServiceKeys::claudeKeyStored();

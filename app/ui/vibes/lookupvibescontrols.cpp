@@ -24,6 +24,7 @@ LookUpVibesControls::LookUpVibesControls(QObject *parent)
     : AppModelView(parent)
     , m_runner(new LookUpVibesRunner(this))
     , m_vibeModel(VibeSettingsStore::shared().value().model)
+    , m_dataRefresh(this, 250, [this] { scheduleRefresh(); })
 {
     m_selection.rating = VibeSelection::MinRating::fiveStars;
     connect(m_runner, &LookUpVibesRunner::progressChanged, this, &LookUpVibesControls::scheduleRefresh);
@@ -313,10 +314,10 @@ void LookUpVibesControls::setHasKey(bool on)
 
 void LookUpVibesControls::attach(AppModel &model)
 {
-    connect(model.vibeStore(), &VibeStore::dataChanged, this, &LookUpVibesControls::scheduleRefresh);
+    connect(model.vibeStore(), &VibeStore::dataChanged, this, [this] { m_dataRefresh.request(); });
     connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this,
             &LookUpVibesControls::scheduleRefresh);
-    connect(&model, &AppModel::tracksChanged, this, &LookUpVibesControls::scheduleRefresh);
+    connect(&model, &AppModel::tracksChanged, this, [this] { m_dataRefresh.request(); });
     connect(&model, &AppModel::claudeKeyStoredChanged, this, [this] { readKey(); });
     m_hasKey = model.claudeKeyStored();
     readKey();
@@ -324,6 +325,7 @@ void LookUpVibesControls::attach(AppModel &model)
 
 void LookUpVibesControls::rebuild()
 {
+    m_dataRefresh.updated();
     m_matching = m_model ? m_selection.songs(m_model->songVibes(), m_model->vibeStore()->data(),
                                              QDateTime::currentDateTime())
                          : QList<Track>();

@@ -3,6 +3,7 @@
 #include "appmodelview.h"
 #include "lookupconfirmsheet.h"
 #include "lookupvibesrunner.h"
+#include "spacedrefresh.h"
 #include "vibeselection.h"
 
 #include <QCoroTask>
@@ -150,4 +151,7 @@ private:
     bool m_showingKeySheet = false;
     bool m_confirming = false;
     QList<Track> m_matching;
+    // The matching songs are worked out over the whole library: while the library or the
+    // store changes in a burst (a run, a thousand accepts), at most a few times a second.
+    SpacedRefresh m_dataRefresh;
 };

@@ -26,7 +26,7 @@ const QStringList &showNames()
     return names;
 }
 
-// Songs of the store that pass the test, newest last look-up first (stable).
+// Songs of the store that pass the test, newest last look-up first, then by ID.
 QStringList newestFirst(const VibeLookupStore &store, const std::function<bool(const QString &, const VibeSongRecord &)> &keep)
 {
     QList<std::pair<QDateTime, QString>> found;
@@ -36,10 +36,14 @@ QStringList newestFirst(const VibeLookupStore &store, const std::function<bool(c
         const std::optional<VibeLookupRecord> last = song->lastLookup();
         found.append({last ? last->date : QDateTime(), song.key()});
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+    // Equal dates by ID: the store's hash has no order of its own (it changes from one
+    // run to the next), and the list, Select All and the order of the writes follow this.
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
         if (a.first.isValid() != b.first.isValid())
             return a.first.isValid();
-        return a.first > b.first;
+        if (a.first != b.first)
+            return a.first > b.first;
+        return a.second < b.second;
     });
     QStringList ids;
     ids.reserve(found.size());
@@ -48,13 +52,22 @@ QStringList newestFirst(const VibeLookupStore &store, const std::function<bool(c
     return ids;
 }
 
+// Whether a suggestion of the song still waits (without copying them out: the lists are
+// worked out over every looked-up song at each update).
+bool hasPending(const VibeSongRecord &record)
+{
+    return std::any_of(record.suggestions.cbegin(), record.suggestions.cend(),
+                       [](const VibeSuggestion &s) { return s.status == SuggestionStatus::pending; });
+}
+
 QString plural(qint64 n, const QString &word) { return QString::number(n) + u' ' + word + (n == 1 ? u""_s : u"s"_s); }
 
 } // namespace
 
 VibeReviewList::VibeReviewList(QObject *parent)
     : AppModelView(parent)
-    , m_rows(new VibeReviewModel(this))
+    , m_rows(new VibeReviewModel([this](const QString &id) { return m_model ? row(id) : QVariantMap(); }, this))
+    , m_dataRefresh(this, 250, [this] { scheduleRefresh(); })
 {
 }
 
@@ -88,8 +101,8 @@ void VibeReviewList::setShow(const QString &raw)
 
 void VibeReviewList::attach(AppModel &model)
 {
-    connect(model.vibeStore(), &VibeStore::dataChanged, this, &VibeReviewList::scheduleRefresh);
-    connect(&model, &AppModel::tracksChanged, this, &VibeReviewList::scheduleRefresh);
+    connect(model.vibeStore(), &VibeStore::dataChanged, this, [this] { m_dataRefresh.request(); });
+    connect(&model, &AppModel::tracksChanged, this, [this] { m_dataRefresh.request(); });
     connect(model.engine(), &QueueEngine::statusChanged, this, &VibeReviewList::scheduleRefresh);
     if (model.artworkCache())
         connect(model.artworkCache(), &ArtworkCache::imagesChanged, this, &VibeReviewList::scheduleRefresh);
@@ -97,13 +110,14 @@ void VibeReviewList::attach(AppModel &model)
 
 void VibeReviewList::rebuild()
 {
+    m_dataRefresh.updated();
     m_listed.clear();
     m_noResult.clear();
     m_pendingListed.clear();
     m_pendingCount = 0;
     m_lookedUpCount = 0;
     if (!m_model) {
-        m_rows->setRows({});
+        m_rows->setIDs({});
         emit changed();
         return;
     }
@@ -121,7 +135,7 @@ void VibeReviewList::rebuild()
         break;
     case Show::waiting:
         m_listed = newestFirst(store, [](const QString &, const VibeSongRecord &record) {
-            return !record.pendingSuggestions().isEmpty();
+            return hasPending(record);
         });
         break;
     case Show::nothing: m_listed = m_noResult; break;
@@ -133,16 +147,16 @@ void VibeReviewList::rebuild()
     }
     for (const QString &id : std::as_const(m_listed)) {
         const auto record = store.songs.constFind(id);
-        if (record != store.songs.constEnd() && tracks.contains(id) && !record->pendingSuggestions().isEmpty())
+        if (record != store.songs.constEnd() && tracks.contains(id) && hasPending(*record))
             m_pendingListed.append(id);
     }
-    QList<QVariantMap> rows;
+    QStringList rows;
     rows.reserve(m_listed.size());
     for (const QString &id : std::as_const(m_listed)) {
         if (tracks.contains(id))
-            rows.append(row(id));
+            rows.append(id);
     }
-    m_rows->setRows(std::move(rows));
+    m_rows->setIDs(std::move(rows));
     emit changed();
 }
 
@@ -604,7 +618,8 @@ QCoro::Task<> VibeReviewList::saveAcceptedVibes(QList<WriteJob> jobs)
         }
         if (self && m_saving) {
             ++m_saving->done;
-            refresh();
+            // The progress only: the rows follow the store's and the library's changes.
+            emit changed();
         }
     }
     if (!self)

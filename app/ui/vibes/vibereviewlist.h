@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appmodelview.h"
+#include "spacedrefresh.h"
 #include "lookupvibesrunner.h"
 #include "vibereviewmodel.h"
 #include "viberecords.h"
@@ -202,6 +203,9 @@ private:
 
     QPointer<LookUpVibesRunner> m_runner;
     VibeReviewModel *m_rows;
+    // The lists are worked out over every looked-up song: while the store or the library
+    // changes in a burst, at most a few times a second.
+    SpacedRefresh m_dataRefresh;
     Show m_show = Show::run;
     QSet<QString> m_ticked;
     std::optional<Saving> m_saving;

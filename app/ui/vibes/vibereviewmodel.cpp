@@ -1,33 +1,76 @@
 #include "vibereviewmodel.h"
 
-int VibeReviewModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+VibeReviewModel::VibeReviewModel(Builder build, QObject *parent) : QAbstractListModel(parent), m_build(std::move(build))
+{
+}
+
+int VibeReviewModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_ids.size()); }
+
+const QVariantMap &VibeReviewModel::rowAt(qsizetype i) const
+{
+    std::optional<QVariantMap> &row = m_built[i];
+    if (!row)
+        row = m_build(m_ids.at(i));
+    return *row;
+}
 
 QVariant VibeReviewModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || role != Qt::UserRole)
+    if (!index.isValid() || index.row() >= m_ids.size() || role != Qt::UserRole)
         return {};
-    return m_rows.at(index.row());
+    return rowAt(index.row());
 }
 
 QHash<int, QByteArray> VibeReviewModel::roleNames() const { return {{Qt::UserRole, "row"}}; }
 
-void VibeReviewModel::setRows(QList<QVariantMap> rows)
+QList<QVariantMap> VibeReviewModel::rows() const
 {
-    const auto idOf = [](const QVariantMap &row) { return row.value(QStringLiteral("id")).toString(); };
-    bool sameSongs = rows.size() == m_rows.size();
-    for (qsizetype i = 0; sameSongs && i < rows.size(); ++i)
-        sameSongs = idOf(rows.at(i)) == idOf(m_rows.at(i));
-    if (!sameSongs) {
+    QList<QVariantMap> all;
+    all.reserve(m_ids.size());
+    for (qsizetype i = 0; i < m_ids.size(); ++i)
+        all.append(rowAt(i));
+    return all;
+}
+
+void VibeReviewModel::setIDs(QStringList ids)
+{
+    // The new list as the old one with some songs taken out, in order?
+    bool onlyRemoved = ids.size() <= m_ids.size();
+    for (qsizetype i = 0, j = 0; onlyRemoved && i < ids.size(); ++i, ++j) {
+        while (j < m_ids.size() && m_ids.at(j) != ids.at(i))
+            ++j;
+        onlyRemoved = j < m_ids.size();
+    }
+    if (!onlyRemoved) {
         beginResetModel();
-        m_rows = std::move(rows);
+        m_ids = std::move(ids);
+        m_built = QList<std::optional<QVariantMap>>(m_ids.size());
         endResetModel();
         emit countChanged();
         return;
     }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i) == m_rows.at(i))
+    // Rows that left go from the end backwards, in runs, so each index stays right.
+    const qsizetype before = m_ids.size();
+    qsizetype kept = ids.size() - 1;
+    for (qsizetype j = m_ids.size() - 1; j >= 0;) {
+        if (kept >= 0 && m_ids.at(j) == ids.at(kept)) {
+            --kept;
+            --j;
             continue;
-        m_rows[i] = rows.at(i);
-        emit dataChanged(index(int(i)), index(int(i)), {Qt::UserRole});
+        }
+        qsizetype first = j;
+        while (first > 0 && !(kept >= 0 && m_ids.at(first - 1) == ids.at(kept)))
+            --first;
+        beginRemoveRows({}, int(first), int(j));
+        m_ids.remove(first, j - first + 1);
+        m_built.remove(first, j - first + 1);
+        endRemoveRows();
+        j = first - 1;
     }
+    for (std::optional<QVariantMap> &row : m_built)
+        row.reset();
+    if (!m_ids.isEmpty())
+        emit dataChanged(index(0), index(int(m_ids.size()) - 1), {Qt::UserRole});
+    if (m_ids.size() != before)
+        emit countChanged();
 }

@@ -471,9 +471,22 @@ private slots:
         QVERIFY(pane.lastFMError().isEmpty());
         QVERIFY(!QCoro::waitFor(lastfm->storedKey()).has_value());
 
+        // Set Up shows the page's own sheet; what it saved shows once it closes.
+        pane.setUpClaude();
+        QVERIFY(pane.showingClaude());
+        QVERIFY(!pane.showingLastFM());
+        QVERIFY(!model().showingClaudeKey());
         QCoro::waitFor(claude->saveKey(QStringLiteral("sk-ant-settings-9876")));
-        pane.reload();
+        pane.claudeSheetClosed();
+        QVERIFY(!pane.showingClaude());
         QTRY_COMPARE(pane.claudeStatus(), QStringLiteral("Key saved (\u20269876)"));
+        QCOMPARE(pane.claudeButton(), QStringLiteral("Change Key\u2026"));
+        pane.setUpLastFM();
+        QVERIFY(pane.showingLastFM());
+        pane.lastFMSheetClosed();
+        QVERIFY(!pane.showingLastFM());
+        QTRY_VERIFY(!pane.busy());
+        QCOMPARE(pane.lastFMStatus(), QStringLiteral("No key")); // closed without saving
         pane.removeClaude();
         QTRY_VERIFY(!pane.busy());
         QCOMPARE(pane.claudeStatus(), QStringLiteral("No key"));

@@ -195,6 +195,19 @@ private slots:
     {
         QQuickItem *pane = in(settings(), QStringLiteral("miniPlayerPane"));
         shootTop(settings(), pane, QStringLiteral("settings-mini-player.png"));
+        // The Window section says what Switch does here: the main window is minimised.
+        QStringList footers;
+        QList<QQuickItem *> todo{pane};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName() == QLatin1String("sectionFooter"))
+                footers << item->property("text").toString();
+            todo << item->childItems();
+        }
+        QVERIFY2(footers.contains(QStringLiteral("Switch: the main window is minimised while the Mini Player is open, and "
+                                                 "comes back when you close it. Show both: both stay on screen. Open or "
+                                                 "close the Mini Player with Ctrl+Alt+M. Right-click it for the same options.")),
+                 qPrintable(footers.join(u'\n')));
         click(settings(), segment(inside(pane, QStringLiteral("miniOpacity")), QStringLiteral("70%")));
         QCOMPARE(MiniPlayerSettings::shared().opacity(), 0.7);
         click(settings(), segment(inside(pane, QStringLiteral("miniNextCount")), QStringLiteral("3")));
@@ -286,8 +299,20 @@ private slots:
         shoot(settings(), QStringLiteral("settings-vibe-lookup-menu.png"));
         QTest::keyClick(settings(), Qt::Key_Escape);
         QTest::qWait(200);
+        // This month's spend against the cap, beside Reset Counter.
+        QQuickItem *spendBar = inside(pane, QStringLiteral("vibeSpendBar"));
+        QVERIFY(spendBar);
+        QVERIFY(inside(spendBar, QStringLiteral("spendMonth"))->property("text").toString().startsWith(QStringLiteral("This month")));
         reveal(inside(pane, QStringLiteral("resetCounter")));
         shoot(settings(), QStringLiteral("settings-vibe-lookup-end.png"));
+        // Enter… opens the balance editor over the pane; Escape closes it.
+        click(settings(), inside(spendBar, QStringLiteral("editBalance")));
+        QObject *editor = settings()->findChild<QObject *>(QStringLiteral("balanceEditor"));
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->property("visible").toBool());
+        shoot(settings(), QStringLiteral("settings-vibe-lookup-balance.png"));
+        QTest::keyClick(settings(), Qt::Key_Escape);
+        QTRY_VERIFY(!editor->property("visible").toBool());
     }
 
     void accountsPane()
@@ -302,6 +327,20 @@ private slots:
         QTRY_VERIFY(model().showingLastFMKey());
         QVERIFY(!inside(pane, QStringLiteral("crowdAsSongsPlay"))->property("checked").toBool());
         model().setShowingLastFMKey(false);
+        // Each key sheet shows over the Settings window; closing it leaves the page as it was.
+        for (const auto &[button, sheet] : {std::pair{"setUpClaude", "claudeKey"}, std::pair{"setUpLastFM", "lastFMKey"}}) {
+            QTRY_VERIFY(inside(pane, QLatin1String(button))->isEnabled()); // the keyring read again
+            click(settings(), inside(pane, QLatin1String(button)));
+            QObject *dialog = settings()->findChild<QObject *>(QLatin1String(sheet));
+            QVERIFY2(dialog, sheet);
+            QTRY_VERIFY(dialog->property("visible").toBool());
+            QTRY_VERIFY(dialog->property("sheet").value<QObject *>());
+            shoot(settings(), QStringLiteral("settings-accounts-%1.png").arg(QLatin1String(sheet)));
+            QTest::keyClick(settings(), Qt::Key_Escape);
+            QTRY_VERIFY(!dialog->property("visible").toBool());
+            QTRY_VERIFY(inside(pane, QLatin1String(button))->isEnabled());
+        }
+        QCOMPARE(inside(pane, QStringLiteral("claudeStatus"))->property("valueText").toString(), QStringLiteral("No key"));
     }
 
     void logPane()
@@ -442,6 +481,27 @@ private slots:
         QTRY_VERIFY(!mini()->isVisible());
         QTRY_VERIFY(!(main()->windowStates() & Qt::WindowMinimized));
         QVERIFY(main()->isVisible());
+    }
+
+    // The Vibes pill's menu opens the Look Up Vibes window ("… for Many Songs…").
+    void vibesWindowFromTheVibesPill()
+    {
+        focusMain();
+        QQuickItem *pill = findQuickItem(main()->contentItem(), QStringLiteral("vibesPill"));
+        QVERIFY(pill);
+        click(main(), pill, Qt::RightButton);
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY((item = shown(main()->contentItem(), QStringLiteral("menu:window:vibes"))));
+        QTest::qWait(300);
+        shoot(main(), QStringLiteral("vibes-pill-menu.png"));
+        click(main(), item);
+        QQuickWindow *vibes = nullptr;
+        QTRY_VERIFY((vibes = window(QStringLiteral("vibes"))) && vibes->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(vibes));
+        QTest::qWait(500);
+        shoot(vibes, QStringLiteral("vibes-from-the-pill-menu.png"));
+        vibes->close();
+        QTRY_VERIFY(!vibes->isVisible());
     }
 };
 

@@ -4,14 +4,23 @@
 // in-process Music stand-in.
 #include "../uimodelfixture.h"
 
+#include "claudeapi.h"
+#include "claudekeysheet.h"
+#include "llmmodule.h"
 #include "lookupconfirmsheet.h"
 #include "lookupvibescontrols.h"
 #include "queueengine.h"
 #include "vibepilotview.h"
 #include "vibereviewlist.h"
+#include "vibereviewmodel.h"
 #include "vibespendbar.h"
 #include "vibestore.h"
 #include "vibetext.h"
+#include "secretstore.h"
+#include "serviceendpoints.h"
+#include "songactions.h"
+#include "vibelookahead.h"
+#include "webstandin.h"
 
 #include "musictrack.h"
 #include "playermodel.h"
@@ -21,6 +30,16 @@
 #include <QTest>
 
 #include <cmath>
+
+// The keyring needs the session wrapper: fail inside it, skip outside.
+#define REQUIRE_SESSION()                                                                                    \
+    do {                                                                                                     \
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {                                       \
+            if (qEnvironmentVariableIntValue("REQUIRE_SESSION") == 1)                                        \
+                QFAIL("no session bus inside the session wrapper");                                          \
+            QSKIP("needs the session wrapper (scripts/with-session)");                                       \
+        }                                                                                                    \
+    } while (false)
 
 using Values = VibeSpendBar::Values;
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -58,6 +77,9 @@ class TestVibeViews : public QObject
     Q_OBJECT
 
 private:
+    // The language model's stand-in, which the model's client talks to.
+    std::unique_ptr<WebStandIn> web;
+    LlmModule *llm = nullptr;
     // The model with the first songs of the demo library; the palette's vibes come from it.
     std::unique_ptr<UiModelFixture> f;
     QStringList ids; // library songs, in a fixed order
@@ -104,6 +126,12 @@ private:
 private slots:
     void initTestCase()
     {
+        qputenv(SecretStore::suffixVariable, QByteArray(".tst-vibeviews-") + QByteArray::number(QCoreApplication::applicationPid()));
+        web = std::make_unique<WebStandIn>();
+        llm = new LlmModule;
+        web->addModule(llm);
+        QVERIFY(web->listen() != 0);
+        qputenv(ServiceEndpoints::standInVariable, web->baseUrl().toString().toUtf8());
         f = std::make_unique<UiModelFixture>(200);
         QVERIFY(f->load());
         for (const QString &id : f->model->tracks().keys()) {
@@ -118,7 +146,14 @@ private slots:
             vibes.append(definition.name);
         QVERIFY(vibes.size() >= 3);
     }
-    void cleanupTestCase() { f.reset(); }
+    void cleanupTestCase()
+    {
+        if (f && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QCoro::waitFor(f->model->claude()->deleteKey());
+        f.reset();
+        web.reset();
+        qunsetenv(ServiceEndpoints::standInVariable);
+    }
 
     // ---- Texts.
 
@@ -514,11 +549,13 @@ private slots:
 
     void decisionsWriteThroughTheChain()
     {
-        store({record({suggestion(vibes.at(0), VibeConfidence::high), suggestion(vibes.at(1), VibeConfidence::medium)}),
-               record({suggestion(vibes.at(2), VibeConfidence::high)}), record({suggestion(vibes.at(1), VibeConfidence::low)})});
+        // Newest look-up first: the first song is written first, the second last.
+        store({record({suggestion(vibes.at(0), VibeConfidence::high), suggestion(vibes.at(1), VibeConfidence::medium)}, 4),
+               record({suggestion(vibes.at(2), VibeConfidence::high)}, 6), record({suggestion(vibes.at(1), VibeConfidence::low)}, 8)});
         VibeReviewList review;
         review.setAppModel(f->model.get());
         review.setShow(QStringLiteral("waiting"));
+        QCOMPARE(review.pendingListedIDs(), (QStringList{ids.at(0), ids.at(1), ids.at(2)}));
         const int undoSteps = f->model->undoManager()->count();
 
         // Accept All High writes only the high vibes; the medium one stays waiting.
@@ -543,7 +580,30 @@ private slots:
         QVERIFY(!review.pendingListedIDs().contains(ids.at(2)));
         QVERIFY(review.ticked().isEmpty());
 
-        // Undo (Ctrl+Z) taking one song back is driven in the window test.
+        // Undo takes the last written song's vibes back, and only those.
+        f->model->undoManager()->undo();
+        waitFor([&] { return !commentHas(ids.at(1), vibes.at(2)); });
+        QVERIFY(commentHas(ids.at(0), vibes.at(0)));
+    }
+
+    // Songs whose last look-ups carry the same date are listed by ID, whatever order the
+    // store's hash gives them in this run; the writes of Accept All High follow that order.
+    void equalDatesListByID()
+    {
+        const QDateTime when = QDateTime::currentDateTimeUtc().addSecs(-300);
+        QList<VibeSongRecord> records;
+        for (int i = 0; i < 5; ++i) {
+            VibeSongRecord r = record({suggestion(vibes.at(0), VibeConfidence::medium)});
+            r.lookups.first().date = when;
+            records.append(r);
+        }
+        store(records);
+        VibeReviewList review;
+        review.setAppModel(f->model.get());
+        review.setShow(QStringLiteral("waiting"));
+        QCOMPARE(review.pendingListedIDs(), ids.mid(0, 5));
+        review.setShow(QStringLiteral("all"));
+        QCOMPARE(review.listedIDs(), ids.mid(0, 5));
     }
 
     // A pill accepted while its write waits in the chain, then rejected, ends rejected
@@ -625,6 +685,155 @@ private slots:
         QList<Track> tracks{f->model->tracks().value(ids.at(0)), disabled, f->model->tracks().value(ids.at(2))};
         tracks[1].isEnabled = false;
         QCOMPARE(f->model->engine()->playNext(tracks, QStringLiteral("no vibes found")), 2);
+    }
+
+    // The review rows follow the listed songs: songs that leave go as removed rows (the
+    // list keeps its place), any other change starts afresh; rows are built when read.
+    void reviewRowsFollowTheList_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("removals"); // -1: the list starts afresh
+        QTest::newRow("same songs") << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"} << 0;
+        QTest::newRow("one gone in the middle") << QStringList{"a", "b", "c"} << QStringList{"a", "c"} << 1;
+        QTest::newRow("runs gone at both ends") << QStringList{"a", "b", "c", "d", "e", "f"} << QStringList{"c", "d"} << 2;
+        QTest::newRow("every other gone") << QStringList{"a", "b", "c", "d", "e"} << QStringList{"b", "d"} << 3;
+        QTest::newRow("all gone") << QStringList{"a", "b"} << QStringList{} << 1;
+        QTest::newRow("one added") << QStringList{"a", "b"} << QStringList{"a", "x", "b"} << -1;
+        QTest::newRow("reordered") << QStringList{"a", "b"} << QStringList{"b", "a"} << -1;
+    }
+    void reviewRowsFollowTheList()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(int, removals);
+        int built = 0;
+        VibeReviewModel model([&built](const QString &id) {
+            ++built;
+            return QVariantMap{{QStringLiteral("id"), id}};
+        });
+        model.setIDs(before);
+        QCOMPARE(built, 0); // nothing built until read
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        model.setIDs(after);
+        QCOMPARE(reset.size(), removals < 0 ? 1 : 0);
+        QCOMPARE(removed.size(), std::max(removals, 0));
+        QCOMPARE(model.ids(), after);
+        QCOMPARE(model.count(), int(after.size()));
+        for (int i = 0; i < after.size(); ++i)
+            QCOMPARE(model.data(model.index(i), Qt::UserRole).toMap().value(QStringLiteral("id")).toString(), after.at(i));
+        QCOMPARE(built, int(after.size()));
+        QCOMPARE(model.data(model.index(0), Qt::UserRole).isValid(), !after.isEmpty());
+        QCOMPARE(built, int(after.size())); // kept until the next update
+    }
+
+    // ---- The Claude key sheet and the song menu's look-up (keyring and language model).
+
+    void claudeKeySheetSteps_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer"); // 0 accepted, 1 refused, 2 no check possible
+        QTest::addColumn<KeySheet::Status>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("refused: nothing stored") << "sk-ant-wrong" << 1 << KeySheet::Status::invalid
+                                                 << "Anthropic doesn't accept this key: " << "";
+        QTest::newRow("works, stored trimmed") << "  sk-ant-good-0042\n" << 0 << KeySheet::Status::saved
+                                               << "Saved. The key works: Claude can suggest vibes." << "sk-ant-good-0042";
+        QTest::newRow("not checked, stored anyway") << "sk-ant-good-0042" << 2 << KeySheet::Status::savedUnchecked
+                                                    << "Saved, but Anthropic couldn't be reached to check it (" << "sk-ant-good-0042";
+    }
+    void claudeKeySheetSteps()
+    {
+        REQUIRE_SESSION();
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(KeySheet::Status, status);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        ClaudeAPI *api = f->model->claude();
+        QCoro::waitFor(api->deleteKey());
+        llm->setAcceptedKeys({QStringLiteral("sk-ant-good-0042")});
+        if (answer == 2)
+            llm->setFailure(LlmModule::Failure::notFound);
+        ClaudeKeySheet sheet;
+        sheet.setModel(f->model.get());
+        QTRY_COMPARE(sheet.statusText(), QStringLiteral("No key saved yet."));
+        QCOMPARE(sheet.steps().size(), 4);
+        QCOMPARE(sheet.steps().at(2).toMap().value(QStringLiteral("link")).toUrl().path(), QStringLiteral("/settings/keys"));
+        QVERIFY(sheet.steps().at(3).toMap().value(QStringLiteral("link")).toUrl().isEmpty());
+        QVERIFY(sheet.placeholder().startsWith(QStringLiteral("Paste your Anthropic API key (sk-ant-")));
+        QVERIFY(!sheet.canSave());
+        sheet.setKey(QStringLiteral(" \n"));
+        QVERIFY(!sheet.canSave()); // only spaces: nothing to save
+        sheet.setKey(typed);
+        sheet.save();
+        QVERIFY(sheet.checking());
+        QCOMPARE(sheet.saveTitle(), QStringLiteral("Checking…"));
+        QVERIFY(!sheet.canSave());
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.status(), status, 20000);
+        QVERIFY2(sheet.statusText().startsWith(text), qPrintable(sheet.statusText()));
+        QCOMPARE(sheet.hasSavedKey(), !stored.isEmpty());
+        // A stored key empties the field; a refused one stays for another try.
+        QCOMPARE(sheet.key(), stored.isEmpty() ? typed : QString());
+        QCOMPARE(QCoro::waitFor(api->storedKey()).value_or(QString()), stored);
+        if (stored.isEmpty())
+            return;
+        // Shown again, the sheet speaks of the stored key; Remove Key takes it away.
+        ClaudeKeySheet again;
+        again.setModel(f->model.get());
+        QTRY_COMPARE(again.statusText(), QStringLiteral("A key is saved (ending in …0042). Paste a new one to replace it."));
+        QCOMPARE(again.statusSymbol(), QStringLiteral("key.fill"));
+        again.removeKey();
+        QCOMPARE(again.statusText(), QStringLiteral("No key saved yet."));
+        QTRY_VERIFY(!QCoro::waitFor(api->storedKey()));
+        llm->clearFailures();
+        llm->setAcceptedKeys({});
+    }
+
+    // "Look Up Vibes with Claude" and "… for Album" of the song menus look the songs up at
+    // once through the look-ahead; without a key they raise the key sheet and ask nothing.
+    void songMenuLooksUpAtOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("song") << "lookUpVibes";
+        QTest::newRow("album") << "lookUpVibesAlbum";
+    }
+    void songMenuLooksUpAtOnce()
+    {
+        REQUIRE_SESSION();
+        QFETCH(QString, action);
+        AppModel &model = *f->model;
+        const bool album = action == QLatin1String("lookUpVibesAlbum");
+        // A song no other test writes to, with its album mates for the album row.
+        const QString id = ids.at(album ? 11 : 10);
+        QStringList songs{id};
+        if (album) {
+            songs.clear();
+            for (const Track &t : model.songsInAlbumOf(id))
+                songs.append(t.id);
+        }
+        QCoro::waitFor(model.claude()->deleteKey());
+        model.setShowingClaudeKey(false);
+        llm->clearRequests();
+        QVERIFY(SongActions::entry(model, action, id).value(QStringLiteral("enabled")).toBool());
+        QCOMPARE(SongActions::run(model, action, id), QString()); // no window opens
+        QTRY_VERIFY(model.showingClaudeKey());
+        QVERIFY(llm->requests().isEmpty());
+
+        model.setShowingClaudeKey(false);
+        QCoro::waitFor(model.claude()->saveKey(QStringLiteral("sk-ant-menu-0001")));
+        QCOMPARE(SongActions::run(model, action, id), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.lookAhead()->isBusy() && llm->requests().size() == songs.size(), 30000);
+        QVERIFY(!model.showingClaudeKey());
+        for (const QString &song : songs)
+            QVERIFY2(model.vibeStore()->data().hasLookups(song), qPrintable(song));
+        // Nothing for no song.
+        QCOMPARE(SongActions::run(model, action, QString()), QString());
+        QTest::qWait(50);
+        QCOMPARE(llm->requests().size(), songs.size());
+        QCoro::waitFor(model.claude()->deleteKey());
     }
 };
 

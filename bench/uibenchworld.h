@@ -1,0 +1,60 @@
+#pragma once
+
+#include "appmodel.h"
+#include "clock.h"
+#include "musicstandin.h"
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+// The app as the window benchmarks run it: the in-process Music stand-in with a demo
+// library as the script runner's host, the app model on the real clock without player
+// notifications, its data files in a folder of its own, and a QML engine that opens the
+// app's windows by their scenes.
+struct UiBenchWorld
+{
+    QTemporaryDir data;
+    SystemClock clock;
+    std::unique_ptr<MusicStandIn> standIn = std::make_unique<MusicStandIn>(&clock);
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+
+    // Loads a demo library of that many songs; false (with the benchmark's error) when
+    // it did not load.
+    bool open(benchmark::State &state, int songs);
+    ~UiBenchWorld();
+
+    [[nodiscard]] static QQuickWindow *window(const QString &id);
+    // The window's item of that name, wherever it sits among the items.
+    [[nodiscard]] static QQuickItem *item(QQuickWindow *window, const QString &name);
+    // Runs what is queued, then draws a frame of the window.
+    static void settle(QQuickWindow *window);
+};
+
+// The one world of a benchmark program, made by the first benchmark that asks; an empty
+// one (no model) when it could not be made.
+template<class World>
+World &sharedWorld(benchmark::State &state)
+{
+    static std::unique_ptr<World> world;
+    if (!world) {
+        // Gone while the application still stands, as the app's own model is.
+        qAddPostRoutine([] { world.reset(); });
+        world = std::make_unique<World>();
+        if (!world->open(state))
+            world.reset();
+    }
+    static World none;
+    return world ? *world : none;
+}
+
+// Runs the benchmarks on the offscreen platform with the app's style and fonts, its
+// settings kept apart under that application name.
+int runUiBenchmarks(int argc, char **argv, const char *application);
