@@ -517,13 +517,13 @@ private slots:
     {
         QueueLogView pane;
         pane.setAppModel(&model());
-        // A probe that answers only when the test lets it.
-        QList<std::shared_ptr<QTimer>> gates;
+        // A probe that answers only when the test lets it: naming its gate opens it (a
+        // public signal; awaiting QTimer::timeout binds its private-signal tag to null).
+        QList<std::shared_ptr<QObject>> gates;
         pane.setProbe([&gates]() -> QCoro::Task<SoundCheck> {
-            auto gate = std::make_shared<QTimer>();
-            gate->setSingleShot(true);
+            auto gate = std::make_shared<QObject>();
             gates << gate;
-            co_await qCoro(gate.get(), &QTimer::timeout);
+            co_await qCoro(gate.get(), &QObject::objectNameChanged);
             SoundCheck check;
             check.state = QStringLiteral("paused");
             check.musicVolume = 3;
@@ -536,7 +536,7 @@ private slots:
         pane.checkAgain(); // disabled while checking
         pane.fixSound();   // never while a check runs
         QCOMPARE(gates.size(), 1);
-        gates[0]->start(0);
+        gates[0]->setObjectName(QStringLiteral("open"));
         QTRY_VERIFY(!pane.checking());
         QVERIFY(pane.hasCheck());
         QCOMPARE(model().engine()->log().size(), std::min<qsizetype>(300, before + 1));
@@ -551,7 +551,7 @@ private slots:
         pane.checkAgain();
         QCOMPARE(gates.size(), 2);
         QVERIFY(pane.checking());
-        gates[1]->start(0);
+        gates[1]->setObjectName(QStringLiteral("open"));
         QTRY_VERIFY(!pane.checking());
         QCOMPARE(QueueLogView::fixHelp(std::nullopt), QString());
         SoundCheck fine;
