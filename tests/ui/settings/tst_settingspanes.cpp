@@ -29,6 +29,7 @@
 #include "vibesettingsstore.h"
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -517,13 +518,16 @@ private slots:
     {
         QueueLogView pane;
         pane.setAppModel(&model());
-        // A probe that answers only when the test lets it: naming its gate opens it (a
-        // public signal; awaiting QTimer::timeout binds its private-signal tag to null).
-        QList<std::shared_ptr<QObject>> gates;
+        // A probe that answers only when the test lets it: its gate is a timer the test
+        // restarts at 0 (awaited through the timer's own wait; a functor awaiting a private
+        // signal such as QTimer::timeout binds the signal's tag to null).
+        QList<std::shared_ptr<QTimer>> gates;
         pane.setProbe([&gates]() -> QCoro::Task<SoundCheck> {
-            auto gate = std::make_shared<QObject>();
+            auto gate = std::make_shared<QTimer>();
+            gate->setSingleShot(true);
+            gate->start(std::chrono::hours(1));
             gates << gate;
-            co_await qCoro(gate.get(), &QObject::objectNameChanged);
+            co_await qCoro(gate.get()).waitForTimeout();
             SoundCheck check;
             check.state = QStringLiteral("paused");
             check.musicVolume = 3;
@@ -536,7 +540,7 @@ private slots:
         pane.checkAgain(); // disabled while checking
         pane.fixSound();   // never while a check runs
         QCOMPARE(gates.size(), 1);
-        gates[0]->setObjectName(QStringLiteral("open"));
+        gates[0]->start(0);
         QTRY_VERIFY(!pane.checking());
         QVERIFY(pane.hasCheck());
         QCOMPARE(model().engine()->log().size(), std::min<qsizetype>(300, before + 1));
@@ -551,7 +555,7 @@ private slots:
         pane.checkAgain();
         QCOMPARE(gates.size(), 2);
         QVERIFY(pane.checking());
-        gates[1]->setObjectName(QStringLiteral("open"));
+        gates[1]->start(0);
         QTRY_VERIFY(!pane.checking());
         QCOMPARE(QueueLogView::fixHelp(std::nullopt), QString());
         SoundCheck fine;
