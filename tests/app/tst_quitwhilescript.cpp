@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr qint64 quitBoundMs = 2000;
+constexpr qint64 quitBoundMs = TAVORIN_QUIT_BOUND_MS;
 
 // The player's side of the bus: every script is held; the first until released, the
 // others until the first one is answered.
