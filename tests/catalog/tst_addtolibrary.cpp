@@ -120,6 +120,9 @@ private slots:
         QVERIFY(f.h.model->tracks().contains(copy));
         QCOMPARE(f.h.model->nowPlaying()->id, copy);
         QVERIFY(f.logged(u"added by Music"_s));
+        // The add has ended: the copy plays, and nothing says it is still being added.
+        f.h.settle();
+        QCOMPARE(f.h.model->addState().kind, AppModel::AddState::Kind::idle);
         // The catalogue was not asked to add anything (the launch pass may have read its links).
         QVERIFY(std::ranges::none_of(f.module->requests(), [](const WebRequest &r) { return r.method == "POST"; }));
     }
@@ -138,6 +141,9 @@ private slots:
         // The copy came with the cloud, not before.
         QVERIFY(f.h.clock.monotonicMs() - start >= CatalogModule::defaultCloudDelayMs);
         QCOMPARE(f.h.model->nowPlaying()->id, copy);
+        // The add has ended: the copy plays, and nothing says it is still being added.
+        f.h.settle();
+        QCOMPARE(f.h.model->addState().kind, AppModel::AddState::Kind::idle);
     }
 
     void anOlderCopyIsNoSuccess()
