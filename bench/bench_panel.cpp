@@ -2,22 +2,11 @@
 // filter and match recount, the panel's models and QML bindings brought up to date, and
 // (second benchmark) a whole frame of the main window drawn. Runs on the offscreen
 // platform with the software renderer, the model on the in-process Music stand-in.
-#include "appmodel.h"
-#include "applescriptrunner.h"
-#include "clock.h"
-#include "demolibrary.h"
-#include "musicstandin.h"
+#include "benchmodelworld.h"
 #include "namegroupsmodel.h"
 #include "syntheticlibrary.h"
-#include "uifonts.h"
 
-#include <QCoro/QCoroTask>
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -29,34 +18,24 @@ constexpr int songCount = 100000;
 
 struct PanelWorld
 {
-    SystemClock clock;
-    std::unique_ptr<MusicStandIn> standIn = std::make_unique<MusicStandIn>(&clock);
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<BenchModelWorld> base;
+    AppModel *model = nullptr;
     QQuickWindow *window = nullptr;
     NameGroupsModel *groups = nullptr;
     QStringList keys; // the shown genres the clicks go to
 
     bool open(benchmark::State &state)
     {
-        QString error;
-        if (!standIn->loadJson(DemoLibrary::generate(songCount, 20260601), &error)) {
-            state.SkipWithError(qPrintable(error));
-            return false;
-        }
-        AppleScriptRunner::shared().setHost(std::shared_ptr<ScriptHost>(standIn.get(), [](ScriptHost *) {}));
-        model = std::make_unique<AppModel>(&clock);
-        model->setObserverStarter([](NowPlayingObserver &, NowPlayingObserver::Callback) {});
-        QCoro::waitFor(model->loadLibrary());
-        if (model->trackCount() != songCount) {
+        base = std::make_unique<BenchModelWorld>(songCount);
+        if (!base->error().isEmpty() || base->model().trackCount() != songCount) {
             state.SkipWithError("the library did not load");
             return false;
         }
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->setInitialProperties({{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(model.get())}});
-        engine->load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/Main.qml")));
-        window = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        model = &base->model();
+        QQmlApplicationEngine &engine = base->engine();
+        engine.setInitialProperties({{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(model)}});
+        engine.load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/Main.qml")));
+        window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         groups = window ? window->findChild<NameGroupsModel *>() : nullptr;
         if (!groups) {
             state.SkipWithError("the main window did not load");
@@ -67,13 +46,6 @@ struct PanelWorld
         settle();
         return true;
     }
-    ~PanelWorld()
-    {
-        engine.reset();
-        model.reset();
-        AppleScriptRunner::shared().setHost(nullptr);
-    }
-
     // Runs what the click queued: the model's handler, the panel's refresh, the bindings.
     static void settle()
     {
@@ -148,20 +120,4 @@ BENCHMARK(BM_PillClickToUpdatedPanel)->Unit(benchmark::kMillisecond)->MinTime(3.
 BENCHMARK(BM_PillClickModelOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_PillClickToDrawnFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
-    QCoreApplication::setApplicationName(QStringLiteral("TavorinPanelBench"));
-    // The main window alone: the welcome sheet is not part of what is measured.
-    QSettings().setValue(QStringLiteral("welcomeShown"), true);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-    QGuiApplication app(argc, argv);
-    UiFonts::applyToApplication();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runUiBenchmarks(argc, argv, "TavorinPanelBench"); }

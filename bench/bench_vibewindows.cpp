@@ -224,7 +224,7 @@ void BM_BridgeTagWrites(benchmark::State &state)
     qint64 failed = 0;
     for (auto _ : state) {
         bool done = false;
-        auto task = writeTags(w.spare.mid(0, acceptCount), vibe, w.model.get(), &failed, &done);
+        auto task = writeTags(w.spare.mid(0, acceptCount), vibe, w.model, &failed, &done);
         if (!pump([&] { return done; }, 600000)) {
             state.SkipWithError("the writes did not end");
             break;

@@ -107,3 +107,9 @@ void BenchModelWorld::reportFrames(benchmark::State &state, QList<double> whole,
     state.counters["maxPrepare_ms"] = prepared.isEmpty() ? 0 : prepared.last();
     state.counters["p95Prepare_ms"] = p95(prepared);
 }
+
+int runUiBenchmarks(int argc, char **argv, const char *application)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return BenchModelWorld::runBenchmarks(argc, argv, QLatin1String(application), {}, {});
+}

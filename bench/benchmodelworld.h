@@ -68,3 +68,7 @@ private:
     QQuickWindow *m_main = nullptr;
     QString m_error;
 };
+
+// Runs the benchmarks on the offscreen platform (its software renderer) with the app's
+// style and fonts, its settings kept apart under that application name.
+int runUiBenchmarks(int argc, char **argv, const char *application);

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "appmodel.h"
-#include "clock.h"
-#include "musicstandin.h"
+#include "benchmodelworld.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
@@ -21,10 +19,10 @@
 struct UiBenchWorld
 {
     QTemporaryDir data;
-    SystemClock clock;
-    std::unique_ptr<MusicStandIn> standIn = std::make_unique<MusicStandIn>(&clock);
-    std::unique_ptr<AppModel> model;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<BenchModelWorld> base;
+    MusicStandIn *standIn = nullptr;
+    AppModel *model = nullptr;
+    QQmlApplicationEngine *engine = nullptr;
 
     // Loads a demo library of that many songs; false (with the benchmark's error) when
     // it did not load.
@@ -33,7 +31,10 @@ struct UiBenchWorld
 
     [[nodiscard]] static QQuickWindow *window(const QString &id);
     // The window's item of that name, wherever it sits among the items.
-    [[nodiscard]] static QQuickItem *item(QQuickWindow *window, const QString &name);
+    [[nodiscard]] static QQuickItem *item(QQuickWindow *window, const QString &name)
+    {
+        return BenchModelWorld::item(window, name);
+    }
     // Runs what is queued, then draws a frame of the window.
     static void settle(QQuickWindow *window);
 };
@@ -54,7 +55,3 @@ World &sharedWorld(benchmark::State &state)
     static World none;
     return world ? *world : none;
 }
-
-// Runs the benchmarks on the offscreen platform with the app's style and fonts, its
-// settings kept apart under that application name.
-int runUiBenchmarks(int argc, char **argv, const char *application);
