@@ -54,17 +54,7 @@ struct PanelWorld
     }
 };
 
-PanelWorld &world(benchmark::State &state)
-{
-    static std::unique_ptr<PanelWorld> w;
-    if (!w) {
-        w = std::make_unique<PanelWorld>();
-        if (!w->open(state))
-            w.reset();
-    }
-    static PanelWorld none;
-    return w ? *w : none;
-}
+PanelWorld &world(benchmark::State &state) { return sharedWorld<PanelWorld>(state); }
 
 void clickPill(PanelWorld &w, std::size_t i)
 {

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "musicstandin.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QList>
 #include <QQmlApplicationEngine>
@@ -72,3 +73,20 @@ private:
 // Runs the benchmarks on the offscreen platform (its software renderer) with the app's
 // style and fonts, its settings kept apart under that application name.
 int runUiBenchmarks(int argc, char **argv, const char *application);
+
+// The one world of a benchmark program, made by the first benchmark that asks; an empty
+// one (no model) when it could not be made.
+template<class World>
+World &sharedWorld(benchmark::State &state)
+{
+    static std::unique_ptr<World> world;
+    if (!world) {
+        // Gone while the application still stands, as the app's own model is.
+        qAddPostRoutine([] { world.reset(); });
+        world = std::make_unique<World>();
+        if (!world->open(state))
+            world.reset();
+    }
+    static World none;
+    return world ? *world : none;
+}

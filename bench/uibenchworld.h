@@ -38,20 +38,3 @@ struct UiBenchWorld
     // Runs what is queued, then draws a frame of the window.
     static void settle(QQuickWindow *window);
 };
-
-// The one world of a benchmark program, made by the first benchmark that asks; an empty
-// one (no model) when it could not be made.
-template<class World>
-World &sharedWorld(benchmark::State &state)
-{
-    static std::unique_ptr<World> world;
-    if (!world) {
-        // Gone while the application still stands, as the app's own model is.
-        qAddPostRoutine([] { world.reset(); });
-        world = std::make_unique<World>();
-        if (!world->open(state))
-            world.reset();
-    }
-    static World none;
-    return world ? *world : none;
-}
