@@ -7,6 +7,7 @@
 #include "../../queue/testfolders.h"
 #include "../qmlwarnings.h"
 #include "../quickitems.h"
+#include "../virtualtime.h"
 
 #include "applescriptrunner.h"
 #include "appmodel.h"
@@ -64,17 +65,7 @@ private:
     void click(const QString &name) { click(overlayItem(name), name); }
     void pump(const std::function<bool()> &done, int limitMs = 30000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (done())
-                break;
-            if (AppleScriptRunner::shared().inFlight() > 0)
-                QThread::usleep(100);
-            else if (!m_clock.advanceToNextSleeper())
-                QThread::usleep(200);
-        } while (timer.elapsed() < limitMs);
+        runInVirtualTime(m_clock, done, limitMs);
         QVERIFY(done());
     }
     void settle(int ms = 400) { QTest::qWait(ms); }
