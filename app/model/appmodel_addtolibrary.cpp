@@ -209,8 +209,7 @@ void AppModel::finishAdd(const std::optional<QString> &message, const QString &s
 {
     // The song still plays, as the stream or, after a successful add, as its library copy.
     const bool stillPlaying = m_nowPlaying
-        && (m_nowPlaying->id == streamedID
-            || (m_libraryCopy.contains(streamedID) && m_libraryCopy.value(streamedID) == m_nowPlaying->id));
+        && (m_nowPlaying->id == streamedID || m_libraryCopy.value(streamedID) == m_nowPlaying->id);
     if (stillPlaying) {
         setAddState(message ? AddState{AddState::Kind::failed, *message} : AddState{});
         return;
