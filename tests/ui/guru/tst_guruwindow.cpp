@@ -57,6 +57,15 @@ private:
             QTest::qWait(10);
         }
     }
+    // Lets the views draw in real time until `done` holds (hover fades and the like).
+    bool settleUntil(const std::function<bool()> &done, int limitMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < limitMs)
+            settle(20);
+        return done();
+    }
     // Moves the model's clock on until `done`; the views draw meanwhile.
     bool pump(const std::function<bool()> &done, int limitMs = 60000)
     {
@@ -181,9 +190,10 @@ private slots:
         QQuickItem *card = item(u"card:"_s + id);
         QVERIFY(card);
         QTest::mouseMove(m_window, centreOf(card));
-        settle(300);
         QQuickItem *button = findQuickItem(card, u"preview"_s);
-        QVERIFY(button && button->isVisible());
+        QVERIFY(button);
+        QVERIFY(settleUntil([&] { return button->isVisible(); }));
+        settle(150);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(button));
         PreviewPlayer *preview = view()->preview();
         QVERIFY(pump([&] { return preview->playingID() == id; }, 10000));
