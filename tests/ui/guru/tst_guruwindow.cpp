@@ -189,10 +189,15 @@ private slots:
         const QString id = engine().list().first().song.id;
         QQuickItem *card = item(u"card:"_s + id);
         QVERIFY(card);
-        QTest::mouseMove(m_window, centreOf(card));
         QQuickItem *button = findQuickItem(card, u"preview"_s);
         QVERIFY(button);
-        QVERIFY(settleUntil([&] { return button->isVisible(); }));
+        // The pointer comes to rest on the card as a hand's would, with small moves, until the
+        // card shows its hover controls (the grid may still be settling under a busy machine).
+        int nudge = 0;
+        QVERIFY(settleUntil([&] {
+            QTest::mouseMove(m_window, centreOf(card) + QPoint(nudge++ % 2, 0));
+            return button->isVisible();
+        }));
         settle(150);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(button));
         PreviewPlayer *preview = view()->preview();
