@@ -185,8 +185,11 @@ private slots:
     void previewPlays()
     {
         QCOMPARE(musicState(), PlayerState::Playing);
-        QVERIFY(!engine().list().isEmpty());
-        const QString id = engine().list().first().song.id;
+        // A song found only in the library has no clip; the first card with one is played.
+        const auto &found = engine().list();
+        const auto withClip = std::ranges::find_if(found, [](const DiscoverCandidate &c) { return c.song.previewURL.has_value(); });
+        QVERIFY(withClip != found.end());
+        const QString id = withClip->song.id;
         QQuickItem *card = item(u"card:"_s + id);
         QVERIFY(card);
         QQuickItem *button = findQuickItem(card, u"preview"_s);
