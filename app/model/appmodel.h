@@ -464,6 +464,10 @@ public:
     // ---- Deleting and restoring names.
     [[nodiscard]] QStringList songIDs(const NameKey &taggedWith) const;
     [[nodiscard]] bool canDelete(const NameKey &key) const;
+    // Every name some song carries or excludes in its tag block, and every genre key: a name
+    // in it is used. For many canDelete() questions at once, one pass over the library.
+    [[nodiscard]] QSet<NameKey> namesInUse() const;
+    [[nodiscard]] bool canDelete(const NameKey &key, const QSet<NameKey> &inUse) const;
     void deleteName(const NameKey &key);
     int restoreStartingNames();
 

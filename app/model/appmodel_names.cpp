@@ -478,10 +478,28 @@ bool AppModel::canDelete(const NameKey &key) const
 {
     const bool defined = std::any_of(m_tagDefinitions.cbegin(), m_tagDefinitions.cend(),
                                      [&key](const TagDefinition &definition) { return definition.id() == key; });
-    if (!defined || !songIDs(key).isEmpty())
-        return false;
-    return std::none_of(m_indexed.cbegin(), m_indexed.cend(),
-                        [&key](const IndexedTrack &song) { return song.genreKey() == key; });
+    return defined && std::none_of(m_indexed.cbegin(), m_indexed.cend(), [&key](const IndexedTrack &song) {
+        const SongNameState state = song.nameState(key);
+        return song.genreKey() == key || state == SongNameState::has || state == SongNameState::isNot;
+    });
+}
+
+QSet<NameKey> AppModel::namesInUse() const
+{
+    QSet<NameKey> names;
+    for (const IndexedTrack &song : m_indexed) {
+        names.insert(song.genreKey());
+        for (const IndexedTrack::TaggedName &tag : song.taggedNames())
+            names.insert(tag.key);
+    }
+    return names;
+}
+
+bool AppModel::canDelete(const NameKey &key, const QSet<NameKey> &inUse) const
+{
+    return !inUse.contains(key)
+        && std::any_of(m_tagDefinitions.cbegin(), m_tagDefinitions.cend(),
+                       [&key](const TagDefinition &definition) { return definition.id() == key; });
 }
 
 void AppModel::deleteName(const NameKey &key)

@@ -222,6 +222,7 @@ private slots:
         QTest::addColumn<bool>("deletable");
         QTest::newRow("unused starting name") << "Euphoric" << true;
         QTest::newRow("marked is-not on one song") << "Dark" << false;
+        QTest::newRow("marked on one song") << "Chill" << false;
         QTest::newRow("a song's genre") << "Jazz" << false;
         QTest::newRow("no definition") << "Blues" << false;
     }
@@ -232,6 +233,8 @@ private slots:
         ModelHarness h(genreSongs());
         h.load();
         QCOMPARE(h.model->canDelete(NameKey(name)), deletable);
+        // The form for many names at once, with the names in use gathered in one pass.
+        QCOMPARE(h.model->canDelete(NameKey(name), h.model->namesInUse()), deletable);
     }
 
     void deletingAndRestoringAStartingName()

@@ -445,6 +445,37 @@ private slots:
         QCOMPARE(after.value(draggedAt + 1), NameKey::fromRawValue(before));
     }
 
+    // A column of a closed sheet builds nothing; it catches up when it becomes active.
+    void columnBuildsOnlyWhileActive()
+    {
+        const QString section = QStringLiteral("Vibe");
+        NameColumnModel open;
+        open.setAppModel(&model());
+        open.setSection(section);
+        QVERIFY(open.shownRows()->count() > 1);
+
+        NameColumnModel closed;
+        closed.setActive(false);
+        closed.setAppModel(&model());
+        closed.setSection(section);
+        closed.refresh();
+        QCOMPARE(closed.shownRows()->count(), 0);
+        closed.setActive(true);
+        QCOMPARE(closed.shownRows()->rows(), open.shownRows()->rows());
+        QCOMPARE(closed.hiddenRows()->rows(), open.hiddenRows()->rows());
+
+        // A change while inactive shows once the column is active again.
+        const QString hidden = open.shownRows()->keys().first();
+        closed.setActive(false);
+        model().setShown(NameKey::fromRawValue(hidden), false);
+        closed.refresh();
+        QVERIFY(closed.shownRows()->keys().contains(hidden));
+        closed.setActive(true);
+        QVERIFY(!closed.shownRows()->keys().contains(hidden));
+        QVERIFY(closed.hiddenRows()->keys().contains(hidden));
+        model().setShown(NameKey::fromRawValue(hidden), true);
+    }
+
     void columnSearchAndDrag()
     {
         NameColumnModel column;

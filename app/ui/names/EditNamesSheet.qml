@@ -156,6 +156,7 @@ Popup {
                     appModel: sheet.appModel
                     section: modelData
                     search: sheet.search
+                    active: sheet.visible
                     onSearchCleared: sheet.search = ""
                 }
             }

@@ -9,6 +9,8 @@ Rectangle {
     required property QtObject appModel
     required property string section
     property string search: ""
+    // Off while the sheet is closed: the column then does not follow the library.
+    property bool active: true
     signal searchCleared()
 
     objectName: "column:" + section
@@ -23,6 +25,7 @@ Rectangle {
         appModel: column.appModel
         section: column.section
         search: column.search
+        active: column.active
     }
 
     function addName() {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,16 @@ void NameColumnModel::setSection(const QString &section)
     refresh();
 }
 
+void NameColumnModel::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    emit activeChanged();
+    if (m_active && std::exchange(m_stale, false))
+        refresh();
+}
+
 void NameColumnModel::setSearch(const QString &search)
 {
     if (m_search == search)
@@ -65,11 +76,11 @@ QString NameColumnModel::groupOf(const QString &key) const
     return m_model ? m_model->tagGroup(key).value_or(QString()) : QString();
 }
 
-QVariantMap NameColumnModel::row(const PaletteName &name, bool shown) const
+QVariantMap NameColumnModel::row(const PaletteName &name, bool shown, const QSet<NameKey> &inUse) const
 {
     const QString key = name.id().rawValue();
     const bool tag = name.kind == PaletteName::Kind::tag;
-    const bool deletable = m_model && m_model->canDelete(name.id());
+    const bool deletable = m_model && m_model->canDelete(name.id(), inUse);
     QString deleteHelp;
     if (deletable) {
         deleteHelp = QStringLiteral("Delete ") + name.name + QStringLiteral(": no song uses it");
@@ -95,9 +106,14 @@ QVariantMap NameColumnModel::row(const PaletteName &name, bool shown) const
 
 void NameColumnModel::rebuild()
 {
+    if (!m_active) {
+        m_stale = true;
+        return;
+    }
     QList<QVariantMap> shownRows;
     QList<QVariantMap> hiddenRows;
     if (m_model && !m_section.isEmpty()) {
+        const QSet<NameKey> inUse = m_model->namesInUse();
         const QList<PaletteName> names = m_model->names(m_section);
         QHash<NameKey, PaletteName> byKey;
         for (const PaletteName &n : names) {
@@ -109,7 +125,7 @@ void NameColumnModel::rebuild()
         for (const NameKey &key : shownKeys) {
             const auto it = byKey.constFind(key);
             if (it != byKey.cend() && passes(*it))
-                shownRows.append(row(*it, true));
+                shownRows.append(row(*it, true, inUse));
         }
         QList<PaletteName> hidden;
         for (const PaletteName &n : names) {
@@ -121,7 +137,7 @@ void NameColumnModel::rebuild()
         });
         for (const PaletteName &n : hidden) {
             if (passes(n))
-                hiddenRows.append(row(n, false));
+                hiddenRows.append(row(n, false, inUse));
         }
     }
     m_shown->setRows(shownRows);

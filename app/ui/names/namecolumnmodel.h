@@ -6,11 +6,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 class AppModel;
+class NameKey;
 struct PaletteName;
 
 // One column of the Edit Names sheet: a section's names split into the shown ones (in
@@ -23,6 +25,10 @@ class NameColumnModel : public AppModelView
     QML_ELEMENT
     Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    // Whether the column is on screen. An inactive column does not follow the library: it
+    // builds its rows again when it becomes active (a closed sheet costs nothing while
+    // the library loads or changes).
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(KeyedListModel *shownRows READ shownRows CONSTANT)
     Q_PROPERTY(KeyedListModel *hiddenRows READ hiddenRows CONSTANT)
     Q_PROPERTY(QString shownCountText READ shownCountText NOTIFY rowsChanged)
@@ -41,6 +47,8 @@ public:
     void setSection(const QString &section);
     [[nodiscard]] QString search() const { return m_search; }
     void setSearch(const QString &search);
+    [[nodiscard]] bool active() const { return m_active; }
+    void setActive(bool active);
     [[nodiscard]] KeyedListModel *shownRows() const { return m_shown; }
     [[nodiscard]] KeyedListModel *hiddenRows() const { return m_hidden; }
     [[nodiscard]] QString shownCountText() const;
@@ -69,6 +77,7 @@ public:
 signals:
     void sectionChanged();
     void searchChanged();
+    void activeChanged();
     void rowsChanged();
     void noteChanged();
 
@@ -77,7 +86,7 @@ private:
     void rebuild() override;
     void setNote(const QString &text, bool isError);
     [[nodiscard]] bool passes(const PaletteName &name) const;
-    [[nodiscard]] QVariantMap row(const PaletteName &name, bool shown) const;
+    [[nodiscard]] QVariantMap row(const PaletteName &name, bool shown, const QSet<NameKey> &inUse) const;
 
     QString m_section;
     QString m_search;
@@ -85,4 +94,7 @@ private:
     KeyedListModel *m_hidden = nullptr;
     QString m_note;
     bool m_noteIsError = false;
+    bool m_active = true;
+    // Rows not built while inactive.
+    bool m_stale = false;
 };

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tavorin.Ui
 
 // Shown while the library is read.
@@ -15,11 +14,9 @@ Rectangle {
         id: column
         anchors.centerIn: parent
         spacing: 12
-        BusyIndicator {
+        StepSpinner {
             anchors.horizontalCenter: parent.horizontalCenter
             running: parent.visible
-            implicitWidth: 32
-            implicitHeight: 32
         }
         Text {
             text: "Reading your Music library\u2026"
