@@ -70,6 +70,8 @@ VibeStore::VibeStore(Clock *clock, ClaudeAPI *api, QObject *parent)
 {
 }
 
+VibeStore::~VibeStore() { flushSave(); }
+
 QDateTime VibeStore::now() const { return m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc(); }
 
 void VibeStore::setData(const VibeLookupStore &data)
@@ -165,6 +167,7 @@ QByteArray VibeStore::fileBytes()
 
 void VibeStore::save()
 {
+    m_pendingSave = 0;
     if (m_filePath.isEmpty() || m_saveBlocked)
         return;
     try {
@@ -185,7 +188,31 @@ void VibeStore::decide(const QString &vibe, const QString &songID, SuggestionSta
         return;
     m_songBytes.remove(songID);
     emit dataChanged();
-    save();
+    scheduleSave();
+}
+
+void VibeStore::scheduleSave()
+{
+    if (m_pendingSave != 0)
+        return; // the waiting save takes this change too
+    if (!m_clock)
+        return save();
+    m_pendingSave = ++m_lastToken;
+    saveLater(this, m_clock, m_pendingSave);
+}
+
+QCoro::Task<> VibeStore::saveLater(QPointer<VibeStore> store, QPointer<Clock> clock, quint64 token)
+{
+    co_await clock->sleep(saveDelayMs);
+    // A save meanwhile (or a flush) took the change; a later wait has its own token.
+    if (store && store->m_pendingSave == token)
+        store->save();
+}
+
+void VibeStore::flushSave()
+{
+    if (m_pendingSave != 0)
+        save();
 }
 
 void VibeStore::setBalance(std::optional<double> amount)

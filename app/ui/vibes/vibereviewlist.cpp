@@ -119,6 +119,7 @@ void VibeReviewList::rebuild()
     if (!m_model) {
         m_rows->setIDs({});
         emit changed();
+        emit progressChanged();
         return;
     }
     const VibeLookupStore &store = m_model->vibeStore()->data();
@@ -158,6 +159,7 @@ void VibeReviewList::rebuild()
     }
     m_rows->setIDs(std::move(rows));
     emit changed();
+    emit progressChanged();
 }
 
 QVariantMap VibeReviewList::badge(const QString &id) const
@@ -619,7 +621,7 @@ QCoro::Task<> VibeReviewList::saveAcceptedVibes(QList<WriteJob> jobs)
         if (self && m_saving) {
             ++m_saving->done;
             // The progress only: the rows follow the store's and the library's changes.
-            emit changed();
+            emit progressChanged();
         }
     }
     if (!self)

@@ -65,11 +65,11 @@ class VibeReviewList : public AppModelView
     Q_PROPERTY(bool confirmingPlaylist READ confirmingPlaylist WRITE setConfirmingPlaylist NOTIFY confirmingChanged)
     // The footer: {kind ("working", "success", "warning", "error"), title, detail,
     // dismissable}, empty when the status area shows no capsule.
-    Q_PROPERTY(QVariantMap status READ status NOTIFY changed)
+    Q_PROPERTY(QVariantMap status READ status NOTIFY progressChanged)
     Q_PROPERTY(bool showsHandOffHint READ showsHandOffHint NOTIFY changed)
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(bool progressActive READ progressActive NOTIFY changed)
-    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool progressActive READ progressActive NOTIFY progressChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY progressChanged)
     Q_PROPERTY(QString writeError READ writeError NOTIFY changed)
     // Song and album info views are not in this build yet: their menu items are greyed.
     Q_PROPERTY(bool infoAvailable READ infoAvailable CONSTANT)
@@ -186,6 +186,9 @@ public:
 signals:
     void runnerChanged();
     void changed();
+    // The status, the progress line and the save: with every change, and alone for each
+    // song saved (the rest of the review is read again at most four times a second).
+    void progressChanged();
     void confirmingChanged();
 
 private:
