@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 #include "clock.h"
@@ -124,6 +125,8 @@ public:
     [[nodiscard]] bool savePending() const { return m_pendingSave != 0; }
     // Writes a waiting save now (quitting, the store going away); nothing when none waits.
     void flushSave();
+    // Waits until the writes handed to the writer's thread are on disk (tests).
+    void waitForWrites();
     // The file kept aside by the last load; empty when none.
     [[nodiscard]] const QString &keptAside() const { return m_keptAside; }
 
@@ -163,8 +166,8 @@ private:
     void keepAside();
     void scheduleSave();
     static QCoro::Task<> saveLater(QPointer<VibeStore> store, QPointer<Clock> clock, quint64 token);
-    // The file's bytes; each song's part is serialised again only after it changed.
-    [[nodiscard]] QByteArray fileBytes();
+    // Writes the data; a save waiting out its delay is written on the writer's thread.
+    void write(bool inBackground);
 
     QPointer<Clock> m_clock;
     QPointer<ClaudeAPI> m_api;
@@ -175,6 +178,10 @@ private:
     double m_inFlight = 0.0;
     quint64 m_pendingSave = 0; // the token of the save waiting out its delay; 0: none
     quint64 m_lastToken = 0;
-    // Song ID -> its record as written last; dropped when the song changes.
-    QHash<QString, QByteArray> m_songBytes;
+    // The thread that writes the file and each song's part of it as written last.
+    struct Writer;
+    std::unique_ptr<Writer> m_writer;
+    // The songs whose parts must be made again at the next write; all: every song.
+    QSet<QString> m_changedSongs;
+    bool m_allSongsChanged = false;
 };
