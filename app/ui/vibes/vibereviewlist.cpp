@@ -114,6 +114,7 @@ void VibeReviewList::rebuild()
     m_listed.clear();
     m_noResult.clear();
     m_pendingListed.clear();
+    m_highCounts = {0, 0};
     m_pendingCount = 0;
     m_lookedUpCount = 0;
     if (!m_model) {
@@ -151,6 +152,7 @@ void VibeReviewList::rebuild()
         if (record != store.songs.constEnd() && tracks.contains(id) && hasPending(*record))
             m_pendingListed.append(id);
     }
+    m_highCounts = countHigh();
     QStringList rows;
     rows.reserve(m_listed.size());
     for (const QString &id : std::as_const(m_listed)) {
@@ -248,7 +250,7 @@ QStringList VibeReviewList::handOffTargets() const
     return ticked.isEmpty() ? m_noResult : ticked;
 }
 
-std::pair<qint64, qint64> VibeReviewList::highCounts() const
+std::pair<qint64, qint64> VibeReviewList::countHigh() const
 {
     if (!m_model)
         return {0, 0};

@@ -116,7 +116,7 @@ public:
     [[nodiscard]] QStringList handOffTargets() const;
     [[nodiscard]] const QSet<QString> &ticked() const { return m_ticked; }
     // {songs, vibes} of the high-confidence pending vibes of the waiting songs.
-    [[nodiscard]] std::pair<qint64, qint64> highCounts() const;
+    [[nodiscard]] std::pair<qint64, qint64> highCounts() const { return m_highCounts; }
 
     [[nodiscard]] bool empty() const { return m_listed.isEmpty(); }
     [[nodiscard]] QString emptySymbol() const;
@@ -194,6 +194,7 @@ signals:
 private:
     void attach(AppModel &model) override;
     void rebuild() override;
+    [[nodiscard]] std::pair<qint64, qint64> countHigh() const;
     QCoro::Task<> acceptPillBody(QString songID, QString name);
     QCoro::Task<> saveAcceptedVibes(QList<WriteJob> jobs);
     QCoro::Task<> makePlaylistBody(QList<qint64> databaseIDs);
@@ -219,6 +220,8 @@ private:
     QStringList m_listed;
     QStringList m_noResult;
     QStringList m_pendingListed;
+    // Songs with high vibes waiting among those and their high vibes, as of the last rebuild.
+    std::pair<qint64, qint64> m_highCounts{0, 0};
     qint64 m_pendingCount = 0;
     qint64 m_lookedUpCount = 0;
 };
