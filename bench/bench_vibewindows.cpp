@@ -184,16 +184,27 @@ void BM_ReviewListScrollFrame(benchmark::State &state)
         y = y + 120 > end() ? 0 : y + 120;
         scrollTo(y);
     }
-    // The whole list once, frame by frame.
+    // The whole list once, frame by frame; the list's own part of a frame apart (the
+    // move itself: rows placed, reused and bound, before events and drawing).
     double slowest = 0;
+    double slowestList = 0;
+    double listTotal = 0;
     qint64 frames = 0;
     QElapsedTimer timer;
     for (y = 0; y <= end(); y += 120, ++frames) {
         timer.start();
-        scrollTo(y);
+        list->setProperty("contentY", y);
+        const double listMs = timer.nsecsElapsed() / 1e6;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        benchmark::DoNotOptimize(window->grabWindow());
         slowest = std::max(slowest, timer.nsecsElapsed() / 1e6);
+        slowestList = std::max(slowestList, listMs);
+        listTotal += listMs;
     }
     state.counters["slowestFrameMs"] = slowest;
+    state.counters["slowestListMs"] = slowestList;
+    state.counters["meanListMs"] = frames > 0 ? listTotal / double(frames) : 0.0;
     state.counters["frames"] = double(frames);
     w.close();
     reportPeakMemory(state);

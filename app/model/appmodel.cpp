@@ -168,7 +168,8 @@ void AppModel::setSearch(const QString &text)
 
 void AppModel::setTagDefinitions(const QList<TagDefinition> &definitions)
 {
-    assign(m_tagDefinitions, definitions, &AppModel::tagDefinitionsChanged);
+    if (assign(m_tagDefinitions, definitions, &AppModel::tagDefinitionsChanged))
+        m_paletteStale = true; // the palette was made with other definitions
 }
 
 void AppModel::setDeletedSeeds(const QSet<NameKey> &keys) { assign(m_deletedSeeds, keys, &AppModel::deletedSeedsChanged); }
@@ -196,6 +197,7 @@ void AppModel::setLibrary(TrackMap tracks, IndexMap indexed)
 {
     m_tracks = std::move(tracks);
     m_indexed = std::move(indexed);
+    m_paletteStale = true;
     emit tracksChanged();
     emit indexedChanged();
     emit songsWithoutVibeCountChanged();
@@ -204,6 +206,11 @@ void AppModel::setLibrary(TrackMap tracks, IndexMap indexed)
 
 void AppModel::storeTrack(const Track &track)
 {
+    if (const auto old = m_indexed.constFind(track.id); old == m_indexed.constEnd())
+        m_paletteStale = true;
+    else if ((old->track().comment != track.comment || old->track().genre != track.genre)
+             && !m_paletteBehind.contains(track.id))
+        m_paletteBehind.insert(track.id, *old);
     m_tracks.insert(track.id, track);
     m_indexed.insert(track.id, IndexedTrack(track));
     emit tracksChanged();

@@ -436,7 +436,11 @@ public:
     static void setStartingNamesPath(const QString &path);
 
     // ---- Name palette, sections and order.
+    // The palette from the whole library and the definitions.
     void rebuildPalette();
+    // The palette after songs' Comments changed: moved by each changed song alone where
+    // that gives what rebuildPalette() would, else rebuilt.
+    void updatePalette();
     [[nodiscard]] QString displayName(const NameKey &key) const;
     [[nodiscard]] QList<PaletteName> names(const QString &section) const;
     [[nodiscard]] QList<NameKey> shownNames(const QString &section) const;
@@ -828,6 +832,7 @@ private:
     // Puts one song into tracks and indexed (a new index entry), notifying.
     void storeTrack(const Track &track);
     void setNames(const QList<PaletteName> &names);
+    void applyPalette(const QList<PaletteName> &names);
     void setDisplayNames(const QHash<NameKey, QString> &names);
     void setSectionOf(const QHash<NameKey, QString> &sections);
     void setSortModes(const QMap<QString, SortOrder> &modes);
@@ -947,6 +952,10 @@ private:
     TrackMap m_tracks;
     IndexMap m_indexed;
     QList<PaletteName> m_names;
+    // The songs changed in Comments or genre since the palette was made, as they were
+    // then; stale: the library changed in a way only a rebuild follows.
+    QHash<QString, IndexedTrack> m_paletteBehind;
+    bool m_paletteStale = false;
     QHash<NameKey, QString> m_displayName;
     QList<NameKey> m_shown;
     QString m_search;

@@ -65,9 +65,31 @@ std::optional<QList<TagDefinition>> AppModel::loadStartingDefinitions()
 
 QList<TagDefinition> AppModel::startingDefinitions() { return loadStartingDefinitions().value_or(QList<TagDefinition>()); }
 
-void AppModel::rebuildPalette()
+void AppModel::rebuildPalette() { applyPalette(Palette::names(indexedList(), m_tagDefinitions)); }
+
+void AppModel::updatePalette()
 {
-    const QList<PaletteName> names = Palette::names(indexedList(), m_tagDefinitions);
+    // Past a few dozen songs the one pass over the library costs less.
+    constexpr qsizetype mostMoved = 32;
+    if (m_paletteStale || m_paletteBehind.size() > mostMoved)
+        return rebuildPalette();
+    QList<PaletteName> names = m_names;
+    for (auto song = m_paletteBehind.cbegin(); song != m_paletteBehind.cend(); ++song) {
+        const auto now = m_indexed.constFind(song.key());
+        std::optional<QList<PaletteName>> moved;
+        if (now != m_indexed.constEnd())
+            moved = Palette::afterSongChange(names, m_tagDefinitions, *song, *now);
+        if (!moved)
+            return rebuildPalette();
+        names = std::move(*moved);
+    }
+    applyPalette(names);
+}
+
+void AppModel::applyPalette(const QList<PaletteName> &names)
+{
+    m_paletteBehind.clear();
+    m_paletteStale = false;
     setNames(names);
     QHash<NameKey, QString> display;
     display.reserve(names.size());

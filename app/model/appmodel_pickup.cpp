@@ -67,7 +67,7 @@ QCoro::Task<> AppModel::pickUpMusicChanges(bool songChanged)
     if (count == 0)
         co_return;
     if (commentsChanged)
-        rebuildPalette();
+        updatePalette();
     if (const std::optional<Track> shown = selectedTrack(); shown && live.contains(shown->id))
         reloadSongMarks();
     qCInfo(appLog, "Picked up %d songs changed in Music", count);

@@ -6,6 +6,7 @@
 #include "gurudiscover.h"
 #include "queuesession.h"
 #include "twinqueue.h"
+#include "vibestore.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -120,6 +121,7 @@ void AppModel::applicationBecameActive() { pickUpMusicChanges(false); }
 void AppModel::applicationWillTerminate()
 {
     flushSettingsSave();
+    m_vibeStore->flushSave();
     saveSessionIfChanged();
 }
 

@@ -219,7 +219,7 @@ QCoro::Task<> AppModel::writeTagsBody(QString songID, QList<TagEntry> entries)
             changed.comment = stored;
             replaceTrack(changed);
         }
-        rebuildPalette();
+        updatePalette();
         setSaveState(SaveState::saved());
     } catch (const Error &error) {
         if (self)
@@ -337,7 +337,7 @@ QCoro::Task<bool> AppModel::writeVibes(QStringList names, QString songID)
         if (!self)
             co_return false;
         replaceTrack(copy);
-        rebuildPalette();
+        updatePalette();
         if (const std::optional<Track> shown = selectedTrack(); shown && shown->id == songID)
             reloadSongMarks();
         setSaveState(SaveState::saved());

@@ -11,12 +11,72 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QThreadPool>
 
 #include <algorithm>
 
 namespace {
 Q_LOGGING_CATEGORY(lcVibeStore, "com.velstrad.Tavorin.vibes")
 }
+
+struct VibeStore::Writer
+{
+    QThreadPool pool;
+    // Song ID -> its part of the file as written last.
+    QHash<QString, QByteArray> songBytes;
+
+    Writer()
+    {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);
+    }
+
+    // The store's JSON with the songs object spliced in from the kept parts: with
+    // thousands of songs in the store, serialising every song again for each save would
+    // cost far more than the change.
+    QByteArray fileBytes(const VibeLookupStore &data)
+    {
+        VibeLookupStore rest = data;
+        rest.songs.clear();
+        QByteArray bytes = rest.toJson();
+        const QByteArray emptySongs = QByteArrayLiteral("\"songs\":{}");
+        const qsizetype at = bytes.indexOf(emptySongs);
+        if (at < 0)
+            return data.toJson();
+        QByteArray songs = QByteArrayLiteral("\"songs\":{");
+        bool first = true;
+        for (auto song = data.songs.constBegin(); song != data.songs.constEnd(); ++song) {
+            auto kept = songBytes.find(song.key());
+            if (kept == songBytes.end()) {
+                const QByteArray key = QJsonDocument(QJsonArray{song.key()}).toJson(QJsonDocument::Compact);
+                kept = songBytes.insert(song.key(), key.mid(1, key.size() - 2) + ':'
+                                                        + QJsonDocument(song->toJson()).toJson(QJsonDocument::Compact));
+            }
+            if (!first)
+                songs += ',';
+            first = false;
+            songs += *kept;
+        }
+        songs += '}';
+        bytes.replace(at, emptySongs.size(), songs);
+        return bytes;
+    }
+
+    // The songs' parts that changed since the last write are made again. Failures are
+    // logged, not reported.
+    void write(const QString &path, const VibeLookupStore &data, const QSet<QString> &changed, bool allChanged)
+    {
+        if (allChanged)
+            songBytes.clear();
+        for (const QString &id : changed)
+            songBytes.remove(id);
+        try {
+            JsonFile::writeBytes(path, fileBytes(data));
+        } catch (const JsonFile::WriteError &error) {
+            qCWarning(lcVibeStore, "%s", qUtf8Printable(error.description()));
+        }
+    }
+};
 
 // ---- Errors.
 
@@ -67,7 +127,14 @@ VibeStore::VibeStore(Clock *clock, ClaudeAPI *api, QObject *parent)
     , m_clock(clock)
     , m_api(api)
     , m_data(VibeLookupStore::make(now()))
+    , m_writer(std::make_unique<Writer>())
 {
+}
+
+VibeStore::~VibeStore()
+{
+    flushSave();
+    waitForWrites();
 }
 
 QDateTime VibeStore::now() const { return m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc(); }
@@ -77,7 +144,7 @@ void VibeStore::setData(const VibeLookupStore &data)
     if (m_data == data)
         return;
     m_data = data;
-    m_songBytes.clear();
+    m_allSongsChanged = true;
     emit dataChanged();
 }
 
@@ -92,6 +159,7 @@ void VibeStore::rollMonth()
 
 void VibeStore::load()
 {
+    waitForWrites();
     if (m_filePath.isEmpty() || !QFileInfo::exists(m_filePath))
         return;
     QFile file(m_filePath);
@@ -132,47 +200,27 @@ void VibeStore::keepAside()
     qCWarning(lcVibeStore, "vibe-suggestions.json could not be read nor kept aside; it will not be written over");
 }
 
-QByteArray VibeStore::fileBytes()
-{
-    // A batch saves after every call: with a thousand songs in the store, writing every
-    // song's JSON again each time would cost far more than the calls. The file is the
-    // store's JSON with the songs object spliced in from the kept parts.
-    VibeLookupStore rest = m_data;
-    rest.songs.clear();
-    QByteArray bytes = rest.toJson();
-    const QByteArray emptySongs = QByteArrayLiteral("\"songs\":{}");
-    const qsizetype at = bytes.indexOf(emptySongs);
-    if (at < 0)
-        return m_data.toJson();
-    QByteArray songs = QByteArrayLiteral("\"songs\":{");
-    bool first = true;
-    for (auto song = m_data.songs.constBegin(); song != m_data.songs.constEnd(); ++song) {
-        auto kept = m_songBytes.find(song.key());
-        if (kept == m_songBytes.end()) {
-            const QByteArray key = QJsonDocument(QJsonArray{song.key()}).toJson(QJsonDocument::Compact);
-            kept = m_songBytes.insert(song.key(), key.mid(1, key.size() - 2) + ':'
-                                                      + QJsonDocument(song->toJson()).toJson(QJsonDocument::Compact));
-        }
-        if (!first)
-            songs += ',';
-        first = false;
-        songs += *kept;
-    }
-    songs += '}';
-    bytes.replace(at, emptySongs.size(), songs);
-    return bytes;
-}
+void VibeStore::save() { write(false); }
 
-void VibeStore::save()
+void VibeStore::write(bool inBackground)
 {
+    m_pendingSave = 0;
     if (m_filePath.isEmpty() || m_saveBlocked)
         return;
-    try {
-        JsonFile::writeBytes(m_filePath, fileBytes());
-    } catch (const JsonFile::WriteError &error) {
-        qCWarning(lcVibeStore, "%s", qUtf8Printable(error.description()));
+    // The data is shared with the writer, not copied, until the next change here.
+    const QSet<QString> changed = std::exchange(m_changedSongs, {});
+    const bool allChanged = std::exchange(m_allSongsChanged, false);
+    if (inBackground) {
+        m_writer->pool.start([writer = m_writer.get(), path = m_filePath, data = m_data, changed, allChanged] {
+            writer->write(path, data, changed, allChanged);
+        });
+        return;
     }
+    waitForWrites();
+    m_writer->write(m_filePath, m_data, changed, allChanged);
 }
+
+void VibeStore::waitForWrites() { m_writer->pool.waitForDone(); }
 
 void VibeStore::decide(const QString &vibe, const QString &songID, SuggestionStatus status)
 {
@@ -183,9 +231,33 @@ void VibeStore::decide(const QString &vibe, const QString &songID, SuggestionSta
 {
     if (!m_data.setStatus(vibe, songID, status, at))
         return;
-    m_songBytes.remove(songID);
+    m_changedSongs.insert(songID);
     emit dataChanged();
-    save();
+    scheduleSave();
+}
+
+void VibeStore::scheduleSave()
+{
+    if (m_pendingSave != 0)
+        return; // the waiting save takes this change too
+    if (!m_clock)
+        return save();
+    m_pendingSave = ++m_lastToken;
+    saveLater(this, m_clock, m_pendingSave);
+}
+
+QCoro::Task<> VibeStore::saveLater(QPointer<VibeStore> store, QPointer<Clock> clock, quint64 token)
+{
+    co_await clock->sleep(saveDelayMs);
+    // A save meanwhile (or a flush) took the change; a later wait has its own token.
+    if (store && store->m_pendingSave == token)
+        store->write(true);
+}
+
+void VibeStore::flushSave()
+{
+    if (m_pendingSave != 0)
+        save();
 }
 
 void VibeStore::setBalance(std::optional<double> amount)
@@ -347,7 +419,7 @@ QCoro::Task<VibeStore::Result> VibeStore::lookUp(Track track, VibeSongFacts fact
         for (const TagDefinition &vibe : std::as_const(vibes))
             names.append(vibe.name);
         made = m_data.record(parsed->answer, track.id, lookup, settings, names, excluding, now());
-        m_songBytes.remove(track.id);
+        m_changedSongs.insert(track.id);
         emit dataChanged();
         save();
     } else {

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 #include "clock.h"
@@ -98,6 +99,8 @@ public:
     // Starts with the empty store of the clock's month. The client sends the look-ups;
     // both must outlive the store.
     VibeStore(Clock *clock, ClaudeAPI *api, QObject *parent = nullptr);
+    // Writes a save still waiting: no decision is lost with the store.
+    ~VibeStore() override;
 
     [[nodiscard]] ClaudeAPI *api() const { return m_api; }
     // Where the store file lives; nothing is read or written without one.
@@ -113,12 +116,21 @@ public:
     // month's spend) and the next save writes a new file; when it cannot be kept aside,
     // nothing is saved over it.
     void load();
-    // Writes the data compactly and atomically; failures are logged, not reported.
+    // Writes the data compactly and atomically; failures are logged, not reported. A save
+    // waiting out its delay is not needed any more.
     void save();
+    // Decisions come in bursts (Accept All High over a thousand songs): they are saved
+    // together once saveDelayMs of the clock have passed since the first unsaved one.
+    static constexpr qint64 saveDelayMs = 500;
+    [[nodiscard]] bool savePending() const { return m_pendingSave != 0; }
+    // Writes a waiting save now (quitting, the store going away); nothing when none waits.
+    void flushSave();
+    // Waits until the writes handed to the writer's thread are on disk (tests).
+    void waitForWrites();
     // The file kept aside by the last load; empty when none.
     [[nodiscard]] const QString &keptAside() const { return m_keptAside; }
 
-    // The user's decision on one suggestion; saves when one was changed.
+    // The user's decision on one suggestion; saves after the delay when one was changed.
     void decide(const QString &vibe, const QString &songID, SuggestionStatus status);
     void decide(const QString &vibe, const QString &songID, SuggestionStatus status, const QDateTime &at);
     void setBalance(std::optional<double> amount);
@@ -152,8 +164,10 @@ private:
     // Charges a call whose answer is not recorded, and saves.
     void charge(const VibeUsage &usage, double cost);
     void keepAside();
-    // The file's bytes; each song's part is serialised again only after it changed.
-    [[nodiscard]] QByteArray fileBytes();
+    void scheduleSave();
+    static QCoro::Task<> saveLater(QPointer<VibeStore> store, QPointer<Clock> clock, quint64 token);
+    // Writes the data; a save waiting out its delay is written on the writer's thread.
+    void write(bool inBackground);
 
     QPointer<Clock> m_clock;
     QPointer<ClaudeAPI> m_api;
@@ -162,6 +176,12 @@ private:
     QString m_keptAside;
     bool m_saveBlocked = false;
     double m_inFlight = 0.0;
-    // Song ID -> its record as written last; dropped when the song changes.
-    QHash<QString, QByteArray> m_songBytes;
+    quint64 m_pendingSave = 0; // the token of the save waiting out its delay; 0: none
+    quint64 m_lastToken = 0;
+    // The thread that writes the file and each song's part of it as written last.
+    struct Writer;
+    std::unique_ptr<Writer> m_writer;
+    // The songs whose parts must be made again at the next write; all: every song.
+    QSet<QString> m_changedSongs;
+    bool m_allSongsChanged = false;
 };

@@ -138,6 +138,85 @@ private slots:
         QCOMPARE(Palette::names(library(songs), definitions), expected);
     }
 
+    // One song's Comments change: the palette moved by that song alone must equal the
+    // palette of the changed library, or the update must leave it to that full pass.
+    void afterSongChange_data()
+    {
+        QTest::addColumn<Songs>("songs");
+        QTest::addColumn<Definitions>("definitions");
+        QTest::addColumn<int>("changed"); // the song's place in `songs`
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<bool>("moved"); // updated without the full pass
+
+        const Definitions vibes{seed("Chill", "Vibe"), seed("Dark", "Vibe"), mine("Warm", "Vibe")};
+        const Songs library{{"Pop", "[tags: +Chill;]"},
+                            {"Rock", "[tags: +Chill; +zed;]"},
+                            {"Rock", "[tags: +Late-Night; +zed;]"},
+                            {"Jazz", "[tags: +LATENIGHT; +solo;]"},
+                            {"Pop", ""},
+                            {"", "[tags: +Dark;]"}};
+        QTest::newRow("a defined name added") << library << vibes << 4 << "[tags: +Warm;]" << true;
+        QTest::newRow("a defined name's last use removed") << library << vibes << 5 << "" << true;
+        QTest::newRow("a new name found in the block") << library << vibes << 4 << "[tags: +Moody;]" << true;
+        QTest::newRow("two new names found, sorted in") << library << vibes << 0
+                                                        << "[tags: +Chill; +aaa; +Zzz; ~never;]" << true;
+        QTest::newRow("a found name's last use removed") << library << vibes << 3 << "" << false;
+        QTest::newRow("a found name's other use removed, not its first spelling") << library << vibes << 3
+                                                                                  << "[tags: +Chill; +solo;]" << true;
+        QTest::newRow("a found name's first spelling removed") << library << vibes << 2 << "" << false;
+        QTest::newRow("a found name renamed by its first speller") << library << vibes << 2
+                                                                   << "[tags: +latenight; +zed;]" << false;
+        QTest::newRow("a found name renamed by a later song") << library << vibes << 3
+                                                              << "[tags: +latenight; +solo;]" << true;
+        QTest::newRow("a later song spells a found name anew") << library << vibes << 4 << "[tags: +ZED;]"
+                                                               << false;
+        QTest::newRow("a later song spells a found name as it is") << library << vibes << 4 << "[tags: +zed;]"
+                                                                   << true;
+        QTest::newRow("a song denies its genre, the genres sort again")
+            << Songs{{"Rock", ""}, {"Rock", ""}, {"Pop", ""}, {"Pop", ""}, {"Pop", ""}} << Definitions{} << 2
+            << "[tags: ~Pop;]" << true;
+        QTest::newRow("a genre given as a tag to another song moves it up")
+            << Songs{{"Rock", ""}, {"Rock", ""}, {"Pop", ""}, {"Jazz", ""}} << Definitions{} << 3
+            << "[tags: +pop;]" << true;
+        QTest::newRow("genres at equal counts by name") << Songs{{"Rock", ""}, {"Pop", ""}, {"Pop", ""}}
+                                                        << Definitions{} << 1 << "[tags: ~Pop;]" << true;
+        QTest::newRow("a name denied only") << library << vibes << 4 << "[tags: ~Sad;]" << true;
+        QTest::newRow("a broken block mended") << Songs{{"Pop", "[tags: +Dark;"}, {"Pop", ""}} << vibes << 0
+                                               << "[tags: +Dark; +odd;]" << true;
+        QTest::newRow("a block broken, with a found name's first spelling") << library << vibes << 1
+                                                                            << "[tags: +Chill; +zed;" << false;
+        QTest::newRow("a block broken, with defined names only") << library << vibes << 0 << "[tags: +Chill;"
+                                                                 << true;
+        QTest::newRow("the Comments' words around the block change") << library << vibes << 1
+                                                                      << "Live [tags: +Chill; +zed;]" << true;
+    }
+    void afterSongChange()
+    {
+        QFETCH(Songs, songs);
+        QFETCH(Definitions, definitions);
+        QFETCH(int, changed);
+        QFETCH(QString, comment);
+        QFETCH(bool, moved);
+        const QList<IndexedTrack> before = library(songs);
+        songs[changed].second = comment;
+        const QList<IndexedTrack> after = library(songs);
+        const Names expected = Palette::names(after, definitions);
+        const std::optional<Names> updated = Palette::afterSongChange(Palette::names(before, definitions), definitions,
+                                                                      before.at(changed), after.at(changed));
+        QCOMPARE(updated.has_value(), moved);
+        if (updated)
+            QCOMPARE(*updated, expected);
+    }
+
+    void afterAnotherChangeOnly()
+    {
+        // A genre edit is left to the full pass.
+        Songs songs{{"Pop", ""}, {"Rock", ""}};
+        const QList<IndexedTrack> before = library(songs);
+        songs[0].first = QStringLiteral("Rock");
+        QVERIFY(!Palette::afterSongChange(Palette::names(before, {}), {}, before.at(0), library(songs).at(0)));
+    }
+
     void paletteNameIdentity()
     {
         QCOMPARE(genre("Hip-Hop", 1).id(), tag("hip hop", 3).id());

@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <vector>
+
 namespace {
 
 NameKey key(const char *raw) { return NameKey::fromRawValue(QString::fromUtf8(raw)); }
@@ -23,7 +25,12 @@ QList<ModelSong> songs()
     return list;
 }
 
+// Comments written to songs (by their place in the library), all started together.
+using Writes = QList<std::pair<int, QString>>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Writes)
 
 class TstTagWrites : public QObject
 {
@@ -254,6 +261,59 @@ private slots:
         QCOMPARE(h.model->vibeStore()->data().songs.value(ModelHarness::idOf(0)).suggestions.at(1).status, SuggestionStatus::accepted);
         QVERIFY(!h.model->vibeSuggestion(key("chill"))); // a marked name shows no suggestion
         QCOMPARE(h.model->pillState(key("chill")), AppModel::PillState::include);
+    }
+
+    // Bursts of Comments writes (the undo's write and the vibe chain) move the palette by
+    // the songs written: it must be what a rebuild over the whole library gives.
+    void paletteAfterABurstOfWrites_data()
+    {
+        QTest::addColumn<Writes>("comments"); // through the undo's write
+        QTest::addColumn<Writes>("vibes");    // names added through the vibe chain, ", " between
+
+        QTest::newRow("new tags") << Writes{} << Writes{{0, "Brandnew"}, {2, "Chill"}, {3, "Brandnew, Dark"}};
+        QTest::newRow("a defined tag's last use removed") << Writes{{1, "Live take"}} << Writes{};
+        QTest::newRow("a found tag's last use removed") << Writes{{6, ""}} << Writes{};
+        QTest::newRow("a found tag respelled by its first speller") << Writes{{6, "[tags: +ODDBALL;]"}} << Writes{};
+        QTest::newRow("a found tag renamed") << Writes{{6, "[tags: +Evenball;]"}, {7, "[tags: +evenBALL;]"}}
+                                             << Writes{};
+        QTest::newRow("a genre denied, another given it") << Writes{{0, "[tags: ~Pop;]"}, {1, "[tags: +Pop; +Chill;]"}}
+                                                          << Writes{{3, "Pop"}};
+        QTest::newRow("one song written twice") << Writes{{7, "[tags: +Chill;]"}, {7, "[tags: +Oddball; +New;]"}}
+                                                << Writes{{7, "Dark"}};
+        Writes many;
+        for (int i = 0; i < 40; ++i)
+            many.append({i, "Chill, Quirky"});
+        QTest::newRow("more songs than are followed one by one") << Writes{} << many;
+    }
+    void paletteAfterABurstOfWrites()
+    {
+        QFETCH(Writes, comments);
+        QFETCH(Writes, vibes);
+        QList<ModelSong> list = songs();
+        list.append(ModelHarness::defaultSongs(40).mid(list.size()));
+        list[6].comment = QStringLiteral("[tags: +Oddball;]");
+        list[7].comment = QStringLiteral("[tags: +oddball; +Chill;]");
+        ModelHarness h(list);
+        h.load();
+        for (const auto &[song, comment] : std::as_const(comments))
+            h.model->restoreTags(ModelHarness::idOf(song), comment);
+        std::vector<QCoro::Task<bool>> writes;
+        for (const auto &[song, names] : std::as_const(vibes))
+            writes.push_back(h.model->queueVibeWrite(names.split(QStringLiteral(", ")), ModelHarness::idOf(song)));
+        h.settle();
+        QCOMPARE(h.model->saveState().kind, AppModel::SaveState::Kind::saved);
+        if (!comments.isEmpty() && vibes.isEmpty())
+            QCOMPARE(h.song(comments.last().first).comment, comments.last().second);
+
+        const QList<PaletteName> names = h.model->names();
+        const QHash<NameKey, QString> display = h.model->displayNames();
+        const QHash<NameKey, QString> sections = h.model->sectionOf();
+        const QList<NameKey> shown = h.model->shown();
+        h.model->rebuildPalette();
+        QCOMPARE(names, h.model->names());
+        QCOMPARE(display, h.model->displayNames());
+        QCOMPARE(sections, h.model->sectionOf());
+        QCOMPARE(shown, h.model->shown());
     }
 
     void vibeWrites()

@@ -283,12 +283,68 @@ private slots:
         QVERIFY(!QFile::exists(f.store->filePath()));
         f.store->decide(QStringLiteral("late-night"), QStringLiteral("A"), SuggestionStatus::rejected);
         QCOMPARE(changed.count(), 1);
-        QVERIFY(QFile::exists(f.store->filePath()));
         QCOMPARE(f.store->data().songs.value(QStringLiteral("A")).suggestions.first().decidedAt, f.clock.now());
+        // Saved once the delay has passed.
+        QVERIFY(f.store->savePending());
+        f.clock.advance(VibeStore::saveDelayMs - 1);
+        f.store->waitForWrites();
+        QVERIFY(!QFile::exists(f.store->filePath()));
+        f.clock.advance(1);
+        f.store->waitForWrites();
+        QVERIFY(!f.store->savePending());
         VibeStore again(&f.clock, f.api.get());
         again.setFilePath(f.store->filePath());
         again.load();
         QCOMPARE(again.data(), f.store->data());
+    }
+
+    // A burst of decisions is one save; none is lost when the store goes or the app quits
+    // right after one, and a save written meanwhile takes the waiting decisions along.
+    void decisionsSavedTogether_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("the delay passes") << "delay";
+        QTest::newRow("the store goes at once") << "destroyed";
+        QTest::newRow("a flush when quitting") << "flush";
+        QTest::newRow("another save meanwhile") << "save";
+    }
+    void decisionsSavedTogether()
+    {
+        QFETCH(QString, end);
+        VibeFixture f;
+        VibeLookupStore data = f.store->data();
+        const QStringList songs{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        for (const QString &id : songs) {
+            for (const char *vibe : {"Dreamy", "Dark"})
+                data.songs[id].suggestions.append({QString::fromLatin1(vibe), VibeConfidence::high, QStringLiteral("r"),
+                                                   SuggestionStatus::pending, std::nullopt,
+                                                   QStringLiteral("claude-haiku-5-5")});
+        }
+        f.store->setData(data);
+        f.store->save();
+        const QString path = f.store->filePath();
+        for (const QString &id : songs) {
+            f.store->decide(QStringLiteral("Dreamy"), id, SuggestionStatus::accepted);
+            f.store->decide(QStringLiteral("Dark"), id, SuggestionStatus::rejected);
+        }
+        const VibeLookupStore decided = f.store->data();
+        QCOMPARE(decided.pendingCount(), 0);
+        if (end == u"delay") {
+            f.clock.advance(VibeStore::saveDelayMs);
+            f.store->waitForWrites();
+        } else if (end == u"destroyed") {
+            f.store.reset();
+        } else if (end == u"flush") {
+            f.store->flushSave();
+        } else {
+            f.store->setBalance(3.0);
+        }
+        if (f.store)
+            QVERIFY(!f.store->savePending());
+        VibeStore again(&f.clock, f.api.get());
+        again.setFilePath(path);
+        again.load();
+        QCOMPARE(again.data().songs, decided.songs);
     }
 
     void factsFollowTheSettings()

@@ -10,6 +10,8 @@ Item {
     required property VibeReviewList review
 
     objectName: "row:" + row.id
+    readonly property var leaving: ({name: "", dots: "", help: "", status: "", look: {tone: "", filled: false,
+                                     dashed: false, struck: false, showsReject: false, accepts: false}})
     implicitHeight: Math.max(44, pills.implicitHeight + 12) + 1
 
     Component.onCompleted: review.rowShown(row.id)
@@ -20,14 +22,22 @@ Item {
         anchors.bottomMargin: 1
         color: rowItem.row.ticked ? Theme.alpha(Theme.blue, 0.1) : "transparent"
     }
+    // Made on the first right-click: the list scrolls through thousands of rows, few of
+    // which are ever right-clicked.
+    property SongMenu menu: null
+    Component {
+        id: menuComponent
+        SongMenu {
+            onChosen: (action) => rowItem.review.runRowAction(rowItem.row.id, action, rowItem)
+        }
+    }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: (point) => menu.show(rowItem.review.rowMenu(rowItem.row.id), rowItem,
-                                       point.position.x, point.position.y)
-    }
-    SongMenu {
-        id: menu
-        onChosen: (action) => rowItem.review.runRowAction(rowItem.row.id, action, rowItem)
+        onTapped: (point) => {
+            if (!rowItem.menu)
+                rowItem.menu = menuComponent.createObject(rowItem)
+            rowItem.menu.show(rowItem.review.rowMenu(rowItem.row.id), rowItem, point.position.x, point.position.y)
+        }
     }
 
     Row {
@@ -126,13 +136,16 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             lineSpacing: 6
+            // By count, so that a row reused for another song keeps its pills and only
+            // their texts and looks change.
             Repeater {
-                model: rowItem.row.pills
+                model: rowItem.row.pills.length
                 VibeSuggestionPill {
-                    required property var modelData
-                    suggestion: modelData
-                    onAccepted: rowItem.review.acceptPill(rowItem.row.id, modelData.name)
-                    onRejected: rowItem.review.rejectPill(rowItem.row.id, modelData.name)
+                    required property int index
+                    // A pill about to go while the row changes reads as an empty one.
+                    suggestion: index < rowItem.row.pills.length ? rowItem.row.pills[index] : rowItem.leaving
+                    onAccepted: rowItem.review.acceptPill(rowItem.row.id, suggestion.name)
+                    onRejected: rowItem.review.rejectPill(rowItem.row.id, suggestion.name)
                 }
             }
         }

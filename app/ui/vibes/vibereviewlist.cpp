@@ -114,11 +114,13 @@ void VibeReviewList::rebuild()
     m_listed.clear();
     m_noResult.clear();
     m_pendingListed.clear();
+    m_highCounts = {0, 0};
     m_pendingCount = 0;
     m_lookedUpCount = 0;
     if (!m_model) {
         m_rows->setIDs({});
         emit changed();
+        emit progressChanged();
         return;
     }
     const VibeLookupStore &store = m_model->vibeStore()->data();
@@ -150,6 +152,7 @@ void VibeReviewList::rebuild()
         if (record != store.songs.constEnd() && tracks.contains(id) && hasPending(*record))
             m_pendingListed.append(id);
     }
+    m_highCounts = countHigh();
     QStringList rows;
     rows.reserve(m_listed.size());
     for (const QString &id : std::as_const(m_listed)) {
@@ -158,6 +161,7 @@ void VibeReviewList::rebuild()
     }
     m_rows->setIDs(std::move(rows));
     emit changed();
+    emit progressChanged();
 }
 
 QVariantMap VibeReviewList::badge(const QString &id) const
@@ -246,7 +250,7 @@ QStringList VibeReviewList::handOffTargets() const
     return ticked.isEmpty() ? m_noResult : ticked;
 }
 
-std::pair<qint64, qint64> VibeReviewList::highCounts() const
+std::pair<qint64, qint64> VibeReviewList::countHigh() const
 {
     if (!m_model)
         return {0, 0};
@@ -619,7 +623,7 @@ QCoro::Task<> VibeReviewList::saveAcceptedVibes(QList<WriteJob> jobs)
         if (self && m_saving) {
             ++m_saving->done;
             // The progress only: the rows follow the store's and the library's changes.
-            emit changed();
+            emit progressChanged();
         }
     }
     if (!self)

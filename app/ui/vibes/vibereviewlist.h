@@ -65,11 +65,11 @@ class VibeReviewList : public AppModelView
     Q_PROPERTY(bool confirmingPlaylist READ confirmingPlaylist WRITE setConfirmingPlaylist NOTIFY confirmingChanged)
     // The footer: {kind ("working", "success", "warning", "error"), title, detail,
     // dismissable}, empty when the status area shows no capsule.
-    Q_PROPERTY(QVariantMap status READ status NOTIFY changed)
+    Q_PROPERTY(QVariantMap status READ status NOTIFY progressChanged)
     Q_PROPERTY(bool showsHandOffHint READ showsHandOffHint NOTIFY changed)
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(bool progressActive READ progressActive NOTIFY changed)
-    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool progressActive READ progressActive NOTIFY progressChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY progressChanged)
     Q_PROPERTY(QString writeError READ writeError NOTIFY changed)
     // Song and album info views are not in this build yet: their menu items are greyed.
     Q_PROPERTY(bool infoAvailable READ infoAvailable CONSTANT)
@@ -116,7 +116,7 @@ public:
     [[nodiscard]] QStringList handOffTargets() const;
     [[nodiscard]] const QSet<QString> &ticked() const { return m_ticked; }
     // {songs, vibes} of the high-confidence pending vibes of the waiting songs.
-    [[nodiscard]] std::pair<qint64, qint64> highCounts() const;
+    [[nodiscard]] std::pair<qint64, qint64> highCounts() const { return m_highCounts; }
 
     [[nodiscard]] bool empty() const { return m_listed.isEmpty(); }
     [[nodiscard]] QString emptySymbol() const;
@@ -186,11 +186,15 @@ public:
 signals:
     void runnerChanged();
     void changed();
+    // The status, the progress line and the save: with every change, and alone for each
+    // song saved (the rest of the review is read again at most four times a second).
+    void progressChanged();
     void confirmingChanged();
 
 private:
     void attach(AppModel &model) override;
     void rebuild() override;
+    [[nodiscard]] std::pair<qint64, qint64> countHigh() const;
     QCoro::Task<> acceptPillBody(QString songID, QString name);
     QCoro::Task<> saveAcceptedVibes(QList<WriteJob> jobs);
     QCoro::Task<> makePlaylistBody(QList<qint64> databaseIDs);
@@ -216,6 +220,8 @@ private:
     QStringList m_listed;
     QStringList m_noResult;
     QStringList m_pendingListed;
+    // Songs with high vibes waiting among those and their high vibes, as of the last rebuild.
+    std::pair<qint64, qint64> m_highCounts{0, 0};
     qint64 m_pendingCount = 0;
     qint64 m_lookedUpCount = 0;
 };

@@ -317,6 +317,30 @@ private slots:
                               != SuggestionStatus::pending; });
     }
 
+    void aRowMenuWithTheRightButton()
+    {
+        review()->setShow(QStringLiteral("all"));
+        settle();
+        const QString id = review()->listedIDs().first();
+        QQuickItem *row = item(QStringLiteral("row:") + id);
+        QVERIFY(row);
+        const VibeLookupStore before = m_model->vibeStore()->data();
+        // Twice: the row makes its menu on the first right-click and keeps it.
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(m_window, Qt::RightButton, {}, row->mapToScene(QPointF(row->width() - 40, 12)).toPoint());
+            settle();
+            QQuickItem *entry = overlayItem(QStringLiteral("menu:showInMusic"));
+            QVERIFY(entry && entry->isVisible());
+            QVERIFY(overlayItem(QStringLiteral("menu:playNext")));
+            if (round == 0)
+                shoot(QStringLiteral("vibes-rowmenu.png"));
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY(!entry->isVisible());
+        }
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_model->vibeStore()->data(), before); // nothing under the menu reacted
+    }
+
     void otherListsAndThePill()
     {
         review()->setShow(QStringLiteral("all"));

@@ -580,6 +580,25 @@ private slots:
         QVERIFY(!review.pendingListedIDs().contains(ids.at(2)));
         QVERIFY(review.ticked().isEmpty());
 
+        // Quitting right after the decisions writes them: none waits out the store's delay.
+        VibeStore *live = f->model->vibeStore();
+        f->model->applicationWillTerminate();
+        QVERIFY(!live->savePending());
+        VibeStore again(nullptr, nullptr);
+        again.setFilePath(live->filePath());
+        again.load();
+        // (The dates go to the file in whole seconds: the decisions are compared.)
+        const auto decisions = [](const VibeLookupStore &data) {
+            QMap<QString, QList<std::pair<QString, SuggestionStatus>>> made;
+            for (auto song = data.songs.cbegin(); song != data.songs.cend(); ++song) {
+                for (const VibeSuggestion &suggestion : song->suggestions)
+                    made[song.key()].append({suggestion.name, suggestion.status});
+            }
+            return made;
+        };
+        QCOMPARE(decisions(again.data()), decisions(live->data()));
+        QCOMPARE(again.data().pendingCount(), 1);
+
         // Undo takes the last written song's vibes back, and only those.
         f->model->undoManager()->undo();
         waitFor([&] { return !commentHas(ids.at(1), vibes.at(2)); });
