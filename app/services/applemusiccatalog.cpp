@@ -65,13 +65,19 @@ AppleMusicCatalog::AppleMusicCatalog(QUrl base, SecretStore *secrets, Clock *clo
 
 namespace {
 QPointer<AppleMusicCatalog> sharedCatalog;
+// The catalogue shared() made itself. It lives as long as the process: a catalogue set
+// later stands in for it only while it is set, and its requests may still be under way.
+AppleMusicCatalog *ownCatalog = nullptr;
 }
 
 AppleMusicCatalog &AppleMusicCatalog::shared()
 {
     if (!sharedCatalog) {
-        auto *secrets = new SecretStore();
-        sharedCatalog = new AppleMusicCatalog(ServiceEndpoints::fromEnvironment().catalog(), secrets, new SystemClock(secrets));
+        if (!ownCatalog) {
+            auto *secrets = new SecretStore();
+            ownCatalog = new AppleMusicCatalog(ServiceEndpoints::fromEnvironment().catalog(), secrets, new SystemClock(secrets));
+        }
+        sharedCatalog = ownCatalog;
     }
     return *sharedCatalog;
 }
