@@ -1,5 +1,6 @@
 #include "applescriptrunner.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -142,7 +143,14 @@ AppleScriptRunner::~AppleScriptRunner()
 bool AppleScriptRunner::shutDown(std::chrono::milliseconds deadline)
 {
     m_closing->store(true);
-    return m_queue->waitForDone(int(deadline.count()));
+    if (!m_queue->waitForDone(int(deadline.count())))
+        return false;
+    // Every run has its outcome now, but its caller resumes from the event loop, which
+    // has ended: the outcomes are handed over here, so that no caller stays suspended
+    // at exit. Runs they start meanwhile fail at once.
+    for (int round = 0; m_inFlight.load() > 0 && round < 100; ++round)
+        QCoreApplication::sendPostedEvents();
+    return true;
 }
 
 AppleScriptError AppleScriptRunner::quitting()

@@ -15,6 +15,7 @@
 #include "twinqueue.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QSettings>
 
 #include <memory>
@@ -50,15 +51,37 @@ std::function<void(const AppleEventDescriptor &)> ignoreReply()
 class InFlight
 {
 public:
-    InFlight(QSet<QString> &names, QString name) : m_names(names), m_name(std::move(name)) { m_names.insert(m_name); }
-    ~InFlight() { m_names.remove(m_name); }
+    InFlight(GuruDiscover *engine, QSet<QString> &names, QString name)
+        : m_engine(engine), m_names(names), m_name(std::move(name))
+    {
+        m_names.insert(m_name);
+    }
+    // The set is the engine's: it is left alone once the engine is gone.
+    ~InFlight()
+    {
+        if (m_engine)
+            m_names.remove(m_name);
+    }
     InFlight(const InFlight &) = delete;
     InFlight &operator=(const InFlight &) = delete;
 
 private:
+    QPointer<GuruDiscover> m_engine;
     QSet<QString> &m_names;
     QString m_name;
 };
+
+// Thrown past a wait that the engine did not outlive (the model torn down meanwhile):
+// nothing of it may run on. Not an Error, so no handler that reports failures takes it.
+struct EngineGone
+{
+};
+
+void throwIfGone(const QPointer<GuruDiscover> &self)
+{
+    if (!self)
+        throw EngineGone();
+}
 
 } // namespace
 
@@ -191,8 +214,10 @@ QCoro::Task<QList<Track>> GuruDiscover::waitForPlaylist(QString name, int count,
     const auto passed = [this, &start] { return start.msecsTo(m_clock->now()); };
     int last = 0;
     bool arrived = false;
+    const QPointer<GuruDiscover> self(this);
     while (passed() < limitMs) {
         const int n = co_await playlistCount(name);
+        throwIfGone(self);
         last = n;
         if (n >= count) {
             if (n < 1)
@@ -208,10 +233,12 @@ QCoro::Task<QList<Track>> GuruDiscover::waitForPlaylist(QString name, int count,
         if (seconds >= 10 && progress)
             progress(u"Waiting for iCloud to bring the playlist to Music… "_s + QString::number(seconds) + u" s"_s);
         co_await m_clock->sleep(2000);
+        throwIfGone(self);
     }
     if (!arrived && last <= 0)
         throw PlaylistError::notArrived(name);
     QList<Track> tracks = co_await playlistTracks(name);
+    throwIfGone(self);
     if (tracks.isEmpty())
         throw PlaylistError::notArrived(name);
     co_return tracks;
@@ -254,9 +281,11 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
         QStringList ids;
         for (const DiscoverCandidate &c : picks)
             ids.append(c.song.id);
-        InFlight inFlight(m_inFlightPlaylists, name);
+        InFlight inFlight(this, m_inFlightPlaylists, name);
         recordMadePlaylist(name);
+        const QPointer<GuruDiscover> self(this);
         co_await m_catalog->createPlaylist(name, description, ids);
+        throwIfGone(self);
         songs = co_await waitForPlaylist(name, int(ids.size()), progress);
 
         // Only the playlists the engine made and recorded go, never one of a play still
@@ -293,6 +322,7 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
         } catch (const Error &error) {
             qCCritical(discoverLog, "Discover: tidy/rename failed: %s", qUtf8Printable(error.description()));
         }
+        throwIfGone(self);
         for (const Track &song : songs)
             TwinQueue::setSourcePlaylist(song.id, holding);
         learnCatalogIDs(songs, picks);
@@ -337,8 +367,10 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
     QStringList songIDs;
     for (const Track &song : songs)
         songIDs.append(song.id);
+    const QPointer<GuruDiscover> self(this);
     try {
         const QStringList inLibrary = co_await idsInLibrary(songIDs);
+        throwIfGone(self);
         // While the library loads the model does not know the user's own songs, and
         // offering "added" songs for removal could remove them.
         if (host->libraryIsLoaded())
@@ -367,9 +399,13 @@ QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QSt
     // An older playlist of that name would be taken for the new one by the wait and the
     // pairing of songs.
     const QString exists = ScriptText::tellMusic({u"return exists user playlist "_s + quoted(name) + u" of source 1"_s});
-    if (co_await AppleScriptRunner::shared().run<bool>(exists, [](const AppleEventDescriptor &r) { return booleanOrFalse(r); }))
+    const QPointer<GuruDiscover> self(this);
+    const bool taken = co_await AppleScriptRunner::shared().run<bool>(exists, [](const AppleEventDescriptor &r) { return booleanOrFalse(r); });
+    throwIfGone(self);
+    if (taken)
         throw PlaylistError::nameTaken(name);
     co_await m_catalog->createPlaylist(name, u"Made by Tavorin Guru Discover from "_s + poolSeedsDescription(), ids);
+    throwIfGone(self);
     const QList<Track> songs = co_await waitForPlaylist(name, int(ids.size()), progress);
     QList<DiscoverCandidate> picks;
     for (const DiscoverCandidate &c : m_list)
@@ -419,11 +455,13 @@ QCoro::Task<QString> GuruDiscover::playNext(DiscoverCandidate candidate)
             }
         }
         QList<Track> held;
+        const QPointer<GuruDiscover> self(this);
         try {
             held = co_await playlistTracks(sources.value(pid));
         } catch (const Error &) {
             // The playlist is gone or unreadable: a new one is made below.
         }
+        throwIfGone(self);
         {
             for (const Track &song : held) {
                 if (song.id == pid) {
@@ -438,10 +476,12 @@ QCoro::Task<QString> GuruDiscover::playNext(DiscoverCandidate candidate)
     const QString name = newPlaylistName(nextPrefix + u' ');
     Track song;
     {
-        InFlight inFlight(m_inFlightPlaylists, name);
+        InFlight inFlight(this, m_inFlightPlaylists, name);
         recordMadePlaylist(name);
         const QStringList ids{candidate.song.id};
+        const QPointer<GuruDiscover> self(this);
         co_await m_catalog->createPlaylist(name, u"Tavorin Guru Discover: Play Next. Removed when played."_s, ids);
+        throwIfGone(self);
         const QList<Track> songs = co_await waitForPlaylist(name, 1);
         if (songs.isEmpty())
             throw PlaylistError::notArrived(name);

@@ -10,6 +10,7 @@
 #include "queueengine.h"
 #include "releasemarker.h"
 
+#include <QPointer>
 #include <QSettings>
 
 #include <algorithm>
@@ -63,6 +64,8 @@ QCoro::Task<> GuruDiscover::discover(bool fresh)
 {
     if (m_seeds.isEmpty() || m_isWorking)
         co_return;
+    // The engine can go while a look-up waits: past each wait nothing of it is touched then.
+    const QPointer<GuruDiscover> self(this);
     setWorking(true);
     const bool reuse = !fresh && !m_pool.isEmpty() && m_poolSeeds == m_seeds;
     if (!reuse)
@@ -86,6 +89,8 @@ QCoro::Task<> GuruDiscover::discover(bool fresh)
                       + (n < 2 ? QString() : u" ("_s + QString::number(i + 1) + u" of "_s + QString::number(n) + u")"_s)
                       + u"…"_s);
             Gathered gathered = co_await gather(seed, std::nullopt);
+            if (!self)
+                co_return;
             lists.append(gathered.candidates);
             if (gathered.note)
                 notes.append(*gathered.note);
@@ -362,7 +367,10 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
 {
     Gathered result;
     QStringList notes;
+    const QPointer<GuruDiscover> self(this);
     const bool authorised = m_catalog && co_await m_catalog->requestAuthorization();
+    if (!self)
+        co_return result;
     if (!authorised) {
         result.note = notAllowedNote;
         co_return result;
@@ -385,6 +393,8 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
         } catch (...) {
             // A failed search is no match.
         }
+        if (!self)
+            co_return result;
     }
 
     QString artistA = seed.artist;
@@ -404,6 +414,8 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self)
+            co_return result;
         if (failure) {
             notes.append(u"Apple similar artists failed: "_s + errorText(failure));
         } else if (hood) {
@@ -450,6 +462,8 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
         reply = co_await m_similar->similarTracks(seed.artist, seed.title, 60);
     else
         reply.noKey = true;
+    if (!self)
+        co_return result;
     if (reply.noKey) {
         notes.append(u"no Last.fm key (Settings › Accounts), so only Apple's suggestions"_s);
     } else if (reply.failure) {
@@ -468,6 +482,8 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
         const double best = bestOther ? *bestOther : bestAny.value_or(1.0);
         setStatus(u"Looking up "_s + QString::number(tracks.size()) + u" Last.fm suggestions in Apple Music…"_s);
         const auto pairs = co_await catalogMatches(tracks);
+        if (!self)
+            co_return result;
         QString note = u"Last.fm for "_s + seedKey(seed) + u": "_s + QString::number(tracks.size()) + u" similar, "_s
                        + QString::number(pairs.size()) + u" found in Apple Music"_s;
         if (!tracks.isEmpty())
@@ -545,6 +561,7 @@ QCoro::Task<> GuruDiscover::discoverFurther()
     }
     if (m_seeds.isEmpty() || m_isWorking)
         co_return;
+    const QPointer<GuruDiscover> self(this);
     setWorking(true);
     setRing(m_ring + 1);
     QSet<QString> poolIDs;
@@ -559,6 +576,8 @@ QCoro::Task<> GuruDiscover::discoverFurther()
                   + (n == 1 ? QString() : u" ("_s + QString::number(i + 1) + u" of "_s + QString::number(n) + u")"_s)
                   + u"…"_s);
         Gathered gathered = co_await furtherOut(seeds[i]);
+        if (!self)
+            co_return;
         batches.append(gathered.candidates);
         if (gathered.note)
             logs.append(*gathered.note);
@@ -592,6 +611,7 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::furtherOut(Seed seed)
 {
     Gathered result;
     QStringList logs;
+    const QPointer<GuruDiscover> self(this);
     const int r = m_ring;
     std::optional<QString> catalogID = seed.catalogID;
     if (!catalogID && m_seedCatalogIDs.contains(seedKey(seed)))
@@ -608,6 +628,8 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::furtherOut(Seed seed)
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self)
+            co_return result;
         if (failure)
             logs.append(u"Apple further out failed: "_s + errorText(failure));
         for (qsizetype o = 0; o < groups.size(); ++o) {
@@ -644,6 +666,8 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::furtherOut(Seed seed)
         reply = co_await m_similar->similarTracks(seed.artist, seed.title, skip + 100);
     else
         reply.noKey = true;
+    if (!self)
+        co_return result;
     if (reply.failure && !reply.noKey) {
         logs.append(u"Last.fm failed: "_s + *reply.failure);
     } else if (!reply.noKey) {

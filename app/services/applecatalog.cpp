@@ -3,6 +3,8 @@
 #include "clock.h"
 #include "weberror.h"
 
+#include <QPointer>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -72,26 +74,36 @@ AppleCatalog::AppleCatalog(QUrl endpoint, Clock *clock, QObject *parent)
     : QObject(parent)
     , m_endpoint(std::move(endpoint))
     , m_clock(clock)
+    , m_web(new WebClient(this))
 {
 }
 
 QCoro::Task<QList<QJsonObject>> AppleCatalog::search(QString term, QString entity)
 {
     const QUrl url = WebClient::withQuery(m_endpoint.resolved(QUrl(u"search"_s)), searchItems(term, entity));
+    // The catalogue can go while a request waits; past each wait nothing of it is touched then.
+    const QPointer<AppleCatalog> self(this);
     for (int repeat = 0;; ++repeat) {
         if (m_lastCall) {
             const qint64 wait = spacingMs - (m_clock->monotonicMs() - *m_lastCall);
-            if (wait > 0)
+            if (wait > 0) {
                 co_await m_clock->sleep(wait);
+                if (!self)
+                    throw WebError::cancelled();
+            }
         }
         m_lastCall = m_clock->monotonicMs();
-        const WebReply reply = co_await m_web.get(url);
+        const WebReply reply = co_await m_web->get(url);
+        if (!self)
+            throw WebError::cancelled();
         if (!reply.hasAnswer())
             throw WebError(reply);
         if (reply.status == 403 || reply.status == 429) {
             if (repeat >= throttleRepeats)
                 throw WebError::throttled();
             co_await m_clock->sleep(throttlePauseMs);
+            if (!self)
+                throw WebError::cancelled();
             continue;
         }
         QJsonParseError parseError;

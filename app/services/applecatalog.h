@@ -38,7 +38,7 @@ public:
     // endpoint: the service's address; requests go to <endpoint>search.
     AppleCatalog(QUrl endpoint, Clock *clock, QObject *parent = nullptr);
 
-    [[nodiscard]] WebClient &web() { return m_web; }
+    [[nodiscard]] WebClient &web() { return *m_web; }
 
     // The results in the service's order. Throws WebError.
     QCoro::Task<QList<QJsonObject>> search(QString term, QString entity);
@@ -59,6 +59,6 @@ public:
 private:
     QUrl m_endpoint;
     Clock *m_clock;
-    WebClient m_web;
+    WebClient *m_web; // a child: it goes after this object, ending its requests as cancelled
     std::optional<qint64> m_lastCall;
 };

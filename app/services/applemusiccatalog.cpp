@@ -8,6 +8,7 @@
 #include "secretstore.h"
 #include "serviceendpoints.h"
 #include "webclient.h"
+#include "weberror.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -64,13 +65,19 @@ AppleMusicCatalog::AppleMusicCatalog(QUrl base, SecretStore *secrets, Clock *clo
 
 namespace {
 QPointer<AppleMusicCatalog> sharedCatalog;
+// The catalogue shared() made itself. It lives as long as the process: a catalogue set
+// later stands in for it only while it is set, and its requests may still be under way.
+AppleMusicCatalog *ownCatalog = nullptr;
 }
 
 AppleMusicCatalog &AppleMusicCatalog::shared()
 {
     if (!sharedCatalog) {
-        auto *secrets = new SecretStore();
-        sharedCatalog = new AppleMusicCatalog(ServiceEndpoints::fromEnvironment().catalog(), secrets, new SystemClock(secrets));
+        if (!ownCatalog) {
+            auto *secrets = new SecretStore();
+            ownCatalog = new AppleMusicCatalog(ServiceEndpoints::fromEnvironment().catalog(), secrets, new SystemClock(secrets));
+        }
+        sharedCatalog = ownCatalog;
     }
     return *sharedCatalog;
 }
@@ -82,8 +89,13 @@ void AppleMusicCatalog::setShared(AppleMusicCatalog *catalog) { sharedCatalog = 
 QCoro::Task<AppleMusicCatalog::Tokens> AppleMusicCatalog::requireTokens()
 {
     if (!m_tokensRead && m_secrets) {
+        const QPointer<AppleMusicCatalog> self(this);
         const auto developer = co_await m_secrets->read(keyringService, developerTokenAccount);
+        if (!self || !m_secrets)
+            throw WebError::cancelled();
         const auto user = co_await m_secrets->read(keyringService, userTokenAccount);
+        if (!self)
+            throw WebError::cancelled();
         if (developer && user && !developer->isEmpty() && !user->isEmpty()) {
             m_tokens = Tokens{*developer, *user};
             m_tokensRead = true;
@@ -114,12 +126,17 @@ QUrl AppleMusicCatalog::address(const QString &pathAndQuery) const
 QCoro::Task<WebReply> AppleMusicCatalog::send(QUrl url, std::optional<QByteArray> postBody, WebHeaders headers)
 {
     ++m_inFlight;
+    // The catalogue can go while a request waits (its client then ends the request as
+    // cancelled): past the wait nothing of it is touched then.
+    const QPointer<AppleMusicCatalog> self(this);
     // One co_await per statement: GCC 12 destroys the result of a conditional of two twice.
     WebReply reply;
     if (postBody)
         reply = co_await m_web->post(url, *postBody, headers);
     else
         reply = co_await m_web->get(url, headers);
+    if (!self)
+        throw WebError::cancelled(); // not a catalogue error: no catalogue code takes it as an answer
     --m_inFlight;
     co_return reply;
 }
@@ -277,7 +294,10 @@ QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::fetchSongs(QStringList ids, Q
             fail(id, error->description());
         co_return {};
     }
+    const QPointer<AppleMusicCatalog> self(this);
     co_await m_clock->sleep(halvingPauseMs);
+    if (!self)
+        throw WebError::cancelled();
     const qsizetype half = valid.size() / 2;
     const QStringList firstHalf = valid.first(half);
     const QStringList secondHalf = valid.sliced(half);

@@ -133,6 +133,7 @@ QCoro::Task<std::optional<QString>> CrowdFetcher::appleGenre(Track track, QPoint
 {
     if (!m_catalog || !store)
         co_return std::nullopt;
+    QPointer<CrowdFetcher> self(this);
     QPointer<AppleCatalog> catalog = m_catalog;
     if (track.album.isEmpty()) {
         try {
@@ -151,11 +152,13 @@ QCoro::Task<std::optional<QString>> CrowdFetcher::appleGenre(Track track, QPoint
     try {
         if (!stored) {
             const auto album = co_await catalog->albumGenre(track.album, albumArtist);
-            if (store)
+            if (store && catalog)
                 store->setAlbumGenre(key, album ? album->first : QString());
             if (album)
                 co_return album->first;
         }
+        if (!catalog)
+            co_return std::nullopt;
         const auto song = co_await catalog->songGenre(track.title, track.artist);
         co_return song ? std::optional<QString>(song->first) : std::nullopt;
     } catch (const Error &error) {
@@ -163,6 +166,8 @@ QCoro::Task<std::optional<QString>> CrowdFetcher::appleGenre(Track track, QPoint
     } catch (const std::exception &) {
         failure = u"The request failed."_s;
     }
+    if (!self)
+        co_return std::nullopt;
     appendLog(u"Apple lookup failed for "_s + track.album + u": "_s + failure);
     co_return std::nullopt;
 }

@@ -72,6 +72,7 @@ LastFm::LastFm(QUrl endpoint, SecretStore *secrets, Clock *clock, QObject *paren
     , m_endpoint(std::move(endpoint))
     , m_secrets(secrets)
     , m_clock(clock)
+    , m_web(new WebClient(this))
 {
 }
 
@@ -102,7 +103,7 @@ QCoro::Task<std::optional<QJsonObject>> LastFm::call(QString method, QList<QPair
         }
         m_lastCall = m_clock->monotonicMs();
 
-        const WebReply reply = co_await m_web.get(WebClient::withQuery(m_endpoint, requestItems(method, *m_key, params)));
+        const WebReply reply = co_await m_web->get(WebClient::withQuery(m_endpoint, requestItems(method, *m_key, params)));
         if (!self)
             throw WebError::cancelled();
         if (!reply.hasAnswer())

@@ -75,7 +75,7 @@ public:
     // endpoint: the web service's address (…/2.0/). The clock paces the requests.
     LastFm(QUrl endpoint, SecretStore *secrets, Clock *clock, QObject *parent = nullptr);
 
-    [[nodiscard]] WebClient &web() { return m_web; }
+    [[nodiscard]] WebClient &web() { return *m_web; }
 
     // One request: the answer object; nothing for error 6 or an answer that is not an
     // object. Throws LastFmError (no key, Last.fm's other errors, the rate limit past its
@@ -119,7 +119,7 @@ private:
     QUrl m_endpoint;
     QPointer<SecretStore> m_secrets;
     Clock *m_clock;
-    WebClient m_web;
+    WebClient *m_web; // a child: it goes after this object, ending its requests as cancelled
     std::optional<qint64> m_lastCall;
     std::optional<QString> m_key;
 };

@@ -59,7 +59,7 @@ QCoro::Task<> LastFm::removeKey()
 QCoro::Task<LastFm::KeyCheck> LastFm::checkKey(QString key)
 {
     // Straight to the service: no spacing, no cached key, no repeat.
-    const WebReply reply = co_await m_web.get(checkURL(m_endpoint, key));
+    const WebReply reply = co_await m_web->get(checkURL(m_endpoint, key));
     if (!reply.hasAnswer())
         co_return KeyCheck{KeyCheck::Kind::unchecked, reply.errorText};
     QJsonParseError parseError;

@@ -5,8 +5,10 @@
 #include "catalogmatcher.h"
 #include "clock.h"
 #include "songidstore.h"
+#include "weberror.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -138,21 +140,36 @@ void SongIDFinder::fillRecord(std::optional<SongIDRecord> &record, const Catalog
 
 // ---- Per-song search.
 
+// The finder can go while a search or a pause waits: past each wait nothing of it is
+// touched then (the search ends as cancelled, which no catalogue error handler takes).
+namespace {
+void throwIfGone(const QPointer<SongIDFinder> &self)
+{
+    if (!self)
+        throw WebError::cancelled();
+}
+} // namespace
+
 QCoro::Task<QList<CatalogSong>> SongIDFinder::searchWithRetry(QString term, int limit)
 {
+    const QPointer<SongIDFinder> self(this);
     try {
         co_return co_await catalog().search(term, limit);
     } catch (const CatalogError &) {
         // One more try after a second; its error is the one that counts.
     }
+    throwIfGone(self);
     co_await m_clock->sleep(retryPauseMs);
+    throwIfGone(self);
     co_return co_await catalog().search(term, limit);
 }
 
 QCoro::Task<SongIDRecord> SongIDFinder::searchRecord(Track track)
 {
+    const QPointer<SongIDFinder> self(this);
     const QString term = CatalogMatcher::searchTerm(track);
     const QList<CatalogSong> first = co_await searchWithRetry(term, 10);
+    throwIfGone(self);
     const auto firstChoice = CatalogMatcher::rank(candidatesOf(first), track);
     if (firstChoice && firstChoice->confidence >= MatchConfidence::likely) {
         if (const CatalogSong *song = songWithID(first, firstChoice->candidate.id))
@@ -161,6 +178,7 @@ QCoro::Task<SongIDRecord> SongIDFinder::searchRecord(Track track)
     QList<CatalogSong> all = first;
     const QString title = CatalogMatcher::baseTitle(track.title);
     const QList<CatalogSong> more = co_await searchWithRetry(title, 25);
+    throwIfGone(self);
     all.append(more);
     auto choice = firstChoice;
     const auto second = CatalogMatcher::rank(candidatesOf(all), track);
@@ -176,7 +194,8 @@ QCoro::Task<SongIDRecord> SongIDFinder::searchRecord(Track track)
 QCoro::Task<> SongIDFinder::rematch(Track track, SongIDStore &store)
 {
     QPointer<SongIDStore> guard(&store);
-    if (!co_await catalog().requestAuthorization())
+    const QPointer<SongIDFinder> self(this);
+    if (!co_await catalog().requestAuthorization() || !self)
         co_return;
     const auto failed = [this, &track](const QString &why) {
         log(QStringLiteral("Song IDs: re-match failed for ") + track.title + QStringLiteral(": ") + why);
@@ -185,10 +204,12 @@ QCoro::Task<> SongIDFinder::rematch(Track track, SongIDStore &store)
     QString error;
     try {
         const auto links = co_await catalog().libraryLinks();
+        throwIfGone(self);
         const auto linked = AppleMusicCatalog::catalogIDs(links, {{track.id, track}}).value(track.id);
         if (!linked.isEmpty()) {
             const QStringList ids{linked};
             const QList<CatalogSong> songs = co_await catalog().songs(ids, nullptr);
+            throwIfGone(self);
             if (!songs.isEmpty()) {
                 found = libraryRecord(linked, m_clock->now());
                 fillRecord(found, songs.first(), m_clock->now());
@@ -265,9 +286,12 @@ QCoro::Task<bool> SongIDFinder::readLinks(SongIDStore &store)
         };
         links = co_await catalog().libraryLinks(progress);
     } catch (const CatalogError &error) {
-        fail(store, error.description());
+        if (self)
+            fail(store, error.description());
         co_return false;
     }
+    if (!self)
+        co_return false;
     const QHash<QString, QString> map = AppleMusicCatalog::catalogIDs(links, tracks());
     const QDateTime now = m_clock->now();
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -297,7 +321,10 @@ QCoro::Task<bool> SongIDFinder::fetchDetails(SongIDStore &store)
             co_return true; // the run ends with its summary; no search follows
         const QStringList slice = ids.mid(start, detailSlice);
         QStringList failures;
+        const QPointer<SongIDFinder> self(this);
         const QList<CatalogSong> songs = co_await catalog().songs(slice, &failures);
+        if (!self)
+            co_return false;
         if (!failures.isEmpty()) {
             m_detailFailures += int(failures.size());
             if (!m_firstFailure)

@@ -1,6 +1,5 @@
 #include "webclient.h"
 
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -10,6 +9,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <coroutine>
 #include <memory>
 
 namespace {
@@ -59,13 +59,77 @@ struct ReadState
     bool timedOut = false;
 };
 
+WebReply cancelledReply()
+{
+    WebReply reply;
+    reply.error = WebReply::ErrorKind::cancelled;
+    reply.errorText = WebReply::describe(reply.error);
+    return reply;
+}
+
 } // namespace
+
+// Suspends a request until its reply has finished, or until the client goes (cancelled).
+// The reply's end resumes it from the event loop, after the reply has said everything.
+struct WebClient::Waiting
+{
+    WebClient *client;
+    QNetworkReply *reply;
+    std::coroutine_handle<> handle;
+    QMetaObject::Connection finished;
+    bool listed = false;
+    bool cancelled = false;
+
+    // GCC 12 copies an awaiter before awaiting it: a copy is made before it is listed.
+    Waiting(WebClient *client, QNetworkReply *reply) : client(client), reply(reply) { }
+    // A frame destroyed while it waits (its task dropped unfinished) leaves the list.
+    ~Waiting() { unlist(); }
+
+    void unlist()
+    {
+        if (!listed)
+            return;
+        listed = false;
+        QObject::disconnect(finished);
+        client->m_waiting.removeOne(this);
+    }
+    bool await_ready() const noexcept { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        handle = awaiting;
+        listed = true;
+        client->m_waiting.append(this);
+        finished = QObject::connect(
+            reply, &QNetworkReply::finished, reply,
+            [this] {
+                unlist();
+                handle.resume();
+            },
+            Qt::QueuedConnection);
+    }
+    // Whether the client ended the wait by going.
+    bool await_resume() const noexcept { return cancelled; }
+};
 
 WebClient::WebClient(QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
 {
     m_manager->setProxy(QNetworkProxy::NoProxy);
+}
+
+WebClient::~WebClient()
+{
+    // The manager deletes the replies with it and a deleted reply never finishes: every
+    // request still waiting ends here, as cancelled, while its reply still exists. A
+    // request started meanwhile (a caller retrying) is cancelled before it goes out.
+    m_closing = true;
+    while (!m_waiting.isEmpty()) {
+        Waiting *waiting = m_waiting.first();
+        waiting->unlist();
+        waiting->cancelled = true;
+        waiting->handle.resume();
+    }
 }
 
 QCoro::Task<WebReply> WebClient::get(QUrl url, WebHeaders headers)
@@ -80,6 +144,8 @@ QCoro::Task<WebReply> WebClient::post(QUrl url, QByteArray body, WebHeaders head
 
 QCoro::Task<WebReply> WebClient::send(bool isPost, QUrl url, QByteArray body, WebHeaders headers)
 {
+    if (m_closing)
+        co_return cancelledReply();
     QNetworkRequest request(url);
     for (const auto &[key, value] : headers)
         request.setRawHeader(key, value);
@@ -117,9 +183,10 @@ QCoro::Task<WebReply> WebClient::send(bool isPost, QUrl url, QByteArray body, We
     });
     timer.start(m_timeoutMs);
 
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+    const bool cancelled = co_await Waiting(this, reply);
     timer.stop();
+    if (cancelled)
+        co_return cancelledReply(); // the client is gone: nothing of it is touched any more
 
     WebReply result;
     if (state->tooLarge || state->timedOut) {

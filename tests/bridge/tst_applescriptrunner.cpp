@@ -391,6 +391,29 @@ private slots:
         awaitTask(AppleScriptRunner::shared().run<void>(QStringLiteral("tell application \"Music\" to play"), {}));
         QCOMPARE(m_host->events().size(), 2);
     }
+
+    // Quitting waits for the script on the worker and hands every outcome to its caller
+    // although the event loop has ended, so that no caller stays suspended at exit: the
+    // running script's reply, and "quitting" for one still queued. It ends the runner for
+    // this program, so it comes last.
+    void quittingHandsEveryCallerItsOutcome()
+    {
+        m_host->push(AppleEventDescriptor::text("running"), 100);
+        QStringList ends;
+        const auto call = [&](QString source) -> QCoro::Task<> {
+            try {
+                ends.append(co_await AppleScriptRunner::shared().run<QString>(source, stringOrEmpty));
+            } catch (const AppleScriptError &error) {
+                ends.append(QString::number(error.code()));
+            }
+        };
+        call(QStringLiteral("running"));
+        call(QStringLiteral("queued"));
+        QTRY_VERIFY(m_host->events().contains(QStringLiteral("start running")));
+        QVERIFY(AppleScriptRunner::shared().shutDown(std::chrono::seconds(5)));
+        QCOMPARE(ends, (QStringList{QStringLiteral("running"), QStringLiteral("-128")})); // -128: cancelled
+        QCOMPARE(AppleScriptRunner::shared().inFlight(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAppleScriptRunner)
