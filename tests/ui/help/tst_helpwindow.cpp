@@ -334,20 +334,19 @@ private slots:
         QCOMPARE(guide->shown(), u"Genre"_s);
         QCOMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Genres & Subgenres"_s);
         shoot(window, u"guide-genre.png"_s);
-        // Only what is on screen is made: scrolls down until the taxonomy's first family
-        // shows, 40 below the top.
-        const auto firstFamily = [&] {
+        // Only the rows on screen are made: the taxonomy's row is brought to the top, and
+        // its first family found there.
+        const auto firstFamily = [&]() -> QQuickItem * {
+            const QVariantList rows = GuidePaneModel::rows(u"Genre"_s);
+            const auto taxonomy = std::ranges::find_if(
+                rows, [](const QVariant &row) { return row.toMap().value(u"kind"_s) == u"taxonomy"_s; });
             QQuickItem *scroll = item(window, u"guideScroll"_s);
-            QQuickItem *found = nullptr;
-            for (int step = 0; step < 100 && !(found = item(window, u"family1"_s)); ++step) {
-                scroll->setProperty("contentY", scroll->property("contentY").toReal() + 200);
-                QTest::qWait(50);
-            }
-            if (found) {
-                scroll->setProperty("contentY", found->mapToItem(scroll->childItems().first(), QPointF(0, 0)).y() - 40);
-                QTest::qWait(200);
-            }
-            return found;
+            if (taxonomy == rows.end() || !scroll)
+                return nullptr;
+            QMetaObject::invokeMethod(scroll, "positionViewAtIndex", Q_ARG(int, int(taxonomy - rows.begin())),
+                                      Q_ARG(int, 0 /* ListView.Beginning */));
+            QTest::qWait(200);
+            return item(window, u"family1"_s);
         };
         QQuickItem *family = firstFamily();
         QVERIFY(family);
