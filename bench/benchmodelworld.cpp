@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <chrono>
 
 BenchModelWorld::BenchModelWorld(int songs, const Shaper &shape)
     : m_library(DemoLibrary::generate(songs, 20260601)), m_standIn(std::make_unique<MusicStandIn>(&m_clock))
@@ -88,6 +89,11 @@ int BenchModelWorld::runBenchmarks(int argc, char **argv, const QString &name, c
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The program ends as the app quits: scripts still queued for the player fail at once
+    // and the one running is waited for, so none runs on the stand-in once its world has
+    // gone (each opening of Settings' Log tab queues a sound check that takes over a
+    // second: hundreds wait when that benchmark ends).
+    AppleScriptRunner::shared().shutDown(std::chrono::seconds(30));
     if (done)
         done();
     // Items the windows left for later deletion go while the application still exists.

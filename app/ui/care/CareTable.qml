@@ -133,45 +133,57 @@ Rectangle {
                 spacing: 8
                 Repeater {
                     model: table.columns
-                    delegate: Item {
+                    // Each cell makes only the item of its kind.
+                    delegate: Loader {
                         id: cell
                         required property var modelData
                         readonly property var value: line.model[modelData.role]
                         width: table.widthOf(modelData)
                         height: line.height
-                        Text {
-                            visible: cell.modelData.kind === "text" || cell.modelData.kind === "date"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width
-                            text: visible ? (cell.value ?? "") : ""
-                            color: cell.modelData.colour ?? Theme.text
-                            font.pixelSize: 12
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                        }
-                        ThemedCheckBox {
-                            objectName: "tick"
-                            visible: cell.modelData.kind === "tick"
-                            anchors.centerIn: parent
-                            checked: visible && cell.value === true
-                            enabled: !line.model.playing
-                            help: line.model.playing ? "Playing now: skip it first" : ""
-                            onToggled: table.sheet.setTicked(line.model.key, checked)
-                        }
-                        Rectangle {
-                            visible: cell.modelData.kind === "chip"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: chipText.implicitWidth + 14
-                            height: chipText.implicitHeight + 2
-                            radius: height / 2
-                            color: Theme.alpha(chipText.color, 0.14)
+                        sourceComponent: modelData.kind === "tick" ? tickCell
+                                       : modelData.kind === "chip" ? chipCell : textCell
+                        Component {
+                            id: textCell
                             Text {
-                                id: chipText
-                                anchors.centerIn: parent
-                                text: parent.visible ? (cell.value ?? "") : ""
-                                color: line.model.tone === "red" ? Theme.red : line.model.tone === "green" ? Theme.green : Theme.orange
-                                font.pixelSize: 11
-                                font.weight: Font.DemiBold
+                                verticalAlignment: Text.AlignVCenter
+                                text: cell.value ?? ""
+                                color: cell.modelData.colour ?? Theme.text
+                                font.pixelSize: 12
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                        }
+                        Component {
+                            id: tickCell
+                            Item {
+                                ThemedCheckBox {
+                                    objectName: "tick"
+                                    anchors.centerIn: parent
+                                    checked: cell.value === true
+                                    enabled: !line.model.playing
+                                    help: line.model.playing ? "Playing now: skip it first" : ""
+                                    onToggled: table.sheet.setTicked(line.model.key, checked)
+                                }
+                            }
+                        }
+                        Component {
+                            id: chipCell
+                            Item {
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: chipText.implicitWidth + 14
+                                    height: chipText.implicitHeight + 2
+                                    radius: height / 2
+                                    color: Theme.alpha(chipText.color, 0.14)
+                                    Text {
+                                        id: chipText
+                                        anchors.centerIn: parent
+                                        text: cell.value ?? ""
+                                        color: line.model.tone === "red" ? Theme.red : line.model.tone === "green" ? Theme.green : Theme.orange
+                                        font.pixelSize: 11
+                                        font.weight: Font.DemiBold
+                                    }
+                                }
                             }
                         }
                     }

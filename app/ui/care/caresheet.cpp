@@ -5,6 +5,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -36,7 +37,7 @@ const QString &textOf(const CareRow &row, const QString &column)
 } // namespace
 
 CareSheet::CareSheet(const QStringList &roles, QObject *parent)
-    : AppModelView(parent), m_rowsModel(new CareRowsModel(roles, this))
+    : AppModelView(parent), m_rowsModel(new KeyedListModel(roles, this, KeyedListModel::Updates::ChangedRowsOrReset))
 {
 }
 
@@ -64,20 +65,50 @@ QStringList CareSheet::ids() const
     return list;
 }
 
-bool CareSheet::sortsBefore(const CareRow &a, const CareRow &b) const
+void CareSheet::sortSongs()
 {
-    if (m_sortColumn == u"added")
-        return m_ascending ? a.added < b.added : b.added < a.added;
-    const int order = finderOrder().compare(textOf(a, m_sortColumn), textOf(b, m_sortColumn));
-    return m_ascending ? order < 0 : order > 0;
+    if (m_sortColumn.isEmpty())
+        return;
+    if (m_sortColumn == u"added") {
+        std::stable_sort(m_songs.begin(), m_songs.end(), [this](const CareRow &a, const CareRow &b) {
+            return m_ascending ? a.added < b.added : b.added < a.added;
+        });
+        return;
+    }
+    // Each name's collation key made once: thousands of rows are sorted by comparing keys,
+    // not by collating the two names again at every comparison.
+    QList<QCollatorSortKey> keys;
+    keys.reserve(m_songs.size());
+    for (const CareRow &row : std::as_const(m_songs))
+        keys << finderOrder().sortKey(textOf(row, m_sortColumn));
+    QList<qsizetype> order(m_songs.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this, &keys](qsizetype a, qsizetype b) {
+        const int c = keys[a].compare(keys[b]);
+        return m_ascending ? c < 0 : c > 0;
+    });
+    // The rows moved into that order in place, one cycle of the permutation at a time.
+    for (qsizetype start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        CareRow held = std::move(m_songs[start]);
+        qsizetype at = start;
+        while (order[at] != start) {
+            const qsizetype from = order[at];
+            m_songs[at] = std::move(m_songs[from]);
+            order[at] = at;
+            at = from;
+        }
+        m_songs[at] = std::move(held);
+        order[at] = at;
+    }
 }
 
 void CareSheet::sortBy(const QString &column, bool ascending)
 {
     m_sortColumn = column;
     m_ascending = ascending;
-    std::stable_sort(m_songs.begin(), m_songs.end(),
-                     [this](const CareRow &a, const CareRow &b) { return sortsBefore(a, b); });
+    sortSongs();
     publish();
 }
 
@@ -93,13 +124,14 @@ void CareSheet::sortByHeader(const QString &column)
 void CareSheet::setSongs(QList<CareRow> rows)
 {
     m_songs = std::move(rows);
-    if (!m_sortColumn.isEmpty())
-        std::stable_sort(m_songs.begin(), m_songs.end(),
-                         [this](const CareRow &a, const CareRow &b) { return sortsBefore(a, b); });
-    QSet<QString> listed;
-    for (const CareRow &row : std::as_const(m_songs))
-        listed.insert(row.id);
-    m_selection.intersect(listed);
+    sortSongs();
+    if (!m_selection.isEmpty()) {
+        QSet<QString> listed;
+        listed.reserve(m_songs.size());
+        for (const CareRow &row : std::as_const(m_songs))
+            listed.insert(row.id);
+        m_selection.intersect(listed);
+    }
     publish();
 }
 

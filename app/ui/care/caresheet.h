@@ -2,7 +2,7 @@
 
 #include "appmodelview.h"
 #include "carerow.h"
-#include "carerowsmodel.h"
+#include "keyedlistmodel.h"
 
 #include <QList>
 #include <QSet>
@@ -20,7 +20,7 @@ class CareSheet : public AppModelView
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(CareRowsModel *rows READ rowsModel CONSTANT)
+    Q_PROPERTY(KeyedListModel *rows READ rowsModel CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
     // "title", "artist", "album", "genre", "status" or "added".
@@ -34,7 +34,7 @@ class CareSheet : public AppModelView
     Q_PROPERTY(bool confirming READ confirming WRITE setConfirming NOTIFY changed)
 
 public:
-    [[nodiscard]] CareRowsModel *rowsModel() const { return m_rowsModel; }
+    [[nodiscard]] KeyedListModel *rowsModel() const { return m_rowsModel; }
     [[nodiscard]] const QList<CareRow> &songs() const { return m_songs; }
     [[nodiscard]] int count() const { return int(m_songs.size()); }
     [[nodiscard]] const QSet<QString> &selection() const { return m_selection; }
@@ -84,9 +84,10 @@ protected:
     void publish();
 
 private:
-    [[nodiscard]] bool sortsBefore(const CareRow &a, const CareRow &b) const;
+    // Puts the rows in the current order (stable: ties keep their order).
+    void sortSongs();
 
-    CareRowsModel *m_rowsModel = nullptr;
+    KeyedListModel *m_rowsModel = nullptr;
     QList<CareRow> m_songs;
     QSet<QString> m_selection;
     QString m_anchor;

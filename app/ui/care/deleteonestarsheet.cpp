@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,7 @@
 namespace {
 
 // Year, abbreviated month and day in the order and with the separators of the locale.
+// Each day is written once: thousands of songs share far fewer days.
 QString addedText(const QDateTime &added)
 {
     static const QString format = [] {
@@ -33,7 +35,12 @@ QString addedText(const QDateTime &added)
         f.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
         return f;
     }();
-    return QLocale().toString(added.toUTC().date(), format);
+    static QHash<qint64, QString> written;
+    const QDate day = added.toUTC().date();
+    auto it = written.constFind(day.toJulianDay());
+    if (it == written.cend())
+        it = written.insert(day.toJulianDay(), QLocale().toString(day, format));
+    return *it;
 }
 
 QJsonObject listItem(const Track &song)
@@ -95,14 +102,17 @@ void DeleteOneStarSheet::load()
         return;
     m_loaded = true;
     m_playing = playingID();
-    // Counted first: a list of thousands of rows is made once, not grown.
-    const auto &songs = m_model->tracks();
-    QList<CareRow> rows;
-    rows.reserve(std::ranges::count_if(songs, &DeleteOneStarSheet::isOneStar));
-    for (const Track &song : songs) {
+    // One pass over the library finds the songs; their list of thousands of rows is then
+    // made once at its final size, not grown.
+    QList<const Track *> found;
+    for (const Track &song : m_model->tracks()) {
         if (isOneStar(song))
-            rows.append(CareRow::of(song));
+            found << &song;
     }
+    QList<CareRow> rows;
+    rows.reserve(found.size());
+    for (const Track *song : std::as_const(found))
+        rows << CareRow::of(*song);
     m_keep.clear();
     for (const CareRow &row : std::as_const(rows)) {
         if (row.id == m_playing)

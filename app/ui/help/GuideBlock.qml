@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import Tavorin.Ui
 
-// One block of a guide section, drawn by its kind: level, term, dimension, principle and
-// example cards in grids, a striped table, the taxonomy, the Feel grid, chip blocks,
-// starting-tag columns, paragraphs, bullets, notes and callouts. `block` is one of the
-// guide model's blocks; only bullets and callouts hold styled text.
+// One block of a guide page, drawn by its kind: a section's heading, level, term,
+// dimension, principle and example cards in grids, a striped table, the taxonomy, the
+// Feel grid, chip blocks, starting-tag columns, paragraphs, bullets, notes and callouts.
+// `block` is one of the guide model's rows; only bullets and callouts hold styled text.
 Item {
     id: root
     property var block
@@ -31,6 +31,7 @@ Item {
             case "note": return noteLine
             case "callout": return calloutBox
             case "subheading": return subheading
+            case "heading": return sectionHeading
             default: return paragraph
             }
         }
@@ -98,6 +99,36 @@ Item {
         width: root.width
     }
 
+    // A section's number and title, and its introduction when it has one.
+    Component {
+        id: sectionHeading
+        Column {
+            width: root.width
+            spacing: 12
+            Row {
+                spacing: 10
+                Text {
+                    text: root.block.numberText
+                    color: root.block.color
+                    font.pixelSize: 13
+                    font.bold: true
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    text: root.block.title
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: 18
+                    font.bold: true
+                }
+            }
+            Wrapped {
+                visible: root.block.intro !== ""
+                text: root.block.intro
+                color: Theme.textSecondary
+            }
+        }
+    }
     Component {
         id: paragraph
         Wrapped { text: root.block.text; color: Theme.textSecondary }
@@ -379,6 +410,7 @@ Item {
                     id: family
                     required property var modelData
                     property bool open: false
+                    onOpenChanged: if (open) chips.active = true
                     objectName: "family" + modelData.number
                     width: root.width
                     implicitHeight: familyColumn.implicitHeight + 20
@@ -409,7 +441,14 @@ Item {
                             }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: family.open = !family.open }
                         }
-                        ChipFlow { visible: family.open; width: parent.width; chips: family.modelData.subs; tint: Theme.blue }
+                        // A family's chips are made the first time it opens.
+                        Loader {
+                            id: chips
+                            active: false
+                            visible: family.open
+                            width: parent.width
+                            sourceComponent: ChipFlow { chips: family.modelData.subs; tint: Theme.blue }
+                        }
                     }
                 }
             }

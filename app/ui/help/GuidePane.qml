@@ -46,25 +46,26 @@ Item {
         // A new scroll view for each page, so it starts at its top with the rows closed.
         property string shownPage: guide.shown
         onShownPageChanged: { active = false; active = true }
-        sourceComponent: Flickable {
-            id: flick
+        // Only the rows on screen are made (those just below it in the background), so
+        // the page shows at once however long it is.
+        sourceComponent: ListView {
+            id: list
             objectName: "guideScroll"
-            contentWidth: width
-            contentHeight: page.implicitHeight + 48
+            readonly property real pageWidth: width - 56
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            cacheBuffer: 800
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
-            Column {
-                id: page
-                x: 28
-                y: 24
-                width: flick.width - 56
-                spacing: 30
-
+            model: guide.rows
+            header: Item {
+                width: list.width
+                height: hero.height + 24
                 Rectangle {
                     id: hero
-                    width: parent.width
-                    implicitHeight: heroColumn.implicitHeight + 40
+                    x: 28
+                    y: 24
+                    width: list.pageWidth
+                    height: heroColumn.implicitHeight + 40
                     radius: 16
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
@@ -97,49 +98,21 @@ Item {
                         }
                     }
                 }
-
-                Repeater {
-                    model: guide.sections
-                    delegate: Column {
-                        id: section
-                        required property var modelData
-                        width: page.width
-                        spacing: 12
-                        Row {
-                            spacing: 10
-                            Text {
-                                text: section.modelData.numberText
-                                color: section.modelData.color
-                                font.pixelSize: 13
-                                font.bold: true
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                            Text {
-                                text: section.modelData.title
-                                textFormat: Text.PlainText
-                                color: Theme.text
-                                font.pixelSize: 18
-                                font.bold: true
-                            }
-                        }
-                        Text {
-                            visible: section.modelData.intro !== ""
-                            width: parent.width
-                            text: section.modelData.intro
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            color: Theme.textSecondary
-                            font.pixelSize: 13
-                        }
-                        Repeater {
-                            model: section.modelData.blocks
-                            delegate: GuideBlock {
-                                required property var modelData
-                                width: section.width
-                                block: modelData
-                            }
-                        }
-                    }
+            }
+            footer: Item { width: list.width; height: 24 }
+            // A section's heading 30 below what is above it, its blocks 12 below theirs.
+            delegate: Item {
+                id: row
+                required property var modelData
+                readonly property real gap: modelData.kind === "heading" ? 30 : 12
+                width: list.width
+                height: gap + block.implicitHeight
+                GuideBlock {
+                    id: block
+                    x: 28
+                    y: row.gap
+                    width: list.pageWidth
+                    block: row.modelData
                 }
             }
         }

@@ -270,6 +270,19 @@ QVariantList GuidePaneModel::sections(const QString &page)
     return page == u"Vibe" ? vibeSections() : genreSections();
 }
 
+QVariantList GuidePaneModel::rows(const QString &page)
+{
+    QVariantList list;
+    for (const QVariant &entry : sections(page)) {
+        QVariantMap heading = entry.toMap();
+        const QVariantList blocks = heading.take(u"blocks"_s).toList();
+        heading.insert(u"kind"_s, u"heading"_s);
+        list << heading;
+        list << blocks;
+    }
+    return list;
+}
+
 void GuidePaneModel::nameEditorOpened()
 {
     FeatureUsage::shared().record(FeatureID::editNames);

@@ -18,6 +18,9 @@ class GuidePaneModel : public QObject
     Q_PROPERTY(QString shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(QVariantMap hero READ hero NOTIFY shownChanged)
     Q_PROPERTY(QVariantList sections READ sections NOTIFY shownChanged)
+    // The sections as one list of blocks for a list view: each section's heading (a block
+    // of kind "heading" with its number, title, colour and intro), then its own blocks.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY shownChanged)
     Q_PROPERTY(QVariantList pages READ pages CONSTANT)
 
 public:
@@ -34,6 +37,8 @@ public:
     [[nodiscard]] static QVariantList sections(const QString &page);
     [[nodiscard]] QVariantMap hero() const { return hero(shown()); }
     [[nodiscard]] QVariantList sections() const { return sections(shown()); }
+    [[nodiscard]] static QVariantList rows(const QString &page);
+    [[nodiscard]] QVariantList rows() const { return rows(shown()); }
 
     // The name editor opens from the pane: one use of the feature each time.
     Q_INVOKABLE static void nameEditorOpened();

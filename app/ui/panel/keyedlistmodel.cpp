@@ -6,16 +6,45 @@ namespace {
 const QString keyRole = QStringLiteral("key");
 }
 
-KeyedListModel::KeyedListModel(const QStringList &roles, QObject *parent)
-    : QAbstractListModel(parent), m_roles(roles)
+KeyedListModel::KeyedListModel(const QStringList &roles, QObject *parent, Updates updates)
+    : QAbstractListModel(parent), m_roles(roles), m_updates(updates)
 {
     if (!m_roles.contains(keyRole))
         m_roles.prepend(keyRole);
 }
 
-void KeyedListModel::setRows(const QList<QVariantMap> &rows)
+void KeyedListModel::setRows(QList<QVariantMap> rows)
 {
     const int before = count();
+    if (m_updates == Updates::Differences)
+        applyDifferences(rows);
+    else
+        resetUnlessSameKeys(std::move(rows));
+    if (count() != before)
+        emit countChanged();
+}
+
+void KeyedListModel::resetUnlessSameKeys(QList<QVariantMap> rows)
+{
+    bool sameKeys = rows.size() == m_rows.size();
+    for (qsizetype i = 0; sameKeys && i < rows.size(); ++i)
+        sameKeys = rows.at(i).value(keyRole) == m_rows.at(i).value(keyRole);
+    if (!sameKeys) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+        return;
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i) != m_rows.at(i)) {
+            m_rows[i] = std::move(rows[i]);
+            emit dataChanged(index(int(i)), index(int(i)));
+        }
+    }
+}
+
+void KeyedListModel::applyDifferences(const QList<QVariantMap> &rows)
+{
     QSet<QString> wanted;
     for (const QVariantMap &row : rows)
         wanted.insert(row.value(keyRole).toString());
@@ -52,8 +81,6 @@ void KeyedListModel::setRows(const QList<QVariantMap> &rows)
             emit dataChanged(index(i), index(i));
         }
     }
-    if (count() != before)
-        emit countChanged();
 }
 
 QVariantMap KeyedListModel::get(const QString &key) const

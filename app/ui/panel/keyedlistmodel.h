@@ -7,23 +7,33 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// A list of rows for a Repeater, each a map of plain values with a unique "key". Setting
-// a new list applies the difference (removes, moves, inserts, changed rows), so the views
-// of unchanged rows stay and can move instead of being rebuilt.
+// A list of rows for a Repeater or a list view, each a map of plain values with a unique
+// "key". How a new list reaches the views is chosen when the model is made.
 class KeyedListModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made by the panel models")
+    QML_UNCREATABLE("Made by the view models")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
+    enum class Updates {
+        // The difference is applied (removes, moves, inserts, changed rows), so the views
+        // of unchanged rows stay and can move instead of being rebuilt.
+        Differences,
+        // For lists of thousands of rows: the same keys in the same order update only the
+        // rows that changed (a tick, a selection), so the list keeps its place; any other
+        // list replaces every row at once.
+        ChangedRowsOrReset,
+    };
+
     // The roles, in order; "key" is added when missing.
-    explicit KeyedListModel(const QStringList &roles, QObject *parent = nullptr);
+    explicit KeyedListModel(const QStringList &roles, QObject *parent = nullptr,
+                            Updates updates = Updates::Differences);
 
     [[nodiscard]] int count() const { return int(m_rows.size()); }
     [[nodiscard]] const QList<QVariantMap> &rows() const { return m_rows; }
-    void setRows(const QList<QVariantMap> &rows);
+    void setRows(QList<QVariantMap> rows);
 
     // A row's map by its key (empty when there is none), and its position (-1).
     Q_INVOKABLE [[nodiscard]] QVariantMap get(const QString &key) const;
@@ -39,6 +49,10 @@ signals:
     void countChanged();
 
 private:
+    void applyDifferences(const QList<QVariantMap> &rows);
+    void resetUnlessSameKeys(QList<QVariantMap> rows);
+
     QStringList m_roles;
+    Updates m_updates;
     QList<QVariantMap> m_rows;
 };

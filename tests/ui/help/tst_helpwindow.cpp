@@ -334,27 +334,39 @@ private slots:
         QCOMPARE(guide->shown(), u"Genre"_s);
         QCOMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Genres & Subgenres"_s);
         shoot(window, u"guide-genre.png"_s);
-        // Scroll down to the taxonomy and open its first family.
-        QQuickItem *family = nullptr;
-        QTRY_VERIFY((family = item(window, u"family1"_s)));
-        QQuickItem *scroll = item(window, u"guideScroll"_s);
-        scroll->setProperty("contentY", family->mapToItem(scroll->childItems().first(), QPointF(0, 0)).y() - 40);
-        QTest::qWait(200);
+        // Only the rows on screen are made: the taxonomy's row is brought to the top, and
+        // its first family found there.
+        const auto firstFamily = [&]() -> QQuickItem * {
+            const QVariantList rows = GuidePaneModel::rows(u"Genre"_s);
+            const auto taxonomy = std::ranges::find_if(
+                rows, [](const QVariant &row) { return row.toMap().value(u"kind"_s) == u"taxonomy"_s; });
+            QQuickItem *scroll = item(window, u"guideScroll"_s);
+            if (taxonomy == rows.end() || !scroll)
+                return nullptr;
+            QMetaObject::invokeMethod(scroll, "positionViewAtIndex", Q_ARG(int, int(taxonomy - rows.begin())),
+                                      Q_ARG(int, 0 /* ListView.Beginning */));
+            QTest::qWait(200);
+            return item(window, u"family1"_s);
+        };
+        QQuickItem *family = firstFamily();
+        QVERIFY(family);
         click(window, family);
         QTRY_VERIFY(family->property("open").toBool());
         shoot(window, u"guide-taxonomy-open.png"_s);
         // The other page starts at its top; back again, every family is closed.
         guide->setShown(u"Vibe"_s);
         QTRY_COMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Vibe Taxonomy"_s);
-        QCOMPARE(item(window, u"guideScroll"_s)->property("contentY").toReal(), 0.0);
+        QQuickItem *scroll = item(window, u"guideScroll"_s);
+        QVERIFY(scroll->property("atYBeginning").toBool());
         shoot(window, u"guide-vibe.png"_s);
-        scroll = item(window, u"guideScroll"_s);
-        scroll->setProperty("contentY", 1400);
+        scroll->setProperty("contentY", scroll->property("originY").toReal() + 1400);
         QTest::qWait(200);
         shoot(window, u"guide-vibe-grid.png"_s);
         guide->setShown(u"Genre"_s);
-        QTRY_VERIFY(item(window, u"family1"_s));
-        QVERIFY(!item(window, u"family1"_s)->property("open").toBool());
+        QTRY_COMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Genres & Subgenres"_s);
+        family = firstFamily();
+        QVERIFY(family);
+        QVERIFY(!family->property("open").toBool());
         // The name editor from the pane counts a use.
         const qint64 before = FeatureUsage::shared().uses(FeatureID::editNames);
         click(window, item(window, u"editNames"_s));
