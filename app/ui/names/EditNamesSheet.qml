@@ -147,9 +147,8 @@ Popup {
             width: stack.width
             height: stack.height - headerRow.height - footer.height - 2 * stack.spacing
             spacing: 14
-            // The columns read every name and its songs: made only while the sheet shows.
             Repeater {
-                model: sheet.visible ? sheetModel.sections : []
+                model: sheetModel.sections
                 delegate: NameColumn {
                     required property string modelData
                     width: (columns.width - 2 * columns.spacing) / 3
