@@ -392,7 +392,8 @@ private slots:
         QElapsedTimer opening;
         opening.start();
         click(main(), findQuickItem(main()->contentItem(), QStringLiteral("thumb")));
-        QTRY_VERIFY(mini() && mini()->isVisible());
+        // The first open loads the mini player's QML types: slow on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(mini() && mini()->isVisible(), 20000);
         qInfo("mini player opened in %lld ms", opening.elapsed());
         QVERIFY(QTest::qWaitForWindowExposed(mini()));
         // "Switch" is on: the main window goes to the taskbar.
@@ -408,6 +409,7 @@ private slots:
 
     void miniPlayerControls()
     {
+        QVERIFY(mini());
         auto *view = mini()->findChild<MiniPlayerView *>();
         // Pause and play.
         click(mini(), in(mini(), QStringLiteral("miniPlayPause")));
@@ -446,6 +448,7 @@ private slots:
 
     void upNextRowMenu()
     {
+        QVERIFY(mini());
         auto *view = mini()->findChild<MiniPlayerView *>();
         QTRY_VERIFY(!view->next().isEmpty());
         const QString id = view->next().first().toMap().value(QStringLiteral("id")).toString();
