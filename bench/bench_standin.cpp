@@ -2,6 +2,7 @@
 // stand-in: the script compiled and run against the simulated player, the reply built as
 // descriptors, as the app's runner receives it.
 #include "clock.h"
+#include "heapcounter.h"
 #include "libraryfile.h"
 #include "musicstandin.h"
 #include "standinbench.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -100,9 +102,12 @@ void loadLibraryFile(benchmark::State &state)
     };
     double readMs = 0;
     double loadMs = 0;
+    qint64 heapPeak = 0;
     for (auto _ : state) {
         VirtualClock clock;
         MusicStandIn standIn(&clock);
+        HeapCounter::resetPeaks();
+        const qint64 heapBefore = HeapCounter::inUse();
         const double start = cpuMs();
         const auto json = LibraryFile::read(path);
         const double read = cpuMs();
@@ -113,11 +118,15 @@ void loadLibraryFile(benchmark::State &state)
         }
         readMs += read - start;
         loadMs += cpuMs() - read;
+        heapPeak = std::max(heapPeak, HeapCounter::peak(0) - heapBefore);
     }
     state.counters["read_cpu_ms"] = readMs / double(state.iterations());
     state.counters["load_cpu_ms"] = loadMs / double(state.iterations());
     state.counters["total_cpu_ms"] = (readMs + loadMs) / double(state.iterations());
     state.counters["fileMiB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    // The heap the load needs beyond what the process held before it (the library made
+    // last included).
+    state.counters["load_heap_peak_MiB"] = double(heapPeak) / (1024.0 * 1024.0);
     reportPeakMemory(state);
 }
 
