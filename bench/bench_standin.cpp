@@ -2,6 +2,7 @@
 // stand-in: the script compiled and run against the simulated player, the reply built as
 // descriptors, as the app's runner receives it.
 #include "clock.h"
+#include "heapcounter.h"
 #include "libraryfile.h"
 #include "musicstandin.h"
 #include "standinbench.h"
@@ -10,7 +11,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <ctime>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -82,8 +86,9 @@ void carryLibraryReply(benchmark::State &state)
     reportPeakMemory(state);
 }
 
-// The stand-in's start with its own library file: the file read and parsed, then the
-// library made from it, each timed by the thread's CPU time.
+// The stand-in's start with its own library file, timed by the thread's CPU time. Second
+// argument: 0 parses the file as one document and makes the library from its tree, 1 reads
+// it track by track as the stand-in does.
 void loadLibraryFile(benchmark::State &state)
 {
     StandInBench::application("bench_standin");
@@ -93,37 +98,60 @@ void loadLibraryFile(benchmark::State &state)
         state.SkipWithError("cannot write the library file");
         return;
     }
+    const bool streamed = state.range(1) != 0;
     const auto cpuMs = [] {
         timespec now{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
     };
-    double readMs = 0;
-    double loadMs = 0;
+    const auto minorFaults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return double(usage.ru_minflt);
+    };
+    double totalMs = 0;
+    double faults = 0;
+    qint64 heapPeak = 0;
     for (auto _ : state) {
         VirtualClock clock;
         MusicStandIn standIn(&clock);
+        HeapCounter::resetPeaks();
+        const qint64 heapBefore = HeapCounter::inUse();
+        const double faultsBefore = minorFaults();
         const double start = cpuMs();
-        const auto json = LibraryFile::read(path);
-        const double read = cpuMs();
         QString error;
-        if (!json || !standIn.loadJson(*json, &error)) {
+        bool loaded = false;
+        if (streamed) {
+            loaded = standIn.loadFile(path, &error);
+        } else {
+            const auto json = LibraryFile::read(path);
+            loaded = json && standIn.loadJson(*json, &error);
+        }
+        if (!loaded) {
             state.SkipWithError("the library file did not load");
             break;
         }
-        readMs += read - start;
-        loadMs += cpuMs() - read;
+        totalMs += cpuMs() - start;
+        faults += minorFaults() - faultsBefore;
+        heapPeak = std::max(heapPeak, HeapCounter::peak(0) - heapBefore);
     }
-    state.counters["read_cpu_ms"] = readMs / double(state.iterations());
-    state.counters["load_cpu_ms"] = loadMs / double(state.iterations());
-    state.counters["total_cpu_ms"] = (readMs + loadMs) / double(state.iterations());
+    state.counters["total_cpu_ms"] = totalMs / double(state.iterations());
+    state.counters["minor_faults"] = faults / double(state.iterations());
     state.counters["fileMiB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    // The heap the load needs beyond what the process held before it (the library made
+    // last included).
+    state.counters["load_heap_peak_MiB"] = double(heapPeak) / (1024.0 * 1024.0);
     reportPeakMemory(state);
 }
 
 } // namespace
 
-BENCHMARK(loadLibraryFile)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(loadLibraryFile)
+    ->ArgNames({"songs", "streamed"})
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(carryLibraryReply)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Second argument: 0 runs the script only, 1 also reads every cell of the reply.

@@ -1,5 +1,7 @@
 #include "libraryfile.h"
 
+#include "libraryjson.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,13 +11,16 @@
 
 namespace LibraryFile {
 
-std::expected<QJsonObject, QString> read(const QString &path)
+namespace {
+// Hands the file's bytes to `use` and returns its result. The file is parsed where the
+// system maps it, without a copy of a large file first; whatever `use` keeps must be its
+// own copy, as the mapping goes afterwards.
+template<class Use>
+auto withBytes(const QString &path, Use &&use) -> decltype(use(QByteArray()))
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(file.errorString());
-    // The file is parsed where the system maps it, without a copy of a large file first;
-    // the document keeps its own copy of every value, so the mapping may go afterwards.
     QByteArray bytes;
     uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
     if (mapped) {
@@ -25,6 +30,11 @@ std::expected<QJsonObject, QString> read(const QString &path)
         if (file.error() != QFileDevice::NoError)
             return std::unexpected(file.errorString());
     }
+    return use(bytes);
+}
+
+std::expected<QJsonObject, QString> parse(const QByteArray &bytes)
+{
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
@@ -34,6 +44,25 @@ std::expected<QJsonObject, QString> read(const QString &path)
     if (!document.isObject())
         return std::unexpected(QStringLiteral("not a JSON object"));
     return document.object();
+}
+} // namespace
+
+std::expected<QJsonObject, QString> read(const QString &path)
+{
+    return withBytes(path, parse);
+}
+
+std::expected<PlayerModel, QString> readLibrary(const QString &path, Clock *clock)
+{
+    return withBytes(path, [clock](const QByteArray &bytes) -> std::expected<PlayerModel, QString> {
+        if (auto streamed = LibraryJson::readStreamed(bytes, clock))
+            return std::move(*streamed);
+        // Not a library that reads cleanly: the whole document read as before says why.
+        const auto json = parse(bytes);
+        if (!json)
+            return std::unexpected(json.error());
+        return LibraryJson::read(*json, clock);
+    });
 }
 
 std::expected<void, QString> write(const QString &path, const QJsonObject &library)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "playermodel.h"
+
 #include <QJsonObject>
 #include <QString>
 
 #include <expected>
+
+class Clock;
 
 // The stand-in's library file on disk: one JSON object, written atomically.
 namespace LibraryFile {
@@ -11,6 +15,11 @@ namespace LibraryFile {
 // Reads and parses the file. The error text says why it cannot be used (missing, unreadable,
 // not JSON, not an object); the caller adds the file name.
 [[nodiscard]] std::expected<QJsonObject, QString> read(const QString &path);
+
+// Reads the file as the stand-in's library, track by track where the file is sound, so that
+// no tree of the whole document is held. The error text is the one read() and
+// LibraryJson::read() give for the same file; the caller adds the file name.
+[[nodiscard]] std::expected<PlayerModel, QString> readLibrary(const QString &path, Clock *clock);
 
 // Writes the object as compact JSON through a temporary file that replaces the old one only
 // when complete, creating the folder first. The error text says what failed.

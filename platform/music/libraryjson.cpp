@@ -1,6 +1,10 @@
 #include "libraryjson.h"
 
+#include "jsonscanner.h"
+
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSet>
 
 #include <algorithm>
@@ -335,6 +339,63 @@ void readPlayer(PlayerModel &model, const QJsonObject &player, const QHash<QStri
     }
     model.restorePlayer(state, trackID, playlistID, index, position, volume, shuffle);
 }
+
+// The library from the top-level object and its tracks, handed one by one: `countTracks`
+// is asked once, after the format is checked, and `trackAt` then for each track in turn.
+template<class Count, class TrackAt>
+PlayerModel readLibrary(const QJsonObject &json, Clock *clock, Count &&countTracks, TrackAt &&trackAt)
+{
+    const Fields top(json, QStringLiteral("library file"));
+    if (top.text(QStringLiteral("format")) != QLatin1String(formatName))
+        top.fail(QStringLiteral("format"), QStringLiteral("must be \"%1\"").arg(QLatin1String(formatName)));
+    if (top.integer(QStringLiteral("version"), 0, 0, std::numeric_limits<qint32>::max()) != formatVersion)
+        top.fail(QStringLiteral("version"), QStringLiteral("must be %1").arg(formatVersion));
+
+    PlayerModel model(clock);
+    QHash<QString, qint64> byPersistentID;
+    QSet<qint64> databaseIDs;
+    const qsizetype trackCount = countTracks(top);
+    model.reserve(trackCount);
+    byPersistentID.reserve(trackCount);
+    databaseIDs.reserve(trackCount);
+    for (qsizetype i = 0; i < trackCount; ++i) {
+        const Fields f(trackAt(i), QStringLiteral("track"), i + 1);
+        MusicTrack t = readTrack(f);
+        if (byPersistentID.contains(t.persistentID))
+            f.fail(QStringLiteral("persistentID"), QStringLiteral("repeats an earlier track's"));
+        if (databaseIDs.contains(t.databaseID))
+            f.fail(QStringLiteral("databaseID"), QStringLiteral("repeats an earlier track's"));
+        byPersistentID.insert(t.persistentID, t.databaseID);
+        databaseIDs.insert(t.databaseID);
+        model.addTrack(std::move(t));
+    }
+    const QJsonArray playlists = top.array(QStringLiteral("playlists"));
+    for (qsizetype i = 0; i < playlists.size(); ++i) {
+        const Fields f(objectAt(playlists, i, QStringLiteral("playlist")), QStringLiteral("playlist"), i + 1);
+        const QString persistentID = f.text(QStringLiteral("persistentID"));
+        if (!persistentID.isEmpty() && !isPersistentID(persistentID))
+            f.fail(QStringLiteral("persistentID"), QStringLiteral("must be 16 hexadecimal digits"));
+        QList<qint64> ids;
+        const QJsonArray entries = f.array(QStringLiteral("trackIDs"));
+        for (const QJsonValue &entry : entries) {
+            const qint64 id = byPersistentID.value(entry.toString().toUpper(), 0);
+            if (!entry.isString() || id == 0)
+                f.fail(QStringLiteral("trackIDs"), QStringLiteral("names a track that is not in the file"));
+            ids.append(id);
+        }
+        if (!f.has(QStringLiteral("name")))
+            f.fail(QStringLiteral("name"), QStringLiteral("is missing"));
+        model.addPlaylist(f.text(QStringLiteral("name")), ids, persistentID);
+    }
+    if (json.contains(QStringLiteral("player"))) {
+        if (!json.value(QStringLiteral("player")).isObject())
+            top.fail(QStringLiteral("player"), QStringLiteral("must be an object"));
+        readPlayer(model, json.value(QStringLiteral("player")).toObject(), byPersistentID);
+    }
+    model.takeLibraryChanged();
+    model.takeNotifications();
+    return model;
+}
 } // namespace
 
 QJsonObject write(PlayerModel &model)
@@ -394,58 +455,96 @@ QJsonObject write(PlayerModel &model)
 std::expected<PlayerModel, QString> read(const QJsonObject &json, Clock *clock)
 {
     try {
-        const Fields top(json, QStringLiteral("library file"));
-        if (top.text(QStringLiteral("format")) != QLatin1String(formatName))
-            top.fail(QStringLiteral("format"), QStringLiteral("must be \"%1\"").arg(QLatin1String(formatName)));
-        if (top.integer(QStringLiteral("version"), 0, 0, std::numeric_limits<qint32>::max()) != formatVersion)
-            top.fail(QStringLiteral("version"), QStringLiteral("must be %1").arg(formatVersion));
-
-        PlayerModel model(clock);
-        QHash<QString, qint64> byPersistentID;
-        QSet<qint64> databaseIDs;
-        const QJsonArray tracks = top.array(QStringLiteral("tracks"));
-        model.reserve(tracks.size());
-        byPersistentID.reserve(tracks.size());
-        databaseIDs.reserve(tracks.size());
-        for (qsizetype i = 0; i < tracks.size(); ++i) {
-            const Fields f(objectAt(tracks, i, QStringLiteral("track")), QStringLiteral("track"), i + 1);
-            MusicTrack t = readTrack(f);
-            if (byPersistentID.contains(t.persistentID))
-                f.fail(QStringLiteral("persistentID"), QStringLiteral("repeats an earlier track's"));
-            if (databaseIDs.contains(t.databaseID))
-                f.fail(QStringLiteral("databaseID"), QStringLiteral("repeats an earlier track's"));
-            byPersistentID.insert(t.persistentID, t.databaseID);
-            databaseIDs.insert(t.databaseID);
-            model.addTrack(std::move(t));
-        }
-        const QJsonArray playlists = top.array(QStringLiteral("playlists"));
-        for (qsizetype i = 0; i < playlists.size(); ++i) {
-            const Fields f(objectAt(playlists, i, QStringLiteral("playlist")), QStringLiteral("playlist"), i + 1);
-            const QString persistentID = f.text(QStringLiteral("persistentID"));
-            if (!persistentID.isEmpty() && !isPersistentID(persistentID))
-                f.fail(QStringLiteral("persistentID"), QStringLiteral("must be 16 hexadecimal digits"));
-            QList<qint64> ids;
-            const QJsonArray entries = f.array(QStringLiteral("trackIDs"));
-            for (const QJsonValue &entry : entries) {
-                const qint64 id = byPersistentID.value(entry.toString().toUpper(), 0);
-                if (!entry.isString() || id == 0)
-                    f.fail(QStringLiteral("trackIDs"), QStringLiteral("names a track that is not in the file"));
-                ids.append(id);
-            }
-            if (!f.has(QStringLiteral("name")))
-                f.fail(QStringLiteral("name"), QStringLiteral("is missing"));
-            model.addPlaylist(f.text(QStringLiteral("name")), ids, persistentID);
-        }
-        if (json.contains(QStringLiteral("player"))) {
-            if (!json.value(QStringLiteral("player")).isObject())
-                top.fail(QStringLiteral("player"), QStringLiteral("must be an object"));
-            readPlayer(model, json.value(QStringLiteral("player")).toObject(), byPersistentID);
-        }
-        model.takeLibraryChanged();
-        model.takeNotifications();
-        return model;
+        QJsonArray tracks;
+        return readLibrary(json, clock,
+                           [&](const Fields &top) {
+                               tracks = top.array(QStringLiteral("tracks"));
+                               return tracks.size();
+                           },
+                           [&](qsizetype i) { return objectAt(tracks, i, QStringLiteral("track")); });
     } catch (const FileError &error) {
         return std::unexpected(error.message);
+    }
+}
+
+std::optional<PlayerModel> readStreamed(QByteArrayView text, Clock *clock)
+{
+    // Deeper than this inside one value, and the document's own nesting limit might have
+    // refused it where the value's own parse does not.
+    constexpr int maxDepth = 512;
+    const auto parse = [](QByteArrayView bytes) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(
+            QByteArray::fromRawData(bytes.data(), bytes.size()), &error);
+        return error.error == QJsonParseError::NoError ? std::optional(document) : std::nullopt;
+    };
+    static const QByteArrayView known[] = {"format", "version", "tracks", "playlists", "player"};
+
+    JsonScanner scanner(text);
+    if (!scanner.take('{'))
+        return std::nullopt;
+    // Every top-level value but the tracks, parsed as it stands; the tracks only located.
+    QJsonObject top;
+    std::vector<std::pair<qsizetype, qsizetype>> tracks;
+    bool seen[std::size(known)] = {};
+    if (!scanner.take('}')) {
+        do {
+            const auto key = scanner.plainString();
+            if (!key || !scanner.take(':'))
+                return std::nullopt;
+            const auto which = std::find(std::begin(known), std::end(known), *key);
+            if (which == std::end(known) || seen[which - std::begin(known)])
+                return std::nullopt;
+            seen[which - std::begin(known)] = true;
+            if (*key == QByteArrayView("tracks")) {
+                if (!scanner.take('['))
+                    return std::nullopt;
+                if (!scanner.take(']')) {
+                    do {
+                        const auto start = scanner.skipValue(maxDepth);
+                        if (!start || text[*start] != '{')
+                            return std::nullopt;
+                        tracks.emplace_back(*start, scanner.position());
+                    } while (scanner.take(','));
+                    if (!scanner.take(']'))
+                        return std::nullopt;
+                }
+                continue;
+            }
+            const auto start = scanner.skipValue(maxDepth);
+            if (!start)
+                return std::nullopt;
+            // Wrapped in a list, as a lone number or text is no document of its own.
+            QByteArray wrapped;
+            wrapped.reserve(scanner.position() - *start + 2);
+            wrapped.append('[').append(text.sliced(*start, scanner.position() - *start)).append(']');
+            const auto value = parse(wrapped);
+            if (!value || value->array().size() != 1)
+                return std::nullopt;
+            top.insert(QString::fromLatin1(*key), value->array().at(0));
+        } while (scanner.take(','));
+        if (!scanner.take('}'))
+            return std::nullopt;
+    }
+    if (!scanner.atEnd())
+        return std::nullopt;
+
+    struct NotOneObject
+    {
+    };
+    try {
+        return readLibrary(top, clock, [&](const Fields &) { return qsizetype(tracks.size()); },
+                           [&](qsizetype i) {
+                               const auto [start, end] = tracks[size_t(i)];
+                               const auto track = parse(text.sliced(start, end - start));
+                               if (!track || !track->isObject())
+                                   throw NotOneObject{};
+                               return track->object();
+                           });
+    } catch (const FileError &) {
+        return std::nullopt;
+    } catch (const NotOneObject &) {
+        return std::nullopt;
     }
 }
 

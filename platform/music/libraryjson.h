@@ -2,10 +2,12 @@
 
 #include "playermodel.h"
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QString>
 
 #include <expected>
+#include <optional>
 
 class Clock;
 
@@ -38,5 +40,10 @@ inline constexpr int formatVersion = 1;
 QJsonObject write(PlayerModel &model);
 // A whole model, or a message naming what is wrong with the file; nothing half-read.
 std::expected<PlayerModel, QString> read(const QJsonObject &json, Clock *clock);
+// The same from the file's text, read track by track: no tree of the whole document is
+// made, only one of each track in turn. None unless the text is well-formed JSON holding a
+// library that reads without complaint and only the keys above at its top; the caller
+// then reads it as a whole document, for the complaint (see LibraryFile::readLibrary).
+std::optional<PlayerModel> readStreamed(QByteArrayView text, Clock *clock);
 
 } // namespace LibraryJson

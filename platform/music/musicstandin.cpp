@@ -3,6 +3,7 @@
 #include "cloudarrival.h"
 
 #include "clock.h"
+#include "libraryfile.h"
 #include "libraryjson.h"
 #include "scriptfailure.h"
 #include "scriptinterpreter.h"
@@ -125,7 +126,16 @@ QJsonObject MusicStandIn::toJson()
 
 bool MusicStandIn::loadJson(const QJsonObject &json, QString *error)
 {
-    auto loaded = LibraryJson::read(json, m_clock);
+    return install(LibraryJson::read(json, m_clock), error);
+}
+
+bool MusicStandIn::loadFile(const QString &path, QString *error)
+{
+    return install(LibraryFile::readLibrary(path, m_clock), error);
+}
+
+bool MusicStandIn::install(std::expected<PlayerModel, QString> loaded, QString *error)
+{
     if (!loaded) {
         if (error)
             *error = loaded.error();

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <expected>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -74,6 +75,8 @@ public:
     // The library file's content, and loading one (nothing changes when it is bad).
     QJsonObject toJson();
     bool loadJson(const QJsonObject &json, QString *error);
+    // The same from the library file (see LibraryFile::readLibrary).
+    bool loadFile(const QString &path, QString *error);
 
 signals:
     // The player's notification: the playing track or the player state changed.
@@ -92,6 +95,8 @@ private:
     void finishLocked(QMutexLocker<QMutex> &locker);
     void armTimer();
     void scheduleTimer();
+    // Makes a loaded model the player's, or passes on why it did not load.
+    bool install(std::expected<PlayerModel, QString> loaded, QString *error);
 
     Clock *m_clock;
     QMutex m_mutex;

@@ -43,19 +43,15 @@ StandInService::~StandInService()
 
 std::expected<void, QString> StandInService::load()
 {
-    QJsonObject library;
-    if (QFileInfo::exists(m_libraryPath)) {
-        auto read = LibraryFile::read(m_libraryPath);
-        if (!read)
-            return std::unexpected(read.error());
-        library = std::move(*read);
-    } else {
-        library = DemoLibrary::generate();
-        m_newLibrary = true;
-    }
     QString error;
-    if (!m_standIn->loadJson(library, &error))
-        return std::unexpected(error);
+    if (QFileInfo::exists(m_libraryPath)) {
+        if (!m_standIn->loadFile(m_libraryPath, &error))
+            return std::unexpected(error);
+    } else {
+        m_newLibrary = true;
+        if (!m_standIn->loadJson(DemoLibrary::generate(), &error))
+            return std::unexpected(error);
+    }
     m_savedSettings = playerSettings();
     return {};
 }
