@@ -1,6 +1,7 @@
 #include "libraryjson.h"
 
 #include "jsonscanner.h"
+#include "librarytrackreader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -341,7 +342,8 @@ void readPlayer(PlayerModel &model, const QJsonObject &player, const QHash<QStri
 }
 
 // The library from the top-level object and its tracks, handed one by one: `countTracks`
-// is asked once, after the format is checked, and `trackAt` then for each track in turn.
+// is asked once, after the format is checked, and `trackAt` then for each track in turn
+// (by its index from 0), giving the track read.
 template<class Count, class TrackAt>
 PlayerModel readLibrary(const QJsonObject &json, Clock *clock, Count &&countTracks, TrackAt &&trackAt)
 {
@@ -359,12 +361,14 @@ PlayerModel readLibrary(const QJsonObject &json, Clock *clock, Count &&countTrac
     byPersistentID.reserve(trackCount);
     databaseIDs.reserve(trackCount);
     for (qsizetype i = 0; i < trackCount; ++i) {
-        const Fields f(trackAt(i), QStringLiteral("track"), i + 1);
-        MusicTrack t = readTrack(f);
+        MusicTrack t = trackAt(i);
+        const auto repeats = [i](const QString &key) {
+            Fields(QJsonObject(), QStringLiteral("track"), i + 1).fail(key, QStringLiteral("repeats an earlier track's"));
+        };
         if (byPersistentID.contains(t.persistentID))
-            f.fail(QStringLiteral("persistentID"), QStringLiteral("repeats an earlier track's"));
+            repeats(QStringLiteral("persistentID"));
         if (databaseIDs.contains(t.databaseID))
-            f.fail(QStringLiteral("databaseID"), QStringLiteral("repeats an earlier track's"));
+            repeats(QStringLiteral("databaseID"));
         byPersistentID.insert(t.persistentID, t.databaseID);
         databaseIDs.insert(t.databaseID);
         model.addTrack(std::move(t));
@@ -461,7 +465,10 @@ std::expected<PlayerModel, QString> read(const QJsonObject &json, Clock *clock)
                                tracks = top.array(QStringLiteral("tracks"));
                                return tracks.size();
                            },
-                           [&](qsizetype i) { return objectAt(tracks, i, QStringLiteral("track")); });
+                           [&](qsizetype i) {
+                               return readTrack(Fields(objectAt(tracks, i, QStringLiteral("track")),
+                                                       QStringLiteral("track"), i + 1));
+                           });
     } catch (const FileError &error) {
         return std::unexpected(error.message);
     }
@@ -529,21 +536,22 @@ std::optional<PlayerModel> readStreamed(QByteArrayView text, Clock *clock)
     if (!scanner.atEnd())
         return std::nullopt;
 
-    struct NotOneObject
+    struct NotTaken
     {
     };
+    LibraryTrackReader reader;
     try {
         return readLibrary(top, clock, [&](const Fields &) { return qsizetype(tracks.size()); },
                            [&](qsizetype i) {
                                const auto [start, end] = tracks[size_t(i)];
-                               const auto track = parse(text.sliced(start, end - start));
-                               if (!track || !track->isObject())
-                                   throw NotOneObject{};
-                               return track->object();
+                               auto track = reader.read(text.sliced(start, end - start));
+                               if (!track)
+                                   throw NotTaken{};
+                               return std::move(*track);
                            });
     } catch (const FileError &) {
         return std::nullopt;
-    } catch (const NotOneObject &) {
+    } catch (const NotTaken &) {
         return std::nullopt;
     }
 }

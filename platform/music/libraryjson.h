@@ -41,7 +41,7 @@ QJsonObject write(PlayerModel &model);
 // A whole model, or a message naming what is wrong with the file; nothing half-read.
 std::expected<PlayerModel, QString> read(const QJsonObject &json, Clock *clock);
 // The same from the file's text, read track by track: no tree of the whole document is
-// made, only one of each track in turn. None unless the text is well-formed JSON holding a
+// made, and each track is read straight from its text (see LibraryTrackReader). None unless the text is well-formed JSON holding a
 // library that reads without complaint and only the keys above at its top; the caller
 // then reads it as a whole document, for the complaint (see LibraryFile::readLibrary).
 std::optional<PlayerModel> readStreamed(QByteArrayView text, Clock *clock);

@@ -155,6 +155,100 @@ private slots:
         QCOMPARE(read->track(1)->album, QStringLiteral("\\\"}"));
     }
 
+    // Track objects read straight from their text against the same read as JSON objects:
+    // every form of every field, and whether the track reader takes the file itself or
+    // leaves it to the whole-document read.
+    void tracksReadAsJsonObjectsAre_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<bool>("streamed");
+
+        const QByteArray png = QByteArray("\x89PNG fake image").toBase64();
+        QTest::newRow("every field as the stand-in writes it")
+            << q(",'name':'N','artist':'A','albumArtist':'AA','album':'Al','genre':'Pop','composer':'C',"
+                 "'kind':'MPEG audio file','year':1983,'rating':80,'ratingKind':'computed','comment':'c',"
+                 "'dateAdded':'2020-01-02T03:04:05Z','discNumber':1,'discCount':2,'trackNumber':3,'trackCount':12,"
+                 "'bpm':120,'duration':215.3,'enabled':false,'cloudStatus':'kMat','mediaKind':'kMdS',"
+                 "'favorited':true,'disliked':false,'compilation':true,'playedDate':'2021-02-03T04:05:06.789Z',"
+                 "'playedCount':7,'skippedDate':null,'skippedCount':0,'bitRate':256,'sampleRate':44100,"
+                 "'inLibrary':false,'artworks':['")
+                   + png + q("','") + png + q("']")
+            << true;
+        QTest::newRow("every optional field null")
+            << q(",'name':null,'artist':null,'albumArtist':null,'album':null,'genre':null,'composer':null,"
+                 "'kind':null,'year':null,'rating':null,'ratingKind':null,'comment':null,'dateAdded':null,"
+                 "'discNumber':null,'trackCount':null,'duration':null,'enabled':null,'cloudStatus':null,"
+                 "'mediaKind':null,'favorited':null,'playedDate':null,'inLibrary':null,'artwork':null,'artworks':null")
+            << true;
+        QTest::newRow("one artwork and more") << q(",'artwork':'") + png + q("','artworks':['") + png + q("']") << true;
+        QTest::newRow("texts beyond ASCII, raw and escaped")
+            << QByteArray(",\"name\":\"Caf\xc3\xa9 \xf0\x9f\x8e\xb5\",\"artist\":\"Caf\\u00e9\\n\\t\\/\\b\\f\\r\\u0000\"")
+            << true;
+        QTest::newRow("a comment over the player's limit") << q(",'comment':'") + QByteArray(300, 'x') + q("'") << true;
+        QTest::newRow("lower-case persistent ID") << QByteArray() << true;
+        QTest::newRow("dates in other ISO 8601 forms")
+            << q(",'dateAdded':'2020-01-02T03:04:05+02:00','playedDate':'2020-01-02T03:04:05.5Z',"
+                 "'skippedDate':'2020-01-02T24:00:00Z'")
+            << true;
+        QTest::newRow("numbers written otherwise")
+            << q(",'year':1.983e3,'rating':-0,'discNumber':1.0,'duration':1E-3,'playedCount':2147483647,"
+                 "'bpm':0.0e5")
+            << true;
+        QTest::newRow("duration beyond a week") << q(",'duration':1e12") << true;
+        QTest::newRow("codes of two-byte characters") << QByteArray(",\"cloudStatus\":\"\xc3\xa9\xc3\xa9\"") << true;
+        QTest::newRow("unknown fields of every kind")
+            << q(",'x':{'a':[1,-2.5e-3,true,false,null,'}',{}],'b':{}},'y':[],'z':'\\u0041'") << true;
+
+        QTest::newRow("surrogate pair escaped") << q(",'name':'\\ud83c\\udfb5'") << false;
+        QTest::newRow("key written with an escape") << q(",'na\\u006de':'N'") << false;
+        QTest::newRow("key given twice") << q(",'name':'N','name':'M'") << false;
+
+        QTest::newRow("bad date") << q(",'dateAdded':'2020-13-02T03:04:05Z'") << false;
+        QTest::newRow("year 0 date") << q(",'dateAdded':'0000-01-02T03:04:05Z'") << false;
+        QTest::newRow("negative duration") << q(",'duration':-1") << false;
+        QTest::newRow("rating not whole") << q(",'rating':50.5") << false;
+        QTest::newRow("rating as text") << q(",'rating':'50'") << false;
+        QTest::newRow("year beyond 9999") << q(",'year':10000") << false;
+        QTest::newRow("other rating kind") << q(",'ratingKind':'other'") << false;
+        QTest::newRow("code of three characters") << q(",'mediaKind':'kMd'") << false;
+        QTest::newRow("bad base64") << q(",'artwork':'***'") << false;
+        QTest::newRow("artworks holding null") << q(",'artworks':[null]") << false;
+        QTest::newRow("name as a number") << q(",'name':5") << false;
+        QTest::newRow("enabled as a number") << q(",'enabled':1") << false;
+        QTest::newRow("leading zero") << q(",'year':01") << false;
+        QTest::newRow("number cut short") << q(",'year':1e") << false;
+        QTest::newRow("bad UTF-8") << QByteArray(",\"name\":\"\xc3\"") << false;
+        QTest::newRow("unknown escape") << q(",'name':'\\x'") << false;
+        QTest::newRow("number too large") << q(",'duration':1e400") << false;
+    }
+
+    void tracksReadAsJsonObjectsAre()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(bool, streamed);
+        // Two tracks holding the fields, so that texts and images shared between them show.
+        const QByteArray id = QTest::currentDataTag() == QByteArray("lower-case persistent ID") ? "00000000000000a1"
+                                                                                                : "00000000000000A1";
+        const QByteArray file
+            = head + q("'tracks':[") + track(id, 1, fields) + ',' + track("00000000000000A2", 2, fields) + "]}";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.json"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+
+        VirtualClock clock;
+        const auto whole = readWhole(path, &clock);
+        auto read = LibraryFile::readLibrary(path, &clock);
+        QCOMPARE(read.has_value(), whole.has_value());
+        if (whole)
+            QCOMPARE(LibraryJson::write(*read), LibraryJson::write(const_cast<PlayerModel &>(*whole)));
+        else
+            QCOMPARE(read.error(), whole.error());
+        QCOMPARE(LibraryJson::readStreamed(file, &clock).has_value(), streamed);
+    }
+
     // The demo library as the stand-in writes it comes back the same, track by track.
     void demoLibraryRoundTrips()
     {
