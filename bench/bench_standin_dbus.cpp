@@ -72,11 +72,22 @@ void readLibraryOverDBus(benchmark::State &state)
     const qint64 busPid = qint64(bus->servicePid(QStringLiteral("org.freedesktop.DBus")).value());
     const double standInBefore = processCpuMs(program.processId());
     const double busBefore = processCpuMs(busPid);
+    // The first read apart: it is the one the app makes at its start, and the stand-in's
+    // memory is fresh then.
+    bool first = true;
     for (auto _ : state) {
+        QElapsedTimer read;
+        read.start();
+        const double standInCpu = first ? processCpuMs(program.processId()) : 0.0;
         const ScriptResult result = host.runScript(script);
         if (!result) {
             state.SkipWithError(qPrintable(result.error().message));
             break;
+        }
+        if (first) {
+            state.counters["firstRead_ms"] = double(read.elapsed());
+            state.counters["firstRead_standin_cpu_ms"] = processCpuMs(program.processId()) - standInCpu;
+            first = false;
         }
         rows = result->descriptorAtIndex(1)->numberOfItems();
         benchmark::DoNotOptimize(rows);

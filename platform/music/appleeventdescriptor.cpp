@@ -421,6 +421,34 @@ void AppleEventDescriptor::write(QByteArray &out) const
     }
 }
 
+void AppleEventDescriptor::writePieces(QByteArray &pending, const std::function<void(QByteArrayView)> &sink) const
+{
+    // Smaller lists are copied along with what surrounds them, so that pieces stay large.
+    constexpr qsizetype largeList = 64 * 1024;
+    if (m_type != typeList) {
+        write(pending);
+        return;
+    }
+    if (const EncodedItems *encoded = std::get_if<EncodedItems>(&m_payload)) {
+        const Encoded &list = **encoded;
+        if (list.end - list.begin < largeList) {
+            write(pending);
+            return;
+        }
+        put(pending, m_type);
+        put(pending, quint32(list.count));
+        sink(pending);
+        pending.clear();
+        sink(QByteArrayView(list.bytes.constData() + list.begin, list.end - list.begin));
+        return;
+    }
+    put(pending, m_type);
+    const QList<AppleEventDescriptor> &all = items();
+    put(pending, quint32(all.size()));
+    for (const AppleEventDescriptor &item : all)
+        item.writePieces(pending, sink);
+}
+
 std::optional<AppleEventDescriptor> AppleEventDescriptor::read(void *readerPointer, int depth)
 {
     Reader &in = *static_cast<Reader *>(readerPointer);
@@ -539,6 +567,15 @@ QByteArray AppleEventDescriptor::serialize() const
     write(bytes);
     Q_ASSERT(bytes.size() == size);
     return bytes;
+}
+
+void AppleEventDescriptor::serialize(const std::function<void(QByteArrayView)> &sink) const
+{
+    QByteArray pending;
+    pending.append(char(serialVersion));
+    writePieces(pending, sink);
+    if (!pending.isEmpty())
+        sink(pending);
 }
 
 std::optional<AppleEventDescriptor> AppleEventDescriptor::deserialize(const QByteArray &bytes)

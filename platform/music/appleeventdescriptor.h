@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <bit>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -93,6 +95,10 @@ public:
     // it returns share `bytes` instead of holding a descriptor per item.
     static constexpr quint8 serialVersion = 2;
     QByteArray serialize() const;
+    // The same bytes handed to `sink` piece by piece, in order, for a writer that needs
+    // them only once: lists already in serial form (a column read's) are handed as they
+    // stand instead of being copied into one array first.
+    void serialize(const std::function<void(QByteArrayView)> &sink) const;
     static std::optional<AppleEventDescriptor> deserialize(const QByteArray &bytes);
 
     // Four-character code <-> text: bytes most significant first, decoded as UTF-8.
@@ -109,6 +115,9 @@ private:
     const QString &text() const;
     double real() const { return std::bit_cast<double>(m_integer); }
     void write(QByteArray &out) const;
+    // write() that hands large lists in serial form to `sink` as they stand, and what
+    // comes before them (gathered in `pending`) first.
+    void writePieces(QByteArray &pending, const std::function<void(QByteArrayView)> &sink) const;
     qsizetype serialSize() const; // the bytes `write` adds
     static std::optional<AppleEventDescriptor> read(void *reader, int depth);
 

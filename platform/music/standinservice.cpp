@@ -128,19 +128,21 @@ QDBusUnixFileDescriptor StandInService::RunScriptShared(const QString &source)
         if (!result) {
             bus.send(call.createErrorReply(StandInBus::scriptErrorName, StandInBus::encodeScriptError(result.error())));
         } else {
-            const QByteArray bytes = result->serialize();
-            qsizetype written = 0;
-            while (written < bytes.size()) {
-                const ssize_t n = ::write(file, bytes.constData() + written, size_t(bytes.size() - written));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                written += n;
-            }
+            // Written piece by piece, with no copy of the whole reply made first.
+            bool written = true;
+            result->serialize([file, &written](QByteArrayView piece) {
+                qsizetype done = 0;
+                while (written && done < piece.size()) {
+                    const ssize_t n = ::write(file, piece.data() + done, size_t(piece.size() - done));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    written = n > 0;
+                    done += std::max<ssize_t>(n, 0);
+                }
+            });
             // A reply that did not fit in the memory file goes as bytes, as RunScript's does.
-            bus.send(written == bytes.size() ? call.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(file)))
-                                             : call.createReply(QVariant::fromValue(bytes)));
+            bus.send(written ? call.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(file)))
+                             : call.createReply(QVariant::fromValue(result->serialize())));
         }
         ::close(file);
         QMetaObject::invokeMethod(this, &StandInService::noteScriptRan, Qt::QueuedConnection);

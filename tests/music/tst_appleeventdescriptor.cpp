@@ -37,6 +37,15 @@ private slots:
         QTest::newRow("real: negative zero") << D::real(-0.0);
         QTest::newRow("real: largest") << D::real(std::numeric_limits<double>::max());
         QTest::newRow("as deep as a script nests lists") << nested(1000);
+        // Columns as a library read writes them: one large enough to be handed on as it
+        // stands, one small, among other items.
+        D::ListWriter large;
+        for (int i = 0; i < 20000; ++i)
+            large.appendText(QStringLiteral("song %1").arg(i));
+        D::ListWriter small;
+        small.append(D::integer(7));
+        small.appendText(u"x");
+        QTest::newRow("columns in serial form") << D::list({D::integer(1), large.finish(), small.finish(), D::list({})});
     }
     void roundTrip()
     {
@@ -44,6 +53,12 @@ private slots:
         const auto back = AppleEventDescriptor::deserialize(value.serialize());
         QVERIFY(back);
         QCOMPARE(*back, value);
+        // Handed on in pieces, the bytes are the same, made from the value or from bytes.
+        for (const AppleEventDescriptor &d : {value, *back}) {
+            QByteArray pieces;
+            d.serialize([&pieces](QByteArrayView piece) { pieces.append(piece); });
+            QCOMPARE(pieces, value.serialize());
+        }
         // Read one at a time, the items decoded from bytes are the list's own.
         AppleEventDescriptor::ItemReader fromBytes(*back);
         AppleEventDescriptor::ItemReader fromValue(value);
