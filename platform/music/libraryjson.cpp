@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -292,7 +291,7 @@ QString stateText(PlayerState state)
     return QStringLiteral("stopped");
 }
 
-void readPlayer(PlayerModel &model, const QJsonObject &player, const QHash<QString, qint64> &byPersistentID)
+void readPlayer(PlayerModel &model, const QJsonObject &player)
 {
     const Fields f(player, QStringLiteral("player"));
     const QString stateName = f.text(QStringLiteral("state"), QStringLiteral("stopped"));
@@ -305,7 +304,7 @@ void readPlayer(PlayerModel &model, const QJsonObject &player, const QHash<QStri
         f.fail(QStringLiteral("state"), QStringLiteral("must be \"stopped\", \"playing\" or \"paused\""));
     qint64 trackID = 0;
     if (f.has(QStringLiteral("currentTrackID"))) {
-        trackID = byPersistentID.value(f.text(QStringLiteral("currentTrackID")).toUpper(), 0);
+        trackID = model.trackIDWithPersistentID(f.text(QStringLiteral("currentTrackID")));
         if (trackID == 0)
             f.fail(QStringLiteral("currentTrackID"), QStringLiteral("names no track of the file"));
     }
@@ -354,23 +353,18 @@ PlayerModel readLibrary(const QJsonObject &json, Clock *clock, Count &&countTrac
         top.fail(QStringLiteral("version"), QStringLiteral("must be %1").arg(formatVersion));
 
     PlayerModel model(clock);
-    QHash<QString, qint64> byPersistentID;
-    QSet<qint64> databaseIDs;
     const qsizetype trackCount = countTracks(top);
     model.reserve(trackCount);
-    byPersistentID.reserve(trackCount);
-    databaseIDs.reserve(trackCount);
     for (qsizetype i = 0; i < trackCount; ++i) {
         MusicTrack t = trackAt(i);
         const auto repeats = [i](const QString &key) {
             Fields(QJsonObject(), QStringLiteral("track"), i + 1).fail(key, QStringLiteral("repeats an earlier track's"));
         };
-        if (byPersistentID.contains(t.persistentID))
+        // The model's own indexes know every track added so far.
+        if (model.trackIDWithPersistentID(t.persistentID) != 0)
             repeats(QStringLiteral("persistentID"));
-        if (databaseIDs.contains(t.databaseID))
+        if (model.slotOf(t.databaseID) >= 0)
             repeats(QStringLiteral("databaseID"));
-        byPersistentID.insert(t.persistentID, t.databaseID);
-        databaseIDs.insert(t.databaseID);
         model.addTrack(std::move(t));
     }
     const QJsonArray playlists = top.array(QStringLiteral("playlists"));
@@ -382,7 +376,7 @@ PlayerModel readLibrary(const QJsonObject &json, Clock *clock, Count &&countTrac
         QList<qint64> ids;
         const QJsonArray entries = f.array(QStringLiteral("trackIDs"));
         for (const QJsonValue &entry : entries) {
-            const qint64 id = byPersistentID.value(entry.toString().toUpper(), 0);
+            const qint64 id = model.trackIDWithPersistentID(entry.toString());
             if (!entry.isString() || id == 0)
                 f.fail(QStringLiteral("trackIDs"), QStringLiteral("names a track that is not in the file"));
             ids.append(id);
@@ -394,7 +388,7 @@ PlayerModel readLibrary(const QJsonObject &json, Clock *clock, Count &&countTrac
     if (json.contains(QStringLiteral("player"))) {
         if (!json.value(QStringLiteral("player")).isObject())
             top.fail(QStringLiteral("player"), QStringLiteral("must be an object"));
-        readPlayer(model, json.value(QStringLiteral("player")).toObject(), byPersistentID);
+        readPlayer(model, json.value(QStringLiteral("player")).toObject());
     }
     model.takeLibraryChanged();
     model.takeNotifications();

@@ -18,6 +18,9 @@
 #include <QTextStream>
 
 #include <csignal>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +58,13 @@ void quitOnStopSignals(QCoreApplication &app)
 
 int main(int argc, char *argv[])
 {
+#ifdef __GLIBC__
+    // A library read's reply is tens of megabytes, made again for every read: the memory
+    // one read frees is kept for the next, rather than handed back to the system and
+    // taken again page by page.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
     QCoreApplication::setApplicationName(QStringLiteral("music-standin"));

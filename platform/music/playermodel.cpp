@@ -98,6 +98,14 @@ const MusicTrack *PlayerModel::track(qint64 databaseID) const
     return slot < 0 ? nullptr : &m_slots[size_t(slot)];
 }
 
+qint64 PlayerModel::trackIDWithPersistentID(const QString &persistentID) const
+{
+    const auto it = m_slotsByPersistentID.constFind(persistentID.toUpper());
+    if (it == m_slotsByPersistentID.cend() || it->isEmpty())
+        return 0;
+    return m_slots[size_t(*std::min_element(it->cbegin(), it->cend()))].databaseID;
+}
+
 QList<int> PlayerModel::librarySlotsWithPersistentID(const QString &persistentID) const
 {
     QList<int> result;

@@ -59,6 +59,9 @@ public:
     bool isLibrarySlot(int slot) const { return m_live[size_t(slot)] && m_slots[size_t(slot)].inLibrary; }
     bool isLiveSlot(int slot) const { return m_live[size_t(slot)]; }
     int slotOf(qint64 databaseID) const { return m_slotByID.value(databaseID, -1); }
+    // The database ID of the first track added, in the library or not, that holds this
+    // persistent ID (compared without case); 0 when none does.
+    qint64 trackIDWithPersistentID(const QString &persistentID) const;
     // Library slots holding this persistent ID (compared without case), in library order.
     QList<int> librarySlotsWithPersistentID(const QString &persistentID) const;
 

@@ -655,8 +655,14 @@ ScriptInterpreter::Selection ScriptInterpreter::select(const Expr &expr)
         selection.value = selectItems(*valueContainer, element, selection.plural);
         return selection;
     }
-    for (const ObjectRef &owner : owners)
-        selection.objects.append(selectFrom(owner, element, condition));
+    for (const ObjectRef &owner : owners) {
+        // The first owner's objects taken as they stand: the library's tracks are one list
+        // kept for every read of the script, shared rather than copied.
+        if (selection.objects.isEmpty())
+            selection.objects = selectFrom(owner, element, condition);
+        else
+            selection.objects.append(selectFrom(owner, element, condition));
+    }
     if (owners.size() > 1)
         selection.plural = true;
     return selection;
