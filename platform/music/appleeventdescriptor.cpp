@@ -24,6 +24,7 @@ constexpr int maxDepth = 1000;
 struct AppleEventDescriptor::Encoded
 {
     QByteArray bytes;      // the whole serial form the list was read from
+    std::shared_ptr<const void> owner; // what holds `bytes`, when they are not its own
     qsizetype begin = 0;   // where its first item starts in `bytes`
     qsizetype end = 0;     // where its last item ends
     qsizetype count = 0;
@@ -294,6 +295,7 @@ struct Reader
     const char *at;
     const char *end;
     const QByteArray *source; // what `at` points into
+    std::shared_ptr<const void> owner = {}; // what holds `source`'s bytes, when they are not its own
 
     template<class T>
     bool get(T &value)
@@ -518,6 +520,7 @@ std::optional<AppleEventDescriptor> AppleEventDescriptor::read(void *readerPoint
                 return std::nullopt;
         }
         list->bytes = *in.source;
+        list->owner = in.owner;
         list->begin = first - in.source->constData();
         list->end = in.at - in.source->constData();
         list->depth = depth + 1;
@@ -580,9 +583,23 @@ void AppleEventDescriptor::serialize(const std::function<void(QByteArrayView)> &
 
 std::optional<AppleEventDescriptor> AppleEventDescriptor::deserialize(const QByteArray &bytes)
 {
+    return fromSerial(bytes, nullptr);
+}
+
+std::optional<AppleEventDescriptor> AppleEventDescriptor::deserialize(QByteArrayView bytes,
+                                                                      std::shared_ptr<const void> owner)
+{
+    if (!owner)
+        return fromSerial(bytes.toByteArray(), nullptr);
+    return fromSerial(QByteArray::fromRawData(bytes.data(), bytes.size()), std::move(owner));
+}
+
+std::optional<AppleEventDescriptor> AppleEventDescriptor::fromSerial(const QByteArray &bytes,
+                                                                     std::shared_ptr<const void> owner)
+{
     if (bytes.isEmpty() || quint8(bytes.at(0)) != serialVersion)
         return std::nullopt;
-    Reader in{bytes.constData() + 1, bytes.constData() + bytes.size(), &bytes};
+    Reader in{bytes.constData() + 1, bytes.constData() + bytes.size(), &bytes, std::move(owner)};
     auto result = read(&in, 0);
     if (!result || in.at != in.end)
         return std::nullopt;
@@ -699,7 +716,7 @@ AppleEventDescriptor AppleEventDescriptor::ItemReader::next()
     if (!encoded)
         return m_list.items().at(m_next++);
     const Encoded &list = **encoded;
-    Reader in{m_at, list.bytes.constData() + list.end, &list.bytes};
+    Reader in{m_at, list.bytes.constData() + list.end, &list.bytes, list.owner};
     std::optional<AppleEventDescriptor> item = read(&in, list.depth);
     Q_ASSERT(item); // deserialize() checked these bytes
     m_at = in.at;

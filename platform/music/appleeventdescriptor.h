@@ -100,6 +100,9 @@ public:
     // stand instead of being copied into one array first.
     void serialize(const std::function<void(QByteArrayView)> &sink) const;
     static std::optional<AppleEventDescriptor> deserialize(const QByteArray &bytes);
+    // The same from bytes that `owner` holds (a mapped reply, say): the lists read share
+    // them, and keep the owner, instead of a copy.
+    static std::optional<AppleEventDescriptor> deserialize(QByteArrayView bytes, std::shared_ptr<const void> owner);
 
     // Four-character code <-> text: bytes most significant first, decoded as UTF-8.
     static QString fourCharString(quint32 code);
@@ -120,6 +123,7 @@ private:
     void writePieces(QByteArray &pending, const std::function<void(QByteArrayView)> &sink) const;
     qsizetype serialSize() const; // the bytes `write` adds
     static std::optional<AppleEventDescriptor> read(void *reader, int depth);
+    static std::optional<AppleEventDescriptor> fromSerial(const QByteArray &bytes, std::shared_ptr<const void> owner);
 
     quint32 m_type;
     quint32 m_code = 0; // enum or type code

@@ -16,7 +16,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,8 +35,16 @@ ScriptError notRunning(const QString &detail)
     return ScriptError{-600, QStringLiteral("Application isn't running. (%1)").arg(detail)};
 }
 
-// The bytes of a reply sent as a memory file: a regular file of a sane size, read whole.
-std::optional<QByteArray> readSharedReply(const QDBusUnixFileDescriptor &descriptor)
+// The bytes of a reply sent as a memory file, and what holds them. A file sealed against
+// writing and shrinking is mapped, not copied: it can no longer change under the mapping.
+// Any other is read whole, when it is a regular file of a sane size.
+struct SharedReply
+{
+    QByteArrayView bytes;
+    std::shared_ptr<const void> owner;
+};
+
+std::optional<SharedReply> readSharedReply(const QDBusUnixFileDescriptor &descriptor)
 {
     constexpr qint64 largestReply = qint64(1) << 31;
     if (!descriptor.isValid())
@@ -42,17 +53,28 @@ std::optional<QByteArray> readSharedReply(const QDBusUnixFileDescriptor &descrip
     struct stat info = {};
     if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 || info.st_size > largestReply)
         return std::nullopt;
-    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    const auto size = size_t(info.st_size);
+    constexpr int unchanging = F_SEAL_WRITE | F_SEAL_SHRINK;
+    const int seals = ::fcntl(file, F_GET_SEALS);
+    if (seals >= 0 && (seals & unchanging) == unchanging) {
+        void *mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, file, 0);
+        if (mapped != MAP_FAILED) {
+            std::shared_ptr<const void> mapping(mapped, [size](const void *at) { ::munmap(const_cast<void *>(at), size); });
+            return SharedReply{QByteArrayView(static_cast<const char *>(mapped), qsizetype(size)), std::move(mapping)};
+        }
+    }
+    auto bytes = std::make_shared<QByteArray>(qsizetype(size), Qt::Uninitialized);
     qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(file, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+    while (done < bytes->size()) {
+        const ssize_t n = ::pread(file, bytes->data() + done, size_t(bytes->size() - done), off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return std::nullopt;
         done += n;
     }
-    return bytes;
+    const QByteArrayView view(*bytes);
+    return SharedReply{view, std::move(bytes)};
 }
 
 bool isMissingService(const QDBusMessage &reply)
@@ -125,18 +147,18 @@ ScriptResult DBusScriptHost::runScript(const QString &source)
         const QList<QVariant> arguments = reply.arguments();
         if (shared && arguments.size() == 1
             && arguments.first().metaType() == QMetaType::fromType<QDBusUnixFileDescriptor>()) {
-            const auto bytes = readSharedReply(arguments.first().value<QDBusUnixFileDescriptor>());
-            if (bytes) {
-                if (auto descriptor = AppleEventDescriptor::deserialize(*bytes))
+            const auto shared = readSharedReply(arguments.first().value<QDBusUnixFileDescriptor>());
+            if (shared) {
+                if (auto descriptor = AppleEventDescriptor::deserialize(shared->bytes, shared->owner))
                     return *descriptor;
             }
-            if (!bytes || bytes->isEmpty() || quint8(bytes->at(0)) == AppleEventDescriptor::serialVersion)
+            if (!shared || shared->bytes.isEmpty() || quint8(shared->bytes.at(0)) == AppleEventDescriptor::serialVersion)
                 return std::unexpected(
                     connectionInvalid(QStringLiteral("the Music stand-in shared a reply that cannot be read")));
             return std::unexpected(connectionInvalid(
                 QStringLiteral("the running Music stand-in is from another build (reply form %1, expected %2); "
                                "stop it, and the next script starts the current one")
-                    .arg(quint8(bytes->at(0)))
+                    .arg(quint8(shared->bytes.at(0)))
                     .arg(AppleEventDescriptor::serialVersion)));
         }
         if (arguments.size() == 1 && arguments.first().metaType() == QMetaType::fromType<QByteArray>()) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -115,7 +116,7 @@ QDBusUnixFileDescriptor StandInService::RunScriptShared(const QString &source)
     QDBusConnection bus = connection();
     // The memory file is made first: when there is none, the caller sends the script the
     // other way and it runs once all the same.
-    const int file = ::memfd_create("music-standin-reply", MFD_CLOEXEC);
+    const int file = ::memfd_create("music-standin-reply", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (file < 0 || !bus.connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing)) {
         if (file >= 0)
             ::close(file);
@@ -140,6 +141,9 @@ QDBusUnixFileDescriptor StandInService::RunScriptShared(const QString &source)
                     done += std::max<ssize_t>(n, 0);
                 }
             });
+            // Sealed, the caller may map the reply instead of copying it: it can change no more.
+            if (written)
+                ::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
             // A reply that did not fit in the memory file goes as bytes, as RunScript's does.
             bus.send(written ? call.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(file)))
                              : call.createReply(QVariant::fromValue(result->serialize())));

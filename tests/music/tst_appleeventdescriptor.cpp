@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -53,6 +54,19 @@ private slots:
         const auto back = AppleEventDescriptor::deserialize(value.serialize());
         QVERIFY(back);
         QCOMPARE(*back, value);
+        // Read from bytes that another owner holds (a mapped reply), the same value, its
+        // lists keeping the owner while they last.
+        {
+            auto held = std::make_shared<const QByteArray>(value.serialize());
+            const std::weak_ptr<const QByteArray> watch = held;
+            const QByteArrayView bytes(*held);
+            auto fromHeld = AppleEventDescriptor::deserialize(bytes, std::move(held));
+            QVERIFY(fromHeld);
+            QCOMPARE(*fromHeld, value);
+            QCOMPARE(fromHeld->serialize(), value.serialize());
+            fromHeld.reset();
+            QVERIFY(watch.expired());
+        }
         // Handed on in pieces, the bytes are the same, made from the value or from bytes.
         for (const AppleEventDescriptor &d : {value, *back}) {
             QByteArray pieces;
