@@ -53,6 +53,31 @@ class TestLibraryFile : public QObject
 {
     Q_OBJECT
 
+    // Reads the file track by track and as one document: the same library or the same
+    // complaint (handed back; empty when the file loads), and whether it was read track
+    // by track.
+    static void compareReads(const QByteArray &file, bool streamed, QString *complaint = nullptr)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.json"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+
+        VirtualClock clock;
+        const auto whole = readWhole(path, &clock);
+        auto read = LibraryFile::readLibrary(path, &clock);
+        QCOMPARE(read.has_value(), whole.has_value());
+        if (whole)
+            QCOMPARE(LibraryJson::write(*read), LibraryJson::write(const_cast<PlayerModel &>(*whole)));
+        else
+            QCOMPARE(read.error(), whole.error());
+        QCOMPARE(LibraryJson::readStreamed(file, &clock).has_value(), streamed);
+        if (complaint)
+            *complaint = whole ? QString() : whole.error();
+    }
+
 private slots:
     void sameAsTheWholeDocument_data()
     {
@@ -122,26 +147,14 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(bool, streamed);
         QFETCH(QString, message);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("library.json"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(file);
-        out.close();
-
-        VirtualClock clock;
-        const auto whole = readWhole(path, &clock);
-        auto read = LibraryFile::readLibrary(path, &clock);
-        QCOMPARE(read.has_value(), whole.has_value());
-        if (whole) {
+        QString complaint;
+        compareReads(file, streamed, &complaint);
+        if (QTest::currentTestFailed())
+            return;
+        if (complaint.isEmpty())
             QVERIFY(message.isEmpty());
-            QCOMPARE(LibraryJson::write(*read), LibraryJson::write(const_cast<PlayerModel &>(*whole)));
-        } else {
-            QCOMPARE(read.error(), whole.error());
-            if (message != someComplaint)
-                QCOMPARE(read.error(), message);
-        }
-        QCOMPARE(LibraryJson::readStreamed(file, &clock).has_value(), streamed);
+        else if (message != someComplaint)
+            QCOMPARE(complaint, message);
     }
 
     void escapedTextsArriveWhole()
@@ -229,24 +242,8 @@ private slots:
         // Two tracks holding the fields, so that texts and images shared between them show.
         const QByteArray id = QTest::currentDataTag() == QByteArray("lower-case persistent ID") ? "00000000000000a1"
                                                                                                 : "00000000000000A1";
-        const QByteArray file
-            = head + q("'tracks':[") + track(id, 1, fields) + ',' + track("00000000000000A2", 2, fields) + "]}";
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("library.json"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(file);
-        out.close();
-
-        VirtualClock clock;
-        const auto whole = readWhole(path, &clock);
-        auto read = LibraryFile::readLibrary(path, &clock);
-        QCOMPARE(read.has_value(), whole.has_value());
-        if (whole)
-            QCOMPARE(LibraryJson::write(*read), LibraryJson::write(const_cast<PlayerModel &>(*whole)));
-        else
-            QCOMPARE(read.error(), whole.error());
-        QCOMPARE(LibraryJson::readStreamed(file, &clock).has_value(), streamed);
+        compareReads(head + q("'tracks':[") + track(id, 1, fields) + ',' + track("00000000000000A2", 2, fields) + "]}",
+                     streamed);
     }
 
     // The demo library as the stand-in writes it comes back the same, track by track.
