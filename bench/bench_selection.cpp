@@ -366,7 +366,7 @@ QStringList recentArtistsOf(const Library &lib)
 // The whole call: select, count, the songs heard lately when avoided, the pick, and
 // (when asked) the records.
 Answer askIndex(const Library &lib, const Selection &selection, const PositionSet &upNext,
-                const QStringList &recentArtists, std::mt19937_64 &generator, QList<Track> *records = nullptr)
+                const QStringList &recentArtists, std::mt19937_64 &generator, QList<IndexedTrack> *records = nullptr)
 {
     const SongBits matches = lib.index.select(selection.state, lib.synthetic.sections);
     const SongBitsRank ranked(matches);
@@ -375,16 +375,14 @@ Answer askIndex(const Library &lib, const Selection &selection, const PositionSe
         const PositionSet heard = PositionSet::fromBits(lib.index.heardAfter(benchNow.addSecs(-recentlyHeardSeconds)));
         answer.picked = QueueSelector::pickRandomAt(pickCount, lib.index, ranked, {&upNext, nullptr, &heard},
                                                     recentArtists, 3, generator);
-        qsizetype heardMatches = 0;
-        heard.forEach([&](quint32 p) { heardMatches += matches.test(p); });
-        answer.count = ranked.count() - heardMatches;
+        answer.count = ranked.count() - heard.countIn(matches);
     } else {
         answer.picked = QueueSelector::pickRandomAt(pickCount, lib.index, ranked, {&upNext, nullptr, nullptr},
                                                     recentArtists, 3, generator);
         answer.count = ranked.count();
     }
     if (records)
-        *records = QueueSelector::tracksAt(lib.songs, answer.picked);
+        *records = QueueSelector::entriesAt(lib.songs, answer.picked);
     return answer;
 }
 
@@ -490,7 +488,7 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
     Stopwatch sqlWatch;
     Stopwatch bareWatch;
     constexpr int bareReps = 8; // the AND is timed over a few in a row, in cache as they are
-    QList<Track> records;
+    QList<IndexedTrack> records;
     bool indexFirst = true;
     for (auto _ : state) {
         const auto timeIndex = [&] {
@@ -540,7 +538,7 @@ void wholeCall(benchmark::State &state, const Selection &selection)
     std::mt19937_64 generator(20260601);
     const PositionSet upNext = upNextOf(lib, selection);
     const QStringList recentArtists = recentArtistsOf(lib);
-    QList<Track> records;
+    QList<IndexedTrack> records;
     for (auto _ : state)
         benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records));
 }
@@ -570,7 +568,7 @@ void callSteps(benchmark::State &state, const Selection &selection)
                                                                     generator);
         pickWatch.stop();
         recordsWatch.start();
-        benchmark::DoNotOptimize(QueueSelector::tracksAt(lib.songs, picked));
+        benchmark::DoNotOptimize(QueueSelector::entriesAt(lib.songs, picked));
         recordsWatch.stop();
     }
     const qint64 rounds = state.iterations();

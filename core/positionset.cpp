@@ -70,6 +70,22 @@ void PositionSet::resize(qsizetype size)
         m_bits.resize(size);
 }
 
+qsizetype PositionSet::countIn(const SongBits &bits) const
+{
+    qsizetype total = 0;
+    if (m_dense) {
+        const SongBits::Word *a = m_bits.words();
+        const SongBits::Word *b = bits.words();
+        const qsizetype shared = std::min(m_bits.wordCount(), bits.wordCount());
+        for (qsizetype w = 0; w < shared; ++w)
+            total += std::popcount(a[w] & b[w]);
+        return total;
+    }
+    for (const quint32 p : m_sparse)
+        total += bits.test(p);
+    return total;
+}
+
 void PositionSet::orInto(SongBits &bits) const
 {
     if (m_dense) {

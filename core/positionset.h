@@ -35,6 +35,10 @@ public:
     // The library grew.
     void resize(qsizetype size);
 
+    // How many of the set's positions bits holds: a pass over the words of a dense set, a
+    // test per position of a sparse one.
+    [[nodiscard]] qsizetype countIn(const SongBits &bits) const;
+
     // bits |= this set.
     void orInto(SongBits &bits) const;
     // bits -= this set.

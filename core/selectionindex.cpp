@@ -1083,6 +1083,11 @@ void SelectionIndex::prefetchArtist(qsizetype position) const
     prefetchLine(d->artist.data() + position);
 }
 
+const quint32 *SelectionIndex::artistTable() const
+{
+    return d->artist.data();
+}
+
 QList<quint32> SelectionIndex::artistNumbers(const QStringList &artists) const
 {
     QHash<QString, quint32> unknown;

@@ -1,12 +1,42 @@
 #include "songbits.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 qsizetype wordsFor(qsizetype size)
 {
     return (size + SongBits::wordBits - 1) / SongBits::wordBits;
+}
+
+// SongBitsRank::selectInWord(), inlined where a select needs it.
+[[gnu::always_inline]] inline int selectInOneWord(SongBits::Word word, int k)
+{
+    // The members in each byte, then their running sums: byte i of sums holds the
+    // members in bytes 0 to i. The bytes whose sum is at most k come before the one that
+    // holds the member; a table gives the member's place in its byte.
+    static constexpr auto inByte = [] {
+        std::array<std::array<quint8, 8>, 256> table{};
+        for (int value = 0; value < 256; ++value) {
+            int rank = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                if ((value >> bit) & 1)
+                    table[size_t(value)][size_t(rank++)] = quint8(bit);
+            }
+        }
+        return table;
+    }();
+    constexpr SongBits::Word ones = 0x0101010101010101;
+    constexpr SongBits::Word highs = 0x8080808080808080;
+    SongBits::Word sums = word - ((word >> 1) & 0x5555555555555555);
+    sums = (sums & 0x3333333333333333) + ((sums >> 2) & 0x3333333333333333);
+    sums = ((sums + (sums >> 4)) & 0x0F0F0F0F0F0F0F0F) * ones;
+    // Each byte is 0x80 + k less its sum, which keeps the high bit while the sum is at most k.
+    const SongBits::Word atMostK = ((SongBits::Word(k) * ones | highs) - sums) & highs;
+    const int place = std::popcount(atMostK) * 8;
+    const int before = int(((sums << 8) >> place) & 0xFF);
+    return place + inByte[size_t((word >> place) & 0xFF)][size_t(k - before)];
 }
 
 } // namespace
@@ -104,7 +134,8 @@ SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits), m_count(bits.c
 {
     const SongBits::Word *words = bits.words();
     const auto wordCount = bits.wordCount();
-    m_listed = m_count <= listedPerWord * wordCount;
+    // Listing a member costs about what counting a few words does.
+    m_listed = m_count < wordCount;
     if (m_listed) {
         m_positions.resize(size_t(m_count));
         quint32 *out = m_positions.data();
@@ -116,66 +147,45 @@ SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits), m_count(bits.c
         return;
     }
     m_before.resize(size_t(wordCount) + 1);
+    // A word holds at most four kept members: four slots are written for each word and
+    // as many kept as it holds, which needs no branch. The spare slots at the end go.
+    constexpr qsizetype mostPerWord = SongBits::wordBits / hintEvery;
+    m_hints.resize(size_t((m_count + hintEvery - 1) / hintEvery + mostPerWord));
+    quint32 *before = m_before.data();
+    quint32 *hints = m_hints.data();
     quint32 total = 0;
     for (qsizetype w = 0; w < wordCount; ++w) {
-        m_before[size_t(w)] = total;
-        total += quint32(std::popcount(words[w]));
+        before[w] = total;
+        const quint32 after = total + quint32(std::popcount(words[w]));
+        for (qsizetype slot = 0; slot < mostPerWord; ++slot)
+            hints[slot] = quint32(w);
+        // The kept members are those whose number is a multiple of hintEvery.
+        hints += (after + hintEvery - 1) / hintEvery - (total + hintEvery - 1) / hintEvery;
+        total = after;
     }
-    m_before.back() = total;
+    before[wordCount] = total;
+    m_hints.resize(size_t((m_count + hintEvery - 1) / hintEvery));
+}
+
+int SongBitsRank::selectInWord(SongBits::Word word, int k)
+{
+    return selectInOneWord(word, k);
 }
 
 qsizetype SongBitsRank::selectByWords(qsizetype n) const
 {
-    // The last word with fewer than n + 1 members before it holds the member. Members
-    // spread fairly evenly put it near its share of the words: the search starts there
-    // and widens its steps until it has the word between two bounds.
+    // The member lies between the words of the kept members around it: a few words apart
+    // in a full set, searched one by one; far apart in a sparse one, halved.
     const auto target = quint32(n);
-    const auto words = qsizetype(m_before.size()) - 1;
-    auto guess = qsizetype(double(n) / double(count()) * double(words));
-    guess = std::clamp<qsizetype>(guess, 0, words - 1);
-    qsizetype low = 0;     // m_before[low] <= target
-    qsizetype high = words; // m_before[high] > target, or the end
-    if (m_before[size_t(guess)] <= target) {
-        low = guess;
-        for (qsizetype step = 1; low + step < words; step *= 2) {
-            if (m_before[size_t(low + step)] > target) {
-                high = low + step;
-                break;
-            }
-            low += step;
-        }
+    const auto hint = size_t(n / hintEvery);
+    auto w = qsizetype(m_hints[hint]);
+    const qsizetype last = hint + 1 < m_hints.size() ? qsizetype(m_hints[hint + 1]) : qsizetype(m_before.size()) - 2;
+    const quint32 *before = m_before.data();
+    if (last - w <= 8) {
+        while (before[w + 1] <= target)
+            ++w;
     } else {
-        high = guess;
-        for (qsizetype step = 1;; step *= 2) {
-            if (high - step <= 0) {
-                low = 0;
-                break;
-            }
-            if (m_before[size_t(high - step)] <= target) {
-                low = high - step;
-                break;
-            }
-            high -= step;
-        }
+        w = (std::upper_bound(before + w + 1, before + last + 1, target) - before) - 1;
     }
-    const auto after = std::upper_bound(m_before.cbegin() + low, m_before.cbegin() + high, target);
-    const qsizetype w = (after - m_before.cbegin()) - 1;
-    SongBits::Word word = m_bits->words()[w];
-    auto skip = int(n - qsizetype(m_before[size_t(w)]));
-    // Halves, then bytes, then bits: at most a few steps whatever the word holds.
-    int base = 0;
-    for (const int width : {32, 16, 8}) {
-        const SongBits::Word low = word & ((SongBits::Word(1) << width) - 1);
-        const int inLow = std::popcount(low);
-        if (skip >= inLow) {
-            skip -= inLow;
-            word >>= width;
-            base += width;
-        } else {
-            word = low;
-        }
-    }
-    for (; skip > 0; --skip)
-        word &= word - 1;
-    return w * SongBits::wordBits + base + std::countr_zero(word);
+    return w * SongBits::wordBits + selectInOneWord(m_bits->words()[w], int(target - before[w]));
 }

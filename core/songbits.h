@@ -76,9 +76,10 @@ private:
 
 // Finds the n-th position of a set in a number of steps that does not grow with the
 // position. Made for one unchanging set, which must outlive it; building it reads every
-// word once, as count() does, and gives the count besides. A sparse set (a few members
-// per word at most) keeps its positions in order, found by n at once; a fuller one keeps
-// its count of members before each word.
+// word once, as count() does, and gives the count besides. A very sparse set (fewer
+// members than words) keeps its positions in order, found by n at once; a fuller one
+// keeps its count of members before each word and, for every 16th member, the word that
+// holds it, so that a select looks at a few counts and then inside one word.
 class SongBitsRank
 {
 public:
@@ -95,21 +96,25 @@ public:
 
     [[nodiscard]] size_t memoryUsage() const
     {
-        return (m_before.capacity() + m_positions.capacity()) * sizeof(quint32);
+        return (m_before.capacity() + m_positions.capacity() + m_hints.capacity()) * sizeof(quint32);
     }
+
+    // The position in word of its k-th member (from 0); k must be below its count.
+    [[nodiscard]] static int selectInWord(SongBits::Word word, int k);
 
 private:
     [[nodiscard]] qsizetype selectByWords(qsizetype n) const;
 
-    // Members per word up to which the positions are listed: listing a member costs
-    // about what counting a word does.
-    static constexpr qsizetype listedPerWord = 4;
+    // Every this many members the word holding one is kept.
+    static constexpr qsizetype hintEvery = 16;
 
     const SongBits *m_bits = nullptr;
     qsizetype m_count = 0;
     bool m_listed = false;
     // The positions of a sparse set, ascending.
     std::vector<quint32> m_positions;
-    // Of a fuller set: members in the words before each word, and the total at the end.
+    // Of a fuller set: members in the words before each word, and the total at the end;
+    // the word holding member 0, member 16, member 32 …
     std::vector<quint32> m_before;
+    std::vector<quint32> m_hints;
 };
