@@ -119,3 +119,40 @@ void PositionSet::intersect(SongBits &bits, SongBits &spare) const
     }
     std::swap(bits, spare);
 }
+
+std::vector<const SongBits::Word *> PositionSet::wordsOfUnion(const std::vector<const PositionSet *> &sets,
+                                                              qsizetype size, SongBits &spare)
+{
+    std::vector<const SongBits::Word *> lists;
+    bool anySparse = false;
+    for (const PositionSet *set : sets) {
+        if (set->isEmpty())
+            continue;
+        if (set->isDense())
+            lists.push_back(set->bits().words());
+        else
+            anySparse = true;
+    }
+    if (anySparse) {
+        spare.clearTo(size);
+        for (const PositionSet *set : sets) {
+            if (!set->isDense())
+                set->orInto(spare);
+        }
+        lists.push_back(spare.words());
+    }
+    return lists;
+}
+
+void PositionSet::keepUnion(SongBits &bits, const std::vector<const PositionSet *> &sets, SongBits &spare)
+{
+    // The sets are the size of bits. One sparse set alone is best tested position by
+    // position.
+    if (sets.size() == 1 && !sets.front()->isDense()) {
+        sets.front()->intersect(bits, spare);
+        return;
+    }
+    const std::vector<const SongBits::Word *> lists = wordsOfUnion(sets, bits.size(), spare);
+    SongBits::Word *out = bits.words();
+    SongBits::forEachUnion(lists, bits.wordCount(), [out](qsizetype w, SongBits::Word word) { out[w] &= word; });
+}

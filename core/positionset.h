@@ -47,6 +47,13 @@ public:
     // swapped in.
     void intersect(SongBits &bits, SongBits &spare) const;
 
+    // bits &= the union of the sets (none: bits is cleared), in one pass over the words.
+    // The sparse sets are gathered in the spare set first, made the size of bits.
+    static void keepUnion(SongBits &bits, const std::vector<const PositionSet *> &sets, SongBits &spare);
+    // The words of the dense sets, and of spare holding the sparse ones when there are any.
+    [[nodiscard]] static std::vector<const SongBits::Word *>
+    wordsOfUnion(const std::vector<const PositionSet *> &sets, qsizetype size, SongBits &spare);
+
     template<typename F>
     void forEach(F f) const
     {

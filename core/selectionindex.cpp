@@ -233,7 +233,7 @@ struct SelectionIndex::Data
                    SongBits &spare) const;
     void addHas(const NameKey &key, RatingSource source, SongBits &target, SongBits &spare) const;
     static const PositionSet *ownOnly(const NameSets &name, RatingSource source);
-    bool intersectHas(const NameKey &key, RatingSource source, SongBits &result, SongBits &spare) const;
+    bool keepAnyOwn(const QList<NameKey> &keys, RatingSource source, SongBits &result, SongBits &spare) const;
     bool subtractHas(const NameKey &key, RatingSource source, SongBits &result) const;
     void addSection(const QString &section, const FilterEngine::Sections &sections, RatingSource source,
                     SongBits &target, SongBits &spare) const;
@@ -742,7 +742,19 @@ SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngi
     if (state.disliked)
         *state.disliked == TriState::include ? disliked.intersect(result, spare) : disliked.subtractFrom(result);
 
-    if (!state.ratings.isEmpty()) {
+    if (!state.ratings.isEmpty() && source == RatingSource::mine) {
+        // The songs' own stars: the wanted ones' union in one pass, the refused taken out.
+        std::vector<const PositionSet *> wanted;
+        for (auto it = state.ratings.cbegin(); it != state.ratings.cend(); ++it) {
+            const PositionSet &set = ownStars[size_t(toRaw(it.key()))];
+            if (it.value() == TriState::include)
+                wanted.push_back(&set);
+            else
+                set.subtractFrom(result);
+        }
+        if (!wanted.empty())
+            PositionSet::keepUnion(result, wanted, spare);
+    } else if (!state.ratings.isEmpty()) {
         SongBits wanted;
         SongBits refused;
         bool anyWanted = false;
@@ -806,7 +818,7 @@ void SelectionIndex::Data::keepNames(SongBits &result, const FilterState &state,
         result.subtract(part);
     }
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
-        if (group->names.size() == 1 && !group->orEmpty && intersectHas(group->names.first(), source, result, spare))
+        if (!group->orEmpty && keepAnyOwn(group->names, source, result, spare))
             continue;
         part.clearTo(size);
         for (const NameKey &key : group->names)
@@ -828,20 +840,22 @@ const PositionSet *SelectionIndex::Data::ownOnly(const NameSets &name, RatingSou
     return source == RatingSource::mine || name.crowd.isEmpty() ? &name.own : nullptr;
 }
 
-// result &= the songs that have the name, in place where that needs no set of its own;
-// false when it does.
-bool SelectionIndex::Data::intersectHas(const NameKey &key, RatingSource source, SongBits &result,
-                                        SongBits &spare) const
+// result &= the songs that have one of the names, in one pass where only their own songs
+// count; false, with nothing done, when a name has crowd songs besides.
+bool SelectionIndex::Data::keepAnyOwn(const QList<NameKey> &keys, RatingSource source, SongBits &result,
+                                      SongBits &spare) const
 {
-    const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
-    if (!number) {
-        result.clear();
-        return true;
+    std::vector<const PositionSet *> sets;
+    for (const NameKey &key : keys) {
+        const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
+        if (!number)
+            continue; // no song has it
+        const PositionSet *own = ownOnly(names[*number], source);
+        if (!own)
+            return false;
+        sets.push_back(own);
     }
-    const PositionSet *own = ownOnly(names[*number], source);
-    if (!own)
-        return false;
-    own->intersect(result, spare);
+    PositionSet::keepUnion(result, sets, spare);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -130,41 +131,88 @@ std::vector<quint32> SongBits::positions() const
     return result;
 }
 
-SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits), m_count(bits.count())
+SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits)
 {
     const SongBits::Word *words = bits.words();
     const auto wordCount = bits.wordCount();
-    // Listing a member costs about what counting a few words does.
-    m_listed = m_count < wordCount;
-    if (m_listed) {
-        m_positions.resize(size_t(m_count));
-        quint32 *out = m_positions.data();
-        for (qsizetype w = 0; w < wordCount; ++w) {
-            const auto base = quint32(w * SongBits::wordBits);
-            for (SongBits::Word word = words[w]; word; word &= word - 1)
-                *out++ = base + quint32(std::countr_zero(word));
-        }
-        return;
-    }
-    m_before.resize(size_t(wordCount) + 1);
-    // A word holds at most four kept members: four slots are written for each word and
-    // as many kept as it holds, which needs no branch. The spare slots at the end go.
+    m_beforeSize = wordCount + 1 + scanned;
+    m_before.reset(new quint32[size_t(m_beforeSize)]);
+    // A word holds a few kept members at most: each word writes that many slots and moves
+    // on by as many as it holds, without a branch. Room for one a word to begin with,
+    // which a set of up to 16 members a word needs; fuller ones make more, checked once
+    // for a block of words.
     constexpr qsizetype mostPerWord = SongBits::wordBits / hintEvery;
-    m_hints.resize(size_t((m_count + hintEvery - 1) / hintEvery + mostPerWord));
-    quint32 *before = m_before.data();
-    quint32 *hints = m_hints.data();
+    constexpr qsizetype block = 64;
+    qsizetype room = wordCount + block * mostPerWord;
+    m_hints.reset(new quint32[size_t(room)]);
+    quint32 *before = m_before.get();
+    qsizetype used = 0;
     quint32 total = 0;
-    for (qsizetype w = 0; w < wordCount; ++w) {
-        before[w] = total;
-        const quint32 after = total + quint32(std::popcount(words[w]));
-        for (qsizetype slot = 0; slot < mostPerWord; ++slot)
-            hints[slot] = quint32(w);
-        // The kept members are those whose number is a multiple of hintEvery.
-        hints += (after + hintEvery - 1) / hintEvery - (total + hintEvery - 1) / hintEvery;
-        total = after;
+    for (qsizetype start = 0; start < wordCount; start += block) {
+        if (used + block * mostPerWord > room) {
+            room = std::min(room * 2, (wordCount + block) * mostPerWord);
+            std::unique_ptr<quint32[]> more(new quint32[size_t(room)]);
+            std::copy_n(m_hints.get(), used, more.get());
+            m_hints = std::move(more);
+        }
+        quint32 *hint = m_hints.get() + used;
+        const qsizetype end = std::min(wordCount, start + block);
+        for (qsizetype w = start; w < end; ++w) {
+            before[w] = total;
+            const quint32 after = total + quint32(std::popcount(words[w]));
+            for (qsizetype slot = 0; slot < mostPerWord; ++slot)
+                hint[slot] = quint32(w);
+            // The kept members are those whose number is a multiple of hintEvery.
+            hint += (after + hintEvery - 1) / hintEvery - (total + hintEvery - 1) / hintEvery;
+            total = after;
+        }
+        used = hint - m_hints.get();
     }
     before[wordCount] = total;
-    m_hints.resize(size_t((m_count + hintEvery - 1) / hintEvery));
+    // Past the end no count is at most a member's number.
+    std::fill(before + wordCount + 1, before + m_beforeSize, std::numeric_limits<quint32>::max());
+    m_count = total;
+    m_hintCount = (m_count + hintEvery - 1) / hintEvery;
+
+    // Listing a member costs a few times what counting a word does; a select by the
+    // counts costs more in a sparse set. The pick reads a few hundred members at most.
+    m_listed = m_count < wordCount && m_count <= mostListed;
+    if (!m_listed)
+        return;
+    m_before.reset();
+    m_hints.reset();
+    m_beforeSize = 0;
+    m_hintCount = 0;
+    m_positions.resize(size_t(m_count));
+    quint32 *out = m_positions.data();
+    for (qsizetype w = 0; w < wordCount; ++w) {
+        const auto base = quint32(w * SongBits::wordBits);
+        for (SongBits::Word word = words[w]; word; word &= word - 1)
+            *out++ = base + quint32(std::countr_zero(word));
+    }
+}
+
+SongBitsRank::SongBitsRank(const SongBitsRank &other)
+    : m_bits(other.m_bits)
+    , m_count(other.m_count)
+    , m_listed(other.m_listed)
+    , m_positions(other.m_positions)
+    , m_beforeSize(other.m_beforeSize)
+    , m_hintCount(other.m_hintCount)
+{
+    if (other.m_before) {
+        m_before.reset(new quint32[size_t(m_beforeSize)]);
+        std::copy_n(other.m_before.get(), m_beforeSize, m_before.get());
+        m_hints.reset(new quint32[size_t(m_hintCount)]);
+        std::copy_n(other.m_hints.get(), m_hintCount, m_hints.get());
+    }
+}
+
+SongBitsRank &SongBitsRank::operator=(const SongBitsRank &other)
+{
+    if (this != &other)
+        *this = SongBitsRank(other);
+    return *this;
 }
 
 int SongBitsRank::selectInWord(SongBits::Word word, int k)
@@ -174,16 +222,19 @@ int SongBitsRank::selectInWord(SongBits::Word word, int k)
 
 qsizetype SongBitsRank::selectByWords(qsizetype n) const
 {
-    // The member lies between the words of the kept members around it: a few words apart
-    // in a full set, searched one by one; far apart in a sparse one, halved.
+    // The member lies from the kept word before it up to the next kept word. Up to
+    // `scanned` words on, the counts at most its number are counted side by side, without
+    // branches; further apart (a sparse set), the counts are halved.
     const auto target = quint32(n);
-    const auto hint = size_t(n / hintEvery);
-    auto w = qsizetype(m_hints[hint]);
-    const qsizetype last = hint + 1 < m_hints.size() ? qsizetype(m_hints[hint + 1]) : qsizetype(m_before.size()) - 2;
-    const quint32 *before = m_before.data();
-    if (last - w <= 8) {
-        while (before[w + 1] <= target)
-            ++w;
+    const auto hint = n / hintEvery;
+    qsizetype w = m_hints[size_t(hint)];
+    const qsizetype last = hint + 1 < m_hintCount ? qsizetype(m_hints[size_t(hint + 1)]) : m_beforeSize - scanned - 2;
+    const quint32 *before = m_before.get();
+    if (last - w < scanned) {
+        int atMost = 0;
+        for (qsizetype i = 1; i <= scanned; ++i)
+            atMost += before[w + i] <= target;
+        w += atMost;
     } else {
         w = (std::upper_bound(before + w + 1, before + last + 1, target) - before) - 1;
     }

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <bit>
+#include <memory>
 #include <vector>
 
 // A set of song positions (indexes into the library list) as one bit per song. Sets of
@@ -58,6 +59,43 @@ public:
     // The positions in the set, ascending.
     [[nodiscard]] std::vector<quint32> positions() const;
 
+    // Calls f(w, word) for each w below words, word being the union of word w of the
+    // lists (0 with none): one pass however many lists, without branches for up to four.
+    template<typename F>
+    static void forEachUnion(const std::vector<const Word *> &lists, qsizetype words, F f)
+    {
+        const Word *const *l = lists.data();
+        switch (lists.size()) {
+        case 0:
+            for (qsizetype w = 0; w < words; ++w)
+                f(w, Word(0));
+            return;
+        case 1:
+            for (qsizetype w = 0; w < words; ++w)
+                f(w, l[0][w]);
+            return;
+        case 2:
+            for (qsizetype w = 0; w < words; ++w)
+                f(w, l[0][w] | l[1][w]);
+            return;
+        case 3:
+            for (qsizetype w = 0; w < words; ++w)
+                f(w, l[0][w] | l[1][w] | l[2][w]);
+            return;
+        case 4:
+            for (qsizetype w = 0; w < words; ++w)
+                f(w, l[0][w] | l[1][w] | l[2][w] | l[3][w]);
+            return;
+        default:
+            for (qsizetype w = 0; w < words; ++w) {
+                Word word = l[0][w] | l[1][w] | l[2][w] | l[3][w];
+                for (size_t d = 4; d < lists.size(); ++d)
+                    word |= l[d][w];
+                f(w, word);
+            }
+        }
+    }
+
     [[nodiscard]] qsizetype wordCount() const { return qsizetype(m_words.size()); }
     [[nodiscard]] const Word *words() const { return m_words.data(); }
     // Writing a bit past size() breaks the set.
@@ -76,15 +114,20 @@ private:
 
 // Finds the n-th position of a set in a number of steps that does not grow with the
 // position. Made for one unchanging set, which must outlive it; building it reads every
-// word once, as count() does, and gives the count besides. A very sparse set (fewer
-// members than words) keeps its positions in order, found by n at once; a fuller one
-// keeps its count of members before each word and, for every 16th member, the word that
-// holds it, so that a select looks at a few counts and then inside one word.
+// word once, as count() does, and gives the count besides. A set of a few members keeps
+// their positions in order, found by n at once; a fuller one keeps its count of members
+// before each word and, for every 16th member, the word that holds it, so that a select
+// compares a few counts side by side and then looks inside one word.
 class SongBitsRank
 {
 public:
     SongBitsRank() = default;
     explicit SongBitsRank(const SongBits &bits);
+    SongBitsRank(const SongBitsRank &other);
+    SongBitsRank &operator=(const SongBitsRank &other);
+    SongBitsRank(SongBitsRank &&other) noexcept = default;
+    SongBitsRank &operator=(SongBitsRank &&other) noexcept = default;
+    ~SongBitsRank() = default;
 
     [[nodiscard]] const SongBits &bits() const { return *m_bits; }
     [[nodiscard]] qsizetype count() const { return m_count; }
@@ -96,7 +139,7 @@ public:
 
     [[nodiscard]] size_t memoryUsage() const
     {
-        return (m_before.capacity() + m_positions.capacity() + m_hints.capacity()) * sizeof(quint32);
+        return (m_positions.capacity() + size_t(m_beforeSize + m_hintCount)) * sizeof(quint32);
     }
 
     // The position in word of its k-th member (from 0); k must be below its count.
@@ -105,16 +148,24 @@ public:
 private:
     [[nodiscard]] qsizetype selectByWords(qsizetype n) const;
 
-    // Every this many members the word holding one is kept.
+    // Every this many members the word holding one is kept: with a member a word or more,
+    // the next kept word is at most as many words on as are compared at once.
     static constexpr qsizetype hintEvery = 16;
+    // Counts compared at once, past the end of the words too.
+    static constexpr qsizetype scanned = 16;
+    // Up to this many members are listed.
+    static constexpr qsizetype mostListed = 2048;
 
     const SongBits *m_bits = nullptr;
     qsizetype m_count = 0;
     bool m_listed = false;
     // The positions of a sparse set, ascending.
     std::vector<quint32> m_positions;
-    // Of a fuller set: members in the words before each word, and the total at the end;
-    // the word holding member 0, member 16, member 32 …
-    std::vector<quint32> m_before;
-    std::vector<quint32> m_hints;
+    // Of a fuller set: members in the words before each word, the total at the end and
+    // then `scanned` counts no member reaches; the word holding member 0, member 16 …
+    // Left uninitialised while made: a set of a million songs has 15,625 words.
+    std::unique_ptr<quint32[]> m_before;
+    qsizetype m_beforeSize = 0;
+    std::unique_ptr<quint32[]> m_hints;
+    qsizetype m_hintCount = 0;
 };
