@@ -13,7 +13,8 @@
 // plus a random pick of 100 (their places in the library). The index's side is what the
 // queue engine does for it: the selection, its count, the songs heard lately where the
 // selection avoids them, and a pick of 100 with artist spacing that keeps away from the
-// 100 songs of Up Next. The whole call adds the 100 records; the bare AND of two sets of
+// 100 songs of Up Next. The whole call adds the 100 records, as entries that share their
+// record with the library's (QueueSelector::entriesAt); the bare AND of two sets of
 // the library's size and its count (timed a few in a row) is reported beside it, as the
 // floor a selection rests on. callSteps times the steps of the call one by one.
 //
@@ -544,7 +545,8 @@ void wholeCall(benchmark::State &state, const Selection &selection)
 }
 
 // The index's whole call in its steps, each timed alone by thread CPU time: the
-// selection, the ranking of its words, the pick and the records.
+// selection, the ranking of its words, the pick and the records (as entries; and, for
+// comparison, as copies of the records themselves).
 void callSteps(benchmark::State &state, const Selection &selection)
 {
     Library &lib = library(int(state.range(0)));
@@ -555,6 +557,8 @@ void callSteps(benchmark::State &state, const Selection &selection)
     Stopwatch rankWatch;
     Stopwatch pickWatch;
     Stopwatch recordsWatch;
+    Stopwatch copiesWatch;
+    bool entriesFirst = true;
     for (auto _ : state) {
         selectWatch.start();
         const SongBits matches = lib.index.select(selection.state, lib.synthetic.sections);
@@ -567,15 +571,32 @@ void callSteps(benchmark::State &state, const Selection &selection)
                                                                     {&upNext, nullptr, nullptr}, recentArtists, 3,
                                                                     generator);
         pickWatch.stop();
-        recordsWatch.start();
-        benchmark::DoNotOptimize(QueueSelector::entriesAt(lib.songs, picked));
-        recordsWatch.stop();
+        // Whichever comes second finds the songs loaded: the two take turns.
+        const auto entries = [&] {
+            recordsWatch.start();
+            benchmark::DoNotOptimize(QueueSelector::entriesAt(lib.songs, picked));
+            recordsWatch.stop();
+        };
+        const auto copies = [&] {
+            copiesWatch.start();
+            benchmark::DoNotOptimize(QueueSelector::tracksAt(lib.songs, picked));
+            copiesWatch.stop();
+        };
+        if (entriesFirst) {
+            entries();
+            copies();
+        } else {
+            copies();
+            entries();
+        }
+        entriesFirst = !entriesFirst;
     }
     const qint64 rounds = state.iterations();
     state.counters["select_us"] = selectWatch.cpu(rounds);
     state.counters["rank_us"] = rankWatch.cpu(rounds);
     state.counters["pick_us"] = pickWatch.cpu(rounds);
     state.counters["records_us"] = recordsWatch.cpu(rounds);
+    state.counters["record_copies_us"] = copiesWatch.cpu(rounds);
 }
 
 // Making the index of a library loaded afresh, from the songs alone (arg 1: 0) or with its
