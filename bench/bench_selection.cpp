@@ -704,10 +704,15 @@ void recentlyHeard(benchmark::State &state)
 [[maybe_unused]] const bool registered = [] {
     static const QList<Selection> all = selections();
     for (const Selection &selection : all) {
+        // SQLite takes up to a second for one answer at 1,000,000 songs: a few rounds, not one.
         benchmark::RegisterBenchmark((std::string("vsSqlite/") + selection.name).c_str(),
                                      [&selection](benchmark::State &state) { compareWithSqlite(state, selection); })
             ->Arg(100'000)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("vsSqlite/") + selection.name).c_str(),
+                                     [&selection](benchmark::State &state) { compareWithSqlite(state, selection); })
             ->Arg(1'000'000)
+            ->MinTime(3.0)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("wholeCall/") + selection.name).c_str(),
                                      [&selection](benchmark::State &state) { wholeCall(state, selection); })
