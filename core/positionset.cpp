@@ -154,5 +154,5 @@ void PositionSet::keepUnion(SongBits &bits, const std::vector<const PositionSet 
     }
     const std::vector<const SongBits::Word *> lists = wordsOfUnion(sets, bits.size(), spare);
     SongBits::Word *out = bits.words();
-    SongBits::forEachUnion(lists, bits.wordCount(), [out](qsizetype w, SongBits::Word word) { out[w] &= word; });
+    SongBits::forEachUnion(lists, 0, bits.wordCount(), [out](qsizetype w, SongBits::Word word) { out[w] &= word; });
 }

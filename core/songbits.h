@@ -59,35 +59,35 @@ public:
     // The positions in the set, ascending.
     [[nodiscard]] std::vector<quint32> positions() const;
 
-    // Calls f(w, word) for each w below words, word being the union of word w of the
-    // lists (0 with none): one pass however many lists, without branches for up to four.
+    // Calls f(w, word) for each w from `from` below `to`, word being the union of word w of
+    // the lists (0 with none): one pass however many lists, without branches for up to four.
     template<typename F>
-    static void forEachUnion(const std::vector<const Word *> &lists, qsizetype words, F f)
+    static void forEachUnion(const std::vector<const Word *> &lists, qsizetype from, qsizetype to, F f)
     {
         const Word *const *l = lists.data();
         switch (lists.size()) {
         case 0:
-            for (qsizetype w = 0; w < words; ++w)
+            for (qsizetype w = from; w < to; ++w)
                 f(w, Word(0));
             return;
         case 1:
-            for (qsizetype w = 0; w < words; ++w)
+            for (qsizetype w = from; w < to; ++w)
                 f(w, l[0][w]);
             return;
         case 2:
-            for (qsizetype w = 0; w < words; ++w)
+            for (qsizetype w = from; w < to; ++w)
                 f(w, l[0][w] | l[1][w]);
             return;
         case 3:
-            for (qsizetype w = 0; w < words; ++w)
+            for (qsizetype w = from; w < to; ++w)
                 f(w, l[0][w] | l[1][w] | l[2][w]);
             return;
         case 4:
-            for (qsizetype w = 0; w < words; ++w)
+            for (qsizetype w = from; w < to; ++w)
                 f(w, l[0][w] | l[1][w] | l[2][w] | l[3][w]);
             return;
         default:
-            for (qsizetype w = 0; w < words; ++w) {
+            for (qsizetype w = from; w < to; ++w) {
                 Word word = l[0][w] | l[1][w] | l[2][w] | l[3][w];
                 for (size_t d = 4; d < lists.size(); ++d)
                     word |= l[d][w];

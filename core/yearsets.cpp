@@ -72,11 +72,10 @@ void YearSets::forEachSet(const YearRange &range, bool inside, F f) const
     }
 }
 
-void YearSets::keep(SongBits &result, const YearRange &range, const SongBits &has, bool includeWithout,
-                    SongBits &spare) const
+bool YearSets::readsInside(const YearRange &range) const
 {
     // A dense set costs a pass over its words, a sparse one a step per song.
-    const qsizetype words = has.wordCount();
+    const qsizetype words = (m_size + SongBits::wordBits - 1) / SongBits::wordBits;
     qsizetype insideCost = 0;
     qsizetype outsideCost = 0;
     for (const bool inside : {true, false}) {
@@ -84,21 +83,33 @@ void YearSets::keep(SongBits &result, const YearRange &range, const SongBits &ha
             (inside ? insideCost : outsideCost) += set.isDense() ? words : set.count();
         });
     }
-    const bool byInside = insideCost <= outsideCost;
+    return insideCost <= outsideCost;
+}
 
+std::vector<const PositionSet *> YearSets::setsInside(const YearRange &range) const
+{
     std::vector<const PositionSet *> sets;
-    forEachSet(range, byInside, [&](const PositionSet &set) { sets.push_back(&set); });
-    const qsizetype shared = std::min(result.wordCount(), words);
+    forEachSet(range, true, [&](const PositionSet &set) { sets.push_back(&set); });
+    return sets;
+}
+
+void YearSets::keep(SongBits &result, const YearRange &range, const SongBits &has, bool includeWithout,
+                    SongBits &spare) const
+{
+    const bool byInside = readsInside(range);
     if (byInside && !includeWithout) {
         // The common case, a range of years: the union of its sets.
-        PositionSet::keepUnion(result, sets, spare);
+        PositionSet::keepUnion(result, setsInside(range), spare);
         return;
     }
+    std::vector<const PositionSet *> sets;
+    forEachSet(range, byInside, [&](const PositionSet &set) { sets.push_back(&set); });
     const std::vector<const SongBits::Word *> lists = PositionSet::wordsOfUnion(sets, has.size(), spare);
     SongBits::Word *out = result.words();
     const SongBits::Word *with = has.words();
     const SongBits::Word withoutMask = includeWithout ? ~SongBits::Word(0) : 0;
-    SongBits::forEachUnion(lists, shared, [&](qsizetype w, SongBits::Word in) {
+    const qsizetype shared = std::min(result.wordCount(), has.wordCount());
+    SongBits::forEachUnion(lists, 0, shared, [&](qsizetype w, SongBits::Word in) {
         const SongBits::Word inRange = byInside ? in : with[w] & ~in;
         out[w] &= inRange | (withoutMask & ~with[w]);
     });
