@@ -441,6 +441,21 @@ std::unique_ptr<SqlSelection> fastestWay(const Database &database, const Selecti
     return best;
 }
 
+// Runs a then b when aFirst, else b then a, and turns aFirst over: two sides timed in
+// turns, so that neither always finds what the other loaded.
+template<typename A, typename B>
+void inTurns(bool &aFirst, A a, B b)
+{
+    if (aFirst) {
+        a();
+        b();
+    } else {
+        b();
+        a();
+    }
+    aFirst = !aFirst;
+}
+
 // The floor: the AND of two sets of the library's size and the count of the result.
 qsizetype bareAndCount(const SongBits &a, const SongBits &b, SongBits &into)
 {
@@ -509,14 +524,7 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
             benchmark::DoNotOptimize(sql->ask());
             sqlWatch.stop();
         };
-        if (indexFirst) {
-            timeIndex();
-            timeSql();
-        } else {
-            timeSql();
-            timeIndex();
-        }
-        indexFirst = !indexFirst;
+        inTurns(indexFirst, timeIndex, timeSql);
     }
     const qint64 rounds = state.iterations();
     state.counters["index_us"] = indexWatch.cpu(rounds);
@@ -582,14 +590,7 @@ void callSteps(benchmark::State &state, const Selection &selection)
             benchmark::DoNotOptimize(QueueSelector::tracksAt(lib.songs, picked));
             copiesWatch.stop();
         };
-        if (entriesFirst) {
-            entries();
-            copies();
-        } else {
-            copies();
-            entries();
-        }
-        entriesFirst = !entriesFirst;
+        inTurns(entriesFirst, entries, copies);
     }
     const qint64 rounds = state.iterations();
     state.counters["select_us"] = selectWatch.cpu(rounds);
