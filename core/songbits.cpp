@@ -176,7 +176,7 @@ SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits)
 
     // Listing a member costs a few times what counting a word does; a select by the
     // counts costs more in a sparse set. The pick reads a few hundred members at most.
-    m_listed = m_count < wordCount && m_count <= mostListed;
+    m_listed = m_count < 2 * wordCount && m_count <= mostListed;
     if (!m_listed)
         return;
     m_before.reset();
