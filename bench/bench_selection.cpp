@@ -13,7 +13,8 @@
 // plus a random pick of 100 (their places in the library). The index's side is what the
 // queue engine does for it: the selection, its count, the songs heard lately where the
 // selection avoids them, and a pick of 100 with artist spacing that keeps away from the
-// 100 songs of Up Next. The whole call adds the 100 records; the bare AND of two sets of
+// 100 songs of Up Next. The whole call adds the 100 records, as entries that share their
+// record with the library's (QueueSelector::entriesAt); the bare AND of two sets of
 // the library's size and its count (timed a few in a row) is reported beside it, as the
 // floor a selection rests on. callSteps times the steps of the call one by one.
 //
@@ -366,7 +367,7 @@ QStringList recentArtistsOf(const Library &lib)
 // The whole call: select, count, the songs heard lately when avoided, the pick, and
 // (when asked) the records.
 Answer askIndex(const Library &lib, const Selection &selection, const PositionSet &upNext,
-                const QStringList &recentArtists, std::mt19937_64 &generator, QList<Track> *records = nullptr)
+                const QStringList &recentArtists, std::mt19937_64 &generator, QList<IndexedTrack> *records = nullptr)
 {
     const SongBits matches = lib.index.select(selection.state, lib.synthetic.sections);
     const SongBitsRank ranked(matches);
@@ -375,16 +376,14 @@ Answer askIndex(const Library &lib, const Selection &selection, const PositionSe
         const PositionSet heard = PositionSet::fromBits(lib.index.heardAfter(benchNow.addSecs(-recentlyHeardSeconds)));
         answer.picked = QueueSelector::pickRandomAt(pickCount, lib.index, ranked, {&upNext, nullptr, &heard},
                                                     recentArtists, 3, generator);
-        qsizetype heardMatches = 0;
-        heard.forEach([&](quint32 p) { heardMatches += matches.test(p); });
-        answer.count = ranked.count() - heardMatches;
+        answer.count = ranked.count() - heard.countIn(matches);
     } else {
         answer.picked = QueueSelector::pickRandomAt(pickCount, lib.index, ranked, {&upNext, nullptr, nullptr},
                                                     recentArtists, 3, generator);
         answer.count = ranked.count();
     }
     if (records)
-        *records = QueueSelector::tracksAt(lib.songs, answer.picked);
+        *records = QueueSelector::entriesAt(lib.songs, answer.picked);
     return answer;
 }
 
@@ -442,6 +441,21 @@ std::unique_ptr<SqlSelection> fastestWay(const Database &database, const Selecti
     return best;
 }
 
+// Runs a then b when aFirst, else b then a, and turns aFirst over: two sides timed in
+// turns, so that neither always finds what the other loaded.
+template<typename A, typename B>
+void inTurns(bool &aFirst, A a, B b)
+{
+    if (aFirst) {
+        a();
+        b();
+    } else {
+        b();
+        a();
+    }
+    aFirst = !aFirst;
+}
+
 // The floor: the AND of two sets of the library's size and the count of the result.
 qsizetype bareAndCount(const SongBits &a, const SongBits &b, SongBits &into)
 {
@@ -490,7 +504,7 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
     Stopwatch sqlWatch;
     Stopwatch bareWatch;
     constexpr int bareReps = 8; // the AND is timed over a few in a row, in cache as they are
-    QList<Track> records;
+    QList<IndexedTrack> records;
     bool indexFirst = true;
     for (auto _ : state) {
         const auto timeIndex = [&] {
@@ -510,14 +524,7 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
             benchmark::DoNotOptimize(sql->ask());
             sqlWatch.stop();
         };
-        if (indexFirst) {
-            timeIndex();
-            timeSql();
-        } else {
-            timeSql();
-            timeIndex();
-        }
-        indexFirst = !indexFirst;
+        inTurns(indexFirst, timeIndex, timeSql);
     }
     const qint64 rounds = state.iterations();
     state.counters["index_us"] = indexWatch.cpu(rounds);
@@ -540,13 +547,14 @@ void wholeCall(benchmark::State &state, const Selection &selection)
     std::mt19937_64 generator(20260601);
     const PositionSet upNext = upNextOf(lib, selection);
     const QStringList recentArtists = recentArtistsOf(lib);
-    QList<Track> records;
+    QList<IndexedTrack> records;
     for (auto _ : state)
         benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records));
 }
 
 // The index's whole call in its steps, each timed alone by thread CPU time: the
-// selection, the ranking of its words, the pick and the records.
+// selection, the ranking of its words, the pick and the records (as entries; and, for
+// comparison, as copies of the records themselves).
 void callSteps(benchmark::State &state, const Selection &selection)
 {
     Library &lib = library(int(state.range(0)));
@@ -557,6 +565,8 @@ void callSteps(benchmark::State &state, const Selection &selection)
     Stopwatch rankWatch;
     Stopwatch pickWatch;
     Stopwatch recordsWatch;
+    Stopwatch copiesWatch;
+    bool entriesFirst = true;
     for (auto _ : state) {
         selectWatch.start();
         const SongBits matches = lib.index.select(selection.state, lib.synthetic.sections);
@@ -569,15 +579,25 @@ void callSteps(benchmark::State &state, const Selection &selection)
                                                                     {&upNext, nullptr, nullptr}, recentArtists, 3,
                                                                     generator);
         pickWatch.stop();
-        recordsWatch.start();
-        benchmark::DoNotOptimize(QueueSelector::tracksAt(lib.songs, picked));
-        recordsWatch.stop();
+        // Whichever comes second finds the songs loaded: the two take turns.
+        const auto entries = [&] {
+            recordsWatch.start();
+            benchmark::DoNotOptimize(QueueSelector::entriesAt(lib.songs, picked));
+            recordsWatch.stop();
+        };
+        const auto copies = [&] {
+            copiesWatch.start();
+            benchmark::DoNotOptimize(QueueSelector::tracksAt(lib.songs, picked));
+            copiesWatch.stop();
+        };
+        inTurns(entriesFirst, entries, copies);
     }
     const qint64 rounds = state.iterations();
     state.counters["select_us"] = selectWatch.cpu(rounds);
     state.counters["rank_us"] = rankWatch.cpu(rounds);
     state.counters["pick_us"] = pickWatch.cpu(rounds);
     state.counters["records_us"] = recordsWatch.cpu(rounds);
+    state.counters["record_copies_us"] = copiesWatch.cpu(rounds);
 }
 
 // Making the index of a library loaded afresh, from the songs alone (arg 1: 0) or with its
@@ -685,10 +705,15 @@ void recentlyHeard(benchmark::State &state)
 [[maybe_unused]] const bool registered = [] {
     static const QList<Selection> all = selections();
     for (const Selection &selection : all) {
+        // SQLite takes up to a second for one answer at 1,000,000 songs: a few rounds, not one.
         benchmark::RegisterBenchmark((std::string("vsSqlite/") + selection.name).c_str(),
                                      [&selection](benchmark::State &state) { compareWithSqlite(state, selection); })
             ->Arg(100'000)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("vsSqlite/") + selection.name).c_str(),
+                                     [&selection](benchmark::State &state) { compareWithSqlite(state, selection); })
             ->Arg(1'000'000)
+            ->MinTime(3.0)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("wholeCall/") + selection.name).c_str(),
                                      [&selection](benchmark::State &state) { wholeCall(state, selection); })

@@ -70,6 +70,22 @@ void PositionSet::resize(qsizetype size)
         m_bits.resize(size);
 }
 
+qsizetype PositionSet::countIn(const SongBits &bits) const
+{
+    qsizetype total = 0;
+    if (m_dense) {
+        const SongBits::Word *a = m_bits.words();
+        const SongBits::Word *b = bits.words();
+        const qsizetype shared = std::min(m_bits.wordCount(), bits.wordCount());
+        for (qsizetype w = 0; w < shared; ++w)
+            total += std::popcount(a[w] & b[w]);
+        return total;
+    }
+    for (const quint32 p : m_sparse)
+        total += bits.test(p);
+    return total;
+}
+
 void PositionSet::orInto(SongBits &bits) const
 {
     if (m_dense) {
@@ -102,4 +118,41 @@ void PositionSet::intersect(SongBits &bits, SongBits &spare) const
             spare.set(p);
     }
     std::swap(bits, spare);
+}
+
+std::vector<const SongBits::Word *> PositionSet::wordsOfUnion(const std::vector<const PositionSet *> &sets,
+                                                              qsizetype size, SongBits &spare)
+{
+    std::vector<const SongBits::Word *> lists;
+    bool anySparse = false;
+    for (const PositionSet *set : sets) {
+        if (set->isEmpty())
+            continue;
+        if (set->isDense())
+            lists.push_back(set->bits().words());
+        else
+            anySparse = true;
+    }
+    if (anySparse) {
+        spare.clearTo(size);
+        for (const PositionSet *set : sets) {
+            if (!set->isDense())
+                set->orInto(spare);
+        }
+        lists.push_back(spare.words());
+    }
+    return lists;
+}
+
+void PositionSet::keepUnion(SongBits &bits, const std::vector<const PositionSet *> &sets, SongBits &spare)
+{
+    // The sets are the size of bits. One sparse set alone is best tested position by
+    // position.
+    if (sets.size() == 1 && !sets.front()->isDense()) {
+        sets.front()->intersect(bits, spare);
+        return;
+    }
+    const std::vector<const SongBits::Word *> lists = wordsOfUnion(sets, bits.size(), spare);
+    SongBits::Word *out = bits.words();
+    SongBits::forEachUnion(lists, 0, bits.wordCount(), [out](qsizetype w, SongBits::Word word) { out[w] &= word; });
 }

@@ -35,6 +35,10 @@ public:
     // The library grew.
     void resize(qsizetype size);
 
+    // How many of the set's positions bits holds: a pass over the words of a dense set, a
+    // test per position of a sparse one.
+    [[nodiscard]] qsizetype countIn(const SongBits &bits) const;
+
     // bits |= this set.
     void orInto(SongBits &bits) const;
     // bits -= this set.
@@ -42,6 +46,13 @@ public:
     // bits &= this set. The spare set, made the library's size when it is not, may be
     // swapped in.
     void intersect(SongBits &bits, SongBits &spare) const;
+
+    // bits &= the union of the sets (none: bits is cleared), in one pass over the words.
+    // The sparse sets are gathered in the spare set first, made the size of bits.
+    static void keepUnion(SongBits &bits, const std::vector<const PositionSet *> &sets, SongBits &spare);
+    // The words of the dense sets, and of spare holding the sparse ones when there are any.
+    [[nodiscard]] static std::vector<const SongBits::Word *>
+    wordsOfUnion(const std::vector<const PositionSet *> &sets, qsizetype size, SongBits &spare);
 
     template<typename F>
     void forEach(F f) const

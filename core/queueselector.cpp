@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace QueueSelector {
@@ -94,25 +95,40 @@ public:
     {
         if (place >= m_size)
             return std::nullopt;
-        while (m_revealed.size() <= place) {
-            const size_t next = m_revealed.size();
-            const auto pick = quint32(next + (*m_draw)(quint32(m_size - next)));
-            // The position at `pick` moves to `next`, the one at `next` to `pick`.
-            const quint32 drawn = valueAt(pick);
-            const quint32 leaving = valueAt(quint32(next));
-            slotOf(pick) = leaving + 1;
-            m_revealed.push_back(drawn);
-        }
+        if (m_revealed.size() <= place)
+            reveal(place);
         return m_revealed[place];
     }
 
 private:
+    void reveal(size_t place)
+    {
+        if (m_revealed.empty()) {
+            // Room for the few hundred places a pick of 100 usually reveals.
+            m_revealed.reserve(std::min<size_t>(m_size, 256));
+            m_slots.assign(std::min<size_t>(std::bit_ceil(m_size) * 2, 512), {0, 0});
+            m_mask = m_slots.size() - 1;
+        }
+        while (m_revealed.size() <= place) {
+            const size_t next = m_revealed.size();
+            const auto pick = quint32(next + (*m_draw)(quint32(m_size - next)));
+            if (pick == next) {
+                m_revealed.push_back(valueAt(pick));
+                continue;
+            }
+            // The position at `pick` moves to `next`, the one at `next` to `pick`.
+            const quint32 leaving = valueAt(quint32(next));
+            auto &[key, value] = slotOf(pick);
+            m_revealed.push_back(key == 0 ? pick : value - 1);
+            key = pick + 1;
+            value = leaving + 1;
+        }
+    }
+
     // The moved positions: open addressing, a slot holding the place + 1 (0: free) and
     // the position there + 1.
     quint32 valueAt(quint32 place) const
     {
-        if (m_slots.empty())
-            return place;
         for (size_t at = hashOf(place);; at = (at + 1) & m_mask) {
             if (m_slots[at].first == 0)
                 return place;
@@ -121,17 +137,17 @@ private:
         }
     }
 
-    quint32 &slotOf(quint32 place)
+    // The slot of a place; a free one (key 0), counted as used, when the place has none.
+    std::pair<quint32, quint32> &slotOf(quint32 place)
     {
         if ((m_used + 1) * 2 > m_slots.size())
             grow();
         for (size_t at = hashOf(place);; at = (at + 1) & m_mask) {
             if (m_slots[at].first == place + 1)
-                return m_slots[at].second;
+                return m_slots[at];
             if (m_slots[at].first == 0) {
                 ++m_used;
-                m_slots[at].first = place + 1;
-                return m_slots[at].second;
+                return m_slots[at];
             }
         }
     }
@@ -141,12 +157,12 @@ private:
     void grow()
     {
         std::vector<std::pair<quint32, quint32>> old = std::move(m_slots);
-        m_slots.assign(std::max<size_t>(256, old.size() * 2), {0, 0});
+        m_slots.assign(old.size() * 2, {0, 0});
         m_mask = m_slots.size() - 1;
         m_used = 0;
-        for (const auto &[key, value] : old) {
-            if (key != 0)
-                slotOf(key - 1) = value;
+        for (const auto &slot : old) {
+            if (slot.first != 0)
+                slotOf(slot.first - 1) = slot;
         }
     }
 
@@ -259,8 +275,15 @@ public:
 
     PositionCandidates(const SelectionIndex &index, const SongBitsRank &pool, const AvoidingPositions &avoiding,
                        const detail::Draw &draw)
-        : m_index(index), m_pool(pool), m_avoiding(avoiding), m_draw(draw), m_shuffle(pool.count(), draw)
+        : m_index(index)
+        , m_pool(pool)
+        , m_avoiding(avoiding)
+        , m_draw(draw)
+        , m_shuffle(pool.count(), draw)
+        , m_artists(index.artistTable())
+        , m_duplicates(index.hasDuplicateIDs())
     {
+        m_positions.reserve(std::min<size_t>(size_t(pool.count()), 256));
         for (size_t set = 0; set < m_avoiding.size(); ++set) {
             if (m_avoiding[set] && !m_avoiding[set]->isDense())
                 m_screens[set] = Screen(*m_avoiding[set]);
@@ -301,7 +324,7 @@ public:
                 m_exhausted = true;
                 break;
             }
-            m_index.prefetchArtist(m_positions.back());
+            prefetchLine(m_artists + m_positions.back());
         }
         return index < m_positions.size();
     }
@@ -309,15 +332,15 @@ public:
     // Only a library that holds a song twice can offer an ID already chosen.
     bool repeats(size_t index) const
     {
-        return m_index.hasDuplicateIDs() && m_chosenFirsts.contains(m_index.firstWithSameID(m_positions[index]));
+        return m_duplicates && m_chosenFirsts.contains(m_index.firstWithSameID(m_positions[index]));
     }
 
-    Artist artist(size_t index) const { return m_index.artistAt(m_positions[index]); }
+    Artist artist(size_t index) const { return m_artists[m_positions[index]]; }
 
     qsizetype choose(size_t index)
     {
         const quint32 position = m_positions[index];
-        if (m_index.hasDuplicateIDs())
+        if (m_duplicates)
             m_chosenFirsts.insert(m_index.firstWithSameID(position));
         return position;
     }
@@ -490,6 +513,8 @@ private:
     size_t m_nextRest = 0;
     bool m_exhausted = false;
     std::array<Screen, 3> m_screens;
+    const quint32 *m_artists;
+    bool m_duplicates;
     QSet<qsizetype> m_chosenFirsts;
 };
 
@@ -504,6 +529,7 @@ auto pickFrom(qsizetype count, Candidates &candidates, const QStringList &recent
     ArtistWindow<typename Candidates::Artist> window(candidates.artists(lastArtists(recentArtists, artistWindow)),
                                                      artistWindow);
     std::vector<quint8> taken; // by candidate index: chosen, or its ID already was
+    taken.reserve(size_t(std::min<qsizetype>(count, 1024)) * 2);
     size_t firstOpen = 0;    // every candidate before it is taken
 
     while (result.size() < count) {
@@ -688,6 +714,21 @@ QList<Track> tracksAt(const QList<IndexedTrack> &songs, const QList<qsizetype> &
     for (const qsizetype position : positions)
         tracks.append(songs.at(position).track());
     return tracks;
+}
+
+QList<IndexedTrack> entriesAt(const QList<IndexedTrack> &songs, const QList<qsizetype> &positions)
+{
+    // The entries, then the shared blocks whose counts the copies raise, are asked for
+    // all at once, so that the copies do not wait for them one after another.
+    for (const qsizetype position : positions)
+        prefetchLine(&songs.at(position));
+    for (const qsizetype position : positions)
+        prefetchLineForWriting(&songs.at(position).track());
+    QList<IndexedTrack> entries;
+    entries.reserve(positions.size());
+    for (const qsizetype position : positions)
+        entries.append(songs.at(position));
+    return entries;
 }
 
 bool inAlbumOrder(const Track &first, const Track &second)

@@ -93,6 +93,9 @@ template<typename Generator>
 
 // The records of the songs at these positions.
 [[nodiscard]] QList<Track> tracksAt(const QList<IndexedTrack> &songs, const QList<qsizetype> &positions);
+// The entries of the songs at these positions: each shares its record with the library's
+// entry, so a list of them costs a count per song where records cost a copy of every text.
+[[nodiscard]] QList<IndexedTrack> entriesAt(const QList<IndexedTrack> &songs, const QList<qsizetype> &positions);
 
 // Album order: album artist (the artist when empty), album, disc, track, title; texts
 // lowercased and compared canonically, by code point.

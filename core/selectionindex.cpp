@@ -143,6 +143,77 @@ std::optional<qint64> heardAt(const IndexedTrack &song)
     return lastHeard->toMSecsSinceEpoch();
 }
 
+// The songs of a selection while it is worked out: the playable songs, and the sets they
+// must be in (a union of dense sets) or out of, put together in one pass over the words
+// when the result is first needed. A selection of a few names and a range of years reads
+// each of its sets once and writes the result once.
+class Selected
+{
+public:
+    explicit Selected(const SongBits &playable) : m_base(&playable) {}
+
+    // Keeps the songs in one of the sets (none: no song); false, with nothing done, when a
+    // set is sparse and is best met by the result itself.
+    bool keepUnion(const std::vector<const PositionSet *> &sets) { return add(sets, false); }
+    // Takes out the songs in any of the sets; false likewise.
+    bool dropUnion(const std::vector<const PositionSet *> &sets) { return add(sets, true); }
+
+    SongBits &bits()
+    {
+        if (!m_made)
+            make();
+        return m_bits;
+    }
+
+private:
+    struct Clause
+    {
+        std::vector<const Word *> lists;
+        bool out;
+    };
+
+    bool add(const std::vector<const PositionSet *> &sets, bool out)
+    {
+        if (m_made)
+            return false;
+        Clause clause{{}, out};
+        for (const PositionSet *set : sets) {
+            if (set->isEmpty())
+                continue;
+            if (!set->isDense())
+                return false;
+            clause.lists.push_back(set->bits().words());
+        }
+        m_clauses.push_back(std::move(clause));
+        return true;
+    }
+
+    void make()
+    {
+        m_made = true;
+        m_bits = SongBits(m_base->size());
+        Word *out = m_bits.words();
+        const Word *base = m_base->words();
+        const qsizetype words = m_bits.wordCount();
+        // A block of the result stays in the nearest cache while every clause meets it.
+        constexpr qsizetype block = 512;
+        for (qsizetype from = 0; from < words; from += block) {
+            const qsizetype to = std::min(words, from + block);
+            std::copy(base + from, base + to, out + from);
+            for (const Clause &clause : m_clauses) {
+                const Word flip = clause.out ? ~Word(0) : 0;
+                SongBits::forEachUnion(clause.lists, from, to,
+                                       [out, flip](qsizetype w, Word word) { out[w] &= word ^ flip; });
+            }
+        }
+    }
+
+    const SongBits *m_base;
+    std::vector<Clause> m_clauses;
+    SongBits m_bits;
+    bool m_made = false;
+};
+
 } // namespace
 
 struct SelectionIndex::Data
@@ -229,17 +300,17 @@ struct SelectionIndex::Data
     // ---- Selecting.
 
     SongBits select(const FilterState &state, const FilterEngine::Sections &sections) const;
-    void keepNames(SongBits &result, const FilterState &state, const FilterEngine::Sections &sections,
+    void keepNames(Selected &result, const FilterState &state, const FilterEngine::Sections &sections,
                    SongBits &spare) const;
     void addHas(const NameKey &key, RatingSource source, SongBits &target, SongBits &spare) const;
     static const PositionSet *ownOnly(const NameSets &name, RatingSource source);
-    bool intersectHas(const NameKey &key, RatingSource source, SongBits &result, SongBits &spare) const;
-    bool subtractHas(const NameKey &key, RatingSource source, SongBits &result) const;
+    bool keepAnyOwn(const QList<NameKey> &keys, RatingSource source, Selected &result, SongBits &spare) const;
+    bool subtractHas(const NameKey &key, RatingSource source, Selected &result) const;
     void addSection(const QString &section, const FilterEngine::Sections &sections, RatingSource source,
                     SongBits &target, SongBits &spare) const;
     void addEffectiveStars(Stars stars, RatingSource source, SongBits &target, SongBits &spare) const;
     void addCrowdStars(Stars stars, SongBits &target) const;
-    void keepReleased(SongBits &result, const FilterState &state, SongBits &spare) const;
+    void keepReleased(Selected &result, const FilterState &state, SongBits &spare) const;
 };
 
 namespace {
@@ -733,16 +804,32 @@ void SelectionIndex::Data::takeAfresh(const QList<IndexedTrack> &songs, const Fi
 SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngine::Sections &sections) const
 {
     const RatingSource source = state.effectiveRatingSource();
-    SongBits result = playable;
+    Selected result(playable);
     SongBits spare; // made the library's size where it is needed
     if (source == RatingSource::discover)
-        ownStars[size_t(toRaw(Stars::unrated))].intersect(result, spare);
-    if (state.favorite)
-        *state.favorite == TriState::include ? favorite.intersect(result, spare) : favorite.subtractFrom(result);
-    if (state.disliked)
-        *state.disliked == TriState::include ? disliked.intersect(result, spare) : disliked.subtractFrom(result);
+        ownStars[size_t(toRaw(Stars::unrated))].intersect(result.bits(), spare);
+    if (state.favorite) {
+        *state.favorite == TriState::include ? favorite.intersect(result.bits(), spare)
+                                             : favorite.subtractFrom(result.bits());
+    }
+    if (state.disliked) {
+        *state.disliked == TriState::include ? disliked.intersect(result.bits(), spare)
+                                             : disliked.subtractFrom(result.bits());
+    }
 
-    if (!state.ratings.isEmpty()) {
+    if (!state.ratings.isEmpty() && source == RatingSource::mine) {
+        // The songs' own stars: the wanted ones' union kept, the refused ones taken out.
+        std::vector<const PositionSet *> wanted;
+        std::vector<const PositionSet *> refused;
+        for (auto it = state.ratings.cbegin(); it != state.ratings.cend(); ++it)
+            (it.value() == TriState::include ? wanted : refused).push_back(&ownStars[size_t(toRaw(it.key()))]);
+        if (!refused.empty() && !result.dropUnion(refused)) {
+            for (const PositionSet *set : refused)
+                set->subtractFrom(result.bits());
+        }
+        if (!wanted.empty() && !result.keepUnion(wanted))
+            PositionSet::keepUnion(result.bits(), wanted, spare);
+    } else if (!state.ratings.isEmpty()) {
         SongBits wanted;
         SongBits refused;
         bool anyWanted = false;
@@ -757,22 +844,22 @@ SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngi
             addEffectiveStars(it.key(), source, target, spare);
         }
         if (anyWanted)
-            result &= wanted;
+            result.bits() &= wanted;
         if (anyRefused)
-            result.subtract(refused);
+            result.bits().subtract(refused);
     }
     keepNames(result, state, sections, spare);
     if (state.onlyNoYear.value_or(false) || state.released)
         keepReleased(result, state, spare);
     if (state.added)
-        addedSets.keep(result, *state.added, hasAdded, false, spare);
-    return result;
+        addedSets.keep(result.bits(), *state.added, hasAdded, false, spare);
+    return std::move(result.bits());
 }
 
 // Refused names and refused empty sections take songs out; the wanted choices of one
 // section are alternatives, and every section with a wanted choice must be met. "No name
 // of this section" is one more alternative of its section.
-void SelectionIndex::Data::keepNames(SongBits &result, const FilterState &state,
+void SelectionIndex::Data::keepNames(Selected &result, const FilterState &state,
                                      const FilterEngine::Sections &sections, SongBits &spare) const
 {
     const RatingSource source = state.effectiveRatingSource();
@@ -791,7 +878,7 @@ void SelectionIndex::Data::keepNames(SongBits &result, const FilterState &state,
             }
             part.clearTo(size);
             addSection(it.key(), sections, source, part, spare);
-            result &= part;
+            result.bits() &= part;
         }
     }
     for (auto it = state.names.cbegin(); it != state.names.cend(); ++it) {
@@ -803,10 +890,10 @@ void SelectionIndex::Data::keepNames(SongBits &result, const FilterState &state,
             continue;
         part.clearTo(size);
         addHas(it.key(), source, part, spare);
-        result.subtract(part);
+        result.bits().subtract(part);
     }
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
-        if (group->names.size() == 1 && !group->orEmpty && intersectHas(group->names.first(), source, result, spare))
+        if (!group->orEmpty && keepAnyOwn(group->names, source, result, spare))
             continue;
         part.clearTo(size);
         for (const NameKey &key : group->names)
@@ -817,7 +904,7 @@ void SelectionIndex::Data::keepNames(SongBits &result, const FilterState &state,
             empty.invert();
             part |= empty;
         }
-        result &= part;
+        result.bits() &= part;
     }
 }
 
@@ -828,25 +915,28 @@ const PositionSet *SelectionIndex::Data::ownOnly(const NameSets &name, RatingSou
     return source == RatingSource::mine || name.crowd.isEmpty() ? &name.own : nullptr;
 }
 
-// result &= the songs that have the name, in place where that needs no set of its own;
-// false when it does.
-bool SelectionIndex::Data::intersectHas(const NameKey &key, RatingSource source, SongBits &result,
-                                        SongBits &spare) const
+// result &= the songs that have one of the names, in one pass where only their own songs
+// count; false, with nothing done, when a name has crowd songs besides.
+bool SelectionIndex::Data::keepAnyOwn(const QList<NameKey> &keys, RatingSource source, Selected &result,
+                                      SongBits &spare) const
 {
-    const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
-    if (!number) {
-        result.clear();
-        return true;
+    std::vector<const PositionSet *> sets;
+    for (const NameKey &key : keys) {
+        const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
+        if (!number)
+            continue; // no song has it
+        const PositionSet *own = ownOnly(names[*number], source);
+        if (!own)
+            return false;
+        sets.push_back(own);
     }
-    const PositionSet *own = ownOnly(names[*number], source);
-    if (!own)
-        return false;
-    own->intersect(result, spare);
+    if (!result.keepUnion(sets))
+        PositionSet::keepUnion(result.bits(), sets, spare);
     return true;
 }
 
 // result -= the songs that have the name, in place where that needs no set of its own.
-bool SelectionIndex::Data::subtractHas(const NameKey &key, RatingSource source, SongBits &result) const
+bool SelectionIndex::Data::subtractHas(const NameKey &key, RatingSource source, Selected &result) const
 {
     const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
     if (!number)
@@ -854,7 +944,8 @@ bool SelectionIndex::Data::subtractHas(const NameKey &key, RatingSource source, 
     const PositionSet *own = ownOnly(names[*number], source);
     if (!own)
         return false;
-    own->subtractFrom(result);
+    if (!result.dropUnion({own}))
+        own->subtractFrom(result.bits());
     return true;
 }
 
@@ -934,18 +1025,25 @@ void SelectionIndex::Data::addCrowdStars(Stars stars, SongBits &target) const
 // selections, or a range that includes them. By set algebra on the songs' own years;
 // where a known original year stands in for the song's own, word by word over the songs
 // still in the result.
-void SelectionIndex::Data::keepReleased(SongBits &result, const FilterState &state, SongBits &spare) const
+void SelectionIndex::Data::keepReleased(Selected &selected, const FilterState &state, SongBits &spare) const
 {
     const bool onlyNoYear = state.onlyNoYear.value_or(false);
     const bool useOriginal = state.useOriginalYear.value_or(false) && !original.empty();
     const std::optional<YearRange> &range = state.released;
     if (!useOriginal) {
-        if (onlyNoYear)
-            result.subtract(hasYear);
-        else
-            yearSets.keep(result, *range, hasYear, state.includeNoYear, spare);
+        if (onlyNoYear) {
+            selected.bits().subtract(hasYear);
+        } else if (!state.includeNoYear && yearSets.readsInside(*range)) {
+            // A range of years: the union of its years' and decades' sets.
+            const std::vector<const PositionSet *> sets = yearSets.setsInside(*range);
+            if (!selected.keepUnion(sets))
+                PositionSet::keepUnion(selected.bits(), sets, spare);
+        } else {
+            yearSets.keep(selected.bits(), *range, hasYear, state.includeNoYear, spare);
+        }
         return;
     }
+    SongBits &result = selected.bits();
     Word *words = result.words();
     for (qsizetype w = 0; w < result.wordCount(); ++w) {
         if (words[w] == 0)
@@ -1081,6 +1179,11 @@ quint32 SelectionIndex::artistAt(qsizetype position) const
 void SelectionIndex::prefetchArtist(qsizetype position) const
 {
     prefetchLine(d->artist.data() + position);
+}
+
+const quint32 *SelectionIndex::artistTable() const
+{
+    return d->artist.data();
 }
 
 QList<quint32> SelectionIndex::artistNumbers(const QStringList &artists) const

@@ -74,6 +74,8 @@ public:
     [[nodiscard]] quint32 artistAt(qsizetype position) const;
     // Starts loading what artistAt() reads, for a call soon after.
     void prefetchArtist(qsizetype position) const;
+    // artistAt() of every position, for loops that read many.
+    [[nodiscard]] const quint32 *artistTable() const;
     [[nodiscard]] QList<quint32> artistNumbers(const QStringList &artists) const;
 
     // The songs in album order, worked out on first use and kept up to date from then on.

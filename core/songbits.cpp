@@ -1,12 +1,43 @@
 #include "songbits.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace {
 
 qsizetype wordsFor(qsizetype size)
 {
     return (size + SongBits::wordBits - 1) / SongBits::wordBits;
+}
+
+// SongBitsRank::selectInWord(), inlined where a select needs it.
+[[gnu::always_inline]] inline int selectInOneWord(SongBits::Word word, int k)
+{
+    // The members in each byte, then their running sums: byte i of sums holds the
+    // members in bytes 0 to i. The bytes whose sum is at most k come before the one that
+    // holds the member; a table gives the member's place in its byte.
+    static constexpr auto inByte = [] {
+        std::array<std::array<quint8, 8>, 256> table{};
+        for (int value = 0; value < 256; ++value) {
+            int rank = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                if ((value >> bit) & 1)
+                    table[size_t(value)][size_t(rank++)] = quint8(bit);
+            }
+        }
+        return table;
+    }();
+    constexpr SongBits::Word ones = 0x0101010101010101;
+    constexpr SongBits::Word highs = 0x8080808080808080;
+    SongBits::Word sums = word - ((word >> 1) & 0x5555555555555555);
+    sums = (sums & 0x3333333333333333) + ((sums >> 2) & 0x3333333333333333);
+    sums = ((sums + (sums >> 4)) & 0x0F0F0F0F0F0F0F0F) * ones;
+    // Each byte is 0x80 + k less its sum, which keeps the high bit while the sum is at most k.
+    const SongBits::Word atMostK = ((SongBits::Word(k) * ones | highs) - sums) & highs;
+    const int place = std::popcount(atMostK) * 8;
+    const int before = int(((sums << 8) >> place) & 0xFF);
+    return place + inByte[size_t((word >> place) & 0xFF)][size_t(k - before)];
 }
 
 } // namespace
@@ -100,82 +131,112 @@ std::vector<quint32> SongBits::positions() const
     return result;
 }
 
-SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits), m_count(bits.count())
+SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits)
 {
     const SongBits::Word *words = bits.words();
     const auto wordCount = bits.wordCount();
-    m_listed = m_count <= listedPerWord * wordCount;
-    if (m_listed) {
-        m_positions.resize(size_t(m_count));
-        quint32 *out = m_positions.data();
-        for (qsizetype w = 0; w < wordCount; ++w) {
-            const auto base = quint32(w * SongBits::wordBits);
-            for (SongBits::Word word = words[w]; word; word &= word - 1)
-                *out++ = base + quint32(std::countr_zero(word));
-        }
-        return;
-    }
-    m_before.resize(size_t(wordCount) + 1);
+    m_beforeSize = wordCount + 1 + scanned;
+    m_before.reset(new quint32[size_t(m_beforeSize)]);
+    // A word holds a few kept members at most: each word writes that many slots and moves
+    // on by as many as it holds, without a branch. Room for one a word to begin with,
+    // which a set of up to 16 members a word needs; fuller ones make more, checked once
+    // for a block of words.
+    constexpr qsizetype mostPerWord = SongBits::wordBits / hintEvery;
+    constexpr qsizetype block = 64;
+    qsizetype room = wordCount + block * mostPerWord;
+    m_hints.reset(new quint32[size_t(room)]);
+    quint32 *before = m_before.get();
+    qsizetype used = 0;
     quint32 total = 0;
-    for (qsizetype w = 0; w < wordCount; ++w) {
-        m_before[size_t(w)] = total;
-        total += quint32(std::popcount(words[w]));
+    for (qsizetype start = 0; start < wordCount; start += block) {
+        if (used + block * mostPerWord > room) {
+            room = std::min(room * 2, (wordCount + block) * mostPerWord);
+            std::unique_ptr<quint32[]> more(new quint32[size_t(room)]);
+            std::copy_n(m_hints.get(), used, more.get());
+            m_hints = std::move(more);
+        }
+        quint32 *hint = m_hints.get() + used;
+        const qsizetype end = std::min(wordCount, start + block);
+        for (qsizetype w = start; w < end; ++w) {
+            before[w] = total;
+            const quint32 after = total + quint32(std::popcount(words[w]));
+            for (qsizetype slot = 0; slot < mostPerWord; ++slot)
+                hint[slot] = quint32(w);
+            // The kept members are those whose number is a multiple of hintEvery.
+            hint += (after + hintEvery - 1) / hintEvery - (total + hintEvery - 1) / hintEvery;
+            total = after;
+        }
+        used = hint - m_hints.get();
     }
-    m_before.back() = total;
+    before[wordCount] = total;
+    // Past the end no count is at most a member's number.
+    std::fill(before + wordCount + 1, before + m_beforeSize, std::numeric_limits<quint32>::max());
+    m_count = total;
+    m_hintCount = (m_count + hintEvery - 1) / hintEvery;
+
+    // Listing a member costs a few times what counting a word does; a select by the
+    // counts costs more in a sparse set. The pick reads a few hundred members at most.
+    m_listed = m_count < 2 * wordCount && m_count <= mostListed;
+    if (!m_listed)
+        return;
+    m_before.reset();
+    m_hints.reset();
+    m_beforeSize = 0;
+    m_hintCount = 0;
+    m_positions.resize(size_t(m_count));
+    quint32 *out = m_positions.data();
+    for (qsizetype w = 0; w < wordCount; ++w) {
+        const auto base = quint32(w * SongBits::wordBits);
+        for (SongBits::Word word = words[w]; word; word &= word - 1)
+            *out++ = base + quint32(std::countr_zero(word));
+    }
+}
+
+SongBitsRank::SongBitsRank(const SongBitsRank &other)
+    : m_bits(other.m_bits)
+    , m_count(other.m_count)
+    , m_listed(other.m_listed)
+    , m_positions(other.m_positions)
+    , m_beforeSize(other.m_beforeSize)
+    , m_hintCount(other.m_hintCount)
+{
+    if (other.m_before) {
+        m_before.reset(new quint32[size_t(m_beforeSize)]);
+        std::copy_n(other.m_before.get(), m_beforeSize, m_before.get());
+        m_hints.reset(new quint32[size_t(m_hintCount)]);
+        std::copy_n(other.m_hints.get(), m_hintCount, m_hints.get());
+    }
+}
+
+SongBitsRank &SongBitsRank::operator=(const SongBitsRank &other)
+{
+    if (this != &other)
+        *this = SongBitsRank(other);
+    return *this;
+}
+
+int SongBitsRank::selectInWord(SongBits::Word word, int k)
+{
+    return selectInOneWord(word, k);
 }
 
 qsizetype SongBitsRank::selectByWords(qsizetype n) const
 {
-    // The last word with fewer than n + 1 members before it holds the member. Members
-    // spread fairly evenly put it near its share of the words: the search starts there
-    // and widens its steps until it has the word between two bounds.
+    // The member lies from the kept word before it up to the next kept word. Up to
+    // `scanned` words on, the counts at most its number are counted side by side, without
+    // branches; further apart (a sparse set), the counts are halved.
     const auto target = quint32(n);
-    const auto words = qsizetype(m_before.size()) - 1;
-    auto guess = qsizetype(double(n) / double(count()) * double(words));
-    guess = std::clamp<qsizetype>(guess, 0, words - 1);
-    qsizetype low = 0;     // m_before[low] <= target
-    qsizetype high = words; // m_before[high] > target, or the end
-    if (m_before[size_t(guess)] <= target) {
-        low = guess;
-        for (qsizetype step = 1; low + step < words; step *= 2) {
-            if (m_before[size_t(low + step)] > target) {
-                high = low + step;
-                break;
-            }
-            low += step;
-        }
+    const auto hint = n / hintEvery;
+    qsizetype w = m_hints[size_t(hint)];
+    const qsizetype last = hint + 1 < m_hintCount ? qsizetype(m_hints[size_t(hint + 1)]) : m_beforeSize - scanned - 2;
+    const quint32 *before = m_before.get();
+    if (last - w < scanned) {
+        int atMost = 0;
+        for (qsizetype i = 1; i <= scanned; ++i)
+            atMost += before[w + i] <= target;
+        w += atMost;
     } else {
-        high = guess;
-        for (qsizetype step = 1;; step *= 2) {
-            if (high - step <= 0) {
-                low = 0;
-                break;
-            }
-            if (m_before[size_t(high - step)] <= target) {
-                low = high - step;
-                break;
-            }
-            high -= step;
-        }
+        w = (std::upper_bound(before + w + 1, before + last + 1, target) - before) - 1;
     }
-    const auto after = std::upper_bound(m_before.cbegin() + low, m_before.cbegin() + high, target);
-    const qsizetype w = (after - m_before.cbegin()) - 1;
-    SongBits::Word word = m_bits->words()[w];
-    auto skip = int(n - qsizetype(m_before[size_t(w)]));
-    // Halves, then bytes, then bits: at most a few steps whatever the word holds.
-    int base = 0;
-    for (const int width : {32, 16, 8}) {
-        const SongBits::Word low = word & ((SongBits::Word(1) << width) - 1);
-        const int inLow = std::popcount(low);
-        if (skip >= inLow) {
-            skip -= inLow;
-            word >>= width;
-            base += width;
-        } else {
-            word = low;
-        }
-    }
-    for (; skip > 0; --skip)
-        word &= word - 1;
-    return w * SongBits::wordBits + base + std::countr_zero(word);
+    return w * SongBits::wordBits + selectInOneWord(m_bits->words()[w], int(target - before[w]));
 }

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <bit>
+#include <memory>
 #include <vector>
 
 // A set of song positions (indexes into the library list) as one bit per song. Sets of
@@ -58,6 +59,43 @@ public:
     // The positions in the set, ascending.
     [[nodiscard]] std::vector<quint32> positions() const;
 
+    // Calls f(w, word) for each w from `from` below `to`, word being the union of word w of
+    // the lists (0 with none): one pass however many lists, without branches for up to four.
+    template<typename F>
+    static void forEachUnion(const std::vector<const Word *> &lists, qsizetype from, qsizetype to, F f)
+    {
+        const Word *const *l = lists.data();
+        switch (lists.size()) {
+        case 0:
+            for (qsizetype w = from; w < to; ++w)
+                f(w, Word(0));
+            return;
+        case 1:
+            for (qsizetype w = from; w < to; ++w)
+                f(w, l[0][w]);
+            return;
+        case 2:
+            for (qsizetype w = from; w < to; ++w)
+                f(w, l[0][w] | l[1][w]);
+            return;
+        case 3:
+            for (qsizetype w = from; w < to; ++w)
+                f(w, l[0][w] | l[1][w] | l[2][w]);
+            return;
+        case 4:
+            for (qsizetype w = from; w < to; ++w)
+                f(w, l[0][w] | l[1][w] | l[2][w] | l[3][w]);
+            return;
+        default:
+            for (qsizetype w = from; w < to; ++w) {
+                Word word = l[0][w] | l[1][w] | l[2][w] | l[3][w];
+                for (size_t d = 4; d < lists.size(); ++d)
+                    word |= l[d][w];
+                f(w, word);
+            }
+        }
+    }
+
     [[nodiscard]] qsizetype wordCount() const { return qsizetype(m_words.size()); }
     [[nodiscard]] const Word *words() const { return m_words.data(); }
     // Writing a bit past size() breaks the set.
@@ -76,14 +114,20 @@ private:
 
 // Finds the n-th position of a set in a number of steps that does not grow with the
 // position. Made for one unchanging set, which must outlive it; building it reads every
-// word once, as count() does, and gives the count besides. A sparse set (a few members
-// per word at most) keeps its positions in order, found by n at once; a fuller one keeps
-// its count of members before each word.
+// word once, as count() does, and gives the count besides. A set of a few members keeps
+// their positions in order, found by n at once; a fuller one keeps its count of members
+// before each word and, for every 16th member, the word that holds it, so that a select
+// compares a few counts side by side and then looks inside one word.
 class SongBitsRank
 {
 public:
     SongBitsRank() = default;
     explicit SongBitsRank(const SongBits &bits);
+    SongBitsRank(const SongBitsRank &other);
+    SongBitsRank &operator=(const SongBitsRank &other);
+    SongBitsRank(SongBitsRank &&other) noexcept = default;
+    SongBitsRank &operator=(SongBitsRank &&other) noexcept = default;
+    ~SongBitsRank() = default;
 
     [[nodiscard]] const SongBits &bits() const { return *m_bits; }
     [[nodiscard]] qsizetype count() const { return m_count; }
@@ -95,21 +139,33 @@ public:
 
     [[nodiscard]] size_t memoryUsage() const
     {
-        return (m_before.capacity() + m_positions.capacity()) * sizeof(quint32);
+        return (m_positions.capacity() + size_t(m_beforeSize + m_hintCount)) * sizeof(quint32);
     }
+
+    // The position in word of its k-th member (from 0); k must be below its count.
+    [[nodiscard]] static int selectInWord(SongBits::Word word, int k);
 
 private:
     [[nodiscard]] qsizetype selectByWords(qsizetype n) const;
 
-    // Members per word up to which the positions are listed: listing a member costs
-    // about what counting a word does.
-    static constexpr qsizetype listedPerWord = 4;
+    // Every this many members the word holding one is kept: with a member a word or more,
+    // the next kept word is at most as many words on as are compared at once.
+    static constexpr qsizetype hintEvery = 16;
+    // Counts compared at once, past the end of the words too.
+    static constexpr qsizetype scanned = 16;
+    // Up to this many members are listed.
+    static constexpr qsizetype mostListed = 2048;
 
     const SongBits *m_bits = nullptr;
     qsizetype m_count = 0;
     bool m_listed = false;
     // The positions of a sparse set, ascending.
     std::vector<quint32> m_positions;
-    // Of a fuller set: members in the words before each word, and the total at the end.
-    std::vector<quint32> m_before;
+    // Of a fuller set: members in the words before each word, the total at the end and
+    // then `scanned` counts no member reaches; the word holding member 0, member 16 …
+    // Left uninitialised while made: a set of a million songs has 15,625 words.
+    std::unique_ptr<quint32[]> m_before;
+    qsizetype m_beforeSize = 0;
+    std::unique_ptr<quint32[]> m_hints;
+    qsizetype m_hintCount = 0;
 };

@@ -72,11 +72,10 @@ void YearSets::forEachSet(const YearRange &range, bool inside, F f) const
     }
 }
 
-void YearSets::keep(SongBits &result, const YearRange &range, const SongBits &has, bool includeWithout,
-                    SongBits &spare) const
+bool YearSets::readsInside(const YearRange &range) const
 {
     // A dense set costs a pass over its words, a sparse one a step per song.
-    const qsizetype words = has.wordCount();
+    const qsizetype words = (m_size + SongBits::wordBits - 1) / SongBits::wordBits;
     qsizetype insideCost = 0;
     qsizetype outsideCost = 0;
     for (const bool inside : {true, false}) {
@@ -84,58 +83,36 @@ void YearSets::keep(SongBits &result, const YearRange &range, const SongBits &ha
             (inside ? insideCost : outsideCost) += set.isDense() ? words : set.count();
         });
     }
-    const bool byInside = insideCost <= outsideCost;
+    return insideCost <= outsideCost;
+}
 
-    // The dense sets are read in the one pass below; the sparse ones are gathered first.
-    std::vector<const SongBits::Word *> dense;
-    bool anySparse = false;
-    forEachSet(range, byInside, [&](const PositionSet &set) {
-        if (set.isDense())
-            dense.push_back(set.bits().words());
-        else
-            anySparse = true;
-    });
-    if (anySparse) {
-        spare.clearTo(has.size());
-        forEachSet(range, byInside, [&](const PositionSet &set) {
-            if (!set.isDense())
-                set.orInto(spare);
-        });
-        dense.push_back(spare.words());
+std::vector<const PositionSet *> YearSets::setsInside(const YearRange &range) const
+{
+    std::vector<const PositionSet *> sets;
+    forEachSet(range, true, [&](const PositionSet &set) { sets.push_back(&set); });
+    return sets;
+}
+
+void YearSets::keep(SongBits &result, const YearRange &range, const SongBits &has, bool includeWithout,
+                    SongBits &spare) const
+{
+    const bool byInside = readsInside(range);
+    if (byInside && !includeWithout) {
+        // The common case, a range of years: the union of its sets.
+        PositionSet::keepUnion(result, setsInside(range), spare);
+        return;
     }
-
+    std::vector<const PositionSet *> sets;
+    forEachSet(range, byInside, [&](const PositionSet &set) { sets.push_back(&set); });
+    const std::vector<const SongBits::Word *> lists = PositionSet::wordsOfUnion(sets, has.size(), spare);
     SongBits::Word *out = result.words();
     const SongBits::Word *with = has.words();
-    const qsizetype shared = std::min(result.wordCount(), words);
-    const SongBits::Word *const *lists = dense.data();
-    const size_t listCount = dense.size();
     const SongBits::Word withoutMask = includeWithout ? ~SongBits::Word(0) : 0;
-    // One pass over the words; with one or two sets (a range within a decade or two, or
-    // its complement) the pass has no branches and the compiler vectorises it.
-    const auto pass = [&](auto listed) {
-        for (qsizetype w = 0; w < shared; ++w) {
-            const SongBits::Word in = listed(w);
-            const SongBits::Word inRange = byInside ? in : with[w] & ~in;
-            out[w] &= inRange | (withoutMask & ~with[w]);
-        }
-    };
-    if (listCount == 0) {
-        pass([](qsizetype) { return SongBits::Word(0); });
-    } else if (listCount == 1) {
-        const SongBits::Word *a = lists[0];
-        pass([a](qsizetype w) { return a[w]; });
-    } else if (listCount == 2) {
-        const SongBits::Word *a = lists[0];
-        const SongBits::Word *b = lists[1];
-        pass([a, b](qsizetype w) { return a[w] | b[w]; });
-    } else {
-        pass([&](qsizetype w) {
-            SongBits::Word listed = 0;
-            for (size_t d = 0; d < listCount; ++d)
-                listed |= lists[d][w];
-            return listed;
-        });
-    }
+    const qsizetype shared = std::min(result.wordCount(), has.wordCount());
+    SongBits::forEachUnion(lists, 0, shared, [&](qsizetype w, SongBits::Word in) {
+        const SongBits::Word inRange = byInside ? in : with[w] & ~in;
+        out[w] &= inRange | (withoutMask & ~with[w]);
+    });
 }
 
 size_t YearSets::memoryUsage() const

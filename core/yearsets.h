@@ -30,6 +30,12 @@ public:
     void keep(SongBits &result, const YearRange &range, const SongBits &has, bool includeWithout,
               SongBits &spare) const;
 
+    // Whether the songs of the range are best read as the union of the range's own sets,
+    // rather than as the songs with a year less those of the other years.
+    [[nodiscard]] bool readsInside(const YearRange &range) const;
+    // The sets whose union is the songs with a year in the range.
+    [[nodiscard]] std::vector<const PositionSet *> setsInside(const YearRange &range) const;
+
     [[nodiscard]] size_t memoryUsage() const;
 
 private:

@@ -505,6 +505,8 @@ private slots:
         QTest::newRow("sparse: listed") << 20000 << u"sparse"_s;
         QTest::newRow("four a word: listed") << 6400 << u"four"_s;
         QTest::newRow("five a word: counted") << 6400 << u"five"_s;
+        QTest::newRow("fewer than one a word") << 20000 << u"rare"_s;
+        QTest::newRow("full runs between empty ones") << 20000 << u"runs"_s;
     }
     void rankSelectsEveryMember()
     {
@@ -520,6 +522,8 @@ private slots:
                 : layout == u"sparse"_s            ? dice() % 40 == 0
                 : layout == u"four"_s              ? p % 16 == 3
                 : layout == u"five"_s              ? p % 16 == 3 || p % 64 == 9
+                : layout == u"rare"_s              ? dice() % 300 == 0
+                : layout == u"runs"_s              ? p % 4000 < 700 || p % 997 == 0
                                                    : dice() % 7 == 0;
             if (member)
                 bits.set(p);
@@ -529,6 +533,27 @@ private slots:
         QCOMPARE(rank.count(), qsizetype(members.size()));
         for (size_t n = 0; n < members.size(); ++n)
             QCOMPARE(rank.select(qsizetype(n)), qsizetype(members[n]));
+    }
+
+    // The k-th member of one word, against the members counted one by one.
+    void rankSelectsInsideAWord()
+    {
+        std::mt19937_64 dice(21);
+        for (int round = 0; round < 4000; ++round) {
+            // Words of every fullness: a few bits, about half, nearly all.
+            SongBits::Word word = dice();
+            if (round % 3 == 0)
+                word &= dice() & dice();
+            else if (round % 3 == 1)
+                word |= dice() | dice();
+            int k = 0;
+            for (int bit = 0; bit < 64; ++bit) {
+                if ((word >> bit) & 1)
+                    QCOMPARE(SongBitsRank::selectInWord(word, k++), bit);
+            }
+        }
+        QCOMPARE(SongBitsRank::selectInWord(SongBits::Word(1) << 63, 0), 63);
+        QCOMPARE(SongBitsRank::selectInWord(~SongBits::Word(0), 63), 63);
     }
 
     void heardAfter()
