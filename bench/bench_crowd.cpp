@@ -15,14 +15,9 @@ const SyntheticLibrary &library()
     return instance;
 }
 
-const QHash<QString, Track> &tracks()
+const TracksByID &tracks()
 {
-    static const QHash<QString, Track> byID = [] {
-        QHash<QString, Track> map;
-        for (const Track &track : library().tracks)
-            map.insert(track.id, track);
-        return map;
-    }();
+    static const TracksByID byID(library().tracks);
     return byID;
 }
 

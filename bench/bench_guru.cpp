@@ -125,10 +125,10 @@ class BenchHost : public GuruHost
 {
 public:
     explicit BenchHost(Clock *clock) : queue(clock) {}
-    QHash<QString, Track> library;
+    TracksByID library;
     QueueEngine queue;
     ArtworkCache artwork;
-    const QHash<QString, Track> &tracks() const override { return library; }
+    const TracksByID &tracks() const override { return library; }
     std::optional<SongIdentity> songIdentity(const QString &) const override { return std::nullopt; }
     void forEachSongIdentity(const std::function<void(const QString &, const SongIdentity &)> &) const override {}
     std::optional<Track> nowPlaying() const override { return std::nullopt; }

@@ -45,7 +45,7 @@ QJsonObject libraryJson()
 void BM_IdentityFinder(benchmark::State &state)
 {
     const WebLibrary library = WebLibrary::fromJson(libraryJson());
-    QHash<QString, Track> tracks;
+    TracksByID tracks;
     for (qsizetype i = 0; i < library.songs.size(); ++i) {
         const WebSong &w = library.songs.at(i);
         Track t;

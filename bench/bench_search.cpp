@@ -8,14 +8,9 @@
 
 namespace {
 
-const QHash<QString, Track> &library()
+const TracksByID &library()
 {
-    static const QHash<QString, Track> tracks = [] {
-        QHash<QString, Track> byID;
-        for (const Track &track : SyntheticLibrary::make().tracks)
-            byID.insert(track.id, track);
-        return byID;
-    }();
+    static const TracksByID tracks(SyntheticLibrary::make().tracks);
     return tracks;
 }
 

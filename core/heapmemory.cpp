@@ -1,5 +1,9 @@
 #include "heapmemory.h"
 
+// Any C library header defines __GLIBC__ on glibc; without one before the test below, the
+// test is always false and both calls do nothing.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif

@@ -74,9 +74,10 @@ LiveState liveState(const AppleEventDescriptor &rating, const AppleEventDescript
             booleanOrFalse(disliked), stringOrEmpty(comment)};
 }
 
-// Many songs share an artist, album artist, album or genre. The reply holds one string
-// per song; a library keeps one string per distinct text instead (tens of megabytes at
-// 100,000 songs), and the reply's own copies go with the reply.
+// Many songs share an artist, album artist, album or genre, and often a title (versions,
+// live and album copies of a song) or a comment (the same tag block). The reply holds one
+// string per song; a library keeps one string per distinct text instead (tens of
+// megabytes at 100,000 songs), and the reply's own copies go with the reply.
 class SharedTexts
 {
 public:
@@ -163,9 +164,9 @@ QList<Track> tracksFromReply(const AppleEventDescriptor &reply)
             return cells[std::size_t(position - 1)];
         };
         tracks.append(Track::make(
-            stringOrEmpty(at(1)), stringOrEmpty(at(2)), shared(stringOrEmpty(at(3))), shared(stringOrEmpty(at(4))),
+            stringOrEmpty(at(1)), shared(stringOrEmpty(at(2))), shared(stringOrEmpty(at(3))), shared(stringOrEmpty(at(4))),
             shared(stringOrEmpty(at(5))), shared(stringOrEmpty(at(6))), integerOrZero(at(7)), integerOrZero(at(8)),
-            isComputed(at(9)), stringOrEmpty(at(10)), optionalDate(at(11)), integerOrZero(at(12)),
+            isComputed(at(9)), shared(stringOrEmpty(at(10))), optionalDate(at(11)), integerOrZero(at(12)),
             integerOrZero(at(13)), realOrZero(at(14)), booleanOrFalse(at(15)),
             isPlayableStatus(at(16)), integerOrZero(at(18)), booleanOrFalse(at(19)),
             booleanOrFalse(at(20)), booleanOrFalse(at(21)),

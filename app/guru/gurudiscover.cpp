@@ -423,7 +423,7 @@ void GuruDiscover::keepPoolSeeds()
 }
 
 std::optional<Track> GuruDiscover::growSeed(const std::optional<Track> &selected, const std::optional<Track> &playing,
-                                            const QHash<QString, Track> &tracks)
+                                            const TracksByID &tracks)
 {
     if (selected)
         return selected;

@@ -7,6 +7,7 @@
 #include "gurulibraryadds.h"
 #include "similartrackssource.h"
 #include "track.h"
+#include "tracksbyid.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -211,7 +212,7 @@ public:
     [[nodiscard]] DiscoverContext buildContext() const;
     [[nodiscard]] static bool skipsLowRatedArtists();
     [[nodiscard]] static QSet<QString> allowedArtists();
-    [[nodiscard]] static QList<LowRatedArtist> lowRatedArtists(const QHash<QString, Track> &tracks);
+    [[nodiscard]] static QList<LowRatedArtist> lowRatedArtists(const TracksByID &tracks);
     static void saveAllowedArtists(const QSet<QString> &keys);
     [[nodiscard]] QList<DiscoverCandidate> libraryCandidates() const;
     void linkToLibrary(QList<DiscoverCandidate> &candidates) const;
@@ -270,7 +271,7 @@ public:
     // ratings the title that sorts last); nothing for an empty library.
     [[nodiscard]] static std::optional<Track> growSeed(const std::optional<Track> &selected,
                                                        const std::optional<Track> &playing,
-                                                       const QHash<QString, Track> &tracks);
+                                                       const TracksByID &tracks);
     // What the grow card offers: nothing while the library loads, after a failed load or
     // from 1000 songs on; 0 for an empty library; otherwise the number of songs.
     [[nodiscard]] static std::optional<int> smallLibraryCount(bool loading, bool loadFailed, qsizetype songs);

@@ -125,7 +125,7 @@ DiscoverContext GuruDiscover::buildContext() const
             if (record.isrc)
                 context.ownedISRCs.insert(*record.isrc);
         });
-        const QHash<QString, Track> &tracks = m_host->tracks();
+        const TracksByID &tracks = m_host->tracks();
         context.ownedSongKeys.reserve(tracks.size());
         ArtistKeys artistKeys;
         for (const Track &track : tracks) {
@@ -179,7 +179,7 @@ void GuruDiscover::saveAllowedArtists(const QSet<QString> &keys)
     QSettings().setValue(allowedArtistsKey, sorted);
 }
 
-QList<GuruDiscover::LowRatedArtist> GuruDiscover::lowRatedArtists(const QHash<QString, Track> &tracks)
+QList<GuruDiscover::LowRatedArtist> GuruDiscover::lowRatedArtists(const TracksByID &tracks)
 {
     struct Group
     {
@@ -303,7 +303,7 @@ void GuruDiscover::linkToLibrary(QList<DiscoverCandidate> &candidates) const
         claim(byCatalogID, record.catalogID, persistentID);
         claim(byISRC, record.isrc, persistentID);
     });
-    const QHash<QString, Track> &tracks = m_host->tracks();
+    const TracksByID &tracks = m_host->tracks();
     for (const Track &track : tracks) {
         const auto slot = byKey.find(DiscoverKeySet::hashOf(CatalogMatcher::key(track.artist, track.title)));
         if (slot == byKey.end())

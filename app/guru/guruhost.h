@@ -1,6 +1,7 @@
 #pragma once
 
 #include "track.h"
+#include "tracksbyid.h"
 
 #include <QHash>
 #include <QString>
@@ -26,7 +27,7 @@ public:
 
     virtual ~GuruHost() = default;
     // The library by persistent ID, in its state of this moment.
-    [[nodiscard]] virtual const QHash<QString, Track> &tracks() const = 0;
+    [[nodiscard]] virtual const TracksByID &tracks() const = 0;
     // What the song-identity store knows of the library song, read where it is kept.
     [[nodiscard]] virtual std::optional<SongIdentity> songIdentity(const QString &persistentID) const = 0;
     // Every record of the store in turn, without a copy of the whole store.

@@ -117,7 +117,7 @@ std::optional<QByteArray> AppModel::savedSession() const { return m_sessionSaver
 
 QList<IndexedTrack> AppModel::indexedList() const
 {
-    return m_indexed.values();
+    return m_tracks.entries().values();
 }
 
 // ---- Writers.
@@ -193,10 +193,9 @@ void AppModel::setSectionOf(const QHash<NameKey, QString> &sections)
 
 void AppModel::setSortModes(const QMap<QString, SortOrder> &modes) { assign(m_sortModes, modes, &AppModel::sortModesChanged); }
 
-void AppModel::setLibrary(TrackMap tracks, IndexMap indexed)
+void AppModel::setLibrary(TrackMap tracks)
 {
     m_tracks = std::move(tracks);
-    m_indexed = std::move(indexed);
     m_paletteStale = true;
     emit tracksChanged();
     emit indexedChanged();
@@ -206,13 +205,12 @@ void AppModel::setLibrary(TrackMap tracks, IndexMap indexed)
 
 void AppModel::storeTrack(const Track &track)
 {
-    if (const auto old = m_indexed.constFind(track.id); old == m_indexed.constEnd())
+    if (const auto old = m_tracks.entries().constFind(track.id); old == m_tracks.entries().constEnd())
         m_paletteStale = true;
     else if ((old->track().comment != track.comment || old->track().genre != track.genre)
              && !m_paletteBehind.contains(track.id))
         m_paletteBehind.insert(track.id, *old);
-    m_tracks.insert(track.id, track);
-    m_indexed.insert(track.id, IndexedTrack(track));
+    m_tracks.insert(track);
     emit tracksChanged();
     emit indexedChanged();
     emit songsWithoutVibeCountChanged();

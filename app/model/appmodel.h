@@ -21,6 +21,7 @@
 #include "tagentry.h"
 #include "tagmark.h"
 #include "track.h"
+#include "tracksbyid.h"
 #include "vibeservices.h"
 #include "yearrange.h"
 #include "yearservices.h"
@@ -174,8 +175,9 @@ public:
         QList<TagEntry> entries;
     };
 
-    using TrackMap = QHash<QString, Track>;
-    // The library's index entries by ID, sharing the queue engine's list of them.
+    // The library's songs by ID and their index entries, sharing the queue engine's list
+    // of entries (each song is held once).
+    using TrackMap = TracksByID;
     using IndexMap = LibraryEntries;
     using CountMap = QMap<int, int>;
 
@@ -317,7 +319,7 @@ public:
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] const std::optional<QString> &loadError() const { return m_loadError; }
     [[nodiscard]] const TrackMap &tracks() const { return m_tracks; }
-    [[nodiscard]] const IndexMap &indexed() const { return m_indexed; }
+    [[nodiscard]] const IndexMap &indexed() const { return m_tracks.entries(); }
     [[nodiscard]] int trackCount() const { return int(m_tracks.size()); }
     [[nodiscard]] const QList<PaletteName> &names() const { return m_names; }
     [[nodiscard]] const QHash<NameKey, QString> &displayNames() const { return m_displayName; }
@@ -410,6 +412,8 @@ public:
 
     // ---- Library load.
     QCoro::Task<> loadLibrary();
+    // The same with the player's library read already sent.
+    QCoro::Task<> loadLibrary(QCoro::Task<QList<Track>> reading);
     // Everything the load does once the songs are read (steps after the read), at once.
     void applyLibrary(const QList<Track> &read);
     [[nodiscard]] FilterEngine::CrowdStars crowdStarMap() const;
@@ -828,7 +832,7 @@ private:
 
     void setIsLoading(bool on);
     void setLoadError(const std::optional<QString> &error);
-    void setLibrary(TrackMap tracks, IndexMap indexed);
+    void setLibrary(TrackMap tracks);
     // Puts one song into tracks and indexed (a new index entry), notifying.
     void storeTrack(const Track &track);
     void setNames(const QList<PaletteName> &names);
@@ -950,7 +954,6 @@ private:
     bool m_isLoading = true;
     std::optional<QString> m_loadError;
     TrackMap m_tracks;
-    IndexMap m_indexed;
     QList<PaletteName> m_names;
     // The songs changed in Comments or genre since the palette was made, as they were
     // then; stale: the library changed in a way only a rebuild follows.

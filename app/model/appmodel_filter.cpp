@@ -63,7 +63,7 @@ int AppModel::songsWithoutVibeCount() const
         return section != m_sectionOf.constEnd() && *section == PaletteSections::vibe;
     };
     int count = 0;
-    for (const IndexedTrack &song : m_indexed) {
+    for (const IndexedTrack &song : m_tracks.entries()) {
         bool hasVibe = false;
         for (const IndexedTrack::TaggedName &tagged : song.taggedNames()) {
             if (isVibe(tagged.key) && isOn(song.nameState(tagged.key))) {

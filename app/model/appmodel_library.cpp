@@ -16,13 +16,15 @@
 // settings, the palette, the year counts and the stores brought up to date, and handed to
 // the queue engine.
 
-QCoro::Task<> AppModel::loadLibrary()
+QCoro::Task<> AppModel::loadLibrary() { return loadLibrary(LibraryReader::tracks()); }
+
+QCoro::Task<> AppModel::loadLibrary(QCoro::Task<QList<Track>> reading)
 {
     QPointer<AppModel> self(this);
     setIsLoading(true);
     QList<Track> read;
     try {
-        read = co_await LibraryReader::tracks();
+        read = co_await std::move(reading);
     } catch (const Error &error) {
         if (self) {
             setLoadError(error.description());
@@ -49,10 +51,10 @@ QCoro::Task<> AppModel::loadLibrary()
 void AppModel::applyLibrary(const QList<Track> &read)
 {
     // The engine receives the songs as read, duplicates included, and indexes each once;
-    // the model keeps the first song of every persistent ID, sharing the engine's songs by
-    // ID and its list of index entries instead of filling tables of its own.
+    // the model keeps the first song of every persistent ID through the engine's list of
+    // index entries, shared, whose blocks hold the songs: no table of songs is filled.
     m_engine->loadLibrary(read);
-    setLibrary(m_engine->libraryTracks(), IndexMap(m_engine->library(), m_engine->libraryPositions()));
+    setLibrary(m_engine->libraryTracks());
 
     const std::optional<Settings> settings = readSettingsForLoad();
     setDeletedSeeds(settings ? QSet<NameKey>(settings->deletedSeeds.cbegin(), settings->deletedSeeds.cend())

@@ -75,9 +75,9 @@ void AppModel::updatePalette()
         return rebuildPalette();
     QList<PaletteName> names = m_names;
     for (auto song = m_paletteBehind.cbegin(); song != m_paletteBehind.cend(); ++song) {
-        const auto now = m_indexed.constFind(song.key());
+        const auto now = m_tracks.entries().constFind(song.key());
         std::optional<QList<PaletteName>> moved;
-        if (now != m_indexed.constEnd())
+        if (now != m_tracks.entries().constEnd())
             moved = Palette::afterSongChange(names, m_tagDefinitions, *song, *now);
         if (!moved)
             return rebuildPalette();
@@ -423,7 +423,7 @@ QList<std::pair<Track, QSet<NameKey>>> AppModel::songVibes() const
     for (const TagDefinition &definition : vibeDefinitions())
         vibeKeys.insert(definition.id());
     QList<std::pair<Track, QSet<NameKey>>> songs;
-    for (const IndexedTrack &song : m_indexed) {
+    for (const IndexedTrack &song : m_tracks.entries()) {
         if (!song.track().isPlayable)
             continue;
         QSet<NameKey> has;
@@ -438,8 +438,8 @@ QList<std::pair<Track, QSet<NameKey>>> AppModel::songVibes() const
 
 QSet<NameKey> AppModel::vibeKeys(const QString &songID) const
 {
-    const auto song = m_indexed.constFind(songID);
-    if (song == m_indexed.constEnd())
+    const auto song = m_tracks.entries().constFind(songID);
+    if (song == m_tracks.entries().constEnd())
         return {};
     QSet<NameKey> vibeKeys;
     for (const TagDefinition &definition : vibeDefinitions())
@@ -488,7 +488,7 @@ void AppModel::noteStartingNames(const QList<TagDefinition> &definitions, bool h
 QStringList AppModel::songIDs(const NameKey &taggedWith) const
 {
     QStringList ids;
-    for (const IndexedTrack &song : m_indexed) {
+    for (const IndexedTrack &song : m_tracks.entries()) {
         const SongNameState state = song.nameState(taggedWith);
         if (state == SongNameState::has || state == SongNameState::isNot)
             ids.append(song.id());
@@ -500,7 +500,7 @@ bool AppModel::canDelete(const NameKey &key) const
 {
     const bool defined = std::any_of(m_tagDefinitions.cbegin(), m_tagDefinitions.cend(),
                                      [&key](const TagDefinition &definition) { return definition.id() == key; });
-    return defined && std::none_of(m_indexed.cbegin(), m_indexed.cend(), [&key](const IndexedTrack &song) {
+    return defined && std::none_of(m_tracks.entries().cbegin(), m_tracks.entries().cend(), [&key](const IndexedTrack &song) {
         const SongNameState state = song.nameState(key);
         return song.genreKey() == key || state == SongNameState::has || state == SongNameState::isNot;
     });
@@ -509,7 +509,7 @@ bool AppModel::canDelete(const NameKey &key) const
 QSet<NameKey> AppModel::namesInUse() const
 {
     QSet<NameKey> names;
-    for (const IndexedTrack &song : m_indexed) {
+    for (const IndexedTrack &song : m_tracks.entries()) {
         names.insert(song.genreKey());
         for (const IndexedTrack::TaggedName &tag : song.taggedNames())
             names.insert(tag.key);

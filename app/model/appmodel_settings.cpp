@@ -274,7 +274,7 @@ void AppModel::recountYears()
     CountMap released;
     CountMap added;
     int noYear = 0;
-    for (const IndexedTrack &song : std::as_const(m_indexed)) {
+    for (const IndexedTrack &song : m_tracks.entries()) {
         // The year as the selection reads it, so that a song counted in a column plays
         // for a pick of that column. The entry's digest holds it for the song's own year;
         // without original years the song's record is not read at all.

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "featureusage.h"
 #include "gurudiscover.h"
+#include "libraryreader.h"
 #include "queuesession.h"
 #include "twinqueue.h"
 #include "vibestore.h"
@@ -37,7 +38,12 @@ QCoro::Task<> AppModel::start()
             self->nowPlayingChanged(info);
     });
 
-    if (const std::optional<int> volume = co_await TwinQueue::restoreVolumeIfLow()) {
+    // Both scripts go to the player now: the volume check first, then the library read,
+    // which the player answers and the runner decodes while the window is being built.
+    // Their outcomes are taken in that order once the event loop runs.
+    QCoro::Task<std::optional<int>> volumeCheck = TwinQueue::restoreVolumeIfLow();
+    QCoro::Task<QList<Track>> reading = LibraryReader::tracks();
+    if (const std::optional<int> volume = co_await std::move(volumeCheck)) {
         if (!self)
             co_return;
         qCInfo(appLog, "Music volume was near 0 at launch; restored to %d", *volume);
@@ -46,7 +52,7 @@ QCoro::Task<> AppModel::start()
     }
     if (!self)
         co_return;
-    co_await loadLibrary();
+    co_await loadLibrary(std::move(reading));
     if (!self)
         co_return;
     // The access check reads the keyring and the service: it runs beside the start, and the

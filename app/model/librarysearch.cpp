@@ -16,7 +16,7 @@ bool isAscii(const QString &text)
 
 } // namespace
 
-void LibrarySearch::index(const QHash<QString, Track> &tracks)
+void LibrarySearch::index(const TracksByID &tracks)
 {
     m_starts.clear();
     m_starts.reserve(size_t(tracks.size()));
@@ -94,7 +94,7 @@ LibrarySearch::Anchor LibrarySearch::anchorFor(const QStringList &words) const
     return anchor;
 }
 
-QList<Track> LibrarySearch::search(const QString &text, const QHash<QString, Track> &tracks) const
+QList<Track> LibrarySearch::search(const QString &text, const TracksByID &tracks) const
 {
     const QStringList wanted = words(text);
     if (wanted.isEmpty() || m_ids.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "track.h"
+#include "tracksbyid.h"
 
 #include <QHash>
 #include <QList>
@@ -23,7 +24,7 @@ public:
     static constexpr qsizetype resultLimit = 60;
 
     // Takes the library in its storage order.
-    void index(const QHash<QString, Track> &tracks);
+    void index(const TracksByID &tracks);
     [[nodiscard]] qsizetype songCount() const { return qsizetype(m_ids.size()); }
 
     // The words of a search text: horizontal space trimmed from both ends, lowercased and
@@ -34,7 +35,7 @@ public:
     // word of the text: those whose lowercased title begins with the first word first,
     // then more stars first, then by title in plain order. The first collectLimit
     // matches in storage order are ranked. Songs no longer in `tracks` are left out.
-    [[nodiscard]] QList<Track> search(const QString &text, const QHash<QString, Track> &tracks) const;
+    [[nodiscard]] QList<Track> search(const QString &text, const TracksByID &tracks) const;
 
 private:
     // A word and the place in it of the character the scan looks for.

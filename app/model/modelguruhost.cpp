@@ -46,7 +46,7 @@ ModelGuruHost *ModelGuruHost::install(AppModel &model)
     return host;
 }
 
-const QHash<QString, Track> &ModelGuruHost::tracks() const { return m_model.tracks(); }
+const TracksByID &ModelGuruHost::tracks() const { return m_model.tracks(); }
 
 std::optional<GuruHost::SongIdentity> ModelGuruHost::songIdentity(const QString &persistentID) const
 {

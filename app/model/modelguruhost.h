@@ -22,7 +22,7 @@ public:
     static ModelGuruHost *install(AppModel &model);
     ~ModelGuruHost() override;
 
-    [[nodiscard]] const QHash<QString, Track> &tracks() const override;
+    [[nodiscard]] const TracksByID &tracks() const override;
     [[nodiscard]] std::optional<SongIdentity> songIdentity(const QString &persistentID) const override;
     void forEachSongIdentity(
         const std::function<void(const QString &persistentID, const SongIdentity &identity)> &visit) const override;

@@ -275,25 +275,18 @@ void QueueEngine::loadLibrary(const QList<Track> &tracks)
     const bool indexChanged = !sameIDs && !positions.samePositions(library, m_positions, m_library);
     const bool sameOutside = outside == m_outsideLibrary;
 
-    // The songs by ID are the first song of each ID as read. With the IDs as before the
-    // table held needs only the renewed songs put in; otherwise it is filled anew. A song
-    // that compares equal to the one held is no change to announce.
-    TrackMap libraryTracks = m_libraryTracks;
+    // The songs by ID are the first song of each ID in the list of entries. With the IDs
+    // as before only the renewed songs can differ; otherwise both tables are compared. A
+    // song that compares equal to the one held is no change to announce.
     bool songsChanged = false;
     if (sameIDs && sameOutside) {
         for (const quint32 position : renewed) {
-            const Track &track = tracks.at(position);
-            if (positions.find(library, track.id) != qsizetype(position))
+            if (positions.find(library, library.at(position).id()) != qsizetype(position))
                 continue;
-            songsChanged = songsChanged || !(libraryTracks.value(track.id) == track);
-            libraryTracks.insert(track.id, track);
+            songsChanged = songsChanged || !(m_library.at(position).track() == library.at(position).track());
         }
     } else {
-        libraryTracks = TrackMap();
-        libraryTracks.reserve(positions.size());
-        for (const quint32 position : positions.firsts())
-            libraryTracks.insert(tracks.at(position).id, tracks.at(position));
-        songsChanged = !sameSongsByID(m_libraryTracks, m_outsideLibrary, libraryTracks, outside);
+        songsChanged = !sameSongsByID(byID(), SongsByID(library, positions, outside));
     }
     // The selection index of the songs held is that of the new list where every entry was
     // kept, and needs only the renewed ones changed where few were.
@@ -323,7 +316,6 @@ void QueueEngine::loadLibrary(const QList<Track> &tracks)
     emit libraryChanged();
     if (indexChanged)
         emit libraryIndexChanged();
-    m_libraryTracks = libraryTracks;
     if (songsChanged)
         emit byIDChanged();
     recomputeMatches();
@@ -336,33 +328,30 @@ bool QueueEngine::sameIDsInOrder(const QList<IndexedTrack> &held, const QList<Tr
                       [](const IndexedTrack &song, const Track &track) { return song.id() == track.id; });
 }
 
-// Whether the songs by ID of two pairs of tables are the same: a library song hides a
+// Whether the songs by ID of two engines' tables are the same: a library song hides a
 // song kept from outside under its ID.
-bool QueueEngine::sameSongsByID(const TrackMap &library, const TrackMap &outside, const TrackMap &otherLibrary,
-                                const TrackMap &otherOutside)
+bool QueueEngine::sameSongsByID(const SongsByID &songs, const SongsByID &other)
 {
-    if (library.isSharedWith(otherLibrary) && outside == otherOutside)
-        return true;
-    const auto count = [](const TrackMap &songs, const TrackMap &kept) {
-        qsizetype total = songs.size();
-        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-            total += songs.contains(it.key()) ? 0 : 1;
+    const auto count = [](const SongsByID &of) {
+        qsizetype total = of.m_positions->size();
+        for (auto it = of.m_outside->cbegin(); it != of.m_outside->cend(); ++it)
+            total += of.m_positions->contains(*of.m_library, it.key()) ? 0 : 1;
         return total;
     };
-    if (count(library, outside) != count(otherLibrary, otherOutside))
+    if (count(songs) != count(other))
         return false;
-    // The same number of IDs, each known to the other pair with the same song.
-    const SongsByID other(otherLibrary, otherOutside);
-    const auto known = [&other](const QString &id, const Track &song) {
-        const Track *found = other.find(id);
+    // The same number of IDs, each known to the other with the same song.
+    const auto known = [&other](const Track &song) {
+        const Track *found = other.find(song.id);
         return found && *found == song;
     };
-    for (auto it = library.cbegin(); it != library.cend(); ++it) {
-        if (!known(it.key(), it.value()))
+    const QList<IndexedTrack> &library = *songs.m_library;
+    for (const quint32 position : songs.m_positions->firsts()) {
+        if (!known(library.at(position).track()))
             return false;
     }
-    for (auto it = outside.cbegin(); it != outside.cend(); ++it) {
-        if (!library.contains(it.key()) && !known(it.key(), it.value()))
+    for (auto it = songs.m_outside->cbegin(); it != songs.m_outside->cend(); ++it) {
+        if (!songs.m_positions->contains(library, it.key()) && !known(it.value()))
             return false;
     }
     return true;
@@ -420,10 +409,8 @@ void QueueEngine::replace(Track track)
     m_library[*position] = IndexedTrack(track);
     m_index.replace(m_library, *position, previous);
     emit libraryChanged();
-    if (m_libraryTracks.value(track.id) != track) {
-        m_libraryTracks.insert(track.id, track);
+    if (previous.track() != track)
         emit byIDChanged();
-    }
     if (m_current && m_current->id == track.id)
         setCurrent(track);
     const auto inUpNext = std::find_if(m_upcoming.cbegin(), m_upcoming.cend(),
@@ -447,7 +434,6 @@ void QueueEngine::upsert(Track track)
     emit libraryIndexChanged();
     m_index.append(m_library);
     emit libraryChanged();
-    m_libraryTracks.insert(track.id, track);
     emit byIDChanged();
     recomputeMatches();
 }

@@ -12,6 +12,7 @@
 #include "songpositions.h"
 #include "stars.h"
 #include "track.h"
+#include "tracksbyid.h"
 #include "twinqueue.h"
 
 #include <QCoro/QCoroTask>
@@ -135,8 +136,8 @@ public:
     public:
         [[nodiscard]] const Track *find(const QString &id) const
         {
-            if (const auto found = m_library->constFind(id); found != m_library->cend())
-                return &*found;
+            if (const std::optional<qsizetype> position = m_positions->find(*m_library, id))
+                return &m_library->at(*position).track();
             if (const auto found = m_outside->constFind(id); found != m_outside->cend())
                 return &*found;
             return nullptr;
@@ -150,8 +151,12 @@ public:
 
     private:
         friend class QueueEngine;
-        SongsByID(const TrackMap &library, const TrackMap &outside) : m_library(&library), m_outside(&outside) {}
-        const TrackMap *m_library;
+        SongsByID(const QList<IndexedTrack> &library, const SongPositions &positions, const TrackMap &outside)
+            : m_library(&library), m_positions(&positions), m_outside(&outside)
+        {
+        }
+        const QList<IndexedTrack> *m_library;
+        const SongPositions *m_positions;
         const TrackMap *m_outside;
     };
 
@@ -229,9 +234,10 @@ public:
     [[nodiscard]] const QList<IndexedTrack> &library() const { return m_library; }
     [[nodiscard]] LibraryIndex libraryIndex() const { return {m_library, m_positions}; }
     [[nodiscard]] const SongPositions &libraryPositions() const { return m_positions; }
-    [[nodiscard]] SongsByID byID() const { return {m_libraryTracks, m_outsideLibrary}; }
-    // The library's part of byID(): the first song of each persistent ID in library().
-    [[nodiscard]] const TrackMap &libraryTracks() const { return m_libraryTracks; }
+    [[nodiscard]] SongsByID byID() const { return {m_library, m_positions, m_outsideLibrary}; }
+    // The library's part of byID(): the first song of each persistent ID in library(),
+    // sharing the engine's list of entries.
+    [[nodiscard]] TracksByID libraryTracks() const { return TracksByID(LibraryEntries(m_library, m_positions)); }
     // The matches as index entries, made from matchingPositions() when first asked for.
     [[nodiscard]] const QList<IndexedTrack> &matching() const;
     // The matches as positions in library(), and the index they were selected from: a
@@ -469,8 +475,7 @@ private:
     [[nodiscard]] bool inLibrary(const QString &id) const { return positionOf(id).has_value(); }
     [[nodiscard]] static QStringList idsOf(const QList<Track> &tracks);
     [[nodiscard]] static bool sameIDsInOrder(const QList<IndexedTrack> &held, const QList<Track> &read);
-    [[nodiscard]] static bool sameSongsByID(const TrackMap &library, const TrackMap &outside,
-                                            const TrackMap &otherLibrary, const TrackMap &otherOutside);
+    [[nodiscard]] static bool sameSongsByID(const SongsByID &songs, const SongsByID &other);
     [[nodiscard]] QList<GuruMatch> matchesFrom(const QueueSession &session) const;
     [[nodiscard]] qint64 ageOf(const QueueSession &session) const;
     [[nodiscard]] bool isFresh(const QueueSession &session) const;
@@ -510,7 +515,6 @@ private:
     // The library laid out for selections, kept in step with m_library.
     SelectionIndex m_index;
     SongPositions m_positions; // libraryIndex(): first positions in m_library
-    TrackMap m_libraryTracks; // with m_outsideLibrary: byID()
     SongBits m_matchingPositions;
     SongBitsRank m_matchingRank; // of m_matchingPositions, for the random pick
     mutable std::optional<QList<IndexedTrack>> m_matching;

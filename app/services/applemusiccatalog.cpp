@@ -366,7 +366,7 @@ QCoro::Task<QList<AppleMusicCatalog::LibraryLink>> AppleMusicCatalog::libraryLin
     }
 }
 
-QHash<QString, QString> AppleMusicCatalog::catalogIDs(const QList<LibraryLink> &links, const QHash<QString, Track> &tracks)
+QHash<QString, QString> AppleMusicCatalog::catalogIDs(const QList<LibraryLink> &links, const TracksByID &tracks)
 {
     QHash<QString, QList<const Track *>> byKey;
     for (const Track &track : tracks)

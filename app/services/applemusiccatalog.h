@@ -2,6 +2,7 @@
 
 #include "catalogsong.h"
 #include "track.h"
+#include "tracksbyid.h"
 #include "webreply.h"
 
 #include <QCoroTask>
@@ -130,7 +131,7 @@ public:
     // Persistent ID -> catalogue ID for the given songs: by a link's persistent ID, else
     // by title, artist and album with lengths within 2 seconds.
     [[nodiscard]] static QHash<QString, QString> catalogIDs(const QList<LibraryLink> &links,
-                                                            const QHash<QString, Track> &tracks);
+                                                            const TracksByID &tracks);
     // A new library playlist of these catalogue songs; its library ID, or nothing when
     // the reply names none. Throws CatalogError.
     QCoro::Task<std::optional<QString>> createPlaylist(QString name, QString description, QStringList catalogIDs);

@@ -282,7 +282,7 @@ void CrowdStore::setOverrides(const QMap<QString, QString> &overrides)
     emit mappingChanged();
 }
 
-void CrowdStore::learnMapping(const QHash<QString, Track> &library)
+void CrowdStore::learnMapping(const TracksByID &library)
 {
     QList<GenreMapping::Triple> triples;
     for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
@@ -299,7 +299,7 @@ void CrowdStore::learnMapping(const QHash<QString, Track> &library)
     emit mappingChanged();
 }
 
-CrowdStore::FitInputs CrowdStore::fitInputs(const QHash<QString, Track> &library) const
+CrowdStore::FitInputs CrowdStore::fitInputs(const TracksByID &library) const
 {
     FitInputs fit;
     // One pass over the library reads each song's artist and ID once: the artist as written
@@ -398,7 +398,7 @@ CrowdStore::FitInputs CrowdStore::fitInputs(const QHash<QString, Track> &library
     return fit;
 }
 
-void CrowdStore::recomputeScores(const QHash<QString, Track> &library)
+void CrowdStore::recomputeScores(const TracksByID &library)
 {
     const FitInputs fit = fitInputs(library);
     const CrowdModel::Scored result = CrowdModel::scored(fit.entries, fit.starCounts);
@@ -407,7 +407,7 @@ void CrowdStore::recomputeScores(const QHash<QString, Track> &library)
 }
 
 std::optional<double> CrowdStore::streamedScore(const QString &id, const QString &artist, qint64 listeners, qint64 plays,
-                                                std::optional<qint64> artistTopPlays, const QHash<QString, Track> &library) const
+                                                std::optional<qint64> artistTopPlays, const TracksByID &library) const
 {
     Q_UNUSED(id); // the extra entry is known by its position; its ID ("streamed:" and the ID) takes no part
     FitInputs fit = fitInputs(library);

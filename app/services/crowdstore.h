@@ -5,6 +5,7 @@
 #include "genremapping.h"
 #include "lastfm.h"
 #include "track.h"
+#include "tracksbyid.h"
 
 #include <QHash>
 #include <QObject>
@@ -68,12 +69,12 @@ public:
     void setArtist(const std::optional<LastFm::ArtistInfo> &info, const QString &artist);
     void setOverrides(const QMap<QString, QString> &overrides);
 
-    void learnMapping(const QHash<QString, Track> &library);
-    void recomputeScores(const QHash<QString, Track> &library);
+    void learnMapping(const TracksByID &library);
+    void recomputeScores(const TracksByID &library);
     // The score a song outside the library would get; changes nothing.
     [[nodiscard]] std::optional<double> streamedScore(const QString &id, const QString &artist, qint64 listeners, qint64 plays,
                                                       std::optional<qint64> artistTopPlays,
-                                                      const QHash<QString, Track> &library) const;
+                                                      const TracksByID &library) const;
     // Tag name/count pairs of the song's record and of its artist, for vibe suggestions;
     // nothing when the song has no record, or neither song tags nor artist facts.
     struct TagSources
@@ -98,7 +99,7 @@ public:
         std::array<int, 5> starCounts{};
         QHash<QString, Artist> artists; // by lowercased name
     };
-    [[nodiscard]] FitInputs fitInputs(const QHash<QString, Track> &library) const;
+    [[nodiscard]] FitInputs fitInputs(const TracksByID &library) const;
 
 signals:
     void recordsChanged();

@@ -77,7 +77,7 @@ SongIDFinder::SongIDFinder(AppleMusicCatalog *catalog, Clock *clock, QObject *pa
 {
 }
 
-void SongIDFinder::setLibrary(std::function<QHash<QString, Track>()> tracks, std::function<void(const QString &)> log)
+void SongIDFinder::setLibrary(std::function<TracksByID()> tracks, std::function<void(const QString &)> log)
 {
     m_tracks = std::move(tracks);
     m_log = std::move(log);
@@ -85,7 +85,7 @@ void SongIDFinder::setLibrary(std::function<QHash<QString, Track>()> tracks, std
 
 AppleMusicCatalog &SongIDFinder::catalog() const { return m_catalog ? *m_catalog : AppleMusicCatalog::shared(); }
 
-QHash<QString, Track> SongIDFinder::tracks() const { return m_tracks ? m_tracks() : QHash<QString, Track>(); }
+TracksByID SongIDFinder::tracks() const { return m_tracks ? m_tracks() : TracksByID(); }
 
 void SongIDFinder::log(const QString &line) const
 {
@@ -205,7 +205,7 @@ QCoro::Task<> SongIDFinder::rematch(Track track, SongIDStore &store)
     try {
         const auto links = co_await catalog().libraryLinks();
         throwIfGone(self);
-        const auto linked = AppleMusicCatalog::catalogIDs(links, {{track.id, track}}).value(track.id);
+        const auto linked = AppleMusicCatalog::catalogIDs(links, TracksByID(QList<Track>{track})).value(track.id);
         if (!linked.isEmpty()) {
             const QStringList ids{linked};
             const QList<CatalogSong> songs = co_await catalog().songs(ids, nullptr);
@@ -306,7 +306,7 @@ QCoro::Task<bool> SongIDFinder::readLinks(SongIDStore &store)
 
 QCoro::Task<bool> SongIDFinder::fetchDetails(SongIDStore &store)
 {
-    const QHash<QString, Track> library = tracks();
+    const TracksByID library = tracks();
     QStringList needing;
     for (auto it = store.records().cbegin(); it != store.records().cend(); ++it) {
         if (library.contains(it.key()) && it->catalogID && !it->matchedTitle)

@@ -3,6 +3,7 @@
 #include "catalogsong.h"
 #include "songidrecord.h"
 #include "track.h"
+#include "tracksbyid.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -44,7 +45,7 @@ public:
     explicit SongIDFinder(AppleMusicCatalog *catalog, Clock *clock, QObject *parent = nullptr);
 
     // Where a run reads the current library and writes its activity lines.
-    void setLibrary(std::function<QHash<QString, Track>()> tracks, std::function<void(const QString &)> log);
+    void setLibrary(std::function<TracksByID()> tracks, std::function<void(const QString &)> log);
 
     [[nodiscard]] const Phase &phase() const { return m_phase; }
     [[nodiscard]] const std::optional<QString> &lastRun() const { return m_lastRun; }
@@ -74,7 +75,7 @@ private:
     void setPhase(const Phase &phase);
     void log(const QString &line) const;
     [[nodiscard]] AppleMusicCatalog &catalog() const;
-    [[nodiscard]] QHash<QString, Track> tracks() const;
+    [[nodiscard]] TracksByID tracks() const;
     QCoro::Task<QList<CatalogSong>> searchWithRetry(QString term, int limit);
     // Steps of a run; false when the run ended (failed or paused).
     QCoro::Task<bool> readLinks(SongIDStore &store);
@@ -85,7 +86,7 @@ private:
 
     AppleMusicCatalog *m_catalog;
     Clock *m_clock;
-    std::function<QHash<QString, Track>()> m_tracks;
+    std::function<TracksByID()> m_tracks;
     std::function<void(const QString &)> m_log;
     Phase m_phase;
     std::optional<QString> m_lastRun;

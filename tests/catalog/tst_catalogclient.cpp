@@ -347,7 +347,7 @@ private slots:
             {std::nullopt, u"111"_s, u"song"_s, u"THE BAND"_s, {}, length},
             {byID.id, u"333"_s, u"Other"_s, u"Other"_s, {}, std::nullopt},
         };
-        const auto ids = AppleMusicCatalog::catalogIDs(links, {{copy1.id, copy1}, {copy2.id, copy2}, {byID.id, byID}});
+        const auto ids = AppleMusicCatalog::catalogIDs(links, TracksByID(QList<Track>{copy1, copy2, byID}));
         QCOMPARE(ids.value(byID.id), u"333"_s); // by its persistent ID, whatever its key
         QCOMPARE(ids.contains(copy1.id), tied);
         QCOMPARE(ids.contains(copy2.id), tied); // both library copies take the link

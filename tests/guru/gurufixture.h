@@ -175,14 +175,14 @@ class FakeHost : public GuruHost
 {
 public:
     explicit FakeHost(Clock *clock) : queue(clock) {}
-    QHash<QString, Track> library;
+    TracksByID library;
     QHash<QString, GuruHost::SongIdentity> records;
     std::optional<Track> playing;
     bool loaded = true;
     QueueEngine queue;
     ArtworkCache artwork;
 
-    const QHash<QString, Track> &tracks() const override { return library; }
+    const TracksByID &tracks() const override { return library; }
     std::optional<SongIdentity> songIdentity(const QString &persistentID) const override
     {
         const auto record = records.constFind(persistentID);

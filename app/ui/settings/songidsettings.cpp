@@ -27,7 +27,7 @@ SongIDSettings::SongIDSettings(QObject *parent) : AppModelView(parent)
     });
 }
 
-SongIDSettings::Counts SongIDSettings::counts(const QHash<QString, Track> &tracks,
+SongIDSettings::Counts SongIDSettings::counts(const TracksByID &tracks,
                                               const QHash<QString, SongIDRecord> &records)
 {
     Counts c;

@@ -5,6 +5,7 @@
 #include "songidfinder.h"
 #include "songidrecord.h"
 #include "track.h"
+#include "tracksbyid.h"
 
 #include <QHash>
 #include <QVariantList>
@@ -38,7 +39,7 @@ public:
 
     explicit SongIDSettings(QObject *parent = nullptr);
 
-    [[nodiscard]] static Counts counts(const QHash<QString, Track> &tracks, const QHash<QString, SongIDRecord> &records);
+    [[nodiscard]] static Counts counts(const TracksByID &tracks, const QHash<QString, SongIDRecord> &records);
     [[nodiscard]] static QVariantList rows(const Counts &counts);
     [[nodiscard]] static QString phaseText(const SongIDFinder::Phase &phase);
 

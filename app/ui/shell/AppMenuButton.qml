@@ -12,30 +12,40 @@ HeaderIcon {
     objectName: "appMenuButton"
     symbol: "menubar.rectangle"
     help: "Menus: songs, library, view, window and help"
-    onClicked: top.popup(button, 0, button.height + 4)
+    // The menus are made on the first click: made with the window, while closed, their
+    // hundred-odd items would only lengthen the start.
+    property ThemedMenu menu: null
+    onClicked: {
+        if (!button.menu)
+            button.menu = menuComponent.createObject(button)
+        button.menu.popup(button, 0, button.height + 4)
+    }
 
-    ThemedMenu {
-        id: top
-        objectName: "appMenu"
-        Instantiator {
-            model: button.commands.menus
-            delegate: ThemedMenu {
-                id: submenu
-                required property var modelData
-                title: modelData.title
-                Instantiator {
-                    model: submenu.modelData.items
-                    delegate: CommandMenuItem {
-                        required property var modelData
-                        entry: modelData
-                        onChosen: (id) => button.commands.trigger(id)
+    Component {
+        id: menuComponent
+        ThemedMenu {
+            id: top
+            objectName: "appMenu"
+            Instantiator {
+                model: button.commands.menus
+                delegate: ThemedMenu {
+                    id: submenu
+                    required property var modelData
+                    title: modelData.title
+                    Instantiator {
+                        model: submenu.modelData.items
+                        delegate: CommandMenuItem {
+                            required property var modelData
+                            entry: modelData
+                            onChosen: (id) => button.commands.trigger(id)
+                        }
+                        onObjectAdded: (index, object) => submenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => submenu.removeItem(object)
                     }
-                    onObjectAdded: (index, object) => submenu.insertItem(index, object)
-                    onObjectRemoved: (index, object) => submenu.removeItem(object)
                 }
+                onObjectAdded: (index, object) => top.insertMenu(index, object)
+                onObjectRemoved: (index, object) => top.removeMenu(object)
             }
-            onObjectAdded: (index, object) => top.insertMenu(index, object)
-            onObjectRemoved: (index, object) => top.removeMenu(object)
         }
     }
 

@@ -56,6 +56,9 @@ QString AppShell::standInProgram(const QString &given)
 bool AppShell::start()
 {
     Scenes::shared().setUp(m_engine.get(), m_model.get());
+    // The model starts first: its library read goes to the player at once, and the player
+    // answers it (the runner decoding the reply on its own thread) while the window is built.
+    m_model->startApp();
     m_engine->setInitialProperties({{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(m_model.get())}});
     m_engine->load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/Main.qml")));
     if (m_engine->rootObjects().isEmpty())
@@ -64,7 +67,6 @@ bool AppShell::start()
     if (!m_window)
         return false;
     Scenes::shared().adopt(QStringLiteral("main"), m_window);
-    m_model->startApp();
     return true;
 }
 

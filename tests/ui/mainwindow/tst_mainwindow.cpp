@@ -222,8 +222,9 @@ private slots:
             if (!entry)
                 continue;
             click(entry);
+            // On a busy machine the submenu before may still be closing, or this one opening.
+            QTRY_VERIFY2(openMenus().size() == 2, qPrintable(entry->property("text").toString()));
             const auto shown = openMenus();
-            QVERIFY2(shown.size() == 2, qPrintable(entry->property("text").toString()));
             for (QObject *menu : shown) {
                 if (menu != top)
                     checkWhole(menu);
