@@ -359,6 +359,13 @@ private slots:
         review()->setShow(QStringLiteral("all"));
         settle();
         shoot(QStringLiteral("vibes-all.png"));
+        // Part way down: the rows are cut at the list's edges, clear of the rounded corners.
+        QQuickItem *rows = item(QStringLiteral("reviewRows"));
+        QVERIFY(rows);
+        rows->setProperty("contentY", 30);
+        settle();
+        shoot(QStringLiteral("vibes-all-scrolled.png"));
+        rows->setProperty("contentY", 0);
         review()->setShow(QStringLiteral("nothing"));
         settle();
         shoot(QStringLiteral("vibes-noresult.png"));
