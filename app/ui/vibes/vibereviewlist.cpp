@@ -96,6 +96,10 @@ VibeReviewList::VibeReviewList(QObject *parent)
     : AppModelView(parent)
     , m_rows(new VibeReviewModel([this](const QString &id) { return m_model ? row(id) : QVariantMap(); }, this))
     , m_dataRefresh(this, 250, [this] { scheduleRefresh(); })
+    , m_progressRefresh(this, 100, [this] {
+        m_progressRefresh.updated();
+        emit progressChanged();
+    })
 {
 }
 
@@ -635,8 +639,9 @@ QCoro::Task<> VibeReviewList::saveAcceptedVibes(QList<WriteJob> jobs)
         }
         if (self && m_saving) {
             ++m_saving->done;
-            // The progress only: the rows follow the store's and the library's changes.
-            emit progressChanged();
+            // The progress only (the rows follow the store's and the library's changes),
+            // and at most a few times a second: a thousand songs are saved in a second.
+            m_progressRefresh.request();
         }
     }
     if (!self)

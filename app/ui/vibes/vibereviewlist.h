@@ -209,6 +209,8 @@ private:
     // The lists are worked out over every looked-up song: while the store or the library
     // changes in a burst, at most a few times a second.
     SpacedRefresh m_dataRefresh;
+    // The save's progress while it runs.
+    SpacedRefresh m_progressRefresh;
     Show m_show = Show::run;
     QSet<QString> m_ticked;
     std::optional<Saving> m_saving;
