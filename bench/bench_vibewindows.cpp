@@ -185,10 +185,13 @@ void BM_ReviewListScrollFrame(benchmark::State &state)
         scrollTo(y);
     }
     // The whole list once, frame by frame; the list's own part of a frame apart (the
-    // move itself: rows placed, reused and bound, before events and drawing).
+    // move itself: rows placed, reused and bound, before events and drawing) and the
+    // rest apart (the frame the render loop draws at its update request, the grab).
     double slowest = 0;
     double slowestList = 0;
+    double slowestDraw = 0;
     double listTotal = 0;
+    double drawTotal = 0;
     qint64 frames = 0;
     QElapsedTimer timer;
     for (y = 0; y <= end(); y += 120, ++frames) {
@@ -198,13 +201,18 @@ void BM_ReviewListScrollFrame(benchmark::State &state)
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         benchmark::DoNotOptimize(window->grabWindow());
-        slowest = std::max(slowest, timer.nsecsElapsed() / 1e6);
+        const double frameMs = timer.nsecsElapsed() / 1e6;
+        slowest = std::max(slowest, frameMs);
         slowestList = std::max(slowestList, listMs);
+        slowestDraw = std::max(slowestDraw, frameMs - listMs);
         listTotal += listMs;
+        drawTotal += frameMs - listMs;
     }
     state.counters["slowestFrameMs"] = slowest;
     state.counters["slowestListMs"] = slowestList;
     state.counters["meanListMs"] = frames > 0 ? listTotal / double(frames) : 0.0;
+    state.counters["slowestDrawMs"] = slowestDraw;
+    state.counters["meanDrawMs"] = frames > 0 ? drawTotal / double(frames) : 0.0;
     state.counters["frames"] = double(frames);
     w.close();
     reportPeakMemory(state);

@@ -139,8 +139,10 @@ bool VibeLookupStore::setStatus(const QString &vibe, const QString &songID, Sugg
 qint64 VibeLookupStore::pendingCount() const
 {
     qint64 count = 0;
-    for (const VibeSongRecord &song : songs)
-        count += song.pendingSuggestions().size();
+    for (const VibeSongRecord &song : songs) {
+        count += std::count_if(song.suggestions.cbegin(), song.suggestions.cend(),
+                               [](const VibeSuggestion &s) { return s.status == SuggestionStatus::pending; });
+    }
     return count;
 }
 

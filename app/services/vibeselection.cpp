@@ -1,5 +1,6 @@
 #include "vibeselection.h"
 
+#include "libraryentries.h"
 #include "vibejson.h"
 
 #include <algorithm>
@@ -54,25 +55,25 @@ QString toRaw(MinRating rating) { return QString::fromLatin1(ratingRaw.at(std::s
 std::optional<Newness> newnessFromRaw(const QString &raw) { return fromTable(newnessCases, raw); }
 std::optional<MinRating> minRatingFromRaw(const QString &raw) { return fromTable(ratingCases, raw); }
 
-QList<Track> VibeSelection::songs(const QList<std::pair<Track, QSet<NameKey>>> &library, const VibeLookupStore &store,
-                                  const QDateTime &now) const
+namespace {
+
+// Whether the song passes the choice; `year` and `nowSecs` of the moment of the pass.
+bool keeps(const VibeSelection &selection, const Track &track, bool hasVibe, const VibeLookupStore &store, int year,
+           qint64 nowSecs)
 {
-    const int year = now.toLocalTime().date().year();
-    const qint64 nowSecs = now.toSecsSinceEpoch();
-    QList<Track> kept;
-    for (const auto &[track, vibes] : library) {
-        bool keep = true;
-        switch (newness) {
-        case Newness::any: break;
-        case Newness::releasedLastTwoYears: keep = track.year.value_or(0) >= year - 1; break;
-        case Newness::addedLast90Days: keep = addedSecs(track) >= nowSecs - 90 * secondsPerDay; break;
-        case Newness::addedLastYear: keep = addedSecs(track) >= nowSecs - 365 * secondsPerDay; break;
-        }
-        keep = keep && passesRating(track.stars(), rating) && (!withoutVibe || vibes.isEmpty())
-            && (!skipLookedUp || !store.hasLookups(track.id));
-        if (keep)
-            kept.append(track);
+    bool keep = true;
+    switch (selection.newness) {
+    case Newness::any: break;
+    case Newness::releasedLastTwoYears: keep = track.year.value_or(0) >= year - 1; break;
+    case Newness::addedLast90Days: keep = addedSecs(track) >= nowSecs - 90 * secondsPerDay; break;
+    case Newness::addedLastYear: keep = addedSecs(track) >= nowSecs - 365 * secondsPerDay; break;
     }
+    return keep && passesRating(track.stars(), selection.rating) && (!selection.withoutVibe || !hasVibe)
+        && (!selection.skipLookedUp || !store.hasLookups(track.id));
+}
+
+void order(QList<Track> &kept, Newness newness)
+{
     const bool byYear = newness == Newness::any || newness == Newness::releasedLastTwoYears;
     std::sort(kept.begin(), kept.end(), [byYear](const Track &a, const Track &b) {
         if (byYear && a.year.value_or(0) != b.year.value_or(0))
@@ -83,6 +84,41 @@ QList<Track> VibeSelection::songs(const QList<std::pair<Track, QSet<NameKey>>> &
             return a.rating > b.rating;
         return a.id < b.id;
     });
+}
+
+} // namespace
+
+QList<Track> VibeSelection::songs(const QList<std::pair<Track, QSet<NameKey>>> &library, const VibeLookupStore &store,
+                                  const QDateTime &now) const
+{
+    const int year = now.toLocalTime().date().year();
+    const qint64 nowSecs = now.toSecsSinceEpoch();
+    QList<Track> kept;
+    for (const auto &[track, vibes] : library) {
+        if (keeps(*this, track, !vibes.isEmpty(), store, year, nowSecs))
+            kept.append(track);
+    }
+    order(kept, newness);
+    return kept;
+}
+
+QList<Track> VibeSelection::songs(const LibraryEntries &library, const QSet<NameKey> &vibeKeys,
+                                  const VibeLookupStore &store, const QDateTime &now) const
+{
+    const int year = now.toLocalTime().date().year();
+    const qint64 nowSecs = now.toSecsSinceEpoch();
+    QList<Track> kept;
+    for (const IndexedTrack &song : library) {
+        if (!song.track().isPlayable)
+            continue;
+        const QList<IndexedTrack::TaggedName> &names = song.taggedNames();
+        const bool hasVibe = withoutVibe && std::any_of(names.cbegin(), names.cend(), [&](const auto &tagged) {
+            return tagged.mark == TagMark::has && vibeKeys.contains(tagged.key);
+        });
+        if (keeps(*this, song.track(), hasVibe, store, year, nowSecs))
+            kept.append(song.track());
+    }
+    order(kept, newness);
     return kept;
 }
 

@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+class LibraryEntries;
+
 // The song choice of a batch of look-ups, and the ordered candidates it gives.
 struct VibeSelection
 {
@@ -26,6 +28,11 @@ struct VibeSelection
     // The kept songs: newest release first (not in the two date-added modes), then latest
     // added, then highest raw rating, then ID.
     [[nodiscard]] QList<Track> songs(const QList<std::pair<Track, QSet<NameKey>>> &library,
+                                     const VibeLookupStore &store, const QDateTime &now) const;
+    // The same over the library's entries (the playable ones), `vibeKeys` the palette's
+    // vibes: only the songs kept are copied, so a pass costs little while the library
+    // changes in a burst.
+    [[nodiscard]] QList<Track> songs(const LibraryEntries &library, const QSet<NameKey> &vibeKeys,
                                      const VibeLookupStore &store, const QDateTime &now) const;
 
     // {"newness", "rating", "withoutVibe", "skipLookedUp"}, all required when read.

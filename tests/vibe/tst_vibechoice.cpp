@@ -1,5 +1,7 @@
 // Choosing songs without a web call: the batch selection, vibes from crowd tags, and the
 // pilot's pick and scoring.
+#include "libraryentries.h"
+#include "tagblock.h"
 #include "vibepilot.h"
 #include "vibeselection.h"
 #include "vibesuggestions.h"
@@ -101,6 +103,21 @@ private slots:
         QFETCH(Library, library);
         QFETCH(QStringList, kept);
         QCOMPARE(ids(selection.songs(library, VibeLookupStore::make(now), now)), kept);
+
+        // The same choice over the library's entries: the vibes in each song's tag block,
+        // beside a name that is no vibe.
+        LibraryEntries entries;
+        QSet<NameKey> vibeKeys;
+        for (auto [song, vibes] : library) {
+            QList<TagEntry> tags{TagEntry(QStringLiteral("Not a vibe"), TagMark::has)};
+            for (const NameKey &vibe : vibes) {
+                tags.append(TagEntry(vibe.rawValue(), TagMark::has));
+                vibeKeys.insert(vibe);
+            }
+            song.comment = TagBlock::render(tags).value_or(QString());
+            entries.insert(song.id, IndexedTrack(song));
+        }
+        QCOMPARE(ids(selection.songs(entries, vibeKeys, VibeLookupStore::make(now), now)), kept);
     }
 
     void selectionSkipsOnlyLookedUpSongs()

@@ -45,6 +45,12 @@ public:
         enum class Outcome { works, refused, unchecked };
         Outcome outcome = Outcome::unchecked;
         QString message; // refused and unchecked
+
+        // A client's own answer: it took the key, refused it, or neither (unchecked).
+        [[nodiscard]] static Check of(bool works, bool refused, QString message)
+        {
+            return {works ? Outcome::works : refused ? Outcome::refused : Outcome::unchecked, std::move(message)};
+        }
     };
     // The service's side of the sheet. The calls keep no reference to the sheet, so a
     // check or a store goes on when the sheet is gone; each is made only while `client`

@@ -12,10 +12,7 @@ QCoro::Task<KeySheet::Check> checkWithLastFm(QPointer<LastFm> lastfm, QString ke
 {
     const LastFm::KeyCheck check = co_await lastfm->checkKey(std::move(key));
     using Kind = LastFm::KeyCheck::Kind;
-    co_return KeySheet::Check{check.kind == Kind::accepted   ? KeySheet::Check::Outcome::works
-                              : check.kind == Kind::rejected ? KeySheet::Check::Outcome::refused
-                                                             : KeySheet::Check::Outcome::unchecked,
-                              check.message};
+    co_return KeySheet::Check::of(check.kind == Kind::accepted, check.kind == Kind::rejected, check.message);
 }
 
 // The client keeps the key it read last; it reads the keyring again at its next call.

@@ -62,10 +62,13 @@ ColumnLayout {
     }
 
     Rectangle {
+        id: panel
+        // The panel's colour on the window, made opaque: the rows are painted in it.
+        readonly property color listColor: Qt.tint(Theme.background, Theme.alpha(Theme.panel, 0.75))
         Layout.fillWidth: true
         Layout.fillHeight: true
         radius: 14
-        color: Theme.alpha(Theme.panel, 0.75)
+        color: listColor
         border.color: Theme.panelBorder
         clip: true
 
@@ -74,6 +77,10 @@ ColumnLayout {
             objectName: "reviewRows"
             anchors.fill: parent
             anchors.margins: 1
+            // Clear of the rounded corners, which the opaque rows would cover.
+            anchors.topMargin: panel.radius
+            anchors.bottomMargin: panel.radius
+            clip: true
             model: box.review.rows
             boundsBehavior: Flickable.StopAtBounds
             reuseItems: true
@@ -81,6 +88,7 @@ ColumnLayout {
             delegate: VibeReviewRow {
                 width: list.width
                 review: box.review
+                background: panel.listColor
             }
         }
 

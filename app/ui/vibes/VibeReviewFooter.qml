@@ -12,6 +12,9 @@ Item {
 
     objectName: "footer"
     implicitHeight: Math.max(64, row.implicitHeight + 24)
+    // The status and Close on their own line above the other buttons when the status does
+    // not fit beside them all (many buttons, a narrow window, a long status).
+    readonly property bool stacked: status.needed > row.width - buttons.width - closeButton.width - 8 - 18
 
     Rectangle {
         anchors.fill: parent
@@ -46,13 +49,16 @@ Item {
         x: 24
         width: parent.width - 48
         height: parent.height
-        implicitHeight: Math.max(status.implicitHeight, buttons.implicitHeight)
+        implicitHeight: footer.stacked ? Math.max(status.implicitHeight, closeButton.implicitHeight) + 10 + buttons.implicitHeight
+                                       : Math.max(status.implicitHeight, buttons.implicitHeight)
 
         Item {
             id: status
             objectName: "footerStatus"
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.max(0, row.width - buttons.width - 18)
+            // The width the whole status text takes.
+            readonly property real needed: capsule.visible ? capsule.needed : hint.visible ? hint.implicitWidth : 0
+            y: footer.stacked ? 12 + Math.max(0, closeButton.height - height) / 2 : (row.height - height) / 2
+            width: Math.max(0, closeButton.x - 18)
             implicitHeight: Math.max(capsule.implicitHeight, hint.implicitHeight)
             height: implicitHeight
             clip: true
@@ -63,6 +69,8 @@ Item {
                 objectName: "footerCapsule"
                 readonly property var info: footer.review.status
                 readonly property color tone: CapsuleLooks.kindColour(info.kind ?? "info")
+                readonly property real needed: 32 + Math.max(statusTitle.implicitWidth, statusDetail.visible ? statusDetail.implicitWidth : 0)
+                                               + (dismiss.visible ? dismiss.width + 10 : 0)
                 visible: info.title !== undefined
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
@@ -93,6 +101,7 @@ Item {
                     width: capsule.width - 32 - (dismiss.visible ? dismiss.width + 10 : 0)
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
+                        id: statusTitle
                         objectName: "statusTitle"
                         width: parent.width
                         text: capsule.info.title ?? ""
@@ -103,6 +112,7 @@ Item {
                         elide: Text.ElideRight
                     }
                     Text {
+                        id: statusDetail
                         objectName: "statusDetail"
                         visible: text !== ""
                         width: parent.width
@@ -133,18 +143,20 @@ Item {
             }
         }
 
+        GlassButton {
+            id: closeButton
+            objectName: "closeButton"
+            text: "Close"
+            help: "Close (Esc)"
+            x: footer.stacked ? row.width - width : buttons.x - width - 8
+            y: footer.stacked ? 12 + Math.max(0, status.height - height) / 2 : (row.height - height) / 2
+            onClicked: footer.closeClicked()
+        }
         Row {
             id: buttons
             spacing: 8
             anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            GlassButton {
-                objectName: "closeButton"
-                text: "Close"
-                help: "Close (Esc)"
-                anchors.verticalCenter: parent.verticalCenter
-                onClicked: footer.closeClicked()
-            }
+            y: footer.stacked ? row.height - height - 12 : (row.height - height) / 2
             // The decision bar.
             Row {
                 visible: footer.review.show !== "nothing"

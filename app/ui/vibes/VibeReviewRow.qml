@@ -8,6 +8,10 @@ Item {
     id: rowItem
     required property var row
     required property VibeReviewList review
+    // The list's colour. Each row is opaque: a scrolled row is then repainted as one area,
+    // not as the outlines of every text and pill on it gathered one by one (the software
+    // renderer's cost while scrolling).
+    property color background: Theme.panel
 
     objectName: "row:" + row.id
     readonly property var leaving: ({name: "", dots: "", help: "", status: "", look: {tone: "", filled: false,
@@ -19,8 +23,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        anchors.bottomMargin: 1
-        color: rowItem.row.ticked ? Theme.alpha(Theme.blue, 0.1) : "transparent"
+        color: rowItem.row.ticked ? Qt.tint(rowItem.background, Theme.alpha(Theme.blue, 0.1)) : rowItem.background
     }
     // Made on the first right-click: the list scrolls through thousands of rows, few of
     // which are ever right-clicked.

@@ -12,10 +12,7 @@ QCoro::Task<KeySheet::Check> checkWithAnthropic(QPointer<ClaudeAPI> api, QString
 {
     const ClaudeAPI::KeyCheck check = co_await api->checkKey(std::move(key));
     using Outcome = ClaudeAPI::KeyCheck::Outcome;
-    co_return KeySheet::Check{check.outcome == Outcome::works     ? KeySheet::Check::Outcome::works
-                              : check.outcome == Outcome::refused ? KeySheet::Check::Outcome::refused
-                                                                  : KeySheet::Check::Outcome::unchecked,
-                              check.message};
+    co_return KeySheet::Check::of(check.outcome == Outcome::works, check.outcome == Outcome::refused, check.message);
 }
 
 QUrl consolePage(const QString &path)

@@ -326,8 +326,14 @@ void LookUpVibesControls::attach(AppModel &model)
 void LookUpVibesControls::rebuild()
 {
     m_dataRefresh.updated();
-    m_matching = m_model ? m_selection.songs(m_model->songVibes(), m_model->vibeStore()->data(),
-                                             QDateTime::currentDateTime())
-                         : QList<Track>();
+    if (!m_model) {
+        m_matching.clear();
+    } else {
+        QSet<NameKey> vibeKeys;
+        for (const TagDefinition &definition : m_model->vibeDefinitions())
+            vibeKeys.insert(definition.id());
+        m_matching = m_selection.songs(m_model->indexed(), vibeKeys, m_model->vibeStore()->data(),
+                                       QDateTime::currentDateTime());
+    }
     emit changed();
 }

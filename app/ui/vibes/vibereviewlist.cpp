@@ -26,30 +26,58 @@ const QStringList &showNames()
     return names;
 }
 
-// Songs of the store that pass the test, newest last look-up first, then by ID.
-QStringList newestFirst(const VibeLookupStore &store, const std::function<bool(const QString &, const VibeSongRecord &)> &keep)
+using Placed = std::pair<QDateTime, QString>;
+
+// A song's place in the lists: its last look-up's date and its ID.
+Placed placeOf(const QString &id, const VibeSongRecord &record)
 {
-    QList<std::pair<QDateTime, QString>> found;
-    for (auto song = store.songs.constBegin(); song != store.songs.constEnd(); ++song) {
-        if (!keep(song.key(), song.value()))
-            continue;
-        const std::optional<VibeLookupRecord> last = song->lastLookup();
-        found.append({last ? last->date : QDateTime(), song.key()});
-    }
-    // Equal dates by ID: the store's hash has no order of its own (it changes from one
-    // run to the next), and the list, Select All and the order of the writes follow this.
-    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
-        if (a.first.isValid() != b.first.isValid())
-            return a.first.isValid();
-        if (a.first != b.first)
-            return a.first > b.first;
-        return a.second < b.second;
-    });
+    return {record.lookups.isEmpty() ? QDateTime() : record.lookups.constLast().date, id};
+}
+
+// Newest last look-up first, then by ID; songs never looked up last. Equal dates by ID:
+// the store's hash has no order of its own (it changes from one run to the next), and
+// the list, Select All and the order of the writes follow this.
+bool comesFirst(const Placed &a, const Placed &b)
+{
+    if (a.first.isValid() != b.first.isValid())
+        return a.first.isValid();
+    if (a.first != b.first)
+        return a.first > b.first;
+    return a.second < b.second;
+}
+
+// Every song of the store in the lists' order.
+QStringList inOrder(const VibeLookupStore &store)
+{
+    QList<Placed> found;
+    found.reserve(store.songs.size());
+    for (auto song = store.songs.constBegin(); song != store.songs.constEnd(); ++song)
+        found.append(placeOf(song.key(), song.value()));
+    std::sort(found.begin(), found.end(), comesFirst);
     QStringList ids;
     ids.reserve(found.size());
-    for (const auto &entry : std::as_const(found))
+    for (const Placed &entry : std::as_const(found))
         ids.append(entry.second);
     return ids;
+}
+
+// Whether the order still holds every song of the store in the lists' order: decisions
+// (a thousand accepts) keep it, a look-up moves its song. One pass, no sorting.
+bool orderHolds(const QStringList &order, const VibeLookupStore &store)
+{
+    if (order.size() != store.songs.size())
+        return false;
+    std::optional<Placed> previous;
+    for (const QString &id : order) {
+        const auto song = store.songs.constFind(id);
+        if (song == store.songs.constEnd())
+            return false;
+        Placed place = placeOf(id, *song);
+        if (previous && !comesFirst(*previous, place))
+            return false;
+        previous = std::move(place);
+    }
+    return true;
 }
 
 // Whether a suggestion of the song still waits (without copying them out: the lists are
@@ -68,6 +96,10 @@ VibeReviewList::VibeReviewList(QObject *parent)
     : AppModelView(parent)
     , m_rows(new VibeReviewModel([this](const QString &id) { return m_model ? row(id) : QVariantMap(); }, this))
     , m_dataRefresh(this, 250, [this] { scheduleRefresh(); })
+    , m_progressRefresh(this, 100, [this] {
+        m_progressRefresh.updated();
+        emit progressChanged();
+    })
 {
 }
 
@@ -118,6 +150,7 @@ void VibeReviewList::rebuild()
     m_pendingCount = 0;
     m_lookedUpCount = 0;
     if (!m_model) {
+        m_order.clear();
         m_rows->setIDs({});
         emit changed();
         emit progressChanged();
@@ -125,39 +158,40 @@ void VibeReviewList::rebuild()
     }
     const VibeLookupStore &store = m_model->vibeStore()->data();
     const AppModel::TrackMap &tracks = m_model->tracks();
-    m_pendingCount = store.pendingCount();
-    for (const VibeSongRecord &record : store.songs)
-        m_lookedUpCount += record.lookups.isEmpty() ? 0 : 1;
-    m_noResult = newestFirst(store, [&tracks](const QString &id, const VibeSongRecord &record) {
-        return !record.lookups.isEmpty() && record.suggestions.isEmpty() && tracks.contains(id);
-    });
-    switch (m_show) {
-    case Show::run:
+    // Sorted again only when the look-ups changed; otherwise each update is a few passes.
+    if (!orderHolds(m_order, store))
+        m_order = inOrder(store);
+    for (const QString &id : std::as_const(m_order)) {
+        const VibeSongRecord &record = *store.songs.constFind(id);
+        const bool lookedUp = !record.lookups.isEmpty();
+        const qsizetype pending = std::count_if(record.suggestions.cbegin(), record.suggestions.cend(),
+                                                [](const VibeSuggestion &s) { return s.status == SuggestionStatus::pending; });
+        m_pendingCount += pending;
+        m_lookedUpCount += lookedUp ? 1 : 0;
+        if (lookedUp && record.suggestions.isEmpty() && tracks.contains(id))
+            m_noResult.append(id);
+        if ((m_show == Show::waiting && pending > 0) || (m_show == Show::all && lookedUp))
+            m_listed.append(id);
+    }
+    if (m_show == Show::run)
         m_listed = m_runner ? m_runner->ids() : QStringList();
-        break;
-    case Show::waiting:
-        m_listed = newestFirst(store, [](const QString &, const VibeSongRecord &record) {
-            return hasPending(record);
-        });
-        break;
-    case Show::nothing: m_listed = m_noResult; break;
-    case Show::all:
-        m_listed = newestFirst(store, [](const QString &, const VibeSongRecord &record) {
-            return !record.lookups.isEmpty();
-        });
-        break;
-    }
-    for (const QString &id : std::as_const(m_listed)) {
-        const auto record = store.songs.constFind(id);
-        if (record != store.songs.constEnd() && tracks.contains(id) && hasPending(*record))
-            m_pendingListed.append(id);
-    }
-    m_highCounts = countHigh();
+    else if (m_show == Show::nothing)
+        m_listed = m_noResult;
     QStringList rows;
     rows.reserve(m_listed.size());
     for (const QString &id : std::as_const(m_listed)) {
-        if (tracks.contains(id))
-            rows.append(id);
+        if (!tracks.contains(id))
+            continue;
+        rows.append(id);
+        const auto record = store.songs.constFind(id);
+        if (record == store.songs.constEnd() || !hasPending(*record))
+            continue;
+        m_pendingListed.append(id);
+        const qint64 high = std::count_if(record->suggestions.cbegin(), record->suggestions.cend(), [](const VibeSuggestion &s) {
+            return s.status == SuggestionStatus::pending && s.confidence == VibeConfidence::high;
+        });
+        m_highCounts.first += high > 0 ? 1 : 0;
+        m_highCounts.second += high;
     }
     m_rows->setIDs(std::move(rows));
     emit changed();
@@ -248,23 +282,6 @@ QStringList VibeReviewList::handOffTargets() const
             ticked.append(id);
     }
     return ticked.isEmpty() ? m_noResult : ticked;
-}
-
-std::pair<qint64, qint64> VibeReviewList::countHigh() const
-{
-    if (!m_model)
-        return {0, 0};
-    qint64 songs = 0;
-    qint64 vibes = 0;
-    for (const QString &id : m_pendingListed) {
-        const QList<VibeSuggestion> pending = m_model->vibeStore()->data().pendingSuggestions(id);
-        const qint64 high = std::count_if(pending.cbegin(), pending.cend(), [](const VibeSuggestion &s) {
-            return s.confidence == VibeConfidence::high;
-        });
-        songs += high > 0 ? 1 : 0;
-        vibes += high;
-    }
-    return {songs, vibes};
 }
 
 QVariantList VibeReviewList::segments() const
@@ -622,8 +639,9 @@ QCoro::Task<> VibeReviewList::saveAcceptedVibes(QList<WriteJob> jobs)
         }
         if (self && m_saving) {
             ++m_saving->done;
-            // The progress only: the rows follow the store's and the library's changes.
-            emit progressChanged();
+            // The progress only (the rows follow the store's and the library's changes),
+            // and at most a few times a second: a thousand songs are saved in a second.
+            m_progressRefresh.request();
         }
     }
     if (!self)

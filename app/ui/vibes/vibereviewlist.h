@@ -194,7 +194,6 @@ signals:
 private:
     void attach(AppModel &model) override;
     void rebuild() override;
-    [[nodiscard]] std::pair<qint64, qint64> countHigh() const;
     QCoro::Task<> acceptPillBody(QString songID, QString name);
     QCoro::Task<> saveAcceptedVibes(QList<WriteJob> jobs);
     QCoro::Task<> makePlaylistBody(QList<qint64> databaseIDs);
@@ -210,6 +209,8 @@ private:
     // The lists are worked out over every looked-up song: while the store or the library
     // changes in a burst, at most a few times a second.
     SpacedRefresh m_dataRefresh;
+    // The save's progress while it runs.
+    SpacedRefresh m_progressRefresh;
     Show m_show = Show::run;
     QSet<QString> m_ticked;
     std::optional<Saving> m_saving;
@@ -217,6 +218,8 @@ private:
     std::optional<QString> m_playlistStatus;
     bool m_confirmingHigh = false;
     bool m_confirmingPlaylist = false;
+    // Every song of the store in the lists' order, kept while the look-ups stay.
+    QStringList m_order;
     QStringList m_listed;
     QStringList m_noResult;
     QStringList m_pendingListed;

@@ -90,6 +90,18 @@ private:
         auto driver = body();
         pump([&] { return done; });
     }
+    // The footer's status shows its whole title and detail, and the buttons stay inside the window.
+    void verifyStatusWhole()
+    {
+        for (const char *name : {"statusTitle", "statusDetail"}) {
+            QQuickItem *text = item(QLatin1String(name));
+            QVERIFY(text);
+            QVERIFY2(!text->property("truncated").toBool(), qPrintable(text->property("text").toString()));
+        }
+        QQuickItem *close = item(QStringLiteral("closeButton"));
+        QVERIFY(close);
+        QVERIFY(close->mapToScene(QPointF(0, 0)).x() >= 0);
+    }
     LookUpVibesControls *controls() const { return m_window->findChild<LookUpVibesControls *>(); }
     VibeReviewList *review() const { return m_window->findChild<VibeReviewList *>(); }
     LookUpVibesRunner *runner() const { return controls()->runner(); }
@@ -265,6 +277,7 @@ private slots:
         QVERIFY(first + runner()->done() >= 20);
         QCOMPARE(review()->status().value(QStringLiteral("title")).toString(), QStringLiteral("Looked up 20 songs"));
         shoot(QStringLiteral("vibes-done.png"));
+        verifyStatusWhole();
     }
 
     void reviewAndAccept()
@@ -346,6 +359,13 @@ private slots:
         review()->setShow(QStringLiteral("all"));
         settle();
         shoot(QStringLiteral("vibes-all.png"));
+        // Part way down: the rows are cut at the list's edges, clear of the rounded corners.
+        QQuickItem *rows = item(QStringLiteral("reviewRows"));
+        QVERIFY(rows);
+        rows->setProperty("contentY", 30);
+        settle();
+        shoot(QStringLiteral("vibes-all-scrolled.png"));
+        rows->setProperty("contentY", 0);
         review()->setShow(QStringLiteral("nothing"));
         settle();
         shoot(QStringLiteral("vibes-noresult.png"));
@@ -361,6 +381,12 @@ private slots:
         m_window->resize(900, 600);
         settle();
         shoot(QStringLiteral("vibes-narrow.png"));
+        verifyStatusWhole();
+        // The decision bar's many buttons at the narrow size.
+        review()->setShow(QStringLiteral("waiting"));
+        settle();
+        shoot(QStringLiteral("vibes-narrow-waiting.png"));
+        verifyStatusWhole();
         m_window->resize(1100, 780);
         review()->setShow(QStringLiteral("run"));
         settle();
