@@ -116,13 +116,15 @@ private slots:
         });
 
         QTRY_VERIFY_WITH_TIMEOUT(player.received > 0, 30000);
+        // The main window, ready for keys. The library read goes out while the window is
+        // still being made, so the window may be found before it can take the focus: asked
+        // again until it takes it. The held script's clock starts once the window is ready.
+        const QStringList focus{QStringLiteral("search"),      QStringLiteral("--sync"),      QStringLiteral("--onlyvisible"),
+                                QStringLiteral("--name"),      QStringLiteral("^Tavorin$"), QStringLiteral("windowfocus"),
+                                QStringLiteral("--sync")};
+        QTRY_COMPARE_WITH_TIMEOUT(runTool(QStringLiteral("xdotool"), focus), 0, 30000);
         QElapsedTimer sinceScript;
         sinceScript.start();
-        // The main window, ready for keys.
-        QCOMPARE(runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                                     QStringLiteral("--name"), QStringLiteral("^Tavorin$"), QStringLiteral("windowfocus"),
-                                                     QStringLiteral("--sync")}),
-                 0);
         while (sinceScript.elapsed() < quitAfterMs)
             QTest::qWait(10);
         QVERIFY2(player.held.size() == player.received, "every script so far is still running");
