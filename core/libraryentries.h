@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forwarditerator.h"
 #include "indexedtrack.h"
 #include "songpositions.h"
 
@@ -7,7 +8,6 @@
 #include <QString>
 
 #include <cstddef>
-#include <iterator>
 
 // The index entries of a library by persistent ID, the first song of each ID, in the
 // order of the list they come from. Reads like a hash of ID to entry (find, value,
@@ -17,31 +17,13 @@
 class LibraryEntries
 {
 public:
-    class const_iterator
+    class const_iterator : public ForwardIterator<const_iterator, IndexedTrack>
     {
     public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = IndexedTrack;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const IndexedTrack *;
-        using reference = const IndexedTrack &;
-
         const_iterator() = default;
         [[nodiscard]] const IndexedTrack &value() const { return m_of->entryAt(m_at); }
         [[nodiscard]] const QString &key() const { return value().id(); }
-        const IndexedTrack &operator*() const { return value(); }
-        const IndexedTrack *operator->() const { return &value(); }
-        const_iterator &operator++()
-        {
-            ++m_at;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator before = *this;
-            ++m_at;
-            return before;
-        }
+        void advance() { ++m_at; }
         friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_at == b.m_at; }
 
     private:

@@ -7,9 +7,6 @@
 #include <QList>
 #include <QString>
 
-#include <cstddef>
-#include <iterator>
-
 // The songs of a library by persistent ID, the first song of each ID, in the order of the
 // list they come from. Reads like a hash of ID to track (find, value, contains, iteration
 // with key() and value()), but holds no table of tracks of its own: it is a library's
@@ -21,31 +18,13 @@
 class TracksByID
 {
 public:
-    class const_iterator
+    class const_iterator : public ForwardIterator<const_iterator, Track>
     {
     public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = Track;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const Track *;
-        using reference = const Track &;
-
         const_iterator() = default;
         [[nodiscard]] const Track &value() const { return m_at.value().track(); }
         [[nodiscard]] const QString &key() const { return m_at.key(); }
-        const Track &operator*() const { return value(); }
-        const Track *operator->() const { return &value(); }
-        const_iterator &operator++()
-        {
-            ++m_at;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator before = *this;
-            ++m_at;
-            return before;
-        }
+        void advance() { ++m_at; }
         friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_at == b.m_at; }
 
     private:
