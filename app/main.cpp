@@ -28,6 +28,14 @@ constexpr std::chrono::milliseconds quitScriptDeadline{500};
 int main(int argc, char *argv[])
 {
     HeapMemory::limitArenas();
+    // Small images share one texture, by default the window's size rounded up to powers of
+    // two (2048 × 1024, 8 MB, for a usual window) however little it holds. The icons and
+    // row covers the windows show fit in a 512 × 512 one; larger images get a texture of
+    // their own size.
+    for (const char *side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(side))
+            qputenv(side, "512");
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -128,12 +128,13 @@ private:
         Data &operator=(const Data &) = delete;
         ~Data() { delete tagged.loadRelaxed(); }
 
+        // First, where it takes the room the count leaves before the record.
+        bool hasMalformedTags = false;
         Track track;
         NameKey genreKey;
         QList<TaggedName> taggedNames;
         // The map form of taggedNames, made when first asked for.
         mutable QAtomicPointer<QHash<NameKey, TagMark>> tagged;
-        bool hasMalformedTags = false;
     };
 
     void makeDigest();

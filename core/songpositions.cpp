@@ -15,17 +15,20 @@ size_t capacityFor(qsizetype count)
 
 } // namespace
 
+SongPositions::SongPositions() = default;
+
 SongPositions::SongPositions(const QList<IndexedTrack> &songs)
 {
-    m_slots.assign(capacityFor(songs.size()), 0);
-    m_mask = m_slots.size() - 1;
-    m_firsts.reserve(size_t(songs.size()));
+    Table &table = writableTable();
+    table.cells.assign(capacityFor(songs.size()), 0);
+    table.mask = table.cells.size() - 1;
+    table.firsts.reserve(size_t(songs.size()));
     // The slots lie all over the table: they are loaded a few songs ahead.
     constexpr qsizetype ahead = 16;
     const qsizetype count = songs.size();
     for (qsizetype p = 0; p < count; ++p) {
         if (p + ahead < count)
-            prefetchLineForWriting(&m_slots[slotOf(songs.at(p + ahead).idHash())]);
+            prefetchLineForWriting(&table.cells[slotOf(songs.at(p + ahead).idHash())]);
         add(songs, p);
     }
 }
@@ -33,8 +36,9 @@ SongPositions::SongPositions(const QList<IndexedTrack> &songs)
 size_t SongPositions::search(const QList<IndexedTrack> &songs, size_t hash, QStringView id) const
 {
     const quint32 wanted = check(hash);
-    for (size_t at = slotOf(hash);; at = (at + 1) & m_mask) {
-        const quint64 slot = m_slots[at];
+    const Table &table = this->table();
+    for (size_t at = slotOf(hash);; at = (at + 1) & table.mask) {
+        const quint64 slot = table.cells[at];
         if (slot == 0)
             return at;
         if (quint32(slot >> 32) == wanted && QStringView(songs.at(qsizetype(quint32(slot)) - 1).id()) == id)
@@ -44,9 +48,9 @@ size_t SongPositions::search(const QList<IndexedTrack> &songs, size_t hash, QStr
 
 std::optional<qsizetype> SongPositions::find(const QList<IndexedTrack> &songs, QStringView id) const
 {
-    if (m_firsts.empty())
+    if (table().firsts.empty())
         return std::nullopt;
-    const quint64 slot = m_slots[search(songs, IndexedTrack::hashID(id), id)];
+    const quint64 slot = table().cells[search(songs, IndexedTrack::hashID(id), id)];
     if (slot == 0)
         return std::nullopt;
     return qsizetype(quint32(slot)) - 1;
@@ -54,27 +58,42 @@ std::optional<qsizetype> SongPositions::find(const QList<IndexedTrack> &songs, Q
 
 bool SongPositions::add(const QList<IndexedTrack> &songs, qsizetype position)
 {
-    if ((m_firsts.size() + 1) * 2 > m_slots.size())
+    if ((table().firsts.size() + 1) * 2 > table().cells.size())
         grow(songs);
     const IndexedTrack &song = songs.at(position);
     const size_t at = search(songs, song.idHash(), song.id());
-    if (m_slots[at] != 0)
+    if (table().cells[at] != 0)
         return false;
-    m_slots[at] = (quint64(check(song.idHash())) << 32) | quint64(position + 1);
-    m_firsts.push_back(quint32(position));
+    Table &table = writableTable();
+    table.cells[at] = (quint64(check(song.idHash())) << 32) | quint64(position + 1);
+    table.firsts.push_back(quint32(position));
     return true;
+}
+
+const SongPositions::Table &SongPositions::table() const
+{
+    static const Table empty;
+    return m_table ? *m_table : empty;
+}
+
+SongPositions::Table &SongPositions::writableTable()
+{
+    if (!m_table)
+        m_table = new Table;
+    return *m_table;
 }
 
 void SongPositions::grow(const QList<IndexedTrack> &songs)
 {
-    m_slots.assign(std::max<size_t>(16, m_slots.size() * 2), 0);
-    m_mask = m_slots.size() - 1;
-    for (const quint32 p : m_firsts) {
+    Table &table = writableTable();
+    table.cells.assign(std::max<size_t>(16, table.cells.size() * 2), 0);
+    table.mask = table.cells.size() - 1;
+    for (const quint32 p : table.firsts) {
         const size_t hash = songs.at(p).idHash();
         size_t at = slotOf(hash);
-        while (m_slots[at] != 0)
-            at = (at + 1) & m_mask;
-        m_slots[at] = (quint64(check(hash)) << 32) | quint64(p + 1);
+        while (table.cells[at] != 0)
+            at = (at + 1) & table.mask;
+        table.cells[at] = (quint64(check(hash)) << 32) | quint64(p + 1);
     }
 }
 
@@ -83,7 +102,7 @@ bool SongPositions::samePositions(const QList<IndexedTrack> &songs, const SongPo
 {
     if (size() != other.size())
         return false;
-    for (const quint32 p : m_firsts) {
+    for (const quint32 p : table().firsts) {
         const std::optional<qsizetype> there = other.find(otherSongs, songs.at(p).id());
         if (there != qsizetype(p))
             return false;

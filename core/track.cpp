@@ -19,13 +19,27 @@ Track Track::make(QString id, QString title, QString artist, QString albumArtist
 {
     if (year && *year < 1)
         year.reset();
-    return Track{std::move(id),        std::move(title),   std::move(artist),
-                 std::move(albumArtist), std::move(album), std::move(genre),
-                 year,                 rating,             ratingIsComputed,
-                 std::move(comment),   std::move(dateAdded), discNumber,
-                 trackNumber,          duration,           isEnabled,
-                 isPlayable,           databaseID,         favorited,
-                 disliked,             isCompilation,      std::move(lastHeard)};
+    return Track{.id = std::move(id),
+                 .title = std::move(title),
+                 .artist = std::move(artist),
+                 .albumArtist = std::move(albumArtist),
+                 .album = std::move(album),
+                 .genre = std::move(genre),
+                 .comment = std::move(comment),
+                 .dateAdded = std::move(dateAdded),
+                 .lastHeard = std::move(lastHeard),
+                 .rating = rating,
+                 .discNumber = discNumber,
+                 .trackNumber = trackNumber,
+                 .databaseID = databaseID,
+                 .duration = duration,
+                 .year = year,
+                 .ratingIsComputed = ratingIsComputed,
+                 .isEnabled = isEnabled,
+                 .isPlayable = isPlayable,
+                 .favorited = favorited,
+                 .disliked = disliked,
+                 .isCompilation = isCompilation};
 }
 
 bool Track::operator==(const Track &other) const

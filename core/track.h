@@ -15,29 +15,31 @@
 // stays an aggregate so decoders and tests can set fields exactly as stored.
 struct Track
 {
+    // The fields are laid out by size, the flags together at the end, so that a library
+    // of records wastes no padding between them.
     QString id;
     QString title;
     QString artist;
     QString albumArtist;
     QString album;
     QString genre;
-    std::optional<int> year;
-    qint64 rating = 0;
-    bool ratingIsComputed = false;
     QString comment;
     std::optional<QDateTime> dateAdded;
+    std::optional<QDateTime> lastHeard;
+    qint64 rating = 0;
     qint64 discNumber = 0;
     qint64 trackNumber = 0;
+    qint64 databaseID = 0;
     double duration = 0.0;
+    std::optional<int> year;
+    bool ratingIsComputed = false;
     bool isEnabled = true;
     bool isPlayable = true;
-    qint64 databaseID = 0;
     bool favorited = false;
     bool disliked = false;
     bool isCompilation = false;
-    std::optional<QDateTime> lastHeard;
 
-    // Takes the 21 fields in declaration order and stores them unchanged, except that a
+    // Takes the 21 fields in the order below and stores them unchanged, except that a
     // year that is absent or less than 1 is stored as absent.
     [[nodiscard]] static Track make(QString id, QString title, QString artist,
                                     QString albumArtist, QString album, QString genre,

@@ -4,15 +4,23 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QResource>
 #include <QStringList>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcFonts, "com.velstrad.Tavorin.Ui")
 
+// The fonts are stored uncompressed in the binary: the font database reads them where
+// they lie, so only the parts in use are ever paged in, and no copy sits on the heap.
 QString addFont(const QString &file)
 {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + file);
+    const QString path = QStringLiteral(":/fonts/") + file;
+    const QResource resource(path);
+    const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+        ? QFontDatabase::addApplicationFontFromData(
+              QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())))
+        : QFontDatabase::addApplicationFont(path);
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
         qCWarning(lcFonts) << "the embedded font" << file << "could not be loaded";

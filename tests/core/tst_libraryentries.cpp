@@ -45,6 +45,7 @@ private slots:
     void manyIDsAreAllFound();
     void insertReplacesOrAppends();
     void listWithoutRepeatsIsShared();
+    void copiesKeepTheirOwnSongs();
 };
 
 void TestLibraryEntries::firstSongOfAnIDWins_data()
@@ -114,6 +115,36 @@ void TestLibraryEntries::listWithoutRepeatsIsShared()
     QVERIFY(byID(list).values().isSharedWith(list));
     const QList<IndexedTrack> repeated = entries({u"A"_s, u"B"_s, u"A"_s});
     QCOMPARE(byID(repeated).values().size(), 2);
+}
+
+void TestLibraryEntries::copiesKeepTheirOwnSongs()
+{
+    // Copies share one table of positions until one takes in a song; enough songs for
+    // the copy's table to grow on the way.
+    const LibraryEntries original = byID(entries({u"A"_s, u"B"_s}));
+    LibraryEntries copy = original;
+    QStringList added;
+    for (int i = 0; i < 40; ++i) {
+        const QString id = u"N%1"_s.arg(i);
+        copy.insert(id, indexed(song(id)));
+        added.append(id);
+    }
+    QCOMPARE(original.size(), 2);
+    QCOMPARE(titles(original), (QStringList{u"Copy 0"_s, u"Copy 1"_s}));
+    QCOMPARE(copy.size(), 42);
+    for (const QString &id : std::as_const(added)) {
+        QVERIFY(!original.contains(id));
+        QCOMPARE(copy.value(id).id(), id);
+    }
+    QCOMPARE(original.value(u"B"_s).track().title, u"Copy 1"_s);
+    QCOMPARE(copy.value(u"B"_s).track().title, u"Copy 1"_s);
+
+    // A table moved from reads as empty rather than failing.
+    SongPositions positions(entries({u"A"_s}));
+    const SongPositions taken = std::move(positions);
+    QCOMPARE(taken.size(), 1);
+    QCOMPARE(positions.size(), 0); // NOLINT(bugprone-use-after-move)
+    QVERIFY(!positions.find({}, u"A"_s));
 }
 
 QTEST_GUILESS_MAIN(TestLibraryEntries)

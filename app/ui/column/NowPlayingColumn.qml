@@ -69,15 +69,18 @@ Item {
             width: Math.min(parent.width, 300)
             height: width
 
-            DropShadow {
-                anchors.fill: coverView
-                source: coverView
+            // The cover is a rounded square whatever it shows, so its shadow is drawn from
+            // that shape alone: no copy of the cover and no blur passes.
+            RectangularGlow {
+                x: 0
+                y: 12
+                width: coverView.width
+                height: coverView.height
                 visible: GraphicsInfo.api !== GraphicsInfo.Software
-                color: Qt.rgba(0, 0, 0, 0.45)
-                radius: 20
-                samples: 41
-                verticalOffset: 12
-                transparentBorder: true
+                color: Qt.rgba(0, 0, 0, 0.6)
+                glowRadius: 11
+                spread: 0
+                cornerRadius: coverView.radius + glowRadius
             }
             RowCoverView {
                 id: coverView

@@ -26,21 +26,22 @@ AbstractButton {
     HoverHelp { text: button.help; hovered: button.hovered }
 
     background: Item {
+        // The glow below is drawn from the capsule's shape alone: no copy of the capsule
+        // and no blur passes (the software renderer draws no shaders: none there).
+        RectangularGlow {
+            y: 3
+            width: parent.width
+            height: parent.height
+            visible: GraphicsInfo.api !== GraphicsInfo.Software
+            glowRadius: 4
+            spread: 0.5
+            color: button.glow
+            cornerRadius: height / 2 + glowRadius
+        }
         Rectangle {
-            id: capsule
             anchors.fill: parent
             radius: height / 2
             gradient: button.fill
-            visible: GraphicsInfo.api === GraphicsInfo.Software
-        }
-        DropShadow {
-            anchors.fill: capsule
-            source: capsule
-            visible: GraphicsInfo.api !== GraphicsInfo.Software
-            verticalOffset: 3
-            radius: 10
-            samples: 21
-            color: button.glow
         }
         Rectangle {
             anchors.fill: parent

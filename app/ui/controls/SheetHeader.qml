@@ -18,23 +18,23 @@ Row {
         width: 44
         height: 44
         anchors.verticalCenter: parent.verticalCenter
+        // The glow is drawn from the badge's round shape alone: no copy of the badge and
+        // no blur passes (the software renderer draws no shaders: none there).
+        RectangularGlow {
+            y: 3
+            width: parent.width
+            height: parent.height
+            visible: GraphicsInfo.api !== GraphicsInfo.Software
+            glowRadius: 4
+            spread: 0.5
+            color: Theme.alpha(header.glow, 0.45)
+            cornerRadius: width / 2 + glowRadius
+        }
         Rectangle {
-            id: badge
             anchors.fill: parent
             radius: width / 2
             color: header.fill
             gradient: header.fillGradient
-            visible: GraphicsInfo.api === GraphicsInfo.Software
-        }
-        DropShadow {
-            anchors.fill: badge
-            source: badge
-            visible: GraphicsInfo.api !== GraphicsInfo.Software
-            horizontalOffset: 0
-            verticalOffset: 3
-            radius: 10
-            samples: 21
-            color: Theme.alpha(header.glow, 0.45)
         }
         SymbolIcon {
             anchors.centerIn: parent

@@ -238,12 +238,24 @@ Window {
             }
         }
 
-        EditNamesSheet {
-            id: editNames
-            objectName: "editNamesSheet"
-            appModel: window.appModel
-            open: panel.editingNames
-            onDismissed: panel.editingNames = false
+        // Made the first time it is asked for, then kept: most sessions never open it,
+        // and its three columns of names are a tenth of the window's objects.
+        Loader {
+            id: editNamesLoader
+            active: false
+            sourceComponent: EditNamesSheet {
+                objectName: "editNamesSheet"
+                appModel: window.appModel
+                open: panel.editingNames
+                onDismissed: panel.editingNames = false
+            }
+            Connections {
+                target: panel
+                function onEditingNamesChanged() {
+                    if (panel.editingNames)
+                        editNamesLoader.active = true
+                }
+            }
         }
     }
 
