@@ -506,6 +506,7 @@ private slots:
         QTest::newRow("four a word: listed") << 6400 << u"four"_s;
         QTest::newRow("five a word: counted") << 6400 << u"five"_s;
         QTest::newRow("fewer than one a word") << 20000 << u"rare"_s;
+        QTest::newRow("fewer than one a word: counted") << 1000000 << u"rare"_s;
         QTest::newRow("full runs between empty ones") << 20000 << u"runs"_s;
     }
     void rankSelectsEveryMember()
