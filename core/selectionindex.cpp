@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -193,19 +194,78 @@ private:
         m_made = true;
         m_bits = SongBits(m_base->size());
         Word *out = m_bits.words();
-        const Word *base = m_base->words();
         const qsizetype words = m_bits.wordCount();
+        // Clauses of up to four sets are met two at a time, in the same pass as the
+        // playable songs are read or the result is written: each word of the result is
+        // written once per two clauses. Longer or empty unions are met on their own.
+        std::vector<const Clause *> paired;
+        std::vector<const Clause *> alone;
+        for (const Clause &clause : m_clauses)
+            (clause.lists.empty() || clause.lists.size() > 4 ? alone : paired).push_back(&clause);
         // A block of the result stays in the nearest cache while every clause meets it.
         constexpr qsizetype block = 512;
         for (qsizetype from = 0; from < words; from += block) {
             const qsizetype to = std::min(words, from + block);
-            std::copy(base + from, base + to, out + from);
-            for (const Clause &clause : m_clauses) {
-                const Word flip = clause.out ? ~Word(0) : 0;
-                SongBits::forEachUnion(clause.lists, from, to,
+            const Word *in = m_base->words();
+            for (size_t c = 0; c < paired.size() || in != out; c += 2) {
+                meet(out, in, c < paired.size() ? paired[c] : nullptr,
+                     c + 1 < paired.size() ? paired[c + 1] : nullptr, from, to);
+                in = out;
+            }
+            for (const Clause *clause : alone) {
+                const Word flip = clause->out ? ~Word(0) : 0;
+                SongBits::forEachUnion(clause->lists, from, to,
                                        [out, flip](qsizetype w, Word word) { out[w] &= word ^ flip; });
             }
         }
+    }
+
+    using Meet = void (*)(Word *, const Word *, const Clause *, const Clause *, qsizetype, qsizetype);
+
+    // meetSized() for clauses of every size up to four.
+    template<size_t A, size_t... B>
+    static constexpr std::array<Meet, 5> meetRow(std::index_sequence<B...>)
+    {
+        return {&meetSized<int(A), int(B)>...};
+    }
+    template<size_t... A>
+    static constexpr std::array<std::array<Meet, 5>, 5> meetTable(std::index_sequence<A...>)
+    {
+        return {meetRow<A>(std::make_index_sequence<5>())...};
+    }
+
+    template<int A, int B>
+    static void meetSized(Word *out, const Word *in, const Clause *a, const Clause *b, qsizetype from, qsizetype to)
+    {
+        const Word *const *la = a ? a->lists.data() : nullptr;
+        const Word *const *lb = b ? b->lists.data() : nullptr;
+        const Word flipA = a && a->out ? ~Word(0) : 0;
+        const Word flipB = b && b->out ? ~Word(0) : 0;
+        for (qsizetype w = from; w < to; ++w)
+            out[w] = in[w] & (unionAt<A>(la, w) ^ flipA) & (unionAt<B>(lb, w) ^ flipB);
+    }
+
+    // Word w of the union of n lists; of none, every song.
+    template<int N>
+    static Word unionAt(const Word *const *lists, qsizetype w)
+    {
+        if constexpr (N == 0)
+            return ~Word(0);
+        else if constexpr (N == 1)
+            return lists[0][w];
+        else if constexpr (N == 2)
+            return lists[0][w] | lists[1][w];
+        else if constexpr (N == 3)
+            return lists[0][w] | lists[1][w] | lists[2][w];
+        else
+            return lists[0][w] | lists[1][w] | lists[2][w] | lists[3][w];
+    }
+
+    // out = in, less what the clauses (null: none) keep out, over words from to `to`.
+    static void meet(Word *out, const Word *in, const Clause *a, const Clause *b, qsizetype from, qsizetype to)
+    {
+        static constexpr auto table = meetTable(std::make_index_sequence<5>());
+        table[a ? a->lists.size() : 0][b ? b->lists.size() : 0](out, in, a, b, from, to);
     }
 
     const SongBits *m_base;
