@@ -319,6 +319,13 @@ struct SelectionIndex::Data
     // Songs with a last-heard moment, latest first.
     std::vector<qint64> heardTimes;
     std::vector<quint32> heardPositions;
+    // The songs heard after the moment last asked for: the first heardKeptCount of
+    // heardPositions. The next ask adds or takes out only the songs heard between the two
+    // moments; a song heard anew goes in or out as it joins or leaves the first ones.
+    mutable std::mutex heardLock;
+    mutable SongBits heardKept;
+    mutable size_t heardKeptCount = 0;
+    mutable bool heardKeptValid = false;
 
     mutable std::mutex orderLock;
     mutable std::unique_ptr<AlbumOrder> albumOrder;
@@ -625,6 +632,10 @@ void SelectionIndex::Data::addHeard(quint32 p, const IndexedTrack &song)
         ++place;
     heardTimes.insert(heardTimes.begin() + qsizetype(place), *at);
     heardPositions.insert(heardPositions.begin() + qsizetype(place), p);
+    if (heardKeptValid && place < heardKeptCount) {
+        heardKept.set(p);
+        ++heardKeptCount;
+    }
 }
 
 void SelectionIndex::Data::removeHeard(quint32 p, const IndexedTrack &song)
@@ -637,6 +648,10 @@ void SelectionIndex::Data::removeHeard(quint32 p, const IndexedTrack &song)
         if (heardPositions[i] == p) {
             heardTimes.erase(heardTimes.begin() + qsizetype(i));
             heardPositions.erase(heardPositions.begin() + qsizetype(i));
+            if (heardKeptValid && i < heardKeptCount) {
+                heardKept.reset(p);
+                --heardKeptCount;
+            }
             return;
         }
     }
@@ -659,6 +674,7 @@ void SelectionIndex::Data::setCrowdOf(quint32 p, const QString &id, bool on)
 void SelectionIndex::Data::growTo(qsizetype newSize)
 {
     size = newSize;
+    heardKeptValid = false;
     for (SongBits *bits : {&playable, &hasYear, &hasAdded, &hasOriginal})
         bits->resize(newSize);
     for (std::vector<qint32> *column : {&year, &added})
@@ -1189,15 +1205,28 @@ SongBits SelectionIndex::select(const FilterState &state, const FilterEngine::Se
 
 SongBits SelectionIndex::heardAfter(const QDateTime &moment) const
 {
-    SongBits heard(d->size);
     auto end = d->heardTimes.cend();
     if (moment.isValid()) {
         const qint64 cutoff = moment.toMSecsSinceEpoch();
         end = std::partition_point(d->heardTimes.cbegin(), d->heardTimes.cend(), [cutoff](qint64 t) { return t > cutoff; });
     }
-    for (auto i = size_t(end - d->heardTimes.cbegin()); i-- > 0;)
-        heard.set(d->heardPositions[i]);
-    return heard;
+    const auto count = size_t(end - d->heardTimes.cbegin());
+    const quint32 *positions = d->heardPositions.data();
+    const std::lock_guard lock(d->heardLock);
+    SongBits &kept = d->heardKept;
+    size_t &keptCount = d->heardKeptCount;
+    // Moving the kept songs along costs a step per song between the two moments; starting
+    // afresh, a step per song heard since.
+    if (!d->heardKeptValid || (count < keptCount ? keptCount - count : count - keptCount) > count) {
+        kept.clearTo(d->size);
+        keptCount = 0;
+        d->heardKeptValid = true;
+    }
+    for (; keptCount < count; ++keptCount)
+        kept.set(positions[keptCount]);
+    for (; keptCount > count; --keptCount)
+        kept.reset(positions[keptCount - 1]);
+    return kept;
 }
 
 PositionSet SelectionIndex::positionsOf(const QList<IndexedTrack> &songs, const QSet<QString> &ids) const

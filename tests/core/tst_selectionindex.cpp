@@ -571,7 +571,8 @@ private slots:
             }
             return heard;
         };
-        for (const int hours : {0, 1, 12, 36, 100}) {
+        // Further back and forward again: the index moves its last answer along.
+        for (const int hours : {0, 1, 12, 36, 100, 36, 2, 12, 0}) {
             const QDateTime cutoff = end.addSecs(-hours * 3600);
             QCOMPARE(index.heardAfter(cutoff), literal(cutoff));
         }
@@ -586,6 +587,7 @@ private slots:
             world.songs[7] = indexed(track);
             index.replace(world.songs, 7, previous);
             QCOMPARE(index.heardAfter(end.addSecs(-3600)), literal(end.addSecs(-3600)));
+            QCOMPARE(index.heardAfter(end.addSecs(-36 * 3600)), literal(end.addSecs(-36 * 3600)));
         }
     }
 
