@@ -185,6 +185,9 @@ private:
                 return false;
             clause.lists.push_back(set->bits().words());
         }
+        // Three sets are met as four, the last twice: the same union.
+        if (clause.lists.size() == 3)
+            clause.lists.push_back(clause.lists.back());
         m_clauses.push_back(std::move(clause));
         return true;
     }
@@ -195,21 +198,21 @@ private:
         m_bits = SongBits(m_base->size());
         Word *out = m_bits.words();
         const qsizetype words = m_bits.wordCount();
-        // Clauses of up to four sets are met two at a time, in the same pass as the
+        // Clauses of up to four sets are met three at a time, in the same pass as the
         // playable songs are read or the result is written: each word of the result is
-        // written once per two clauses. Longer or empty unions are met on their own.
-        std::vector<const Clause *> paired;
+        // written once per three clauses. Longer or empty unions are met on their own.
+        std::vector<const Clause *> grouped;
         std::vector<const Clause *> alone;
         for (const Clause &clause : m_clauses)
-            (clause.lists.empty() || clause.lists.size() > 4 ? alone : paired).push_back(&clause);
+            (clause.lists.empty() || clause.lists.size() > 4 ? alone : grouped).push_back(&clause);
+        const auto at = [&grouped](size_t c) { return c < grouped.size() ? grouped[c] : nullptr; };
         // A block of the result stays in the nearest cache while every clause meets it.
         constexpr qsizetype block = 512;
         for (qsizetype from = 0; from < words; from += block) {
             const qsizetype to = std::min(words, from + block);
             const Word *in = m_base->words();
-            for (size_t c = 0; c < paired.size() || in != out; c += 2) {
-                meet(out, in, c < paired.size() ? paired[c] : nullptr,
-                     c + 1 < paired.size() ? paired[c + 1] : nullptr, from, to);
+            for (size_t c = 0; c < grouped.size() || in != out; c += 3) {
+                meet(out, in, {at(c), at(c + 1), at(c + 2)}, from, to);
                 in = out;
             }
             for (const Clause *clause : alone) {
@@ -220,29 +223,41 @@ private:
         }
     }
 
-    using Meet = void (*)(Word *, const Word *, const Clause *, const Clause *, qsizetype, qsizetype);
+    using Clauses = std::array<const Clause *, 3>;
+    using Meet = void (*)(Word *, const Word *, const Clauses &, qsizetype, qsizetype);
+    // The sizes of union met, by their place in the table of meetSized().
+    static constexpr std::array<int, 4> sizes{0, 1, 2, 4};
 
-    // meetSized() for clauses of every size up to four.
-    template<size_t A, size_t... B>
-    static constexpr std::array<Meet, 5> meetRow(std::index_sequence<B...>)
+    // meetSized() for every three sizes.
+    template<size_t A, size_t B, size_t... C>
+    static constexpr std::array<Meet, 4> meetRow(std::index_sequence<C...>)
     {
-        return {&meetSized<int(A), int(B)>...};
+        return {&meetSized<sizes[A], sizes[B], sizes[C]>...};
+    }
+    template<size_t A, size_t... B>
+    static constexpr std::array<std::array<Meet, 4>, 4> meetPlane(std::index_sequence<B...>)
+    {
+        return {meetRow<A, B>(std::make_index_sequence<4>())...};
     }
     template<size_t... A>
-    static constexpr std::array<std::array<Meet, 5>, 5> meetTable(std::index_sequence<A...>)
+    static constexpr std::array<std::array<std::array<Meet, 4>, 4>, 4> meetTable(std::index_sequence<A...>)
     {
-        return {meetRow<A>(std::make_index_sequence<5>())...};
+        return {meetPlane<A>(std::make_index_sequence<4>())...};
     }
 
-    template<int A, int B>
-    static void meetSized(Word *out, const Word *in, const Clause *a, const Clause *b, qsizetype from, qsizetype to)
+    template<int A, int B, int C>
+    static void meetSized(Word *out, const Word *in, const Clauses &clauses, qsizetype from, qsizetype to)
     {
-        const Word *const *la = a ? a->lists.data() : nullptr;
-        const Word *const *lb = b ? b->lists.data() : nullptr;
-        const Word flipA = a && a->out ? ~Word(0) : 0;
-        const Word flipB = b && b->out ? ~Word(0) : 0;
+        const auto lists = [](const Clause *clause) { return clause ? clause->lists.data() : nullptr; };
+        const auto flip = [](const Clause *clause) { return clause && clause->out ? ~Word(0) : 0; };
+        const Word *const *la = lists(clauses[0]);
+        const Word *const *lb = lists(clauses[1]);
+        const Word *const *lc = lists(clauses[2]);
+        const Word flipA = flip(clauses[0]);
+        const Word flipB = flip(clauses[1]);
+        const Word flipC = flip(clauses[2]);
         for (qsizetype w = from; w < to; ++w)
-            out[w] = in[w] & (unionAt<A>(la, w) ^ flipA) & (unionAt<B>(lb, w) ^ flipB);
+            out[w] = in[w] & (unionAt<A>(la, w) ^ flipA) & (unionAt<B>(lb, w) ^ flipB) & (unionAt<C>(lc, w) ^ flipC);
     }
 
     // Word w of the union of n lists; of none, every song.
@@ -255,17 +270,19 @@ private:
             return lists[0][w];
         else if constexpr (N == 2)
             return lists[0][w] | lists[1][w];
-        else if constexpr (N == 3)
-            return lists[0][w] | lists[1][w] | lists[2][w];
         else
             return lists[0][w] | lists[1][w] | lists[2][w] | lists[3][w];
     }
 
     // out = in, less what the clauses (null: none) keep out, over words from to `to`.
-    static void meet(Word *out, const Word *in, const Clause *a, const Clause *b, qsizetype from, qsizetype to)
+    static void meet(Word *out, const Word *in, const Clauses &clauses, qsizetype from, qsizetype to)
     {
-        static constexpr auto table = meetTable(std::make_index_sequence<5>());
-        table[a ? a->lists.size() : 0][b ? b->lists.size() : 0](out, in, a, b, from, to);
+        static constexpr auto table = meetTable(std::make_index_sequence<4>());
+        const auto place = [](const Clause *clause) {
+            const size_t size = clause ? clause->lists.size() : 0;
+            return size == 4 ? size_t(3) : size;
+        };
+        table[place(clauses[0])][place(clauses[1])][place(clauses[2])](out, in, clauses, from, to);
     }
 
     const SongBits *m_base;
