@@ -120,7 +120,7 @@ void PositionSet::intersect(SongBits &bits, SongBits &spare) const
     std::swap(bits, spare);
 }
 
-std::vector<const SongBits::Word *> PositionSet::wordsOfUnion(const std::vector<const PositionSet *> &sets,
+std::vector<const SongBits::Word *> PositionSet::wordsOfUnion(std::span<const PositionSet *const> sets,
                                                               qsizetype size, SongBits &spare)
 {
     std::vector<const SongBits::Word *> lists;
@@ -144,7 +144,7 @@ std::vector<const SongBits::Word *> PositionSet::wordsOfUnion(const std::vector<
     return lists;
 }
 
-void PositionSet::keepUnion(SongBits &bits, const std::vector<const PositionSet *> &sets, SongBits &spare)
+void PositionSet::keepUnion(SongBits &bits, std::span<const PositionSet *const> sets, SongBits &spare)
 {
     // The sets are the size of bits. One sparse set alone is best tested position by
     // position.

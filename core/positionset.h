@@ -3,6 +3,7 @@
 #include "songbits.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 // A stored set of song positions: the positions in order while there are few, one bit per
@@ -49,10 +50,10 @@ public:
 
     // bits &= the union of the sets (none: bits is cleared), in one pass over the words.
     // The sparse sets are gathered in the spare set first, made the size of bits.
-    static void keepUnion(SongBits &bits, const std::vector<const PositionSet *> &sets, SongBits &spare);
+    static void keepUnion(SongBits &bits, std::span<const PositionSet *const> sets, SongBits &spare);
     // The words of the dense sets, and of spare holding the sparse ones when there are any.
     [[nodiscard]] static std::vector<const SongBits::Word *>
-    wordsOfUnion(const std::vector<const PositionSet *> &sets, qsizetype size, SongBits &spare);
+    wordsOfUnion(std::span<const PositionSet *const> sets, qsizetype size, SongBits &spare);
 
     template<typename F>
     void forEach(F f) const

@@ -7,6 +7,7 @@
 #include "yearsets.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace {
@@ -155,9 +157,9 @@ public:
 
     // Keeps the songs in one of the sets (none: no song); false, with nothing done, when a
     // set is sparse and is best met by the result itself.
-    bool keepUnion(const std::vector<const PositionSet *> &sets) { return add(sets, false); }
+    bool keepUnion(std::span<const PositionSet *const> sets) { return add(sets, false); }
     // Takes out the songs in any of the sets; false likewise.
-    bool dropUnion(const std::vector<const PositionSet *> &sets) { return add(sets, true); }
+    bool dropUnion(std::span<const PositionSet *const> sets) { return add(sets, true); }
 
     SongBits &bits()
     {
@@ -169,11 +171,11 @@ public:
 private:
     struct Clause
     {
-        std::vector<const Word *> lists;
+        QVarLengthArray<const Word *, 4> lists;
         bool out;
     };
 
-    bool add(const std::vector<const PositionSet *> &sets, bool out)
+    bool add(std::span<const PositionSet *const> sets, bool out)
     {
         if (m_made)
             return false;
@@ -201,17 +203,17 @@ private:
         // Clauses of up to four sets are met three at a time, in the same pass as the
         // playable songs are read or the result is written: each word of the result is
         // written once per three clauses. Longer or empty unions are met on their own.
-        std::vector<const Clause *> grouped;
-        std::vector<const Clause *> alone;
+        QVarLengthArray<const Clause *, 8> grouped;
+        QVarLengthArray<const Clause *, 8> alone;
         for (const Clause &clause : m_clauses)
             (clause.lists.empty() || clause.lists.size() > 4 ? alone : grouped).push_back(&clause);
-        const auto at = [&grouped](size_t c) { return c < grouped.size() ? grouped[c] : nullptr; };
+        const auto at = [&grouped](qsizetype c) { return c < grouped.size() ? grouped[c] : nullptr; };
         // A block of the result stays in the nearest cache while every clause meets it.
         constexpr qsizetype block = 512;
         for (qsizetype from = 0; from < words; from += block) {
             const qsizetype to = std::min(words, from + block);
             const Word *in = m_base->words();
-            for (size_t c = 0; c < grouped.size() || in != out; c += 3) {
+            for (qsizetype c = 0; c < grouped.size() || in != out; c += 3) {
                 meet(out, in, {at(c), at(c + 1), at(c + 2)}, from, to);
                 in = out;
             }
@@ -279,14 +281,14 @@ private:
     {
         static constexpr auto table = meetTable(std::make_index_sequence<4>());
         const auto place = [](const Clause *clause) {
-            const size_t size = clause ? clause->lists.size() : 0;
+            const auto size = size_t(clause ? clause->lists.size() : 0);
             return size == 4 ? size_t(3) : size;
         };
         table[place(clauses[0])][place(clauses[1])][place(clauses[2])](out, in, clauses, from, to);
     }
 
     const SongBits *m_base;
-    std::vector<Clause> m_clauses;
+    QVarLengthArray<Clause, 4> m_clauses;
     SongBits m_bits;
     bool m_made = false;
 };
@@ -388,7 +390,7 @@ struct SelectionIndex::Data
                    SongBits &spare) const;
     void addHas(const NameKey &key, RatingSource source, SongBits &target, SongBits &spare) const;
     static const PositionSet *ownOnly(const NameSets &name, RatingSource source);
-    bool keepAnyOwn(const QList<NameKey> &keys, RatingSource source, Selected &result, SongBits &spare) const;
+    bool keepAnyOwn(std::span<const NameKey> keys, RatingSource source, Selected &result, SongBits &spare) const;
     bool subtractHas(const NameKey &key, RatingSource source, Selected &result) const;
     void addSection(const QString &section, const FilterEngine::Sections &sections, RatingSource source,
                     SongBits &target, SongBits &spare) const;
@@ -912,15 +914,15 @@ SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngi
 
     if (!state.ratings.isEmpty() && source == RatingSource::mine) {
         // The songs' own stars: the wanted ones' union kept, the refused ones taken out.
-        std::vector<const PositionSet *> wanted;
-        std::vector<const PositionSet *> refused;
+        QVarLengthArray<const PositionSet *, 6> wanted;
+        QVarLengthArray<const PositionSet *, 6> refused;
         for (auto it = state.ratings.cbegin(); it != state.ratings.cend(); ++it)
             (it.value() == TriState::include ? wanted : refused).push_back(&ownStars[size_t(toRaw(it.key()))]);
-        if (!refused.empty() && !result.dropUnion(refused)) {
+        if (!refused.isEmpty() && !result.dropUnion(refused)) {
             for (const PositionSet *set : refused)
                 set->subtractFrom(result.bits());
         }
-        if (!wanted.empty() && !result.keepUnion(wanted))
+        if (!wanted.isEmpty() && !result.keepUnion(wanted))
             PositionSet::keepUnion(result.bits(), wanted, spare);
     } else if (!state.ratings.isEmpty()) {
         SongBits wanted;
@@ -958,15 +960,25 @@ void SelectionIndex::Data::keepNames(Selected &result, const FilterState &state,
     const RatingSource source = state.effectiveRatingSource();
     struct Group
     {
-        QList<NameKey> names;
+        QString section;
+        QVarLengthArray<NameKey, 4> names;
         bool orEmpty = false;
     };
-    QHash<QString, Group> groups;
+    // A few sections at most: found by looking through them.
+    QVarLengthArray<Group, 4> groups;
+    const auto groupOf = [&groups](const QString &section) -> Group & {
+        for (Group &group : groups) {
+            if (group.section == section)
+                return group;
+        }
+        groups.append(Group{section, {}, false});
+        return groups.back();
+    };
     SongBits part;
     if (state.none) {
         for (auto it = state.none->cbegin(); it != state.none->cend(); ++it) {
             if (it.value() == TriState::include) {
-                groups[it.key()].orEmpty = true;
+                groupOf(it.key()).orEmpty = true;
                 continue;
             }
             part.clearTo(size);
@@ -976,7 +988,7 @@ void SelectionIndex::Data::keepNames(Selected &result, const FilterState &state,
     }
     for (auto it = state.names.cbegin(); it != state.names.cend(); ++it) {
         if (it.value() == TriState::include) {
-            groups[sections.value(it.key())].names.append(it.key());
+            groupOf(sections.value(it.key())).names.append(it.key());
             continue;
         }
         if (subtractHas(it.key(), source, result))
@@ -993,7 +1005,7 @@ void SelectionIndex::Data::keepNames(Selected &result, const FilterState &state,
             addHas(key, source, part, spare);
         if (group->orEmpty) {
             SongBits empty(size);
-            addSection(group.key(), sections, source, empty, spare);
+            addSection(group->section, sections, source, empty, spare);
             empty.invert();
             part |= empty;
         }
@@ -1010,10 +1022,10 @@ const PositionSet *SelectionIndex::Data::ownOnly(const NameSets &name, RatingSou
 
 // result &= the songs that have one of the names, in one pass where only their own songs
 // count; false, with nothing done, when a name has crowd songs besides.
-bool SelectionIndex::Data::keepAnyOwn(const QList<NameKey> &keys, RatingSource source, Selected &result,
+bool SelectionIndex::Data::keepAnyOwn(std::span<const NameKey> keys, RatingSource source, Selected &result,
                                       SongBits &spare) const
 {
-    std::vector<const PositionSet *> sets;
+    QVarLengthArray<const PositionSet *, 8> sets;
     for (const NameKey &key : keys) {
         const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
         if (!number)
@@ -1037,7 +1049,8 @@ bool SelectionIndex::Data::subtractHas(const NameKey &key, RatingSource source, 
     const PositionSet *own = ownOnly(names[*number], source);
     if (!own)
         return false;
-    if (!result.dropUnion({own}))
+    const PositionSet *const one[] = {own};
+    if (!result.dropUnion(one))
         own->subtractFrom(result.bits());
     return true;
 }

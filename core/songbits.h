@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <memory>
+#include <span>
 #include <vector>
 
 // A set of song positions (indexes into the library list) as one bit per song. Sets of
@@ -62,7 +63,7 @@ public:
     // Calls f(w, word) for each w from `from` below `to`, word being the union of word w of
     // the lists (0 with none): one pass however many lists, without branches for up to four.
     template<typename F>
-    static void forEachUnion(const std::vector<const Word *> &lists, qsizetype from, qsizetype to, F f)
+    static void forEachUnion(std::span<const Word *const> lists, qsizetype from, qsizetype to, F f)
     {
         const Word *const *l = lists.data();
         switch (lists.size()) {
