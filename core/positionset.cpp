@@ -18,9 +18,9 @@ PositionSet PositionSet::fromSorted(std::vector<quint32> positions, qsizetype si
     return set;
 }
 
-PositionSet PositionSet::fromBits(SongBits bits)
+PositionSet PositionSet::fromBits(SongBits bits, std::optional<qsizetype> known)
 {
-    const qsizetype count = bits.count();
+    const qsizetype count = known ? *known : bits.count();
     if (!fitsBits(count, bits.size()))
         return fromSorted(bits.positions(), bits.size());
     PositionSet set;

@@ -3,6 +3,7 @@
 #include "songbits.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,8 +17,8 @@ public:
     PositionSet() = default;
     // From positions in ascending order, none twice.
     [[nodiscard]] static PositionSet fromSorted(std::vector<quint32> positions, qsizetype size);
-    // From a set of the library's size.
-    [[nodiscard]] static PositionSet fromBits(SongBits bits);
+    // From a set of the library's size; its count, when known, is not worked out again.
+    [[nodiscard]] static PositionSet fromBits(SongBits bits, std::optional<qsizetype> count = std::nullopt);
 
     [[nodiscard]] qsizetype count() const { return m_count; }
     [[nodiscard]] bool isEmpty() const { return m_count == 0; }

@@ -1233,7 +1233,7 @@ SongBits SelectionIndex::select(const FilterState &state, const FilterEngine::Se
     return d->select(state, sections);
 }
 
-SongBits SelectionIndex::heardAfter(const QDateTime &moment) const
+SongBits SelectionIndex::heardAfter(const QDateTime &moment, qsizetype *heardCount) const
 {
     auto end = d->heardTimes.cend();
     if (moment.isValid()) {
@@ -1256,6 +1256,8 @@ SongBits SelectionIndex::heardAfter(const QDateTime &moment) const
         kept.set(positions[keptCount]);
     for (; keptCount > count; --keptCount)
         kept.reset(positions[keptCount - 1]);
+    if (heardCount)
+        *heardCount = qsizetype(count);
     return kept;
 }
 

@@ -574,7 +574,9 @@ private slots:
         // Further back and forward again: the index moves its last answer along.
         for (const int hours : {0, 1, 12, 36, 100, 36, 2, 12, 0}) {
             const QDateTime cutoff = end.addSecs(-hours * 3600);
-            QCOMPARE(index.heardAfter(cutoff), literal(cutoff));
+            qsizetype count = -1;
+            QCOMPARE(index.heardAfter(cutoff, &count), literal(cutoff));
+            QCOMPARE(count, literal(cutoff).count());
         }
         QCOMPARE(index.heardAfter(QDateTime()), literal(QDateTime()));
 
