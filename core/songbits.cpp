@@ -40,6 +40,16 @@ qsizetype wordsFor(qsizetype size)
     return place + inByte[size_t((word >> place) & 0xFF)][size_t(k - before)];
 }
 
+// How many of the n counts are at most the target, without branches.
+template<qsizetype n>
+[[gnu::always_inline]] inline qsizetype countAtMost(const quint32 *counts, quint32 target)
+{
+    int atMost = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        atMost += counts[i] <= target;
+    return atMost;
+}
+
 } // namespace
 
 SongBits::SongBits(qsizetype size, bool filled)
@@ -214,11 +224,12 @@ qsizetype SongBitsRank::selectByWords(qsizetype n) const
     qsizetype w = m_hints[size_t(hint)];
     const qsizetype last = hint + 1 < m_hintCount ? qsizetype(m_hints[size_t(hint + 1)]) : m_beforeSize - scanned - 2;
     const quint32 *before = m_before.get();
-    if (last - w < scanned) {
-        int atMost = 0;
-        for (qsizetype i = 1; i <= scanned; ++i)
-            atMost += before[w + i] <= target;
-        w += atMost;
+    // A full set's kept words lie a word or two apart: as few counts are compared as
+    // reach the next one.
+    if (last - w < 4) {
+        w += countAtMost<4>(before + w + 1, target);
+    } else if (last - w < scanned) {
+        w += countAtMost<scanned>(before + w + 1, target);
     } else {
         // The last of the counts from word w + 1 to `last` that is at most the number.
         const quint32 *from = before + w + 1;
