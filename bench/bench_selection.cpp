@@ -41,6 +41,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <ctime>
@@ -390,7 +391,9 @@ QStringList recentArtistsOf(const Library &lib)
 }
 
 // The whole call: select, count, the songs heard lately when avoided, the pick, and
-// (when asked) the records.
+// (when asked) the records. The songs heard lately are asked for the same moment at every
+// call: the index keeps its last answer, so a call pays for its copy, as a refill does
+// when the clock has moved on little since the last (recentlyHeard times the moving on).
 Answer askIndex(const Library &lib, const Selection &selection, const PositionSet &upNext,
                 const QStringList &recentArtists, std::mt19937_64 &generator, QList<IndexedTrack> *records = nullptr)
 {
@@ -398,7 +401,9 @@ Answer askIndex(const Library &lib, const Selection &selection, const PositionSe
     const SongBitsRank ranked(matches);
     Answer answer;
     if (selection.avoidsRecentlyHeard) {
-        const PositionSet heard = PositionSet::fromBits(lib.index.heardAfter(benchNow.addSecs(-recentlyHeardSeconds)));
+        qsizetype heardCount = 0;
+        SongBits heardBits = lib.index.heardAfter(benchNow.addSecs(-recentlyHeardSeconds), &heardCount);
+        const PositionSet heard = PositionSet::fromBits(std::move(heardBits), heardCount);
         answer.picked = QueueSelector::pickRandomAt(pickCount, lib.index, ranked, {&upNext, nullptr, &heard},
                                                     recentArtists, 3, generator);
         answer.count = ranked.count() - heard.countIn(matches);
@@ -771,13 +776,18 @@ void inOrderPick(benchmark::State &state)
     reportPeakMemory(state);
 }
 
-// The songs heard in the last 12 hours: from the index against a visit to every song.
+// The songs heard in the last 12 hours and in the last 24 hours, asked in turns: from the
+// index, which moves its last answer over the songs heard between the two moments (a
+// quarter of the songs heard in the last two days), against a visit to every song.
 void recentlyHeard(benchmark::State &state)
 {
     Library &lib = library(int(state.range(0)));
-    const QDateTime cutoff = benchNow.addSecs(-recentlyHeardSeconds);
+    const std::array<QDateTime, 2> cutoffs{benchNow.addSecs(-recentlyHeardSeconds),
+                                           benchNow.addSecs(-2 * recentlyHeardSeconds)};
     qsizetype heard = 0;
+    size_t turn = 0;
     for (auto _ : state) {
+        const QDateTime &cutoff = cutoffs[turn++ % cutoffs.size()];
         if (state.range(1) == 0) {
             heard = lib.index.heardAfter(cutoff).count();
         } else {
