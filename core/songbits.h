@@ -115,10 +115,10 @@ private:
 
 // Finds the n-th position of a set in a number of steps that does not grow with the
 // position. Made for one unchanging set, which must outlive it; building it reads every
-// word once, as count() does, and gives the count besides. A set of a few members keeps
-// their positions in order, found by n at once; a fuller one keeps its count of members
-// before each word and, for every 64th member, the word that holds it, so that a select
-// compares a few counts side by side and then looks inside one word.
+// word once, as count() does, and gives the count besides. A set of a few members is read
+// again to keep their positions in order, found by n at once; a fuller one keeps its
+// count of members before each word and, for every 64th member, the word that holds it,
+// so that a select compares a few counts side by side and then looks inside one word.
 class SongBitsRank
 {
 public:
