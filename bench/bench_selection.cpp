@@ -24,7 +24,7 @@
 // whole calls in a row and then 16 floors, warm (whole_call_us, bare_and_count_us,
 // whole_over_bare). vsSqlite times one of each after the index's answer in every round,
 // which follows SQLite's answer, leaving little of the index in the caches, every other
-// round (the _cold figures). Reading the thread's CPU clock is a system call that here
+// round (whole_call_us, bare_and_count_cold_us, whole_over_bare_cold). Reading the thread's CPU clock is a system call that here
 // also empties the address translation cache: a lone call pays for that, a batch shares
 // it. callSteps times the steps of the call one by one.
 //
@@ -549,13 +549,13 @@ public:
         m_empty.lapEmpty();
     }
 
-    // The figures, with a suffix to their names.
+    // The figures; the floor's and the ratio with a suffix to their names.
     void report(benchmark::State &state, const std::string &suffix = {}) const
     {
         const qint64 calls = state.iterations() * m_batch;
         const double whole = m_whole.cpuLess(m_empty, calls);
         const double floor = m_floor.cpuLess(m_empty, calls);
-        state.counters["whole_call" + suffix + "_us"] = whole;
+        state.counters["whole_call_us"] = whole;
         state.counters["bare_and_count" + suffix + "_us"] = floor;
         state.counters["whole_over_bare" + suffix] = whole / floor;
     }
