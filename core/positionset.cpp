@@ -1,5 +1,6 @@
 #include "positionset.h"
 
+#include <array>
 #include <utility>
 
 PositionSet PositionSet::fromSorted(std::vector<quint32> positions, qsizetype size)
@@ -77,9 +78,16 @@ qsizetype PositionSet::countIn(const SongBits &bits) const
         const SongBits::Word *a = m_bits.words();
         const SongBits::Word *b = bits.words();
         const qsizetype shared = std::min(m_bits.wordCount(), bits.wordCount());
-        for (qsizetype w = 0; w < shared; ++w)
+        // Four sums, so that each count need not wait for the one before.
+        std::array<qsizetype, 4> sums{};
+        qsizetype w = 0;
+        for (; w + 4 <= shared; w += 4) {
+            for (size_t i = 0; i < 4; ++i)
+                sums[i] += std::popcount(a[w + qsizetype(i)] & b[w + qsizetype(i)]);
+        }
+        for (; w < shared; ++w)
             total += std::popcount(a[w] & b[w]);
-        return total;
+        return total + sums[0] + sums[1] + sums[2] + sums[3];
     }
     for (const quint32 p : m_sparse)
         total += bits.test(p);
