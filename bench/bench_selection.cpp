@@ -13,10 +13,20 @@
 // plus a random pick of 100 (their places in the library). The index's side is what the
 // queue engine does for it: the selection, its count, the songs heard lately where the
 // selection avoids them, and a pick of 100 with artist spacing that keeps away from the
-// 100 songs of Up Next. The whole call adds the 100 records, as entries that share their
-// record with the library's (QueueSelector::entriesAt); the bare AND of two sets of
-// the library's size and its count (timed a few in a row) is reported beside it, as the
-// floor a selection rests on. callSteps times the steps of the call one by one.
+// 100 songs of Up Next (index_us; times_faster is SQLite's time over it).
+//
+// The whole call adds the 100 records, as entries that share their record with the
+// library's (QueueSelector::entriesAt). The floor a selection rests on is the bare AND of
+// two sets of the library's size (the playable songs, one genre's songs) and the count
+// of the result. whole_over_bare compares the two timed under the same conditions: in
+// turns, each first in half the rounds, each by thread CPU time less the mean of an empty
+// lap of the clocks timed in the same rounds. wholeCall times them without SQLite, 16
+// whole calls in a row and then 16 floors, warm (whole_call_us, bare_and_count_us,
+// whole_over_bare). vsSqlite times one of each after the index's answer in every round,
+// which follows SQLite's answer, leaving little of the index in the caches, every other
+// round (whole_call_us, bare_and_count_cold_us, whole_over_bare_cold). Reading the thread's CPU clock is a system call that here
+// also empties the address translation cache: a lone call pays for that, a batch shares
+// it. callSteps times the steps of the call one by one.
 //
 // Run with --benchmark_filter='/100000$' (or 'songs:100000') for the usual library only;
 // the 1,000,000-song library takes about a minute to make.
@@ -31,6 +41,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <ctime>
@@ -39,6 +50,7 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +86,20 @@ public:
     double cpu(qint64 rounds) const
     {
         return std::max(0.0, double(m_cpu) - overhead().first * double(m_laps)) / 1000.0 / double(rounds);
+    }
+    // Microseconds per round, less the mean of the empty laps timed in the same rounds
+    // (one each) instead of the median measured once: for work as short as a clock
+    // reading, where the mean reading costing a little more than the median would count.
+    double cpuLess(const Stopwatch &empty, qint64 rounds) const
+    {
+        const double emptyMean = double(empty.m_cpu) / double(std::max<qint64>(1, empty.m_laps));
+        return std::max(0.0, double(m_cpu) - emptyMean * double(m_laps)) / 1000.0 / double(rounds);
+    }
+    // An empty lap, for cpuLess().
+    void lapEmpty()
+    {
+        start();
+        stop();
     }
     double wall(qint64 rounds) const
     {
@@ -365,7 +391,9 @@ QStringList recentArtistsOf(const Library &lib)
 }
 
 // The whole call: select, count, the songs heard lately when avoided, the pick, and
-// (when asked) the records.
+// (when asked) the records. The songs heard lately are asked for the same moment at every
+// call: the index keeps its last answer, so a call pays for its copy, as a refill does
+// when the clock has moved on little since the last (recentlyHeard times the moving on).
 Answer askIndex(const Library &lib, const Selection &selection, const PositionSet &upNext,
                 const QStringList &recentArtists, std::mt19937_64 &generator, QList<IndexedTrack> *records = nullptr)
 {
@@ -373,7 +401,9 @@ Answer askIndex(const Library &lib, const Selection &selection, const PositionSe
     const SongBitsRank ranked(matches);
     Answer answer;
     if (selection.avoidsRecentlyHeard) {
-        const PositionSet heard = PositionSet::fromBits(lib.index.heardAfter(benchNow.addSecs(-recentlyHeardSeconds)));
+        qsizetype heardCount = 0;
+        SongBits heardBits = lib.index.heardAfter(benchNow.addSecs(-recentlyHeardSeconds), &heardCount);
+        const PositionSet heard = PositionSet::fromBits(std::move(heardBits), heardCount);
         answer.picked = QueueSelector::pickRandomAt(pickCount, lib.index, ranked, {&upNext, nullptr, &heard},
                                                     recentArtists, 3, generator);
         answer.count = ranked.count() - heard.countIn(matches);
@@ -456,19 +486,87 @@ void inTurns(bool &aFirst, A a, B b)
     aFirst = !aFirst;
 }
 
-// The floor: the AND of two sets of the library's size and the count of the result.
-qsizetype bareAndCount(const SongBits &a, const SongBits &b, SongBits &into)
+// The floor a selection rests on: the AND of two sets of the library's size (the playable
+// songs and one genre's songs) and the count of the result.
+class Floor
 {
-    const SongBits::Word *x = a.words();
-    const SongBits::Word *y = b.words();
-    SongBits::Word *out = into.words();
-    qsizetype total = 0;
-    for (qsizetype w = 0; w < into.wordCount(); ++w) {
-        out[w] = x[w] & y[w];
-        total += std::popcount(out[w]);
+public:
+    explicit Floor(const Library &lib)
+        : m_playable(lib.index.select(FilterState(), lib.synthetic.sections))
+        , m_named(lib.index.select(names({{"Pop", TriState::include}}), lib.synthetic.sections))
+        , m_anded(lib.songs.size())
+    {
     }
-    return total;
-}
+
+    qsizetype andCount()
+    {
+        const SongBits::Word *x = m_playable.words();
+        const SongBits::Word *y = m_named.words();
+        SongBits::Word *out = m_anded.words();
+        qsizetype total = 0;
+        for (qsizetype w = 0; w < m_anded.wordCount(); ++w) {
+            out[w] = x[w] & y[w];
+            total += std::popcount(out[w]);
+        }
+        return total;
+    }
+
+private:
+    SongBits m_playable;
+    SongBits m_named;
+    SongBits m_anded;
+};
+
+// The whole call and the floor timed in turns under the same conditions: a batch of one,
+// then a batch of the other, each batch timed by thread CPU time, less the mean of an
+// empty lap of the clocks timed in the same rounds; whichever comes second finds the
+// caches as the first left them, and each comes first in half the rounds. Reading the
+// thread's CPU clock is a system call, which here also empties the address translation
+// cache: a batch of many calls in a row measures the calls themselves, warm; a batch of
+// one measures each as a lone call finds the machine.
+class WholeAndFloor
+{
+public:
+    explicit WholeAndFloor(int batch) : m_batch(batch) {}
+
+    template<typename Whole>
+    void round(Whole whole, Floor &floor)
+    {
+        inTurns(
+            m_wholeFirst,
+            [&] {
+                m_whole.start();
+                for (int i = 0; i < m_batch; ++i)
+                    whole();
+                m_whole.stop();
+            },
+            [&] {
+                m_floor.start();
+                for (int i = 0; i < m_batch; ++i)
+                    benchmark::DoNotOptimize(floor.andCount());
+                m_floor.stop();
+            });
+        m_empty.lapEmpty();
+    }
+
+    // The figures; the floor's and the ratio with a suffix to their names.
+    void report(benchmark::State &state, const std::string &suffix = {}) const
+    {
+        const qint64 calls = state.iterations() * m_batch;
+        const double whole = m_whole.cpuLess(m_empty, calls);
+        const double floor = m_floor.cpuLess(m_empty, calls);
+        state.counters["whole_call_us"] = whole;
+        state.counters["bare_and_count" + suffix + "_us"] = floor;
+        state.counters["whole_over_bare" + suffix] = whole / floor;
+    }
+
+private:
+    int m_batch;
+    Stopwatch m_whole;
+    Stopwatch m_floor;
+    Stopwatch m_empty;
+    bool m_wholeFirst = true;
+};
 
 void compareWithSqlite(benchmark::State &state, const Selection &selection)
 {
@@ -494,16 +592,10 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
         return;
     }
 
-    // The two sets of the floor: the playable songs and the first name's songs.
-    const SongBits playable = lib.index.select(FilterState(), lib.synthetic.sections);
-    const SongBits named = lib.index.select(names({{"Pop", TriState::include}}), lib.synthetic.sections);
-    SongBits anded(lib.songs.size());
-
+    Floor floor(lib);
     Stopwatch indexWatch;
-    Stopwatch wholeWatch;
     Stopwatch sqlWatch;
-    Stopwatch bareWatch;
-    constexpr int bareReps = 8; // the AND is timed over a few in a row, in cache as they are
+    WholeAndFloor wholeAndFloor(1);
     QList<IndexedTrack> records;
     bool indexFirst = true;
     for (auto _ : state) {
@@ -511,13 +603,11 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
             indexWatch.start();
             benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator));
             indexWatch.stop();
-            wholeWatch.start();
-            benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records));
-            wholeWatch.stop();
-            bareWatch.start();
-            for (int rep = 0; rep < bareReps; ++rep)
-                benchmark::DoNotOptimize(bareAndCount(playable, named, anded));
-            bareWatch.stop();
+            wholeAndFloor.round(
+                [&] {
+                    benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records));
+                },
+                floor);
         };
         const auto timeSql = [&] {
             sqlWatch.start();
@@ -532,24 +622,29 @@ void compareWithSqlite(benchmark::State &state, const Selection &selection)
     state.counters["times_faster"] = sqlWatch.cpu(rounds) / indexWatch.cpu(rounds);
     state.counters["index_wall_us"] = indexWatch.wall(rounds);
     state.counters["sqlite_wall_us"] = sqlWatch.wall(rounds);
-    state.counters["whole_call_us"] = wholeWatch.cpu(rounds);
-    state.counters["bare_and_count_us"] = bareWatch.cpu(rounds * bareReps);
-    state.counters["whole_over_bare"] = wholeWatch.cpu(rounds) / bareWatch.cpu(rounds * bareReps);
+    wholeAndFloor.report(state, "_cold");
     state.counters["clock_overhead_us"] = Stopwatch::overhead().first / 1000.0;
     state.counters["sql_way"] = double(way);
     state.counters["matches"] = double(fromIndex.count);
 }
 
-// The index's whole call alone, without SQLite between the rounds.
+// The index's whole call and the floor in turns, 16 of each in a row, without SQLite
+// between the rounds.
 void wholeCall(benchmark::State &state, const Selection &selection)
 {
     Library &lib = library(int(state.range(0)));
     std::mt19937_64 generator(20260601);
     const PositionSet upNext = upNextOf(lib, selection);
     const QStringList recentArtists = recentArtistsOf(lib);
+    Floor floor(lib);
+    WholeAndFloor wholeAndFloor(16);
     QList<IndexedTrack> records;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records));
+    for (auto _ : state) {
+        wholeAndFloor.round(
+            [&] { benchmark::DoNotOptimize(askIndex(lib, selection, upNext, recentArtists, generator, &records)); },
+            floor);
+    }
+    wholeAndFloor.report(state);
 }
 
 // The index's whole call in its steps, each timed alone by thread CPU time: the
@@ -681,13 +776,18 @@ void inOrderPick(benchmark::State &state)
     reportPeakMemory(state);
 }
 
-// The songs heard in the last 12 hours: from the index against a visit to every song.
+// The songs heard in the last 12 hours and in the last 24 hours, asked in turns: from the
+// index, which moves its last answer over the songs heard between the two moments (a
+// quarter of the songs heard in the last two days), against a visit to every song.
 void recentlyHeard(benchmark::State &state)
 {
     Library &lib = library(int(state.range(0)));
-    const QDateTime cutoff = benchNow.addSecs(-recentlyHeardSeconds);
+    const std::array<QDateTime, 2> cutoffs{benchNow.addSecs(-recentlyHeardSeconds),
+                                           benchNow.addSecs(-2 * recentlyHeardSeconds)};
     qsizetype heard = 0;
+    size_t turn = 0;
     for (auto _ : state) {
+        const QDateTime &cutoff = cutoffs[turn++ % cutoffs.size()];
         if (state.range(1) == 0) {
             heard = lib.index.heardAfter(cutoff).count();
         } else {

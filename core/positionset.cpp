@@ -1,5 +1,6 @@
 #include "positionset.h"
 
+#include <array>
 #include <utility>
 
 PositionSet PositionSet::fromSorted(std::vector<quint32> positions, qsizetype size)
@@ -18,9 +19,9 @@ PositionSet PositionSet::fromSorted(std::vector<quint32> positions, qsizetype si
     return set;
 }
 
-PositionSet PositionSet::fromBits(SongBits bits)
+PositionSet PositionSet::fromBits(SongBits bits, std::optional<qsizetype> known)
 {
-    const qsizetype count = bits.count();
+    const qsizetype count = known ? *known : bits.count();
     if (!fitsBits(count, bits.size()))
         return fromSorted(bits.positions(), bits.size());
     PositionSet set;
@@ -77,9 +78,16 @@ qsizetype PositionSet::countIn(const SongBits &bits) const
         const SongBits::Word *a = m_bits.words();
         const SongBits::Word *b = bits.words();
         const qsizetype shared = std::min(m_bits.wordCount(), bits.wordCount());
-        for (qsizetype w = 0; w < shared; ++w)
+        // Four sums, so that each count need not wait for the one before.
+        std::array<qsizetype, 4> sums{};
+        qsizetype w = 0;
+        for (; w + 4 <= shared; w += 4) {
+            for (size_t i = 0; i < 4; ++i)
+                sums[i] += std::popcount(a[w + qsizetype(i)] & b[w + qsizetype(i)]);
+        }
+        for (; w < shared; ++w)
             total += std::popcount(a[w] & b[w]);
-        return total;
+        return total + sums[0] + sums[1] + sums[2] + sums[3];
     }
     for (const quint32 p : m_sparse)
         total += bits.test(p);
@@ -120,7 +128,7 @@ void PositionSet::intersect(SongBits &bits, SongBits &spare) const
     std::swap(bits, spare);
 }
 
-std::vector<const SongBits::Word *> PositionSet::wordsOfUnion(const std::vector<const PositionSet *> &sets,
+std::vector<const SongBits::Word *> PositionSet::wordsOfUnion(std::span<const PositionSet *const> sets,
                                                               qsizetype size, SongBits &spare)
 {
     std::vector<const SongBits::Word *> lists;
@@ -144,7 +152,7 @@ std::vector<const SongBits::Word *> PositionSet::wordsOfUnion(const std::vector<
     return lists;
 }
 
-void PositionSet::keepUnion(SongBits &bits, const std::vector<const PositionSet *> &sets, SongBits &spare)
+void PositionSet::keepUnion(SongBits &bits, std::span<const PositionSet *const> sets, SongBits &spare)
 {
     // The sets are the size of bits. One sparse set alone is best tested position by
     // position.

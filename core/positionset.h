@@ -3,6 +3,8 @@
 #include "songbits.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <vector>
 
 // A stored set of song positions: the positions in order while there are few, one bit per
@@ -15,8 +17,8 @@ public:
     PositionSet() = default;
     // From positions in ascending order, none twice.
     [[nodiscard]] static PositionSet fromSorted(std::vector<quint32> positions, qsizetype size);
-    // From a set of the library's size.
-    [[nodiscard]] static PositionSet fromBits(SongBits bits);
+    // From a set of the library's size; its count, when known, is not worked out again.
+    [[nodiscard]] static PositionSet fromBits(SongBits bits, std::optional<qsizetype> count = std::nullopt);
 
     [[nodiscard]] qsizetype count() const { return m_count; }
     [[nodiscard]] bool isEmpty() const { return m_count == 0; }
@@ -49,10 +51,10 @@ public:
 
     // bits &= the union of the sets (none: bits is cleared), in one pass over the words.
     // The sparse sets are gathered in the spare set first, made the size of bits.
-    static void keepUnion(SongBits &bits, const std::vector<const PositionSet *> &sets, SongBits &spare);
+    static void keepUnion(SongBits &bits, std::span<const PositionSet *const> sets, SongBits &spare);
     // The words of the dense sets, and of spare holding the sparse ones when there are any.
     [[nodiscard]] static std::vector<const SongBits::Word *>
-    wordsOfUnion(const std::vector<const PositionSet *> &sets, qsizetype size, SongBits &spare);
+    wordsOfUnion(std::span<const PositionSet *const> sets, qsizetype size, SongBits &spare);
 
     template<typename F>
     void forEach(F f) const

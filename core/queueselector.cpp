@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <vector>
 
 namespace QueueSelector {
@@ -48,6 +49,9 @@ public:
         const qsizetype from = std::max<qsizetype>(0, m_running.size() - m_window);
         return std::find(m_running.cbegin() + from, m_running.cend(), artist) != m_running.cend();
     }
+
+    // Room for this many more.
+    void reserve(qsizetype more) { m_running.reserve(m_running.size() + more); }
 
     void push(const Artist &artist)
     {
@@ -292,12 +296,14 @@ public:
         // drawn settles it; otherwise the tiers are counted.
         constexpr size_t probe = 64;
         int best = 0;
-        std::vector<std::pair<quint32, int>> drawn;
-        while (best < 3 && drawn.size() < probe && drawn.size() < m_shuffle.size()) {
-            const auto position = quint32(m_pool.select(*m_shuffle.at(drawn.size())));
-            drawn.emplace_back(position, freshness(position));
-            best = std::max(best, drawn.back().second);
+        std::array<std::pair<quint32, int>, probe> probed;
+        size_t drawnCount = 0;
+        while (best < 3 && drawnCount < probe && drawnCount < m_shuffle.size()) {
+            const auto position = quint32(m_pool.select(*m_shuffle.at(drawnCount)));
+            probed[drawnCount] = {position, freshness(position)};
+            best = std::max(best, probed[drawnCount++].second);
         }
+        const std::span drawn(probed.data(), drawnCount);
         m_nextPlace = drawn.size();
         if (best == 3 || drawn.size() == m_shuffle.size()) {
             m_tier = best;
@@ -528,6 +534,7 @@ auto pickFrom(qsizetype count, Candidates &candidates, const QStringList &recent
     result.reserve(std::min<qsizetype>(count, 1024));
     ArtistWindow<typename Candidates::Artist> window(candidates.artists(lastArtists(recentArtists, artistWindow)),
                                                      artistWindow);
+    window.reserve(std::min<qsizetype>(count, 1024));
     std::vector<quint8> taken; // by candidate index: chosen, or its ID already was
     taken.reserve(size_t(std::min<qsizetype>(count, 1024)) * 2);
     size_t firstOpen = 0;    // every candidate before it is taken

@@ -7,6 +7,7 @@
 #include "yearsets.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <utility>
 
 namespace {
 
@@ -154,9 +157,9 @@ public:
 
     // Keeps the songs in one of the sets (none: no song); false, with nothing done, when a
     // set is sparse and is best met by the result itself.
-    bool keepUnion(const std::vector<const PositionSet *> &sets) { return add(sets, false); }
+    bool keepUnion(std::span<const PositionSet *const> sets) { return add(sets, false); }
     // Takes out the songs in any of the sets; false likewise.
-    bool dropUnion(const std::vector<const PositionSet *> &sets) { return add(sets, true); }
+    bool dropUnion(std::span<const PositionSet *const> sets) { return add(sets, true); }
 
     SongBits &bits()
     {
@@ -168,11 +171,11 @@ public:
 private:
     struct Clause
     {
-        std::vector<const Word *> lists;
+        QVarLengthArray<const Word *, 4> lists;
         bool out;
     };
 
-    bool add(const std::vector<const PositionSet *> &sets, bool out)
+    bool add(std::span<const PositionSet *const> sets, bool out)
     {
         if (m_made)
             return false;
@@ -184,6 +187,9 @@ private:
                 return false;
             clause.lists.push_back(set->bits().words());
         }
+        // Three sets are met as four, the last twice: the same union.
+        if (clause.lists.size() == 3)
+            clause.lists.push_back(clause.lists.back());
         m_clauses.push_back(std::move(clause));
         return true;
     }
@@ -193,23 +199,96 @@ private:
         m_made = true;
         m_bits = SongBits(m_base->size());
         Word *out = m_bits.words();
-        const Word *base = m_base->words();
         const qsizetype words = m_bits.wordCount();
+        // Clauses of up to four sets are met three at a time, in the same pass as the
+        // playable songs are read or the result is written: each word of the result is
+        // written once per three clauses. Longer or empty unions are met on their own.
+        QVarLengthArray<const Clause *, 8> grouped;
+        QVarLengthArray<const Clause *, 8> alone;
+        for (const Clause &clause : m_clauses)
+            (clause.lists.empty() || clause.lists.size() > 4 ? alone : grouped).push_back(&clause);
+        const auto at = [&grouped](qsizetype c) { return c < grouped.size() ? grouped[c] : nullptr; };
         // A block of the result stays in the nearest cache while every clause meets it.
         constexpr qsizetype block = 512;
         for (qsizetype from = 0; from < words; from += block) {
             const qsizetype to = std::min(words, from + block);
-            std::copy(base + from, base + to, out + from);
-            for (const Clause &clause : m_clauses) {
-                const Word flip = clause.out ? ~Word(0) : 0;
-                SongBits::forEachUnion(clause.lists, from, to,
+            const Word *in = m_base->words();
+            for (qsizetype c = 0; c < grouped.size() || in != out; c += 3) {
+                meet(out, in, {at(c), at(c + 1), at(c + 2)}, from, to);
+                in = out;
+            }
+            for (const Clause *clause : alone) {
+                const Word flip = clause->out ? ~Word(0) : 0;
+                SongBits::forEachUnion(clause->lists, from, to,
                                        [out, flip](qsizetype w, Word word) { out[w] &= word ^ flip; });
             }
         }
     }
 
+    using Clauses = std::array<const Clause *, 3>;
+    using Meet = void (*)(Word *, const Word *, const Clauses &, qsizetype, qsizetype);
+    // The sizes of union met, by their place in the table of meetSized().
+    static constexpr std::array<int, 4> sizes{0, 1, 2, 4};
+
+    // meetSized() for every three sizes.
+    template<size_t A, size_t B, size_t... C>
+    static constexpr std::array<Meet, 4> meetRow(std::index_sequence<C...>)
+    {
+        return {&meetSized<sizes[A], sizes[B], sizes[C]>...};
+    }
+    template<size_t A, size_t... B>
+    static constexpr std::array<std::array<Meet, 4>, 4> meetPlane(std::index_sequence<B...>)
+    {
+        return {meetRow<A, B>(std::make_index_sequence<4>())...};
+    }
+    template<size_t... A>
+    static constexpr std::array<std::array<std::array<Meet, 4>, 4>, 4> meetTable(std::index_sequence<A...>)
+    {
+        return {meetPlane<A>(std::make_index_sequence<4>())...};
+    }
+
+    template<int A, int B, int C>
+    static void meetSized(Word *out, const Word *in, const Clauses &clauses, qsizetype from, qsizetype to)
+    {
+        const auto lists = [](const Clause *clause) { return clause ? clause->lists.data() : nullptr; };
+        const auto flip = [](const Clause *clause) { return clause && clause->out ? ~Word(0) : 0; };
+        const Word *const *la = lists(clauses[0]);
+        const Word *const *lb = lists(clauses[1]);
+        const Word *const *lc = lists(clauses[2]);
+        const Word flipA = flip(clauses[0]);
+        const Word flipB = flip(clauses[1]);
+        const Word flipC = flip(clauses[2]);
+        for (qsizetype w = from; w < to; ++w)
+            out[w] = in[w] & (unionAt<A>(la, w) ^ flipA) & (unionAt<B>(lb, w) ^ flipB) & (unionAt<C>(lc, w) ^ flipC);
+    }
+
+    // Word w of the union of n lists; of none, every song.
+    template<int N>
+    static Word unionAt(const Word *const *lists, qsizetype w)
+    {
+        if constexpr (N == 0)
+            return ~Word(0);
+        else if constexpr (N == 1)
+            return lists[0][w];
+        else if constexpr (N == 2)
+            return lists[0][w] | lists[1][w];
+        else
+            return lists[0][w] | lists[1][w] | lists[2][w] | lists[3][w];
+    }
+
+    // out = in, less what the clauses (null: none) keep out, over words from to `to`.
+    static void meet(Word *out, const Word *in, const Clauses &clauses, qsizetype from, qsizetype to)
+    {
+        static constexpr auto table = meetTable(std::make_index_sequence<4>());
+        const auto place = [](const Clause *clause) {
+            const auto size = size_t(clause ? clause->lists.size() : 0);
+            return size == 4 ? size_t(3) : size;
+        };
+        table[place(clauses[0])][place(clauses[1])][place(clauses[2])](out, in, clauses, from, to);
+    }
+
     const SongBits *m_base;
-    std::vector<Clause> m_clauses;
+    QVarLengthArray<Clause, 4> m_clauses;
     SongBits m_bits;
     bool m_made = false;
 };
@@ -259,6 +338,13 @@ struct SelectionIndex::Data
     // Songs with a last-heard moment, latest first.
     std::vector<qint64> heardTimes;
     std::vector<quint32> heardPositions;
+    // The songs heard after the moment last asked for: the first heardKeptCount of
+    // heardPositions. The next ask adds or takes out only the songs heard between the two
+    // moments; a song heard anew goes in or out as it joins or leaves the first ones.
+    mutable std::mutex heardLock;
+    mutable SongBits heardKept;
+    mutable size_t heardKeptCount = 0;
+    mutable bool heardKeptValid = false;
 
     mutable std::mutex orderLock;
     mutable std::unique_ptr<AlbumOrder> albumOrder;
@@ -304,7 +390,7 @@ struct SelectionIndex::Data
                    SongBits &spare) const;
     void addHas(const NameKey &key, RatingSource source, SongBits &target, SongBits &spare) const;
     static const PositionSet *ownOnly(const NameSets &name, RatingSource source);
-    bool keepAnyOwn(const QList<NameKey> &keys, RatingSource source, Selected &result, SongBits &spare) const;
+    bool keepAnyOwn(std::span<const NameKey> keys, RatingSource source, Selected &result, SongBits &spare) const;
     bool subtractHas(const NameKey &key, RatingSource source, Selected &result) const;
     void addSection(const QString &section, const FilterEngine::Sections &sections, RatingSource source,
                     SongBits &target, SongBits &spare) const;
@@ -565,6 +651,10 @@ void SelectionIndex::Data::addHeard(quint32 p, const IndexedTrack &song)
         ++place;
     heardTimes.insert(heardTimes.begin() + qsizetype(place), *at);
     heardPositions.insert(heardPositions.begin() + qsizetype(place), p);
+    if (heardKeptValid && place < heardKeptCount) {
+        heardKept.set(p);
+        ++heardKeptCount;
+    }
 }
 
 void SelectionIndex::Data::removeHeard(quint32 p, const IndexedTrack &song)
@@ -577,6 +667,10 @@ void SelectionIndex::Data::removeHeard(quint32 p, const IndexedTrack &song)
         if (heardPositions[i] == p) {
             heardTimes.erase(heardTimes.begin() + qsizetype(i));
             heardPositions.erase(heardPositions.begin() + qsizetype(i));
+            if (heardKeptValid && i < heardKeptCount) {
+                heardKept.reset(p);
+                --heardKeptCount;
+            }
             return;
         }
     }
@@ -599,6 +693,7 @@ void SelectionIndex::Data::setCrowdOf(quint32 p, const QString &id, bool on)
 void SelectionIndex::Data::growTo(qsizetype newSize)
 {
     size = newSize;
+    heardKeptValid = false;
     for (SongBits *bits : {&playable, &hasYear, &hasAdded, &hasOriginal})
         bits->resize(newSize);
     for (std::vector<qint32> *column : {&year, &added})
@@ -819,15 +914,15 @@ SongBits SelectionIndex::Data::select(const FilterState &state, const FilterEngi
 
     if (!state.ratings.isEmpty() && source == RatingSource::mine) {
         // The songs' own stars: the wanted ones' union kept, the refused ones taken out.
-        std::vector<const PositionSet *> wanted;
-        std::vector<const PositionSet *> refused;
+        QVarLengthArray<const PositionSet *, 6> wanted;
+        QVarLengthArray<const PositionSet *, 6> refused;
         for (auto it = state.ratings.cbegin(); it != state.ratings.cend(); ++it)
             (it.value() == TriState::include ? wanted : refused).push_back(&ownStars[size_t(toRaw(it.key()))]);
-        if (!refused.empty() && !result.dropUnion(refused)) {
+        if (!refused.isEmpty() && !result.dropUnion(refused)) {
             for (const PositionSet *set : refused)
                 set->subtractFrom(result.bits());
         }
-        if (!wanted.empty() && !result.keepUnion(wanted))
+        if (!wanted.isEmpty() && !result.keepUnion(wanted))
             PositionSet::keepUnion(result.bits(), wanted, spare);
     } else if (!state.ratings.isEmpty()) {
         SongBits wanted;
@@ -865,15 +960,25 @@ void SelectionIndex::Data::keepNames(Selected &result, const FilterState &state,
     const RatingSource source = state.effectiveRatingSource();
     struct Group
     {
-        QList<NameKey> names;
+        QString section;
+        QVarLengthArray<NameKey, 4> names;
         bool orEmpty = false;
     };
-    QHash<QString, Group> groups;
+    // A few sections at most: found by looking through them.
+    QVarLengthArray<Group, 4> groups;
+    const auto groupOf = [&groups](const QString &section) -> Group & {
+        for (Group &group : groups) {
+            if (group.section == section)
+                return group;
+        }
+        groups.append(Group{section, {}, false});
+        return groups.back();
+    };
     SongBits part;
     if (state.none) {
         for (auto it = state.none->cbegin(); it != state.none->cend(); ++it) {
             if (it.value() == TriState::include) {
-                groups[it.key()].orEmpty = true;
+                groupOf(it.key()).orEmpty = true;
                 continue;
             }
             part.clearTo(size);
@@ -883,7 +988,7 @@ void SelectionIndex::Data::keepNames(Selected &result, const FilterState &state,
     }
     for (auto it = state.names.cbegin(); it != state.names.cend(); ++it) {
         if (it.value() == TriState::include) {
-            groups[sections.value(it.key())].names.append(it.key());
+            groupOf(sections.value(it.key())).names.append(it.key());
             continue;
         }
         if (subtractHas(it.key(), source, result))
@@ -900,7 +1005,7 @@ void SelectionIndex::Data::keepNames(Selected &result, const FilterState &state,
             addHas(key, source, part, spare);
         if (group->orEmpty) {
             SongBits empty(size);
-            addSection(group.key(), sections, source, empty, spare);
+            addSection(group->section, sections, source, empty, spare);
             empty.invert();
             part |= empty;
         }
@@ -917,10 +1022,10 @@ const PositionSet *SelectionIndex::Data::ownOnly(const NameSets &name, RatingSou
 
 // result &= the songs that have one of the names, in one pass where only their own songs
 // count; false, with nothing done, when a name has crowd songs besides.
-bool SelectionIndex::Data::keepAnyOwn(const QList<NameKey> &keys, RatingSource source, Selected &result,
+bool SelectionIndex::Data::keepAnyOwn(std::span<const NameKey> keys, RatingSource source, Selected &result,
                                       SongBits &spare) const
 {
-    std::vector<const PositionSet *> sets;
+    QVarLengthArray<const PositionSet *, 8> sets;
     for (const NameKey &key : keys) {
         const auto number = nameNumbers.find(IndexedTrack::hashName(key), key, names);
         if (!number)
@@ -944,7 +1049,8 @@ bool SelectionIndex::Data::subtractHas(const NameKey &key, RatingSource source, 
     const PositionSet *own = ownOnly(names[*number], source);
     if (!own)
         return false;
-    if (!result.dropUnion({own}))
+    const PositionSet *const one[] = {own};
+    if (!result.dropUnion(one))
         own->subtractFrom(result.bits());
     return true;
 }
@@ -1127,17 +1233,32 @@ SongBits SelectionIndex::select(const FilterState &state, const FilterEngine::Se
     return d->select(state, sections);
 }
 
-SongBits SelectionIndex::heardAfter(const QDateTime &moment) const
+SongBits SelectionIndex::heardAfter(const QDateTime &moment, qsizetype *heardCount) const
 {
-    SongBits heard(d->size);
     auto end = d->heardTimes.cend();
     if (moment.isValid()) {
         const qint64 cutoff = moment.toMSecsSinceEpoch();
         end = std::partition_point(d->heardTimes.cbegin(), d->heardTimes.cend(), [cutoff](qint64 t) { return t > cutoff; });
     }
-    for (auto i = size_t(end - d->heardTimes.cbegin()); i-- > 0;)
-        heard.set(d->heardPositions[i]);
-    return heard;
+    const auto count = size_t(end - d->heardTimes.cbegin());
+    const quint32 *positions = d->heardPositions.data();
+    const std::lock_guard lock(d->heardLock);
+    SongBits &kept = d->heardKept;
+    size_t &keptCount = d->heardKeptCount;
+    // Moving the kept songs along costs a step per song between the two moments; starting
+    // afresh, a step per song heard since.
+    if (!d->heardKeptValid || (count < keptCount ? keptCount - count : count - keptCount) > count) {
+        kept.clearTo(d->size);
+        keptCount = 0;
+        d->heardKeptValid = true;
+    }
+    for (; keptCount < count; ++keptCount)
+        kept.set(positions[keptCount]);
+    for (; keptCount > count; --keptCount)
+        kept.reset(positions[keptCount - 1]);
+    if (heardCount)
+        *heardCount = qsizetype(count);
+    return kept;
 }
 
 PositionSet SelectionIndex::positionsOf(const QList<IndexedTrack> &songs, const QSet<QString> &ids) const

@@ -58,8 +58,10 @@ public:
     // crowd data and original years last given to setSources().
     [[nodiscard]] SongBits select(const FilterState &state, const FilterEngine::Sections &sections) const;
 
-    // The songs last heard after the moment.
-    [[nodiscard]] SongBits heardAfter(const QDateTime &moment) const;
+    // The songs last heard after the moment, and how many they are when count is given.
+    // The index keeps the last answer and moves it along to the next moment asked for, so
+    // that asking again as time goes on costs a step per song heard in between.
+    [[nodiscard]] SongBits heardAfter(const QDateTime &moment, qsizetype *count = nullptr) const;
 
     // Every position of songs with one of these IDs; a few IDs give a sparse set, whose
     // making does not grow with the library.

@@ -40,6 +40,16 @@ qsizetype wordsFor(qsizetype size)
     return place + inByte[size_t((word >> place) & 0xFF)][size_t(k - before)];
 }
 
+// How many of the n counts are at most the target, without branches.
+template<qsizetype n>
+[[gnu::always_inline]] inline qsizetype countAtMost(const quint32 *counts, quint32 target)
+{
+    int atMost = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        atMost += counts[i] <= target;
+    return atMost;
+}
+
 } // namespace
 
 SongBits::SongBits(qsizetype size, bool filled)
@@ -137,58 +147,42 @@ SongBitsRank::SongBitsRank(const SongBits &bits) : m_bits(&bits)
     const auto wordCount = bits.wordCount();
     m_beforeSize = wordCount + 1 + scanned;
     m_before.reset(new quint32[size_t(m_beforeSize)]);
-    // A word holds a few kept members at most: each word writes that many slots and moves
-    // on by as many as it holds, without a branch. Room for one a word to begin with,
-    // which a set of up to 16 members a word needs; fuller ones make more, checked once
-    // for a block of words.
-    constexpr qsizetype mostPerWord = SongBits::wordBits / hintEvery;
-    constexpr qsizetype block = 64;
-    qsizetype room = wordCount + block * mostPerWord;
-    m_hints.reset(new quint32[size_t(room)]);
     quint32 *before = m_before.get();
-    qsizetype used = 0;
     quint32 total = 0;
-    for (qsizetype start = 0; start < wordCount; start += block) {
-        if (used + block * mostPerWord > room) {
-            room = std::min(room * 2, (wordCount + block) * mostPerWord);
-            std::unique_ptr<quint32[]> more(new quint32[size_t(room)]);
-            std::copy_n(m_hints.get(), used, more.get());
-            m_hints = std::move(more);
-        }
-        quint32 *hint = m_hints.get() + used;
-        const qsizetype end = std::min(wordCount, start + block);
-        for (qsizetype w = start; w < end; ++w) {
-            before[w] = total;
-            const quint32 after = total + quint32(std::popcount(words[w]));
-            for (qsizetype slot = 0; slot < mostPerWord; ++slot)
-                hint[slot] = quint32(w);
-            // The kept members are those whose number is a multiple of hintEvery.
-            hint += (after + hintEvery - 1) / hintEvery - (total + hintEvery - 1) / hintEvery;
-            total = after;
-        }
-        used = hint - m_hints.get();
+    for (qsizetype w = 0; w < wordCount; ++w) {
+        before[w] = total;
+        total += quint32(std::popcount(words[w]));
     }
     before[wordCount] = total;
-    // Past the end no count is at most a member's number.
-    std::fill(before + wordCount + 1, before + m_beforeSize, std::numeric_limits<quint32>::max());
     m_count = total;
-    m_hintCount = (m_count + hintEvery - 1) / hintEvery;
 
     // Listing a member costs a few times what counting a word does; a select by the
     // counts costs more in a sparse set. The pick reads a few hundred members at most.
     m_listed = m_count < 2 * wordCount && m_count <= mostListed;
-    if (!m_listed)
+    if (m_listed) {
+        m_before.reset();
+        m_beforeSize = 0;
+        m_positions.resize(size_t(m_count));
+        quint32 *out = m_positions.data();
+        for (qsizetype w = 0; w < wordCount; ++w) {
+            const auto base = quint32(w * SongBits::wordBits);
+            for (SongBits::Word word = words[w]; word; word &= word - 1)
+                *out++ = base + quint32(std::countr_zero(word));
+        }
         return;
-    m_before.reset();
-    m_hints.reset();
-    m_beforeSize = 0;
-    m_hintCount = 0;
-    m_positions.resize(size_t(m_count));
-    quint32 *out = m_positions.data();
+    }
+
+    // Past the end no count is at most a member's number.
+    std::fill(before + wordCount + 1, before + m_beforeSize, std::numeric_limits<quint32>::max());
+    // The kept members are those whose number is a multiple of hintEvery: a word holds
+    // one at most, so each word writes its slot and moves on by as many as it holds,
+    // without a branch. One slot past the last is written and left.
+    m_hintCount = (m_count + hintEvery - 1) / hintEvery;
+    m_hints.reset(new quint32[size_t(m_hintCount + 1)]);
+    quint32 *hint = m_hints.get();
     for (qsizetype w = 0; w < wordCount; ++w) {
-        const auto base = quint32(w * SongBits::wordBits);
-        for (SongBits::Word word = words[w]; word; word &= word - 1)
-            *out++ = base + quint32(std::countr_zero(word));
+        *hint = quint32(w);
+        hint += (before[w + 1] + hintEvery - 1) / hintEvery - (before[w] + hintEvery - 1) / hintEvery;
     }
 }
 
@@ -203,7 +197,7 @@ SongBitsRank::SongBitsRank(const SongBitsRank &other)
     if (other.m_before) {
         m_before.reset(new quint32[size_t(m_beforeSize)]);
         std::copy_n(other.m_before.get(), m_beforeSize, m_before.get());
-        m_hints.reset(new quint32[size_t(m_hintCount)]);
+        m_hints.reset(new quint32[size_t(m_hintCount + 1)]);
         std::copy_n(other.m_hints.get(), m_hintCount, m_hints.get());
     }
 }
@@ -224,19 +218,27 @@ qsizetype SongBitsRank::selectByWords(qsizetype n) const
 {
     // The member lies from the kept word before it up to the next kept word. Up to
     // `scanned` words on, the counts at most its number are counted side by side, without
-    // branches; further apart (a sparse set), the counts are halved.
+    // branches; further apart (a sparse set), the counts are halved, without branches too.
     const auto target = quint32(n);
     const auto hint = n / hintEvery;
     qsizetype w = m_hints[size_t(hint)];
     const qsizetype last = hint + 1 < m_hintCount ? qsizetype(m_hints[size_t(hint + 1)]) : m_beforeSize - scanned - 2;
     const quint32 *before = m_before.get();
-    if (last - w < scanned) {
-        int atMost = 0;
-        for (qsizetype i = 1; i <= scanned; ++i)
-            atMost += before[w + i] <= target;
-        w += atMost;
+    // A full set's kept words lie a word or two apart: as few counts are compared as
+    // reach the next one.
+    if (last - w < 4) {
+        w += countAtMost<4>(before + w + 1, target);
+    } else if (last - w < scanned) {
+        w += countAtMost<scanned>(before + w + 1, target);
     } else {
-        w = (std::upper_bound(before + w + 1, before + last + 1, target) - before) - 1;
+        // The last of the counts from word w + 1 to `last` that is at most the number.
+        const quint32 *from = before + w + 1;
+        for (qsizetype left = last - w; left > 1;) {
+            const qsizetype half = left / 2;
+            from = from[half] <= target ? from + half : from;
+            left -= half;
+        }
+        w = (from - before) - (*from > target);
     }
     return w * SongBits::wordBits + selectInOneWord(m_bits->words()[w], int(target - before[w]));
 }

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <memory>
+#include <span>
 #include <vector>
 
 // A set of song positions (indexes into the library list) as one bit per song. Sets of
@@ -62,7 +63,7 @@ public:
     // Calls f(w, word) for each w from `from` below `to`, word being the union of word w of
     // the lists (0 with none): one pass however many lists, without branches for up to four.
     template<typename F>
-    static void forEachUnion(const std::vector<const Word *> &lists, qsizetype from, qsizetype to, F f)
+    static void forEachUnion(std::span<const Word *const> lists, qsizetype from, qsizetype to, F f)
     {
         const Word *const *l = lists.data();
         switch (lists.size()) {
@@ -114,10 +115,10 @@ private:
 
 // Finds the n-th position of a set in a number of steps that does not grow with the
 // position. Made for one unchanging set, which must outlive it; building it reads every
-// word once, as count() does, and gives the count besides. A set of a few members keeps
-// their positions in order, found by n at once; a fuller one keeps its count of members
-// before each word and, for every 16th member, the word that holds it, so that a select
-// compares a few counts side by side and then looks inside one word.
+// word once, as count() does, and gives the count besides. A set of a few members is read
+// again to keep their positions in order, found by n at once; a fuller one keeps its
+// count of members before each word and, for every 64th member, the word that holds it,
+// so that a select compares a few counts side by side and then looks inside one word.
 class SongBitsRank
 {
 public:
@@ -148,11 +149,12 @@ public:
 private:
     [[nodiscard]] qsizetype selectByWords(qsizetype n) const;
 
-    // Every this many members the word holding one is kept: with a member a word or more,
-    // the next kept word is at most as many words on as are compared at once.
-    static constexpr qsizetype hintEvery = 16;
+    // Every this many members the word holding one is kept (a word holds one at most):
+    // with two members a word or more, the next kept word is at most as many words on as
+    // are compared at once.
+    static constexpr qsizetype hintEvery = SongBits::wordBits;
     // Counts compared at once, past the end of the words too.
-    static constexpr qsizetype scanned = 16;
+    static constexpr qsizetype scanned = 32;
     // Up to this many members are listed.
     static constexpr qsizetype mostListed = 2048;
 
@@ -162,7 +164,7 @@ private:
     // The positions of a sparse set, ascending.
     std::vector<quint32> m_positions;
     // Of a fuller set: members in the words before each word, the total at the end and
-    // then `scanned` counts no member reaches; the word holding member 0, member 16 …
+    // then `scanned` counts no member reaches; the word holding member 0, member 64 …
     // Left uninitialised while made: a set of a million songs has 15,625 words.
     std::unique_ptr<quint32[]> m_before;
     qsizetype m_beforeSize = 0;

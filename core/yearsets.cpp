@@ -89,6 +89,7 @@ bool YearSets::readsInside(const YearRange &range) const
 std::vector<const PositionSet *> YearSets::setsInside(const YearRange &range) const
 {
     std::vector<const PositionSet *> sets;
+    sets.reserve(8);
     forEachSet(range, true, [&](const PositionSet &set) { sets.push_back(&set); });
     return sets;
 }

@@ -477,7 +477,9 @@ void QueueEngine::refreshRecentlyHeard()
         assign(m_recentlyHeard, IDSet(), &QueueEngine::recentlyHeardChanged);
         return;
     }
-    m_recentlyHeardPositions = PositionSet::fromBits(m_index.heardAfter(now().addSecs(-qint64(hours) * 3600)));
+    qsizetype heardCount = 0;
+    SongBits heardBits = m_index.heardAfter(now().addSecs(-qint64(hours) * 3600), &heardCount);
+    m_recentlyHeardPositions = PositionSet::fromBits(std::move(heardBits), heardCount);
     IDSet heard;
     m_recentlyHeardPositions.forEach([&](qsizetype position) { heard.insert(m_library.at(position).id()); });
     // A song the library lists twice is heard under both entries.

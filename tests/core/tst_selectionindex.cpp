@@ -506,6 +506,7 @@ private slots:
         QTest::newRow("four a word: listed") << 6400 << u"four"_s;
         QTest::newRow("five a word: counted") << 6400 << u"five"_s;
         QTest::newRow("fewer than one a word") << 20000 << u"rare"_s;
+        QTest::newRow("fewer than one a word: counted") << 1000000 << u"rare"_s;
         QTest::newRow("full runs between empty ones") << 20000 << u"runs"_s;
     }
     void rankSelectsEveryMember()
@@ -570,9 +571,12 @@ private slots:
             }
             return heard;
         };
-        for (const int hours : {0, 1, 12, 36, 100}) {
+        // Further back and forward again: the index moves its last answer along.
+        for (const int hours : {0, 1, 12, 36, 100, 36, 2, 12, 0}) {
             const QDateTime cutoff = end.addSecs(-hours * 3600);
-            QCOMPARE(index.heardAfter(cutoff), literal(cutoff));
+            qsizetype count = -1;
+            QCOMPARE(index.heardAfter(cutoff, &count), literal(cutoff));
+            QCOMPARE(count, literal(cutoff).count());
         }
         QCOMPARE(index.heardAfter(QDateTime()), literal(QDateTime()));
 
@@ -585,6 +589,7 @@ private slots:
             world.songs[7] = indexed(track);
             index.replace(world.songs, 7, previous);
             QCOMPARE(index.heardAfter(end.addSecs(-3600)), literal(end.addSecs(-3600)));
+            QCOMPARE(index.heardAfter(end.addSecs(-36 * 3600)), literal(end.addSecs(-36 * 3600)));
         }
     }
 
