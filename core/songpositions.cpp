@@ -15,8 +15,6 @@ size_t capacityFor(qsizetype count)
 
 } // namespace
 
-SongPositions::SongPositions() = default;
-
 SongPositions::SongPositions(const QList<IndexedTrack> &songs)
 {
     Table &table = writableTable();

@@ -21,7 +21,7 @@
 class SongPositions
 {
 public:
-    SongPositions();
+    SongPositions() = default;
     explicit SongPositions(const QList<IndexedTrack> &songs);
 
     // The number of different IDs.
