@@ -21,22 +21,27 @@ HeaderIcon {
         button.menu.popup(button, 0, button.height + 4)
     }
 
+    // The menus' shape (how many menus, how many items in each) never changes while the app
+    // runs, so the Instantiators count items and each item reads its entry by position:
+    // a change of enabled or checked states then updates the items in place, and a menu the
+    // person has open stays open when a song starts or the library finishes loading.
     Component {
         id: menuComponent
         ThemedMenu {
             id: top
             objectName: "appMenu"
             Instantiator {
-                model: button.commands.menus
+                model: button.commands.menus.length
                 delegate: ThemedMenu {
                     id: submenu
-                    required property var modelData
-                    title: modelData.title
+                    required property int index
+                    readonly property var menuData: button.commands.menus[index] ?? ({})
+                    title: menuData.title ?? ""
                     Instantiator {
-                        model: submenu.modelData.items
+                        model: (submenu.menuData.items ?? []).length
                         delegate: CommandMenuItem {
-                            required property var modelData
-                            entry: modelData
+                            required property int index
+                            entry: (submenu.menuData.items ?? [])[index] ?? ({})
                             onChosen: (id) => button.commands.trigger(id)
                         }
                         onObjectAdded: (index, object) => submenu.insertItem(index, object)

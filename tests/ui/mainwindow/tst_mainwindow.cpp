@@ -10,8 +10,10 @@
 #include "qmlwarnings.h"
 #include "popupguard.h"
 #include "upnextview.h"
+#include "backdropsettings.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -246,6 +248,48 @@ private slots:
         click(QStringLiteral("row:") + m_songs->songID(2), Qt::RightButton);
         QCOMPARE(openMenus().size(), 1);
         checkWhole(openMenus().first());
+        closeMenus();
+    }
+
+    // A menu that is open stays open while the states of its items change (a song starts,
+    // a setting flips): its items change in place under the pointer.
+    void openMenuFollowsStates()
+    {
+        click(QStringLiteral("appMenuButton"));
+        QCOMPARE(openMenus().size(), 1);
+        QObject *top = openMenus().first();
+        const auto entries = menuItems(top);
+        const auto viewEntry = std::ranges::find_if(
+            entries, [](QQuickItem *it) { return it->property("text").toString() == QLatin1String("View"); });
+        QVERIFY(viewEntry != entries.end());
+        click(*viewEntry);
+        QTRY_COMPARE(openMenus().size(), 2);
+        // Guarded: a menu made again would delete these under the test.
+        const QPointer<QObject> view =
+            openMenus().constFirst() == top ? openMenus().constLast() : openMenus().constFirst();
+        const QPointer<QQuickItem> animate = menuItems(view).value(0);
+        QVERIFY(animate);
+        QCOMPARE(animate->property("text").toString(), QStringLiteral("Animate Background"));
+        const auto checked = [&animate] {
+            return animate && animate->property("entry").toMap().value(QStringLiteral("checked")).toBool();
+        };
+
+        BackdropSettings &settings = BackdropSettings::shared();
+        const bool before = settings.animate();
+        QCOMPARE(checked(), before);
+        settings.setAnimate(!before);
+        QTRY_COMPARE(checked(), !before);
+        m_songs->play(0);
+        settle(600);
+        settings.setAnimate(before);
+        QTRY_COMPARE(checked(), before);
+
+        const auto still = openMenus();
+        QCOMPARE(still.size(), 2);
+        QVERIFY(view && animate);
+        QVERIFY(still.contains(top) && still.contains(view.data()));
+        QCOMPARE(menuItems(view).value(0), animate.data());
+        checkWhole(view);
         closeMenus();
     }
 
