@@ -56,8 +56,9 @@ private:
         pump([] { return true; });
     }
     // Lets the model, the player, the web stand-in and the views run, moving virtual time
-    // from one sleeper to the next while nothing else is due, until `done` holds.
-    void pump(const std::function<bool()> &done, int limitMs = 30000)
+    // from one sleeper to the next while nothing else is due, until `done` holds. The limits
+    // only stop a hang: on a loaded machine a batch takes several times its usual real time.
+    void pump(const std::function<bool()> &done, int limitMs = 60000)
     {
         runInVirtualTime(m_clock, done, limitMs);
         QVERIFY(done());
@@ -126,7 +127,7 @@ private slots:
             loaded = true;
         };
         auto task = load();
-        pump([&] { return loaded; }, 60000);
+        pump([&] { return loaded; }, 180000);
         QVERIFY(m_model->trackCount() > 0);
         storeKey(false);
 
@@ -234,7 +235,7 @@ private slots:
         const int calibration = fetcher()->batchCalibration();
         QVERIFY(calibration > 0);
         // Past the calibration songs and into the batch, so its rows show.
-        pump([&] { return fetcher()->done() >= calibration + 30; }, 60000);
+        pump([&] { return fetcher()->done() >= calibration + 30; }, 180000);
         settle();
         QVERIFY(item(QStringLiteral("pauseButton"))->isVisible());
         QVERIFY(!item(QStringLiteral("estimate"))->isVisible());
@@ -256,7 +257,7 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Return);
         pump([&] { return fetcher()->state() != CrowdFetcher::State::paused; });
         QCOMPARE(fetcher()->state(), CrowdFetcher::State::running);
-        pump([&] { return fetcher()->state() == CrowdFetcher::State::finished; }, 60000);
+        pump([&] { return fetcher()->state() == CrowdFetcher::State::finished; }, 180000);
     }
 
     void resultsWithTheCalibrationSummary()
