@@ -20,18 +20,24 @@ ThemedMenu {
         id: separatorComponent
         ThemedMenuSeparator {}
     }
+    // The items made for the entries shown. A menu is no item, so they are made without a
+    // parent and belong to the script engine: held here, the garbage collector takes none
+    // of them while the menu is open.
+    property var madeItems: []
     function fill(entries) {
-        while (menu.count > 0) {
-            const old = menu.takeItem(0)
-            if (old)
-                old.destroy()
-        }
+        while (menu.count > 0)
+            menu.takeItem(0)
+        for (const old of menu.madeItems)
+            old.destroy()
+        const made = []
         for (const e of entries) {
-            if (e.action === "-")
-                menu.addItem(separatorComponent.createObject(null))
-            else
-                menu.addItem(itemComponent.createObject(null, {text: e.text, entryAction: e.action, enabled: e.enabled}))
+            made.push(e.action === "-"
+                      ? separatorComponent.createObject(null)
+                      : itemComponent.createObject(null, {text: e.text, entryAction: e.action, enabled: e.enabled}))
         }
+        for (const item of made)
+            menu.addItem(item)
+        menu.madeItems = made
     }
     // Fills the menu and opens it at the pointer, or at a point of `target`.
     function show(entries, target, x, y) {

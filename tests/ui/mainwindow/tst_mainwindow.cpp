@@ -109,7 +109,11 @@ private:
     void checkWhole(QObject *menu)
     {
         // A menu that has just opened may make its items over the next frames.
-        QTRY_VERIFY(!menuItems(menu).isEmpty());
+        QTRY_VERIFY2(!menuItems(menu).isEmpty(),
+                     qPrintable(QStringLiteral("empty menu '%1' (%2 items, %3 open)")
+                                    .arg(menu->property("title").toString())
+                                    .arg(menu->property("count").toInt())
+                                    .arg(openMenus().size())));
         const auto items = menuItems(menu);
         for (QQuickItem *it : items) {
             if (!it->inherits("QQuickMenuItem"))
@@ -242,6 +246,10 @@ private slots:
         settle(600);
         click(QStringLiteral("cover"), Qt::RightButton);
         QCOMPARE(openMenus().size(), 1);
+        // The items of a menu filled as it opens belong to the menu: a garbage collection
+        // while it is open takes none of them.
+        m_engine->collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         checkWhole(openMenus().first());
         shoot(QStringLiteral("mainwindow-menu-cover.png"), false);
         closeMenus();
