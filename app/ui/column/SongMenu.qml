@@ -29,15 +29,12 @@ ThemedMenu {
             menu.takeItem(0)
         for (const old of menu.madeItems)
             old.destroy()
-        const made = []
-        for (const e of entries) {
-            made.push(e.action === "-"
-                      ? separatorComponent.createObject(null)
-                      : itemComponent.createObject(null, {text: e.text, entryAction: e.action, enabled: e.enabled}))
-        }
+        const made = entries.map((e) => e.action === "-"
+            ? separatorComponent.createObject(null)
+            : itemComponent.createObject(null, {text: e.text, entryAction: e.action, enabled: e.enabled}))
+        menu.madeItems = made
         for (const item of made)
             menu.addItem(item)
-        menu.madeItems = made
     }
     // Fills the menu and opens it at the pointer, or at a point of `target`.
     function show(entries, target, x, y) {
