@@ -1,20 +1,20 @@
 // The main window as a person meets it in the first minutes, on the app model with the
 // demo library, under Xvfb with OpenGL, driven by mouse and keys: every menu shows its
-// items whole, a right-click or a click on the window under a popover reaches nothing
-// else, Return in the Edit Names sheet only adds, the waiting start shows the list it will
-// play, the song menus agree on every action, and a resting pointer keeps its control
-// while the right column changes. Any QML warning fails the test. Screenshots go to
-// $SCREENSHOT_DIR for people to look at.
+// items whole and an open one follows its items' states, a right-click or a click on the
+// window under a popover reaches nothing else, Return in the Edit Names sheet only adds,
+// the waiting start shows the list it will play, the song menus agree on every action,
+// and a resting pointer keeps its control while the right column changes. Any QML
+// warning fails the test. Screenshots go to $SCREENSHOT_DIR for people to look at.
+#include "backdropsettings.h"
 #include "quickitems.h"
 #include "columnfixture.h"
 #include "qmlwarnings.h"
 #include "popupguard.h"
 #include "upnextview.h"
-#include "backdropsettings.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
