@@ -130,9 +130,9 @@ void ClaudeStripView::attach(AppModel &model)
     connect(model.vibeStore(), &VibeStore::dataChanged, this, &ClaudeStripView::scheduleRefresh);
     // Look-ups as songs play turn on once the model has found the key.
     connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this, &ClaudeStripView::scheduleRefresh);
-    // The key is read again whenever the Claude key sheet opens or closes.
-    connect(&model, &AppModel::showingClaudeKeyChanged, this, [this] { setHasKey(ServiceKeys::claudeKeyStored()); });
-    m_hasKey = ServiceKeys::claudeKeyStored();
+    connect(&ServiceKeys::shared(), &ServiceKeys::claudeKeyStoredChanged, this,
+            [this] { setHasKey(ServiceKeys::shared().claudeKeyStored()); });
+    m_hasKey = ServiceKeys::shared().claudeKeyStored();
 }
 
 void ClaudeStripView::setHasKey(bool on)

@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "claudeapi.h"
+#include "servicekeys.h"
 #include "vibesettingsstore.h"
 #include "vibestore.h"
 #include "vibetext.h"
@@ -292,15 +293,7 @@ void LookUpVibesControls::keySheetClosed()
     readKey();
 }
 
-QCoro::Task<> LookUpVibesControls::readKey()
-{
-    QPointer<LookUpVibesControls> self(this);
-    if (!m_model)
-        co_return;
-    const std::optional<QString> key = co_await m_model->claude()->storedKey();
-    if (self)
-        setHasKey(key.has_value());
-}
+void LookUpVibesControls::readKey() { setHasKey(ServiceKeys::shared().claudeKeyStored()); }
 
 void LookUpVibesControls::setHasKey(bool on)
 {
@@ -318,9 +311,8 @@ void LookUpVibesControls::attach(AppModel &model)
     connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this,
             &LookUpVibesControls::scheduleRefresh);
     connect(&model, &AppModel::tracksChanged, this, [this] { m_dataRefresh.request(); });
-    connect(&model, &AppModel::claudeKeyStoredChanged, this, [this] { readKey(); });
-    m_hasKey = model.claudeKeyStored();
-    readKey();
+    connect(&ServiceKeys::shared(), &ServiceKeys::claudeKeyStoredChanged, this, &LookUpVibesControls::readKey);
+    m_hasKey = ServiceKeys::shared().claudeKeyStored();
 }
 
 void LookUpVibesControls::rebuild()

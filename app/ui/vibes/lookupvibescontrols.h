@@ -123,7 +123,7 @@ public:
     // The confirmation's start button.
     Q_INVOKABLE void confirmStart();
     Q_INVOKABLE void stop();
-    // A window became active or the key sheet closed: whether a key is stored is read again.
+    // A window became active or the key sheet closed: the app's key answer is looked at again.
     Q_INVOKABLE void checkKey();
     Q_INVOKABLE void keySheetClosed();
 
@@ -138,7 +138,7 @@ private:
     void rebuild() override;
     void startRun(QList<Track> tracks);
     QCoro::Task<> startRunBody(QList<Track> tracks);
-    QCoro::Task<> readKey();
+    void readKey();
     void setHasKey(bool on);
     void choose();
 
