@@ -9,6 +9,13 @@ Item {
     id: capsule
     property var status: ({})
     property bool canDismiss: false
+    // The widest it grows; a host with less room lowers it and the texts are cut to fit.
+    property real maximumWidth: 640
+    // The width it takes with room to spare.
+    readonly property real naturalWidth: 24 + 28 + 12 + Math.max(titleText.implicitWidth, detailText.implicitWidth
+                                         + (elapsedText.visible ? elapsedText.implicitWidth + 6 : 0))
+                                         + (actions.visible ? actions.implicitWidth + 12 : 0)
+                                         + (dismissButton.visible ? 34 : 0)
     signal keep()
     signal remove()
     signal dismiss()
@@ -17,7 +24,7 @@ Item {
     readonly property color colour: CapsuleLooks.kindColour(kind)
 
     objectName: "statusCapsule"
-    implicitWidth: Math.min(640, row.implicitWidth + 24)
+    implicitWidth: Math.min(maximumWidth, row.implicitWidth + 24)
     implicitHeight: row.implicitHeight + 18
 
     Rectangle {
@@ -55,9 +62,10 @@ Item {
             id: texts
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
-            readonly property real room: 640 - 24 - 28 - 12 - (actions.visible ? actions.width + 12 : 0)
+            readonly property real room: capsule.maximumWidth - 24 - 28 - 12 - (actions.visible ? actions.width + 12 : 0)
                                          - (dismissButton.visible ? 34 : 0)
             Text {
+                id: titleText
                 objectName: "statusTitle"
                 width: Math.min(implicitWidth, texts.room)
                 text: capsule.status.title ?? ""
@@ -80,6 +88,7 @@ Item {
                     onTriggered: second.elapsed = CapsuleLooks.elapsedText(capsule.status)
                 }
                 Text {
+                    id: detailText
                     objectName: "statusDetail"
                     visible: text !== ""
                     width: Math.min(implicitWidth, texts.room - (elapsedText.visible ? elapsedText.width + 6 : 0))

@@ -8,6 +8,8 @@ Column {
     id: bar
     required property QtObject appModel
     property bool showSettingsLink: false
+    // The settings link was followed (a popover holding the bar closes).
+    signal settingsOpened()
     readonly property alias view: spend
 
     spacing: 6
@@ -63,8 +65,12 @@ Column {
             visible: bar.showSettingsLink
             text: "Vibe Lookup Settings…"
             size: 12
+            objectName: "vibeLookupSettings"
             enabled: Scenes.has("settings")
-            onClicked: Scenes.open("settings")
+            onClicked: {
+                spend.openSettings()
+                bar.settingsOpened()
+            }
         }
     }
 

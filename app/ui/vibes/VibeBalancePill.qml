@@ -75,6 +75,7 @@ AbstractButton {
         contentItem: SpendBar {
             appModel: pill.appModel
             showSettingsLink: true
+            onSettingsOpened: popover.close()
         }
     }
 }

@@ -19,6 +19,16 @@ constexpr std::array newnessOrder{VibeSelection::Newness::any, VibeSelection::Ne
                                   VibeSelection::Newness::addedLast90Days, VibeSelection::Newness::addedLastYear};
 constexpr std::array ratingOrder{VibeSelection::MinRating::any, VibeSelection::MinRating::threeStars,
                                  VibeSelection::MinRating::fourStars, VibeSelection::MinRating::fiveStars};
+VibeSelection firstSelection()
+{
+    VibeSelection selection;
+    selection.newness = VibeSelection::Newness::any;
+    selection.rating = VibeSelection::MinRating::fiveStars;
+    selection.withoutVibe = true;
+    selection.skipLookedUp = true;
+    return selection;
+}
+
 } // namespace
 
 LookUpVibesControls::LookUpVibesControls(QObject *parent)
@@ -27,7 +37,7 @@ LookUpVibesControls::LookUpVibesControls(QObject *parent)
     , m_vibeModel(VibeSettingsStore::shared().value().model)
     , m_dataRefresh(this, 250, [this] { scheduleRefresh(); })
 {
-    m_selection.rating = VibeSelection::MinRating::fiveStars;
+    m_selection = firstSelection();
     connect(m_runner, &LookUpVibesRunner::progressChanged, this, &LookUpVibesControls::scheduleRefresh);
 }
 
@@ -283,7 +293,25 @@ QCoro::Task<> LookUpVibesControls::startRunBody(QList<Track> tracks)
     co_await m_runner->run(std::move(tracks), m_vibeModel, searches, model->vibeHost());
 }
 
-void LookUpVibesControls::stop() { m_runner->setCancelled(true); }
+void LookUpVibesControls::stop()
+{
+    m_runner->setCancelled(true);
+    emit changed(); // "Stopping…" at once
+}
+
+void LookUpVibesControls::startAfresh()
+{
+    m_selection = firstSelection();
+    m_batch = defaultBatch;
+    m_vibeModel = VibeSettingsStore::shared().value().model;
+    m_search = true;
+    setConfirming(false);
+    setShowingKeySheet(false);
+    m_runner->reset();
+    readKey();
+    emit choiceChanged();
+    refresh();
+}
 
 void LookUpVibesControls::checkKey() { readKey(); }
 
