@@ -64,7 +64,11 @@ Column {
             text: "Vibe Lookup Settings…"
             size: 12
             enabled: Scenes.has("settings")
-            onClicked: Scenes.open("settings")
+            // The tab first: an open Settings window switches to it as it comes forward.
+            onClicked: {
+                Preferences.setValue("settingsTab", "Vibe Lookup")
+                Scenes.open("settings")
+            }
         }
     }
 
@@ -133,9 +137,19 @@ Column {
                     objectName: "saveBalance"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Save"
-                    enabled: spend.canSave
+                    enabled: spend.canSave && spend.entryError.length === 0
                     onClicked: spend.save()
                 }
+            }
+            Text {
+                objectName: "balanceError"
+                visible: text.length > 0
+                width: 272
+                text: spend.entryError
+                textFormat: Text.PlainText
+                color: Theme.red
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
             }
             PlainButton {
                 objectName: "clearBalance"
