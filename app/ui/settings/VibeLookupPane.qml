@@ -100,6 +100,7 @@ SettingsPage {
             onChosen: (value) => vibes.set("minimumConfidence", value)
         }
         SettingsRow {
+            objectName: "vibeNames"
             label: "Names it may suggest"
             valueText: vibes.namesText
         }
