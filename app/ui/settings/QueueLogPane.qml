@@ -93,7 +93,20 @@ Rectangle {
                 objectName: "resultCard"
                 visible: log.hasCheck
                 Layout.fillWidth: true
-                implicitHeight: results.implicitHeight + 28
+                implicitHeight: results.implicitHeight + (gaveUp.visible ? gaveUp.implicitHeight + 8 : 0) + 28
+                Text {
+                    id: gaveUp
+                    objectName: "gaveUp"
+                    visible: log.gaveUpText.length > 0
+                    x: 14
+                    y: results.y + results.height + 8
+                    width: parent.width - 28
+                    text: log.gaveUpText
+                    textFormat: Text.PlainText
+                    color: Theme.orange
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                }
                 RowLayout {
                     id: results
                     x: 14
