@@ -25,7 +25,7 @@ SettingsPage {
             objectName: "lastFMStatus"
             label: "Status"
             valueText: accounts.lastFMStatus
-            valueColor: accounts.lastFMStored ? Theme.green : Theme.textTertiary
+            valueColor: accounts.lastFMStored ? Theme.green : accounts.lastFMLocked ? Theme.orange : Theme.textTertiary
         }
         Item {
             width: parent.width
@@ -75,7 +75,7 @@ SettingsPage {
             objectName: "claudeStatus"
             label: "Status"
             valueText: accounts.claudeStatus
-            valueColor: accounts.claudeStored ? Theme.green : Theme.textTertiary
+            valueColor: accounts.claudeStored ? Theme.green : accounts.claudeLocked ? Theme.orange : Theme.textTertiary
         }
         Item {
             width: parent.width
