@@ -20,6 +20,7 @@
 #include "startcontrol.h"
 #include "uifonts.h"
 #include "vibesettingsstore.h"
+#include "vibestore.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -237,6 +238,20 @@ private slots:
         click(settings(), inside(pane, QStringLiteral("resetBackground")));
         QVERIFY(BackdropSettings::shared().animate());
         QCOMPARE(QSettings().value(QStringLiteral("focusDimLevel")).toInt(), 3); // not part of the reset
+        // A stored speed the picker does not offer (edited by hand) selects no segment;
+        // choosing one replaces it.
+        QSettings().setValue(QStringLiteral("backgroundSpeed"), 7);
+        BackdropSettings::shared().setShowsYear(false); // the pane hears of the change
+        BackdropSettings::shared().setShowsYear(true);
+        QQuickItem *speed = inside(inside(pane, QStringLiteral("backgroundSpeed")), QStringLiteral("picker"));
+        QTRY_COMPARE(speed->property("selectedIndex").toInt(), -1);
+        QVERIFY(inside(pane, QStringLiteral("resetBackground"))->isEnabled());
+        shootTop(settings(), pane, QStringLiteral("settings-background-speed-unknown.png"));
+        click(settings(), segment(inside(pane, QStringLiteral("backgroundSpeed")), QStringLiteral("Faster")));
+        QCOMPARE(QSettings().value(QStringLiteral("backgroundSpeed")).toInt(), 1);
+        QCOMPARE(speed->property("selectedIndex").toInt(), 2);
+        click(settings(), inside(pane, QStringLiteral("resetBackground")));
+        QCOMPARE(speed->property("selectedIndex").toInt(), 1);
     }
 
     void libraryPane()
@@ -288,6 +303,11 @@ private slots:
         QQuickItem *pane = in(settings(), QStringLiteral("vibeLookupPane"));
         QVERIFY(pane);
         QVERIFY(inside(pane, QStringLiteral("keyWarning")));
+        // The names the palette offers and this month's lines, also before any look-up.
+        QCOMPARE(inside(pane, QStringLiteral("vibeNames"))->property("valueText").toString(),
+                 QStringLiteral("Vibe (%1 names: Feel, Character, Occasion)").arg(model().vibeDefinitions().size()));
+        QVERIFY(model().vibeDefinitions().size() > 0);
+        QTRY_COMPARE(inside(pane, QStringLiteral("thisMonth"))->childItems().size(), 4); // three lines and the repeater
         // Test Models… waits for the pilot window.
         QCOMPARE(inside(pane, QStringLiteral("testModels"))->isEnabled(), Scenes::has(QStringLiteral("vibePilot")));
         const qint64 before = VibeSettingsStore::shared().value().suggestionsPerSong;
@@ -311,8 +331,31 @@ private slots:
         QVERIFY(editor);
         QTRY_VERIFY(editor->property("visible").toBool());
         shoot(settings(), QStringLiteral("settings-vibe-lookup-balance.png"));
+        // Amounts no balance can be are refused with a message, and Save stays off.
+        QQuickItem *field = findQuickItem(settings()->contentItem(), QStringLiteral("balanceEntry"));
+        QQuickItem *save = findQuickItem(settings()->contentItem(), QStringLiteral("saveBalance"));
+        QQuickItem *error = findQuickItem(settings()->contentItem(), QStringLiteral("balanceError"));
+        QVERIFY(field && save && error);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QString &typed : {QStringLiteral("-5"), QStringLiteral("99999999999999999999")}) {
+            QTest::keyClick(settings(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(settings(), typed);
+            QTRY_VERIFY2(error->isVisible(), qPrintable(typed));
+            QVERIFY(!save->isEnabled());
+            QTest::keyClick(settings(), Qt::Key_Return); // refused: the editor stays
+            QTest::qWait(100);
+            QVERIFY(editor->property("visible").toBool());
+            QVERIFY(!model().vibeStore()->data().balance);
+            shoot(settings(), typed.startsWith(u'-') ? QStringLiteral("settings-vibe-lookup-balance-negative.png")
+                                                     : QStringLiteral("settings-vibe-lookup-balance-huge.png"));
+        }
+        QTest::keyClick(settings(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(settings(), QStringLiteral("4.50"));
+        QTRY_VERIFY(!error->isVisible());
+        QVERIFY(save->isEnabled());
         QTest::keyClick(settings(), Qt::Key_Escape);
         QTRY_VERIFY(!editor->property("visible").toBool());
+        QVERIFY(!model().vibeStore()->data().balance);
     }
 
     void accountsPane()
@@ -359,6 +402,41 @@ private slots:
         QVERIFY(!in(settings(), QStringLiteral("fixSound"))->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!log->checking(), 20000);
         QVERIFY(in(settings(), QStringLiteral("fixSound"))->isEnabled());
+
+        // The player stops answering (its process frozen): the check gives up after its
+        // time-out, says so and gives the buttons back.
+        const auto pid = QDBusConnection::sessionBus().interface()->servicePid(standInService);
+        QVERIFY(pid.isValid() && pid.value() > 0);
+        log->setTimeout(std::chrono::milliseconds(2000));
+        QVERIFY(::kill(pid_t(pid.value()), SIGSTOP) == 0);
+        click(settings(), in(settings(), QStringLiteral("checkAgain")));
+        QVERIFY(log->checking());
+        QTRY_VERIFY_WITH_TIMEOUT(!log->checking(), 10000);
+        QQuickItem *gaveUp = in(settings(), QStringLiteral("gaveUp"));
+        const bool said = gaveUp && gaveUp->property("text").toString().startsWith(QLatin1String("Music did not answer"));
+        const bool notResponding = log->musicFindings().value(0).toMap().value(QStringLiteral("text")).toString()
+                                   == QLatin1String("Music is not responding");
+        if (said)
+            shoot(settings(), QStringLiteral("settings-log-gave-up.png"));
+        QVERIFY(::kill(pid_t(pid.value()), SIGCONT) == 0);
+        QVERIFY(said);
+        QVERIFY(notResponding);
+        QVERIFY(in(settings(), QStringLiteral("checkAgain"))->isEnabled());
+        log->setTimeout(QueueLogView::defaultTimeout);
+        // Once the player answers again, a check clears the note.
+        click(settings(), in(settings(), QStringLiteral("checkAgain")));
+        QTRY_VERIFY_WITH_TIMEOUT(!log->checking() && log->gaveUpText().isEmpty(), 30000);
+    }
+
+    // "Vibe Lookup Settings…" of the Song menu switches the open window to its pane.
+    void vibeLookupSettingsOpensItsPane()
+    {
+        QCOMPARE(QSettings().value(QStringLiteral("settingsTab")).toString(), QStringLiteral("Log"));
+        auto *commands = main()->findChild<MenuCommands *>();
+        QVERIFY(commands->trigger(QStringLiteral("vibeSettings")));
+        QTRY_VERIFY(in(settings(), QStringLiteral("vibeLookupPane")));
+        QCOMPARE(QSettings().value(QStringLiteral("settingsTab")).toString(), QStringLiteral("Vibe Lookup"));
+        QTRY_VERIFY(settings()->isActive());
     }
 
     void settingsRemembersItsTab()
@@ -373,6 +451,31 @@ private slots:
         QCOMPARE(QSettings().value(QStringLiteral("settingsTab")).toString(), QStringLiteral("Log")); // untouched
         openTab(QStringLiteral("Genre & Vibe"));
         shoot(settings(), QStringLiteral("settings-guide.png"));
+        // The name editor inside Settings: each column's count clear of its sort pills.
+        click(settings(), in(settings(), QStringLiteral("editNames")));
+        QTest::qWait(400);
+        int columns = 0;
+        QList<QQuickItem *> todo{settings()->contentItem()};
+        QList<QQuickItem *> found;
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName().startsWith(QLatin1String("column:")) && item->isVisible())
+                found << item;
+            todo << item->childItems();
+        }
+        for (QQuickItem *column : found) {
+            QQuickItem *count = findQuickItem(column, QStringLiteral("shownCount"));
+            QQuickItem *pills = findQuickItem(column, QStringLiteral("sortPills"));
+            QVERIFY(count && pills);
+            const QRectF a = count->mapRectToScene(QRectF(0, 0, count->width(), count->height()));
+            const QRectF b = pills->mapRectToScene(QRectF(0, 0, pills->width(), pills->height()));
+            QVERIFY2(!a.intersects(b), qPrintable(column->objectName()));
+            ++columns;
+        }
+        QVERIFY(columns >= 3);
+        shoot(settings(), QStringLiteral("settings-guide-name-editor.png"));
+        QTest::keyClick(settings(), Qt::Key_Escape);
+        QTest::qWait(300);
         settings()->close();
     }
 
