@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -29,12 +30,7 @@ namespace {
 // Each day is written once: thousands of songs share far fewer days.
 QString addedText(const QDateTime &added)
 {
-    static const QString format = [] {
-        QString f = QLocale().dateFormat(QLocale::ShortFormat);
-        f.replace(QRegularExpression(QStringLiteral("M+")), QStringLiteral("MMM"));
-        f.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
-        return f;
-    }();
+    static const QString format = DeleteOneStarSheet::addedFormat(QLocale());
     static QHash<qint64, QString> written;
     const QDate day = added.toUTC().date();
     auto it = written.constFind(day.toJulianDay());
@@ -320,15 +316,38 @@ void DeleteOneStarSheet::finishDelete(QStringList asked, std::optional<QString> 
     emit deleteFinished();
 }
 
-void DeleteOneStarSheet::showList() const
+QString DeleteOneStarSheet::addedFormat(const QLocale &locale)
+{
+    // The locale's long date without its weekday, with the month abbreviated: "MMM d, yyyy"
+    // in English, "d. MMM yyyy" in German, "yyyy年M月d日" where the month is a number.
+    QString f = locale.dateFormat(QLocale::LongFormat);
+    f.remove(QRegularExpression(QStringLiteral("d{3,}[\\s,.،、]*")));
+    f.remove(QRegularExpression(QStringLiteral("[\\s,،、]*$")));
+    f.replace(QRegularExpression(QStringLiteral("M{3,}")), QStringLiteral("MMM"));
+    f.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+    return f.trimmed();
+}
+
+void DeleteOneStarSheet::showList()
 {
     if (!m_savedList)
         return;
-    // The desktop's file manager with the file selected; else its folder.
+    // The desktop's file manager with the file selected. Sending never fails while the
+    // bus is up, so the folder opens instead when no file manager answers, with an
+    // error or not at all.
+    const QString file = *m_savedList;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(*m_savedList).toString()} << QString();
-    if (!QDBusConnection::sessionBus().send(call))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*m_savedList).absolutePath()));
+    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    const auto openFolder = [file] { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath())); };
+    const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call, int(showListTimeout.count()));
+    auto *watcher = new QDBusPendingCallWatcher(pending, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, openFolder] {
+        watcher->deleteLater();
+        const bool shown = !watcher->isError();
+        if (!shown)
+            openFolder();
+        emit listShown(shown);
+    });
 }

@@ -3,9 +3,11 @@
 #include "caresheet.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // The Delete 1★ Songs sheet: every library song the user rated one star, ticked for
@@ -52,8 +54,13 @@ public:
     Q_INVOKABLE void untickAll();
     // The dialog's destructive button.
     Q_INVOKABLE void startDelete();
-    // Shows the saved list in the file manager.
-    Q_INVOKABLE void showList() const;
+    // Shows the saved list in the file manager, or opens its folder when none answers.
+    Q_INVOKABLE void showList();
+    // How long a file manager has to answer before the folder opens instead.
+    static constexpr std::chrono::milliseconds showListTimeout{3000};
+    // The "Added" column's date format: year, abbreviated month and day as the locale
+    // orders and separates them.
+    [[nodiscard]] static QString addedFormat(const QLocale &locale);
 
     // Writes the list file of these songs into the backups folder; returns its path.
     // Throws JsonFile::WriteError.
@@ -64,6 +71,8 @@ public:
 signals:
     // The delete ran to its end (for tests and the log).
     void deleteFinished();
+    // Show List ended: the file manager showed the file (true), or the folder was opened.
+    void listShown(bool inFileManager);
 
 protected:
     void attach(AppModel &model) override;
