@@ -24,11 +24,17 @@
 #include "webstandin.h"
 
 #include <QCollator>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDesktopServices>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -39,6 +45,37 @@ const QString &foreverID = VersionsFixture::streamedID;
 const QString &foreverArtist = VersionsFixture::artist;
 
 } // namespace
+
+// A file manager on the session bus that shows items, or takes the call and never answers.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    bool answers = true;
+    QStringList shown;
+    QList<QDBusMessage> unanswered;
+
+public slots:
+    Q_SCRIPTABLE void ShowItems(const QStringList &uris, const QString &, const QDBusMessage &message)
+    {
+        shown << uris;
+        if (!answers) {
+            message.setDelayedReply(true);
+            unanswered << message;
+        }
+    }
+};
+
+// Catches what the app asks the desktop to open.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 class TestInfoViews : public QObject
 {
@@ -758,6 +795,86 @@ private slots:
         m_spy->failScriptsWith({});
         reload();
         QCOMPARE(model().tracks().contains(id), songStays);
+    }
+
+    // Show List: the file manager shows the saved file; when none takes the call, or one
+    // takes it and never answers, the folder opens instead.
+    void oneStarShowList_data()
+    {
+        QTest::addColumn<QString>("fileManager"); // "none", "answers", "silent"
+        QTest::addColumn<bool>("folderOpened");
+        QTest::newRow("no file manager") << "none" << true;
+        QTest::newRow("a file manager shows it") << "answers" << false;
+        QTest::newRow("a file manager that never answers") << "silent" << true;
+    }
+    void oneStarShowList()
+    {
+        QFETCH(QString, fileManager);
+        QFETCH(bool, folderOpened);
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fileManager"));
+        if (fileManager != u"none" && !bus.isConnected()) {
+            if (qEnvironmentVariableIsSet("REQUIRE_SESSION"))
+                QFAIL("needs the session bus");
+            QSKIP("needs the session bus");
+        }
+        FakeFileManager manager;
+        manager.answers = fileManager == u"answers";
+        const QString service = QStringLiteral("org.freedesktop.FileManager1");
+        if (fileManager != u"none") {
+            QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportScriptableSlots));
+            QVERIFY(bus.registerService(service));
+        }
+        const auto unregister = qScopeGuard([&bus, &service] {
+            bus.unregisterService(service);
+            bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+            QDBusConnection::disconnectFromBus(QStringLiteral("fileManager"));
+        });
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+        const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+
+        // A saved list: a delete that the player refuses still saves it first.
+        const QString id = freshSong();
+        changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+        reload();
+        DeleteOneStarSheet sheet;
+        sheet.setAppModel(&model());
+        sheet.untickAll();
+        sheet.setTicked(id, true);
+        m_spy->failScriptsWith(QStringLiteral("delete (every track"), -10006, QStringLiteral("Music refused."));
+        QSignalSpy finished(&sheet, &DeleteOneStarSheet::deleteFinished);
+        sheet.startDelete();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        m_spy->failScriptsWith({});
+        QVERIFY(!sheet.savedList().isEmpty());
+
+        QSignalSpy shown(&sheet, &DeleteOneStarSheet::listShown);
+        sheet.showList();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, int(DeleteOneStarSheet::showListTimeout.count()) + 3000);
+        QCOMPARE(shown.first().first().toBool(), !folderOpened);
+        QCOMPARE(opened.urls, folderOpened ? QList<QUrl>{QUrl::fromLocalFile(QFileInfo(sheet.savedList()).absolutePath())}
+                                           : QList<QUrl>{});
+        if (fileManager != u"none")
+            QCOMPARE(manager.shown, QStringList{QUrl::fromLocalFile(sheet.savedList()).toString()});
+        reload();
+    }
+
+    // The "Added" date: year, abbreviated month and day, ordered and separated as the
+    // locale does, never a numeric month turned into a name between slashes.
+    void oneStarAddedFormat_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("US English") << "en_US" << "May 5, 2020";
+        QTest::newRow("British English") << "en_GB" << "5 May 2020";
+        QTest::newRow("German") << "de_DE" << "5. Mai 2020";
+        QTest::newRow("French") << "fr_FR" << "5 mai 2020";
+    }
+    void oneStarAddedFormat()
+    {
+        QFETCH(QString, locale);
+        const QLocale l(locale);
+        QTEST(l.toString(QDate(2020, 5, 5), DeleteOneStarSheet::addedFormat(l)), "shown");
     }
 
     // Sorting: the Finder's order, ties in their order, a second click turns it over;
