@@ -1,5 +1,7 @@
 #pragma once
 
+#include "menucommands.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -12,7 +14,6 @@
 
 #include <optional>
 
-class MenuCommands;
 class QJSEngine;
 class QQmlEngine;
 
