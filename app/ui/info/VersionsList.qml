@@ -33,8 +33,8 @@ Column {
         width: list.width - 2 * list.padding
         spacing: 2
         Text { text: "VERSIONS IN YOUR LIBRARY"; color: Theme.textTertiary; font.pixelSize: 10; font.weight: Font.Black; font.letterSpacing: 1.2 }
-        Text { width: parent.width; text: versionsView.title; color: Theme.text; font.pixelSize: 18; font.weight: Font.Black; elide: Text.ElideRight }
-        Text { width: parent.width; text: versionsView.artist; color: Theme.textSecondary; font.pixelSize: 12; elide: Text.ElideRight }
+        Text { textFormat: Text.PlainText; width: parent.width; text: versionsView.title; color: Theme.text; font.pixelSize: 18; font.weight: Font.Black; elide: Text.ElideRight }
+        Text { textFormat: Text.PlainText; width: parent.width; text: versionsView.artist; color: Theme.textSecondary; font.pixelSize: 12; elide: Text.ElideRight }
     }
 
     ListView {
@@ -75,6 +75,7 @@ Column {
                     width: parent.width
                     spacing: 5
                     Text {
+                        textFormat: Text.PlainText
                         width: Math.min(implicitWidth, parent.width - markers.width - 5)
                         text: row.modelData.title
                         color: Theme.text
@@ -94,15 +95,15 @@ Column {
                                 height: tag.implicitHeight + 2
                                 radius: height / 2
                                 color: Theme.alpha(Theme.orange, 0.14)
-                                Text { id: tag; anchors.centerIn: parent; text: parent.modelData; color: Theme.orange; font.pixelSize: 10; font.bold: true }
+                                Text { textFormat: Text.PlainText; id: tag; anchors.centerIn: parent; text: parent.modelData; color: Theme.orange; font.pixelSize: 10; font.bold: true }
                             }
                         }
                     }
                 }
                 Row {
                     spacing: 6
-                    Text { text: row.modelData.details; color: Theme.textSecondary; font.pixelSize: 11; elide: Text.ElideRight }
-                    Text { text: row.modelData.stars; color: Theme.yellow; font.pixelSize: 11 }
+                    Text { textFormat: Text.PlainText; text: row.modelData.details; color: Theme.textSecondary; font.pixelSize: 11; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; text: row.modelData.stars; color: Theme.yellow; font.pixelSize: 11 }
                 }
             }
             Row {

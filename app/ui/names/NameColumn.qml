@@ -81,6 +81,7 @@ Rectangle {
                 spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    textFormat: Text.PlainText
                     text: column.section
                     color: Theme.text
                     font.pixelSize: 15
@@ -158,6 +159,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "note"
             visible: columnModel.note !== ""
             width: parent.width
