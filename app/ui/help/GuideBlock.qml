@@ -108,6 +108,7 @@ Item {
             Row {
                 spacing: 10
                 Text {
+                    textFormat: Text.PlainText
                     text: root.block.numberText
                     color: root.block.color
                     font.pixelSize: 13
@@ -135,7 +136,7 @@ Item {
     }
     Component {
         id: subheading
-        Text { topPadding: 4; text: root.block.text; color: Theme.text; font.pixelSize: 15; font.weight: Font.DemiBold }
+        Text { textFormat: Text.PlainText; topPadding: 4; text: root.block.text; color: Theme.text; font.pixelSize: 15; font.weight: Font.DemiBold }
     }
     Component {
         id: noteLine
@@ -295,7 +296,7 @@ Item {
                         Rectangle {
                             width: 22; height: 22; radius: 11
                             color: Theme.alpha(root.block.color, 0.18)
-                            Text { anchors.centerIn: parent; text: modelData.number; color: root.block.color; font.pixelSize: 11; font.bold: true }
+                            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: modelData.number; color: root.block.color; font.pixelSize: 11; font.bold: true }
                         }
                         Column {
                             width: parent.width - 32
@@ -428,9 +429,9 @@ Item {
                             Row {
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 10
-                                Text { text: String(family.modelData.number).padStart(2, "0"); color: Theme.textTertiary; font.pixelSize: 11; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                                Text { textFormat: Text.PlainText; text: String(family.modelData.number).padStart(2, "0"); color: Theme.textTertiary; font.pixelSize: 11; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                                 Text { text: family.modelData.name; textFormat: Text.PlainText; color: Theme.text; font.pixelSize: 14; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
-                                Text { text: family.modelData.subs.length; color: Theme.textTertiary; font.pixelSize: 11; anchors.verticalCenter: parent.verticalCenter }
+                                Text { textFormat: Text.PlainText; text: family.modelData.subs.length; color: Theme.textTertiary; font.pixelSize: 11; anchors.verticalCenter: parent.verticalCenter }
                             }
                             SymbolIcon {
                                 anchors.right: parent.right

@@ -84,8 +84,8 @@ Item {
                             Column {
                                 anchors.verticalCenter: parent.verticalCenter
                                 spacing: 4
-                                Text { objectName: "guideTitle"; text: guide.hero.title; color: Theme.text; font.pixelSize: 24; font.bold: true }
-                                Text { text: guide.hero.subtitle; color: Theme.textSecondary; font.pixelSize: 13 }
+                                Text { textFormat: Text.PlainText; objectName: "guideTitle"; text: guide.hero.title; color: Theme.text; font.pixelSize: 24; font.bold: true }
+                                Text { textFormat: Text.PlainText; text: guide.hero.subtitle; color: Theme.textSecondary; font.pixelSize: 13 }
                             }
                         }
                         Text {
