@@ -121,8 +121,8 @@ Popup {
             focus: true
             Keys.onReturnPressed: dialog.confirmed()
             Keys.onEnterPressed: dialog.confirmed()
-            Text { width: parent.width; text: dialog.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
-            Text { width: parent.width; text: dialog.confirmText; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: dialog.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: dialog.confirmText; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
             Row {
                 anchors.right: parent.right
                 spacing: 10

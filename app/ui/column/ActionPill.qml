@@ -66,6 +66,7 @@ AbstractButton {
             }
             Text {
                 id: label
+                textFormat: Text.PlainText
                 text: pill.text
                 color: pill.textColor
                 font.pixelSize: 12

@@ -137,6 +137,7 @@ Item {
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "songTitle"
                 visible: nowView.hasSong
                 width: parent.width
@@ -150,6 +151,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 visible: nowView.hasSong
                 width: parent.width
                 text: nowView.artist
@@ -158,6 +160,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "details"
                 visible: nowView.hasSong
                 width: parent.width

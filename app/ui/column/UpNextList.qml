@@ -50,6 +50,7 @@ Item {
                 font.letterSpacing: -0.3
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "summary"
                 anchors.right: parent.right
                 anchors.baseline: title.baseline
@@ -83,6 +84,7 @@ Item {
                 }
                 Text {
                     id: bannerText
+                    textFormat: Text.PlainText
                     objectName: "bannerText"
                     width: parent.width - bannerSymbol.width - (bannerButton.visible ? bannerButton.width + 16 : 8)
                     text: banner.info.text || ""
@@ -104,6 +106,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "hint"
             visible: upNextView.count === 0
             width: parent.width

@@ -4,6 +4,7 @@ import Tavorin.Ui
 // One symbol of the icon font, sized like a glyph of the interface font at `size`.
 Text {
     id: icon
+    textFormat: Text.PlainText
     property string name
     property real size: 12
 

@@ -10,6 +10,7 @@ MenuItem {
     hoverEnabled: true
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: item.text
         color: item.enabled ? (item.highlighted ? "white" : Theme.text) : Theme.textTertiary
         font.pixelSize: 13

@@ -126,6 +126,7 @@ Item {
                     border.color: Theme.alpha("white", 0.12)
                     Text {
                         id: position
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: card.row.index + 1
                         color: "white"
@@ -151,6 +152,7 @@ Item {
             width: parent.width
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 objectName: "cardTitle"
                 width: parent.width
                 text: card.row.title
@@ -160,6 +162,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.row.artist
                 color: Theme.textSecondary
@@ -168,6 +171,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.row.contextLine
                 color: Theme.textTertiary

@@ -78,6 +78,7 @@ Item {
             function htmlEscaped(s) { return s.replace(/&/g, "&amp;").replace(/</g, "&lt;") }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "seedLine"
             width: parent.width
             text: panel.view.seedLine
@@ -88,6 +89,7 @@ Item {
             maximumLineCount: 1
         }
         Text {
+            textFormat: Text.PlainText
             visible: panel.view.hasSeeds
             width: parent.width
             text: panel.view.familiarityText

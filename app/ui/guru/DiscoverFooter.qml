@@ -101,7 +101,7 @@ Item {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             textFormat: Text.StyledText
-            text: "<font color='" + Theme.textTertiary + "'>Based on </font>" + footer.view.poolSeedsDescription
+            text: "<font color='" + Theme.textTertiary + "'>Based on </font>" + Format.escaped(footer.view.poolSeedsDescription)
             color: footer.view.basedOnStale ? Theme.orange : Theme.textSecondary
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -116,6 +116,7 @@ Item {
             size: 12
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "endNotice"
             visible: footer.view.footerMode === "info" && footer.view.endNotice !== ""
             text: footer.view.endNotice
@@ -157,6 +158,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     SymbolIcon { name: "music.note"; size: 13; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         text: appleNotice.full ? "New songs need Apple Music · My library plays yours" : "Needs Apple Music"
                         color: Theme.orange
                         font.pixelSize: 13
@@ -198,6 +200,7 @@ Item {
                     spacing: 5
                     SymbolIcon { name: "sparkles"; size: 13; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         text: lastFmPrompt.width >= lastFmPrompt.fullWidth ? "Add Last.fm for more new songs" : "Add Last.fm"
                         color: Theme.orange
                         font.pixelSize: 13

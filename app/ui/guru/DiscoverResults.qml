@@ -45,8 +45,8 @@ Item {
             x: 12
             y: 8
             spacing: 1
-            Text { width: Math.min(implicitWidth, 216); text: ghost.title; color: "white"; font.pixelSize: 13; font.weight: Font.DemiBold; elide: Text.ElideRight }
-            Text { width: Math.min(implicitWidth, 216); text: ghost.artist; color: Qt.rgba(1, 1, 1, 0.75); font.pixelSize: 11; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; width: Math.min(implicitWidth, 216); text: ghost.title; color: "white"; font.pixelSize: 13; font.weight: Font.DemiBold; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; width: Math.min(implicitWidth, 216); text: ghost.artist; color: Qt.rgba(1, 1, 1, 0.75); font.pixelSize: 11; elide: Text.ElideRight }
         }
     }
 
@@ -168,6 +168,7 @@ Item {
                 spacing: 6
                 Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "These songs are like"; color: Theme.textTertiary; font.pixelSize: 12; font.weight: Font.DemiBold }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: area.view.poolSeedsDescription
@@ -186,7 +187,7 @@ Item {
                 SymbolIcon { name: "arrow.down"; size: 11; font.bold: true; color: Theme.purple; anchors.verticalCenter: parent.verticalCenter }
                 Text {
                     width: Math.min(implicitWidth, staleColumn.width - 30)
-                    text: "New seed: <b><font color='" + Theme.text + "'>" + area.view.newSeedLabel + "</font></b>"
+                    text: "New seed: <b><font color='" + Theme.text + "'>" + Format.escaped(area.view.newSeedLabel) + "</font></b>"
                     textFormat: Text.StyledText
                     color: Theme.textSecondary
                     font.pixelSize: 13
@@ -250,6 +251,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "workingText"
                 text: area.view.statusText !== "" ? area.view.statusText : "Looking…"
                 color: Theme.textSecondary
@@ -286,6 +288,7 @@ Item {
             color: Theme.purple
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: area.state_ === "nothingFound" ? area.view.nothingFoundTitle
@@ -306,6 +309,7 @@ Item {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             visible: area.view.statusText !== ""
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

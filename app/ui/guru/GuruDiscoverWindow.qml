@@ -152,5 +152,5 @@ Window {
         onDismissed: view.lastFMKeyClosed()
     }
 
-    HelpTipView { visible: window.active }
+    AppWindowKit {}
 }

@@ -104,12 +104,14 @@ Popup {
                     Behavior on color { ColorAnimation { duration: 200 } }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "summaryLine"
                     text: sheet.summaryLine
                     color: Theme.textSecondary
                     font.pixelSize: 12
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "nameProblem"
                     visible: text !== ""
                     width: parent.width
@@ -125,6 +127,7 @@ Popup {
             width: 480 - 48
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 visible: text !== ""
                 width: parent.width
                 text: sheet.artistLine
@@ -138,13 +141,13 @@ Popup {
                 visible: sheet.seedLine !== ""
                 spacing: 6
                 SymbolIcon { name: "sparkles"; size: 11; color: Theme.textTertiary }
-                Text { text: sheet.seedLine; color: Theme.textTertiary; font.pixelSize: 12 }
+                Text { textFormat: Text.PlainText; text: sheet.seedLine; color: Theme.textTertiary; font.pixelSize: 12 }
             }
             Row {
                 visible: sheet.leftOut > 0
                 spacing: 6
                 SymbolIcon { name: "info.circle"; size: 11; color: Theme.textTertiary }
-                Text { objectName: "leftOutLine"; text: sheet.leftOutLine; color: Theme.textTertiary; font.pixelSize: 12 }
+                Text { textFormat: Text.PlainText; objectName: "leftOutLine"; text: sheet.leftOutLine; color: Theme.textTertiary; font.pixelSize: 12 }
             }
         }
 

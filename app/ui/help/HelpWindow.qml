@@ -28,7 +28,26 @@ Window {
 
     WindowFrameSaver { id: frameSaver; window: window; name: "help" }
 
-    onVisibleChanged: if (visible) pages.takeRequest()
+    // The search and a pending heading live while the window is shown.
+    onVisibleChanged: {
+        if (visible) {
+            pages.takeRequest()
+        } else {
+            pages.query = ""
+            pages.headingShown()
+        }
+    }
+    // The field follows the model's query, also when the model clears it (a request, the
+    // window closing): typing into the field would end a plain binding.
+    Connections {
+        target: pages
+        function onQueryChanged() {
+            if (searchField.text !== pages.query)
+                searchField.text = pages.query
+            if (pages.query === "")
+                list.positionViewAtBeginning()
+        }
+    }
     Component.onCompleted: pages.takeRequest()
 
     Shortcut { sequence: "Ctrl+["; onActivated: pages.goPrevious() }
@@ -61,7 +80,6 @@ Window {
             y: 44
             width: parent.width - 24
             prompt: "Search Help"
-            text: pages.query
             onTextChanged: pages.query = text
         }
 
@@ -102,6 +120,7 @@ Window {
                 required property var modelData
                 width: list.width
                 Text {
+                    textFormat: Text.PlainText
                     leftPadding: 14
                     topPadding: 10
                     bottomPadding: 4
@@ -155,6 +174,7 @@ Window {
                  : row.hovered ? Theme.alpha("white", 0.06) : "transparent"
         }
         contentItem: Text {
+            textFormat: Text.PlainText
             leftPadding: 44
             text: row.title
             color: Theme.text
@@ -235,4 +255,5 @@ Window {
     }
 
     WindowEdges { window: window }
+    AppWindowKit {}
 }

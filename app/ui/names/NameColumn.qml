@@ -87,6 +87,7 @@ Rectangle {
                 spacing: 8
                 y: headRow.stacked ? 0 : (headRow.height - height) / 2
                 Text {
+                    textFormat: Text.PlainText
                     text: column.section
                     color: Theme.text
                     font.pixelSize: 15
@@ -165,6 +166,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "note"
             visible: columnModel.note !== ""
             width: parent.width

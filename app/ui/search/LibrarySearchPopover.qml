@@ -98,6 +98,7 @@ ThemedPopover {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: resultRow.model.title
                         color: Theme.text
@@ -106,6 +107,7 @@ ThemedPopover {
                         elide: Text.ElideRight
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: resultRow.model.details
                         color: Theme.textSecondary

@@ -56,6 +56,7 @@ SettingsPage {
                     LastFMLink { text: "Crowd ratings, tags and similar songs: Last.fm"; size: 12 }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "lastFMError"
                     visible: text.length > 0
                     width: parent.width
@@ -103,6 +104,7 @@ SettingsPage {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "claudeError"
                     visible: text.length > 0
                     width: parent.width

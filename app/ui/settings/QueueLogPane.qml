@@ -20,8 +20,8 @@ Rectangle {
         property string title
         property string line
         spacing: 2
-        Text { text: parent.title; color: Theme.textTertiary; font.pixelSize: 11; font.weight: Font.Black; font.letterSpacing: 1.4 }
-        Text { text: parent.line; color: Theme.textSecondary; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; text: parent.title; color: Theme.textTertiary; font.pixelSize: 11; font.weight: Font.Black; font.letterSpacing: 1.4 }
+        Text { textFormat: Text.PlainText; text: parent.line; color: Theme.textSecondary; font.pixelSize: 12 }
     }
     component Card: Rectangle {
         radius: 14
@@ -40,6 +40,7 @@ Rectangle {
         }
         Text {
             id: findingText
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: parent.modelData.text
             color: parent.modelData.ok ? Theme.textSecondary : Theme.orange
@@ -66,9 +67,9 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                Heading { title: "SOUND"; line: "No sound? Check what Music and the Mac report, then fix it" }
+                Heading { title: "SOUND"; line: "No sound? Check what Music and the computer's sound output report, then fix it" }
                 Item { Layout.fillWidth: true }
-                BusyIndicator {
+                ThemedBusyIndicator {
                     objectName: "checking"
                     visible: log.checking
                     running: visible
@@ -127,6 +128,7 @@ Rectangle {
                         spacing: 4
                         Repeater { model: log.macFindings; delegate: FindingRow {} }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "planText"
                             visible: log.planText.length > 0
                             width: parent.width

@@ -172,6 +172,7 @@ SettingsPage {
                 Repeater {
                     model: vibes.monthLines
                     delegate: Text {
+                        textFormat: Text.PlainText
                         required property string modelData
                         required property int index
                         anchors.right: parent ? parent.right : undefined

@@ -7,5 +7,5 @@ Column {
     property string value
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
     spacing: 2
-    Text { anchors.horizontalCenter: parent.horizontalCenter; text: parent.label; color: Theme.textTertiary; font.pixelSize: 9; font.weight: Font.Black; font.letterSpacing: 1.4 }
+    Text { textFormat: Text.PlainText; anchors.horizontalCenter: parent.horizontalCenter; text: parent.label; color: Theme.textTertiary; font.pixelSize: 9; font.weight: Font.Black; font.letterSpacing: 1.4 }
 }

@@ -119,6 +119,7 @@ Item {
                 HoverHelp { text: header.mainState.headerTip; hovered: matchHover.hovered }
                 Text {
                     id: count
+                    textFormat: Text.PlainText
                     objectName: "matchCount"
                     text: header.mainState.headerCountText
                     color: Theme.text
@@ -127,6 +128,7 @@ Item {
                 }
                 Text {
                     id: caption
+                    textFormat: Text.PlainText
                     objectName: "matchCaption"
                     visible: fitting.arrangement === 0
                     anchors.baseline: count.baseline

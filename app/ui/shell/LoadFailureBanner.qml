@@ -25,6 +25,7 @@ Rectangle {
         }
         Text {
             id: text
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 8 * 2 - 16 - retryButton.width
             text: banner.message

@@ -36,6 +36,7 @@ Window {
         id: commands
         appModel: window.appModel
         onQuitRequested: Qt.quit()
+        Component.onCompleted: Scenes.commands = commands
     }
     WindowFrameSaver { id: frameSaver; window: window; name: "main" }
     RemovalConfirmation { id: removal; appModel: window.appModel }
@@ -339,8 +340,8 @@ Window {
         contentItem: Column {
             spacing: 12
             width: 380
-            Text { width: parent.width; text: removal.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
-            Text { width: parent.width; text: removal.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: removal.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: removal.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
             Row {
                 anchors.right: parent.right
                 spacing: 10

@@ -93,6 +93,7 @@ Item {
                 }
                 Text {
                     id: elapsedText
+                    textFormat: Text.PlainText
                     objectName: "statusElapsed"
                     visible: text !== ""
                     text: second.elapsed

@@ -65,13 +65,14 @@ Popup {
                     spacing: 3
                     anchors.verticalCenter: parent.verticalCenter
                     Text { text: "SAVE THE ORIGINAL YEAR?"; color: Theme.textTertiary; font.pixelSize: 10; font.weight: Font.Black; font.letterSpacing: 1.6 }
-                    Text { width: 300; text: sheet.card.title ?? ""; color: Theme.text; font.pixelSize: 17; font.weight: Font.Black; elide: Text.ElideRight }
-                    Text { visible: sheet.card.hasArtist ?? false; text: sheet.card.artist ?? ""; color: Theme.textSecondary; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; width: 300; text: sheet.card.title ?? ""; color: Theme.text; font.pixelSize: 17; font.weight: Font.Black; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; visible: sheet.card.hasArtist ?? false; text: sheet.card.artist ?? ""; color: Theme.textSecondary; font.pixelSize: 12 }
                 }
             }
             Row {
                 spacing: 12
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "foundYear"
                     text: sheet.card.year ?? ""
                     color: Theme.text
@@ -93,7 +94,7 @@ Popup {
                             anchors.centerIn: parent
                             spacing: 5
                             Rectangle { width: 7; height: 7; radius: 3.5; anchors.verticalCenter: parent.verticalCenter; color: sheet.card.colour ?? Theme.red }
-                            Text { text: sheet.card.level ?? ""; color: sheet.card.colour ?? Theme.red; font.pixelSize: 11; font.bold: true }
+                            Text { textFormat: Text.PlainText; text: sheet.card.level ?? ""; color: sheet.card.colour ?? Theme.red; font.pixelSize: 11; font.bold: true }
                         }
                     }
                     Text { text: "first released, says MusicBrainz"; color: Theme.textSecondary; font.pixelSize: 12 }
@@ -113,6 +114,7 @@ Popup {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "explanation"
                 width: 372
                 text: sheet.card.explanation ?? ""
@@ -138,6 +140,7 @@ Popup {
                     }
                     contentItem: Text {
                         id: saveLabel
+                        textFormat: Text.PlainText
                         text: sheet.card.saveTitle ?? ""
                         color: "white"
                         font.pixelSize: 13
@@ -195,6 +198,7 @@ Popup {
                     Repeater {
                         model: [["Artist", 250], ["Song", 291], ["Year", 55], ["Lookup", 55], ["Next", 55], ["Confidence", 80]]
                         delegate: Text {
+                            textFormat: Text.PlainText
                             required property var modelData
                             width: modelData[1]
                             text: modelData[0]
@@ -215,12 +219,13 @@ Popup {
                         checked: row.modelData.ticked
                         onToggled: sheet.setTicked(row.modelData.id, checked)
                     }
-                    Text { width: 250; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.artist; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
-                    Text { width: 291; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.title; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
-                    Text { width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.current; color: Theme.textSecondary; font.pixelSize: 12 }
-                    Text { width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.lookup; color: Theme.text; font.pixelSize: 12; font.bold: true }
-                    Text { width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.next; color: Theme.textSecondary; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; width: 250; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.artist; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; width: 291; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.title; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.current; color: Theme.textSecondary; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.lookup; color: Theme.text; font.pixelSize: 12; font.bold: true }
+                    Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.next; color: Theme.textSecondary; font.pixelSize: 12 }
                     Text {
+                        textFormat: Text.PlainText
                         width: 80
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.level

@@ -1,5 +1,8 @@
 #include "scenes.h"
 
+#include "menucommands.h"
+#include "windowframesaver.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QLoggingCategory>
@@ -12,7 +15,7 @@ Q_LOGGING_CATEGORY(lcScenes, "com.velstrad.Tavorin.Ui.Scenes")
 
 // Every window of the application, the first one opening at launch. To add a tool
 // window, add its line: {id, title, QML file under Tavorin/Ui, default size, hidden
-// title bar, takes the model}.
+// title bar, takes the model, centred on the screen rather than on the main window}.
 const std::array sceneTable{
     Scenes::Scene{QStringLiteral("main"), QStringLiteral("Tavorin"), QStringLiteral("shell/Main.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("crowd"), QStringLiteral("Fetch Crowd Rating & Tags"), QStringLiteral("crowd/CrowdFetchSheet.qml"), {1120, 780}, true, true},
@@ -23,7 +26,7 @@ const std::array sceneTable{
     Scenes::Scene{QStringLiteral("guruDiscover"), QStringLiteral("Guru Discover"), QStringLiteral("guru/GuruDiscoverWindow.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("years"), QStringLiteral("Find Original Years"), QStringLiteral("care/OriginalYearsWindow.qml"), {1000, 700}, true, true},
     Scenes::Scene{QStringLiteral("help"), QStringLiteral("Tavorin Help"), QStringLiteral("help/HelpWindow.qml"), {1000, 760}, true, true},
-    Scenes::Scene{QStringLiteral("about"), QStringLiteral("About Tavorin"), QStringLiteral("help/AboutWindow.qml"), {}, true, false},
+    Scenes::Scene{QStringLiteral("about"), QStringLiteral("About Tavorin"), QStringLiteral("help/AboutWindow.qml"), {}, true, false, true},
 };
 
 // The sheets the main window shows when the model raises them; a sheet joins with its name.
@@ -84,12 +87,36 @@ void Scenes::adopt(const QString &id, QWindow *window) { m_windows.insert(id, wi
 
 QWindow *Scenes::window(const QString &id) const { return m_windows.value(id).data(); }
 
+void Scenes::setCommands(MenuCommands *commands)
+{
+    if (m_commands == commands)
+        return;
+    m_commands = commands;
+    emit commandsChanged();
+}
+
+QRect Scenes::firstFrame(const QSize &size, bool onScreen) const
+{
+    QWindow *main = window(QStringLiteral("main"));
+    if (!main)
+        main = WindowFrameSaver::mainWindow();
+    const bool mainShown = main && main->isVisible() && main->visibility() != QWindow::Minimized;
+    const QRect visible = main ? WindowFrameSaver::visibleAreaFor(main->geometry())
+                               : WindowFrameSaver::visibleAreaFor(QRect());
+    return WindowFrameSaver::centredOn(size, mainShown && !onScreen ? main->geometry() : visible, visible);
+}
+
 bool Scenes::open(const QString &id)
 {
     const auto s = scene(id);
     if (!s)
         return false;
     if (QWindow *existing = window(id)) {
+        // A window shown again comes back where it was, all of it on screen.
+        if (!existing->isVisible())
+            existing->setPosition(
+                WindowFrameSaver::keptOnScreen(existing->geometry(), WindowFrameSaver::visibleAreaFor(existing->geometry()))
+                    .topLeft());
         existing->show();
         existing->raise();
         existing->requestActivate();
@@ -116,6 +143,10 @@ bool Scenes::open(const QString &id)
     created->setTitle(s->title);
     if (!s->defaultSize.isEmpty())
         created->resize(s->defaultSize);
+    // Placed before it shows: centred on the main window, then where its saver remembers it.
+    created->setGeometry(firstFrame(created->size(), s->centredOnScreen));
+    if (auto *saver = created->findChild<WindowFrameSaver *>())
+        saver->attachNow();
     m_windows.insert(id, created);
     created->show();
     created->requestActivate();

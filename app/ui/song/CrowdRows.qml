@@ -108,6 +108,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
                         id: chipText
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: chip.modelData.text
                         color: Theme.orange

@@ -152,6 +152,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "summary"
             Layout.fillWidth: true
             leftPadding: 4

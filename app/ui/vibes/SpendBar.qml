@@ -24,6 +24,7 @@ Column {
         }
         Text {
             id: balance
+            textFormat: Text.PlainText
             objectName: "spendBalance"
             text: spend.balanceText
             color: !spend.hasBalance ? Theme.textTertiary : spend.low ? Theme.orange : Theme.text
@@ -40,12 +41,14 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         visible: spend.enteredLine !== ""
         text: spend.enteredLine
         color: Theme.textTertiary
         font.pixelSize: 11
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "spendMonth"
         text: spend.monthLine
         color: Theme.textSecondary

@@ -35,6 +35,7 @@ Popup {
         Keys.onReturnPressed: { dialog.confirmed(); dialog.close() }
         Keys.onEnterPressed: { dialog.confirmed(); dialog.close() }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: dialog.title
             color: Theme.text
@@ -43,6 +44,7 @@ Popup {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: dialog.message
             color: Theme.textSecondary

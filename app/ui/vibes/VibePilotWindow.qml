@@ -365,5 +365,5 @@ Window {
         onConfirmed: pilot.start()
         onDismissed: pilot.confirming = false
     }
-    HelpTipView { visible: window.active }
+    AppWindowKit {}
 }
