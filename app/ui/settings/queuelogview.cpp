@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QCoro/QCoroFuture>
 #include <QtConcurrent>
 
 #include "systemvolume.h"
