@@ -262,8 +262,11 @@ public:
     // Deletes the library songs; returns those that were there before and are gone after.
     QCoro::Task<QStringList> deleteLibraryTracks(QStringList persistentIDs);
 
-    // Names the engine made for its own playlists and has not seen deleted (kept in the
-    // settings so that a later run tidies them too).
+    // The engine's own playlists it has not seen deleted, by persistent ID, each with its
+    // name as last set (kept in the settings so that a later run tidies them too). Only
+    // these are ever deleted: a playlist the user makes with the same name is not one.
+    [[nodiscard]] static QMap<QString, QString> ownPlaylists();
+    // Their names.
     [[nodiscard]] static QStringList madePlaylists();
 
     // The song Grow with Guru starts from: the selected song, else the playing one, else
@@ -349,8 +352,10 @@ private:
     // A name for a new playlist of the engine: the prefix and the time of day, with a
     // number added when the engine already made one of that name.
     [[nodiscard]] QString newPlaylistName(const QString &prefix) const;
-    static void recordMadePlaylist(const QString &name);
-    static void forgetMadePlaylists(const QStringList &names);
+    static void recordOwnPlaylist(const QString &persistentID, const QString &name);
+    static void forgetOwnPlaylists(const QStringList &persistentIDs);
+    // The persistent ID of the (first) user playlist of that name; empty when none.
+    QCoro::Task<QString> playlistID(QString name);
     // Persistent IDs that are safe in a script (16 hexadecimal digits), in order.
     [[nodiscard]] static QStringList checkedIDs(const QStringList &ids);
 

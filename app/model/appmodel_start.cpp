@@ -3,9 +3,11 @@
 #include "artworkcache.h"
 #include "clock.h"
 #include "featureusage.h"
+#include "crowdstore.h"
 #include "gurudiscover.h"
 #include "libraryreader.h"
 #include "queuesession.h"
+#include "saveleftovers.h"
 #include "twinqueue.h"
 #include "vibestore.h"
 
@@ -22,6 +24,8 @@ QCoro::Task<> AppModel::start()
     if (m_started)
         co_return;
     setStarted(true);
+    for (const QString &name : SaveLeftovers::remove(dataFolder(), m_crowd->path()))
+        qCInfo(appLog, "Removed %s, left by a save that did not finish", qUtf8Printable(name));
     QPointer<AppModel> self(this);
     // The platform's process activity, which keeps timers from being throttled, has no
     // counterpart here: nothing throttles the app's timers, so there is nothing to begin.

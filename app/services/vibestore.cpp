@@ -1,8 +1,8 @@
 #include "vibestore.h"
 
 #include "clock.h"
-#include "isodate.h"
 #include "jsonfile.h"
+#include "vibejournal.h"
 #include "webreply.h"
 
 #include <QDir>
@@ -11,157 +11,29 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QScopeGuard>
 #include <QThreadPool>
 
 #include <algorithm>
-#include <ranges>
 
 namespace {
 Q_LOGGING_CATEGORY(lcVibeStore, "com.velstrad.Tavorin.vibes")
 }
 
-namespace {
-
-// The decisions not yet written into the store file, one compact JSON object a line,
-// appended the moment they are made: the file itself is written a little later, in one
-// go for a burst. Each line goes to the system in one unbuffered write, so a crash of
-// the app any time after it loses nothing (a crash of the whole system may). Lines are
-// replayed in order at the next load; a decision is the suggestion's final state, so a
-// line replayed over a file that already holds it changes nothing. A write of the file
-// holds every line appended before it was handed over, and once it is on disk those
-// lines are dropped. Appends come from the main thread, drops from the writer's thread.
-class Journal
-{
-public:
-    // A position in the journal counts the bytes appended since the store began, so that
-    // a write keeps its meaning when earlier lines are dropped meanwhile.
-    [[nodiscard]] qint64 end()
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_dropped + m_lines.size();
-    }
-
-    void setPath(const QString &path)
-    {
-        const QMutexLocker lock(&m_mutex);
-        forget();
-        m_path = path;
-    }
-
-    // The whole lines of the file, which are then held as its content. A last line cut
-    // short (the app killed while appending it) is cut off the file, so that the next
-    // line starts on a line of its own.
-    [[nodiscard]] QByteArray read()
-    {
-        const QMutexLocker lock(&m_mutex);
-        forget();
-        QFile in(m_path);
-        if (m_path.isEmpty() || !in.open(QIODevice::ReadOnly))
-            return {};
-        QByteArray all = in.readAll();
-        in.close();
-        const qsizetype whole = all.lastIndexOf('\n') + 1;
-        if (whole < all.size()) {
-            qCWarning(lcVibeStore, "the last decision in %s was cut short by a crash and is passed over",
-                      VibeStore::journalName);
-            all.truncate(whole);
-            if (!QFile::resize(m_path, whole))
-                qCWarning(lcVibeStore, "%s could not be trimmed", VibeStore::journalName);
-        }
-        m_lines = all;
-        return all;
-    }
-
-    // Appends one line; false (and logged) when it could not be written.
-    bool append(const QByteArray &line)
-    {
-        const QMutexLocker lock(&m_mutex);
-        if (m_path.isEmpty())
-            return false;
-        if (!m_file.isOpen()) {
-            QDir().mkpath(QFileInfo(m_path).absolutePath());
-            m_file.setFileName(m_path);
-            if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-                qCWarning(lcVibeStore, "%s could not be opened: %s", VibeStore::journalName,
-                          qUtf8Printable(m_file.errorString()));
-                return false;
-            }
-        }
-        if (m_file.write(line) != line.size()) {
-            qCWarning(lcVibeStore, "%s could not be written: %s", VibeStore::journalName,
-                      qUtf8Printable(m_file.errorString()));
-            // No part of a line stays to run into the next one.
-            m_file.close();
-            QFile::resize(m_path, m_lines.size());
-            return false;
-        }
-        m_lines += line;
-        return true;
-    }
-
-    // Drops the lines before `upTo`, which a write now on disk holds; the lines after it
-    // stay. A failure keeps them all: replayed, they change nothing.
-    void drop(qint64 upTo)
-    {
-        const QMutexLocker lock(&m_mutex);
-        const qint64 count = upTo - m_dropped;
-        if (count <= 0 || m_path.isEmpty())
-            return;
-        const QByteArray rest = m_lines.mid(count);
-        m_file.close();
-        if (rest.isEmpty()) {
-            if (QFile::exists(m_path) && !QFile::remove(m_path)) {
-                qCWarning(lcVibeStore, "%s could not be emptied", VibeStore::journalName);
-                return;
-            }
-        } else {
-            try {
-                JsonFile::writeBytes(m_path, rest);
-            } catch (const JsonFile::WriteError &error) {
-                qCWarning(lcVibeStore, "%s", qUtf8Printable(error.description()));
-                return;
-            }
-        }
-        m_lines = rest;
-        m_dropped = upTo;
-    }
-
-private:
-    // Lets go of the lines held: positions handed out before count as dropped.
-    void forget()
-    {
-        m_file.close();
-        m_dropped += m_lines.size();
-        m_lines.clear();
-    }
-
-    QMutex m_mutex;
-    QString m_path;
-    QFile m_file;       // open for appending once a line was added
-    QByteArray m_lines; // the file's content
-    qint64 m_dropped = 0;
-};
-
-QByteArray journalLine(const QString &vibe, const QString &songID, SuggestionStatus status, const QDateTime &at)
-{
-    const QJsonObject line{{QStringLiteral("vibe"), vibe},
-                           {QStringLiteral("song"), songID},
-                           {QStringLiteral("status"), toRaw(status)},
-                           {QStringLiteral("at"), IsoDate::toText(at)}};
-    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-}
-
-} // namespace
-
 struct VibeStore::Writer
 {
-    Journal journal;
+    // The decisions not yet in the file; see vibejournal.h.
+    VibeJournal journal;
     QThreadPool pool;
     // Song ID -> its part of the file as written last.
     QHash<QString, QByteArray> songBytes;
+
+    // The journal beside the store file at that path (main thread).
+    VibeJournal &journalFor(const QString &filePath)
+    {
+        journal.setPath(VibeJournal::pathBeside(filePath));
+        return journal;
+    }
 
     Writer()
     {
@@ -281,20 +153,6 @@ VibeStore::~VibeStore()
 
 QDateTime VibeStore::now() const { return m_clock ? m_clock->now() : QDateTime::currentDateTimeUtc(); }
 
-void VibeStore::setFilePath(const QString &path)
-{
-    waitForWrites();
-    m_filePath = path;
-    m_writer->journal.setPath(journalPath());
-}
-
-QString VibeStore::journalPath() const
-{
-    if (m_filePath.isEmpty())
-        return {};
-    return QFileInfo(m_filePath).absolutePath() + QLatin1Char('/') + QLatin1String(journalName);
-}
-
 void VibeStore::setData(const VibeLookupStore &data)
 {
     if (m_data == data)
@@ -321,7 +179,7 @@ void VibeStore::load()
     if (!QFileInfo::exists(m_filePath)) {
         // Decisions are made only on suggestions a saved file holds: lines without a
         // file have nothing to apply to (and go with the first save).
-        (void)m_writer->journal.read();
+        (void)m_writer->journalFor(m_filePath).read();
         return;
     }
     QFile file(m_filePath);
@@ -329,53 +187,28 @@ void VibeStore::load()
         // What it holds is unknown: never write over it (nor drop the journal).
         qCWarning(lcVibeStore, "vibe-suggestions.json exists but cannot be read; it will not be written over");
         m_saveBlocked = true;
-        (void)m_writer->journal.read();
+        (void)m_writer->journalFor(m_filePath).read();
         return;
     }
     const std::optional<VibeLookupStore> read = VibeLookupStore::fromJson(file.readAll());
     file.close();
     if (!read) {
         keepAside();
-        (void)m_writer->journal.read();
+        (void)m_writer->journalFor(m_filePath).read();
         return;
     }
     m_saveBlocked = false;
     setData(*read);
     rollMonth();
-    if (replayJournal(m_writer->journal.read())) {
+    // The decisions made after the file was written last, which a crash kept out of it.
+    VibeJournal &journal = m_writer->journalFor(m_filePath);
+    if (VibeJournal::replay(journal.read(), m_data, m_changedSongs)) {
         emit dataChanged();
         save();
     } else {
         // The file holds every line already.
-        m_writer->journal.drop(m_writer->journal.end());
+        journal.drop(journal.end());
     }
-}
-
-bool VibeStore::replayJournal(const QByteArray &lines)
-{
-    bool changed = false;
-    for (const QByteArrayView line : QByteArrayView(lines) | std::views::split('\n')) {
-        if (line.empty())
-            continue;
-        const QJsonObject o = QJsonDocument::fromJson(QByteArray(line.data(), line.size())).object();
-        const QString vibe = o.value(QStringLiteral("vibe")).toString();
-        const QString songID = o.value(QStringLiteral("song")).toString();
-        const std::optional<SuggestionStatus> status = suggestionStatusFromRaw(o.value(QStringLiteral("status")).toString());
-        const std::optional<QDateTime> at = IsoDate::fromJson(o.value(QStringLiteral("at")));
-        if (vibe.isEmpty() || songID.isEmpty() || !status || !at) {
-            qCWarning(lcVibeStore, "a line of %s is not a decision; passed over", journalName);
-            continue;
-        }
-        const auto song = m_data.songs.constFind(songID);
-        if (song == m_data.songs.constEnd())
-            continue;
-        const VibeSongRecord before = *song;
-        if (m_data.setStatus(vibe, songID, *status, *at) && !(m_data.songs.value(songID) == before)) {
-            m_changedSongs.insert(songID);
-            changed = true;
-        }
-    }
-    return changed;
 }
 
 void VibeStore::keepAside()
@@ -391,7 +224,8 @@ void VibeStore::keepAside()
     if (QFile::rename(m_filePath, aside)) {
         m_keptAside = aside;
         // The decisions not yet in the file belong with it.
-        const QString journal = journalPath();
+        const QString journal = m_writer->journalFor(m_filePath).path();
+        m_writer->journal.setPath({}); // let go of its lines: they go aside
         if (QFile::exists(journal))
             QFile::rename(journal, aside.chopped(5) + QStringLiteral(".journal"));
         qCWarning(lcVibeStore, "vibe-suggestions.json could not be read; kept it as %s",
@@ -413,7 +247,7 @@ void VibeStore::write(bool inBackground)
     const QSet<QString> changed = std::exchange(m_changedSongs, {});
     const bool allChanged = std::exchange(m_allSongsChanged, false);
     // The data holds every decision journalled so far.
-    const qint64 journalEnd = m_writer->journal.end();
+    const qint64 journalEnd = m_writer->journalFor(m_filePath).end();
     if (inBackground) {
         m_writer->pool.start(
             [writer = m_writer.get(), path = m_filePath, data = m_data, changed, allChanged, journalEnd] {
@@ -436,7 +270,8 @@ void VibeStore::decide(const QString &vibe, const QString &songID, SuggestionSta
 {
     if (!m_data.setStatus(vibe, songID, status, at))
         return;
-    m_writer->journal.append(journalLine(vibe, songID, status, at));
+    // Written through to the system before anyone hears of the decision.
+    m_writer->journalFor(m_filePath).append(VibeJournal::line(vibe, songID, status, at));
     m_changedSongs.insert(songID);
     emit dataChanged();
     scheduleSave();

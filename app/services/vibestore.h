@@ -95,8 +95,6 @@ public:
     };
 
     static constexpr const char *fileName = "vibe-suggestions.json";
-    // Beside the file: the decisions not yet written into it, one line each.
-    static constexpr const char *journalName = "vibe-suggestions.journal";
 
     // Starts with the empty store of the clock's month. The client sends the look-ups;
     // both must outlive the store.
@@ -105,21 +103,18 @@ public:
     ~VibeStore() override;
 
     [[nodiscard]] ClaudeAPI *api() const { return m_api; }
-    // Where the store file lives; nothing is read or written without one. The journal of
-    // decisions lives in the same folder.
-    void setFilePath(const QString &path);
+    // Where the store file lives; nothing is read or written without one.
+    void setFilePath(const QString &path) { m_filePath = path; }
     [[nodiscard]] const QString &filePath() const { return m_filePath; }
-    [[nodiscard]] QString journalPath() const;
 
     [[nodiscard]] const VibeLookupStore &data() const { return m_data; }
     // An equal value is stored without telling anyone. Does not save.
     void setData(const VibeLookupStore &data);
 
-    // Replaces the data with the stored file when it can be read, then rolls the month,
-    // then takes the decisions of the journal that the file does not hold yet and saves
-    // them into it. A file that cannot be read as a store is kept aside under a new name
-    // (it holds the month's spend), its journal with it, and the next save writes a new
-    // file; when it cannot be kept aside, nothing is saved over it.
+    // Replaces the data with the stored file when it can be read, then rolls the month.
+    // A file that cannot be read as a store is kept aside under a new name (it holds the
+    // month's spend) and the next save writes a new file; when it cannot be kept aside,
+    // nothing is saved over it.
     void load();
     // Writes the data compactly and atomically; failures are logged, not reported. A save
     // waiting out its delay is not needed any more.
@@ -135,9 +130,7 @@ public:
     // The file kept aside by the last load; empty when none.
     [[nodiscard]] const QString &keptAside() const { return m_keptAside; }
 
-    // The user's decision on one suggestion. When one was changed it is appended to the
-    // journal at once (a crash from then on does not lose it) and the file is saved after
-    // the delay; the save that holds it empties the journal.
+    // The user's decision on one suggestion; saves after the delay when one was changed.
     void decide(const QString &vibe, const QString &songID, SuggestionStatus status);
     void decide(const QString &vibe, const QString &songID, SuggestionStatus status, const QDateTime &at);
     void setBalance(std::optional<double> amount);
@@ -175,8 +168,6 @@ private:
     static QCoro::Task<> saveLater(QPointer<VibeStore> store, QPointer<Clock> clock, quint64 token);
     // Writes the data; a save waiting out its delay is written on the writer's thread.
     void write(bool inBackground);
-    // The journal's decisions applied to the data; whether any changed it.
-    bool replayJournal(const QByteArray &lines);
 
     QPointer<Clock> m_clock;
     QPointer<ClaudeAPI> m_api;

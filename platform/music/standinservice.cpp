@@ -44,6 +44,8 @@ StandInService::~StandInService()
 
 std::expected<void, QString> StandInService::load()
 {
+    // A write killed part-way leaves its temporary file beside the library for good.
+    LibraryFile::removeLeftovers(m_libraryPath);
     QString error;
     if (QFileInfo::exists(m_libraryPath)) {
         if (!m_standIn->loadFile(m_libraryPath, &error))

@@ -1,6 +1,7 @@
 // The vibe store service: its file, decisions, balance and month, the facts it sends,
 // and whole look-ups against the stand-in, each charged exactly once.
 #include "vibefixture.h"
+#include "vibejournal.h"
 #include "vibesettingsstore.h"
 
 #include <QDir>
@@ -387,14 +388,14 @@ private slots:
         file.write(R"({"songs":{},"month":{"month":"2026-06","cost":1.75}})"); // an older layout
         file.close();
         // Decisions not yet in it go aside with it.
-        QFile journal(f.store->journalPath());
+        QFile journal(VibeJournal::pathBeside(f.store->filePath()));
         QVERIFY(journal.open(QIODevice::WriteOnly));
         journal.write("{\"at\":\"2026-06-15T12:00:00Z\",\"song\":\"A\",\"status\":\"accepted\",\"vibe\":\"Dreamy\"}\n");
         journal.close();
         f.store->load();
         QCOMPARE(f.store->data(), VibeLookupStore::make(f.clock.now()));
         QVERIFY(!f.store->keptAside().isEmpty());
-        QVERIFY(!QFile::exists(f.store->journalPath()));
+        QVERIFY(!QFile::exists(VibeJournal::pathBeside(f.store->filePath())));
         QVERIFY(QFile::exists(f.store->keptAside().chopped(5) + QStringLiteral(".journal")));
         QFile aside(f.store->keptAside());
         QVERIFY(aside.open(QIODevice::ReadOnly));
@@ -523,7 +524,7 @@ private slots:
                                                    QStringLiteral("claude-haiku-5-5")});
         f.store->setData(data);
         f.store->save();
-        const QString journal = f.store->journalPath();
+        const QString journal = VibeJournal::pathBeside(f.store->filePath());
         QVERIFY(!QFile::exists(journal));
 
         // Decided twice over: the later decision is the one that counts.
@@ -537,7 +538,7 @@ private slots:
             path = crashCopy(f.store->filePath(), crashed);
         } else if (moment == u"torn") {
             path = crashCopy(f.store->filePath(), crashed);
-            QFile torn(crashed.filePath(QLatin1String(VibeStore::journalName)));
+            QFile torn(crashed.filePath(QLatin1String(VibeJournal::fileName)));
             QVERIFY(torn.open(QIODevice::Append));
             torn.write("{\"at\":\"2026-06-15T12:00:00Z\",\"song\":\"B\",\"status\":\"rej");
         } else if (moment == u"undropped") {
@@ -546,8 +547,8 @@ private slots:
             f.store->flushSave();
             QVERIFY(!QFile::exists(journal)); // the save dropped the lines it holds
             path = crashCopy(f.store->filePath(), crashed);
-            QFile::copy(before.filePath(QLatin1String(VibeStore::journalName)),
-                        crashed.filePath(QLatin1String(VibeStore::journalName)));
+            QFile::copy(before.filePath(QLatin1String(VibeJournal::fileName)),
+                        crashed.filePath(QLatin1String(VibeJournal::fileName)));
         } else {
             f.clock.advance(VibeStore::saveDelayMs); // the save goes to the writer's thread
             f.store->decide(QStringLiteral("Dark"), a, SuggestionStatus::skipped);
@@ -568,7 +569,7 @@ private slots:
                  moment == u"during" ? SuggestionStatus::skipped : SuggestionStatus::pending);
         QCOMPARE(again.data().songs.value(a).suggestions.first().decidedAt, std::optional<QDateTime>(decidedAt));
         // Taken into the file at once and the journal emptied; the file alone now says it.
-        QVERIFY(!QFile::exists(again.journalPath()));
+        QVERIFY(!QFile::exists(VibeJournal::pathBeside(path)));
         QCOMPARE(loaded(path, &f.clock).songs, again.data().songs);
         // A decision after a cut-short line starts a line of its own.
         again.decide(QStringLiteral("Dreamy"), b, SuggestionStatus::accepted);

@@ -15,7 +15,9 @@
 // list of the songs next to the backups first, asks the player to delete, reads the
 // library again and says what the player really removed. The list is taken when the
 // sheet opens; at the delete only the ticked songs that are still rated one star by the
-// user in the library go, so a song re-rated meanwhile is kept.
+// user go, so a song re-rated meanwhile is kept: through the app, it is left out at
+// once; in the player itself, the player's own rating read just before the delete keeps
+// it, and the summary and the list file say so.
 class DeleteOneStarSheet : public CareSheet
 {
     Q_OBJECT
@@ -80,7 +82,10 @@ protected:
     [[nodiscard]] QVariantMap extraCells(const CareRow &row) const override;
 
 private:
-    void finishDelete(QStringList asked, std::optional<QString> failure, std::optional<QString> unread);
+    // `asked`: the songs the player was asked to delete, less those it kept because the
+    // user re-rated them there (`reRated` of them).
+    void finishDelete(QStringList asked, qsizetype reRated, std::optional<QString> failure,
+                      std::optional<QString> unread);
 
     QSet<QString> m_keep;
     std::optional<QString> m_savedList;

@@ -692,11 +692,25 @@ private slots:
         QVERIFY(!items[1].toObject().contains(QStringLiteral("dateAdded")));
     }
 
-    // Three songs ticked, one re-rated while the sheet is open: the list file and the
-    // delete take the two still rated one star; the summary and the log count them; the
-    // re-rated song stays in the player and the library.
+    // Three songs ticked, one re-rated while the sheet is open, through the app or in the
+    // player itself: the list file and the delete take the two still rated one star; the
+    // summary and the log count them; the re-rated song stays in the player and the library.
+    void oneStarDeleteKeepsReRatedSong_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("through the app") << "app" << "Deleted 2 songs" << "asked 2, deleted 2";
+        QTest::newRow("in the player") << "player" << "Deleted 2 songs; kept 1 no longer rated 1\u2605 in Music"
+                                       << "asked 2, deleted 2, kept 1 re-rated in Music";
+        QTest::newRow("computed in the player") << "computed" << "Deleted 2 songs; kept 1 no longer rated 1\u2605 in Music"
+                                                << "asked 2, deleted 2, kept 1 re-rated in Music";
+    }
     void oneStarDeleteKeepsReRatedSong()
     {
+        QFETCH(QString, where);
+        QFETCH(QString, status);
+        QFETCH(QString, logLine);
         const QStringList ids{freshSong(), freshSong(), freshSong()};
         for (const QString &id : ids)
             changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
@@ -709,20 +723,29 @@ private slots:
         QCOMPARE(sheet.tickedCount(), 3);
         QCOMPARE(sheet.deleteTitle(), QStringLiteral("Delete 3 Songs…"));
         QCOMPARE(sheet.confirmTitle(), QStringLiteral("Delete 3 songs from your library?"));
-        model().writeRating(ids[1], 60, false, QStringLiteral("Rating")); // re-rated meanwhile
+        // Re-rated meanwhile; in the player the app does not hear of it before the delete.
+        if (where == u"app")
+            model().writeRating(ids[1], 60, false, QStringLiteral("Rating"));
+        else
+            changeInPlayer(ids[1], [&](MusicTrack &t) {
+                if (where == u"computed")
+                    t.ratingComputed = true;
+                else
+                    t.rating = 60;
+            });
         QSignalSpy finished(&sheet, &DeleteOneStarSheet::deleteFinished);
         sheet.startDelete();
         QVERIFY(sheet.busy());
         QCOMPARE(sheet.busyTitle(), QStringLiteral("Deleting 3 songs…"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
-        QCOMPARE(sheet.statusText(), QStringLiteral("Deleted 2 songs"));
+        QCOMPARE(sheet.statusText(), status);
         QCOMPARE(sheet.statusKind(), QStringLiteral("success"));
         QVERIFY(!sheet.busy());
         QVERIFY(!model().tracks().contains(ids[0]));
         QVERIFY(!model().tracks().contains(ids[2]));
         QVERIFY(model().tracks().contains(ids[1]));
         QVERIFY(!sheet.ids().contains(ids[1])); // no longer one star, so no longer listed
-        QVERIFY(model().engine()->log().last().endsWith(QStringLiteral("Delete 1\u2605 Songs: asked 2, deleted 2")));
+        QVERIFY(model().engine()->log().last().endsWith(QStringLiteral("Delete 1\u2605 Songs: ") + logLine));
         QFile list(sheet.savedList());
         QVERIFY(list.open(QIODevice::ReadOnly));
         const QJsonArray items = QJsonDocument::fromJson(list.readAll()).array();
@@ -766,7 +789,7 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("logLine");
         QTest::addColumn<bool>("songStays");
-        QTest::newRow("delete refused") << "delete (every track" << "Couldn't delete: " << "asked 1, deleted 0" << true;
+        QTest::newRow("delete refused") << "set kept to {}" << "Couldn't delete: " << "asked 1, deleted 0" << true;
         QTest::newRow("library unread") << "to return {" << "Couldn't check what Music deleted: the library could not be read again"
                                         << "asked 1, not verified" << false;
     }
