@@ -107,6 +107,7 @@ class Run:
         self.xvfb = None
         self.wm = None
         self.started = time.monotonic()
+        self.driving_since = self.started
         self.log_file = open(self.out / "actions.log", "w", buffering=1)
 
     # ----- the screen -----------------------------------------------------------------
@@ -266,10 +267,13 @@ class Run:
             if not kind:
                 continue
             result.append((int(wid, 16), kind, int(x), int(y), int(w), int(h)))
-            if (wid, kind) not in self.windows_seen:
-                self.windows_seen.add((wid, kind))
-                self.windows_opened += 1
-                self.kinds_opened[kind] += 1
+        # An opening: a window on screen now that was not at the last look (the app hides
+        # and shows its windows again, so one window can open many times).
+        shown = {(w[0], w[1]) for w in result}
+        for wid, kind in shown - self.windows_seen:
+            self.windows_opened += 1
+            self.kinds_opened[kind] += 1
+        self.windows_seen = shown
         return result
 
     def window_of_kind(self, kind):
@@ -514,13 +518,21 @@ class Run:
     def run(self):
         names = [a for a, _ in self.ACTIONS]
         weights = [w for _, w in self.ACTIONS]
-        end = self.started + self.args.minutes * 60
         self.start_screen()
-        while time.monotonic() < end:
+        end = None
+        while end is None or time.monotonic() < end:
             if not self.app or self.app.poll() is not None:
-                if not self.launch():
+                launched = self.launch()
+                if end is None:
+                    # The minutes count from the first start, however long the build takes
+                    # to come up on a loaded machine.
+                    self.driving_since = time.monotonic()
+                    end = self.driving_since + self.args.minutes * 60
+                if not launched:
                     if self.app.poll() is not None:
                         self.check_exit()
+                        if self.launches >= 3 and not self.action_count:
+                            raise SystemExit("soak: the app ended at every start; see " + str(self.run_dir))
                         continue
                     raise SystemExit("soak: the app did not start; see " + str(self.run_dir))
             windows = self.list_windows()
@@ -570,7 +582,7 @@ class Run:
         return {
             "seed": self.args.seed,
             "build": str(self.build),
-            "minutes": round((time.monotonic() - self.started) / 60, 1),
+            "minutes": round((time.monotonic() - self.driving_since) / 60, 1),
             "actions": self.action_count,
             "launches": self.launches,
             "quits_chosen": self.quits,
@@ -600,8 +612,8 @@ def main():
     parser.add_argument("--out", default=None, help="where the logs, cores and summary go")
     parser.add_argument("--slow", type=float, default=float(os.environ.get("TAVORIN_SOAK_SLOW", "1")),
                         help="multiplies every wait (for a loaded machine or a sanitizer build)")
-    parser.add_argument("--start-timeout", type=float, default=180.0)
-    parser.add_argument("--allow-left-open", action="store_true", default=True)
+    parser.add_argument("--start-timeout", type=float, default=300.0,
+                        help="how long a start may take before the run gives up")
     parser.add_argument("-v", "--verbose", action="store_true")
     args = parser.parse_args()
     if args.seed is None:
@@ -627,6 +639,11 @@ def main():
     except KeyboardInterrupt:
         run.note("interrupted")
         run.finish()
+    except SystemExit as stopped:
+        run.note(str(stopped))
+        run.finish()
+        print(stopped, file=sys.stderr)
+        return 2
     summary = run.summary()
     (Path(args.out) / "summary.json").write_text(json.dumps(summary, indent=2, ensure_ascii=False))
     print(f"soak: seed {summary['seed']}: {summary['minutes']} min, {summary['actions']} actions, "
