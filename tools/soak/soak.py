@@ -234,7 +234,7 @@ class Run:
         crash = {"launch": self.launches, "exit": rc, "action": self.action_count,
                  "seed": self.args.seed, "last_actions": list(self.actions)}
         cores = sorted(self.run_dir.glob("core*"))
-        if cores:
+        if cores and shutil.which("gdb"):
             crash["core"] = str(cores[-1])
             bt = subprocess.run(["gdb", "-batch", "-ex", "thread apply all bt 30", str(self.build / "app/tavorin"),
                                  str(cores[-1])], capture_output=True, text=True, timeout=600)
