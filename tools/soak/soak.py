@@ -73,7 +73,7 @@ TEXTS = ["rock", "Jazz", "1975", "-1", "0", "99999", "abc", "  ", "sk-ant-test-k
          "<b>bold</b>", "'; DROP TABLE songs; --", "\u00e9t\u00e9 \u00fc\u00df", "%s%n", "a" * 120,
          "2024-13-45", "1e9", "..", "/", "\\", "\"quoted\"", "emoji \U0001F3B8"]
 
-QML_WARNING = re.compile(r"(qrc:/|file:/|\.qml:\d+|^QML |\bqt\.qml\b)")
+QML_WARNING = re.compile(r"(\.qml:\d+|^QML |\bqt\.qml\b|\bQQmlComponent\b|\bQQmlEngine\b)")
 SANITIZER = re.compile(r"(ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer)|runtime error:)")
 PROJECT_FRAME = re.compile(r"/(app|core|platform|tools)/[^ :]+\.(cpp|h)(:\d+)?")
 
