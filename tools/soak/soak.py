@@ -101,6 +101,7 @@ class Run:
         self.qml_warnings = collections.Counter()
         self.sanitizer_reports = []
         self.quits = 0
+        self.quit_missed = 0
         self.app = None
         self.app_log = None
         self.env = None
@@ -497,15 +498,18 @@ class Run:
         delay = self.rng.choice([0.0, 0.05, 0.2])
         self.act(f"main: ctrl+alt+Right, then ctrl+q {int(delay * 1000)} ms later")
         self.activate(main[0][0])
-        self.x("xdotool", "key", "--clearmodifiers", "ctrl+alt+Right", "sleep", str(delay),
-               "key", "--clearmodifiers", "ctrl+q")
+        self.key("ctrl+alt+Right")
+        time.sleep(delay)
+        self.key("ctrl+q")
         try:
             self.app.wait(60 * self.args.slow)
         except subprocess.TimeoutExpired:
             # Another window may have had the keys (Ctrl+Q belongs to the main window).
             self.note("the app did not quit within a minute of Ctrl+Q; stopped and started again")
+            self.quit_missed += 1
             self.stop_app()
             self.read_stderr()
+            self.app = None
             return
         self.check_exit(expected=True)
 
@@ -596,6 +600,7 @@ class Run:
             "qml_warnings": sum(self.qml_warnings.values()),
             "qml_warning_lines": dict(self.qml_warnings),
             "left_open": self.left_open,
+            "quits_not_taken": self.quit_missed,
         }
 
 
