@@ -549,7 +549,7 @@ class Run:
                 continue
             getattr(self, self.rng.choices(names, weights)[0])(windows)
             self.read_stderr()
-            if self.app.poll() is not None and self.app.returncode is not None:
+            if self.app and self.app.poll() is not None:
                 self.check_exit()
             if self.args.max_actions and self.action_count >= self.args.max_actions:
                 break
