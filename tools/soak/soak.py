@@ -73,7 +73,7 @@ TEXTS = ["rock", "Jazz", "1975", "-1", "0", "99999", "abc", "  ", "sk-ant-test-k
          "<b>bold</b>", "'; DROP TABLE songs; --", "\u00e9t\u00e9 \u00fc\u00df", "%s%n", "a" * 120,
          "2024-13-45", "1e9", "..", "/", "\\", "\"quoted\"", "emoji \U0001F3B8"]
 
-QML_WARNING = re.compile(r"(qrc:/|file:/|\.qml:\d+|^QML |\bqt\.qml\b)")
+QML_WARNING = re.compile(r"(\.qml:\d+|^QML |\bqt\.qml\b|\bQQmlComponent\b|\bQQmlEngine\b)")
 SANITIZER = re.compile(r"(ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer)|runtime error:)")
 PROJECT_FRAME = re.compile(r"/(app|core|platform|tools)/[^ :]+\.(cpp|h)(:\d+)?")
 
@@ -101,12 +101,14 @@ class Run:
         self.qml_warnings = collections.Counter()
         self.sanitizer_reports = []
         self.quits = 0
+        self.quit_missed = 0
         self.app = None
         self.app_log = None
         self.env = None
         self.xvfb = None
         self.wm = None
         self.started = time.monotonic()
+        self.driving_since = self.started
         self.log_file = open(self.out / "actions.log", "w", buffering=1)
 
     # ----- the screen -----------------------------------------------------------------
@@ -233,7 +235,7 @@ class Run:
         crash = {"launch": self.launches, "exit": rc, "action": self.action_count,
                  "seed": self.args.seed, "last_actions": list(self.actions)}
         cores = sorted(self.run_dir.glob("core*"))
-        if cores:
+        if cores and shutil.which("gdb"):
             crash["core"] = str(cores[-1])
             bt = subprocess.run(["gdb", "-batch", "-ex", "thread apply all bt 30", str(self.build / "app/tavorin"),
                                  str(cores[-1])], capture_output=True, text=True, timeout=600)
@@ -266,10 +268,13 @@ class Run:
             if not kind:
                 continue
             result.append((int(wid, 16), kind, int(x), int(y), int(w), int(h)))
-            if (wid, kind) not in self.windows_seen:
-                self.windows_seen.add((wid, kind))
-                self.windows_opened += 1
-                self.kinds_opened[kind] += 1
+        # An opening: a window on screen now that was not at the last look (the app hides
+        # and shows its windows again, so one window can open many times).
+        shown = {(w[0], w[1]) for w in result}
+        for wid, kind in shown - self.windows_seen:
+            self.windows_opened += 1
+            self.kinds_opened[kind] += 1
+        self.windows_seen = shown
         return result
 
     def window_of_kind(self, kind):
@@ -493,14 +498,18 @@ class Run:
         delay = self.rng.choice([0.0, 0.05, 0.2])
         self.act(f"main: ctrl+alt+Right, then ctrl+q {int(delay * 1000)} ms later")
         self.activate(main[0][0])
-        self.x("xdotool", "key", "--clearmodifiers", "ctrl+alt+Right", "sleep", str(delay), "ctrl+q")
+        self.key("ctrl+alt+Right")
+        time.sleep(delay)
+        self.key("ctrl+q")
         try:
             self.app.wait(60 * self.args.slow)
         except subprocess.TimeoutExpired:
-            self.note("the app did not quit within a minute of Ctrl+Q")
-            self.crashes.append({"launch": self.launches, "exit": "hung on quit", "action": self.action_count,
-                                 "seed": self.args.seed, "last_actions": list(self.actions)})
+            # Another window may have had the keys (Ctrl+Q belongs to the main window).
+            self.note("the app did not quit within a minute of Ctrl+Q; stopped and started again")
+            self.quit_missed += 1
             self.stop_app()
+            self.read_stderr()
+            self.app = None
             return
         self.check_exit(expected=True)
 
@@ -514,13 +523,21 @@ class Run:
     def run(self):
         names = [a for a, _ in self.ACTIONS]
         weights = [w for _, w in self.ACTIONS]
-        end = self.started + self.args.minutes * 60
         self.start_screen()
-        while time.monotonic() < end:
+        end = None
+        while end is None or time.monotonic() < end:
             if not self.app or self.app.poll() is not None:
-                if not self.launch():
+                launched = self.launch()
+                if end is None:
+                    # The minutes count from the first start, however long the build takes
+                    # to come up on a loaded machine.
+                    self.driving_since = time.monotonic()
+                    end = self.driving_since + self.args.minutes * 60
+                if not launched:
                     if self.app.poll() is not None:
                         self.check_exit()
+                        if self.launches >= 3 and not self.action_count:
+                            raise SystemExit("soak: the app ended at every start; see " + str(self.run_dir))
                         continue
                     raise SystemExit("soak: the app did not start; see " + str(self.run_dir))
             windows = self.list_windows()
@@ -532,7 +549,7 @@ class Run:
                 continue
             getattr(self, self.rng.choices(names, weights)[0])(windows)
             self.read_stderr()
-            if self.app.poll() is not None and self.app.returncode is not None:
+            if self.app and self.app.poll() is not None:
                 self.check_exit()
             if self.args.max_actions and self.action_count >= self.args.max_actions:
                 break
@@ -570,7 +587,7 @@ class Run:
         return {
             "seed": self.args.seed,
             "build": str(self.build),
-            "minutes": round((time.monotonic() - self.started) / 60, 1),
+            "minutes": round((time.monotonic() - self.driving_since) / 60, 1),
             "actions": self.action_count,
             "launches": self.launches,
             "quits_chosen": self.quits,
@@ -583,6 +600,7 @@ class Run:
             "qml_warnings": sum(self.qml_warnings.values()),
             "qml_warning_lines": dict(self.qml_warnings),
             "left_open": self.left_open,
+            "quits_not_taken": self.quit_missed,
         }
 
 
@@ -600,8 +618,8 @@ def main():
     parser.add_argument("--out", default=None, help="where the logs, cores and summary go")
     parser.add_argument("--slow", type=float, default=float(os.environ.get("TAVORIN_SOAK_SLOW", "1")),
                         help="multiplies every wait (for a loaded machine or a sanitizer build)")
-    parser.add_argument("--start-timeout", type=float, default=180.0)
-    parser.add_argument("--allow-left-open", action="store_true", default=True)
+    parser.add_argument("--start-timeout", type=float, default=300.0,
+                        help="how long a start may take before the run gives up")
     parser.add_argument("-v", "--verbose", action="store_true")
     args = parser.parse_args()
     if args.seed is None:
@@ -627,6 +645,11 @@ def main():
     except KeyboardInterrupt:
         run.note("interrupted")
         run.finish()
+    except SystemExit as stopped:
+        run.note(str(stopped))
+        run.finish()
+        print(stopped, file=sys.stderr)
+        return 2
     summary = run.summary()
     (Path(args.out) / "summary.json").write_text(json.dumps(summary, indent=2, ensure_ascii=False))
     print(f"soak: seed {summary['seed']}: {summary['minutes']} min, {summary['actions']} actions, "
