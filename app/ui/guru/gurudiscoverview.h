@@ -27,6 +27,11 @@
 //
 // A save still running when the window closes reports its outcome on the main window's
 // status line instead.
+//
+// The source follows the window's parts: gurudiscoverview.cpp (preferences, the window's
+// life, following the model), gurudiscoverseed.cpp (seed and controls),
+// gurudiscoverresults.cpp (result list, breakdown, song menu), gurudiscoverfooter.cpp
+// (footer, status, Play) and gurudiscoversave.cpp (Save sheet, warning, added songs).
 class GuruDiscoverView : public AppModelView
 {
     Q_OBJECT
