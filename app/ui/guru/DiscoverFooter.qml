@@ -12,35 +12,44 @@ Item {
     required property GuruDiscoverView view
     signal closeClicked()
 
-    implicitHeight: 62
+    // 12 points above and below the tallest item: a status with its detail line is taller
+    // than the buttons.
+    implicitHeight: Math.max(62, (capsule.visible ? capsule.implicitHeight : 0) + 24)
     height: implicitHeight
 
     Rectangle { anchors.fill: parent; color: Qt.rgba(0.11, 0.11, 0.12, 0.92) }
     Rectangle { width: parent.width; height: 1; color: Theme.alpha("white", 0.06) }
 
     // The status and the notices, left of the buttons; they give way, the buttons never do.
+    // It clips only beside the buttons: the full height of the bar is inside it, so a
+    // capsule's shadow below it is never cut.
     Item {
         id: leftArea
         x: 24
-        y: 12
+        y: 0
         width: Math.max(0, buttons.x - 10 - x)
-        height: parent.height - 24
+        height: parent.height
         clip: true
     RowLayout {
         id: leftRow
         anchors.fill: parent
+        anchors.topMargin: 12
+        anchors.bottomMargin: 12
         spacing: 10
 
         StatusCapsule {
+            id: capsule
             objectName: "footerCapsule"
             visible: ["busy", "message", "working"].includes(footer.view.footerMode)
             status: footer.view.footerStatus
             canDismiss: footer.view.footerMode === "message"
             onDismiss: footer.view.dismissMessage()
-            // Never over the buttons: a narrow window cuts the capsule instead.
+            // Never over the buttons: in a narrow window its texts shorten, its dismiss
+            // button stays.
+            maximumWidth: Math.min(640, leftArea.width)
             Layout.maximumWidth: leftArea.width
             Layout.minimumWidth: 0
-            clip: true
+            Layout.preferredHeight: implicitHeight
         }
 
         // The info row.
@@ -71,11 +80,20 @@ Item {
             id: counts
             objectName: "counts"
             visible: footer.view.footerMode === "info"
-            Layout.preferredWidth: fullCounts.implicitWidth
-            Layout.minimumWidth: 0
+            // The first of the three chips, two chips or none that fits beside the items
+            // that are never shortened; the seed line takes what is left.
+            readonly property real room: leftArea.width - whyToggle.width - 10
+                                         - (lastFm.visible ? lastFm.implicitWidth + 10 : 0)
+                                         - (endNotice.visible ? endNotice.implicitWidth + 10 : 0)
+                                         - (startOver.visible ? startOver.implicitWidth + 10 : 0)
+                                         - 10 - 40 // the seed line keeps at least "Based on…"
+            readonly property bool full: room >= fullCounts.implicitWidth
+            readonly property bool short_: !full && room >= shortCounts.implicitWidth
+            readonly property real shownWidth: full ? fullCounts.implicitWidth : short_ ? shortCounts.implicitWidth : 0
+            Layout.preferredWidth: shownWidth
+            Layout.minimumWidth: shownWidth
+            Layout.maximumWidth: shownWidth
             Layout.fillHeight: true
-            readonly property bool full: width >= fullCounts.implicitWidth
-            readonly property bool short_: !full && width >= shortCounts.implicitWidth
             Row {
                 id: fullCounts
                 visible: counts.full
@@ -101,7 +119,9 @@ Item {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             textFormat: Text.StyledText
-            text: "<font color='" + Theme.textTertiary + "'>Based on </font>" + footer.view.poolSeedsDescription
+            // Song titles are the user's text: escaped, never read as markup.
+            text: "<font color='" + Theme.textTertiary + "'>Based on </font>"
+                  + footer.view.poolSeedsDescription.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
             color: footer.view.basedOnStale ? Theme.orange : Theme.textSecondary
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -111,13 +131,17 @@ Item {
             HoverHelp { text: footer.view.basedOnHelp; hovered: basedHover.hovered }
         }
         LastFMLink {
+            id: lastFm
             visible: footer.view.footerMode === "info" && footer.view.showsLastFmLink
+            Layout.minimumWidth: implicitWidth
             text: "Last.fm"
             size: 12
         }
         Text {
+            id: endNotice
             objectName: "endNotice"
             visible: footer.view.footerMode === "info" && footer.view.endNotice !== ""
+            Layout.minimumWidth: implicitWidth
             text: footer.view.endNotice
             color: Theme.textSecondary
             font.pixelSize: 12
@@ -127,6 +151,7 @@ Item {
             id: startOver
             objectName: "startOver"
             visible: footer.view.footerMode === "info" && footer.view.showsStartOver
+            Layout.minimumWidth: implicitWidth
             hoverEnabled: true
             HoverHelp { text: "Search again from the top: songs you removed or have seen can come back"; hovered: startOver.hovered }
             contentItem: Text { text: "Start Over"; color: Theme.blue; font.pixelSize: 12; font.weight: Font.DemiBold }

@@ -199,6 +199,20 @@ void GuruDiscoverView::openMusic()
 
 void GuruDiscoverView::tryAppleMusic() { opener()(offerPage()); }
 
+void GuruDiscoverView::reportTrouble()
+{
+    // A run that failed over a list on show leaves the list as it was; without a word the
+    // user would take the unchanged list for the answer. An empty list says it in the
+    // results area instead.
+    GuruDiscover *e = engine();
+    if (!e || !e->trouble() || e->list().isEmpty() || m_busy)
+        return;
+    const QString status = e->statusText();
+    setMessage(status.startsWith(u"Couldn"_s) ? status
+                                              : QString(u"Couldn't search: "_s + GuruDiscover::troubleTitle(*e->trouble())
+                                                        + u". "_s + GuruDiscover::troubleAdvice(*e->trouble())));
+}
+
 void GuruDiscoverView::setBusy(const std::optional<QString> &busy)
 {
     if (busy == m_busy)

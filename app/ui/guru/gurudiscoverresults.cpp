@@ -57,11 +57,24 @@ int GuruDiscoverView::fitCount() const
     return DiscoverTexts::fitCount(m_resultsSize, layout() == u"grid", m_cardExtra, m_rowHeight);
 }
 
-QString GuruDiscoverView::statusText() const { return engine() ? engine()->statusText() : QString(); }
+QString GuruDiscoverView::statusText() const
+{
+    GuruDiscover *e = engine();
+    if (!e)
+        return {};
+    // Under a title that says what failed, the line below says what to do.
+    if (e->trouble() && resultsState() == u"nothingFound")
+        return GuruDiscover::troubleAdvice(*e->trouble());
+    return e->statusText();
+}
 
 QString GuruDiscoverView::nothingFoundTitle() const
 {
-    return hasSeeds() ? u"Nothing found like "_s + engine()->seeds().first().title : QString();
+    if (!hasSeeds())
+        return {};
+    if (const auto &trouble = engine()->trouble())
+        return GuruDiscover::troubleTitle(*trouble);
+    return u"Nothing found like "_s + engine()->seeds().first().title;
 }
 
 QString GuruDiscoverView::poolSeedsDescription() const { return engine() ? engine()->poolSeedsDescription() : QString(); }
@@ -249,8 +262,8 @@ void GuruDiscoverView::rebuild()
                                            {u"colour"_s, DiscoverTexts::sourceColour(source)},
                                            {u"help"_s, DiscoverTexts::badgeHelp(source)}});
             QUrl cover;
-            if (const auto address = DiscoverTexts::mediaAddress(c.song.artworkURL)) {
-                cover = *address;
+            if (const auto address = DiscoverTexts::mediaAddress(c.song.artworkURL); address && !m_artwork->cover(*address).isEmpty()) {
+                cover = m_artwork->cover(*address);
             } else if (c.libraryID && m_model->tracks().contains(*c.libraryID)) {
                 cover = RowCover::address(*m_model->artworkCache(), *c.libraryID);
                 if (cover.isEmpty())

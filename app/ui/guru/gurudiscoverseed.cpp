@@ -6,28 +6,80 @@
 #include "appmodel.h"
 #include "artworkcache.h"
 #include "discovertexts.h"
-#include "rowcover.h"
+#include "transport.h"
+
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 using namespace GuruDiscoverViewParts;
 
+namespace {
+// The seed tile is at most a few hundred points; the backdrop blurs what it gets.
+constexpr int seedImageSide = 512;
+} // namespace
+
 // ---- Seed.
 
-QUrl GuruDiscoverView::seedImage() const
+void GuruDiscoverView::seedArtworkMayHaveChanged()
 {
     GuruDiscover *e = engine();
+    if (!e || !m_shown)
+        return;
+    const std::optional<QString> trackID = e->seeds().isEmpty() ? std::nullopt : e->seeds().first().trackID;
+    const auto key = std::pair(e->seedArtworkURL(), trackID);
+    if (m_seedImageFor == key)
+        return;
+    m_seedImageFor = key;
+    detachTask(loadSeedImage(++m_seedImageRun));
+}
+
+QCoro::Task<> GuruDiscoverView::loadSeedImage(quint64 run)
+{
+    const QPointer<GuruDiscoverView> self(this);
+    const auto current = [&self, run] { return self && self->m_seedImageRun == run; };
+    GuruDiscover *e = engine();
     if (!e)
-        return {};
+        co_return;
     if (const auto &url = e->seedArtworkURL()) {
-        if (const auto address = DiscoverTexts::mediaAddress(url->toString()))
-            return *address;
+        const std::optional<QByteArray> data = co_await ArtworkCache::download(*url);
+        if (!current())
+            co_return;
+        if (const auto image = data ? DiscoverArtwork::imageAddress(*data, seedImageSide) : std::nullopt) {
+            setSeedImage(*image);
+            co_return;
+        }
+        e = engine();
     }
-    if (e->seeds().isEmpty() || !e->seeds().first().trackID)
-        return {};
-    const QString id = *e->seeds().first().trackID;
-    if (!m_model->tracks().contains(id))
-        return {};
-    return RowCover::address(*m_model->artworkCache(), id);
+    // The library song of the first seed, or the playing song when that is the seed.
+    std::optional<Track> song;
+    if (e && !e->seeds().isEmpty() && e->seeds().first().trackID) {
+        const QString id = *e->seeds().first().trackID;
+        if (const auto found = m_model->tracks().constFind(id); found != m_model->tracks().cend())
+            song = *found;
+        else if (const auto &playing = m_model->nowPlaying(); playing && playing->id == id)
+            song = *playing;
+    }
+    if (!song) {
+        setSeedImage({});
+        co_return;
+    }
+    std::optional<QByteArray> data;
+    try {
+        data = co_await Transport::artwork(*song);
+    } catch (const std::exception &) {
+        data.reset(); // no artwork from the player
+    }
+    if (!current())
+        co_return;
+    setSeedImage(data ? DiscoverArtwork::imageAddress(*data, seedImageSide).value_or(QUrl()) : QUrl());
+}
+
+void GuruDiscoverView::setSeedImage(const QUrl &image)
+{
+    if (image == m_seedImage)
+        return;
+    m_seedImage = image;
+    emit seedImageChanged();
 }
 
 // ---- Top bar and seed line.

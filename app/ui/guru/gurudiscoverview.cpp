@@ -45,6 +45,7 @@ QUrl GuruDiscoverView::offerPage() { return AppleMusicOffer::webPage(AppleMusicO
 GuruDiscoverView::GuruDiscoverView(QObject *parent)
     : AppModelView(parent)
     , m_preview(new PreviewPlayer(this))
+    , m_artwork(new DiscoverArtwork(this))
     , m_rows(new KeyedListModel({u"key"_s, u"index"_s, u"title"_s, u"artist"_s, u"contextLine"_s, u"reasonsHelp"_s,
                                  u"firstReason"_s, u"rowDetail"_s, u"ownedMark"_s, u"owned"_s, u"stars"_s,
                                  u"libraryHelp"_s, u"sources"_s, u"strength"_s, u"meterText"_s, u"explanation"_s,
@@ -62,6 +63,7 @@ GuruDiscoverView::GuruDiscoverView(QObject *parent)
     connect(this, &GuruDiscoverView::busyChanged, this, &GuruDiscoverView::scheduleRefresh);
     connect(this, &GuruDiscoverView::lastFMChanged, this, &GuruDiscoverView::scheduleRefresh);
     connect(this, &GuruDiscoverView::resultsSizeChanged, this, &GuruDiscoverView::scheduleFit);
+    connect(m_artwork, &DiscoverArtwork::coversChanged, this, &GuruDiscoverView::scheduleRefresh);
 }
 
 GuruDiscoverView::~GuruDiscoverView() { m_preview->stop(); }
@@ -164,6 +166,7 @@ int GuruDiscoverView::topBarVariant(double width, double lights, double badge, d
 void GuruDiscoverView::appeared()
 {
     m_shown = true;
+    seedArtworkMayHaveChanged();
     readLastFMKey();
     autoDiscoverIfNeeded(true);
 }
@@ -172,6 +175,9 @@ void GuruDiscoverView::disappeared()
 {
     m_shown = false;
     m_preview->stop();
+    // A load still under way is dropped; the next opening loads afresh.
+    ++m_seedImageRun;
+    m_seedImageFor.reset();
 }
 
 void GuruDiscoverView::showingSearchChanged(bool shown)
@@ -232,15 +238,25 @@ void GuruDiscoverView::attach(AppModel &model)
                         &GuruDiscover::seedArtworkURLChanged, &GuruDiscover::scoreRangeChanged, &GuruDiscover::contextChanged})
         connect(e, signal, this, &GuruDiscoverView::scheduleRefresh);
     connect(e->libraryAdds(), &GuruLibraryAdds::stateChanged, this, &GuruDiscoverView::scheduleRefresh);
+    connect(e, &GuruDiscover::seedArtworkURLChanged, this, &GuruDiscoverView::seedArtworkMayHaveChanged);
     connect(e, &GuruDiscover::seedsChanged, this, [this] {
         scheduleRefresh();
+        seedArtworkMayHaveChanged();
         if (m_shown)
             autoDiscoverIfNeeded(true);
     });
     connect(e, &GuruDiscover::isWorkingChanged, this, [this, e] {
         scheduleRefresh();
+        if (!e->isWorking())
+            reportTrouble();
         if (!e->isWorking() && m_shown)
             autoDiscoverIfNeeded(false);
+    });
+    connect(e, &GuruDiscover::troubleChanged, this, &GuruDiscoverView::scheduleRefresh);
+    // The main window says it too, but it may lie behind this one.
+    connect(e->libraryAdds(), &GuruLibraryAdds::failed, this, [this](const QString &text) {
+        if (m_shown && !m_busy)
+            setMessage(text);
     });
     connect(e, &GuruDiscover::optionsChanged, this, [this, e] {
         scheduleRefresh();
