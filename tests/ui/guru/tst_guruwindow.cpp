@@ -161,7 +161,11 @@ private:
         m_other->findChild<WebClient *>()->setTimeoutMs(timeoutMs);
         AppleMusicCatalog::setShared(m_other.get());
     }
-    void useStandInCatalogue() { AppleMusicCatalog::setShared(m_f->catalog.get()); }
+    void useStandInCatalogue()
+    {
+        AppleMusicCatalog::setShared(m_f->catalog.get());
+        AppleMusicAccess::shared().apply(true, false); // whatever a failed check left
+    }
     void openWindow()
     {
         click(m_main, u"guruStar"_s);
