@@ -15,6 +15,10 @@ Item {
     // 12 points above and below the tallest item: a status with its detail line is taller
     // than the buttons.
     implicitHeight: Math.max(62, (capsule.visible ? capsule.implicitHeight : 0) + 24)
+    // Beside the buttons of a narrow window there is no room for a status: it floats just
+    // above the bar instead, whole, with its dismiss button.
+    readonly property bool statusShown: ["busy", "message", "working"].includes(view.footerMode)
+    readonly property bool statusFloats: statusShown && leftArea.width < 240
     height: implicitHeight
 
     Rectangle { anchors.fill: parent; color: Qt.rgba(0.11, 0.11, 0.12, 0.92) }
@@ -39,8 +43,8 @@ Item {
 
         StatusCapsule {
             id: capsule
-            objectName: "footerCapsule"
-            visible: ["busy", "message", "working"].includes(footer.view.footerMode)
+            objectName: footer.statusFloats ? "" : "footerCapsule"
+            visible: footer.statusShown && !footer.statusFloats
             status: footer.view.footerStatus
             canDismiss: footer.view.footerMode === "message"
             onDismiss: footer.view.dismissMessage()
@@ -237,6 +241,18 @@ Item {
 
         Item { Layout.fillWidth: true; Layout.minimumWidth: 0 }
     }
+    }
+
+    StatusCapsule {
+        objectName: footer.statusFloats ? "footerCapsule" : ""
+        visible: footer.statusFloats
+        x: 24
+        anchors.bottom: parent.top
+        anchors.bottomMargin: 10
+        maximumWidth: Math.min(640, footer.width - 48)
+        status: footer.view.footerStatus
+        canDismiss: footer.view.footerMode === "message"
+        onDismiss: footer.view.dismissMessage()
     }
 
         Row {

@@ -57,7 +57,17 @@ QByteArray coverBytes()
 class SilentServer : public QTcpServer
 {
 public:
-    SilentServer() { listen(QHostAddress::LocalHost); }
+    SilentServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                socket->setParent(this); // held open, never read
+                ++connections;
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    int connections = 0;
     [[nodiscard]] QUrl base() const { return QUrl(QString(u"http://127.0.0.1:"_s + QString::number(serverPort()) + u'/')); }
 };
 
@@ -258,8 +268,11 @@ private slots:
         timer.start();
         click(u"discoverButton"_s);
         QVERIFY(pump([&] { return !engine().isWorking(); }, 30000));
-        // One time-out, not one per look-up (sixty Last.fm suggestions would each wait).
-        QVERIFY2(timer.elapsed() < 4 * timeoutMs + 2000, qPrintable(QString::number(timer.elapsed())));
+        // One time-out, not one per look-up: the Last.fm suggestions are not each looked
+        // up in a catalogue that did not answer.
+        QVERIFY2(timer.elapsed() < 20'000, qPrintable(QString::number(timer.elapsed())));
+        if (how == u"stopped")
+            QVERIFY2(silent.connections <= 2, qPrintable(QString::number(silent.connections)));
         settle(500);
         QCOMPARE(view()->resultsState(), u"nothingFound"_s);
         QCOMPARE(item(u"messageTitle"_s)->property("text").toString(), GuruDiscover::troubleTitle(trouble));
@@ -492,12 +505,31 @@ private slots:
         m_f->h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(false); });
     }
 
+    // Narrow, a message still shows whole with its dismiss button, floating above the bar;
+    // at 900 points the counts stand clear of the buttons.
     void narrowWindow()
     {
         m_window->resize(700, 760);
         settle(800);
-        QVERIFY(!item(u"seedTitles"_s)->property("clip").toBool() || true);
+        QCOMPARE(view()->footerMode(), u"message"_s); // the removal's outcome
+        QQuickItem *capsule = item(u"footerCapsule"_s);
+        QVERIFY(capsule && capsule->isVisible());
+        const QRectF area = capsule->mapRectToScene(QRectF(0, 0, capsule->width(), capsule->height()));
+        QVERIFY2(area.left() >= 0 && area.right() <= m_window->width(), qPrintable(QString::number(area.right())));
+        QVERIFY(area.width() > 200);
         shoot(u"guru-narrow.png"_s);
+        QQuickItem *dismiss = findQuickItem(capsule, u"dismiss"_s);
+        QVERIFY(dismiss && dismiss->isVisible());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(dismiss));
+        settle(300);
+        QCOMPARE(view()->footerMode(), u"info"_s);
+
+        m_window->resize(900, 760);
+        settle(800);
+        QQuickItem *counts = item(u"counts"_s);
+        const qreal countsRight = counts->mapToScene(QPointF(counts->width(), 0)).x();
+        QVERIFY2(countsRight <= item(u"close"_s)->mapToScene(QPointF(0, 0)).x(), qPrintable(QString::number(countsRight)));
+        shoot(u"guru-900.png"_s);
         m_window->resize(1180, 860);
         settle(500);
     }
