@@ -7,10 +7,13 @@
 #include "applescriptrunner.h"
 #include "appmodel.h"
 #include "appshell.h"
+#include "demotokens.h"
 #include "heapmemory.h"
+#include "secretstore.h"
 #include "uifonts.h"
 
 #include <QCommandLineParser>
+#include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -55,6 +58,18 @@ void chooseRenderLoop()
     if (softwareOpenGL())
         qputenv("QSG_RENDER_LOOP", "basic");
 }
+
+// The demo (scripts/run) hands the app its web stand-in's catalogue tokens in a file named
+// by TAVORIN_DEMO_TOKEN_FILE; they are in the demo's keyring before anything reads them.
+void storeDemoTokens()
+{
+    const QString path = qEnvironmentVariable(DemoTokens::fileVariable);
+    if (path.isEmpty())
+        return;
+    SecretStore secrets;
+    if (!QCoro::waitFor(DemoTokens::take(secrets, path)))
+        qWarning("tavorin: the demo's catalogue tokens were not stored in its keyring");
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -91,6 +106,7 @@ int main(int argc, char *argv[])
     parser.addOptions({standInOption, libraryOption, screenshotOption});
     parser.process(app);
 
+    storeDemoTokens();
     AppShell shell({parser.value(standInOption), parser.value(libraryOption)});
     if (!shell.start())
         return 1;

@@ -217,12 +217,6 @@ Item {
             onOpenWindow: (id) => column.openWindow(id)
         }
 
-        GrowLibraryCard {
-            width: parent.width
-            appModel: column.appModel
-            onOpenWindow: (id) => column.openWindow(id)
-        }
-
         Rectangle {
             width: parent.width
             height: 1

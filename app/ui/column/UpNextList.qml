@@ -105,6 +105,13 @@ Item {
             }
         }
 
+        // Below the header and the banner: help for an empty or small library.
+        GrowLibraryCard {
+            width: parent.width
+            appModel: upNext.appModel
+            onOpenWindow: (id) => upNext.openWindow(id)
+        }
+
         Text {
             textFormat: Text.PlainText
             objectName: "hint"

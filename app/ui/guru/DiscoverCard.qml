@@ -9,7 +9,8 @@ Item {
     id: card
     required property GuruDiscoverView view
     required property var row
-    property bool hover: hoverHandler.hovered || menu.visible
+    // A dimmed list (found for other seeds) takes no clicks, so it shows no hover controls.
+    property bool hover: (hoverHandler.hovered && !view.listIsStale) || menu.visible
     property bool shown: false
     readonly property bool pinned: row.pinned
     readonly property bool playing: view.preview.playingID === row.key

@@ -168,9 +168,9 @@ Item {
                 spacing: 6
                 Text { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "These songs are like"; color: Theme.textTertiary; font.pixelSize: 12; font.weight: Font.DemiBold }
                 Text {
-                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
                     text: area.view.poolSeedsDescription
                     color: Theme.text
                     font.pixelSize: 17
@@ -274,23 +274,37 @@ Item {
         }
     }
 
-    // ---- Nothing found, and the introduction.
-    Column {
-        objectName: area.state_ === "nothingFound" ? "nothingFound" : "intro"
+    // ---- Nothing found, and the introduction: centred, and scrolled when the window is too
+    // low for it, so it never runs under the footer.
+    Flickable {
+        id: message
+        anchors.fill: parent
         visible: area.state_ === "nothingFound" || area.state_ === "intro"
-        anchors.centerIn: parent
-        width: Math.min(520, parent.width - 40)
+        contentWidth: width
+        contentHeight: Math.max(height, messageColumn.height + 32)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: message.contentHeight > message.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+    Column {
+        id: messageColumn
+        objectName: area.state_ === "nothingFound" ? "nothingFound" : "intro"
+        visible: message.visible
+        x: (message.width - width) / 2
+        y: Math.max(16, (message.height - height) / 2)
+        width: Math.min(520, message.width - 40)
         spacing: 14
         SymbolIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            name: area.state_ === "nothingFound" ? "questionmark.circle" : "sparkle.magnifyingglass"
+            name: area.state_ !== "nothingFound" ? "sparkle.magnifyingglass"
+                  : area.view.hasTrouble ? "exclamationmark.icloud" : "questionmark.circle"
             size: 54
             color: Theme.purple
         }
         Text {
-            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            objectName: "messageTitle"
+            textFormat: Text.PlainText
             text: area.state_ === "nothingFound" ? area.view.nothingFoundTitle
                                                  : "Find music you don't have yet, or have forgotten about"
             color: Theme.text
@@ -309,14 +323,16 @@ Item {
             wrapMode: Text.Wrap
         }
         Text {
-            textFormat: Text.PlainText
             visible: area.view.statusText !== ""
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            objectName: "messageStatus"
+            textFormat: Text.PlainText
             text: area.view.statusText
             color: area.state_ === "nothingFound" ? Theme.textSecondary : Theme.textTertiary
             font.pixelSize: area.state_ === "nothingFound" ? 13 : 11
             wrapMode: Text.Wrap
         }
+    }
     }
 }

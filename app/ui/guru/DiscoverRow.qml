@@ -10,7 +10,8 @@ Item {
     id: rowItem
     required property GuruDiscoverView view
     required property var row
-    readonly property bool hover: hoverHandler.hovered || menu.visible
+    // A dimmed list (found for other seeds) takes no clicks, so it shows no hover controls.
+    readonly property bool hover: (hoverHandler.hovered && !view.listIsStale) || menu.visible
     readonly property bool pinned: row.pinned
     readonly property bool playing: view.preview.playingID === row.key
     readonly property bool hasPreview: row.previewUrl !== ""

@@ -41,6 +41,7 @@ Window {
         enabled: false
         Image {
             id: seedArt
+            objectName: "backdropArt"
             anchors.fill: parent
             source: view.seedImage
             fillMode: Image.PreserveAspectCrop

@@ -88,7 +88,23 @@ Popup {
                     font.weight: Font.Black
                     wrapMode: TextEdit.Wrap
                     background: null
-                    onTextChanged: if (text !== dialog.view.saveName) dialog.view.saveName = text
+                    // At the length limit the name takes no more: what fits is kept and the
+                    // caret stays where the typing was.
+                    onTextChanged: {
+                        const name = dialog.view.saveName
+                        const typed = text
+                        if (typed === name)
+                            return
+                        const caret = cursorPosition
+                        const grown = typed.length - name.length
+                        dialog.view.saveName = typed
+                        const kept = dialog.view.saveName
+                        if (kept === typed)
+                            return
+                        if (text !== kept)
+                            text = kept
+                        cursorPosition = Math.max(0, Math.min(kept.length, kept === name ? caret - grown : caret))
+                    }
                     Connections {
                         target: dialog.view
                         function onSaveNameChanged() { if (field.text !== dialog.view.saveName) field.text = dialog.view.saveName }

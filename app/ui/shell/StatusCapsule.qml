@@ -9,6 +9,9 @@ Item {
     id: capsule
     property var status: ({})
     property bool canDismiss: false
+    // The widest the capsule may grow; a host with less room sets it, and the texts
+    // shorten with an ellipsis while the controls stay.
+    property real maximumWidth: 640
     signal keep()
     signal remove()
     signal dismiss()
@@ -17,7 +20,7 @@ Item {
     readonly property color colour: CapsuleLooks.kindColour(kind)
 
     objectName: "statusCapsule"
-    implicitWidth: Math.min(640, row.implicitWidth + 24)
+    implicitWidth: Math.min(maximumWidth, row.implicitWidth + 24)
     implicitHeight: row.implicitHeight + 18
 
     Rectangle {
@@ -55,8 +58,9 @@ Item {
             id: texts
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
-            readonly property real room: 640 - 24 - 28 - 12 - (actions.visible ? actions.width + 12 : 0)
-                                         - (dismissButton.visible ? 34 : 0)
+            readonly property real room: Math.max(0, capsule.maximumWidth - 24 - 28 - 12
+                                                  - (actions.visible ? actions.width + 12 : 0)
+                                                  - (dismissButton.visible ? 34 : 0))
             Text {
                 objectName: "statusTitle"
                 width: Math.min(implicitWidth, texts.room)
