@@ -335,13 +335,15 @@ QCoro::Task<bool> AppModel::writeVibes(QStringList names, QString songID)
     }
     if (!added)
         co_return true;
-    registerTagUndo(songID, copy.comment);
+    const QString before = copy.comment;
     setSaveState(SaveState::saving());
     noteRecentWrite(songID);
     try {
         copy.comment = co_await MusicWriter::setTags(entries, songID);
         if (!self)
             co_return false;
+        // Only a write that happened can be undone: a failed one leaves no step.
+        registerTagUndo(songID, before);
         replaceTrack(copy);
         updatePalette();
         if (const std::optional<Track> shown = selectedTrack(); shown && shown->id == songID)

@@ -21,6 +21,19 @@ void LookUpVibesRunner::setCancelled(bool cancelled)
     emit progressChanged();
 }
 
+void LookUpVibesRunner::reset()
+{
+    if (m_state.kind == State::Kind::running)
+        return;
+    m_state = {};
+    m_ids.clear();
+    m_status.clear();
+    m_done = 0;
+    m_cost = 0.0;
+    m_cancelled = false;
+    emit progressChanged();
+}
+
 void LookUpVibesRunner::setState(const State &state)
 {
     if (state == m_state)

@@ -58,6 +58,8 @@ public:
     [[nodiscard]] bool cancelled() const { return m_cancelled; }
     // The window's stop control; seen before the next batch.
     void setCancelled(bool cancelled);
+    // Back to idle with nothing looked up, as a new runner; does nothing while a run is under way.
+    void reset();
 
     [[nodiscard]] qint64 knownCount() const;
     [[nodiscard]] qint64 viaWebCount() const;

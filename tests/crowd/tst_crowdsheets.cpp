@@ -196,7 +196,7 @@ private slots:
                 h->run(claude->saveKey(QStringLiteral("sk-ant-sheets")));
         };
         const auto remove = [&] { lastFM ? h->run(lastfmStore->removeKey()) : h->run(claude->deleteKey()); };
-        const auto check = [&] { return lastFM ? ServiceKeys::lastFMKeyStored() : ServiceKeys::claudeKeyStored(); };
+        const auto check = [&] { return lastFM ? ServiceKeys::shared().lastFMKeyStored() : ServiceKeys::shared().claudeKeyStored(); };
         h->run(claude->deleteKey());
         if (storedBefore)
             save();
@@ -210,7 +210,7 @@ private slots:
             save();
             QVERIFY(check());
             // The other service's answer is untouched.
-            QVERIFY(!(lastFM ? ServiceKeys::claudeKeyStored() : ServiceKeys::lastFMKeyStored()));
+            QVERIFY(!(lastFM ? ServiceKeys::shared().claudeKeyStored() : ServiceKeys::shared().lastFMKeyStored()));
         }
         QVERIFY(!check()); // gone with the app shell's keys
         h->run(claude->deleteKey());

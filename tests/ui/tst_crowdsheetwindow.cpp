@@ -170,7 +170,7 @@ private slots:
         QVERIFY(keySheet()->statusText().startsWith(QStringLiteral("Last.fm doesn't accept this key: ")));
         QCOMPARE(field->property("text").toString(), QStringLiteral("the shared secret"));
         QCOMPARE(storedKey(), QString());
-        QVERIFY(!ServiceKeys::lastFMKeyStored());
+        QVERIFY(!ServiceKeys::shared().lastFMKeyStored());
         shoot(QStringLiteral("crowdsheet-key-invalid.png"));
         m_lastfm->setReplyDelayMs(0);
         m_lastfm->clearFailure();
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(!keyItem(QStringLiteral("saveKey"))->isEnabled());
         QVERIFY(keyItem(QStringLiteral("removeKey"))->isVisible());
         QCOMPARE(storedKey(), goodKey);
-        QVERIFY(ServiceKeys::lastFMKeyStored());
+        QVERIFY(ServiceKeys::shared().lastFMKeyStored());
         shoot(QStringLiteral("crowdsheet-key-saved.png"));
 
         // Escape closes the sheet; the crowd row now offers the look-up.
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(keySheet()->statusText(), QStringLiteral("No key saved yet."));
         QVERIFY(!keyItem(QStringLiteral("removeKey"))->isVisible());
         QTRY_COMPARE(storedKey(), QString());
-        QTRY_VERIFY(!ServiceKeys::lastFMKeyStored());
+        QTRY_VERIFY(!ServiceKeys::shared().lastFMKeyStored());
         click(keyItem(QStringLiteral("closeKey")));
         QTRY_VERIFY(!isShown(QStringLiteral("lastFMKey")));
         QVERIFY(!model().showingLastFMKey());
@@ -231,10 +231,10 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!isShown(QStringLiteral("lastFMKey")));
         QTRY_COMPARE_WITH_TIMEOUT(storedKey(), goodKey, 5000);
-        QVERIFY(ServiceKeys::lastFMKeyStored());
+        QVERIFY(ServiceKeys::shared().lastFMKeyStored());
         m_lastfm->setReplyDelayMs(0);
         QCoro::waitFor(model().fetcher()->lastfm()->removeKey());
-        QVERIFY(!ServiceKeys::lastFMKeyStored());
+        QVERIFY(!ServiceKeys::shared().lastFMKeyStored());
     }
 
     // The menu's Review Crowd Ratings… is offered; without crowd scores it says what to do.

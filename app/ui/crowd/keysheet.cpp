@@ -48,7 +48,12 @@ void KeySheet::setKey(const QString &key)
         emit canSaveChanged();
 }
 
-QString KeySheet::saveTitle() const { return m_checking ? u"Checking…"_s : u"Save"_s; }
+QString KeySheet::saveTitle() const
+{
+    if (!m_checking)
+        return u"Save"_s;
+    return m_status == Status::storing ? u"Saving…"_s : u"Checking…"_s;
+}
 
 void KeySheet::save()
 {
@@ -66,12 +71,18 @@ QCoro::Task<> KeySheet::checkAndSave(QString key)
     QPointer<KeySheet> self(this);
     const Service client = *service();
     const Check check = co_await client.check(key);
-    if (self)
-        setChecking(false);
     if (check.outcome == Check::Outcome::refused) {
-        if (self)
+        if (self) {
+            setChecking(false);
             setStatus(Status::invalid, check.message);
+        }
         co_return;
+    }
+    // A locked keyring asks for the desktop's password now: the sheet says what it waits
+    // for instead of keeping an earlier line.
+    if (self) {
+        setStatus(Status::storing);
+        emit checkingChanged(); // the button's title
     }
     QString failure;
     try {
@@ -84,6 +95,7 @@ QCoro::Task<> KeySheet::checkAndSave(QString key)
     }
     if (!self)
         co_return;
+    setChecking(false);
     // Told once the keyring has answered, so "Saved" never stands for a key not stored.
     if (!failure.isEmpty()) {
         setStatus(Status::failed, failure);
@@ -113,6 +125,7 @@ QString KeySheet::statusText() const
     case Status::invalid:
         return m_texts.service + u" doesn't accept this key: "_s + m_message + u". "_s + m_texts.invalidAdvice;
     case Status::failed: return u"Couldn't save: "_s + m_message;
+    case Status::storing: return u"Waiting for the keyring… If your desktop asks for its password, unlock it to save the key."_s;
     case Status::saved: return m_texts.saved;
     case Status::none: break;
     }
@@ -128,6 +141,7 @@ QString KeySheet::statusSymbol() const
     case Status::invalid:
     case Status::failed: return u"xmark.octagon.fill"_s;
     case Status::saved: return u"checkmark.circle.fill"_s;
+    case Status::storing: return u"lock"_s;
     case Status::none: break;
     }
     return m_savedKey ? u"key.fill"_s : u"key"_s;
@@ -140,6 +154,7 @@ QString KeySheet::statusTone() const
     case Status::invalid:
     case Status::failed: return u"red"_s;
     case Status::saved: return u"green"_s;
+    case Status::storing: return u"secondary"_s;
     case Status::none: break;
     }
     return m_savedKey ? u"secondary"_s : u"dim"_s;

@@ -36,7 +36,8 @@ class KeySheet : public QObject
     Q_PROPERTY(QVariantList steps READ steps CONSTANT)
 
 public:
-    enum class Status { none, saved, savedUnchecked, invalid, failed };
+    // storing: the key is with the keyring, which may first ask the desktop's password.
+    enum class Status { none, storing, saved, savedUnchecked, invalid, failed };
     Q_ENUM(Status)
 
     // What the service answered to the key.

@@ -42,7 +42,8 @@ int recentDayCount(const FeatureUse &use, const QDateTime &now, const QTimeZone 
 
 bool keyStored(FeatureNeed need)
 {
-    return need == FeatureNeed::lastFM ? ServiceKeys::lastFMKeyStored() : ServiceKeys::claudeKeyStored();
+    const ServiceKeys &keys = ServiceKeys::shared();
+    return need == FeatureNeed::lastFM ? keys.lastFMKeyStored() : keys.claudeKeyStored();
 }
 
 } // namespace
@@ -50,6 +51,9 @@ bool keyStored(FeatureNeed need)
 FeatureDashboardModel::FeatureDashboardModel(QObject *parent)
     : AppModelView(parent), m_show(showFromRaw(QSettings().value(showKey).toString()))
 {
+    // The "Needs … key" badges follow the keys as they are saved and removed.
+    connect(&ServiceKeys::shared(), &ServiceKeys::lastFMKeyStoredChanged, this, &FeatureDashboardModel::scheduleRefresh);
+    connect(&ServiceKeys::shared(), &ServiceKeys::claudeKeyStoredChanged, this, &FeatureDashboardModel::scheduleRefresh);
     setUsage(nullptr);
 }
 

@@ -105,8 +105,8 @@ std::optional<MissingKey> missingKey(FeatureID feature)
     if (!entry || !entry->need)
         return std::nullopt;
     if (*entry->need == FeatureNeed::lastFM)
-        return ServiceKeys::lastFMKeyStored() ? std::nullopt : std::optional(MissingKey{true, u"lastFMKey"_s});
-    return ServiceKeys::claudeKeyStored() ? std::nullopt : std::optional(MissingKey{false, u"claudeKey"_s});
+        return ServiceKeys::shared().lastFMKeyStored() ? std::nullopt : std::optional(MissingKey{true, u"lastFMKey"_s});
+    return ServiceKeys::shared().claudeKeyStored() ? std::nullopt : std::optional(MissingKey{false, u"claudeKey"_s});
 }
 
 // Opens the main window and brings the application to the front.

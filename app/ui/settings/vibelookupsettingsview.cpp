@@ -3,6 +3,7 @@
 #include "appmodel.h"
 #include "preferences.h"
 #include "scenes.h"
+#include "servicekeys.h"
 #include "vibelookahead.h"
 #include "vibelookupsettings.h"
 #include "vibemodel.h"
@@ -38,7 +39,7 @@ VibeLookupSettingsView::VibeLookupSettingsView(QObject *parent) : AppModelView(p
 void VibeLookupSettingsView::attach(AppModel &model)
 {
     connect(model.vibeStore(), &VibeStore::dataChanged, this, &VibeLookupSettingsView::changed);
-    connect(&model, &AppModel::claudeKeyStoredChanged, this, &VibeLookupSettingsView::changed);
+    connect(&ServiceKeys::shared(), &ServiceKeys::claudeKeyStoredChanged, this, &VibeLookupSettingsView::changed);
     connect(&model, &AppModel::tagDefinitionsChanged, this, &VibeLookupSettingsView::changed);
 }
 
@@ -120,7 +121,7 @@ Settings VibeLookupSettingsView::with(Settings s, const QString &field, const QV
 
 QVariantMap VibeLookupSettingsView::values() const { return values(VibeSettingsStore::shared().value()); }
 
-bool VibeLookupSettingsView::hasKey() const { return m_model && m_model->claudeKeyStored(); }
+bool VibeLookupSettingsView::hasKey() const { return ServiceKeys::shared().claudeKeyStored(); }
 
 QVariantList VibeLookupSettingsView::modelItems()
 {

@@ -9,9 +9,13 @@ Item {
     id: capsule
     property var status: ({})
     property bool canDismiss: false
-    // The widest the capsule may grow; a host with less room sets it, and the texts
-    // shorten with an ellipsis while the controls stay.
+    // The widest it grows; a host with less room lowers it and the texts are cut to fit.
     property real maximumWidth: 640
+    // The width it takes with room to spare.
+    readonly property real naturalWidth: 24 + 28 + 12 + Math.max(titleText.implicitWidth, detailText.implicitWidth
+                                         + (elapsedText.visible ? elapsedText.implicitWidth + 6 : 0))
+                                         + (actions.visible ? actions.implicitWidth + 12 : 0)
+                                         + (dismissButton.visible ? 34 : 0)
     signal keep()
     signal remove()
     signal dismiss()
@@ -62,6 +66,7 @@ Item {
                                                   - (actions.visible ? actions.width + 12 : 0)
                                                   - (dismissButton.visible ? 34 : 0))
             Text {
+                id: titleText
                 objectName: "statusTitle"
                 width: Math.min(implicitWidth, texts.room)
                 text: capsule.status.title ?? ""
@@ -84,6 +89,7 @@ Item {
                     onTriggered: second.elapsed = CapsuleLooks.elapsedText(capsule.status)
                 }
                 Text {
+                    id: detailText
                     objectName: "statusDetail"
                     visible: text !== ""
                     width: Math.min(implicitWidth, texts.room - (elapsedText.visible ? elapsedText.width + 6 : 0))

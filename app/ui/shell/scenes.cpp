@@ -20,7 +20,7 @@ const std::array sceneTable{
     Scenes::Scene{QStringLiteral("main"), QStringLiteral("Tavorin"), QStringLiteral("shell/Main.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("crowd"), QStringLiteral("Fetch Crowd Rating & Tags"), QStringLiteral("crowd/CrowdFetchSheet.qml"), {1120, 780}, true, true},
     Scenes::Scene{QStringLiteral("vibes"), QStringLiteral("Look Up Vibes"), QStringLiteral("vibes/LookUpVibesWindow.qml"), {1100, 780}, true, true},
-    Scenes::Scene{QStringLiteral("vibePilot"), QStringLiteral("Test Vibe Lookup"), QStringLiteral("vibes/VibePilotWindow.qml"), {1100, 800}, true, true},
+    Scenes::Scene{QStringLiteral("vibePilot"), QStringLiteral("Test Vibe Lookup"), QStringLiteral("vibes/VibePilotWindow.qml"), {1100, 800}, false, true},
     Scenes::Scene{QStringLiteral("mini"), QStringLiteral("Tavorin Mini Player"), QStringLiteral("mini/MiniPlayerWindow.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("settings"), QStringLiteral("Settings"), QStringLiteral("settings/SettingsWindow.qml"), {900, 758}, true, true},
     Scenes::Scene{QStringLiteral("guruDiscover"), QStringLiteral("Guru Discover"), QStringLiteral("guru/GuruDiscoverWindow.qml"), {}, true, true},

@@ -7,12 +7,21 @@
 
 StoredKeys::StoredKeys(AppModel &model, QObject *parent) : QObject(parent)
 {
+    m_lastFM.set = &ServiceKeys::setLastFMKeyStored;
+    m_claude.set = &ServiceKeys::setClaudeKeyStored;
     follow(model.fetcher()->lastfm(), &StoredKeys::m_lastFM);
     follow(model.claude(), &StoredKeys::m_claude);
-    ServiceKeys::setChecks([this] { return lastFMKeyStored(); }, [this] { return claudeKeyStored(); });
 }
 
-StoredKeys::~StoredKeys() { ServiceKeys::setChecks({}, {}); }
+StoredKeys::~StoredKeys()
+{
+    ServiceKeys::shared().setLastFMKeyStored(false);
+    ServiceKeys::shared().setClaudeKeyStored(false);
+}
+
+bool StoredKeys::lastFMKeyStored() const { return ServiceKeys::shared().lastFMKeyStored(); }
+
+bool StoredKeys::claudeKeyStored() const { return ServiceKeys::shared().claudeKeyStored(); }
 
 template<typename Store>
 void StoredKeys::follow(Store *store, Answer StoredKeys::*answer)
@@ -22,8 +31,9 @@ void StoredKeys::follow(Store *store, Answer StoredKeys::*answer)
         return;
     }
     connect(store, &Store::keyChanged, this, [this, answer](bool stored) {
-        ++(this->*answer).generation;
-        (this->*answer).stored = stored;
+        Answer &known = this->*answer;
+        ++known.generation;
+        (ServiceKeys::shared().*known.set)(stored);
     });
     readAtStart(QPointer<Store>(store), answer);
 }
@@ -37,7 +47,10 @@ QCoro::Task<> StoredKeys::readAtStart(QPointer<Store> store, Answer StoredKeys::
     if (!self)
         co_return;
     Answer &known = this->*answer;
+    // A save or removal while the keyring answered is newer than this read.
     if (generation == known.generation)
-        known.stored = key && !key->isEmpty();
+        (ServiceKeys::shared().*known.set)(key && !key->isEmpty());
     known.read = true;
+    if (isRead())
+        emit read();
 }

@@ -7,11 +7,12 @@
 class AppModel;
 class ClaudeAPI;
 class LastFm;
+class ServiceKeys;
 
-// Whether the Last.fm and Claude keys are stored, answered at once for the views that
-// depend on a key (ServiceKeys). The keyring answers only asynchronously, so each answer
-// is read once at start and then set by every save or removal the key stores report.
-// Installs its checks while it lives.
+// Fills the app's one answer to "is the Last.fm / Claude key stored" (ServiceKeys), which
+// every key-dependent view follows. The keyring answers only asynchronously, so each
+// answer is read once at start and then set by every save or removal the key stores
+// report, whichever sheet or pane made it. Both answers go back to "no key" when it ends.
 class StoredKeys : public QObject
 {
     Q_OBJECT
@@ -19,15 +20,19 @@ public:
     explicit StoredKeys(AppModel &model, QObject *parent = nullptr);
     ~StoredKeys() override;
 
-    [[nodiscard]] bool lastFMKeyStored() const { return m_lastFM.stored; }
-    [[nodiscard]] bool claudeKeyStored() const { return m_claude.stored; }
+    [[nodiscard]] bool lastFMKeyStored() const;
+    [[nodiscard]] bool claudeKeyStored() const;
     // Whether both reads at start have answered.
     [[nodiscard]] bool isRead() const { return m_lastFM.read && m_claude.read; }
+
+signals:
+    // Both reads at start have answered.
+    void read();
 
 private:
     struct Answer
     {
-        bool stored = false;
+        void (ServiceKeys::*set)(bool) = nullptr;
         bool read = false;
         // Bumped by each save or removal: a read that began before one is out of date.
         int generation = 0;

@@ -4,6 +4,8 @@
 #include "failuretext.h"
 #include "servicekeys.h"
 #include "songactions.h"
+#include "vibelookahead.h"
+#include "vibestore.h"
 #include "vibetext.h"
 
 #include <QLocale>
@@ -128,11 +130,14 @@ void ClaudeStripView::attach(AppModel &model)
                         &AppModel::songMarksChanged, &AppModel::vibesOfferForChanged})
         connect(&model, signal, this, &ClaudeStripView::scheduleRefresh);
     connect(model.vibeStore(), &VibeStore::dataChanged, this, &ClaudeStripView::scheduleRefresh);
+    for (auto signal : {&VibeLookAhead::inFlightChanged, &VibeLookAhead::pausedChanged, &VibeLookAhead::queueChanged,
+                        &VibeLookAhead::failuresChanged})
+        connect(model.lookAhead(), signal, this, &ClaudeStripView::scheduleRefresh);
     // Look-ups as songs play turn on once the model has found the key.
     connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this, &ClaudeStripView::scheduleRefresh);
-    // The key is read again whenever the Claude key sheet opens or closes.
-    connect(&model, &AppModel::showingClaudeKeyChanged, this, [this] { setHasKey(ServiceKeys::claudeKeyStored()); });
-    m_hasKey = ServiceKeys::claudeKeyStored();
+    connect(&ServiceKeys::shared(), &ServiceKeys::claudeKeyStoredChanged, this,
+            [this] { setHasKey(ServiceKeys::shared().claudeKeyStored()); });
+    m_hasKey = ServiceKeys::shared().claudeKeyStored();
 }
 
 void ClaudeStripView::setHasKey(bool on)
@@ -174,16 +179,33 @@ void ClaudeStripView::rebuild()
             pill.insert(QStringLiteral("key"), NameKey(s.name).rawValue());
             m_suggestions.append(pill);
         }
-        // The vibe look-ahead reports no look-up in flight, failure, pause or queue yet,
-        // and the store keeps no look-up records: the strip shows what it can tell.
+        const VibeLookAhead &ahead = *m_model->lookAhead();
+        const VibeLookupStore &store = m_model->vibeStore()->data();
+        const auto record = store.songs.constFind(m_songID);
         Inputs in;
         in.hasKey = m_hasKey;
         in.on = m_on;
+        in.webSearchOff = VibeSettingsStore::shared().value().webSearch == VibeLookupSettings::WebSearch::off;
+        if (ahead.failures().contains(m_songID))
+            in.failure = ahead.failures().value(m_songID);
+        in.paused = ahead.paused();
         in.offered = m_model->vibesOfferFor() == m_songID;
-        in.hasRecord = m_model->vibeStore()->data().songs.contains(m_songID);
+        in.queued = ahead.queue().contains(m_songID);
+        if (const auto reason = VibeLookAhead::skipReason(*shown, m_model->vibeHost()))
+            in.skipReason = *reason == VibeLookAhead::SkipReason::hasVibes ? QStringLiteral("hasVibes") : QStringLiteral("underFour");
+        in.hasRecord = record != store.songs.constEnd();
+        if (in.hasRecord) {
+            if (const std::optional<VibeLookupRecord> last = record->lastLookup())
+                in.last = LastLookup{last->date.toLocalTime().date(), last->webSearch, toRaw(last->knows)};
+            in.summary = summary(record->suggestions,
+                                 [this](const QString &name) { return m_model->nameStateOf(NameKey(name).rawValue()); });
+        }
         in.today = QDate::currentDate();
         m_status = status(in);
-        m_mode = m_suggestions.isEmpty() ? QStringLiteral("status") : QStringLiteral("suggestions");
+        if (ahead.inFlight().contains(m_songID))
+            m_mode = QStringLiteral("progress");
+        else
+            m_mode = m_suggestions.isEmpty() ? QStringLiteral("status") : QStringLiteral("suggestions");
     }
     emit changed();
 }

@@ -57,9 +57,9 @@ void CrowdRowsView::attach(AppModel &model)
     for (auto signal : {&CrowdLookAhead::inFlightChanged, &CrowdLookAhead::failuresChanged, &CrowdLookAhead::queueChanged,
                         &CrowdLookAhead::isOnChanged})
         connect(model.crowdAhead(), signal, this, &CrowdRowsView::scheduleRefresh);
-    // The key is read again whenever the Last.fm key sheet opens or closes.
-    connect(&model, &AppModel::showingLastFMKeyChanged, this, [this] { setHasKey(ServiceKeys::lastFMKeyStored()); });
-    m_hasKey = ServiceKeys::lastFMKeyStored();
+    connect(&ServiceKeys::shared(), &ServiceKeys::lastFMKeyStoredChanged, this,
+            [this] { setHasKey(ServiceKeys::shared().lastFMKeyStored()); });
+    m_hasKey = ServiceKeys::shared().lastFMKeyStored();
 }
 
 void CrowdRowsView::setHasKey(bool on)

@@ -1,37 +1,28 @@
 #include "servicekeys.h"
 
-namespace ServiceKeys {
+#include <QJSEngine>
 
-namespace {
-
-std::function<bool()> &lastFMCheck()
+ServiceKeys &ServiceKeys::shared()
 {
-    static std::function<bool()> check;
-    return check;
+    static ServiceKeys keys;
+    return keys;
 }
 
-std::function<bool()> &claudeCheck()
+ServiceKeys *ServiceKeys::create(QQmlEngine *, QJSEngine *)
 {
-    static std::function<bool()> check;
-    return check;
+    ServiceKeys *keys = &shared();
+    QJSEngine::setObjectOwnership(keys, QJSEngine::CppOwnership);
+    return keys;
 }
 
-} // namespace
-
-bool lastFMKeyStored()
+void ServiceKeys::setLastFMKeyStored(bool stored)
 {
-    return lastFMCheck() && lastFMCheck()();
+    if (std::exchange(m_lastFM, stored) != stored)
+        emit lastFMKeyStoredChanged();
 }
 
-bool claudeKeyStored()
+void ServiceKeys::setClaudeKeyStored(bool stored)
 {
-    return claudeCheck() && claudeCheck()();
+    if (std::exchange(m_claude, stored) != stored)
+        emit claudeKeyStoredChanged();
 }
-
-void setChecks(std::function<bool()> lastFM, std::function<bool()> claude)
-{
-    lastFMCheck() = std::move(lastFM);
-    claudeCheck() = std::move(claude);
-}
-
-} // namespace ServiceKeys

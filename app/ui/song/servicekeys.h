@@ -1,16 +1,40 @@
 #pragma once
 
-#include <functional>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
 
-// Whether the web services' keys are stored, as the views that depend on a key ask it
-// when they come up and whenever a key sheet opens or closes. Nothing stores a key until
-// the key sheets and the key store arrive, so both answers are false until they plug
-// their checks in here.
-namespace ServiceKeys {
+class QJSEngine;
+class QQmlEngine;
 
-[[nodiscard]] bool lastFMKeyStored();
-[[nodiscard]] bool claudeKeyStored();
-// Replaces the checks; an empty function restores "no key".
-void setChecks(std::function<bool()> lastFM, std::function<bool()> claude);
+// Whether the web services' keys are stored: the app's one answer, which every view that
+// depends on a key reads and follows (in QML as the singleton `ServiceKeys`). StoredKeys
+// fills it from the keyring at start and from every save or removal the key stores
+// report; until then, and once it is gone, both answers are "no key".
+class ServiceKeys : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool lastFMKeyStored READ lastFMKeyStored NOTIFY lastFMKeyStoredChanged)
+    Q_PROPERTY(bool claudeKeyStored READ claudeKeyStored NOTIFY claudeKeyStoredChanged)
 
-} // namespace ServiceKeys
+public:
+    [[nodiscard]] static ServiceKeys &shared();
+    // The QML singleton is the shared one, owned here.
+    static ServiceKeys *create(QQmlEngine *, QJSEngine *);
+
+    [[nodiscard]] bool lastFMKeyStored() const { return m_lastFM; }
+    [[nodiscard]] bool claudeKeyStored() const { return m_claude; }
+    void setLastFMKeyStored(bool stored);
+    void setClaudeKeyStored(bool stored);
+
+signals:
+    void lastFMKeyStoredChanged();
+    void claudeKeyStoredChanged();
+
+private:
+    ServiceKeys() = default;
+
+    bool m_lastFM = false;
+    bool m_claude = false;
+};

@@ -145,7 +145,8 @@ Rectangle {
             GlassButton {
                 objectName: "stopButton"
                 visible: card.controls.running
-                text: "Stop"
+                text: card.controls.stopping ? "Stopping…" : "Stop"
+                enabled: !card.controls.stopping
                 symbol: "stop.fill"
                 onClicked: card.controls.stop()
             }

@@ -29,6 +29,8 @@ Window {
     WindowFrameSaver { id: frameSaver; window: window; name: "vibes" }
 
     onActiveChanged: if (active) controls.checkKey()
+    // Each opening is a new view: closed and opened again, it starts from its first values.
+    onVisibleChanged: if (visible) { controls.startAfresh(); review.startAfresh() }
 
     // The glow across the top: purple from the leading corner, pink from the trailing one.
     Canvas {
@@ -232,6 +234,7 @@ Window {
         title: "Couldn't save the tag"
         message: review.writeError
         confirmTitle: "OK"
+        cancellable: false
         onDismissed: review.clearWriteError()
     }
 

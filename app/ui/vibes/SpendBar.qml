@@ -8,6 +8,8 @@ Column {
     id: bar
     required property QtObject appModel
     property bool showSettingsLink: false
+    // The settings link was followed (a popover holding the bar closes).
+    signal settingsOpened()
     readonly property alias view: spend
 
     spacing: 6
@@ -66,11 +68,11 @@ Column {
             visible: bar.showSettingsLink
             text: "Vibe Lookup Settings…"
             size: 12
+            objectName: "vibeLookupSettings"
             enabled: Scenes.has("settings")
-            // The tab first: an open Settings window switches to it as it comes forward.
             onClicked: {
-                Preferences.setValue("settingsTab", "Vibe Lookup")
-                Scenes.open("settings")
+                spend.openSettings()
+                bar.settingsOpened()
             }
         }
     }

@@ -77,6 +77,7 @@ AbstractButton {
         contentItem: SpendBar {
             appModel: pill.appModel
             showSettingsLink: true
+            onSettingsOpened: popover.close()
         }
     }
 }

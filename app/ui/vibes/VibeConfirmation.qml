@@ -3,13 +3,14 @@ import QtQuick.Controls
 import Tavorin.Ui
 
 // A small confirmation: a title, a message, the confirming button (Return) and Cancel
-// (Escape). Either closes it.
+// (Escape). Either closes it. An alert that only informs has its one button and no Cancel.
 Popup {
     id: dialog
     property bool shown: false
     property string title
     property string message
     property string confirmTitle
+    property bool cancellable: true
     signal confirmed()
     signal dismissed()
 
@@ -56,6 +57,7 @@ Popup {
             spacing: 10
             GlassButton {
                 objectName: "confirmationCancel"
+                visible: dialog.cancellable
                 text: "Cancel"
                 onClicked: dialog.close()
             }

@@ -4,9 +4,9 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Tavorin.Ui
 
-// The window "Test Vibe Lookup": the options, the results table and the spend bar, the
-// per-vibe breakdown, every test song with each model's answer, and the footer. Closing
-// the window does not stop a run.
+// The window "Test Vibe Lookup", under the desktop's own title bar: the options, the
+// results table and the spend bar, the per-vibe breakdown, every test song with each
+// model's answer, and the footer. Closing the window does not stop a run.
 Window {
     id: window
     required property QtObject appModel
@@ -16,7 +16,6 @@ Window {
     height: 800
     minimumWidth: 900
     minimumHeight: 600
-    flags: Qt.Window | Qt.FramelessWindowHint
     title: "Test Vibe Lookup"
     color: Theme.background
 
@@ -42,21 +41,14 @@ Window {
         anchors.margins: 20
         spacing: 14
 
-        // Header, which serves as the title bar.
         Item {
             Layout.fillWidth: true
             implicitHeight: headerRow.implicitHeight
-            TitleBarArea {
-                anchors.fill: parent
-                window: window
-                onTitleBarDoubleClicked: frameSaver.performTitleBarDoubleClick(window)
-            }
             RowLayout {
                 id: headerRow
                 anchors.left: parent.left
                 anchors.right: parent.right
                 spacing: 12
-                TrafficLights { window: window; Layout.alignment: Qt.AlignTop }
                 Rectangle {
                     width: 40
                     height: 40
@@ -83,64 +75,131 @@ Window {
             }
         }
 
+        // Three panels side by side; where the window is too narrow for the results table
+        // beside the spend panel, the spend panel goes under the results.
         RowLayout {
+            id: panels
             Layout.fillWidth: true
             spacing: 14
-            // The options with the month's spend under them, so the results table has
-            // the room for all its columns.
-            ColumnLayout {
+            readonly property bool threeColumns: width - 330 - 220 - 2 * spacing >= table.implicitWidth + 28
+            Card {
+                objectName: "pilotOptions"
+                Layout.preferredWidth: 330
+                Layout.maximumWidth: 330
                 Layout.alignment: Qt.AlignTop
-                spacing: 14
+                implicitHeight: options.implicitHeight + 28
+                enabled: !pilot.running
+                // Disabled while a test runs, and seen to be.
+                opacity: enabled ? 1 : 0.5
+                ColumnLayout {
+                    id: options
+                    x: 14
+                    y: 14
+                    width: parent.width - 28
+                    spacing: 8
+                    Cell { Layout.fillWidth: true; Layout.maximumWidth: options.width; text: pilot.taggedLine; wrapMode: Text.Wrap }
+                    Cell { Layout.fillWidth: true; Layout.maximumWidth: options.width; text: pilot.recentLine; wrapMode: Text.Wrap }
+                    ThemedCheckBox { objectName: "useHaiku"; text: "Haiku 5.5"; checked: pilot.useHaiku; onToggled: pilot.useHaiku = checked }
+                    ThemedCheckBox { objectName: "useSonnet"; text: "Sonnet 5.5"; checked: pilot.useSonnet; onToggled: pilot.useSonnet = checked }
+                    RowLayout {
+                        spacing: 8
+                        Cell { text: "Effort" }
+                        PillSegments {
+                            small: true
+                            items: [{ value: "low", label: "Low" }, { value: "medium", label: "Medium" }]
+                            selection: pilot.effort
+                            onSelected: (value) => pilot.effort = value
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        ThemedCheckBox {
+                            objectName: "pilotSearch"
+                            Layout.alignment: Qt.AlignTop
+                            checked: pilot.search
+                            onToggled: pilot.search = checked
+                        }
+                        Cell {
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: options.width - 30
+                            text: "Search the web for songs Claude doesn't know (~1¢ per search)"
+                            wrapMode: Text.Wrap
+                            TapHandler { onTapped: pilot.search = !pilot.search }
+                        }
+                    }
+                    Cell { objectName: "pilotEstimate"; text: pilot.estimateText; color: Theme.textSecondary }
+                    Cell { visible: pilot.noKey; text: "No Claude key: add one in Settings › Accounts."; color: Theme.orange }
+                }
+            }
+            GridLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                columns: panels.threeColumns ? 2 : 1
+                columnSpacing: 14
+                rowSpacing: 14
                 Card {
-                    objectName: "pilotOptions"
-                    Layout.preferredWidth: 330
-                    Layout.maximumWidth: 330
+                    objectName: "pilotResults"
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: table.implicitWidth + 28
                     Layout.alignment: Qt.AlignTop
-                    implicitHeight: options.implicitHeight + 28
-                    enabled: !pilot.running
-                    ColumnLayout {
-                        id: options
+                    implicitHeight: table.implicitHeight + 28
+                    GridLayout {
+                        id: table
                         x: 14
                         y: 14
                         width: parent.width - 28
-                        spacing: 8
-                        Cell { Layout.fillWidth: true; Layout.maximumWidth: options.width; text: pilot.taggedLine; wrapMode: Text.Wrap }
-                        Cell { Layout.fillWidth: true; Layout.maximumWidth: options.width; text: pilot.recentLine; wrapMode: Text.Wrap }
-                        ThemedCheckBox { objectName: "useHaiku"; text: "Haiku 5.5"; checked: pilot.useHaiku; onToggled: pilot.useHaiku = checked }
-                        ThemedCheckBox { objectName: "useSonnet"; text: "Sonnet 5.5"; checked: pilot.useSonnet; onToggled: pilot.useSonnet = checked }
-                        RowLayout {
-                            spacing: 8
-                            Cell { text: "Effort" }
-                            PillSegments {
-                                small: true
-                                items: [{ value: "low", label: "Low" }, { value: "medium", label: "Medium" }]
-                                selection: pilot.effort
-                                onSelected: (value) => pilot.effort = value
-                            }
-                        }
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 0
-                            ThemedCheckBox {
-                                objectName: "pilotSearch"
-                                Layout.alignment: Qt.AlignTop
-                                checked: pilot.search
-                                onToggled: pilot.search = checked
-                            }
+                        columns: 8
+                        columnSpacing: 10
+                        rowSpacing: 6
+                        Repeater {
+                            model: ["Model", "Knows song", "Artist only", "Don't know", "Recent \"known\"",
+                                    "High: agree / found", "≥ Medium: agree / found", "Cost"]
                             Cell {
-                                Layout.fillWidth: true
-                                Layout.maximumWidth: options.width - 30
-                                text: "Search the web for songs Claude doesn't know (~1¢ per search)"
+                                required property string modelData
+                                Layout.maximumWidth: 74
+                                Layout.alignment: Qt.AlignBottom
+                                text: modelData
                                 wrapMode: Text.Wrap
-                                TapHandler { onTapped: pilot.search = !pilot.search }
+                                font.bold: true
+                                font.pixelSize: 11
+                                color: Theme.textSecondary
                             }
                         }
-                        Cell { objectName: "pilotEstimate"; text: pilot.estimateText; color: Theme.textSecondary }
-                        Cell { visible: pilot.noKey; text: "No Claude key: add one in Settings › Accounts."; color: Theme.orange }
+                        Repeater {
+                            model: pilot.tableRows
+                            Repeater {
+                                id: rowCells
+                                required property var modelData
+                                model: rowCells.modelData.cells
+                                Cell { required property string modelData; required property int index; text: modelData; font.weight: index === 0 ? Font.Medium : Font.Normal }
+                            }
+                        }
+                        // The lines across the table take its width and give it none.
+                        Cell {
+                            visible: pilot.tableRows.length === 0
+                            Layout.columnSpan: 8
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            text: "Results appear here as the test runs."
+                            color: Theme.textTertiary
+                            wrapMode: Text.Wrap
+                        }
+                        Cell {
+                            Layout.columnSpan: 8
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            text: "Agree = share of Claude's vibes you also had. Found = share of your vibes Claude named. Only songs Claude knows count."
+                            color: Theme.textTertiary
+                            font.pixelSize: 11
+                            wrapMode: Text.Wrap
+                        }
                     }
                 }
                 Card {
-                    Layout.preferredWidth: 330
+                    objectName: "pilotSpend"
+                    Layout.preferredWidth: panels.threeColumns ? 220 : -1
+                    Layout.fillWidth: !panels.threeColumns
                     Layout.alignment: Qt.AlignTop
                     implicitHeight: spendBar.implicitHeight + 28
                     SpendBar {
@@ -150,59 +209,6 @@ Window {
                         width: parent.width - 28
                         appModel: window.appModel
                         showSettingsLink: true
-                    }
-                }
-            }
-            Card {
-                objectName: "pilotResults"
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                implicitHeight: table.implicitHeight + 28
-                GridLayout {
-                    id: table
-                    x: 14
-                    y: 14
-                    width: parent.width - 28
-                    columns: 8
-                    columnSpacing: 10
-                    rowSpacing: 6
-                    Repeater {
-                        model: ["Model", "Knows song", "Artist only", "Don't know", "Recent \"known\"",
-                                "High: agree / found", "≥ Medium: agree / found", "Cost"]
-                        Cell {
-                            required property string modelData
-                            Layout.maximumWidth: 74
-                            Layout.alignment: Qt.AlignBottom
-                            text: modelData
-                            wrapMode: Text.Wrap
-                            font.bold: true
-                            font.pixelSize: 11
-                            color: Theme.textSecondary
-                        }
-                    }
-                    Repeater {
-                        model: pilot.tableRows
-                        Repeater {
-                            id: rowCells
-                            required property var modelData
-                            model: rowCells.modelData.cells
-                            Cell { required property string modelData; required property int index; text: modelData; font.weight: index === 0 ? Font.Medium : Font.Normal }
-                        }
-                    }
-                    Cell {
-                        visible: pilot.tableRows.length === 0
-                        Layout.columnSpan: 8
-                        text: "Results appear here as the test runs."
-                        color: Theme.textTertiary
-                    }
-                    Cell {
-                        Layout.columnSpan: 8
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: table.width
-                        text: "Agree = share of Claude's vibes you also had. Found = share of your vibes Claude named. Only songs Claude knows count."
-                        color: Theme.textTertiary
-                        font.pixelSize: 11
-                        wrapMode: Text.Wrap
                     }
                 }
             }
@@ -253,6 +259,8 @@ Window {
         Card {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // A few rows stay in view at the smallest size.
+            Layout.minimumHeight: 110
             clip: true
             ListView {
                 id: songs
@@ -324,7 +332,7 @@ Window {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            BusyIndicator { visible: pilot.running; running: visible; implicitWidth: 16; implicitHeight: 16 }
+            ThemedBusyIndicator { objectName: "pilotBusy"; visible: pilot.running; running: visible }
             Cell {
                 objectName: "pilotStatus"
                 Layout.fillWidth: true
@@ -355,7 +363,6 @@ Window {
         onActivated: window.close()
     }
 
-    WindowEdges { window: window }
     VibeConfirmation {
         objectName: "pilotConfirmation"
         shown: pilot.confirming

@@ -14,7 +14,7 @@ Item {
     implicitHeight: Math.max(64, row.implicitHeight + 24)
     // The status and Close on their own line above the other buttons when the status does
     // not fit beside them all (many buttons, a narrow window, a long status).
-    readonly property bool stacked: status.needed > row.width - buttons.width - closeButton.width - 8 - 18
+    readonly property bool stacked: statusArea.needed > row.width - buttons.width - closeButton.width - 8 - 18
 
     Rectangle {
         anchors.fill: parent
@@ -49,11 +49,11 @@ Item {
         x: 24
         width: parent.width - 48
         height: parent.height
-        implicitHeight: footer.stacked ? Math.max(status.implicitHeight, closeButton.implicitHeight) + 10 + buttons.implicitHeight
-                                       : Math.max(status.implicitHeight, buttons.implicitHeight)
+        implicitHeight: footer.stacked ? Math.max(statusArea.implicitHeight, closeButton.implicitHeight) + 10 + buttons.implicitHeight
+                                       : Math.max(statusArea.implicitHeight, buttons.implicitHeight)
 
         Item {
-            id: status
+            id: statusArea
             objectName: "footerStatus"
             // The width the whole status text takes.
             readonly property real needed: capsule.visible ? capsule.needed : hint.visible ? hint.implicitWidth : 0
@@ -61,77 +61,17 @@ Item {
             width: Math.max(0, closeButton.x - 18)
             implicitHeight: Math.max(capsule.implicitHeight, hint.implicitHeight)
             height: implicitHeight
-            clip: true
-            // The run, save or playlist status: a mark in its kind's colour, the title and
-            // the detail, each cut to the room the buttons leave.
-            Row {
+            // The run, save or playlist status, cut to the room the buttons leave.
+            StatusCapsule {
                 id: capsule
                 objectName: "footerCapsule"
-                readonly property var info: footer.review.status
-                readonly property color tone: CapsuleLooks.kindColour(info.kind ?? "info")
-                readonly property real needed: 32 + Math.max(statusTitle.implicitWidth, statusDetail.visible ? statusDetail.implicitWidth : 0)
-                                               + (dismiss.visible ? dismiss.width + 10 : 0)
-                visible: info.title !== undefined
+                readonly property real needed: naturalWidth
+                visible: footer.review.status.title !== undefined
+                status: footer.review.status
+                canDismiss: footer.review.status.dismissable === true
+                maximumWidth: parent.width
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width
-                spacing: 10
-                Item {
-                    width: 22
-                    height: 22
-                    anchors.verticalCenter: parent.verticalCenter
-                    BusyIndicator {
-                        anchors.fill: parent
-                        visible: capsule.info.kind === "working"
-                        running: visible
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        visible: capsule.info.kind !== "working"
-                        radius: 11
-                        color: capsule.tone
-                        SymbolIcon {
-                            anchors.centerIn: parent
-                            name: capsule.info.kind === "success" ? "checkmark" : "exclamationmark.triangle"
-                            size: 13
-                            color: "black"
-                        }
-                    }
-                }
-                Column {
-                    width: capsule.width - 32 - (dismiss.visible ? dismiss.width + 10 : 0)
-                    anchors.verticalCenter: parent.verticalCenter
-                    Text {
-                        id: statusTitle
-                        objectName: "statusTitle"
-                        width: parent.width
-                        text: capsule.info.title ?? ""
-                        textFormat: Text.PlainText
-                        color: Theme.text
-                        font.pixelSize: 13
-                        font.bold: true
-                        elide: Text.ElideRight
-                    }
-                    Text {
-                        id: statusDetail
-                        objectName: "statusDetail"
-                        visible: text !== ""
-                        width: parent.width
-                        text: capsule.info.detail ?? ""
-                        textFormat: Text.PlainText
-                        color: Theme.textSecondary
-                        font.pixelSize: 12
-                        elide: Text.ElideRight
-                    }
-                }
-                PlainButton {
-                    id: dismiss
-                    objectName: "dismissStatus"
-                    visible: capsule.info.dismissable === true
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Dismiss"
-                    size: 12
-                    onClicked: footer.review.dismissPlaylistStatus()
-                }
+                onDismiss: footer.review.dismissPlaylistStatus()
             }
             Text {
                 id: hint
@@ -149,7 +89,7 @@ Item {
             text: "Close"
             help: "Close (Esc)"
             x: footer.stacked ? row.width - width : buttons.x - width - 8
-            y: footer.stacked ? 12 + Math.max(0, status.height - height) / 2 : (row.height - height) / 2
+            y: footer.stacked ? 12 + Math.max(0, statusArea.height - height) / 2 : (row.height - height) / 2
             onClicked: footer.closeClicked()
         }
         Row {

@@ -24,7 +24,8 @@ AbstractButton {
     readonly property color tone: look.tone === "amber" ? Theme.orange
                                   : look.tone === "onGreen" ? "black" : Theme.textTertiary
 
-    HoverHelp { text: pill.suggestion.help; hovered: pill.hovered }
+    // Over the × its own help shows, not the reason.
+    HoverHelp { text: pill.suggestion.help; hovered: pill.hovered && !reject.hovered }
 
     background: Item {
         Rectangle {

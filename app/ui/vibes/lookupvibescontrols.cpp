@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "claudeapi.h"
+#include "servicekeys.h"
 #include "vibesettingsstore.h"
 #include "vibestore.h"
 #include "vibetext.h"
@@ -18,6 +19,16 @@ constexpr std::array newnessOrder{VibeSelection::Newness::any, VibeSelection::Ne
                                   VibeSelection::Newness::addedLast90Days, VibeSelection::Newness::addedLastYear};
 constexpr std::array ratingOrder{VibeSelection::MinRating::any, VibeSelection::MinRating::threeStars,
                                  VibeSelection::MinRating::fourStars, VibeSelection::MinRating::fiveStars};
+VibeSelection firstSelection()
+{
+    VibeSelection selection;
+    selection.newness = VibeSelection::Newness::any;
+    selection.rating = VibeSelection::MinRating::fiveStars;
+    selection.withoutVibe = true;
+    selection.skipLookedUp = true;
+    return selection;
+}
+
 } // namespace
 
 LookUpVibesControls::LookUpVibesControls(QObject *parent)
@@ -26,7 +37,7 @@ LookUpVibesControls::LookUpVibesControls(QObject *parent)
     , m_vibeModel(VibeSettingsStore::shared().value().model)
     , m_dataRefresh(this, 250, [this] { scheduleRefresh(); })
 {
-    m_selection.rating = VibeSelection::MinRating::fiveStars;
+    m_selection = firstSelection();
     connect(m_runner, &LookUpVibesRunner::progressChanged, this, &LookUpVibesControls::scheduleRefresh);
 }
 
@@ -282,7 +293,25 @@ QCoro::Task<> LookUpVibesControls::startRunBody(QList<Track> tracks)
     co_await m_runner->run(std::move(tracks), m_vibeModel, searches, model->vibeHost());
 }
 
-void LookUpVibesControls::stop() { m_runner->setCancelled(true); }
+void LookUpVibesControls::stop()
+{
+    m_runner->setCancelled(true);
+    emit changed(); // "Stopping…" at once
+}
+
+void LookUpVibesControls::startAfresh()
+{
+    m_selection = firstSelection();
+    m_batch = defaultBatch;
+    m_vibeModel = VibeSettingsStore::shared().value().model;
+    m_search = true;
+    setConfirming(false);
+    setShowingKeySheet(false);
+    m_runner->reset();
+    readKey();
+    emit choiceChanged();
+    refresh();
+}
 
 void LookUpVibesControls::checkKey() { readKey(); }
 
@@ -292,15 +321,7 @@ void LookUpVibesControls::keySheetClosed()
     readKey();
 }
 
-QCoro::Task<> LookUpVibesControls::readKey()
-{
-    QPointer<LookUpVibesControls> self(this);
-    if (!m_model)
-        co_return;
-    const std::optional<QString> key = co_await m_model->claude()->storedKey();
-    if (self)
-        setHasKey(key.has_value());
-}
+void LookUpVibesControls::readKey() { setHasKey(ServiceKeys::shared().claudeKeyStored()); }
 
 void LookUpVibesControls::setHasKey(bool on)
 {
@@ -318,9 +339,8 @@ void LookUpVibesControls::attach(AppModel &model)
     connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this,
             &LookUpVibesControls::scheduleRefresh);
     connect(&model, &AppModel::tracksChanged, this, [this] { m_dataRefresh.request(); });
-    connect(&model, &AppModel::claudeKeyStoredChanged, this, [this] { readKey(); });
-    m_hasKey = model.claudeKeyStored();
-    readKey();
+    connect(&ServiceKeys::shared(), &ServiceKeys::claudeKeyStoredChanged, this, &LookUpVibesControls::readKey);
+    m_hasKey = ServiceKeys::shared().claudeKeyStored();
 }
 
 void LookUpVibesControls::rebuild()

@@ -46,6 +46,8 @@ class LookUpVibesControls : public AppModelView
     Q_PROPERTY(QString lookUpHelp READ lookUpHelp NOTIFY changed)
     Q_PROPERTY(bool canLookUp READ canLookUp NOTIFY changed)
     Q_PROPERTY(bool running READ running NOTIFY changed)
+    // Stop was pressed: the run ends once the songs being asked have answered.
+    Q_PROPERTY(bool stopping READ stopping NOTIFY changed)
     Q_PROPERTY(bool hasKey READ hasKey NOTIFY changed)
     Q_PROPERTY(bool showingKeySheet READ showingKeySheet WRITE setShowingKeySheet NOTIFY showingKeySheetChanged)
     Q_PROPERTY(bool confirming READ confirming WRITE setConfirming NOTIFY confirmingChanged)
@@ -110,6 +112,7 @@ public:
     [[nodiscard]] bool canLookUp() const { return thisRun() > 0 && m_hasKey && !running(); }
     [[nodiscard]] bool running() const;
     [[nodiscard]] bool hasKey() const { return m_hasKey; }
+    [[nodiscard]] bool stopping() const { return running() && m_runner->cancelled(); }
     [[nodiscard]] bool showingKeySheet() const { return m_showingKeySheet; }
     void setShowingKeySheet(bool on);
     [[nodiscard]] bool confirming() const { return m_confirming; }
@@ -123,7 +126,10 @@ public:
     // The confirmation's start button.
     Q_INVOKABLE void confirmStart();
     Q_INVOKABLE void stop();
-    // A window became active or the key sheet closed: whether a key is stored is read again.
+    // The window opens again: the choice, the confirmation and the key sheet start from
+    // their first values, and a finished run is put away. A run still under way goes on.
+    Q_INVOKABLE void startAfresh();
+    // A window became active or the key sheet closed: the app's key answer is looked at again.
     Q_INVOKABLE void checkKey();
     Q_INVOKABLE void keySheetClosed();
 
@@ -138,7 +144,7 @@ private:
     void rebuild() override;
     void startRun(QList<Track> tracks);
     QCoro::Task<> startRunBody(QList<Track> tracks);
-    QCoro::Task<> readKey();
+    void readKey();
     void setHasKey(bool on);
     void choose();
 

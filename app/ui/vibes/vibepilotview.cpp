@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "claudeapi.h"
+#include "servicekeys.h"
 #include "vibesettingsstore.h"
 #include "vibestore.h"
 #include "vibemodel.h"
@@ -325,23 +326,21 @@ void VibePilotView::start()
 
 void VibePilotView::cancel() { m_runner->setCancelled(true); }
 
-QCoro::Task<> VibePilotView::readKey()
+void VibePilotView::readKey()
 {
-    QPointer<VibePilotView> self(this);
-    if (!m_model)
-        co_return;
-    const std::optional<QString> key = co_await m_model->claude()->storedKey();
-    if (self && key.has_value() != m_hasKey) {
-        m_hasKey = key.has_value();
-        emit changed();
-    }
+    const bool stored = ServiceKeys::shared().claudeKeyStored();
+    if (stored == m_hasKey)
+        return;
+    m_hasKey = stored;
+    emit changed();
 }
 
 void VibePilotView::attach(AppModel &model)
 {
     connect(model.vibeStore(), &VibeStore::dataChanged, this, &VibePilotView::scheduleRefresh);
     connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this, &VibePilotView::scheduleRefresh);
-    connect(&model, &AppModel::claudeKeyStoredChanged, this, [this] { readKey(); });
+    connect(&ServiceKeys::shared(), &ServiceKeys::claudeKeyStoredChanged, this, &VibePilotView::readKey);
+    readKey();
 }
 
 void VibePilotView::rebuild() { emit changed(); }

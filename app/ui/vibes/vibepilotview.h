@@ -97,7 +97,7 @@ signals:
 private:
     void attach(AppModel &model) override;
     void rebuild() override;
-    QCoro::Task<> readKey();
+    void readKey();
     void option();
 
     VibePilotRunner *m_runner;

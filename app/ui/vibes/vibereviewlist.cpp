@@ -166,7 +166,9 @@ void VibeReviewList::rebuild()
         const bool lookedUp = !record.lookups.isEmpty();
         const qsizetype pending = std::count_if(record.suggestions.cbegin(), record.suggestions.cend(),
                                                 [](const VibeSuggestion &s) { return s.status == SuggestionStatus::pending; });
-        m_pendingCount += pending;
+        // A song gone from the library can be neither shown nor written: it waits for nothing.
+        if (tracks.contains(id))
+            m_pendingCount += pending;
         m_lookedUpCount += lookedUp ? 1 : 0;
         if (lookedUp && record.suggestions.isEmpty() && tracks.contains(id))
             m_noResult.append(id);
@@ -659,6 +661,17 @@ void VibeReviewList::clearWriteError()
     if (m_writeError.isEmpty())
         return;
     m_writeError.clear();
+    refresh();
+}
+
+void VibeReviewList::startAfresh()
+{
+    m_show = Show::run;
+    m_ticked.clear();
+    m_writeError.clear();
+    m_playlistStatus.reset();
+    setConfirmingHigh(false);
+    setConfirmingPlaylist(false);
     refresh();
 }
 

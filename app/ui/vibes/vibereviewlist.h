@@ -169,6 +169,9 @@ public:
     Q_INVOKABLE void makeNoResultPlaylist();
     Q_INVOKABLE void dismissPlaylistStatus();
     Q_INVOKABLE void clearWriteError();
+    // The window opens again: the run's list, no ticks, no confirmation, alert or hand-off
+    // text. A save still under way goes on and keeps showing its progress.
+    Q_INVOKABLE void startAfresh();
     // The row's menu: {action, text, enabled}; "-" a divider.
     Q_INVOKABLE [[nodiscard]] QVariantList rowMenu(const QString &songID) const;
     // The info views open at `anchor`, the row that asked.

@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "claudeapi.h"
+#include "settingstabs.h"
 #include "vibesettingsstore.h"
 #include "vibestore.h"
 #include "vibetext.h"
@@ -168,3 +169,5 @@ void VibeSpendBar::rebuild()
                        : Values{};
     emit changed();
 }
+
+void VibeSpendBar::openSettings() { SettingsTabs::openOn(QStringLiteral("Vibe Lookup")); }

@@ -84,6 +84,8 @@ public:
     // Stores a finite amount of 0 or more and closes the popover; anything else stays open.
     Q_INVOKABLE void save();
     Q_INVOKABLE void clear();
+    // Opens Settings on its Vibe Lookup pane.
+    Q_INVOKABLE static void openSettings();
 
 signals:
     void changed();

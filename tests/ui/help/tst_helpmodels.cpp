@@ -57,6 +57,22 @@ FeatureUsageLog usedOn(FeatureID feature, const QList<int> &daysAgo, const QDate
     return log;
 }
 
+// A row's badge as the dashboard's cards hold it for the view.
+QString drawnBadge(const FeatureDashboardModel &board, const QString &feature)
+{
+    for (const QVariant &card : board.cards())
+        for (const QVariant &row : card.toMap().value(u"rows"_s).toList())
+            if (row.toMap().value(u"id"_s).toString() == feature)
+                return row.toMap().value(u"badgeText"_s).toString();
+    return {};
+}
+
+void storeKeys(bool lastFM, bool claude)
+{
+    ServiceKeys::shared().setLastFMKeyStored(lastFM);
+    ServiceKeys::shared().setClaudeKeyStored(claude);
+}
+
 } // namespace
 
 class TestHelpModels : public QObject
@@ -100,14 +116,14 @@ private slots:
     {
         m_opened.clear();
         QSettings().clear();
-        ServiceKeys::setChecks({}, {});
+        storeKeys(false, false);
         model().setHelpTopic(std::nullopt);
         model().setHelpHeading(std::nullopt);
     }
     void cleanupTestCase()
     {
         HelpText::setOpener({});
-        ServiceKeys::setChecks({}, {});
+        storeKeys(false, false);
         m_usage.reset();
         m_base.reset();
     }
@@ -568,9 +584,14 @@ private slots:
         QCOMPARE(board->row(u"crowdBatch"_s).value(u"badgeTip"_s).toString(),
                  u"Add the key in Settings \u203A Accounts, or click Try it."_s);
         QCOMPARE(board->row(u"vibesBatch"_s).value(u"badgeText"_s).toString(), u"Needs Claude key"_s);
-        ServiceKeys::setChecks([] { return true; }, [] { return true; });
+        QCOMPARE(drawnBadge(*board, u"vibesBatch"_s), u"Needs Claude key"_s);
+        storeKeys(true, true);
         QCOMPARE(board->row(u"crowdBatch"_s).value(u"badgeText"_s).toString(), u"Never"_s);
         QCOMPARE(board->row(u"crowdBatch"_s).value(u"badgeTip"_s).toString(), u"Not used yet"_s);
+        // The drawn cards follow a key saved anywhere, without the dashboard being reopened.
+        QTRY_COMPARE(drawnBadge(*board, u"vibesBatch"_s), u"Never"_s);
+        storeKeys(true, false);
+        QTRY_COMPARE(drawnBadge(*board, u"vibesBatch"_s), u"Needs Claude key"_s);
     }
 
     void damagedOrHugeLog_data()
@@ -681,7 +702,7 @@ private slots:
 
         // Enabled exactly while its window or sheet exists here, so a window that lands
         // lights its rows up; a key it needs comes first.
-        ServiceKeys::setChecks([] { return true; }, [] { return true; });
+        storeKeys(true, true);
         bool built = true;
         switch (TryItAction::Kind(kind)) {
         case TryItAction::Kind::window:
@@ -714,7 +735,7 @@ private slots:
 
     void tryItEffects()
     {
-        ServiceKeys::setChecks([] { return true; }, [] { return true; });
+        storeKeys(true, true);
         const auto board = dashboard();
 
         // A hint: the main window's status line says where to click.
@@ -728,7 +749,7 @@ private slots:
         model().setMainRequest(std::nullopt);
 
         // Without the Last.fm key the key sheet comes first, not the crowd window.
-        ServiceKeys::setChecks([] { return false; }, [] { return true; });
+        storeKeys(false, true);
         QVERIFY(board->tryIt(u"crowdBatch"_s));
         QVERIFY(model().showingLastFMKey());
         model().setShowingLastFMKey(false);
