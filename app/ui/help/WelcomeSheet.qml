@@ -265,7 +265,7 @@ Popup {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                     }
-                    BusyIndicator {
+                    ThemedBusyIndicator {
                         visible: welcome.backup === "running"
                         running: visible
                         implicitWidth: 18

@@ -119,7 +119,7 @@ Popup {
                     visible: songView.state === "loading"
                     width: page.inner
                     height: 120
-                    BusyIndicator { anchors.centerIn: parent; running: parent.visible; width: 28; height: 28 }
+                    ThemedBusyIndicator { anchors.centerIn: parent; running: parent.visible; width: 28; height: 28 }
                 }
 
                 Column {

@@ -266,7 +266,7 @@ Window {
                         id: addRow
                         spacing: 5
                         leftPadding: 10
-                        BusyIndicator { visible: view.adding; running: visible; width: 12; height: 12; anchors.verticalCenter: parent.verticalCenter }
+                        ThemedBusyIndicator { visible: view.adding; running: visible; width: 12; height: 12; anchors.verticalCenter: parent.verticalCenter }
                         SymbolIcon { visible: !view.adding; name: "plus"; size: 11; color: "white"; anchors.verticalCenter: parent.verticalCenter }
                         Text { text: view.adding ? "Adding\u2026" : "Add to Library"; color: "white"; font.pixelSize: 11; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }

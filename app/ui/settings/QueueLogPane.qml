@@ -68,7 +68,7 @@ Rectangle {
                 spacing: 10
                 Heading { title: "SOUND"; line: "No sound? Check what Music and the Mac report, then fix it" }
                 Item { Layout.fillWidth: true }
-                BusyIndicator {
+                ThemedBusyIndicator {
                     objectName: "checking"
                     visible: log.checking
                     running: visible

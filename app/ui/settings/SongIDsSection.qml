@@ -39,7 +39,7 @@ SettingsSection {
                 help: "Apple's matches, then a search for the rest (about 0.6 s per song; pause any time, it carries on where it stopped)"
                 onClicked: ids.find()
             }
-            BusyIndicator {
+            ThemedBusyIndicator {
                 visible: ids.running
                 running: visible
                 implicitWidth: 16

@@ -324,7 +324,7 @@ Window {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            BusyIndicator { visible: pilot.running; running: visible; implicitWidth: 16; implicitHeight: 16 }
+            ThemedBusyIndicator { visible: pilot.running; running: visible; implicitWidth: 16; implicitHeight: 16 }
             Cell {
                 objectName: "pilotStatus"
                 Layout.fillWidth: true

@@ -79,7 +79,7 @@ Item {
                     width: 22
                     height: 22
                     anchors.verticalCenter: parent.verticalCenter
-                    BusyIndicator {
+                    ThemedBusyIndicator {
                         anchors.fill: parent
                         visible: capsule.info.kind === "working"
                         running: visible
