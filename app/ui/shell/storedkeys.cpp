@@ -9,7 +9,16 @@ StoredKeys::StoredKeys(AppModel &model, QObject *parent) : QObject(parent)
 {
     follow(model.fetcher()->lastfm(), &StoredKeys::m_lastFM);
     follow(model.claude(), &StoredKeys::m_claude);
+    connect(this, &StoredKeys::changed, ServiceKeys::changes(), &ServiceKeyChanges::changed);
     ServiceKeys::setChecks([this] { return lastFMKeyStored(); }, [this] { return claudeKeyStored(); });
+}
+
+void StoredKeys::setStored(Answer &answer, bool stored)
+{
+    if (answer.stored == stored)
+        return;
+    answer.stored = stored;
+    emit changed();
 }
 
 StoredKeys::~StoredKeys() { ServiceKeys::setChecks({}, {}); }
@@ -23,7 +32,7 @@ void StoredKeys::follow(Store *store, Answer StoredKeys::*answer)
     }
     connect(store, &Store::keyChanged, this, [this, answer](bool stored) {
         ++(this->*answer).generation;
-        (this->*answer).stored = stored;
+        setStored(this->*answer, stored);
     });
     readAtStart(QPointer<Store>(store), answer);
 }
@@ -38,6 +47,6 @@ QCoro::Task<> StoredKeys::readAtStart(QPointer<Store> store, Answer StoredKeys::
         co_return;
     Answer &known = this->*answer;
     if (generation == known.generation)
-        known.stored = key && !key->isEmpty();
+        setStored(known, key && !key->isEmpty());
     known.read = true;
 }

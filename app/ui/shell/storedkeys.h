@@ -15,6 +15,8 @@ class LastFm;
 class StoredKeys : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool lastFMKeyStored READ lastFMKeyStored NOTIFY changed)
+    Q_PROPERTY(bool claudeKeyStored READ claudeKeyStored NOTIFY changed)
 public:
     explicit StoredKeys(AppModel &model, QObject *parent = nullptr);
     ~StoredKeys() override;
@@ -23,6 +25,10 @@ public:
     [[nodiscard]] bool claudeKeyStored() const { return m_claude.stored; }
     // Whether both reads at start have answered.
     [[nodiscard]] bool isRead() const { return m_lastFM.read && m_claude.read; }
+
+signals:
+    // An answer changed (also passed on to ServiceKeys::changes()).
+    void changed();
 
 private:
     struct Answer
@@ -36,6 +42,7 @@ private:
     QCoro::Task<> readAtStart(QPointer<Store> store, Answer StoredKeys::*answer);
     template<typename Store>
     void follow(Store *store, Answer StoredKeys::*answer);
+    void setStored(Answer &answer, bool stored);
 
     Answer m_lastFM;
     Answer m_claude;

@@ -57,8 +57,11 @@ void CrowdRowsView::attach(AppModel &model)
     for (auto signal : {&CrowdLookAhead::inFlightChanged, &CrowdLookAhead::failuresChanged, &CrowdLookAhead::queueChanged,
                         &CrowdLookAhead::isOnChanged})
         connect(model.crowdAhead(), signal, this, &CrowdRowsView::scheduleRefresh);
-    // The key is read again whenever the Last.fm key sheet opens or closes.
+    // The key is read again whenever the Last.fm key sheet opens or closes, and whenever
+    // the key stores say a key was saved or removed (a save ends after the sheet closed).
     connect(&model, &AppModel::showingLastFMKeyChanged, this, [this] { setHasKey(ServiceKeys::lastFMKeyStored()); });
+    connect(ServiceKeys::changes(), &ServiceKeyChanges::changed, this,
+            [this] { setHasKey(ServiceKeys::lastFMKeyStored()); });
     m_hasKey = ServiceKeys::lastFMKeyStored();
 }
 

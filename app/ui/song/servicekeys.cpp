@@ -32,6 +32,13 @@ void setChecks(std::function<bool()> lastFM, std::function<bool()> claude)
 {
     lastFMCheck() = std::move(lastFM);
     claudeCheck() = std::move(claude);
+    emit changes()->changed();
+}
+
+ServiceKeyChanges *changes()
+{
+    static auto *instance = new ServiceKeyChanges;
+    return instance;
 }
 
 } // namespace ServiceKeys
