@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,6 +41,23 @@ StandInService::StandInService(QString libraryPath, QObject *parent)
 StandInService::~StandInService()
 {
     m_scripts.waitForDone();
+}
+
+QString StandInService::defaultLibraryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Tavorin/MusicStandIn/library.json");
+}
+
+std::optional<QString> StandInService::libraryProblem(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    SystemClock clock;
+    auto read = LibraryFile::readLibrary(path, &clock);
+    if (read)
+        return std::nullopt;
+    return read.error();
 }
 
 std::expected<void, QString> StandInService::load()

@@ -8,7 +8,8 @@ MenuItem {
     property string symbol: ""
     implicitHeight: 26
     leftPadding: 10
-    rightPadding: 16
+    // Room for the chevron of an item that opens a submenu.
+    rightPadding: subMenu ? 30 : 16
     hoverEnabled: true
 
     contentItem: Item {
@@ -44,5 +45,12 @@ MenuItem {
         color: item.highlighted && item.enabled ? Theme.blue : "transparent"
     }
     indicator: null
-    arrow: null
+    arrow: Text {
+        visible: item.subMenu !== null
+        x: item.width - width - 10
+        y: (item.height - height) / 2
+        text: "\u203A"
+        color: item.enabled ? (item.highlighted ? "white" : Theme.textSecondary) : Theme.textTertiary
+        font.pixelSize: 15
+    }
 }

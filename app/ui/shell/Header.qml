@@ -145,10 +145,11 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 enabled: header.mainState.batchEnabled
                 HeaderIcon {
+                    objectName: "guruDiscoverButton"
                     symbol: "sparkles"
                     enabled: Scenes.has("guruDiscover")
                     help: "Guru Discover\u2026 (Ctrl+G): songs like the selected or playing song, in Apple Music and your library"
-                    onClicked: header.commands.trigger("guruDiscover")
+                    onClicked: header.mainState.openGuruDiscover()
                 }
                 HeaderIcon {
                     symbol: "person.3"

@@ -35,7 +35,7 @@ Rectangle {
             maximumLineCount: 2
             elide: Text.ElideRight
         }
-        Button {
+        SettingsButton {
             id: retryButton
             objectName: "retryLoad"
             anchors.verticalCenter: parent.verticalCenter

@@ -108,9 +108,9 @@ Popup {
                 border.color: Theme.alpha("white", 0.07)
                 Row {
                     anchors.fill: parent
-                    FieldValue { width: 185; label: "YEAR FIELD"; value: sheet.card.current ?? "" }
+                    FieldValue { objectName: "yearField"; width: 185; label: "YEAR FIELD"; value: sheet.card.current ?? "" }
                     Rectangle { width: 1; height: 30; anchors.verticalCenter: parent.verticalCenter; color: Theme.panelBorder }
-                    FieldValue { width: 185; label: "NEXT VERSION"; value: sheet.card.next ?? "" }
+                    FieldValue { objectName: "nextVersion"; width: 185; label: "NEXT VERSION"; value: sheet.card.next ?? "" }
                 }
             }
             Text {
@@ -126,7 +126,7 @@ Popup {
                 anchors.right: parent.right
                 anchors.rightMargin: 24
                 spacing: 10
-                Button { objectName: "skip"; text: "Skip"; onClicked: sheet.close() }
+                SettingsButton { objectName: "skip"; text: "Skip"; anchors.verticalCenter: parent.verticalCenter; onClicked: sheet.close() }
                 AbstractButton {
                     objectName: "saveYear"
                     implicitWidth: saveLabel.implicitWidth + 36
@@ -250,11 +250,11 @@ Popup {
                 Row {
                     id: buttons
                     spacing: 8
-                    Button { objectName: "selectAll"; text: sheet.selectAllTitle; onClicked: sheet.selectAllOrNone() }
-                    Button { objectName: "rejectSelected"; text: "Reject Selected"; enabled: sheet.selectionActionsEnabled; onClicked: sheet.rejectSelected() }
-                    Button { objectName: "acceptSelected"; text: sheet.acceptSelectedTitle; enabled: sheet.selectionActionsEnabled; onClicked: sheet.acceptSelected() }
-                    Button { objectName: "acceptAll"; text: "Accept All Remaining"; onClicked: sheet.acceptAll() }
-                    Button { objectName: "closeYears"; text: "Close"; onClicked: sheet.close() }
+                    SettingsButton { objectName: "selectAll"; text: sheet.selectAllTitle; onClicked: sheet.selectAllOrNone() }
+                    SettingsButton { objectName: "rejectSelected"; text: "Reject Selected"; enabled: sheet.selectionActionsEnabled; onClicked: sheet.rejectSelected() }
+                    SettingsButton { objectName: "acceptSelected"; text: sheet.acceptSelectedTitle; enabled: sheet.selectionActionsEnabled; onClicked: sheet.acceptSelected() }
+                    SettingsButton { objectName: "acceptAll"; text: "Accept All Remaining"; onClicked: sheet.acceptAll() }
+                    SettingsButton { objectName: "closeYears"; text: "Close"; onClicked: sheet.close() }
                 }
             }
         }
