@@ -188,6 +188,21 @@ Window {
     // The detail: the dashboard or the topic's page, made anew for each page.
     Item {
         id: detailArea
+        // A page's selectable text, once clicked, holds the keys: it lets the window's
+        // shortcuts through as plain key presses, which come up to here.
+        Keys.onPressed: (event) => {
+            if (!(event.modifiers & Qt.ControlModifier))
+                return
+            if (event.key === Qt.Key_BracketLeft)
+                pages.goPrevious()
+            else if (event.key === Qt.Key_BracketRight)
+                pages.goNext()
+            else if (event.key === Qt.Key_F)
+                searchField.field.forceActiveFocus()
+            else
+                return
+            event.accepted = true
+        }
         anchors.left: sidebar.right
         anchors.right: parent.right
         height: parent.height

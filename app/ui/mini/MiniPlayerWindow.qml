@@ -31,6 +31,10 @@ Window {
             window.maximumHeight = h
         }
         window.height = h
+        // Grown past the screen's bottom: moved up, so all of it stays in view.
+        const area = window.screen ? window.screen.availableGeometry : null
+        if (area && window.visible && window.y + h > area.y + area.height)
+            window.y = Math.max(area.y, area.y + area.height - h)
     }
     onFitHeightChanged: fit()
     Component.onCompleted: fit()

@@ -112,6 +112,25 @@ private:
         return nullptr;
     }
     QQuickItem *switchOf(QQuickItem *row) { return inside(row, QStringLiteral("switch")); }
+    // The menu window that is open now (the mini player's menus are windows of their own).
+    static QQuickWindow *openMenu()
+    {
+        for (QWindow *w : QGuiApplication::topLevelWindows()) {
+            if (w->isVisible() && w->inherits("MenuWindow"))
+                return qobject_cast<QQuickWindow *>(w);
+        }
+        return nullptr;
+    }
+    // The mini player is as tall as its content, and all of its content lies inside it.
+    void miniFitsItsContent()
+    {
+        QTRY_COMPARE(mini()->height(), mini()->property("fitHeight").toInt());
+        for (const QString &name : {QStringLiteral("miniTags"), QStringLiteral("miniUpNext")}) {
+            QQuickItem *part = in(mini(), name);
+            if (part && part->height() > 0)
+                QVERIFY2(part->mapToScene(QPointF(0, part->height())).y() <= mini()->height(), qPrintable(name));
+        }
+    }
     // The main window in front, its dimming gone with the tool window.
     void focusMain()
     {
@@ -507,6 +526,9 @@ private slots:
         QTRY_COMPARE(view->songID(), model().nowPlaying()->id);
         QTRY_COMPARE(view->next().size(), std::min<qsizetype>(3, model().engine()->upcoming().size()));
         QCOMPARE(in(mini(), QStringLiteral("miniTitle"))->property("text").toString(), model().nowPlaying()->title);
+        // With a song, its tags and Up Next, the window is taller than the bare top row.
+        QVERIFY(mini()->height() > 200);
+        miniFitsItsContent();
         shoot(mini(), QStringLiteral("mini-playing.png"));
     }
 
@@ -540,10 +562,12 @@ private slots:
         } else {
             // No tag yet: add one from the Vibe menu, which the pill then shows.
             click(mini(), in(mini(), QStringLiteral("miniAdd:Vibe")));
+            QQuickWindow *menu = nullptr;
+            QTRY_VERIFY((menu = openMenu()));
             QTest::qWait(300);
-            shoot(mini(), QStringLiteral("mini-add-menu.png"));
-            QTest::keyClick(mini(), Qt::Key_Down);
-            QTest::keyClick(mini(), Qt::Key_Return);
+            shoot(menu, QStringLiteral("mini-add-menu.png"));
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
             QTRY_VERIFY_WITH_TIMEOUT(!view->pills().isEmpty(), 10000);
         }
         shoot(mini(), QStringLiteral("mini-rated-tagged.png"));
@@ -563,21 +587,33 @@ private slots:
         click(mini(), row, Qt::RightButton);
         QObject *menu = mini()->findChild<QObject *>(QStringLiteral("songMenu"));
         QTRY_VERIFY(menu->property("visible").toBool());
+        QQuickWindow *menuWindow = openMenu();
+        QVERIFY(menuWindow);
         QTest::qWait(300);
-        const QImage image = mini()->grabWindow();
-        QVERIFY(image.save(m_shots.filePath(QStringLiteral("mini-row-menu.png"))));
-        // "Show Up Next: 1 Song": the window lists one row.
-        click(mini(), shown(mini()->contentItem(), QStringLiteral("menu:count:1")));
+        shoot(menuWindow, QStringLiteral("mini-row-menu.png"));
+        // The menu opens whole, on the screen, however short the mini player.
+        QVERIFY(menuWindow->screen()->geometry().contains(menuWindow->geometry()));
+        const int before = mini()->height();
+        // "Show Up Next: 1 Song": the window lists one row and is shorter by the rows it lost.
+        click(menuWindow, shown(menuWindow->contentItem(), QStringLiteral("menu:count:1")));
         QTRY_COMPARE(view->next().size(), 1);
         QTRY_VERIFY(!menu->property("visible").toBool());
         QCOMPARE(MiniPlayerSettings::shared().nextCount(), 1);
+        QTRY_VERIFY(mini()->height() < before);
+        miniFitsItsContent();
         // The window options from a right-click on the background.
         click(mini(), mini()->contentItem(), Qt::RightButton, QPointF(mini()->width() - 12, 20));
         QObject *options = mini()->findChild<QObject *>(QStringLiteral("windowOptions"));
         QTRY_VERIFY(options->property("visible").toBool());
+        QQuickWindow *optionsWindow = openMenu();
+        QVERIFY(optionsWindow);
         QTest::qWait(300);
-        QVERIFY(mini()->grabWindow().save(m_shots.filePath(QStringLiteral("mini-options.png"))));
-        QTest::keyClick(mini(), Qt::Key_Escape);
+        shoot(optionsWindow, QStringLiteral("mini-options.png"));
+        // Every option, down to "Open Main Window", is in the menu's window.
+        QQuickItem *last = shown(optionsWindow->contentItem(), QStringLiteral("menu:backToMain"));
+        QVERIFY(last);
+        QVERIFY(last->mapToScene(QPointF(0, last->height())).y() <= optionsWindow->height());
+        QTest::keyClick(optionsWindow, Qt::Key_Escape);
         QTRY_VERIFY(!options->property("visible").toBool());
     }
 
