@@ -331,7 +331,7 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
             u"set madeID to persistent ID of "_s + made,
             u"repeat with p in {"_s + quotedList(old) + u'}',
             u"    try"_s,
-            u"        if (p as text) is not madeID then delete (every user playlist of source 1 whose persistent ID is (p as text))"_s,
+            u"        delete (every user playlist of source 1 whose persistent ID is (p as text))"_s,
             u"    end try"_s,
             u"end repeat"_s,
             u"if (count of (every user playlist of source 1 whose name is "_s + quoted(discoverPrefix) + u")) > 0 then return {madeID, false}"_s,

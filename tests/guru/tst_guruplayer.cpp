@@ -1,6 +1,7 @@
 #include "gurubench.h"
 #include "twinqueue.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -382,8 +383,9 @@ private slots:
         b.music.clock.advance(1000);
         b.run(b.engine.play({}));
         QCOMPARE(GuruDiscover::madePlaylists().size(), 1);
-        QVERIFY2(playlistNames(b).size() == 2, qPrintable(playlistNames(b).join(u" | "_s)));
-        QVERIFY(playlistNames(b).contains(u"Tavorin Discover"_s));
+        const QStringList names = playlistNames(b);
+        QCOMPARE(names.filter(QRegularExpression(u"^Tavorin Discover "_s)).size(), 1);
+        QCOMPARE(names.count(u"Tavorin Discover"_s), 1);
     }
 
     void deleteLibraryTracks()
