@@ -48,7 +48,7 @@ Window {
             if (searchField.text !== pages.query)
                 searchField.text = pages.query
             if (pages.query === "")
-                list.positionViewAtBeginning()
+                Qt.callLater(list.positionViewAtBeginning)
         }
     }
     Component.onCompleted: pages.takeRequest()
