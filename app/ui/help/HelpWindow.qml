@@ -29,14 +29,17 @@ Window {
     WindowFrameSaver { id: frameSaver; window: window; name: "help" }
 
     // The search and a pending heading live while the window is shown.
-    onVisibleChanged: {
-        if (visible) {
-            pages.takeRequest()
-        } else {
-            pages.query = ""
-            pages.headingShown()
-        }
+    function forgetSearch() {
+        pages.query = ""
+        pages.headingShown()
     }
+    onVisibleChanged: {
+        if (visible)
+            pages.takeRequest()
+        else
+            forgetSearch()
+    }
+    onClosing: forgetSearch()
     // The field follows the model's query, also when the model clears it (a request, the
     // window closing): typing into the field would end a plain binding.
     Connections {
@@ -45,7 +48,7 @@ Window {
             if (searchField.text !== pages.query)
                 searchField.text = pages.query
             if (pages.query === "")
-                list.positionViewAtBeginning()
+                Qt.callLater(list.positionViewAtBeginning)
         }
     }
     Component.onCompleted: pages.takeRequest()

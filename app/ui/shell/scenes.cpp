@@ -5,6 +5,8 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QEvent>
+#include <QTimer>
 #include <QLoggingCategory>
 
 #include <array>
@@ -95,6 +97,20 @@ void Scenes::setCommands(MenuCommands *commands)
     emit commandsChanged();
 }
 
+bool Scenes::eventFilter(QObject *watched, QEvent *event)
+{
+    // Where a window was when it closed, before its platform window goes.
+    if (event->type() == QEvent::Close) {
+        for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it) {
+            if (it.value() == watched) {
+                m_frames.insert(it.key(), it.value()->geometry());
+                break;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 QRect Scenes::firstFrame(const QSize &size, bool onScreen) const
 {
     QWindow *main = window(QStringLiteral("main"));
@@ -112,11 +128,21 @@ bool Scenes::open(const QString &id)
     if (!s)
         return false;
     if (QWindow *existing = window(id)) {
-        // A window shown again comes back where it was, all of it on screen.
-        if (!existing->isVisible())
-            existing->setPosition(
-                WindowFrameSaver::keptOnScreen(existing->geometry(), WindowFrameSaver::visibleAreaFor(existing->geometry()))
-                    .topLeft());
+        // A window shown again comes back where it was last seen, all of it on screen.
+        if (!existing->isVisible()) {
+            const QRect last = m_frames.value(id, existing->geometry());
+            const QPoint at = WindowFrameSaver::keptOnScreen(last, WindowFrameSaver::visibleAreaFor(last)).topLeft();
+            existing->setPosition(at);
+            existing->show();
+            if (existing->position() != at)
+                existing->setPosition(at);
+            // A closed window's new platform window may take its first frame: once more,
+            // when the window system has it.
+            QTimer::singleShot(0, existing, [existing, at] {
+                if (existing->position() != at)
+                    existing->setPosition(at);
+            });
+        }
         existing->show();
         existing->raise();
         existing->requestActivate();
@@ -148,6 +174,14 @@ bool Scenes::open(const QString &id)
     if (auto *saver = created->findChild<WindowFrameSaver *>())
         saver->attachNow();
     m_windows.insert(id, created);
+    for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged}) {
+        connect(created, signal, this, [this, id, window = QPointer<QWindow>(created)] {
+            if (window && window->isVisible() && window->isExposed())
+                m_frames.insert(id, window->geometry());
+        });
+    }
+    // Closing takes the window off the screen (and may reset its frame): see eventFilter.
+    created->installEventFilter(this);
     created->show();
     created->requestActivate();
     return true;

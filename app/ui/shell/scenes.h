@@ -68,11 +68,16 @@ public:
 signals:
     void commandsChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     explicit Scenes(QObject *parent = nullptr);
 
     QPointer<QQmlEngine> m_engine;
     QPointer<QObject> m_model;
     QHash<QString, QPointer<QWindow>> m_windows;
+    // Each window's frame as it was last seen on screen, for showing it again.
+    QHash<QString, QRect> m_frames;
     QPointer<MenuCommands> m_commands;
 };

@@ -620,6 +620,10 @@ private slots:
         QTest::qWait(100);
         QTest::keyClick(help, Qt::Key_BracketRight, Qt::ControlModifier);
         QTRY_COMPARE(this->help()->page(), u"shortcuts"_s);
+        // Each page is made anew.
+        QTest::qWait(200);
+        page = item(help, u"pageScroll"_s);
+        QVERIFY(page);
         QTest::mouseClick(help, Qt::LeftButton, {}, page->mapToScene(QPointF(page->width() / 2, page->height() / 2)).toPoint());
         QTest::keyClick(help, Qt::Key_BracketLeft, Qt::ControlModifier);
         QTRY_COMPARE(this->help()->page(), u"settings"_s);
