@@ -254,9 +254,9 @@ void GuruDiscoverView::attach(AppModel &model)
     });
     connect(e, &GuruDiscover::troubleChanged, this, &GuruDiscoverView::scheduleRefresh);
     // The main window says it too, but it may lie behind this one.
-    connect(e->libraryAdds(), &GuruLibraryAdds::failed, this, [this](const QString &text) {
+    connect(e->libraryAdds(), &GuruLibraryAdds::failed, this, [this](const QString &title, const QString &text) {
         if (m_shown && !m_busy)
-            setMessage(text);
+            setMessage(text.startsWith(u"Couldn"_s) ? text : QString(u"Couldn't add "_s + title + u": "_s + text));
     });
     connect(e, &GuruDiscover::optionsChanged, this, [this, e] {
         scheduleRefresh();
