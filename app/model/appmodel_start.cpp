@@ -116,13 +116,17 @@ QCoro::Task<> AppModel::sessionSaveLoop()
 QCoro::Task<> AppModel::positionLoop()
 {
     QPointer<AppModel> self(this);
-    Clock *clock = m_clock;
     for (;;) {
-        co_await clock->sleep(10'000);
+        // The clock is the model's at every turn: a clock of the model's own goes with it.
+        co_await self->m_clock->sleep(10'000);
         if (!self)
             co_return;
-        if (self->m_isPlaying)
+        if (self->m_isPlaying) {
             co_await self->refreshPosition(0);
+            // The read waited for the player, and the model may have gone meanwhile.
+            if (!self)
+                co_return;
+        }
     }
 }
 
