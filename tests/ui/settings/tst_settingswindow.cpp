@@ -358,7 +358,8 @@ private slots:
         QTRY_VERIFY(field->hasActiveFocus());
         for (const QString &typed : {QStringLiteral("-5"), QStringLiteral("99999999999999999999")}) {
             QTest::keyClick(settings(), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(settings(), typed);
+            for (const QChar c : typed)
+                QTest::keyClick(settings(), c.toLatin1());
             QTRY_VERIFY2(error->isVisible(), qPrintable(typed));
             QVERIFY(!save->isEnabled());
             QTest::keyClick(settings(), Qt::Key_Return); // refused: the editor stays
@@ -369,7 +370,8 @@ private slots:
                                                      : QStringLiteral("settings-vibe-lookup-balance-huge.png"));
         }
         QTest::keyClick(settings(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(settings(), QStringLiteral("4.50"));
+        for (const char c : {'4', '.', '5', '0'})
+            QTest::keyClick(settings(), c);
         QTRY_VERIFY(!error->isVisible());
         QVERIFY(save->isEnabled());
         QTest::keyClick(settings(), Qt::Key_Escape);
