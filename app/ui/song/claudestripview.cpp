@@ -191,7 +191,8 @@ void ClaudeStripView::rebuild()
         in.paused = ahead.paused();
         in.offered = m_model->vibesOfferFor() == m_songID;
         in.queued = ahead.queue().contains(m_songID);
-        if (const auto reason = VibeLookAhead::skipReason(*shown, m_model->vibeHost()))
+        // The skip reason speaks only while look-ups as songs play are on.
+        if (const auto reason = in.on ? VibeLookAhead::skipReason(*shown, m_model->vibeHost()) : std::nullopt)
             in.skipReason = *reason == VibeLookAhead::SkipReason::hasVibes ? QStringLiteral("hasVibes") : QStringLiteral("underFour");
         in.hasRecord = record != store.songs.constEnd();
         if (in.hasRecord) {
