@@ -15,11 +15,11 @@ Item {
     readonly property Item target: Tips.target
     // Every window has its own tooltip view; each shows only the tips of its own controls.
     readonly property bool ours: target !== null && target.Window.window === view.Window.window
-    readonly property Item layer: Overlay.overlay
+    readonly property Item popupLayer: Overlay.overlay
     readonly property point anchor: {
-        if (!ours || !Tips.shown || !layer)
+        if (!ours || !Tips.shown || !popupLayer)
             return Qt.point(0, 0)
-        const p = target.mapToItem(layer, 0, 0)
+        const p = target.mapToItem(popupLayer, 0, 0)
         return Qt.point(p.x, p.y)
     }
 
@@ -28,7 +28,7 @@ Item {
         objectName: "helpTip"
         // In the layer only while it shows: an empty layer steps out of the way.
         readonly property bool showing: Tips.shown && view.ours && view.visible
-        parent: showing && view.layer ? view.layer : view
+        parent: showing && view.popupLayer ? view.popupLayer : view
         // Above every popup of the layer (their z is small).
         z: 1000000
         visible: showing

@@ -15,6 +15,8 @@ Popup {
     modal: true
     padding: 0
     visible: sheet.showing
+    // Takes the keys while it shows, so Escape reaches it (Skip, Close).
+    focus: true
     closePolicy: Popup.CloseOnEscape
     onClosed: if (sheet.showing) sheet.close()
 
