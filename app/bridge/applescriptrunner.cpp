@@ -129,14 +129,6 @@ AppleScriptRunner::AppleScriptRunner()
     m_queue->setObjectName(QStringLiteral("Tavorin.AppleScript"));
     m_queue->setMaxThreadCount(1);
     m_queue->setExpiryTimeout(-1);
-    qAddPostRoutine(&AppleScriptRunner::shutDownAtExit);
-}
-
-void AppleScriptRunner::shutDownAtExit()
-{
-    // Long enough for a script that was answered, short enough not to hold a test's exit
-    // on a player that never answers (whose callers then stay with the worker).
-    shared().shutDown(std::chrono::seconds(2));
 }
 
 AppleScriptRunner::~AppleScriptRunner()
@@ -157,7 +149,7 @@ bool AppleScriptRunner::shutDown(std::chrono::milliseconds deadline)
     // has ended: the outcomes are handed over here, so that no caller stays suspended
     // at exit. Runs they start meanwhile fail at once.
     for (int round = 0; m_inFlight.load() > 0 && round < 100; ++round)
-        QCoreApplication::sendPostedEvents(QAbstractEventDispatcher::instance(), QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents();
     return true;
 }
 

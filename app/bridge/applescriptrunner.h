@@ -115,9 +115,6 @@ public:
     // without reaching the player) and waits up to `deadline` for the script on the
     // worker. True when the worker is idle; false when a script is still running (its
     // reply may never come), and the process should end without waiting for it.
-    // A program that ends without calling it (a test) gets it when its application object
-    // goes, with a short deadline: the callers of runs that ended resume then, and end,
-    // rather than stay suspended past the event loop.
     bool shutDown(std::chrono::milliseconds deadline);
     [[nodiscard]] bool isShutDown() const { return m_closing->load(); }
 
@@ -141,33 +138,17 @@ private:
         std::exception_ptr error;
     };
 
-    // Runs `work` on the worker and resumes the awaiting coroutine with its outcome from
-    // the event loop of the awaiting thread, through that thread's event dispatcher (where
-    // shutDown() finds the resumptions still due once the loop has ended). Resuming from
-    // the event loop also when the worker finished before the caller got to co_await
-    // keeps the order of a caller's own steps: what it does right after starting a script
-    // (its saving state, its busy flag) always comes before the script's outcome.
-    template<class T>
-    struct OnWorker
+    // Resumes the awaiting coroutine from its thread's event loop, one turn later.
+    struct NextTurn
     {
-        QThreadPool *pool;
-        std::function<Outcome<T>()> work;
-        Outcome<T> outcome{};
-
         [[nodiscard]] bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> caller)
+        void await_suspend(std::coroutine_handle<> caller) const
         {
-            QObject *resumer = QAbstractEventDispatcher::instance();
-            pool->start([this, caller, resumer] {
-                outcome = work();
-                QMetaObject::invokeMethod(resumer, [caller] { caller.resume(); }, Qt::QueuedConnection);
-            });
+            QMetaObject::invokeMethod(QAbstractEventDispatcher::instance(), [caller] { caller.resume(); },
+                                      Qt::QueuedConnection);
         }
-        Outcome<T> await_resume() { return std::move(outcome); }
+        void await_resume() const noexcept {}
     };
-
-    // The application object is going: shutDown() with a short deadline.
-    static void shutDownAtExit();
 
     mutable QMutex m_hostMutex;
     std::shared_ptr<ScriptHost> m_host;
@@ -206,7 +187,12 @@ QCoro::Task<T> AppleScriptRunner::run(QString source,
         return outcome;
     };
     ++m_inFlight;
-    Outcome<T> outcome = co_await OnWorker<T>{m_queue, std::move(work)};
+    Outcome<T> outcome = co_await QtConcurrent::run(m_queue, std::move(work));
+    // Awaiting a future goes straight on when the worker finished before the caller got
+    // to co_await, so what a caller does right after starting a script (its saving state,
+    // its busy flag) would come before or after the script's outcome by chance. The
+    // outcome is always handled from the event loop instead.
+    co_await NextTurn{};
     --m_inFlight;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
