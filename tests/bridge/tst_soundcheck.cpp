@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(awaitTask(check.fix()),
                  (QStringList{QStringLiteral("unmuted Music"), QStringLiteral("Music volume → 65"),
                               QStringLiteral("Music plays to this computer"), QStringLiteral("paused and played again"),
-                              QStringLiteral("unmuted the Mac")}));
+                              QStringLiteral("unmuted the computer")}));
         const auto [muted, volume, selected, state] = player([](PlayerModel &m) {
             QStringList names;
             for (const AirPlayDevice &device : m.airPlayDevices()) {
@@ -258,7 +258,7 @@ private slots:
         SystemVolume::setMuted(true);
         f->standIn->setAutomationAllowed(false);
         QCOMPARE(awaitTask(check.fix()),
-                 (QStringList{QStringLiteral("Music volume → 80"), QStringLiteral("unmuted the Mac"),
+                 (QStringList{QStringLiteral("Music volume → 80"), QStringLiteral("unmuted the computer"),
                               QStringLiteral("failed: ") + AppleScriptError::notAuthorised().description()}));
         QCOMPARE(macLevel(), (SystemVolume::Level{30, false}));
     }

@@ -21,6 +21,7 @@
 #include "playermodel.h"
 #include "scenes.h"
 #include "secretstore.h"
+#include "storedkeys.h"
 #include "serviceendpoints.h"
 #include "tagblock.h"
 #include "vibepilotview.h"
@@ -148,6 +149,8 @@ private slots:
         auto task = load();
         pump([&] { return loaded; }, 60000);
         QVERIFY(m_model->trackCount() > 0);
+        // The key answer every view follows, kept as the app keeps it.
+        m_keys = std::make_unique<StoredKeys>(*m_model);
         run(m_model->claude()->deleteKey());
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -173,6 +176,7 @@ private slots:
             m_window->close();
         Scenes::shared().setUp(nullptr, nullptr);
         m_engine.reset();
+        m_keys.reset();
         m_model.reset();
         AppleScriptRunner::shared().setHost(nullptr);
         m_standIn.reset();
@@ -439,6 +443,7 @@ private:
     std::unique_ptr<TestFolders> m_folders;
     std::unique_ptr<MusicStandIn> m_standIn;
     std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<StoredKeys> m_keys;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 };

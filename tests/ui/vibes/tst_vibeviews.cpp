@@ -508,8 +508,9 @@ private slots:
         VibeReviewList review;
         review.setAppModel(f->model.get());
         review.setShow(QStringLiteral("waiting"));
-        // The store counts vibes; "gone" waits too but has no row and cannot be written.
-        QCOMPARE(review.segments().at(1).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Waiting 5"));
+        // The count is of vibes; "gone" has no row and cannot be written, so it is not
+        // counted as waiting.
+        QCOMPARE(review.segments().at(1).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Waiting 4"));
         QCOMPARE(review.segments().at(2).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("No result 2"));
         QCOMPARE(review.segments().at(3).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("All looked up 6"));
         QCOMPARE(review.listedIDs(), (QStringList{gone, ids.at(0), ids.at(1)}));
