@@ -147,9 +147,17 @@ std::optional<QString> render(const QList<TagEntry> &entries)
 
 std::expected<QString, TagWriteError> write(const QList<TagEntry> &entries, const QString &into)
 {
+    // Each name is written in the form the reader takes it in (its validated compact
+    // form), never as given: a name carrying whitespace the reader trims would otherwise
+    // read back as something else, or as nothing.
+    QList<TagEntry> checked;
+    checked.reserve(entries.size());
     for (const TagEntry &entry : entries) {
-        if (!TagName::isValid(entry.name))
+        const auto name = TagName::validate(entry.name);
+        if (!name)
             return std::unexpected(TagWriteError::invalidName(entry.name));
+        TagEntry &written = checked.emplace_back(entry);
+        written.name = *name;
     }
 
     const ParsedComment parsed = parse(into);
@@ -162,7 +170,7 @@ std::expected<QString, TagWriteError> write(const QList<TagEntry> &entries, cons
             return std::unexpected(TagWriteError::malformedExistingBlock());
     }
 
-    const std::optional<QString> block = render(collapsed(entries));
+    const std::optional<QString> block = render(collapsed(std::move(checked)));
     QString result;
     if (parsed.hasBlock)
         result = block ? parsed.textBefore + *block + parsed.textAfter

@@ -40,6 +40,8 @@ struct Span
 
 // The new Comments text with the song's complete new set of entries: the block is
 // replaced where it stands, appended when there is none, and taken out for no entries.
+// Each name is written as TagName::validate gives it, the form parse() reads back, so
+// every name written reads back unchanged; a name validate refuses is refused here.
 // Refused (never truncated, never written over a broken block) with TagWriteError.
 [[nodiscard]] std::expected<QString, TagWriteError> write(const QList<TagEntry> &entries,
                                                           const QString &into);

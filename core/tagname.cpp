@@ -61,6 +61,18 @@ QString compact(const QString &name)
         return result;
     }
     appendCompacted(name, result);
+    // How a text falls into characters can depend on what stands before: taking a space
+    // out can make what follows it one character or several (a hyphen after a virama
+    // that a space kept apart, say). Compacting again until nothing more goes makes the
+    // compact form of a compact form itself; each pass only takes characters out.
+    for (;;) {
+        QString again;
+        again.reserve(result.size());
+        appendCompacted(result, again);
+        if (again.size() == result.size())
+            break;
+        result = std::move(again);
+    }
     return result;
 }
 

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // The one way the app writes its state files: the folder is created first, then the
 // bytes go to a temporary file that replaces the target whole (QSaveFile), so a reader
@@ -30,5 +33,14 @@ void writeBytes(const QString &path, const QByteArray &bytes);
 
 // Writes the document, pretty-printed (keys in sorted order, as QJsonObject keeps them).
 void write(const QString &path, const QJsonDocument &document);
+
+// Whether `name` is the temporary file a save of the file `target` writes first: the
+// target's name, a dot and six letters or digits.
+[[nodiscard]] bool isLeftoverOf(const QString &name, const QString &target);
+
+// Removes the temporary files that saves killed part-way left in the folder: those
+// named after a file name `isOwn` accepts (see isLeftoverOf), nothing else. Run at
+// start, before anything is saved; returns the names removed.
+QStringList removeLeftovers(const QString &folder, const std::function<bool(const QString &target)> &isOwn);
 
 } // namespace JsonFile

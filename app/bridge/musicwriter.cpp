@@ -121,6 +121,29 @@ QString deleteScript(const QStringList &persistentIDs)
     });
 }
 
+// The IDs must have been checked with isPersistentID().
+QString deleteOneStarScript(const QStringList &persistentIDs)
+{
+    QStringList quotedIDs;
+    for (const QString &id : persistentIDs)
+        quotedIDs.append(AppleScriptRunner::quoted(id));
+    return ScriptText::tellMusic({
+        QStringLiteral("set kept to {}"),
+        QStringLiteral("repeat with pid in {") + quotedIDs.join(QStringLiteral(", ")) + QLatin1Char('}'),
+        indented(4, QStringLiteral("try")),
+        indented(8, QStringLiteral("set t to (first track of library playlist 1 of source 1 "
+                                   "whose persistent ID is (pid as text))")),
+        indented(8, QStringLiteral("if rating kind of t is computed or rating of t < 1 or rating of t ≥ 30 then")),
+        indented(12, QStringLiteral("set end of kept to (pid as text)")),
+        indented(8, QStringLiteral("else")),
+        indented(12, QStringLiteral("delete t")),
+        indented(8, QStringLiteral("end if")),
+        indented(4, QStringLiteral("end try")),
+        QStringLiteral("end repeat"),
+        QStringLiteral("return kept"),
+    });
+}
+
 QString fillScript(const QString &name, const QList<qint64> &databaseIDs)
 {
     QStringList ids;
@@ -300,6 +323,25 @@ QCoro::Task<void> deleteTracks(QStringList persistentIDs)
         const QString source = deleteScript(persistentIDs.mid(start, deleteBatchSize));
         co_await AppleScriptRunner::shared().run<void>(source, {});
     }
+}
+
+QCoro::Task<QStringList> deleteOneStarTracks(QStringList persistentIDs)
+{
+    for (const QString &id : std::as_const(persistentIDs)) {
+        if (!isPersistentID(id))
+            throw WriteError::badID(id);
+    }
+    QStringList kept;
+    for (qsizetype start = 0; start < persistentIDs.size(); start += deleteBatchSize) {
+        const QString source = deleteOneStarScript(persistentIDs.mid(start, deleteBatchSize));
+        kept += co_await AppleScriptRunner::shared().run<QStringList>(source, [](const AppleEventDescriptor &reply) {
+            QStringList ids;
+            for (const AppleEventDescriptor &item : listItems(reply))
+                ids.append(stringOrEmpty(item));
+            return ids;
+        });
+    }
+    co_return kept;
 }
 
 QCoro::Task<int> fillPlaylist(QString name, QList<qint64> databaseIDs)

@@ -92,6 +92,12 @@ findPersistentID(QString name, QString artist, int timeout, double interval, Clo
 // Deletes the songs, 100 per script. Every ID is checked before the first script.
 [[nodiscard]] QCoro::Task<void> deleteTracks(QStringList persistentIDs);
 
+// Deletes those of the songs that the user still rates one star in the player (a rating
+// from 1 to 29, not computed), 100 per script; each song's rating is read in the same
+// script just before it is deleted, so one re-rated in the player meanwhile stays.
+// Returns the IDs kept for that reason. Every ID is checked before the first script.
+[[nodiscard]] QCoro::Task<QStringList> deleteOneStarTracks(QStringList persistentIDs);
+
 // Empties (or makes) the user playlist and fills it with the library songs of these
 // database IDs; returns the playlist's song count afterwards.
 [[nodiscard]] QCoro::Task<int> fillPlaylist(QString name, QList<qint64> databaseIDs);

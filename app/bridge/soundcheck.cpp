@@ -88,7 +88,7 @@ QCoro::Task<QStringList> applyFix(SoundCheck check)
         body.append(QStringLiteral("try"));
         body.append(QStringLiteral("    set current AirPlay devices to (every AirPlay device whose kind is computer)"));
         body.append(QStringLiteral("end try"));
-        done.append(QStringLiteral("Music plays to this Mac"));
+        done.append(QStringLiteral("Music plays to this computer"));
     }
     if (check.state == u"playing") {
         body.append(QStringLiteral("pause"));
@@ -98,7 +98,7 @@ QCoro::Task<QStringList> applyFix(SoundCheck check)
     }
     if (check.systemMuted) {
         co_await QtConcurrent::run([] { SystemVolume::setMuted(false); });
-        done.append(QStringLiteral("unmuted the Mac"));
+        done.append(QStringLiteral("unmuted the computer"));
     }
     try {
         co_await AppleScriptRunner::shared().run<void>(ScriptText::tellMusic(body) + u'\n', {});
@@ -141,11 +141,11 @@ QList<SoundCheck::Finding> SoundCheck::findings() const
     list.append({playsToMac,
                  QStringLiteral("Music plays to: ") + (airPlay.isEmpty() ? QStringLiteral("?") : airPlay.join(QStringLiteral(", "))),
                  false});
-    list.append({true, QStringLiteral("Mac output: ") + (output.isEmpty() ? QStringLiteral("?") : output), true});
+    list.append({true, QStringLiteral("Sound output: ") + (output.isEmpty() ? QStringLiteral("?") : output), true});
     if (systemVolume)
-        list.append({*systemVolume > 0, QStringLiteral("Mac volume: ") + QString::number(*systemVolume), true});
+        list.append({*systemVolume > 0, QStringLiteral("Sound volume: ") + QString::number(*systemVolume), true});
     if (systemMuted)
-        list.append({false, QStringLiteral("The Mac's sound is muted"), true});
+        list.append({false, QStringLiteral("The computer's sound is muted"), true});
     return list;
 }
 
@@ -165,9 +165,9 @@ QStringList SoundCheck::fixPlan() const
     if (musicVolume < audibleVolume)
         plan.append(QStringLiteral("Set Music's volume to ") + QString::number(TwinQueue::volumeToRestore()));
     if (!playsToMac)
-        plan.append(QStringLiteral("Play to this Mac (Music's AirPlay)"));
+        plan.append(QStringLiteral("Play to this computer (Music's AirPlay)"));
     if (systemMuted)
-        plan.append(QStringLiteral("Unmute the Mac"));
+        plan.append(QStringLiteral("Unmute the computer"));
     if (state == u"playing")
         plan.append(QStringLiteral("Pause and play again (clears a stuck crossfade)"));
     return plan;

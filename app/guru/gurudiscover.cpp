@@ -170,6 +170,7 @@ void GuruDiscover::reset()
     setRing(0);
     setNothingFurther(false);
     setFoundNothing(false);
+    setTrouble(std::nullopt);
     setStatus(std::nullopt);
 }
 

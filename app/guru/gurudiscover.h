@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <random>
@@ -94,6 +95,16 @@ public:
         double upper = 1.0;
         friend bool operator==(const ScoreRange &, const ScoreRange &) = default;
     };
+
+    // A catalogue failure that concerns the service, not one song: no further request of
+    // the run can do better, so the run stops there and says what happened.
+    enum class Trouble { timeout, unreachable, notAllowed };
+    // The trouble a failed catalogue request shows; nothing for a failure of its own.
+    [[nodiscard]] static std::optional<Trouble> troubleOf(const std::exception_ptr &error);
+    // What happened ("Apple Music can't be reached").
+    [[nodiscard]] static QString troubleTitle(Trouble trouble);
+    // What to do about it.
+    [[nodiscard]] static QString troubleAdvice(Trouble trouble);
 
     // The failures of play, save and Play Next that the engine finds itself.
     class PlaylistError : public Error
@@ -179,6 +190,8 @@ public:
     [[nodiscard]] int ring() const { return m_ring; }
     [[nodiscard]] bool nothingFurther() const { return m_nothingFurther; }
     [[nodiscard]] bool foundNothing() const { return m_foundNothing; }
+    // What kept the last run from the catalogue; nothing when it answered.
+    [[nodiscard]] const std::optional<Trouble> &trouble() const { return m_trouble; }
     [[nodiscard]] const QMap<QString, QString> &seedCatalogIDs() const { return m_seedCatalogIDs; }
     [[nodiscard]] const QMap<QString, LibraryArtist> &libraryArtists() const { return m_libraryArtists; }
     [[nodiscard]] bool fillWindow() const { return m_fillWindow; }
@@ -216,6 +229,9 @@ public:
     static void saveAllowedArtists(const QSet<QString> &keys);
     [[nodiscard]] QList<DiscoverCandidate> libraryCandidates() const;
     void linkToLibrary(QList<DiscoverCandidate> &candidates) const;
+    // Links the list, reserve and pool to songs that joined the library since they were
+    // found (a song added from a card), so they show as owned.
+    void relinkToLibrary();
     void rank(double jitter);
 
     // ---- Gathering.
@@ -223,11 +239,14 @@ public:
     {
         QList<DiscoverCandidate> candidates;
         std::optional<QString> note;
+        // The catalogue failed as a whole: the gathering stopped there.
+        std::optional<Trouble> trouble;
     };
     QCoro::Task<Gathered> gather(Seed seed, std::optional<DiscoverSource> as);
     // The catalogue songs of the suggestions, in input order; at most six look-ups at once.
+    // A trouble of the catalogue as a whole ends the look-ups; it is put into `trouble`.
     QCoro::Task<QList<std::pair<SimilarTracksSource::Track, CatalogCandidate>>>
-    catalogMatches(QList<SimilarTracksSource::Track> tracks);
+    catalogMatches(QList<SimilarTracksSource::Track> tracks, std::optional<Trouble> *trouble = nullptr);
     void noteLibraryArtist(const QString &artist, const QString &reason, double similarity);
 
     // ---- Search Further.
@@ -262,8 +281,11 @@ public:
     // Deletes the library songs; returns those that were there before and are gone after.
     QCoro::Task<QStringList> deleteLibraryTracks(QStringList persistentIDs);
 
-    // Names the engine made for its own playlists and has not seen deleted (kept in the
-    // settings so that a later run tidies them too).
+    // The engine's own playlists it has not seen deleted, by persistent ID, each with its
+    // name as last set (kept in the settings so that a later run tidies them too). Only
+    // these are ever deleted: a playlist the user makes with the same name is not one.
+    [[nodiscard]] static QMap<QString, QString> ownPlaylists();
+    // Their names.
     [[nodiscard]] static QStringList madePlaylists();
 
     // The song Grow with Guru starts from: the selected song, else the playing one, else
@@ -301,6 +323,7 @@ signals:
     void ringChanged();
     void nothingFurtherChanged();
     void foundNothingChanged();
+    void troubleChanged();
     void seedCatalogIDsChanged();
     void libraryArtistsChanged();
     void fillWindowChanged();
@@ -331,6 +354,7 @@ private:
     void setRing(int ring) { assign(m_ring, ring, &GuruDiscover::ringChanged); }
     void setNothingFurther(bool on) { assign(m_nothingFurther, on, &GuruDiscover::nothingFurtherChanged); }
     void setFoundNothing(bool on) { assign(m_foundNothing, on, &GuruDiscover::foundNothingChanged); }
+    void setTrouble(const std::optional<Trouble> &trouble) { assign(m_trouble, trouble, &GuruDiscover::troubleChanged); }
     void setLibraryArtists(const QMap<QString, LibraryArtist> &artists)
     {
         assign(m_libraryArtists, artists, &GuruDiscover::libraryArtistsChanged);
@@ -349,8 +373,10 @@ private:
     // A name for a new playlist of the engine: the prefix and the time of day, with a
     // number added when the engine already made one of that name.
     [[nodiscard]] QString newPlaylistName(const QString &prefix) const;
-    static void recordMadePlaylist(const QString &name);
-    static void forgetMadePlaylists(const QStringList &names);
+    static void recordOwnPlaylist(const QString &persistentID, const QString &name);
+    static void forgetOwnPlaylists(const QStringList &persistentIDs);
+    // The persistent ID of the (first) user playlist of that name; empty when none.
+    QCoro::Task<QString> playlistID(QString name);
     // Persistent IDs that are safe in a script (16 hexadecimal digits), in order.
     [[nodiscard]] static QStringList checkedIDs(const QStringList &ids);
 
@@ -373,6 +399,7 @@ private:
     int m_ring = 0;
     bool m_nothingFurther = false;
     bool m_foundNothing = false;
+    std::optional<Trouble> m_trouble;
     QMap<QString, QString> m_seedCatalogIDs;
     QMap<QString, LibraryArtist> m_libraryArtists;
     bool m_fillWindow = true;

@@ -24,7 +24,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString madePlaylistsKey = u"guruMadePlaylists"_s;
+// The engine's own playlists: persistent ID -> name. An older list of bare names is no
+// proof that a playlist of that name is still the engine's, and is let go.
+const QString ownPlaylistsKey = u"guruOwnPlaylists"_s;
+const QString oldNamesKey = u"guruMadePlaylists"_s;
 const QString discoverPrefix = u"Tavorin Discover"_s;
 const QString nextPrefix = u"Tavorin Next"_s;
 
@@ -85,28 +88,39 @@ void throwIfGone(const QPointer<GuruDiscover> &self)
 
 } // namespace
 
-// ---- Names of the engine's own playlists.
+// ---- The engine's own playlists.
 
-QStringList GuruDiscover::madePlaylists()
+QMap<QString, QString> GuruDiscover::ownPlaylists()
 {
-    return QSettings().value(madePlaylistsKey).toStringList();
-}
-
-void GuruDiscover::recordMadePlaylist(const QString &name)
-{
-    QStringList names = madePlaylists();
-    if (!names.contains(name)) {
-        names.append(name);
-        QSettings().setValue(madePlaylistsKey, names);
+    QSettings settings;
+    if (settings.contains(oldNamesKey))
+        settings.remove(oldNamesKey);
+    QMap<QString, QString> own;
+    const QVariantMap stored = settings.value(ownPlaylistsKey).toMap();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (MusicWriter::isPersistentID(it.key()))
+            own.insert(it.key(), it.value().toString());
     }
+    return own;
 }
 
-void GuruDiscover::forgetMadePlaylists(const QStringList &gone)
+QStringList GuruDiscover::madePlaylists() { return ownPlaylists().values(); }
+
+void GuruDiscover::recordOwnPlaylist(const QString &persistentID, const QString &name)
 {
-    QStringList names = madePlaylists();
-    for (const QString &name : gone)
-        names.removeAll(name);
-    QSettings().setValue(madePlaylistsKey, names);
+    if (!MusicWriter::isPersistentID(persistentID))
+        return;
+    QVariantMap stored = QSettings().value(ownPlaylistsKey).toMap();
+    stored.insert(persistentID, name);
+    QSettings().setValue(ownPlaylistsKey, stored);
+}
+
+void GuruDiscover::forgetOwnPlaylists(const QStringList &persistentIDs)
+{
+    QVariantMap stored = QSettings().value(ownPlaylistsKey).toMap();
+    for (const QString &id : persistentIDs)
+        stored.remove(id);
+    QSettings().setValue(ownPlaylistsKey, stored);
 }
 
 QString GuruDiscover::timeOfDay() const
@@ -206,6 +220,18 @@ QCoro::Task<int> GuruDiscover::playlistCount(QString name)
     });
 }
 
+QCoro::Task<QString> GuruDiscover::playlistID(QString name)
+{
+    const QString playlist = u"user playlist "_s + quoted(name) + u" of source 1"_s;
+    const QString script = ScriptText::tellMusic({
+        u"if not (exists "_s + playlist + u") then return \"\""_s,
+        u"return persistent ID of "_s + playlist,
+    });
+    co_return co_await AppleScriptRunner::shared().run<QString>(script, [](const AppleEventDescriptor &reply) {
+        return stringOrEmpty(reply);
+    });
+}
+
 QCoro::Task<QList<Track>> GuruDiscover::waitForPlaylist(QString name, int count, Progress progress)
 {
     constexpr qint64 limitMs = 180'000;
@@ -282,43 +308,48 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
         for (const DiscoverCandidate &c : picks)
             ids.append(c.song.id);
         InFlight inFlight(this, m_inFlightPlaylists, name);
-        recordMadePlaylist(name);
         const QPointer<GuruDiscover> self(this);
         co_await m_catalog->createPlaylist(name, description, ids);
         throwIfGone(self);
         songs = co_await waitForPlaylist(name, int(ids.size()), progress);
 
-        // Only the playlists the engine made and recorded go, never one of a play still
-        // waiting for its own. The new list takes the plain name only when no playlist
-        // keeps it after the tidy: one the engine never recorded (the user's own, or one
-        // left by an earlier install) stays, and the new list keeps its own name so that
-        // nothing reading by name can take the one for the other. The songs stay those
-        // read from the new list by its own name.
+        // Only the playlists the engine made and recorded by persistent ID go, whatever
+        // they are called now, never one of a play still waiting for its own (it has no
+        // ID recorded yet). The new list takes the plain name only when no playlist keeps
+        // it after the tidy: one the engine never recorded (the user's own, made with that
+        // very name, or one left by an earlier install) stays, and the new list keeps its
+        // own name so that nothing reading by name can take the one for the other. The
+        // songs stay those read from the new list by its own name. The new list's ID is
+        // read in the same script and recorded as the engine's.
         QStringList old;
-        for (const QString &made : madePlaylists())
-            if (made.startsWith(discoverPrefix) && made != name && !m_inFlightPlaylists.contains(made))
-                old.append(made);
+        const QMap<QString, QString> own = ownPlaylists();
+        for (auto it = own.cbegin(); it != own.cend(); ++it)
+            if (it.value().startsWith(discoverPrefix) && !m_inFlightPlaylists.contains(it.value()))
+                old.append(it.key());
+        const QString made = u"user playlist "_s + quoted(name) + u" of source 1"_s;
         const QString tidy = ScriptText::tellMusic({
-            u"repeat with n in {"_s + quotedList(old) + u'}',
+            u"set madeID to persistent ID of "_s + made,
+            u"repeat with p in {"_s + quotedList(old) + u'}',
             u"    try"_s,
-            u"        delete (every user playlist of source 1 whose name is (n as text))"_s,
+            u"        delete (every user playlist of source 1 whose persistent ID is (p as text))"_s,
             u"    end try"_s,
             u"end repeat"_s,
-            u"if (count of (every user playlist of source 1 whose name is "_s + quoted(discoverPrefix) + u")) > 0 then return false"_s,
-            u"set name of user playlist "_s + quoted(name) + u" of source 1 to "_s + quoted(discoverPrefix),
-            u"return true"_s,
+            u"if (count of (every user playlist of source 1 whose name is "_s + quoted(discoverPrefix) + u")) > 0 then return {madeID, false}"_s,
+            u"set name of "_s + made + u" to "_s + quoted(discoverPrefix),
+            u"return {madeID, true}"_s,
         });
         QString holding = name;
         try {
-            const bool renamed = co_await AppleScriptRunner::shared().run<bool>(
-                tidy, [](const AppleEventDescriptor &reply) { return booleanOrFalse(reply); });
-            if (renamed) {
-                forgetMadePlaylists(old + QStringList{name});
-                recordMadePlaylist(discoverPrefix);
+            const std::pair<QString, bool> result = co_await AppleScriptRunner::shared().run<std::pair<QString, bool>>(
+                tidy, [](const AppleEventDescriptor &reply) {
+                    const QList<AppleEventDescriptor> items = listItems(reply);
+                    return std::pair<QString, bool>(items.size() == 2 ? stringOrEmpty(items[0]) : QString(),
+                                                    items.size() == 2 && booleanOrFalse(items[1]));
+                });
+            forgetOwnPlaylists(old);
+            if (result.second)
                 holding = discoverPrefix;
-            } else {
-                forgetMadePlaylists(old);
-            }
+            recordOwnPlaylist(result.first, holding);
         } catch (const Error &error) {
             qCCritical(discoverLog, "Discover: tidy/rename failed: %s", qUtf8Printable(error.description()));
         }
@@ -477,7 +508,6 @@ QCoro::Task<QString> GuruDiscover::playNext(DiscoverCandidate candidate)
     Track song;
     {
         InFlight inFlight(this, m_inFlightPlaylists, name);
-        recordMadePlaylist(name);
         const QStringList ids{candidate.song.id};
         const QPointer<GuruDiscover> self(this);
         co_await m_catalog->createPlaylist(name, u"Tavorin Guru Discover: Play Next. Removed when played."_s, ids);
@@ -485,6 +515,13 @@ QCoro::Task<QString> GuruDiscover::playNext(DiscoverCandidate candidate)
         const QList<Track> songs = co_await waitForPlaylist(name, 1);
         if (songs.isEmpty())
             throw PlaylistError::notArrived(name);
+        try {
+            recordOwnPlaylist(co_await playlistID(name), name);
+        } catch (const Error &error) {
+            // The song still plays next; its playlist is only left for the user to delete.
+            qCCritical(discoverLog, "Discover: Play Next playlist not recorded: %s", qUtf8Printable(error.description()));
+        }
+        throwIfGone(self);
         song = songs.first();
         TwinQueue::setSourcePlaylist(song.id, name);
         setCatalogID(song.id, candidate.song.id);
@@ -509,22 +546,25 @@ QCoro::Task<> GuruDiscover::tidyNextPlaylists()
         if (name.startsWith(nextPrefix) && !keep.contains(name))
             keep.append(name);
     }
+    // Only the engine's own playlists, by persistent ID: one of the user's with the same
+    // name is never deleted.
     QStringList gone;
-    for (const QString &made : madePlaylists())
-        if (made.startsWith(nextPrefix) && !keep.contains(made) && !m_inFlightPlaylists.contains(made))
-            gone.append(made);
+    const QMap<QString, QString> own = ownPlaylists();
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        if (it.value().startsWith(nextPrefix) && !keep.contains(it.value()) && !m_inFlightPlaylists.contains(it.value()))
+            gone.append(it.key());
+    if (gone.isEmpty())
+        co_return;
     const QString script = ScriptText::tellMusic({
-        u"set keep to {"_s + quotedList(keep) + u'}',
-        u"set found to {"_s + quotedList(gone) + u'}',
-        u"repeat with n in found"_s,
+        u"repeat with p in {"_s + quotedList(gone) + u'}',
         u"    try"_s,
-        u"        if keep does not contain (n as text) then delete (every user playlist of source 1 whose name is (n as text))"_s,
+        u"        delete (every user playlist of source 1 whose persistent ID is (p as text))"_s,
         u"    end try"_s,
         u"end repeat"_s,
     });
     try {
         co_await AppleScriptRunner::shared().run<void>(script, ignoreReply());
-        forgetMadePlaylists(gone);
+        forgetOwnPlaylists(gone);
     } catch (const Error &error) {
         qCCritical(discoverLog, "Discover: Play Next tidy failed: %s", qUtf8Printable(error.description()));
     }

@@ -2,6 +2,7 @@
 // and Search Further.
 #include "gurudiscover.h"
 
+#include "catalogerror.h"
 #include "catalogmatcher.h"
 #include "discoverkeys.h"
 #include "discoverranking.h"
@@ -9,6 +10,7 @@
 #include "optoutsetting.h"
 #include "queueengine.h"
 #include "releasemarker.h"
+#include "weberror.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -24,7 +26,6 @@ namespace {
 
 const QString skipLowRatedKey = u"guruSkipLowRatedArtists"_s;
 const QString allowedArtistsKey = u"guruAllowedArtists"_s;
-const QString notAllowedNote = u"Tavorin isn't allowed to use Apple Music"_s;
 
 QString errorText(const std::exception_ptr &error)
 {
@@ -56,7 +57,69 @@ private:
     QHash<QString, QString> m_keys;
 };
 
+std::optional<GuruDiscover::Trouble> troubleOfTransport(WebReply::ErrorKind kind)
+{
+    switch (kind) {
+    case WebReply::ErrorKind::timeout:
+        return GuruDiscover::Trouble::timeout;
+    case WebReply::ErrorKind::connection:
+    case WebReply::ErrorKind::secureConnection:
+        return GuruDiscover::Trouble::unreachable;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
+
+// ---- Service trouble.
+
+std::optional<GuruDiscover::Trouble> GuruDiscover::troubleOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CatalogError &e) {
+        switch (e.kind()) {
+        case CatalogError::Kind::notAuthorised:
+        case CatalogError::Kind::noSubscription:
+            return Trouble::notAllowed;
+        case CatalogError::Kind::transport:
+            return troubleOfTransport(e.transport());
+        default:
+            return std::nullopt;
+        }
+    } catch (const WebError &e) {
+        return e.kind() == WebError::Kind::transport ? troubleOfTransport(e.replyError()) : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QString GuruDiscover::troubleTitle(Trouble trouble)
+{
+    switch (trouble) {
+    case Trouble::timeout:
+        return u"Apple Music didn't answer in time"_s;
+    case Trouble::unreachable:
+        return u"Apple Music can't be reached"_s;
+    case Trouble::notAllowed:
+        return u"Tavorin isn't allowed to use Apple Music"_s;
+    }
+    return {};
+}
+
+QString GuruDiscover::troubleAdvice(Trouble trouble)
+{
+    switch (trouble) {
+    case Trouble::timeout:
+        return u"It may be busy or the connection slow: wait a moment, then try again."_s;
+    case Trouble::unreachable:
+        return u"Check the network connection, then try again."_s;
+    case Trouble::notAllowed:
+        return u"Allow it in System Settings › Privacy & Security › Media & Apple Music, then try again."_s;
+    }
+    return {};
+}
 
 // ---- The run.
 
@@ -74,6 +137,7 @@ QCoro::Task<> GuruDiscover::discover(bool fresh)
 
     QStringList notes;
     if (!reuse) {
+        setTrouble(std::nullopt);
         setRing(0);
         setNothingFurther(false);
         setPool({});
@@ -94,6 +158,11 @@ QCoro::Task<> GuruDiscover::discover(bool fresh)
             lists.append(gathered.candidates);
             if (gathered.note)
                 notes.append(*gathered.note);
+            // The service itself failed: the next seed would wait for it all over again.
+            if (gathered.trouble) {
+                setTrouble(gathered.trouble);
+                break;
+            }
         }
         lists.append(libraryCandidates());
         QList<DiscoverCandidate> pool = Discover::merge(lists);
@@ -106,7 +175,9 @@ QCoro::Task<> GuruDiscover::discover(bool fresh)
     rank(0);
     setFoundNothing(m_list.isEmpty());
     if (m_list.isEmpty()) {
-        if (m_pool.isEmpty())
+        if (m_trouble)
+            setStatus(troubleTitle(*m_trouble) + u". "_s + troubleAdvice(*m_trouble));
+        else if (m_pool.isEmpty())
             setStatus(u"Apple Music and Last.fm found nothing like "_s + seedsDescription()
                       + (notes.isEmpty() ? u"."_s : u": "_s + notes.join(u"; "_s)));
         else
@@ -266,6 +337,19 @@ QList<DiscoverCandidate> GuruDiscover::libraryCandidates() const
     return result;
 }
 
+void GuruDiscover::relinkToLibrary()
+{
+    QList<DiscoverCandidate> list = m_list;
+    linkToLibrary(list);
+    setList(list);
+    QList<DiscoverCandidate> reserve = m_reserve;
+    linkToLibrary(reserve);
+    setReserve(reserve);
+    QList<DiscoverCandidate> pool = m_pool;
+    linkToLibrary(pool);
+    setPool(pool);
+}
+
 void GuruDiscover::linkToLibrary(QList<DiscoverCandidate> &candidates) const
 {
     if (!m_host)
@@ -372,7 +456,8 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
     if (!self)
         co_return result;
     if (!authorised) {
-        result.note = notAllowedNote;
+        result.note = troubleTitle(Trouble::notAllowed);
+        result.trouble = Trouble::notAllowed;
         co_return result;
     }
 
@@ -385,16 +470,26 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
     }
     std::optional<QString> catalogID = seed.catalogID;
     if (!catalogID && librarySong) {
+        std::exception_ptr failure;
         try {
             const QList<CatalogCandidate> found = co_await m_catalog->search(CatalogMatcher::searchTerm(*librarySong), 10);
             const auto best = CatalogMatcher::rank(found, *librarySong);
             if (best && best->confidence != MatchConfidence::unverified && isCatalogID(best->candidate.id))
                 catalogID = best->candidate.id;
         } catch (...) {
-            // A failed search is no match.
+            failure = std::current_exception();
         }
         if (!self)
             co_return result;
+        // A search that failed on its own is no match; a service that is down or silent
+        // is not the song's absence, and everything after it would wait for it too.
+        if (failure) {
+            if (const auto trouble = troubleOf(failure)) {
+                result.trouble = trouble;
+                result.note = troubleTitle(*trouble);
+                co_return result;
+            }
+        }
     }
 
     QString artistA = seed.artist;
@@ -417,6 +512,12 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
         if (!self)
             co_return result;
         if (failure) {
+            if (const auto trouble = troubleOf(failure)) {
+                result.trouble = trouble;
+                notes.append(troubleTitle(*trouble));
+                result.note = notes.join(u"; "_s);
+                co_return result;
+            }
             notes.append(u"Apple similar artists failed: "_s + errorText(failure));
         } else if (hood) {
             if (!as && !m_seeds.isEmpty() && m_seeds.first() == seed && hood->seed.artworkURL)
@@ -481,9 +582,16 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
         }
         const double best = bestOther ? *bestOther : bestAny.value_or(1.0);
         setStatus(u"Looking up "_s + QString::number(tracks.size()) + u" Last.fm suggestions in Apple Music…"_s);
-        const auto pairs = co_await catalogMatches(tracks);
+        std::optional<Trouble> trouble;
+        const auto pairs = co_await catalogMatches(tracks, &trouble);
         if (!self)
             co_return result;
+        if (trouble && result.candidates.isEmpty() && pairs.isEmpty()) {
+            result.trouble = trouble;
+            notes.append(troubleTitle(*trouble));
+            result.note = notes.join(u"; "_s);
+            co_return result;
+        }
         QString note = u"Last.fm for "_s + seedKey(seed) + u": "_s + QString::number(tracks.size()) + u" similar, "_s
                        + QString::number(pairs.size()) + u" found in Apple Music"_s;
         if (!tracks.isEmpty())
@@ -508,7 +616,7 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
 }
 
 QCoro::Task<QList<std::pair<SimilarTracksSource::Track, CatalogCandidate>>>
-GuruDiscover::catalogMatches(QList<SimilarTracksSource::Track> tracks)
+GuruDiscover::catalogMatches(QList<SimilarTracksSource::Track> tracks, std::optional<Trouble> *trouble)
 {
     using Track = SimilarTracksSource::Track;
     QList<std::pair<Track, CatalogCandidate>> found;
@@ -520,10 +628,11 @@ GuruDiscover::catalogMatches(QList<SimilarTracksSource::Track> tracks)
     DiscoverCatalog *catalog = m_catalog;
     // Each worker looks up the next suggestion not yet taken, so that no more than
     // `inFlight` searches are under way at once.
+    auto failed = std::make_shared<std::optional<Trouble>>();
     const auto worker = [](DiscoverCatalog *catalog, QList<Track> tracks,
                            std::shared_ptr<QList<std::optional<CatalogCandidate>>> results,
-                           std::shared_ptr<qsizetype> next) -> QCoro::Task<> {
-        while (*next < tracks.size()) {
+                           std::shared_ptr<qsizetype> next, std::shared_ptr<std::optional<Trouble>> failed) -> QCoro::Task<> {
+        while (*next < tracks.size() && !*failed) {
             const qsizetype index = (*next)++;
             const Track &track = tracks[index];
             try {
@@ -536,15 +645,20 @@ GuruDiscover::catalogMatches(QList<SimilarTracksSource::Track> tracks)
                     }
                 }
             } catch (...) {
-                // An unmatched suggestion only lowers the found count.
+                // An unmatched suggestion only lowers the found count; a catalogue that is
+                // down or silent ends the look-ups, as every further one would wait for it.
+                if (const auto cause = troubleOf(std::current_exception()); cause && !*failed)
+                    *failed = cause;
             }
         }
     };
     std::vector<QCoro::Task<>> workers;
     for (int w = 0; w < std::min<qsizetype>(inFlight, tracks.size()); ++w)
-        workers.push_back(worker(catalog, tracks, results, next));
+        workers.push_back(worker(catalog, tracks, results, next, failed));
     for (QCoro::Task<> &w : workers)
         co_await w;
+    if (trouble)
+        *trouble = *failed;
     for (qsizetype i = 0; i < tracks.size(); ++i)
         if ((*results)[i])
             found.append({tracks[i], *(*results)[i]});
@@ -563,6 +677,8 @@ QCoro::Task<> GuruDiscover::discoverFurther()
         co_return;
     const QPointer<GuruDiscover> self(this);
     setWorking(true);
+    setTrouble(std::nullopt);
+    const int ringBefore = m_ring;
     setRing(m_ring + 1);
     QSet<QString> poolIDs;
     for (const DiscoverCandidate &c : m_pool)
@@ -578,6 +694,17 @@ QCoro::Task<> GuruDiscover::discoverFurther()
         Gathered gathered = co_await furtherOut(seeds[i]);
         if (!self)
             co_return;
+        if (gathered.trouble) {
+            // Nothing was looked at: the list stays as it is, and the same ring is asked
+            // for again next time.
+            setTrouble(gathered.trouble);
+            setRing(ringBefore);
+            logToQueue(u"Guru Discover further: "_s + troubleTitle(*gathered.trouble));
+            setStatus(u"Couldn't search further: "_s + troubleTitle(*gathered.trouble) + u". "_s
+                      + troubleAdvice(*gathered.trouble));
+            setWorking(false);
+            co_return;
+        }
         batches.append(gathered.candidates);
         if (gathered.note)
             logs.append(*gathered.note);
@@ -630,8 +757,13 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::furtherOut(Seed seed)
         }
         if (!self)
             co_return result;
-        if (failure)
+        if (failure) {
+            if (const auto trouble = troubleOf(failure)) {
+                result.trouble = trouble;
+                co_return result;
+            }
             logs.append(u"Apple further out failed: "_s + errorText(failure));
+        }
         for (qsizetype o = 0; o < groups.size(); ++o) {
             const DiscoverCatalog::ArtistSongs &group = groups[o];
             const QString via = group.via.value_or(seed.artist);
@@ -684,7 +816,14 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::furtherOut(Seed seed)
             logs.append(u"Last.fm: 0 more"_s);
         } else {
             setStatus(u"Looking up "_s + QString::number(fresh.size()) + u" more Last.fm suggestions in Apple Music…"_s);
-            const auto pairs = co_await catalogMatches(fresh);
+            std::optional<Trouble> trouble;
+            const auto pairs = co_await catalogMatches(fresh, &trouble);
+            if (!self)
+                co_return result;
+            if (trouble && result.candidates.isEmpty() && pairs.isEmpty()) {
+                result.trouble = trouble;
+                co_return result;
+            }
             for (const auto &[track, song] : pairs)
                 result.candidates.append(DiscoverCandidate(song, DiscoverSource::lastfm,
                                                            Discover::lastFMSimilarity(track.match, best),

@@ -42,4 +42,6 @@ public:
     virtual void insertTrack(const Track &track) = 0;
     // A short notice on the status line.
     virtual void flash(const QString &text) = 0;
+    // A failure: shown until the user dismisses it.
+    virtual void flashError(const QString &text) { flash(text); }
 };

@@ -70,7 +70,7 @@ QCoro::Task<> GuruLibraryAdds::addBody(QString catalogID, QString title, QString
         co_return;
     if (!allowed) {
         setState(catalogID, std::nullopt);
-        flash(SongIDFinder::noPermissionText);
+        fail(title, SongIDFinder::noPermissionText);
         co_return;
     }
     std::optional<QString> failure;
@@ -83,7 +83,7 @@ QCoro::Task<> GuruLibraryAdds::addBody(QString catalogID, QString title, QString
         co_return;
     if (failure) {
         setState(catalogID, std::nullopt);
-        flash(u"Couldn't add "_s + title + u": "_s + *failure);
+        fail(title, u"Couldn't add "_s + title + u": "_s + *failure);
         co_return;
     }
     setState(catalogID, State::added);
@@ -110,6 +110,7 @@ QCoro::Task<> GuruLibraryAdds::addBody(QString catalogID, QString title, QString
     }
     if (!host->tracks().contains(song->id))
         host->insertTrack(*song);
+    m_engine.relinkToLibrary();
     flash(u"Added to your library: "_s + title);
 }
 
@@ -128,4 +129,12 @@ void GuruLibraryAdds::flash(const QString &text) const
 {
     if (GuruHost *host = m_engine.host())
         host->flash(text);
+}
+
+void GuruLibraryAdds::fail(const QString &title, const QString &text)
+{
+    // A failure waits for the user in the main window, and the Discover window says it too.
+    if (GuruHost *host = m_engine.host())
+        host->flashError(text);
+    emit failed(title, text);
 }

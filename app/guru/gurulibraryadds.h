@@ -42,11 +42,14 @@ public:
 
 signals:
     void stateChanged();
+    // An add of the song titled `title` failed; `text` is what the status line said.
+    void failed(const QString &title, const QString &text);
 
 private:
     QCoro::Task<> addBody(QString catalogID, QString title, QString artist);
     void setState(const QString &catalogID, std::optional<State> state);
     void flash(const QString &text) const;
+    void fail(const QString &title, const QString &text);
 
     GuruDiscover &m_engine;
     QHash<QString, State> m_state;

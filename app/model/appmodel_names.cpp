@@ -4,6 +4,7 @@
 #include "palettesections.h"
 #include "seedfile.h"
 #include "tagname.h"
+#include "tagnamerefusal.h"
 #include "textrules.h"
 
 #include <QCollator>
@@ -354,8 +355,8 @@ QList<PaletteName> AppModel::songPaletteNames() const
 AppModel::AddNameOutcome AppModel::addName(const QString &name, const QString &section)
 {
     const QString trimmed = TextRules::trimmedSpacesAndTabs(name);
-    if (!TagName::validate(trimmed))
-        return {AddNameOutcome::Kind::invalid, {}, {}, QStringLiteral("Names can't be empty or contain + ~ ; [ ]")};
+    if (const auto valid = TagName::validate(trimmed); !valid)
+        return {AddNameOutcome::Kind::invalid, {}, {}, tagNameRefusal(valid.error())};
     const NameKey key(trimmed);
     if (const auto existing = m_displayName.constFind(key); existing != m_displayName.constEnd()) {
         const QString current = m_sectionOf.value(key, section);

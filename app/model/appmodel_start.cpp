@@ -3,9 +3,11 @@
 #include "artworkcache.h"
 #include "clock.h"
 #include "featureusage.h"
+#include "crowdstore.h"
 #include "gurudiscover.h"
 #include "libraryreader.h"
 #include "queuesession.h"
+#include "saveleftovers.h"
 #include "twinqueue.h"
 #include "vibestore.h"
 
@@ -22,6 +24,8 @@ QCoro::Task<> AppModel::start()
     if (m_started)
         co_return;
     setStarted(true);
+    for (const QString &name : SaveLeftovers::remove(dataFolder(), m_crowd->path()))
+        qCInfo(appLog, "Removed %s, left by a save that did not finish", qUtf8Printable(name));
     QPointer<AppModel> self(this);
     // The platform's process activity, which keeps timers from being throttled, has no
     // counterpart here: nothing throttles the app's timers, so there is nothing to begin.
@@ -112,13 +116,17 @@ QCoro::Task<> AppModel::sessionSaveLoop()
 QCoro::Task<> AppModel::positionLoop()
 {
     QPointer<AppModel> self(this);
-    Clock *clock = m_clock;
     for (;;) {
-        co_await clock->sleep(10'000);
+        // The clock is the model's at every turn: a clock of the model's own goes with it.
+        co_await self->m_clock->sleep(10'000);
         if (!self)
             co_return;
-        if (self->m_isPlaying)
+        if (self->m_isPlaying) {
             co_await self->refreshPosition(0);
+            // The read waited for the player, and the model may have gone meanwhile.
+            if (!self)
+                co_return;
+        }
     }
 }
 

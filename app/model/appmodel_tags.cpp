@@ -7,6 +7,7 @@
 #include "musicwriter.h"
 #include "tagblock.h"
 #include "tagname.h"
+#include "tagnamerefusal.h"
 
 #include <QPointer>
 #include <QPromise>
@@ -119,8 +120,13 @@ void AppModel::togglePill(const NameKey &key)
     if (!shown || !m_tracks.contains(shown->id))
         return; // a streamed song cannot be tagged
     const QString name = displayName(key);
-    if (!TagName::validate(name)) {
-        setSaveState(SaveState::failed(name + QStringLiteral(" can't be used as a tag (contains + ~ ; [ or ]).")));
+    if (const auto valid = TagName::validate(name); !valid) {
+        using Kind = TagName::ValidationError::Kind;
+        const Kind kind = valid.error().kind;
+        setSaveState(SaveState::failed(
+            kind == Kind::empty || kind == Kind::forbiddenCharacter
+                ? QString(name + QStringLiteral(" can't be used as a tag (contains + ~ ; [ or ])."))
+                : QString(name + QStringLiteral(" can't be used as a tag: ") + tagNameRefusal(valid.error()) + u'.')));
         return;
     }
     if (suggestion && nameState(key) == SongNameState::untagged)

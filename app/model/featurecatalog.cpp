@@ -134,10 +134,10 @@ const QList<Feature> catalogue = {
      u"Give What to Play the whole window."_s,
      u"sidebar.left"_s, u"mini"_s, u"Fold the left column"_s, std::nullopt},
     {FeatureID::fixSound, FeatureGroup::windowTools, u"Fix Sound"_s,
-     u"No sound? Tavorin checks Music and the Mac and fixes what it finds."_s,
+     u"No sound? Tavorin checks Music and the computer's sound output and fixes what it finds."_s,
      u"speaker.badge.exclamationmark"_s, u"settings"_s, std::nullopt, std::nullopt},
-    {FeatureID::macVolume, FeatureGroup::windowTools, u"Mac Volume"_s,
-     u"Set the Mac's volume from Tavorin's toolbar."_s,
+    {FeatureID::macVolume, FeatureGroup::windowTools, u"Sound Volume"_s,
+     u"Set the computer's volume from Tavorin's toolbar."_s,
      u"speaker.wave.2"_s, u"start"_s, u"The main window"_s, std::nullopt},
 };
 // clang-format on

@@ -54,8 +54,8 @@ QList<HelpTopic> buildTopics()
         {
             HelpPart::bullets(u"Before you start"_s,
                 {
-                 u"The first time, macOS asks whether Tavorin may control Music; without that permission nothing can be played or saved."_s,
-                 u"Optional keys, in Settings › Accounts: a free Last.fm key for crowd ratings, Last.fm vibes and part of Guru Discover; your own Anthropic key for vibe suggestions from Claude; everything else works without them; keys are kept in the Keychain."_s,
+                 u"Tavorin controls Music through the desktop session; while Music cannot be reached, nothing can be played or saved."_s,
+                 u"Optional keys, in Settings › Accounts: a free Last.fm key for crowd ratings, Last.fm vibes and part of Guru Discover; your own Anthropic key for vibe suggestions from Claude; everything else works without them; keys are kept in the desktop's keyring."_s,
                  u"Optional: Settings › Library › Song IDs links the songs to Apple Music, so Guru Discover knows which songs you have."_s,
                  u"Apple Music is optional: the own library plays without it; with a subscription Guru Discover can also play new songs and add them to the library, without one they can only be previewed; the Welcome screen (Help menu) shows whether you have one, with Apple's offer if not."_s,
                  smallLibrary(),
@@ -69,7 +69,7 @@ QList<HelpTopic> buildTopics()
                 }),
             HelpPart::bullets(u"The main window"_s,
                 {
-                 u"Toolbar: Tavorin's name and status, Search (⌘F), 🔀 Reshuffle, play, pause, skip, progress, 🔊 Mac volume, the number of matching songs, ✨ Guru Discover, 👥 Fetch Crowd Rating & Tags, 🪄 Look Up Vibes, ⚙︎ Settings, ▦ the Feature Dashboard (hidden when feature counting is off in Settings › Library) and ? Help."_s,
+                 u"Toolbar: Tavorin's name and status, Search (⌘F), 🔀 Reshuffle, play, pause, skip, progress, 🔊 sound volume, the number of matching songs, ✨ Guru Discover, 👥 Fetch Crowd Rating & Tags, 🪄 Look Up Vibes, ⚙︎ Settings, ▦ the Feature Dashboard (hidden when feature counting is off in Settings › Library) and ? Help."_s,
                  u"Left column: the playing song's artwork with Up Next below."_s,
                  u"This song: rate and tag the playing song."_s,
                  u"What to play: the pills that decide what plays next."_s,
@@ -406,7 +406,7 @@ QList<HelpTopic> buildTopics()
             HelpPart::bullets(u"Backups"_s,
                 {
                  u"Before its first change Tavorin backs up every song's rating, favourite and Comments; automatic backups are set in Settings › Library."_s,
-                 u"Library › Back Up Library makes one now; Show Backups in Finder opens the folder."_s,
+                 u"Library › Back Up Library makes one now; Show Backups in Folder opens the folder in the file manager."_s,
                 }),
             HelpPart::bullets(u"Unavailable songs"_s,
                 {
@@ -417,7 +417,7 @@ QList<HelpTopic> buildTopics()
                 {
                  u"On Tavorin's scale 1★ means \"X - delete?\": rate a song never wanted again 1★ (⌘1), or right-click the playing song › 1★ & Skip; a red 1★ pill in What to play keeps them from coming back."_s,
                  u"Every so often Library › Delete 1★ Songs… lists them all; untick any to keep (select one and click Open in Apple Music, or double-click it, to check it in Music), then Delete N Songs… and confirm; Tavorin first saves the list (title, artist, album) next to its backups; the playing song is never deleted."_s,
-                 u"Deleting cannot be undone: backups hold ratings and Comments, not songs; Apple Music and iCloud songs also go from your other devices; song files on this Mac stay in the Music folder."_s,
+                 u"Deleting cannot be undone: backups hold ratings and Comments, not songs; Apple Music and iCloud songs also go from your other devices; song files on this computer stay in the Music folder."_s,
                 }),
         },
         {u"tagging"_s, u"settings"_s},
@@ -455,7 +455,7 @@ QList<HelpTopic> buildTopics()
                  u"Background: the flowing artwork colours and drifting title and year, and how much the main window dims while a tool window is in front (Off, Low, Medium, High)."_s,
                  u"Library: Up Next (how long recently heard songs wait), automatic backups, picking up changes made in Music, crowd-data and original-year defaults, Song IDs, the Guru button on the artwork, Guru auto-discover (search as soon as a new song is sent), the low-rated artists Guru leaves out, and the Feature Dashboard's counting (on or off, Reset Counts)."_s,
                  u"Vibe Lookup: Claude model, effort, facts sent, suggestions per song, minimum confidence, web search, spending cap and balance; Test Models…."_s,
-                 u"Accounts: the Last.fm and Anthropic keys, kept in the Keychain only."_s,
+                 u"Accounts: the Last.fm and Anthropic keys, kept in the desktop's keyring only."_s,
                  u"Log: what Tavorin did with the queue, for troubleshooting."_s,
                 }),
         },

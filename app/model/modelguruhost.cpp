@@ -77,3 +77,5 @@ ArtworkCache *ModelGuruHost::artworkCache() const { return m_model.artworkCache(
 void ModelGuruHost::insertTrack(const Track &track) { m_model.insertTrack(track); }
 
 void ModelGuruHost::flash(const QString &text) { m_model.flash(text); }
+
+void ModelGuruHost::flashError(const QString &text) { m_model.flashError(text); }

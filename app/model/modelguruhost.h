@@ -32,6 +32,7 @@ public:
     [[nodiscard]] ArtworkCache *artworkCache() const override;
     void insertTrack(const Track &track) override;
     void flash(const QString &text) override;
+    void flashError(const QString &text) override;
 
     // Songs Guru plays added to the library that the user has neither kept nor removed:
     // they stay known when another status replaces the outcome that offered them.

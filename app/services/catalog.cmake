@@ -7,5 +7,6 @@ target_sources(TavorinServices PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/applemusicoffer.h ${CMAKE_CURRENT_LIST_DIR}/applemusicoffer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/catalogerror.h ${CMAKE_CURRENT_LIST_DIR}/catalogerror.cpp
     ${CMAKE_CURRENT_LIST_DIR}/catalogsong.h ${CMAKE_CURRENT_LIST_DIR}/catalogsong.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/demotokens.h ${CMAKE_CURRENT_LIST_DIR}/demotokens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/songidstore.h ${CMAKE_CURRENT_LIST_DIR}/songidstore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/songidfinder.h ${CMAKE_CURRENT_LIST_DIR}/songidfinder.cpp)

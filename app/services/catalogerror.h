@@ -24,6 +24,8 @@ public:
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] int status() const { return m_status; }
+    // Why a transport failure brought no answer.
+    [[nodiscard]] WebReply::ErrorKind transport() const { return m_transport; }
     [[nodiscard]] QString description() const override;
 
 private:

@@ -1,6 +1,12 @@
 #include "secretstore.h"
 
+#include <QCoroDBusPendingCall>
 #include <QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
@@ -30,6 +36,34 @@ QCoro::Task<> run(QKeychain::Job &job)
     co_await qCoro(&job, &QKeychain::Job::finished);
 }
 } // namespace
+
+QCoro::Task<bool> SecretStore::keyringLocked()
+{
+    static const QString secrets = QStringLiteral("org.freedesktop.secrets");
+    constexpr int timeoutMs = 3000;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    QDBusMessage alias = QDBusMessage::createMethodCall(secrets, QStringLiteral("/org/freedesktop/secrets"),
+                                                        QStringLiteral("org.freedesktop.Secret.Service"),
+                                                        QStringLiteral("ReadAlias"));
+    alias << QStringLiteral("default");
+    QDBusPendingCall aliasCall = bus.asyncCall(alias, timeoutMs);
+    const QDBusMessage aliasReply = co_await aliasCall;
+    if (aliasReply.type() != QDBusMessage::ReplyMessage || aliasReply.arguments().isEmpty())
+        co_return false;
+    const QString collection = aliasReply.arguments().constFirst().value<QDBusObjectPath>().path();
+    if (collection.isEmpty() || collection == u"/")
+        co_return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(secrets, collection, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    QDBusPendingCall lockedCall = bus.asyncCall(get, timeoutMs);
+    const QDBusMessage lockedReply = co_await lockedCall;
+    if (lockedReply.type() != QDBusMessage::ReplyMessage || lockedReply.arguments().isEmpty())
+        co_return false;
+    co_return lockedReply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
 
 QString SecretStore::keyringService(const QString &service)
 {

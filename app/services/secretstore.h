@@ -27,6 +27,11 @@ public:
     // Removes the entry; true also when there was none.
     QCoro::Task<bool> remove(QString service, QString account);
 
+    // Whether the keyring that holds the keys (the Secret Service's default collection) is
+    // locked: a locked keyring answers reads with nothing, as if no key were stored. False
+    // when there is no Secret Service or it does not answer.
+    QCoro::Task<bool> keyringLocked();
+
     // The keyring's code of the last failed operation (0 after a success).
     [[nodiscard]] int lastError() const { return m_lastError; }
 

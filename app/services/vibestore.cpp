@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "jsonfile.h"
+#include "vibejournal.h"
 #include "webreply.h"
 
 #include <QDir>
@@ -21,9 +22,18 @@ Q_LOGGING_CATEGORY(lcVibeStore, "com.velstrad.Tavorin.vibes")
 
 struct VibeStore::Writer
 {
+    // The decisions not yet in the file; see vibejournal.h.
+    VibeJournal journal;
     QThreadPool pool;
     // Song ID -> its part of the file as written last.
     QHash<QString, QByteArray> songBytes;
+
+    // The journal beside the store file at that path (main thread).
+    VibeJournal &journalFor(const QString &filePath)
+    {
+        journal.setPath(VibeJournal::pathBeside(filePath));
+        return journal;
+    }
 
     Writer()
     {
@@ -62,9 +72,11 @@ struct VibeStore::Writer
         return bytes;
     }
 
-    // The songs' parts that changed since the last write are made again. Failures are
-    // logged, not reported.
-    void write(const QString &path, const VibeLookupStore &data, const QSet<QString> &changed, bool allChanged)
+    // The songs' parts that changed since the last write are made again; once the file is
+    // on disk, the journal's lines up to `journalEnd` are dropped. Failures are logged, not
+    // reported: the journal keeps the decisions.
+    void write(const QString &path, const VibeLookupStore &data, const QSet<QString> &changed, bool allChanged,
+               qint64 journalEnd)
     {
         if (allChanged)
             songBytes.clear();
@@ -74,7 +86,9 @@ struct VibeStore::Writer
             JsonFile::writeBytes(path, fileBytes(data));
         } catch (const JsonFile::WriteError &error) {
             qCWarning(lcVibeStore, "%s", qUtf8Printable(error.description()));
+            return;
         }
+        journal.drop(journalEnd);
     }
 };
 
@@ -160,24 +174,41 @@ void VibeStore::rollMonth()
 void VibeStore::load()
 {
     waitForWrites();
-    if (m_filePath.isEmpty() || !QFileInfo::exists(m_filePath))
+    if (m_filePath.isEmpty())
         return;
+    if (!QFileInfo::exists(m_filePath)) {
+        // Decisions are made only on suggestions a saved file holds: lines without a
+        // file have nothing to apply to (and go with the first save).
+        (void)m_writer->journalFor(m_filePath).read();
+        return;
+    }
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        // What it holds is unknown: never write over it.
+        // What it holds is unknown: never write over it (nor drop the journal).
         qCWarning(lcVibeStore, "vibe-suggestions.json exists but cannot be read; it will not be written over");
         m_saveBlocked = true;
+        (void)m_writer->journalFor(m_filePath).read();
         return;
     }
     const std::optional<VibeLookupStore> read = VibeLookupStore::fromJson(file.readAll());
     file.close();
     if (!read) {
         keepAside();
+        (void)m_writer->journalFor(m_filePath).read();
         return;
     }
     m_saveBlocked = false;
     setData(*read);
     rollMonth();
+    // The decisions made after the file was written last, which a crash kept out of it.
+    VibeJournal &journal = m_writer->journalFor(m_filePath);
+    if (VibeJournal::replay(journal.read(), m_data, m_changedSongs)) {
+        emit dataChanged();
+        save();
+    } else {
+        // The file holds every line already.
+        journal.drop(journal.end());
+    }
 }
 
 void VibeStore::keepAside()
@@ -192,6 +223,11 @@ void VibeStore::keepAside()
     }
     if (QFile::rename(m_filePath, aside)) {
         m_keptAside = aside;
+        // The decisions not yet in the file belong with it.
+        const QString journal = m_writer->journalFor(m_filePath).path();
+        m_writer->journal.setPath({}); // let go of its lines: they go aside
+        if (QFile::exists(journal))
+            QFile::rename(journal, aside.chopped(5) + QStringLiteral(".journal"));
         qCWarning(lcVibeStore, "vibe-suggestions.json could not be read; kept it as %s",
                   qUtf8Printable(info.dir().relativeFilePath(aside)));
         return;
@@ -210,14 +246,17 @@ void VibeStore::write(bool inBackground)
     // The data is shared with the writer, not copied, until the next change here.
     const QSet<QString> changed = std::exchange(m_changedSongs, {});
     const bool allChanged = std::exchange(m_allSongsChanged, false);
+    // The data holds every decision journalled so far.
+    const qint64 journalEnd = m_writer->journalFor(m_filePath).end();
     if (inBackground) {
-        m_writer->pool.start([writer = m_writer.get(), path = m_filePath, data = m_data, changed, allChanged] {
-            writer->write(path, data, changed, allChanged);
-        });
+        m_writer->pool.start(
+            [writer = m_writer.get(), path = m_filePath, data = m_data, changed, allChanged, journalEnd] {
+                writer->write(path, data, changed, allChanged, journalEnd);
+            });
         return;
     }
     waitForWrites();
-    m_writer->write(m_filePath, m_data, changed, allChanged);
+    m_writer->write(m_filePath, m_data, changed, allChanged, journalEnd);
 }
 
 void VibeStore::waitForWrites() { m_writer->pool.waitForDone(); }
@@ -231,6 +270,8 @@ void VibeStore::decide(const QString &vibe, const QString &songID, SuggestionSta
 {
     if (!m_data.setStatus(vibe, songID, status, at))
         return;
+    // Written through to the system before anyone hears of the decision.
+    m_writer->journalFor(m_filePath).append(VibeJournal::line(vibe, songID, status, at));
     m_changedSongs.insert(songID);
     emit dataChanged();
     scheduleSave();

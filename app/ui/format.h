@@ -16,4 +16,7 @@ public:
 
     // A song count with the user's locale grouping: 1,234.
     Q_INVOKABLE [[nodiscard]] static QString count(qint64 n);
+    // Outside text (a song's title, a name) made safe to splice into styled text: it shows
+    // as it is, never as markup.
+    Q_INVOKABLE [[nodiscard]] static QString escaped(const QString &text) { return text.toHtmlEscaped(); }
 };

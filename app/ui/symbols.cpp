@@ -67,7 +67,6 @@ constexpr std::array table{
     Entry{"play.circle.fill", 0xe038},                            // play_circle_filled
     Entry{"plus.circle", 0xe148},                                 // add_circle_outline
     Entry{"sidebar.left", 0xe949},                                // vertical_split
-    Entry{"sparkle.magnifyingglass", 0xe880},                     // find_in_page
     Entry{"speaker.badge.exclamationmark", 0xe1b8},               // graphic_eq
     Entry{"speaker.wave.2", 0xe04d},                              // volume_down
     Entry{"square.grid.3x2", 0xe8f0},                             // view_module
@@ -81,7 +80,6 @@ constexpr std::array table{
     Entry{"star.circle.fill", 0xe8d0},                            // stars
     Entry{"checklist", 0xe065},                                   // playlist_add_check
     Entry{"tag", 0xe54e},                                         // local_offer
-    Entry{"pin", 0xe55f},                                         // place
     Entry{"externaldrive", 0xe161},                               // save
     Entry{"pip", 0xe911},                                         // picture_in_picture_alt
     Entry{"guitars.fill", 0xe030},                                // library_music
@@ -138,21 +136,21 @@ constexpr std::array table{
     Entry{"pip", 0xe911},                                         // picture_in_picture_alt
     Entry{"pip.exit", 0xe89e},                                    // open_in_new
     Entry{"sparkles.rectangle.stack", 0xe661},                    // auto_awesome_motion
-    Entry{"music.note.house", 0xe030},                            // library_music
+    Entry{"music.note.house", 0xe88a},                            // home (SymbolIcon adds the note)
     Entry{"list.bullet.rectangle", 0xe0ee},                       // list_alt
     Entry{"lock", 0xe897},                                        // lock
     Entry{"arrow.up.to.line", 0xe25a},                            // vertical_align_top
-    Entry{"sparkle.magnifyingglass", 0xe2db},                 // travel_explore
+    Entry{"sparkle.magnifyingglass", 0xe8b6},                 // search (SymbolIcon adds the sparkle)
     Entry{"pin", 0xf10d},                                     // push_pin
     Entry{"pin.fill", 0xf10d},                                // push_pin
     Entry{"ellipsis", 0xe5d3},                                // more_horiz
-    Entry{"ellipsis.circle", 0xe5d3},                         // more_horiz
+    Entry{"ellipsis.circle", 0xe5d3},                         // more_horiz (SymbolIcon adds the ring)
     Entry{"text.badge.plus", 0xe03b},                         // playlist_add
     Entry{"bolt.fill", 0xea0b},                               // bolt
     Entry{"list.bullet", 0xe241},                             // format_list_bulleted
     Entry{"square.grid.2x2", 0xe9b0},                         // grid_view
     Entry{"number", 0xe9ef},                                  // tag
-    Entry{"rectangle.expand.vertical", 0xea16},               // height
+    Entry{"rectangle.expand.vertical", 0xea16},               // height (SymbolIcon adds the rectangle)
     Entry{"arrow.triangle.2.circlepath", 0xe863},             // autorenew
     Entry{"waveform", 0xe1b8},                                // graphic_eq
     Entry{"info.circle", 0xe88f},                             // info_outline

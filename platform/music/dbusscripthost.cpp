@@ -1,6 +1,7 @@
 #include "dbusscripthost.h"
 
 #include "standinbus.h"
+#include "standinservice.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -75,6 +76,19 @@ std::optional<SharedReply> readSharedReply(const QDBusUnixFileDescriptor &descri
     }
     const QByteArrayView view(*bytes);
     return SharedReply{view, std::move(bytes)};
+}
+
+// The library file the program reads: its --library argument, else its default.
+QString libraryOf(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == QLatin1String("--library") && i + 1 < arguments.size())
+            return arguments.at(i + 1);
+        if (a.startsWith(QLatin1String("--library=")))
+            return a.mid(10);
+    }
+    return StandInService::defaultLibraryPath();
 }
 
 bool isMissingService(const QDBusMessage &reply)
@@ -204,8 +218,8 @@ std::optional<ScriptError> DBusScriptHost::launchProgram(QDBusConnection &bus)
     qint64 pid = 0;
     if (!process.startDetached(&pid))
         return notRunning(QStringLiteral("cannot start %1: %2").arg(m_programPath, process.errorString()));
-    // A program that refuses to start (its library file unreadable, say) tells why on the
-    // standard error it shares with us; there is no point waiting for it then.
+    // A program that refuses to start (its library file unreadable, say) exits at once;
+    // there is no point waiting for it then.
     auto hasExited = [pid] { return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; };
     QDBusConnectionInterface *daemon = bus.interface();
     const QDeadlineTimer deadline(launchTimeoutMs);
@@ -216,10 +230,16 @@ std::optional<ScriptError> DBusScriptHost::launchProgram(QDBusConnection &bus)
         const QDBusReply<bool> registered = daemon->isServiceRegistered(StandInBus::serviceName);
         if (registered.isValid() && registered.value())
             return std::nullopt;
-        if (exited)
-            return notRunning(QStringLiteral("%1 stopped right after it was started; its reason is on "
-                                             "standard error")
-                                  .arg(program));
+        if (exited) {
+            // The library is the one thing it refuses to start over that a person can
+            // mend: the same check it made says which file and what is wrong with it.
+            const QString library = libraryOf(m_programArguments);
+            if (const std::optional<QString> problem = StandInService::libraryProblem(library))
+                return notRunning(QStringLiteral("%1 cannot read the library file %2: %3. The file was left "
+                                                 "as it is; repair it or move it aside, then Retry")
+                                      .arg(program, library, *problem));
+            return notRunning(QStringLiteral("%1 stopped right after it was started").arg(program));
+        }
         if (deadline.hasExpired())
             return notRunning(QStringLiteral("%1 did not appear on the session bus within %2 seconds")
                                   .arg(program)

@@ -9,6 +9,8 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace LibraryFile {
 
 namespace {
@@ -77,6 +79,24 @@ std::expected<void, QString> write(const QString &path, const QJsonObject &libra
     if (!file.commit())
         return std::unexpected(file.errorString());
     return {};
+}
+
+QStringList removeLeftovers(const QString &path)
+{
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    QStringList removed;
+    for (const QFileInfo &file : target.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString candidate = file.fileName();
+        if (candidate.size() != name.size() + 7 || !candidate.startsWith(name) || candidate.at(name.size()) != u'.')
+            continue;
+        const bool suffixFits = std::all_of(candidate.cbegin() + name.size() + 1, candidate.cend(), [](QChar c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        });
+        if (suffixFits && QFile::remove(file.absoluteFilePath()))
+            removed.append(candidate);
+    }
+    return removed;
 }
 
 } // namespace LibraryFile

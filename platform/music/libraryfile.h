@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <expected>
 
@@ -24,5 +25,10 @@ namespace LibraryFile {
 // Writes the object as compact JSON through a temporary file that replaces the old one only
 // when complete, creating the folder first. The error text says what failed.
 [[nodiscard]] std::expected<void, QString> write(const QString &path, const QJsonObject &library);
+
+// Removes the temporary files that writes of this file killed part-way left beside it
+// ("<file name>.XXXXXX", six letters or digits), nothing else; returns their names. Run
+// at start, once no other stand-in runs, before anything is written.
+QStringList removeLeftovers(const QString &path);
 
 } // namespace LibraryFile

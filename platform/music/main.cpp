@@ -14,7 +14,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTextStream>
 
 #include <csignal>
@@ -80,10 +79,8 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     QTextStream err(stderr);
-    const QString libraryPath = parser.isSet(libraryOption)
-        ? parser.value(libraryOption)
-        : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/Tavorin/MusicStandIn/library.json");
+    const QString libraryPath =
+        parser.isSet(libraryOption) ? parser.value(libraryOption) : StandInService::defaultLibraryPath();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {

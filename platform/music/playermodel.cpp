@@ -46,7 +46,11 @@ QString PlayerModel::newPersistentID()
     for (;;) {
         const quint64 value = m_random.generate64();
         const QString id = QStringLiteral("%1").arg(value, 16, 16, QLatin1Char('0')).toUpper();
-        if (!m_slotsByPersistentID.contains(id))
+        // Unique among tracks and playlists alike: the sequence starts again with each
+        // run, and a playlist of an earlier run may hold the next number.
+        if (!m_slotsByPersistentID.contains(id)
+            && std::none_of(m_playlists.cbegin(), m_playlists.cend(),
+                            [&id](const UserPlaylist &p) { return p.persistentID == id; }))
             return id;
     }
 }

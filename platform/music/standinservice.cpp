@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,8 +43,27 @@ StandInService::~StandInService()
     m_scripts.waitForDone();
 }
 
+QString StandInService::defaultLibraryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Tavorin/MusicStandIn/library.json");
+}
+
+std::optional<QString> StandInService::libraryProblem(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    SystemClock clock;
+    auto read = LibraryFile::readLibrary(path, &clock);
+    if (read)
+        return std::nullopt;
+    return read.error();
+}
+
 std::expected<void, QString> StandInService::load()
 {
+    // A write killed part-way leaves its temporary file beside the library for good.
+    LibraryFile::removeLeftovers(m_libraryPath);
     QString error;
     if (QFileInfo::exists(m_libraryPath)) {
         if (!m_standIn->loadFile(m_libraryPath, &error))

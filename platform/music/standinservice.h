@@ -45,6 +45,12 @@ public:
     [[nodiscard]] std::expected<void, QString> load();
     [[nodiscard]] bool isNewLibrary() const { return m_newLibrary; }
 
+    // The library file the program uses when it is given none: in the user's data folder.
+    [[nodiscard]] static QString defaultLibraryPath();
+    // Why load() would refuse the file at that path; nothing when it would not (the file
+    // is sound, or there is none and a demo library would be made).
+    [[nodiscard]] static std::optional<QString> libraryProblem(const QString &path);
+
     // Serves RunScript and PlayerInfo on the bus, claims the service name and starts the
     // player's clock (a player saved while playing plays on).
     [[nodiscard]] std::expected<void, PublishError> publish(QDBusConnection bus);

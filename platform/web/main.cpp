@@ -1,11 +1,14 @@
 // web-standin: the web services of the demo on this computer's loopback interface.
 //
-//   web-standin [--library FILE] [--port N] [--port-file FILE]
+//   web-standin [--library FILE] [--port N] [--port-file FILE] [--token-file FILE]
 //
 // Prints its base address (http://127.0.0.1:<port>/) on the first line of its output and
-// writes the port to the port file when one is named. Exit codes: 0 after a normal stop,
-// 1 when it cannot listen, 2 when the library file cannot be read. A stop signal ends it
-// at once: it keeps no state.
+// writes the port to the port file when one is named. With a token file, the catalogue
+// accepts only a developer token and a user token made afresh for this run, and writes
+// them to that file (developer token, then user token, one a line) for the demo to hand
+// to the app; without one it accepts any tokens that are not empty. Exit codes: 0 after a
+// normal stop, 1 when it cannot listen, 2 when the library file cannot be read. A stop
+// signal ends it at once: it keeps no state.
 #include "artworkmodule.h"
 #include "catalogmodule.h"
 #include "clock.h"
@@ -17,6 +20,7 @@
 #include "weblibrary.h"
 
 #include <QCommandLineParser>
+#include <QRandomGenerator>
 #include <QCoreApplication>
 #include <QSaveFile>
 #include <QTextStream>
@@ -38,7 +42,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption portFileOption(QStringLiteral("port-file"),
                                             QStringLiteral("A file to write the port to once listening."),
                                             QStringLiteral("FILE"));
-    parser.addOptions({libraryOption, portOption, portFileOption});
+    const QCommandLineOption tokenFileOption(QStringLiteral("token-file"),
+                                             QStringLiteral("A file to write this run's catalogue tokens to."),
+                                             QStringLiteral("FILE"));
+    parser.addOptions({libraryOption, portOption, portFileOption, tokenFileOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -66,6 +73,23 @@ int main(int argc, char *argv[])
     auto *catalog = new CatalogModule(*library, new SystemClock(&standIn));
     catalog->setCloudDelivery(CatalogModule::sessionBusDelivery());
     standIn.addModule(catalog);
+    if (parser.isSet(tokenFileOption)) {
+        const auto token = [] {
+            QByteArray bytes(24, Qt::Uninitialized);
+            QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+            return QString::fromLatin1(bytes.toHex());
+        };
+        const QString developer = token();
+        const QString user = token();
+        catalog->setAcceptedTokens(developer, user);
+        // The demo makes the file's folder for the owner alone.
+        QSaveFile file(parser.value(tokenFileOption));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QString(developer + u'\n' + user + u'\n').toLatin1()) < 0
+            || !file.commit()) {
+            err << "web-standin: cannot write the token file " << parser.value(tokenFileOption) << '\n';
+            return 1;
+        }
+    }
     Q_UNUSED(library)
 
     const quint16 listening = standIn.listen(quint16(port));

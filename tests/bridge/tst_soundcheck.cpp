@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(check.systemVolume, std::nullopt);
         QVERIFY(!check.systemMuted);
         QCOMPARE(check.reportLines(), QStringLiteral("✗ Music is paused · ✓ Music's volume: 70 · "
-                                                     "✓ Music plays to: Computer · ✓ Mac output: ?"));
+                                                     "✓ Music plays to: Computer · ✓ Sound output: ?"));
         QVERIFY(check.fixPlan().isEmpty());
     }
 
@@ -146,7 +146,7 @@ private slots:
         QTest::newRow("two speakers, not this computer")
             << Music::otherSpeakers
             << QStringLiteral("✗ Music is paused · ✓ Music's volume: 70 · ✗ Music plays to: Kitchen, Den")
-            << QStringList{QStringLiteral("Play to this Mac (Music's AirPlay)")};
+            << QStringList{QStringLiteral("Play to this computer (Music's AirPlay)")};
     }
     void probe()
     {
@@ -162,7 +162,7 @@ private slots:
         const QString output = SystemVolume::outputDeviceName().value_or(QString());
         QVERIFY(!output.isEmpty());
         QCOMPARE(check.output, output);
-        QCOMPARE(check.reportLines(), report + QStringLiteral(" · ✓ Mac output: ") + output + QStringLiteral(" · ✓ Mac volume: 50"));
+        QCOMPARE(check.reportLines(), report + QStringLiteral(" · ✓ Sound output: ") + output + QStringLiteral(" · ✓ Sound volume: 50"));
         QCOMPARE(check.fixPlan(), plan);
     }
 
@@ -174,11 +174,11 @@ private slots:
         QTest::addColumn<QStringList>("plan");
         using F = SoundCheck::Finding;
         QTest::newRow("muted") << 50 << true
-                               << QList<F>{{true, QStringLiteral("Mac volume: 50"), true},
-                                           {false, QStringLiteral("The Mac's sound is muted"), true}}
-                               << QStringList{QStringLiteral("Unmute the Mac")};
+                               << QList<F>{{true, QStringLiteral("Sound volume: 50"), true},
+                                           {false, QStringLiteral("The computer's sound is muted"), true}}
+                               << QStringList{QStringLiteral("Unmute the computer")};
         QTest::newRow("volume 0: reported, nothing to fix")
-            << 0 << false << QList<F>{{false, QStringLiteral("Mac volume: 0"), true}} << QStringList{};
+            << 0 << false << QList<F>{{false, QStringLiteral("Sound volume: 0"), true}} << QStringList{};
     }
     void computerSide()
     {
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(check.systemVolume, std::optional(volume));
         QCOMPARE(check.systemMuted, muted);
         const QList<SoundCheck::Finding> all = check.findings();
-        QCOMPARE(all.at(3), (SoundCheck::Finding{true, QStringLiteral("Mac output: ") + check.output, true}));
+        QCOMPARE(all.at(3), (SoundCheck::Finding{true, QStringLiteral("Sound output: ") + check.output, true}));
         QCOMPARE(all.mid(4), findings);
         QCOMPARE(check.fixPlan(), plan);
     }
@@ -212,12 +212,12 @@ private slots:
         const SoundCheck check = awaitTask(SoundCheck::run());
         QCOMPARE(check.fixPlan(),
                  (QStringList{QStringLiteral("Unmute Music"), QStringLiteral("Set Music's volume to 65"),
-                              QStringLiteral("Play to this Mac (Music's AirPlay)"), QStringLiteral("Unmute the Mac"),
+                              QStringLiteral("Play to this computer (Music's AirPlay)"), QStringLiteral("Unmute the computer"),
                               pausePlay}));
         QCOMPARE(awaitTask(check.fix()),
                  (QStringList{QStringLiteral("unmuted Music"), QStringLiteral("Music volume → 65"),
-                              QStringLiteral("Music plays to this Mac"), QStringLiteral("paused and played again"),
-                              QStringLiteral("unmuted the Mac")}));
+                              QStringLiteral("Music plays to this computer"), QStringLiteral("paused and played again"),
+                              QStringLiteral("unmuted the computer")}));
         const auto [muted, volume, selected, state] = player([](PlayerModel &m) {
             QStringList names;
             for (const AirPlayDevice &device : m.airPlayDevices()) {
@@ -258,7 +258,7 @@ private slots:
         SystemVolume::setMuted(true);
         f->standIn->setAutomationAllowed(false);
         QCOMPARE(awaitTask(check.fix()),
-                 (QStringList{QStringLiteral("Music volume → 80"), QStringLiteral("unmuted the Mac"),
+                 (QStringList{QStringLiteral("Music volume → 80"), QStringLiteral("unmuted the computer"),
                               QStringLiteral("failed: ") + AppleScriptError::notAuthorised().description()}));
         QCOMPARE(macLevel(), (SystemVolume::Level{30, false}));
     }

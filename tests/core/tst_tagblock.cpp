@@ -4,6 +4,7 @@
 #include "tagname.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +38,61 @@ QString filler(qsizetype units)
     if (text.size() < units)
         text += u"\u0301"_s;
     return text;
+}
+
+// Random names for the round trip: mostly characters that stress the rules (spaces of
+// every kind, line breaks, controls, combining marks, joiners, prepended signs, Hangul
+// jamo, emoji pieces, the block's own characters, halves of surrogate pairs), the rest
+// drawn from all of Unicode.
+QString randomName(QRandomGenerator &random)
+{
+    static const char32_t tricky[] = {
+        U' ', U'\t', U'\n', U'\r', 0x0B, 0x0C, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F,
+        0x3000, U'a', U'k', U'Z', U'0', U'$', U'-', U'+', U'~', U';', U'[', U']', U'_', U'.', 0x00, 0x01, 0x14,
+        0x1B, 0x7F, 0x9F, 0xAD, 0x0300, 0x0301, 0x0308, 0x0315, 0x033B, 0x0364, 0x0483, 0x0591, 0x064B, 0x0903,
+        0x093C, 0x094D, 0x0E31, 0x0E33, 0x1AB0, 0x20D0, 0x20E3, 0x302A, 0x3099, 0xFE20, 0x0600, 0x0605, 0x06DD,
+        0x070F, 0x0890, 0x08E2, 0x110BD, 0x200B, 0x200C, 0x200D, 0x200E, 0x202A, 0x202E, 0x2060, 0x2064, 0x2069,
+        0xFEFF, 0xFE0E, 0xFE0F, 0xE0100, 0xE0061, 0x1100, 0x1161, 0x11A8, 0xAC00, 0xCAD5, 0xD7B0, 0x1F1E6,
+        0x1F600, 0x1F3FB, 0x1F469, 0x2764, 0x34D8, 0x4E00, 0x0627, 0x0915, 0x00E9, 0xFFFD, 0xFFFF, 0xE000,
+        0x10FFFF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF};
+    QString name;
+    const int length = 1 + random.bounded(8);
+    for (int i = 0; i < length; ++i) {
+        const int kind = random.bounded(10);
+        const char32_t c = kind < 7 ? tricky[random.bounded(int(std::size(tricky)))]
+            : kind < 9          ? char32_t(random.bounded(0x30000))
+                                : char32_t(random.bounded(0x110000));
+        if (QChar::requiresSurrogates(c) && !(c >= 0xD800 && c <= 0xDFFF)) {
+            name.append(QChar(QChar::highSurrogate(c)));
+            name.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            name.append(QChar(char16_t(c)));
+        }
+    }
+    return name;
+}
+
+// A name given to the writer, read back from what it wrote: empty when it reads back
+// as validated, else what went wrong.
+QString roundTripFault(const QString &name, TagMark mark, const QString &into)
+{
+    TagEntry entry;
+    entry.name = name; // as given, not compacted: the writer must not rely on it
+    entry.mark = mark;
+    const auto written = TagBlock::write({entry}, into);
+    const auto valid = TagName::validate(name);
+    if (!written)
+        return valid ? u"refused a valid name"_s : QString();
+    if (!valid)
+        return u"wrote a name validation refuses"_s;
+    const ParsedComment parsed = TagBlock::parse(*written);
+    if (!parsed.ignoredTokens.isEmpty() || parsed.entries.size() != 1)
+        return u"read back as something other than one entry: "_s + *written;
+    if (parsed.entries.first().name != *valid || parsed.entries.first().mark != mark)
+        return u"read back as another name: "_s + *written;
+    if (parsed.entries.first().key() != NameKey(name))
+        return u"read back with another key"_s;
+    return {};
 }
 
 } // namespace
@@ -267,6 +323,47 @@ private slots:
         QCOMPARE(parsed.entries.first().name, *compact);
         QCOMPARE(parsed.entries.first().key(), NameKey(name));
         QCOMPARE(TagName::compact(*compact), *compact);
+    }
+
+    // Names given as typed (not in compact form) are written as the reader takes them:
+    // whitespace the reader trims would otherwise leave a name that reads back as
+    // something else or as nothing, and the next write would drop it.
+    void namesAsGivenReadBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("spaces around a mark that then leads") << u" \u0315\u34D8\u0364 "_s;
+        QTest::newRow("a control character after a spaced accent") << u" \u0308k\u0014$\uCAD5"_s;
+        QTest::newRow("an ideographic space with an accent") << u"\u3000\u033B\u202E"_s;
+        QTest::newRow("a space before a joiner") << u"Pop \u200DRock"_s;
+        // Taking the space out makes what follows fall into characters differently.
+        QTest::newRow("a space between a virama and a hyphen") << u"\u20D0\u094D\u1680-\u0300\u0300\u6818"_s;
+        QTest::newRow("a space between a mark and a hyphen") << u"\u0903\u00AD\U0001F1E6\u064B\u1680-\u0301\u2069"_s;
+        QTest::newRow("half a surrogate pair behind a space") << u"Pop "_s + QChar(0xDC00);
+    }
+    void namesAsGivenReadBack()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(roundTripFault(name, TagMark::has, u"Note"_s), QString());
+        QCOMPARE(roundTripFault(name, TagMark::isNot, QString()), QString());
+    }
+
+    // Random names through the writer and back through the reader: every name is either
+    // refused by both sides or read back exactly as validated. (A million rounds found no
+    // difference; the suite runs a tenth of that, seeded, in a few seconds.)
+    void randomNamesReadBack()
+    {
+        QRandomGenerator random(20261214);
+        for (int i = 0; i < 100'000; ++i) {
+            const QString name = randomName(random);
+            const TagMark mark = random.bounded(2) ? TagMark::has : TagMark::isNot;
+            const QString fault = roundTripFault(name, mark, random.bounded(2) ? u"Note"_s : QString());
+            if (!fault.isEmpty()) {
+                QString units;
+                for (QChar c : name)
+                    units += u"\\u"_s + QString::number(c.unicode(), 16).rightJustified(4, u'0');
+                QFAIL(qPrintable(units + u": "_s + fault));
+            }
+        }
     }
 
     // A block of any length is read in one pass: each entry is looked at a fixed number

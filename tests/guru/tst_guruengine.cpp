@@ -1,5 +1,6 @@
 #include "gurubench.h"
 
+#include "catalogerror.h"
 #include "discoverkeys.h"
 
 #include <QSettings>
@@ -189,10 +190,57 @@ private slots:
         b.catalog.authorised = false;
         b.engine.setSeeds({seedTrack()});
         b.run(b.engine.discover(true));
-        QCOMPARE(b.engine.statusText(),
-                 u"Apple Music and Last.fm found nothing like Tide – Ada: Tavorin isn't allowed to use Apple Music"_s);
+        QCOMPARE(b.engine.statusText(), QString(GuruDiscover::troubleTitle(GuruDiscover::Trouble::notAllowed) + u". "_s
+                                                    + GuruDiscover::troubleAdvice(GuruDiscover::Trouble::notAllowed)));
+        QCOMPARE(b.engine.trouble(), std::optional(GuruDiscover::Trouble::notAllowed));
         QVERIFY(b.engine.foundNothing());
         QVERIFY(b.similar.asked.isEmpty());
+    }
+
+    // A catalogue that is silent or down ends the run at its first failure and says so; a
+    // refusal of one request is the song's matter, and the run goes on to Last.fm.
+    void serviceTroubleEndsTheRun_data()
+    {
+        QTest::addColumn<int>("kind"); // CatalogError::Kind
+        QTest::addColumn<int>("transport"); // WebReply::ErrorKind
+        QTest::addColumn<int>("trouble"); // GuruDiscover::Trouble, -1 for none
+        QTest::newRow("time-out") << int(CatalogError::Kind::transport) << int(WebReply::ErrorKind::timeout)
+                                  << int(GuruDiscover::Trouble::timeout);
+        QTest::newRow("refused connection") << int(CatalogError::Kind::transport) << int(WebReply::ErrorKind::connection)
+                                            << int(GuruDiscover::Trouble::unreachable);
+        QTest::newRow("token refused") << int(CatalogError::Kind::notAuthorised) << int(WebReply::ErrorKind::none)
+                                       << int(GuruDiscover::Trouble::notAllowed);
+        QTest::newRow("server error") << int(CatalogError::Kind::refused) << int(WebReply::ErrorKind::none) << -1;
+    }
+    void serviceTroubleEndsTheRun()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, transport);
+        QFETCH(int, trouble);
+        GuruBench b;
+        b.catalog.searcher = [&](const QString &) -> QList<CatalogCandidate> {
+            throw CatalogError(CatalogError::Kind(kind), kind == int(CatalogError::Kind::refused) ? 500 : 0,
+                               WebReply::ErrorKind(transport));
+        };
+        const Track seed = seedTrack(); // a library song: the catalogue is searched for it first
+        b.host.add(seed);
+        b.engine.setSeeds({seed});
+        b.run(b.engine.discover(true));
+        QVERIFY(b.engine.foundNothing());
+        if (trouble < 0) {
+            QVERIFY(!b.engine.trouble());
+            QVERIFY(!b.similar.asked.isEmpty()); // Last.fm was asked
+            return;
+        }
+        const auto expected = GuruDiscover::Trouble(trouble);
+        QCOMPARE(b.engine.trouble(), std::optional(expected));
+        QVERIFY(b.similar.asked.isEmpty()); // nothing after the failure
+        QCOMPARE(b.engine.statusText(),
+                 QString(GuruDiscover::troubleTitle(expected) + u". "_s + GuruDiscover::troubleAdvice(expected)));
+        QVERIFY(!b.engine.statusText().contains(u"isn't in Apple Music"_s));
+        // A reset forgets it.
+        b.engine.reset();
+        QVERIFY(!b.engine.trouble());
     }
 
     void atMostSixLookUps()

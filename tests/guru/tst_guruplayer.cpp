@@ -1,6 +1,7 @@
 #include "gurubench.h"
 #include "twinqueue.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -25,6 +26,14 @@ class TestGuruPlayer : public QObject
 {
     Q_OBJECT
 private slots:
+    // The engine's record of its own playlists lives in the settings; every stand-in
+    // numbers its playlists alike, so a record left by one test would name another's.
+    void init()
+    {
+        QSettings().remove(u"guruOwnPlaylists"_s);
+        QSettings().remove(u"guruMadePlaylists"_s);
+    }
+
     void libraryCheck()
     {
         GuruBench b;
@@ -192,11 +201,12 @@ private slots:
         QFETCH(QString, before);
         GuruBench b;
         const qint64 own = b.music.addSong(StandInFixture::song(u"A000000000000001"_s, u"Mine"_s));
-        b.music.standIn->withModel([&](PlayerModel &model) {
-            model.addPlaylist(u"Tavorin Discover"_s, before == u"user" ? QList<qint64>{own} : QList<qint64>{});
+        const QString existing = b.music.standIn->withModel([&](PlayerModel &model) {
+            return model.addPlaylist(u"Tavorin Discover"_s, before == u"user" ? QList<qint64>{own} : QList<qint64>{})
+                .persistentID;
         });
         if (before == u"recorded")
-            QSettings().setValue(u"guruMadePlaylists"_s, QStringList{u"Tavorin Discover"_s});
+            QSettings().setValue(u"guruOwnPlaylists"_s, QVariantMap{{existing, u"Tavorin Discover"_s}});
         discoverSongs(b, songsBy(3));
         b.run(b.engine.play({}));
 
@@ -314,17 +324,68 @@ private slots:
         QCOMPARE(b.host.queue.upcoming().value(0).title, first.song.title);
     }
 
-    void tidyOnlyRecordedNames()
+    // The tidy deletes the engine's own playlists by persistent ID: another playlist of
+    // the same name (the user's), or one known only by a name an older version recorded,
+    // stays.
+    void tidyOnlyRecordedPlaylists()
     {
         GuruBench b;
-        b.music.standIn->withModel([](PlayerModel &model) {
+        const QString ours = b.music.standIn->withModel([](PlayerModel &model) {
             model.addPlaylist(u"Tavorin Next mine"_s);
-            model.addPlaylist(u"Tavorin Next 1:00:00 PM"_s);
+            model.addPlaylist(u"Tavorin Next 1:00:00 PM"_s); // the user's copy of the name
+            model.addPlaylist(u"Tavorin Next 1:00:05 PM"_s);
+            return model.addPlaylist(u"Tavorin Next 1:00:00 PM"_s).persistentID;
         });
-        QSettings().setValue(u"guruMadePlaylists"_s, QStringList{u"Tavorin Next 1:00:00 PM"_s});
+        QSettings().setValue(u"guruMadePlaylists"_s, QStringList{u"Tavorin Next 1:00:05 PM"_s});
+        QSettings().setValue(u"guruOwnPlaylists"_s, QVariantMap{{ours, u"Tavorin Next 1:00:00 PM"_s}});
         b.run(b.engine.tidyNextPlaylists());
-        QCOMPARE(playlistNames(b), QStringList{u"Tavorin Next mine"_s});
+        QCOMPARE(playlistNames(b), (QStringList{u"Tavorin Next mine"_s, u"Tavorin Next 1:00:00 PM"_s,
+                                                u"Tavorin Next 1:00:05 PM"_s}));
+        QVERIFY(!b.music.standIn->withModel([&](PlayerModel &model) {
+            for (const UserPlaylist &p : model.playlists())
+                if (p.persistentID == ours)
+                    return true;
+            return false;
+        }));
         QVERIFY(GuruDiscover::madePlaylists().isEmpty());
+        QVERIFY(!QSettings().contains(u"guruMadePlaylists"_s));
+    }
+
+    // After a Play renamed its list to the plain name, the user deletes it and makes a
+    // playlist of exactly that name: the next Play leaves the user's one alone.
+    void playKeepsTheUsersPlaylistOfTheSameName()
+    {
+        GuruBench b;
+        const qint64 own = b.music.addSong(StandInFixture::song(u"A000000000000001"_s, u"Mine"_s));
+        discoverSongs(b, songsBy(3));
+        b.run(b.engine.play({}));
+        QCOMPARE(playlistNames(b).count(u"Tavorin Discover"_s), 1);
+        QCOMPARE(GuruDiscover::madePlaylists(), QStringList{u"Tavorin Discover"_s});
+        const QString users = b.music.standIn->withModel([&](PlayerModel &model) {
+            QList<qint64> made;
+            for (const UserPlaylist &p : model.playlists())
+                if (p.name == u"Tavorin Discover"_s)
+                    made.append(p.id);
+            for (const qint64 id : made)
+                model.deletePlaylist(id);
+            return model.addPlaylist(u"Tavorin Discover"_s, {own}).persistentID;
+        });
+        b.music.clock.advance(1000);
+        b.run(b.engine.play({}));
+        const QList<UserPlaylist> after = b.music.standIn->withModel([](PlayerModel &model) { return model.playlists(); });
+        bool kept = false;
+        for (const UserPlaylist &p : after)
+            kept = kept || (p.persistentID == users && p.name == u"Tavorin Discover"_s && p.trackIDs == QList<qint64>{own});
+        QVERIFY(kept);
+        // The new list keeps its own name and is the engine's; a third Play replaces it.
+        QCOMPARE(GuruDiscover::madePlaylists().size(), 1);
+        QVERIFY(GuruDiscover::madePlaylists().first().startsWith(u"Tavorin Discover "_s));
+        b.music.clock.advance(1000);
+        b.run(b.engine.play({}));
+        QCOMPARE(GuruDiscover::madePlaylists().size(), 1);
+        const QStringList names = playlistNames(b);
+        QCOMPARE(names.filter(QRegularExpression(u"^Tavorin Discover "_s)).size(), 1);
+        QCOMPARE(names.count(u"Tavorin Discover"_s), 1);
     }
 
     void deleteLibraryTracks()

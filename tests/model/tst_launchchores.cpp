@@ -4,7 +4,11 @@
 
 #include "hooksfixture.h"
 
+#include "librarybackup.h"
 #include "palette.h"
+#include "queuesession.h"
+#include "saveleftovers.h"
+#include "crowdstore.h"
 #include "seedfile.h"
 
 using namespace HooksFixture;
@@ -97,6 +101,45 @@ private slots:
         for (const QString &key : seeds)
             QVERIFY(seen.contains(key));
         QCOMPARE(seen.contains(QStringLiteral("retired")), seenBefore); // seen names stay seen
+    }
+
+    // A save killed part-way leaves "<file>.XXXXXX" beside the file; the start removes
+    // those of the app's own files and nothing that only looks alike.
+    void saveLeftoversAreRemoved()
+    {
+        ModelHarness h;
+        const QDir data(AppModel::dataFolder());
+        const QDir backups(LibraryBackup::backupsFolder());
+        QVERIFY(data.mkpath(QStringLiteral(".")) && backups.mkpath(QStringLiteral(".")));
+        const QStringList leftovers{data.filePath(QStringLiteral("settings.json.OkzbxT")),
+                                    data.filePath(QStringLiteral("vibe-suggestions.json.a1B2c3")),
+                                    data.filePath(QStringLiteral("vibe-suggestions.journal.Zz9Zz9")),
+                                    data.filePath(QStringLiteral("song-ids.json.ABCDEF")),
+                                    QFileInfo(QueueSession::filePath()).absoluteFilePath() + QStringLiteral(".q1w2e3"),
+                                    backups.filePath(QStringLiteral("library-backup-20260101T120000.json.Xy12Ab")),
+                                    backups.filePath(QStringLiteral("deleted-1star-2026-01-01T120000.json.Xy12Ab"))};
+        const QStringList kept{data.filePath(QStringLiteral("settings.json")),
+                               data.filePath(QStringLiteral("notes.json.OkzbxT")),
+                               data.filePath(QStringLiteral("settings.json.Okzbx")),
+                               data.filePath(QStringLiteral("settings.json.OkzbxT7")),
+                               data.filePath(QStringLiteral("settings.json.Okz-xT")),
+                               data.filePath(QStringLiteral("settings.json.OkzbxT.bak")),
+                               backups.filePath(QStringLiteral("holiday.json.Xy12Ab"))};
+        for (const QString &path : leftovers + kept) {
+            QFile file(path);
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+            file.write("{\"half\":");
+        }
+        QVERIFY(data.mkdir(QStringLiteral("settings.json.QQQQQQ"))); // a folder is not a save's
+        SaveLeftovers::remove(AppModel::dataFolder(), h.model->crowd()->path());
+        for (const QString &path : leftovers)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        for (const QString &path : kept)
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QVERIFY(QFileInfo(data.filePath(QStringLiteral("settings.json.QQQQQQ"))).isDir());
+        for (const QString &path : kept)
+            QFile::remove(path);
+        QDir(data.filePath(QStringLiteral("settings.json.QQQQQQ"))).removeRecursively();
     }
 
     void songIdentitiesWaitForAccess()

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -24,6 +25,29 @@ QByteArray pngBytes()
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// Holds the player's answer to a position read on the runner's worker until released, so
+// that a test can act while the reader waits.
+class HeldPositionReads : public ScriptHost
+{
+public:
+    explicit HeldPositionReads(std::shared_ptr<ScriptHost> player) : m_player(std::move(player)) {}
+
+    ScriptResult runScript(const QString &source) override
+    {
+        if (source.contains(positionScript)) {
+            arrived.release();
+            released.acquire();
+        }
+        return m_player->runScript(source);
+    }
+
+    QSemaphore arrived;
+    QSemaphore released;
+
+private:
+    std::shared_ptr<ScriptHost> m_player;
+};
 
 QSettings defaults() { return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")); }
 
@@ -145,6 +169,59 @@ private slots:
         const int playingReads = h.scriptsContaining(positionScript);
         h.advanceSeconds(20);
         QCOMPARE(h.scriptsContaining(positionScript), playingReads + 2);
+    }
+
+    // A model deleted while its position loop waits for the player: when the answer comes,
+    // nothing of the model runs on, sleeps on its clock or touches the clock that went
+    // with it.
+    void aModelDeletedWhileItsLoopsWait_data()
+    {
+        QTest::addColumn<bool>("clockGoesWithIt");
+        QTest::newRow("clock outlives the model") << false;
+        QTest::newRow("clock goes with the model") << true;
+    }
+    void aModelDeletedWhileItsLoopsWait()
+    {
+        QFETCH(bool, clockGoesWithIt);
+        ModelHarness h;
+        h.model.reset();
+        h.play(0);
+        auto held = std::make_shared<HeldPositionReads>(h.recorder);
+        AppleScriptRunner::shared().setHost(held);
+        // The model's own clock, apart from the player's.
+        auto clock = std::make_unique<VirtualClock>();
+        auto model = std::make_unique<AppModel>(clock.get());
+        model->setObserverStarter([&h](NowPlayingObserver &observer, NowPlayingObserver::Callback callback) {
+            observer.start(h.standIn.get(), std::move(callback));
+        });
+        // The start's own position reads pass; the loop's is held.
+        held->released.release(1000);
+        bool started = false;
+        [](AppModel *model, bool *started) -> QCoro::Task<> {
+            co_await model->start();
+            *started = true;
+        }(model.get(), &started);
+        h.settle();
+        QVERIFY(started);
+        QVERIFY(model->isPlaying());
+        held->arrived.acquire(held->arrived.available());
+        held->released.acquire(held->released.available());
+
+        clock->advance(10'000);
+        QVERIFY(held->arrived.tryAcquire(1, 5000));
+        model.reset();
+        const int sleepers = clock->sleeperCount();
+        if (clockGoesWithIt)
+            clock.reset();
+        held->released.release();
+        h.settle();
+        if (clockGoesWithIt)
+            return; // the sanitizers tell a touch of the freed clock
+        QCOMPARE(clock->sleeperCount(), sleepers);
+        // The loops the model left asleep end at their next wake, and none sleeps again.
+        clock->advance(60'000);
+        h.settle();
+        QCOMPARE(clock->sleeperCount(), 0);
     }
 
     void lookAheadOnCountsAUseAtEveryLaunch()

@@ -7,6 +7,8 @@
 #include "playermodel.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -247,6 +249,26 @@ private slots:
     }
 
     // The demo library as the stand-in writes it comes back the same, track by track.
+    // A write killed part-way leaves "<file>.XXXXXX" beside the library; only those go.
+    void leftoversOfKilledWritesAreRemoved()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("library.json"));
+        QVERIFY(LibraryFile::write(path, QJsonObject{{QStringLiteral("tracks"), QJsonArray()}}));
+        const QStringList leftovers{QStringLiteral("library.json.ZZZZZZ"), QStringLiteral("library.json.aB3dE9")};
+        const QStringList kept{QStringLiteral("library.json"), QStringLiteral("other.json.aB3dE9"),
+                               QStringLiteral("library.json.aB3dE"), QStringLiteral("library.json.aB3-E9")};
+        for (const QString &name : leftovers + kept.mid(1)) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QStringList removed = LibraryFile::removeLeftovers(path);
+        removed.sort();
+        QCOMPARE(removed, leftovers);
+        for (const QString &name : kept)
+            QVERIFY2(QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+    }
+
     void demoLibraryRoundTrips()
     {
         QTemporaryDir dir;

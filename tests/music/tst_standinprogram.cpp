@@ -577,11 +577,17 @@ private slots:
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{u"library.json"_s});
         QVERIFY(!nameIsOwned());
 
-        // The app's host reports it as a player that is not running, without waiting long.
+        // The app's host reports it as a player that is not running, without waiting long,
+        // and names the file and what is wrong with it (the program's own words go to a
+        // terminal nobody reads).
         DBusScriptHost host(programPath, {u"--library"_s, path});
         const ScriptResult result = m_scripts.run(host, u"tell application \"Music\" to return 1"_s);
         QVERIFY(!result);
         QCOMPARE(result.error().number, -600);
+        const QString message = result.error().message;
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QVERIFY2(!message.contains(u"standard error"), qPrintable(message));
         QCOMPARE(fileBytes(path), content);
     }
 

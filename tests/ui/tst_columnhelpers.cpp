@@ -217,6 +217,26 @@ private slots:
                  QStringLiteral("Find Original Year on MusicBrainz · this song has no Year"));
     }
 
+    // The this-song panel's versions pill: none for one version (library or stream), the
+    // count of versions for a library song, "in your library" for a streamed one.
+    void thisSongVersionsPill_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("streamed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one library version") << 1 << false << "";
+        QTest::newRow("one version of a stream") << 1 << true << "";
+        QTest::newRow("none") << 0 << true << "";
+        QTest::newRow("three versions") << 3 << false << "3 versions";
+        QTest::newRow("stream with three") << 3 << true << "3 in your library";
+    }
+    void thisSongVersionsPill()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, streamed);
+        QTEST(ThisSongView::versionsLabel(count, streamed), "text");
+    }
+
     void yearLine_data()
     {
         QTest::addColumn<QString>("comment");

@@ -190,6 +190,8 @@ private slots:
         QVERIFY(keyItem(QStringLiteral("removeKey"))->isVisible());
         QCOMPARE(storedKey(), goodKey);
         QVERIFY(ServiceKeys::shared().lastFMKeyStored());
+        // The main window's crowd row under the sheet already follows the saved key.
+        QTRY_COMPARE(crowdRows()->property("button").toString(), QStringLiteral("Fetch Now"));
         shoot(QStringLiteral("crowdsheet-key-saved.png"));
 
         // Escape closes the sheet; the crowd row now offers the look-up.
@@ -232,9 +234,12 @@ private slots:
         QTRY_VERIFY(!isShown(QStringLiteral("lastFMKey")));
         QTRY_COMPARE_WITH_TIMEOUT(storedKey(), goodKey, 5000);
         QVERIFY(ServiceKeys::shared().lastFMKeyStored());
+        // The sheet closed before the key was saved: the crowd row learns of it all the same.
+        QTRY_COMPARE(crowdRows()->property("button").toString(), QStringLiteral("Fetch Now"));
         m_lastfm->setReplyDelayMs(0);
         QCoro::waitFor(model().fetcher()->lastfm()->removeKey());
         QVERIFY(!ServiceKeys::shared().lastFMKeyStored());
+        QTRY_COMPARE(crowdRows()->property("button").toString(), QStringLiteral("Add Key…"));
     }
 
     // The menu's Review Crowd Ratings… is offered; without crowd scores it says what to do.

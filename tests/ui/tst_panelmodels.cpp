@@ -386,6 +386,14 @@ private slots:
         QTest::newRow("new name trimmed") << "  Velvet Haze " << "Velvet Haze added and shown." << false << true;
         QTest::newRow("invalid") << "A;B" << "Names can't be empty or contain + ~ ; [ ]" << true << false;
         QTest::newRow("blank") << "   " << "Names can't be empty or contain + ~ ; [ ]" << true << false;
+        // A tag block would read these back as something else, or not at all.
+        QTest::newRow("an accent first") << QStringLiteral(" \u0301Pop")
+                                         << "Names can't start with a mark that joins the character before it, "
+                                            "such as an accent or a joiner"
+                                         << true << false;
+        QTest::newRow("half a surrogate pair") << QStringLiteral("Pop") + QChar(0xD83C)
+                                               << "Names can't hold a broken character (half of a surrogate pair)"
+                                               << true << false;
     }
     void columnAddAndNotes()
     {

@@ -9,6 +9,7 @@
 #include "featureusage.h"
 #include "mainviewstate.h"
 #include "menucommands.h"
+#include "menuwindow.h"
 #include "removalconfirmation.h"
 #include "startcontrol.h"
 #include "theme.h"
@@ -353,6 +354,61 @@ private slots:
         // A visible area narrower than the width: stops at its left edge.
         QCOMPARE(WindowFrameSaver::widened(QRect(50, 0, 500, 500), 1100, QRect(0, 0, 1000, 800)),
                  OptRect(QRect(0, 0, 1100, 500)));
+    }
+
+    // Placement: a frame kept wholly on the visible area, and a new window centred on the
+    // main window (the visible area here: a 1920 x 1080 screen under a 30-point bar).
+    void keptOnScreen_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("kept");
+        QTest::newRow("inside stays") << QRect(100, 100, 420, 272) << QRect(100, 100, 420, 272);
+        QTest::newRow("below the bottom") << QRect(100, 950, 420, 272) << QRect(100, 808, 420, 272);
+        QTest::newRow("under the bar") << QRect(100, 0, 420, 272) << QRect(100, 30, 420, 272);
+        QTest::newRow("past the right") << QRect(1800, 100, 900, 680) << QRect(1020, 100, 900, 680);
+        QTest::newRow("past the left") << QRect(-300, 100, 900, 680) << QRect(0, 100, 900, 680);
+        QTest::newRow("taller than the area") << QRect(10, 10, 800, 1400) << QRect(10, 30, 800, 1050);
+    }
+    void keptOnScreen()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, kept);
+        QCOMPARE(WindowFrameSaver::keptOnScreen(frame, QRect(0, 30, 1920, 1050)), kept);
+    }
+    void centredOn_data()
+    {
+        QTest::addColumn<QRect>("main");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("frame");
+        QTest::newRow("on the main window") << QRect(320, 140, 1280, 800) << QSize(900, 758) << QRect(510, 161, 900, 758);
+        QTest::newRow("main at the top-left") << QRect(0, 30, 1280, 800) << QSize(1000, 760) << QRect(140, 50, 1000, 760);
+        QTest::newRow("main partly off screen") << QRect(1500, 600, 1280, 800) << QSize(1000, 760) << QRect(920, 320, 1000, 760);
+    }
+    void centredOn()
+    {
+        QFETCH(QRect, main);
+        QFETCH(QSize, size);
+        QFETCH(QRect, frame);
+        QCOMPARE(WindowFrameSaver::centredOn(size, main, QRect(0, 30, 1920, 1050)), frame);
+    }
+    // A menu in its own window opens below and right of the point where it fits, else
+    // above or left of it, and always on the visible area.
+    void menuPlacement_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QRect>("frame");
+        QTest::newRow("room below") << QPoint(300, 200) << QRect(300, 200, 200, 300);
+        QTest::newRow("near the bottom: above") << QPoint(300, 900) << QRect(300, 600, 200, 300);
+        QTest::newRow("near the right: left of it") << QPoint(1850, 200) << QRect(1650, 200, 200, 300);
+        QTest::newRow("bottom-right corner") << QPoint(1900, 1070) << QRect(1700, 770, 200, 300);
+    }
+    void menuPlacement()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(QRect, frame);
+        QCOMPARE(MenuWindow::placed(at, QSize(200, 300), QRect(0, 30, 1920, 1050)), frame);
+        // Taller than the area: from its top.
+        QCOMPARE(MenuWindow::placed(QPoint(300, 500), QSize(200, 1200), QRect(0, 30, 1920, 1050)).top(), 30);
     }
 
     void fillToggle()

@@ -1,13 +1,20 @@
 // The vibe store service: its file, decisions, balance and month, the facts it sends,
 // and whole look-ups against the stand-in, each charged exactly once.
 #include "vibefixture.h"
+#include "vibejournal.h"
 #include "vibesettingsstore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTextStream>
+#include <QThread>
 
 using Failure = LlmModule::Failure;
 using ErrorKind = VibeStore::LookupError::Kind;
@@ -86,6 +93,144 @@ double servedCost(const LlmModule &llm)
     for (const LlmModule::Served &served : llm.served())
         cost += VibeUsage::cost(VibeUsage::fromApiUsage(served.usage), false, *vibeModelFromRaw(served.model));
     return cost;
+}
+
+// The store's folder as a crash would leave it at this moment: a copy of its files, while
+// the store (whose destructor saves) lives on. Returns the copy's store file.
+QString crashCopy(const QString &storeFile, const QTemporaryDir &into)
+{
+    const QDir from = QFileInfo(storeFile).dir();
+    for (const QString &name : from.entryList(QDir::Files))
+        QFile::copy(from.filePath(name), into.filePath(name));
+    return into.filePath(QFileInfo(storeFile).fileName());
+}
+
+VibeLookupStore loaded(const QString &path, Clock *clock)
+{
+    VibeStore store(clock, nullptr);
+    store.setFilePath(path);
+    store.load();
+    return store.data();
+}
+
+SuggestionStatus statusOf(const VibeLookupStore &data, const QString &song, const QString &vibe)
+{
+    for (const VibeSuggestion &s : data.songs.value(song).suggestions)
+        if (s.name == vibe)
+            return s.status;
+    return SuggestionStatus::pending;
+}
+
+// ---- A crash right after a burst of decisions: a child process of this program makes
+// them through a store on the real clock, says when they are shown taken, and is killed.
+
+constexpr const char *decideThenWaitArg = "--decide-then-wait";
+
+// Writes a store of `songs` songs with four pending suggestions each.
+void writePendingStore(const QString &path, int songs)
+{
+    VirtualClock clock(QDateTime(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC));
+    VibeStore store(&clock, nullptr);
+    store.setFilePath(path);
+    VibeLookupStore data = store.data();
+    for (int i = 0; i < songs; ++i) {
+        VibeSongRecord &song = data.songs[QStringLiteral("%1").arg(i, 16, 16, QLatin1Char('0')).toUpper()];
+        for (const char *vibe : {"Dreamy", "Dark", "Warm", "Late Night"})
+            song.suggestions.append({QString::fromLatin1(vibe), VibeConfidence::high, QStringLiteral("r"),
+                                     SuggestionStatus::pending, std::nullopt, QStringLiteral("claude-haiku-5-5")});
+    }
+    store.setData(data);
+    store.save();
+}
+
+qint64 acceptedIn(const VibeLookupStore &data)
+{
+    qint64 n = 0;
+    for (const VibeSongRecord &song : data.songs)
+        n += std::count_if(song.suggestions.cbegin(), song.suggestions.cend(),
+                           [](const VibeSuggestion &s) { return s.status == SuggestionStatus::accepted; });
+    return n;
+}
+
+// The child: accepts every pending suggestion as Accept All does, says how many, then
+// lives on (its batched save on the real clock) until it is killed.
+int decideThenWait(const QString &path)
+{
+    SystemClock clock;
+    VibeStore store(&clock, nullptr);
+    store.setFilePath(path);
+    store.load();
+    const auto songs = store.data().songs;
+    qint64 decided = 0;
+    for (auto song = songs.cbegin(); song != songs.cend(); ++song) {
+        for (const VibeSuggestion &suggestion : song->suggestions) {
+            store.decide(suggestion.name, song.key(), SuggestionStatus::accepted);
+            ++decided;
+        }
+    }
+    QTextStream(stdout) << "decided " << decided << Qt::endl;
+    return QCoreApplication::exec();
+}
+
+struct KillRound
+{
+    qint64 decided = -1; // as the child reported; -1: it never said
+    qint64 found = -1;   // accepted in the store read after the kill
+    bool whole = false;  // the file read as a store
+};
+
+// One round: a store of `songs` x 4 pending suggestions, the child accepts them all and is
+// killed `afterMs` after it says so; a fresh store then reads what is left.
+KillRound killRound(const QString &folder, int songs, int afterMs)
+{
+    const QString path = folder + QStringLiteral("/Tavorin/vibe-suggestions.json");
+    QDir(folder + QStringLiteral("/Tavorin")).removeRecursively();
+    writePendingStore(path, songs);
+    KillRound round;
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(decideThenWaitArg), path});
+    if (!child.waitForStarted(10'000))
+        return round;
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains('\n') && waited.elapsed() < 30'000 && child.state() == QProcess::Running) {
+        child.waitForReadyRead(100);
+        said += child.readAllStandardOutput();
+    }
+    if (said.startsWith("decided "))
+        round.decided = said.mid(8).trimmed().toLongLong();
+    QThread::msleep(afterMs);
+    child.kill();
+    child.waitForFinished(10'000);
+    VirtualClock clock(QDateTime(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC));
+    VibeStore again(&clock, nullptr);
+    again.setFilePath(path);
+    again.load();
+    round.whole = again.keptAside().isEmpty();
+    round.found = acceptedIn(again.data());
+    return round;
+}
+
+// The kill rounds run by hand: `tst_vibestore --kill-rounds N` kills N children at
+// random moments 0...1,500 ms after a burst of 1,000 accepts and prints what was lost.
+int killRounds(int rounds)
+{
+    QTemporaryDir folder;
+    QTextStream out(stdout);
+    int lossy = 0;
+    qint64 lost = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const int afterMs = int(QRandomGenerator::global()->bounded(1501));
+        const KillRound round = killRound(folder.path(), 250, afterMs);
+        const qint64 missing = round.decided - round.found;
+        lossy += missing != 0 || !round.whole ? 1 : 0;
+        lost += missing;
+        out << "round " << i + 1 << ": killed " << afterMs << " ms after " << round.decided << " accepts; found "
+            << round.found << (round.whole ? "" : " (file not whole)") << Qt::endl;
+    }
+    out << rounds << " rounds, " << lossy << " lost decisions (" << lost << " in all)" << Qt::endl;
+    return lossy == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -242,9 +387,16 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"songs":{},"month":{"month":"2026-06","cost":1.75}})"); // an older layout
         file.close();
+        // Decisions not yet in it go aside with it.
+        QFile journal(VibeJournal::pathBeside(f.store->filePath()));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.write("{\"at\":\"2026-06-15T12:00:00Z\",\"song\":\"A\",\"status\":\"accepted\",\"vibe\":\"Dreamy\"}\n");
+        journal.close();
         f.store->load();
         QCOMPARE(f.store->data(), VibeLookupStore::make(f.clock.now()));
         QVERIFY(!f.store->keptAside().isEmpty());
+        QVERIFY(!QFile::exists(VibeJournal::pathBeside(f.store->filePath())));
+        QVERIFY(QFile::exists(f.store->keptAside().chopped(5) + QStringLiteral(".journal")));
         QFile aside(f.store->keptAside());
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QVERIFY(aside.readAll().contains("1.75"));
@@ -347,6 +499,106 @@ private slots:
         QCOMPARE(again.data().songs, decided.songs);
     }
 
+    // The decisions journalled beside the file are replayed after a crash, whatever the
+    // moment: before the batched save, with the last line cut short, after a save that
+    // did not get to drop its lines, and with a decision made while a save was written.
+    void journalReplaysAfterACrash_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("before the save") << "before";
+        QTest::newRow("the last line cut short") << "torn";
+        QTest::newRow("saved, its lines not dropped") << "undropped";
+        QTest::newRow("decided while a save was written") << "during";
+    }
+    void journalReplaysAfterACrash()
+    {
+        QFETCH(QString, moment);
+        VibeFixture f;
+        const QString a = QStringLiteral("A");
+        const QString b = QStringLiteral("B");
+        VibeLookupStore data = f.store->data();
+        for (const QString &id : {a, b})
+            for (const char *vibe : {"Dreamy", "Dark"})
+                data.songs[id].suggestions.append({QString::fromLatin1(vibe), VibeConfidence::high, QStringLiteral("r"),
+                                                   SuggestionStatus::pending, std::nullopt,
+                                                   QStringLiteral("claude-haiku-5-5")});
+        f.store->setData(data);
+        f.store->save();
+        const QString journal = VibeJournal::pathBeside(f.store->filePath());
+        QVERIFY(!QFile::exists(journal));
+
+        // Decided twice over: the later decision is the one that counts.
+        const QDateTime decidedAt = f.clock.now();
+        f.store->decide(QStringLiteral("Dreamy"), a, SuggestionStatus::accepted);
+        f.store->decide(QStringLiteral("Dreamy"), a, SuggestionStatus::rejected);
+        f.store->decide(QStringLiteral("Dark"), b, SuggestionStatus::accepted);
+        QTemporaryDir crashed;
+        QString path;
+        if (moment == u"before") {
+            path = crashCopy(f.store->filePath(), crashed);
+        } else if (moment == u"torn") {
+            path = crashCopy(f.store->filePath(), crashed);
+            QFile torn(crashed.filePath(QLatin1String(VibeJournal::fileName)));
+            QVERIFY(torn.open(QIODevice::Append));
+            torn.write("{\"at\":\"2026-06-15T12:00:00Z\",\"song\":\"B\",\"status\":\"rej");
+        } else if (moment == u"undropped") {
+            QTemporaryDir before;
+            crashCopy(f.store->filePath(), before);
+            f.store->flushSave();
+            QVERIFY(!QFile::exists(journal)); // the save dropped the lines it holds
+            path = crashCopy(f.store->filePath(), crashed);
+            QFile::copy(before.filePath(QLatin1String(VibeJournal::fileName)),
+                        crashed.filePath(QLatin1String(VibeJournal::fileName)));
+        } else {
+            f.clock.advance(VibeStore::saveDelayMs); // the save goes to the writer's thread
+            f.store->decide(QStringLiteral("Dark"), a, SuggestionStatus::skipped);
+            f.store->waitForWrites();
+            QVERIFY(QFile::exists(journal)); // the line after the save's data stays
+            path = crashCopy(f.store->filePath(), crashed);
+        }
+
+        VibeStore again(&f.clock, nullptr);
+        again.setFilePath(path);
+        if (moment == u"torn")
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cut short")));
+        again.load();
+        QCOMPARE(statusOf(again.data(), a, QStringLiteral("Dreamy")), SuggestionStatus::rejected);
+        QCOMPARE(statusOf(again.data(), b, QStringLiteral("Dark")), SuggestionStatus::accepted);
+        QCOMPARE(statusOf(again.data(), b, QStringLiteral("Dreamy")), SuggestionStatus::pending);
+        QCOMPARE(statusOf(again.data(), a, QStringLiteral("Dark")),
+                 moment == u"during" ? SuggestionStatus::skipped : SuggestionStatus::pending);
+        QCOMPARE(again.data().songs.value(a).suggestions.first().decidedAt, std::optional<QDateTime>(decidedAt));
+        // Taken into the file at once and the journal emptied; the file alone now says it.
+        QVERIFY(!QFile::exists(VibeJournal::pathBeside(path)));
+        QCOMPARE(loaded(path, &f.clock).songs, again.data().songs);
+        // A decision after a cut-short line starts a line of its own.
+        again.decide(QStringLiteral("Dreamy"), b, SuggestionStatus::accepted);
+        QTemporaryDir later;
+        QCOMPARE(statusOf(loaded(crashCopy(path, later), &f.clock), b, QStringLiteral("Dreamy")),
+                 SuggestionStatus::accepted);
+    }
+
+    // Every decision the window shows taken outlives a crash of the app, at any moment of
+    // the batched save that follows a burst: a child process accepts 1,000 suggestions and
+    // is killed.
+    void decisionsOutliveAKill_data()
+    {
+        QTest::addColumn<int>("afterMs");
+        QTest::newRow("killed at once") << 0;
+        QTest::newRow("killed while the save waits") << 300;
+        QTest::newRow("killed about when the save runs") << 520;
+        QTest::newRow("killed after the save") << 900;
+    }
+    void decisionsOutliveAKill()
+    {
+        QFETCH(int, afterMs);
+        QTemporaryDir folder;
+        const KillRound round = killRound(folder.path(), 250, afterMs);
+        QCOMPARE(round.decided, 1000);
+        QVERIFY(round.whole);
+        QCOMPARE(round.found, round.decided);
+    }
+
     void factsFollowTheSettings()
     {
         Track track = song(QStringLiteral("A"), QStringLiteral("Song"));
@@ -399,5 +651,15 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVibeStore)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], decideThenWaitArg) == 0)
+        return decideThenWait(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--kill-rounds") == 0)
+        return killRounds(QByteArray(argv[2]).toInt());
+    TestVibeStore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_vibestore.moc"

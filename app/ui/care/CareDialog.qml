@@ -60,30 +60,46 @@ Popup {
         radius: 14
         color: Theme.panel
         border.color: Theme.panelBorder
+
+        // The corner grip. It is the background's own child: as a child of the dialog it
+        // would join the content (the default property) and lie under the footer.
+        MouseArea {
+            objectName: "sizeGrip"
+            width: 18
+            height: 18
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            cursorShape: Qt.SizeFDiagCursor
+            property point start
+            property size startSize
+            onPressed: (mouse) => {
+                start = mapToItem(null, mouse.x, mouse.y)
+                startSize = Qt.size(dialog.width, dialog.height)
+            }
+            onPositionChanged: (mouse) => {
+                const p = mapToItem(null, mouse.x, mouse.y)
+                sizer.width = Math.max(sizer.minWidth, startSize.width + 2 * (p.x - start.x))
+                sizer.height = Math.max(sizer.minHeight, startSize.height + 2 * (p.y - start.y))
+            }
+            Repeater {
+                model: 2
+                Rectangle {
+                    required property int index
+                    x: 4 + index * 4
+                    y: 13
+                    width: 12 - index * 4
+                    height: 1
+                    rotation: -45
+                    transformOrigin: Item.Right
+                    color: Theme.textTertiary
+                    opacity: 0.6
+                }
+            }
+        }
     }
     contentItem: Item {
         id: holder
         focus: true
-    }
-
-    MouseArea {
-        parent: dialog.background
-        width: 18
-        height: 18
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        cursorShape: Qt.SizeFDiagCursor
-        property point start
-        property size startSize
-        onPressed: (mouse) => {
-            start = mapToItem(null, mouse.x, mouse.y)
-            startSize = Qt.size(dialog.width, dialog.height)
-        }
-        onPositionChanged: (mouse) => {
-            const p = mapToItem(null, mouse.x, mouse.y)
-            sizer.width = Math.max(sizer.minWidth, startSize.width + 2 * (p.x - start.x))
-            sizer.height = Math.max(sizer.minHeight, startSize.height + 2 * (p.y - start.y))
-        }
     }
 
     Popup {
@@ -105,8 +121,8 @@ Popup {
             focus: true
             Keys.onReturnPressed: dialog.confirmed()
             Keys.onEnterPressed: dialog.confirmed()
-            Text { width: parent.width; text: dialog.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
-            Text { width: parent.width; text: dialog.confirmText; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: dialog.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: dialog.confirmText; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
             Row {
                 anchors.right: parent.right
                 spacing: 10

@@ -69,6 +69,7 @@ Rectangle {
                 contentItem: Row {
                     spacing: 2
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: head.modelData.title
                         color: head.sorted || head.hovered ? Theme.text : Theme.textTertiary
@@ -145,6 +146,7 @@ Rectangle {
                         Component {
                             id: textCell
                             Text {
+                                textFormat: Text.PlainText
                                 verticalAlignment: Text.AlignVCenter
                                 text: cell.value ?? ""
                                 color: cell.modelData.colour ?? Theme.text
@@ -177,6 +179,7 @@ Rectangle {
                                     color: Theme.alpha(chipText.color, 0.14)
                                     Text {
                                         id: chipText
+                                        textFormat: Text.PlainText
                                         anchors.centerIn: parent
                                         text: cell.value ?? ""
                                         color: line.model.tone === "red" ? Theme.red : line.model.tone === "green" ? Theme.green : Theme.orange
@@ -193,6 +196,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         visible: rows.count === 0 && table.emptyText !== ""
         text: table.emptyText

@@ -24,17 +24,22 @@ CareDialog {
     onConfirmed: sheet.startDelete()
     onConfirmCancelled: sheet.confirming = false
 
+    // The page takes the keys (Return for Done, Escape) as soon as the sheet shows.
+    onOpened: if (loader.item) loader.item.forceActiveFocus()
+
     Loader {
         id: loader
         anchors.fill: parent
         active: dialog.shown
         focus: true
+        onLoaded: if (dialog.opened) item.forceActiveFocus()
         sourceComponent: Item {
             id: page
             readonly property alias sheet: oneStar
             focus: true
             Keys.onReturnPressed: if (!oneStar.busy) dialog.dismissed()
             Keys.onEnterPressed: if (!oneStar.busy) dialog.dismissed()
+            Keys.onEscapePressed: if (!oneStar.busy) dialog.dismissed()
 
             DeleteOneStarSheet { id: oneStar; appModel: dialog.appModel }
 
@@ -103,15 +108,21 @@ CareDialog {
                 }
             }
 
-            Row {
+            // The status and the buttons share one line while both fit; a long message goes
+            // on a line of its own above the buttons, which always keep their full width.
+            Item {
                 id: footer
+                objectName: "oneStarFooter"
+                readonly property bool stacked: statusArea.visibleWidth > 0
+                                                && statusArea.visibleWidth + 10 + buttons.width > width
                 anchors.bottom: parent.bottom
                 width: parent.width
-                height: 36
-                spacing: 10
+                height: stacked ? statusArea.height + 8 + 36 : 36
                 Row {
                     id: statusArea
-                    anchors.verticalCenter: parent.verticalCenter
+                    readonly property real visibleWidth: implicitWidth
+                    y: footer.stacked ? 0 : (36 - height) / 2
+                    width: Math.min(implicitWidth, footer.width)
                     spacing: 10
                     StatusCapsule {
                         objectName: "oneStarStatus"
@@ -130,10 +141,10 @@ CareDialog {
                         onClicked: oneStar.showList()
                     }
                 }
-                Item { width: Math.max(8, footer.width - statusArea.width - buttons.width - 2 * footer.spacing); height: 1 }
                 Row {
                     id: buttons
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right
+                    y: footer.height - 36 + (36 - height) / 2
                     spacing: 10
                     GlassButton {
                         objectName: "openOneStar"

@@ -66,7 +66,7 @@ Window {
                 anchors.centerIn: parent
                 spacing: 6
                 SymbolIcon { anchors.verticalCenter: parent.verticalCenter; name: action.symbol; size: 12; color: "white" }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: action.text; color: "white"; font.pixelSize: 13; font.bold: true }
+                Text { textFormat: Text.PlainText; anchors.verticalCenter: parent.verticalCenter; text: action.text; color: "white"; font.pixelSize: 13; font.bold: true }
             }
         }
     }
@@ -225,6 +225,7 @@ Window {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "estimate"
                             anchors.verticalCenter: parent.verticalCenter
                             visible: !years.busy
@@ -259,6 +260,7 @@ Window {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "statusLine"
                     width: parent.width
                     leftPadding: 4
@@ -402,7 +404,7 @@ Window {
             focus: true
             Keys.onReturnPressed: years.confirmLookUp()
             Keys.onEnterPressed: years.confirmLookUp()
-            Text { width: parent.width; text: years.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: years.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
             Text {
                 width: parent.width
                 text: "Sure matches are written to your library as they're found: the Year field when it's empty, otherwise [rel: 1983] in Comments (tags and your own text are kept). Unsure matches are only listed."
@@ -440,4 +442,5 @@ Window {
     }
 
     WindowEdges { window: window }
+    AppWindowKit {}
 }

@@ -24,11 +24,15 @@ CareDialog {
     onConfirmed: sheet.makePlaylist()
     onConfirmCancelled: sheet.confirming = false
 
+    // The page takes the keys (Return for Done, Escape) as soon as the sheet shows.
+    onOpened: if (loader.item) loader.item.forceActiveFocus()
+
     Loader {
         id: loader
         anchors.fill: parent
         active: dialog.shown
         focus: true
+        onLoaded: if (dialog.opened) item.forceActiveFocus()
         sourceComponent: Item {
             id: page
             readonly property alias sheet: unavailable

@@ -9,8 +9,10 @@
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -29,12 +31,7 @@ namespace {
 // Each day is written once: thousands of songs share far fewer days.
 QString addedText(const QDateTime &added)
 {
-    static const QString format = [] {
-        QString f = QLocale().dateFormat(QLocale::ShortFormat);
-        f.replace(QRegularExpression(QStringLiteral("M+")), QStringLiteral("MMM"));
-        f.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
-        return f;
-    }();
+    static const QString format = DeleteOneStarSheet::addedFormat(QLocale());
     static QHash<qint64, QString> written;
     const QDate day = added.toUTC().date();
     auto it = written.constFind(day.toJulianDay());
@@ -56,6 +53,14 @@ QJsonObject listItem(const Track &song)
     if (song.dateAdded)
         item.insert(QStringLiteral("dateAdded"), song.dateAdded->toUTC().toString(Qt::ISODate));
     return item;
+}
+
+QJsonDocument listDocument(const QList<Track> &songs)
+{
+    QJsonArray items;
+    for (const Track &song : songs)
+        items.append(listItem(song));
+    return QJsonDocument(items);
 }
 
 } // namespace
@@ -214,11 +219,8 @@ QString DeleteOneStarSheet::listFileName(const QDateTime &now)
 
 QString DeleteOneStarSheet::saveList(const QList<Track> &songs, const QDateTime &now)
 {
-    QJsonArray items;
-    for (const Track &song : songs)
-        items.append(listItem(song));
     const QString path = QDir(LibraryBackup::backupsFolder()).filePath(listFileName(now));
-    JsonFile::write(path, QJsonDocument(items));
+    JsonFile::write(path, listDocument(songs));
     return path;
 }
 
@@ -255,6 +257,7 @@ void DeleteOneStarSheet::startDelete()
             }
             co_return;
         }
+        const std::optional<QString> earlierList = sheet ? sheet->m_savedList : std::nullopt;
         if (sheet) {
             sheet->m_savedList = path;
             emit sheet->changed();
@@ -263,12 +266,37 @@ void DeleteOneStarSheet::startDelete()
         for (const Track &song : std::as_const(songs))
             ids << song.id;
         std::optional<QString> failure;
+        // The player reads each song's rating again just before deleting it: a song the
+        // user re-rated in the player since the list was taken is kept.
+        QStringList reRated;
         try {
-            co_await MusicWriter::deleteTracks(ids);
+            reRated = co_await MusicWriter::deleteOneStarTracks(ids);
         } catch (const std::exception &caught) {
             failure = QStringLiteral("Couldn't delete: ") + QString::fromUtf8(caught.what());
             if (sheet)
                 sheet->setStatus(failure);
+        }
+        if (!reRated.isEmpty()) {
+            // The list names the songs deleted; the kept ones come off it (a list that
+            // cannot be written again names a few too many, which loses nothing).
+            QList<Track> listed;
+            for (const Track &song : std::as_const(songs))
+                if (!reRated.contains(song.id))
+                    listed << song;
+            try {
+                if (listed.isEmpty()) {
+                    QFile::remove(path);
+                    if (sheet) {
+                        sheet->m_savedList = earlierList;
+                        emit sheet->changed();
+                    }
+                } else {
+                    JsonFile::write(path, listDocument(listed));
+                }
+            } catch (const std::exception &) {
+            }
+            for (const QString &id : std::as_const(reRated))
+                ids.removeAll(id);
         }
         // The count needs the library as the player now has it; a read that failed (or
         // one already under way, which this rescan does not wait for) verifies nothing.
@@ -284,15 +312,20 @@ void DeleteOneStarSheet::startDelete()
         else if (model->loadError())
             unread = *model->loadError();
         if (sheet)
-            sheet->finishDelete(ids, failure, unread);
+            sheet->finishDelete(ids, reRated.size(), failure, unread);
     };
     body(m_model, this, targets);
 }
 
-void DeleteOneStarSheet::finishDelete(QStringList asked, std::optional<QString> failure, std::optional<QString> unread)
+void DeleteOneStarSheet::finishDelete(QStringList asked, qsizetype reRated, std::optional<QString> failure,
+                                      std::optional<QString> unread)
 {
     if (m_model) {
         const qsizetype n = asked.size();
+        // The songs the player kept because the user re-rated them there.
+        const QString reRatedText = reRated > 0
+            ? QString(QStringLiteral("; kept ") + QString::number(reRated) + QStringLiteral(" no longer rated 1★ in Music"))
+            : QString();
         if (unread) {
             m_model->engine()->log(QStringLiteral("Delete 1★ Songs: asked ") + QString::number(n)
                                    + QStringLiteral(", not verified (the library could not be read again)"));
@@ -300,18 +333,22 @@ void DeleteOneStarSheet::finishDelete(QStringList asked, std::optional<QString> 
             if (!failure)
                 setStatus(QStringLiteral("Couldn't check what Music deleted: the library could not be read again (")
                           + *unread + QStringLiteral("). Tavorin asked it to delete ") + QString::number(n)
-                          + QStringLiteral(" songs."));
+                          + QStringLiteral(" songs") + reRatedText + u'.');
         } else {
             qsizetype kept = 0;
             for (const QString &id : std::as_const(asked))
                 kept += m_model->tracks().contains(id) ? 1 : 0;
             const qsizetype deleted = n - kept;
             m_model->engine()->log(QStringLiteral("Delete 1★ Songs: asked ") + QString::number(n)
-                                   + QStringLiteral(", deleted ") + QString::number(deleted));
+                                   + QStringLiteral(", deleted ") + QString::number(deleted)
+                                   + (reRated > 0 ? QString(QStringLiteral(", kept ") + QString::number(reRated)
+                                                            + QStringLiteral(" re-rated in Music"))
+                                                  : QString()));
             if (!failure) {
-                setStatus(kept > 0 ? QString(QStringLiteral("Deleted ") + QString::number(deleted)
-                                             + QStringLiteral(" songs; Music kept ") + QString::number(kept))
-                                   : QString(QStringLiteral("Deleted ") + QString::number(n) + QStringLiteral(" songs")));
+                setStatus((kept > 0 ? QString(QStringLiteral("Deleted ") + QString::number(deleted)
+                                              + QStringLiteral(" songs; Music kept ") + QString::number(kept))
+                                    : QString(QStringLiteral("Deleted ") + QString::number(n) + QStringLiteral(" songs")))
+                          + reRatedText);
             }
         }
     }
@@ -320,15 +357,38 @@ void DeleteOneStarSheet::finishDelete(QStringList asked, std::optional<QString> 
     emit deleteFinished();
 }
 
-void DeleteOneStarSheet::showList() const
+QString DeleteOneStarSheet::addedFormat(const QLocale &locale)
+{
+    // The locale's long date without its weekday, with the month abbreviated: "MMM d, yyyy"
+    // in English, "d. MMM yyyy" in German, "yyyy年M月d日" where the month is a number.
+    QString f = locale.dateFormat(QLocale::LongFormat);
+    f.remove(QRegularExpression(QStringLiteral("d{3,}[\\s,.،、]*")));
+    f.remove(QRegularExpression(QStringLiteral("[\\s,،、]*$")));
+    f.replace(QRegularExpression(QStringLiteral("M{3,}")), QStringLiteral("MMM"));
+    f.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+    return f.trimmed();
+}
+
+void DeleteOneStarSheet::showList()
 {
     if (!m_savedList)
         return;
-    // The desktop's file manager with the file selected; else its folder.
+    // The desktop's file manager with the file selected. Sending never fails while the
+    // bus is up, so the folder opens instead when no file manager answers, with an
+    // error or not at all.
+    const QString file = *m_savedList;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(*m_savedList).toString()} << QString();
-    if (!QDBusConnection::sessionBus().send(call))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*m_savedList).absolutePath()));
+    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    const auto openFolder = [file] { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath())); };
+    const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call, int(showListTimeout.count()));
+    auto *watcher = new QDBusPendingCallWatcher(pending, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, openFolder] {
+        watcher->deleteLater();
+        const bool shown = !watcher->isError();
+        if (!shown)
+            openFolder();
+        emit listShown(shown);
+    });
 }

@@ -3,9 +3,11 @@
 #include "caresheet.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // The Delete 1★ Songs sheet: every library song the user rated one star, ticked for
@@ -13,7 +15,9 @@
 // list of the songs next to the backups first, asks the player to delete, reads the
 // library again and says what the player really removed. The list is taken when the
 // sheet opens; at the delete only the ticked songs that are still rated one star by the
-// user in the library go, so a song re-rated meanwhile is kept.
+// user go, so a song re-rated meanwhile is kept: through the app, it is left out at
+// once; in the player itself, the player's own rating read just before the delete keeps
+// it, and the summary and the list file say so.
 class DeleteOneStarSheet : public CareSheet
 {
     Q_OBJECT
@@ -52,8 +56,13 @@ public:
     Q_INVOKABLE void untickAll();
     // The dialog's destructive button.
     Q_INVOKABLE void startDelete();
-    // Shows the saved list in the file manager.
-    Q_INVOKABLE void showList() const;
+    // Shows the saved list in the file manager, or opens its folder when none answers.
+    Q_INVOKABLE void showList();
+    // How long a file manager has to answer before the folder opens instead.
+    static constexpr std::chrono::milliseconds showListTimeout{3000};
+    // The "Added" column's date format: year, abbreviated month and day as the locale
+    // orders and separates them.
+    [[nodiscard]] static QString addedFormat(const QLocale &locale);
 
     // Writes the list file of these songs into the backups folder; returns its path.
     // Throws JsonFile::WriteError.
@@ -64,6 +73,8 @@ public:
 signals:
     // The delete ran to its end (for tests and the log).
     void deleteFinished();
+    // Show List ended: the file manager showed the file (true), or the folder was opened.
+    void listShown(bool inFileManager);
 
 protected:
     void attach(AppModel &model) override;
@@ -71,7 +82,10 @@ protected:
     [[nodiscard]] QVariantMap extraCells(const CareRow &row) const override;
 
 private:
-    void finishDelete(QStringList asked, std::optional<QString> failure, std::optional<QString> unread);
+    // `asked`: the songs the player was asked to delete, less those it kept because the
+    // user re-rated them there (`reRated` of them).
+    void finishDelete(QStringList asked, qsizetype reRated, std::optional<QString> failure,
+                      std::optional<QString> unread);
 
     QSet<QString> m_keep;
     std::optional<QString> m_savedList;

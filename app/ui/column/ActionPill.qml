@@ -50,7 +50,8 @@ AbstractButton {
             id: content
             anchors.centerIn: parent
             spacing: 5
-            BusyIndicator {
+            ThemedBusyIndicator {
+                color: pill.textColor
                 visible: pill.busy
                 running: pill.busy
                 width: 12
@@ -66,6 +67,7 @@ AbstractButton {
             }
             Text {
                 id: label
+                textFormat: Text.PlainText
                 text: pill.text
                 color: pill.textColor
                 font.pixelSize: 12

@@ -32,26 +32,33 @@ Item {
     }
     ThemedMenu {
         id: guruMenu
+        objectName: "guruMenu"
         ThemedMenuItem {
-            // The Guru Me list comes with the Guru Discover engine.
-            text: "Guru Me 25"
-            enabled: false
+            objectName: "guruMe"
+            text: nowView.guruMeTitle
+            enabled: nowView.guruMeEnabled
+            onTriggered: nowView.run("guruMe")
+        }
+        ThemedMenuSeparator {}
+        ThemedMenu {
+            objectName: "guruStyleMenu"
+            title: "Style"
+            ThemedMenuItem {
+                text: (nowView.guruStyle === "orb" ? "\u2713 " : "    ") + "Glass Orb"
+                onTriggered: nowView.guruStyle = "orb"
+            }
+            ThemedMenuItem {
+                text: (nowView.guruStyle === "jewel" ? "\u2713 " : "    ") + "Jewel with Glint"
+                onTriggered: nowView.guruStyle = "jewel"
+            }
+            ThemedMenuItem {
+                text: (nowView.guruStyle === "aurora" ? "\u2713 " : "    ") + "Aurora"
+                onTriggered: nowView.guruStyle = "aurora"
+            }
         }
         ThemedMenuSeparator {}
         ThemedMenuItem {
-            text: (nowView.guruStyle === "orb" ? "\u2713 " : "    ") + "Glass Orb"
-            onTriggered: nowView.guruStyle = "orb"
-        }
-        ThemedMenuItem {
-            text: (nowView.guruStyle === "jewel" ? "\u2713 " : "    ") + "Jewel with Glint"
-            onTriggered: nowView.guruStyle = "jewel"
-        }
-        ThemedMenuItem {
-            text: (nowView.guruStyle === "aurora" ? "\u2713 " : "    ") + "Aurora"
-            onTriggered: nowView.guruStyle = "aurora"
-        }
-        ThemedMenuSeparator {}
-        ThemedMenuItem {
+            objectName: "hideGuruButton"
             text: "Hide Guru Button"
             onTriggered: nowView.showsGuruButton = false
         }
@@ -96,6 +103,8 @@ Item {
             AbstractButton {
                 id: guruButton
                 objectName: "guruStar"
+                // Above the cover's right-click area, so the button's own menu opens.
+                z: 101
                 visible: nowView.hasSong && nowView.showsGuruButton
                 x: 10
                 y: parent.height - height - 10
@@ -137,6 +146,7 @@ Item {
                 font.weight: Font.DemiBold
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "songTitle"
                 visible: nowView.hasSong
                 width: parent.width
@@ -150,6 +160,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 visible: nowView.hasSong
                 width: parent.width
                 text: nowView.artist
@@ -158,6 +169,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "details"
                 visible: nowView.hasSong
                 width: parent.width
@@ -211,12 +223,6 @@ Item {
         NowActionBar {
             width: parent.width
             view: nowView
-            onOpenWindow: (id) => column.openWindow(id)
-        }
-
-        GrowLibraryCard {
-            width: parent.width
-            appModel: column.appModel
             onOpenWindow: (id) => column.openWindow(id)
         }
 

@@ -66,6 +66,7 @@ Item {
             width: parent.width - 52
             spacing: 1
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.song.title || ""
                 color: Theme.text
@@ -74,6 +75,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.song.subtitle || ""
                 color: Theme.alpha(Theme.text, 0.7)

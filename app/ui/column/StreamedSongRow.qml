@@ -27,6 +27,7 @@ Column {
         }
         Text {
             id: label
+            textFormat: Text.PlainText
             objectName: "streamedLabel"
             anchors.left: cloud.right
             anchors.leftMargin: 10
@@ -53,6 +54,7 @@ Column {
             contentItem: Row {
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     text: streamed.view.streamedCrowdText
                     color: Theme.alpha(Theme.yellow, 0.55)
                     font.pixelSize: 13
@@ -79,6 +81,7 @@ Column {
         width: parent.width
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             objectName: "addFailure"
             width: parent.width
             text: streamed.view.addFailure

@@ -50,6 +50,7 @@ Item {
                 font.letterSpacing: -0.3
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "summary"
                 anchors.right: parent.right
                 anchors.baseline: title.baseline
@@ -83,6 +84,7 @@ Item {
                 }
                 Text {
                     id: bannerText
+                    textFormat: Text.PlainText
                     objectName: "bannerText"
                     width: parent.width - bannerSymbol.width - (bannerButton.visible ? bannerButton.width + 16 : 8)
                     text: banner.info.text || ""
@@ -103,7 +105,15 @@ Item {
             }
         }
 
+        // Below the header and the banner: help for an empty or small library.
+        GrowLibraryCard {
+            width: parent.width
+            appModel: upNext.appModel
+            onOpenWindow: (id) => upNext.openWindow(id)
+        }
+
         Text {
+            textFormat: Text.PlainText
             objectName: "hint"
             visible: upNextView.count === 0
             width: parent.width

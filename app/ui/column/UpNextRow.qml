@@ -71,6 +71,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 1
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: row.title
             color: Theme.text
@@ -85,6 +86,7 @@ Item {
             readonly property real fixed: (reasonText.visible ? reasonDot.implicitWidth + reasonText.implicitWidth + 8 : 0)
                                           + badgeDot.implicitWidth + badgeText.implicitWidth + 8
             Text {
+                textFormat: Text.PlainText
                 width: Math.min(implicitWidth, Math.max(0, second.width - second.fixed))
                 text: row.artist
                 color: Theme.textSecondary
@@ -100,6 +102,7 @@ Item {
             }
             Text {
                 id: reasonText
+                textFormat: Text.PlainText
                 visible: row.reason !== ""
                 width: Math.min(implicitWidth, second.width / 2)
                 text: row.reason
@@ -115,6 +118,7 @@ Item {
             }
             Text {
                 id: badgeText
+                textFormat: Text.PlainText
                 objectName: "badge"
                 text: row.badge
                 color: row.badgeTone === "stars" ? Theme.yellow

@@ -20,7 +20,15 @@ ActionPill {
     Popup {
         id: versionsPopup
         objectName: "versionsPopup"
+        // At the list's own width, under the pill, moved left as far as it must to stay
+        // inside the window rather than squeezed against its edge.
+        readonly property real listWidth: contentItem.implicitWidth
+        readonly property point origin: pill.Window.window && visible ? pill.mapToItem(null, 0, 0) : Qt.point(0, 0)
+        readonly property real room: pill.Window.window ? pill.Window.window.width - 12 : listWidth
+        width: listWidth
+        x: Math.max(6 - origin.x, Math.min(0, room - origin.x - width))
         y: pill.height + 6
+        margins: -1
         padding: 0
         visible: pill.showingVersions
         onClosed: pill.showingVersions = false
@@ -29,13 +37,20 @@ ActionPill {
             color: Theme.panelRaised
             border.color: Theme.controlBorder
         }
-        contentItem: Loader {
-            active: versionsPopup.visible
-            sourceComponent: VersionsList {
-                appModel: pill.appModel
-                songID: pill.songID
-                onCloseRequested: pill.showingVersions = false
+        contentItem: Item {
+            implicitWidth: listLoader.implicitWidth
+            implicitHeight: listLoader.implicitHeight
+            Loader {
+                id: listLoader
+                active: versionsPopup.visible
+                sourceComponent: VersionsList {
+                    appModel: pill.appModel
+                    songID: pill.songID
+                    onCloseRequested: pill.showingVersions = false
+                }
             }
+            // The window's tooltip lies under its popups: the list shows its own.
+            HelpTipView {}
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "failuretext.h"
+#include "gurudiscover.h"
 #include "ratingwords.h"
 #include "songactions.h"
 #include "lastfmlink.h"
@@ -48,6 +49,10 @@ void NowPlayingView::attach(AppModel &model)
         connect(&model, signal, this, &NowPlayingView::scheduleRefresh);
     // Look-ups as songs play turn on once the model has found the key.
     connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this, &NowPlayingView::scheduleRefresh);
+    if (GuruDiscover *discover = model.discover()) {
+        connect(discover, &GuruDiscover::isWorkingChanged, this, &NowPlayingView::scheduleRefresh);
+        connect(discover, &GuruDiscover::optionsChanged, this, &NowPlayingView::scheduleRefresh);
+    }
 }
 
 QString NowPlayingView::detailsLine(const Track &track)
@@ -155,6 +160,9 @@ void NowPlayingView::rebuild()
     m_streamedCrowdText = crowdText;
     m_streamedCrowdHelp = crowdHelp;
     m_addFailure = failure;
+    const GuruDiscover *discover = m_model ? m_model->discover() : nullptr;
+    m_guruMeTitle = QStringLiteral("Guru Me %1").arg(discover ? discover->options().length : DiscoverOptions().length);
+    m_guruMeEnabled = now && discover && !discover->isWorking();
     emit changed();
 }
 
@@ -216,6 +224,11 @@ QString NowPlayingView::run(const QString &action)
         return {};
     if (action.startsWith(QLatin1String("window:")))
         return action.mid(7);
+    if (action == QLatin1String("guruMe")) {
+        if (const auto &now = m_model->nowPlaying())
+            m_model->guruPlay(*now);
+        return {};
+    }
     if (action == QLatin1String("vibesAsPlay") || action == QLatin1String("crowdAsPlay")) {
         if (action == QLatin1String("vibesAsPlay"))
             SongActions::setLookUpWhilePlaying(*m_model, !m_vibesOn);

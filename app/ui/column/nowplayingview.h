@@ -33,6 +33,9 @@ class NowPlayingView : public AppModelView
     // Guru button (user defaults shared with the mini player and the Guru window).
     Q_PROPERTY(bool showsGuruButton READ showsGuruButton WRITE setShowsGuruButton NOTIFY settingsChanged)
     Q_PROPERTY(QString guruStyle READ guruStyle WRITE setGuruStyle NOTIFY settingsChanged)
+    // The Guru button's menu: "Guru Me 25" (the length of a Guru list), off while Guru works.
+    Q_PROPERTY(QString guruMeTitle READ guruMeTitle NOTIFY changed)
+    Q_PROPERTY(bool guruMeEnabled READ guruMeEnabled NOTIFY changed)
     // Action bar.
     Q_PROPERTY(bool versionsShown READ versionsShown NOTIFY changed)
     Q_PROPERTY(QString versionsText READ versionsText NOTIFY changed)
@@ -70,6 +73,8 @@ public:
     // "orb", "jewel" or "aurora" (any other stored text).
     [[nodiscard]] QString guruStyle() const;
     void setGuruStyle(const QString &style);
+    [[nodiscard]] QString guruMeTitle() const { return m_guruMeTitle; }
+    [[nodiscard]] bool guruMeEnabled() const { return m_guruMeEnabled; }
     [[nodiscard]] bool versionsShown() const { return m_versionsShown; }
     [[nodiscard]] QString versionsText() const { return m_versionsText; }
     [[nodiscard]] QString versionsHelp() const { return m_versionsHelp; }
@@ -100,7 +105,8 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantList coverMenu() const;
     // The look-up pills' menus: "vibes", "crowd", "year".
     Q_INVOKABLE [[nodiscard]] QVariantList pillMenu(const QString &pill) const;
-    // Runs an action for the playing song; returns a window to open, else "".
+    // Runs an action for the playing song ("guruMe" among them); returns a window to
+    // open, else "".
     Q_INVOKABLE QString run(const QString &action);
 
 signals:
@@ -135,4 +141,6 @@ private:
     QString m_streamedCrowdText;
     QString m_streamedCrowdHelp;
     QString m_addFailure;
+    QString m_guruMeTitle = QStringLiteral("Guru Me 25");
+    bool m_guruMeEnabled = false;
 };

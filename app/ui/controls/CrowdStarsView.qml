@@ -34,6 +34,7 @@ Row {
         }
     }
     Text {
+        textFormat: Text.PlainText
         text: RatingWords.crowdScoreText(crowd.score)
         color: Theme.textSecondary
         anchors.verticalCenter: parent.verticalCenter

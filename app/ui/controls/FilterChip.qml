@@ -32,6 +32,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 text: chip.title
                 color: Theme.text
                 font.pixelSize: 12

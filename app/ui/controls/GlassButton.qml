@@ -40,6 +40,7 @@ AbstractButton {
             }
             Text {
                 id: label
+                textFormat: Text.PlainText
                 text: button.text
                 color: button.textColor
                 font.pixelSize: 13

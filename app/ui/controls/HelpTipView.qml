@@ -1,9 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 import Tavorin.Ui
 
 // The window's tooltip: below the hovered control (above it near the bottom edge),
-// kept inside the window, wrapping long help texts.
+// kept inside the window, wrapping long help texts. The bubble lies in the window's
+// popup layer above every popup, so the tip of a control inside a popover or sheet shows
+// over it; hiding this view hides the tip.
 Item {
     id: view
     anchors.fill: parent
@@ -12,16 +15,23 @@ Item {
     readonly property Item target: Tips.target
     // Every window has its own tooltip view; each shows only the tips of its own controls.
     readonly property bool ours: target !== null && target.Window.window === view.Window.window
+    readonly property Item popupLayer: Overlay.overlay
     readonly property point anchor: {
-        if (!ours || !Tips.shown)
+        if (!ours || !Tips.shown || !popupLayer)
             return Qt.point(0, 0)
-        const p = target.mapToItem(view, 0, 0)
+        const p = target.mapToItem(popupLayer, 0, 0)
         return Qt.point(p.x, p.y)
     }
 
     Rectangle {
         id: bubble
-        visible: Tips.shown && view.ours
+        objectName: "helpTip"
+        // In the layer only while it shows: an empty layer steps out of the way.
+        readonly property bool showing: Tips.shown && view.ours && view.visible
+        parent: showing && view.popupLayer ? view.popupLayer : view
+        // Above every popup of the layer (their z is small).
+        z: 1000000
+        visible: showing
         opacity: visible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 120 } }
         width: Math.min(label.implicitWidth, 340) + 16
@@ -30,11 +40,13 @@ Item {
         color: "#2b2c31"
         border.color: Theme.controlBorder
         border.width: 1
-        x: Math.max(6, Math.min(view.anchor.x, view.width - width - 6))
+        readonly property real areaWidth: parent ? parent.width : view.width
+        readonly property real areaHeight: parent ? parent.height : view.height
+        x: Math.max(6, Math.min(view.anchor.x, areaWidth - width - 6))
         y: {
             const h = view.target ? view.target.height : 0
             const below = view.anchor.y + h + 6
-            return below + height > view.height - 6 ? Math.max(6, view.anchor.y - height - 6) : below
+            return below + height > areaHeight - 6 ? Math.max(6, view.anchor.y - height - 6) : below
         }
 
         Text {

@@ -25,6 +25,7 @@ AbstractButton {
         id: row
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             text: link.text
             color: Theme.textTertiary
             font.pixelSize: link.size

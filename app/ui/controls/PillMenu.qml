@@ -34,6 +34,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: pillMenu.title
                 color: Theme.text
                 font.pixelSize: 13

@@ -103,6 +103,7 @@ Item {
                 contentItem: Item {
                     Text {
                         id: label
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         visible: !control.icons
                         text: control.icons ? "" : segment.modelData.label

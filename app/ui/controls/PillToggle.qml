@@ -36,6 +36,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: toggle.title
                 color: toggle.isOn ? Theme.text : Theme.textSecondary
                 font.pixelSize: 13

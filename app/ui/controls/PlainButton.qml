@@ -31,6 +31,7 @@ AbstractButton {
     }
     contentItem: Text {
         id: label
+        textFormat: Text.PlainText
         text: button.text
         color: button.pressed ? Qt.lighter(button.color, 1.25) : button.hovered ? Qt.lighter(button.color, 1.12) : button.color
         font.pixelSize: button.size

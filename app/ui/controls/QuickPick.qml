@@ -27,6 +27,7 @@ AbstractButton {
     contentItem: Item {
         Text {
             id: label
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: pick.title
             color: pick.isOn ? Theme.text : Theme.textSecondary

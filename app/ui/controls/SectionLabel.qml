@@ -3,6 +3,7 @@ import Tavorin.Ui
 
 // A section's heading: upper case, bold, tracked, secondary grey.
 Text {
+    textFormat: Text.PlainText
     property string label
     text: label.toUpperCase()
     color: Theme.textSecondary

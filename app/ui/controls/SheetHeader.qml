@@ -49,12 +49,14 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         width: header.width > 0 ? Math.max(0, header.width - 58) : implicitWidth
         Text {
+            textFormat: Text.PlainText
             text: header.title
             color: Theme.text
             font.pixelSize: 18
             font.weight: Font.Bold
         }
         Text {
+            textFormat: Text.PlainText
             visible: header.subtitle !== ""
             text: header.subtitle
             width: parent.width

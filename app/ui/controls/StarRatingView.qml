@@ -67,6 +67,7 @@ Row {
         TextMetrics { id: reserveOther; font: word.font; text: "Unrated" }
         Text {
             id: word
+            textFormat: Text.PlainText
             objectName: "ratingWord"
             text: RatingWords.word(rating.shown)
             opacity: rating.hasSong || rating.previewing ? (rating.previewing ? 0.8 : 1) : 0

@@ -44,6 +44,7 @@ CheckBox {
         }
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         leftPadding: box.indicator.width + box.spacing
         text: box.text
         color: box.textColor

@@ -4,13 +4,16 @@ import Tavorin.Ui
 
 // A context or button menu in the window's dark look. It is as wide as its widest item
 // (title, shortcut and check mark), so no menu ever cuts its own items short. While it is
-// open the window under it takes no clicks: a click outside only closes the menu.
+// open the window under it takes no clicks: a click outside only closes the menu. Opening
+// it hides the window's tooltip.
 Menu {
     id: menu
     padding: 5
     modal: true
     dim: false
     delegate: ThemedMenuItem {}
+    // A tooltip of the control that opened the menu would sit under it.
+    onAboutToShow: Tips.hide()
 
     // Read through `count` and each item's implicit width, so the width follows items
     // added later (instantiated menus) and titles that change.

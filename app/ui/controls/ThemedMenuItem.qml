@@ -2,24 +2,55 @@ import QtQuick
 import QtQuick.Controls
 import Tavorin.Ui
 
+// A menu item; with a `symbol`, its icon stands before the title.
 MenuItem {
     id: item
+    property string symbol: ""
     implicitHeight: 26
     leftPadding: 10
-    rightPadding: 16
+    // Room for the chevron of an item that opens a submenu.
+    rightPadding: subMenu ? 30 : 16
     hoverEnabled: true
 
-    contentItem: Text {
-        text: item.text
-        color: item.enabled ? (item.highlighted ? "white" : Theme.text) : Theme.textTertiary
-        font.pixelSize: 13
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    contentItem: Item {
+        readonly property color tint: item.enabled ? (item.highlighted ? "white" : Theme.text) : Theme.textTertiary
+        readonly property real indent: item.symbol !== "" ? 24 : 0
+        readonly property bool truncated: label.truncated
+        implicitWidth: indent + label.implicitWidth
+        implicitHeight: label.implicitHeight
+        SymbolIcon {
+            objectName: "menuIcon"
+            visible: item.symbol !== ""
+            name: item.symbol
+            size: 12
+            width: 16
+            color: parent.tint
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            id: label
+            textFormat: Text.PlainText
+            x: parent.indent
+            width: Math.max(0, parent.width - x)
+            text: item.text
+            color: parent.tint
+            font.pixelSize: 13
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
     background: Rectangle {
         radius: 5
         color: item.highlighted && item.enabled ? Theme.blue : "transparent"
     }
     indicator: null
-    arrow: null
+    arrow: Text {
+        visible: item.subMenu !== null
+        x: item.width - width - 10
+        y: (item.height - height) / 2
+        text: "\u203A"
+        color: item.enabled ? (item.highlighted ? "white" : Theme.textSecondary) : Theme.textTertiary
+        font.pixelSize: 15
+    }
 }

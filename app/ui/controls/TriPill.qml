@@ -65,6 +65,7 @@ AbstractButton {
             }
             Text {
                 id: titleText
+                textFormat: Text.PlainText
                 text: pill.title
                 color: pill.look.titleColor
                 font.pixelSize: pill.compact ? 11.5 : 13
@@ -81,6 +82,7 @@ AbstractButton {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: pill.count !== undefined && pill.count !== null
                 text: visible ? Format.count(pill.count) : ""
                 color: Theme.textTertiary

@@ -100,6 +100,7 @@ Item {
                     Binding on isOn { value: card.controls.includeApple; restoreMode: Binding.RestoreNone }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "estimate"
                     visible: !card.controls.busy
                     text: card.controls.estimateText
@@ -130,6 +131,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "description"
             x: 4
             width: parent.width - 4

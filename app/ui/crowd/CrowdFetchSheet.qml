@@ -259,5 +259,5 @@ Window {
         shown: window.visible && window.appModel.ratingProposals.length > 0
     }
 
-    HelpTipView { visible: window.active }
+    AppWindowKit {}
 }

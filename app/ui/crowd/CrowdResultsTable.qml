@@ -112,6 +112,7 @@ Item {
                         leftPadding: 6
                         rightPadding: 6
                         Text {
+                            textFormat: Text.PlainText
                             text: headerButton.modelData.title
                             color: headerButton.sorted ? Theme.text : Theme.textSecondary
                             font.pixelSize: 11
@@ -121,6 +122,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
+                            textFormat: Text.PlainText
                             visible: headerButton.sorted
                             text: results.view.sortAscending ? "\u25B2" : "\u25BC"
                             color: Theme.textSecondary
@@ -212,6 +214,7 @@ Item {
                     Cell {
                         index: 0
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: row.title
                             color: Theme.text
@@ -223,6 +226,7 @@ Item {
                     Cell {
                         index: 1
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: row.artist
                             color: Theme.textSecondary
@@ -245,12 +249,14 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             StarStrip { stars: row.crowdStars; anchors.verticalCenter: parent.verticalCenter }
                             Text {
+                                textFormat: Text.PlainText
                                 text: row.crowdName
                                 color: Theme.textSecondary
                                 font.pixelSize: 11
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: row.crowdScore
                                 color: Theme.textTertiary
                                 font.pixelSize: 11
@@ -283,6 +289,7 @@ Item {
                                     color: Theme.alpha(Theme.orange, 0.14)
                                     Text {
                                         id: chipText
+                                        textFormat: Text.PlainText
                                         anchors.centerIn: parent
                                         text: parent.modelData
                                         color: Theme.orange
@@ -303,6 +310,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             readonly property color tone: row.fitDiffers ? Theme.orange : Theme.textTertiary
                             Text {
+                                textFormat: Text.PlainText
                                 text: row.appleGenre
                                 color: parent.tone
                                 font.pixelSize: 12
@@ -317,6 +325,7 @@ Item {
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: row.fitGenre
                                 color: parent.tone
                                 font.pixelSize: 12
@@ -328,6 +337,7 @@ Item {
                     Cell {
                         index: 6
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: row.genre
                             color: Theme.textSecondary
@@ -340,6 +350,7 @@ Item {
                         index: 7
                         help: row.listenersHelp
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             horizontalAlignment: Text.AlignRight
                             text: row.listeners

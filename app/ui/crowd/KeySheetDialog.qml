@@ -102,6 +102,7 @@ Popup {
                                 radius: 11
                                 gradient: dialog.accent
                                 Text {
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     text: step.modelData.number
                                     color: dialog.ink
@@ -208,6 +209,7 @@ Popup {
             }
 
             Text {
+                textFormat: Text.PlainText
                 width: column.inner
                 text: dialog.footnote
                 color: Theme.textTertiary

@@ -182,6 +182,7 @@ Popup {
                                         spacing: 2
                                         layoutDirection: head.modelData.column === "score" ? Qt.RightToLeft : Qt.LeftToRight
                                         Text {
+                                            textFormat: Text.PlainText
                                             anchors.verticalCenter: parent.verticalCenter
                                             text: head.modelData.title
                                             color: head.sorted || head.hovered ? Theme.text : Theme.textTertiary
@@ -245,6 +246,7 @@ Popup {
                                         onToggled: reviewSheet.setTicked(line.modelData.id, checked)
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: table.flexible
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: line.modelData.artist
@@ -254,6 +256,7 @@ Popup {
                                         maximumLineCount: 1
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: table.flexible
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: line.modelData.title
@@ -263,6 +266,7 @@ Popup {
                                         maximumLineCount: 1
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         width: 54
                                         anchors.verticalCenter: parent.verticalCenter
                                         horizontalAlignment: Text.AlignRight
@@ -294,6 +298,7 @@ Popup {
                         spacing: 10
                         Text {
                             id: selected
+                            textFormat: Text.PlainText
                             objectName: "selectedCount"
                             anchors.verticalCenter: parent.verticalCenter
                             text: reviewSheet.selectedText

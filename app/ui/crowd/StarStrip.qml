@@ -9,12 +9,14 @@ Row {
 
     Accessible.name: filled + " stars"
     Text {
+        textFormat: Text.PlainText
         text: "★".repeat(strip.filled)
         color: Theme.yellow
         font.pixelSize: 11
         font.letterSpacing: 0.5
     }
     Text {
+        textFormat: Text.PlainText
         text: "★".repeat(5 - strip.filled)
         color: Theme.alpha("white", 0.16)
         font.pixelSize: 11

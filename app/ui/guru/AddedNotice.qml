@@ -26,7 +26,7 @@ Item {
         contentItem: Column {
             width: 420
             spacing: 12
-            Text { width: parent.width; text: notice.view.noticeTitle; color: Theme.text; font.pixelSize: 16; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: notice.view.noticeTitle; color: Theme.text; font.pixelSize: 16; font.bold: true; wrapMode: Text.Wrap }
             Text {
                 width: parent.width
                 text: "Music's setting Add & Delete Playlist Songs (Music › Settings › Advanced) is on, so songs in a new playlist are also added to your library."
@@ -50,7 +50,7 @@ Item {
         contentItem: Column {
             width: 420
             spacing: 12
-            Text { width: parent.width; text: notice.view.confirmTitle; color: Theme.text; font.pixelSize: 16; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: notice.view.confirmTitle; color: Theme.text; font.pixelSize: 16; font.bold: true; wrapMode: Text.Wrap }
             Text {
                 width: parent.width
                 text: "Only the songs Guru Discover just added. With Add & Delete Playlist Songs on, this also takes them out of the playlist."

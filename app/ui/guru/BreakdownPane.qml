@@ -51,6 +51,7 @@ Rectangle {
                             y: 4
                             spacing: 8
                             Text {
+                                textFormat: Text.PlainText
                                 width: 38
                                 horizontalAlignment: Text.AlignRight
                                 text: entry.modelData.count ?? ""
@@ -65,6 +66,7 @@ Rectangle {
                                 width: column.width - 46
                                 spacing: 2
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     text: entry.modelData.title ?? ""
                                     color: Theme.text
@@ -73,6 +75,7 @@ Rectangle {
                                     wrapMode: Text.Wrap
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     visible: text !== ""
                                     width: parent.width
                                     text: entry.modelData.detail ?? ""
@@ -81,6 +84,7 @@ Rectangle {
                                     wrapMode: Text.Wrap
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     visible: (entry.modelData.hint ?? "") !== ""
                                     width: parent.width
                                     text: "\u2192 " + (entry.modelData.hint ?? "")

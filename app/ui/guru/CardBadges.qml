@@ -62,6 +62,7 @@ Row {
             spacing: 3
             SymbolIcon { name: "checkmark"; size: 10; font.bold: true; color: "white"; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 visible: badges.stars >= 1
                 text: badges.stars + "★"
                 color: "white"

@@ -9,7 +9,8 @@ Item {
     id: card
     required property GuruDiscoverView view
     required property var row
-    property bool hover: hoverHandler.hovered || menu.visible
+    // A dimmed list (found for other seeds) takes no clicks, so it shows no hover controls.
+    property bool hover: (hoverHandler.hovered && !view.listIsStale) || menu.visible
     property bool shown: false
     readonly property bool pinned: row.pinned
     readonly property bool playing: view.preview.playingID === row.key
@@ -126,6 +127,7 @@ Item {
                     border.color: Theme.alpha("white", 0.12)
                     Text {
                         id: position
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: card.row.index + 1
                         color: "white"
@@ -151,6 +153,7 @@ Item {
             width: parent.width
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 objectName: "cardTitle"
                 width: parent.width
                 text: card.row.title
@@ -160,6 +163,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.row.artist
                 color: Theme.textSecondary
@@ -168,6 +172,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: card.row.contextLine
                 color: Theme.textTertiary

@@ -38,12 +38,14 @@ Item {
             color: Theme.panelRaised
             Image {
                 id: seedImage
+                objectName: "seedArt"
                 anchors.fill: parent
                 source: panel.view.seedImage
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
             }
             ArtworkPlaceholder {
+                objectName: "seedPlaceholder"
                 anchors.fill: parent
                 visible: seedImage.status !== Image.Ready
                 text: panel.view.seedTitle
@@ -78,6 +80,7 @@ Item {
             function htmlEscaped(s) { return s.replace(/&/g, "&amp;").replace(/</g, "&lt;") }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "seedLine"
             width: parent.width
             text: panel.view.seedLine
@@ -88,6 +91,7 @@ Item {
             maximumLineCount: 1
         }
         Text {
+            textFormat: Text.PlainText
             visible: panel.view.hasSeeds
             width: parent.width
             text: panel.view.familiarityText
@@ -120,8 +124,7 @@ Item {
                 background: Rectangle {
                     radius: height / 2
                     color: Theme.alpha("white", newPicks.hovered ? 0.14 : 0.10)
-                    border.width: 1.5
-                    border.color: Theme.alpha(Theme.purple, 0.6)
+                    GuruGradientBorder { anchors.fill: parent }
                 }
                 contentItem: Item {
                     Row {
@@ -171,21 +174,40 @@ Item {
         required property GuruDiscoverView view
         id: auto
         objectName: "autoDiscover"
+        implicitWidth: 26
+        implicitHeight: 26
         width: 26
         height: 26
+        padding: 0
         hoverEnabled: true
+        Layout.preferredWidth: 26
+        Layout.preferredHeight: 26
+        Layout.alignment: Qt.AlignVCenter
         HoverHelp { text: view.autoHelp; hovered: auto.hovered }
-        background: Rectangle {
-            radius: 13
-            color: view.autoDiscover ? "transparent" : Theme.alpha("white", 0.06)
-            gradient: view.autoDiscover ? autoFill : null
-            GuruGradient { id: autoFill }
+        // Off: a faint circle; on: the circle in the Guru gradient. The change fades.
+        background: Item {
+            implicitWidth: 26
+            implicitHeight: 26
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: Theme.alpha("white", auto.hovered ? 0.1 : 0.06)
+            }
+            Rectangle {
+                objectName: "autoOnFill"
+                anchors.fill: parent
+                radius: width / 2
+                gradient: GuruGradient {}
+                opacity: auto.view.autoDiscover ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+            }
         }
         contentItem: SymbolIcon {
             name: "bolt.fill"
             size: 11
             font.bold: true
-            color: view.autoDiscover ? "white" : Theme.textTertiary
+            color: auto.view.autoDiscover ? "white" : Theme.textTertiary
+            Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
         }
         onClicked: view.toggleAutoDiscover()
     }

@@ -12,35 +12,48 @@ Item {
     required property GuruDiscoverView view
     signal closeClicked()
 
-    implicitHeight: 62
+    // 12 points above and below the tallest item: a status with its detail line is taller
+    // than the buttons.
+    implicitHeight: Math.max(62, (capsule.visible ? capsule.implicitHeight : 0) + 24)
+    // Beside the buttons of a narrow window there is no room for a status: it floats just
+    // above the bar instead, whole, with its dismiss button.
+    readonly property bool statusShown: ["busy", "message", "working"].includes(view.footerMode)
+    readonly property bool statusFloats: statusShown && leftArea.width < 240
     height: implicitHeight
 
     Rectangle { anchors.fill: parent; color: Qt.rgba(0.11, 0.11, 0.12, 0.92) }
     Rectangle { width: parent.width; height: 1; color: Theme.alpha("white", 0.06) }
 
     // The status and the notices, left of the buttons; they give way, the buttons never do.
+    // It clips only beside the buttons: the full height of the bar is inside it, so a
+    // capsule's shadow below it is never cut.
     Item {
         id: leftArea
         x: 24
-        y: 12
+        y: 0
         width: Math.max(0, buttons.x - 10 - x)
-        height: parent.height - 24
+        height: parent.height
         clip: true
     RowLayout {
         id: leftRow
         anchors.fill: parent
+        anchors.topMargin: 12
+        anchors.bottomMargin: 12
         spacing: 10
 
         StatusCapsule {
-            objectName: "footerCapsule"
-            visible: ["busy", "message", "working"].includes(footer.view.footerMode)
+            id: capsule
+            objectName: footer.statusFloats ? "" : "footerCapsule"
+            visible: footer.statusShown && !footer.statusFloats
             status: footer.view.footerStatus
             canDismiss: footer.view.footerMode === "message"
             onDismiss: footer.view.dismissMessage()
-            // Never over the buttons: a narrow window cuts the capsule instead.
+            // Never over the buttons: in a narrow window its texts shorten, its dismiss
+            // button stays.
+            maximumWidth: Math.min(640, leftArea.width)
             Layout.maximumWidth: leftArea.width
             Layout.minimumWidth: 0
-            clip: true
+            Layout.preferredHeight: implicitHeight
         }
 
         // The info row.
@@ -71,11 +84,20 @@ Item {
             id: counts
             objectName: "counts"
             visible: footer.view.footerMode === "info"
-            Layout.preferredWidth: fullCounts.implicitWidth
-            Layout.minimumWidth: 0
+            // The first of the three chips, two chips or none that fits beside the items
+            // that are never shortened; the seed line takes what is left.
+            readonly property real room: leftArea.width - whyToggle.width - 10
+                                         - (lastFm.visible ? lastFm.implicitWidth + 10 : 0)
+                                         - (endNotice.visible ? endNotice.implicitWidth + 10 : 0)
+                                         - (startOver.visible ? startOver.implicitWidth + 10 : 0)
+                                         - 10 - 40 // the seed line keeps at least "Based on…"
+            readonly property bool full: room >= fullCounts.implicitWidth
+            readonly property bool short_: !full && room >= shortCounts.implicitWidth
+            readonly property real shownWidth: full ? fullCounts.implicitWidth : short_ ? shortCounts.implicitWidth : 0
+            Layout.preferredWidth: shownWidth
+            Layout.minimumWidth: shownWidth
+            Layout.maximumWidth: shownWidth
             Layout.fillHeight: true
-            readonly property bool full: width >= fullCounts.implicitWidth
-            readonly property bool short_: !full && width >= shortCounts.implicitWidth
             Row {
                 id: fullCounts
                 visible: counts.full
@@ -101,7 +123,7 @@ Item {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             textFormat: Text.StyledText
-            text: "<font color='" + Theme.textTertiary + "'>Based on </font>" + footer.view.poolSeedsDescription
+            text: "<font color='" + Theme.textTertiary + "'>Based on </font>" + Format.escaped(footer.view.poolSeedsDescription)
             color: footer.view.basedOnStale ? Theme.orange : Theme.textSecondary
             font.pixelSize: 12
             font.weight: Font.DemiBold
@@ -111,13 +133,18 @@ Item {
             HoverHelp { text: footer.view.basedOnHelp; hovered: basedHover.hovered }
         }
         LastFMLink {
+            id: lastFm
             visible: footer.view.footerMode === "info" && footer.view.showsLastFmLink
+            Layout.minimumWidth: implicitWidth
             text: "Last.fm"
             size: 12
         }
         Text {
+            id: endNotice
+            textFormat: Text.PlainText
             objectName: "endNotice"
             visible: footer.view.footerMode === "info" && footer.view.endNotice !== ""
+            Layout.minimumWidth: implicitWidth
             text: footer.view.endNotice
             color: Theme.textSecondary
             font.pixelSize: 12
@@ -127,6 +154,7 @@ Item {
             id: startOver
             objectName: "startOver"
             visible: footer.view.footerMode === "info" && footer.view.showsStartOver
+            Layout.minimumWidth: implicitWidth
             hoverEnabled: true
             HoverHelp { text: "Search again from the top: songs you removed or have seen can come back"; hovered: startOver.hovered }
             contentItem: Text { text: "Start Over"; color: Theme.blue; font.pixelSize: 12; font.weight: Font.DemiBold }
@@ -157,6 +185,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     SymbolIcon { name: "music.note"; size: 13; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         text: appleNotice.full ? "New songs need Apple Music · My library plays yours" : "Needs Apple Music"
                         color: Theme.orange
                         font.pixelSize: 13
@@ -198,6 +227,7 @@ Item {
                     spacing: 5
                     SymbolIcon { name: "sparkles"; size: 13; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         text: lastFmPrompt.width >= lastFmPrompt.fullWidth ? "Add Last.fm for more new songs" : "Add Last.fm"
                         color: Theme.orange
                         font.pixelSize: 13
@@ -212,6 +242,18 @@ Item {
 
         Item { Layout.fillWidth: true; Layout.minimumWidth: 0 }
     }
+    }
+
+    StatusCapsule {
+        objectName: footer.statusFloats ? "footerCapsule" : ""
+        visible: footer.statusFloats
+        x: 24
+        anchors.bottom: parent.top
+        anchors.bottomMargin: 10
+        maximumWidth: Math.min(640, footer.width - 48)
+        status: footer.view.footerStatus
+        canDismiss: footer.view.footerMode === "message"
+        onDismiss: footer.view.dismissMessage()
     }
 
         Row {

@@ -45,8 +45,8 @@ Item {
             x: 12
             y: 8
             spacing: 1
-            Text { width: Math.min(implicitWidth, 216); text: ghost.title; color: "white"; font.pixelSize: 13; font.weight: Font.DemiBold; elide: Text.ElideRight }
-            Text { width: Math.min(implicitWidth, 216); text: ghost.artist; color: Qt.rgba(1, 1, 1, 0.75); font.pixelSize: 11; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; width: Math.min(implicitWidth, 216); text: ghost.title; color: "white"; font.pixelSize: 13; font.weight: Font.DemiBold; elide: Text.ElideRight }
+            Text { textFormat: Text.PlainText; width: Math.min(implicitWidth, 216); text: ghost.artist; color: Qt.rgba(1, 1, 1, 0.75); font.pixelSize: 11; elide: Text.ElideRight }
         }
     }
 
@@ -170,6 +170,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
                     text: area.view.poolSeedsDescription
                     color: Theme.text
                     font.pixelSize: 17
@@ -186,7 +187,7 @@ Item {
                 SymbolIcon { name: "arrow.down"; size: 11; font.bold: true; color: Theme.purple; anchors.verticalCenter: parent.verticalCenter }
                 Text {
                     width: Math.min(implicitWidth, staleColumn.width - 30)
-                    text: "New seed: <b><font color='" + Theme.text + "'>" + area.view.newSeedLabel + "</font></b>"
+                    text: "New seed: <b><font color='" + Theme.text + "'>" + Format.escaped(area.view.newSeedLabel) + "</font></b>"
                     textFormat: Text.StyledText
                     color: Theme.textSecondary
                     font.pixelSize: 13
@@ -250,6 +251,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "workingText"
                 text: area.view.statusText !== "" ? area.view.statusText : "Looking…"
                 color: Theme.textSecondary
@@ -272,22 +274,37 @@ Item {
         }
     }
 
-    // ---- Nothing found, and the introduction.
-    Column {
-        objectName: area.state_ === "nothingFound" ? "nothingFound" : "intro"
+    // ---- Nothing found, and the introduction: centred, and scrolled when the window is too
+    // low for it, so it never runs under the footer.
+    Flickable {
+        id: message
+        anchors.fill: parent
         visible: area.state_ === "nothingFound" || area.state_ === "intro"
-        anchors.centerIn: parent
-        width: Math.min(520, parent.width - 40)
+        contentWidth: width
+        contentHeight: Math.max(height, messageColumn.height + 32)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: message.contentHeight > message.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+    Column {
+        id: messageColumn
+        objectName: area.state_ === "nothingFound" ? "nothingFound" : "intro"
+        visible: message.visible
+        x: (message.width - width) / 2
+        y: Math.max(16, (message.height - height) / 2)
+        width: Math.min(520, message.width - 40)
         spacing: 14
         SymbolIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            name: area.state_ === "nothingFound" ? "questionmark.circle" : "sparkle.magnifyingglass"
+            name: area.state_ !== "nothingFound" ? "sparkle.magnifyingglass"
+                  : area.view.hasTrouble ? "exclamationmark.icloud" : "questionmark.circle"
             size: 54
             color: Theme.purple
         }
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            objectName: "messageTitle"
+            textFormat: Text.PlainText
             text: area.state_ === "nothingFound" ? area.view.nothingFoundTitle
                                                  : "Find music you don't have yet, or have forgotten about"
             color: Theme.text
@@ -309,10 +326,13 @@ Item {
             visible: area.view.statusText !== ""
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
+            objectName: "messageStatus"
+            textFormat: Text.PlainText
             text: area.view.statusText
             color: area.state_ === "nothingFound" ? Theme.textSecondary : Theme.textTertiary
             font.pixelSize: area.state_ === "nothingFound" ? 13 : 11
             wrapMode: Text.Wrap
         }
+    }
     }
 }

@@ -10,7 +10,8 @@ Item {
     id: rowItem
     required property GuruDiscoverView view
     required property var row
-    readonly property bool hover: hoverHandler.hovered || menu.visible
+    // A dimmed list (found for other seeds) takes no clicks, so it shows no hover controls.
+    readonly property bool hover: (hoverHandler.hovered && !view.listIsStale) || menu.visible
     readonly property bool pinned: row.pinned
     readonly property bool playing: view.preview.playingID === row.key
     readonly property bool hasPreview: row.previewUrl !== ""
@@ -39,6 +40,7 @@ Item {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             Layout.preferredWidth: 26
             horizontalAlignment: Text.AlignRight
             text: rowItem.row.index + 1
@@ -66,6 +68,7 @@ Item {
             Layout.minimumWidth: 80
             spacing: 2
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: rowItem.row.title
                 color: Theme.text
@@ -74,6 +77,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: rowItem.row.rowDetail
                 color: Theme.textSecondary
@@ -82,6 +86,7 @@ Item {
             }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.maximumWidth: 220
             text: rowItem.row.firstReason
             color: Theme.textTertiary
@@ -101,7 +106,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 3
                 SymbolIcon { name: "checkmark.circle.fill"; size: 9; font.bold: true; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: rowItem.row.ownedMark; color: Theme.green; font.pixelSize: 10; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                Text { textFormat: Text.PlainText; text: rowItem.row.ownedMark; color: Theme.green; font.pixelSize: 10; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
             }
             HoverHandler { id: ownedHover }
             HoverHelp { text: "You own this song: it plays from your library, so you can rate and tag it as it plays"; hovered: ownedHover.hovered }
@@ -116,7 +121,7 @@ Item {
                     height: chip.implicitHeight + 6
                     radius: height / 2
                     color: Theme.alpha(modelData.colour, 0.85)
-                    Text { id: chip; anchors.centerIn: parent; text: parent.modelData.label; color: "white"; font.pixelSize: 10; font.bold: true }
+                    Text { textFormat: Text.PlainText; id: chip; anchors.centerIn: parent; text: parent.modelData.label; color: "white"; font.pixelSize: 10; font.bold: true }
                 }
             }
         }

@@ -49,6 +49,7 @@ Item {
                 LibrarySearchPopover {
                     id: search
                     appModel: bar.appModel
+                    closesOnGuru: true
                     y: star.height + 6
                     onOpened: bar.view.showingSearchChanged(true)
                 }
@@ -110,12 +111,10 @@ Item {
                 appModel: bar.appModel
                 glass: true
             }
-            Rectangle {
+            GuruGradientBorder {
+                objectName: "transportBorder"
                 anchors.fill: parent
-                radius: height / 2
-                color: "transparent"
-                border.width: 1.5
-                border.color: Theme.alpha(Theme.purple, 0.6)
+                enabled: false
             }
         }
     }

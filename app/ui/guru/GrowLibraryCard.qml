@@ -33,7 +33,7 @@ Rectangle {
                 color: Theme.text
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text { text: grow.title; color: Theme.text; font.pixelSize: 13; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+            Text { textFormat: Text.PlainText; text: grow.title; color: Theme.text; font.pixelSize: 13; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
         }
         Text {
             width: parent.width

@@ -64,6 +64,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: button.text
                 color: "white"
                 font.pixelSize: button.fontSize

@@ -41,6 +41,7 @@ Window {
         enabled: false
         Image {
             id: seedArt
+            objectName: "backdropArt"
             anchors.fill: parent
             source: view.seedImage
             fillMode: Image.PreserveAspectCrop
@@ -152,5 +153,5 @@ Window {
         onDismissed: view.lastFMKeyClosed()
     }
 
-    HelpTipView { visible: window.active }
+    AppWindowKit {}
 }

@@ -30,12 +30,27 @@ Item {
             maskSource: Rectangle { width: disc.width; height: disc.height; radius: width / 2 }
         }
 
+        // Orb and jewel: the shared colours from the top-left to the bottom-right corner.
+        // The software renderer has no diagonal gradient: it runs left to right there.
         Rectangle {
             anchors.fill: parent
             radius: width / 2
-            visible: !badge.effects || badge.look !== "aurora"
+            visible: !badge.effects
             gradient: Gradient {
                 orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: badge.indigo }
+                GradientStop { position: 0.5; color: badge.violet }
+                GradientStop { position: 1; color: badge.pink }
+            }
+            opacity: badge.look === "orb" ? 0.8 : 1
+        }
+        LinearGradient {
+            objectName: "diagonalDisc"
+            anchors.fill: parent
+            visible: badge.effects && badge.look !== "aurora"
+            start: Qt.point(0, 0)
+            end: Qt.point(width, height)
+            gradient: Gradient {
                 GradientStop { position: 0; color: badge.indigo }
                 GradientStop { position: 0.5; color: badge.violet }
                 GradientStop { position: 1; color: badge.pink }

@@ -29,6 +29,7 @@ Item {
     }
     Text {
         id: percent
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: meter.text

@@ -88,7 +88,23 @@ Popup {
                     font.weight: Font.Black
                     wrapMode: TextEdit.Wrap
                     background: null
-                    onTextChanged: if (text !== dialog.view.saveName) dialog.view.saveName = text
+                    // At the length limit the name takes no more: what fits is kept and the
+                    // caret stays where the typing was.
+                    onTextChanged: {
+                        const name = dialog.view.saveName
+                        const typed = text
+                        if (typed === name)
+                            return
+                        const caret = cursorPosition
+                        const grown = typed.length - name.length
+                        dialog.view.saveName = typed
+                        const kept = dialog.view.saveName
+                        if (kept === typed)
+                            return
+                        if (text !== kept)
+                            text = kept
+                        cursorPosition = Math.max(0, Math.min(kept.length, kept === name ? caret - grown : caret))
+                    }
                     Connections {
                         target: dialog.view
                         function onSaveNameChanged() { if (field.text !== dialog.view.saveName) field.text = dialog.view.saveName }
@@ -104,12 +120,14 @@ Popup {
                     Behavior on color { ColorAnimation { duration: 200 } }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "summaryLine"
                     text: sheet.summaryLine
                     color: Theme.textSecondary
                     font.pixelSize: 12
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "nameProblem"
                     visible: text !== ""
                     width: parent.width
@@ -125,6 +143,7 @@ Popup {
             width: 480 - 48
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 visible: text !== ""
                 width: parent.width
                 text: sheet.artistLine
@@ -138,13 +157,13 @@ Popup {
                 visible: sheet.seedLine !== ""
                 spacing: 6
                 SymbolIcon { name: "sparkles"; size: 11; color: Theme.textTertiary }
-                Text { text: sheet.seedLine; color: Theme.textTertiary; font.pixelSize: 12 }
+                Text { textFormat: Text.PlainText; text: sheet.seedLine; color: Theme.textTertiary; font.pixelSize: 12 }
             }
             Row {
                 visible: sheet.leftOut > 0
                 spacing: 6
                 SymbolIcon { name: "info.circle"; size: 11; color: Theme.textTertiary }
-                Text { objectName: "leftOutLine"; text: sheet.leftOutLine; color: Theme.textTertiary; font.pixelSize: 12 }
+                Text { textFormat: Text.PlainText; objectName: "leftOutLine"; text: sheet.leftOutLine; color: Theme.textTertiary; font.pixelSize: 12 }
             }
         }
 

@@ -77,7 +77,7 @@ Popup {
                             radius: 10
                             gradient: GuruGradient {}
                             anchors.verticalCenter: parent.verticalCenter
-                            Text { anchors.centerIn: parent; text: index + 1; color: "white"; font.pixelSize: 11; font.bold: true }
+                            Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: index + 1; color: "white"; font.pixelSize: 11; font.bold: true }
                         }
                         Text {
                             width: steps.width - 30 - (index === 0 ? openButton.width + 10 : 0)
@@ -103,6 +103,7 @@ Popup {
             spacing: 8
             SymbolIcon { name: "checkmark.shield"; size: 13; color: Theme.green }
             Text {
+                textFormat: Text.PlainText
                 width: content.inner - 30
                 text: "Already unticked, or happy to have the songs in your library? Just click " + dialog.view.actionWord
                       + ". If Music does add songs, Tavorin tells you afterwards and offers to remove them."

@@ -311,9 +311,14 @@ QString nameProblem(const QString &name)
     const bool blank = std::ranges::all_of(name, [](QChar c) { return c.isSpace(); });
     if (blank)
         return u"Type a name for the playlist."_s;
-    // Music shows a name on one line; a line break or another control character would
-    // make a name that can't be typed or found again.
-    if (std::ranges::any_of(name, [](QChar c) { return c.category() == QChar::Other_Control; }))
+    // Music shows a name on one line; a line break (the control ones and the line and
+    // paragraph separators) or another control character would make a name that can't be
+    // typed or found again.
+    if (std::ranges::any_of(name, [](QChar c) {
+            const QChar::Category category = c.category();
+            return category == QChar::Other_Control || category == QChar::Separator_Line
+                || category == QChar::Separator_Paragraph;
+        }))
         return u"A playlist name can't hold line breaks, tabs or other control characters."_s;
     return {};
 }

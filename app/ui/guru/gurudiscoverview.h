@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appmodelview.h"
+#include "discoverartwork.h"
 #include "gurudiscover.h"
 #include "keyedlistmodel.h"
 #include "previewplayer.h"
@@ -27,6 +28,11 @@
 //
 // A save still running when the window closes reports its outcome on the main window's
 // status line instead.
+//
+// The source follows the window's parts: gurudiscoverview.cpp (preferences, the window's
+// life, following the model), gurudiscoverseed.cpp (seed and controls),
+// gurudiscoverresults.cpp (result list, breakdown, song menu), gurudiscoverfooter.cpp
+// (footer, status, Play) and gurudiscoversave.cpp (Save sheet, warning, added songs).
 class GuruDiscoverView : public AppModelView
 {
     Q_OBJECT
@@ -59,7 +65,7 @@ class GuruDiscoverView : public AppModelView
     Q_PROPERTY(double cardExtra READ cardExtra WRITE setCardExtra NOTIFY resultsSizeChanged)
     Q_PROPERTY(double rowHeight READ rowHeight WRITE setRowHeight NOTIFY resultsSizeChanged)
     Q_PROPERTY(PreviewPlayer *preview READ preview CONSTANT)
-    Q_PROPERTY(QUrl seedImage READ seedImage NOTIFY changed)
+    Q_PROPERTY(QUrl seedImage READ seedImage NOTIFY seedImageChanged)
 
     // Top bar and seed line.
     Q_PROPERTY(bool hasSeeds READ hasSeeds NOTIFY changed)
@@ -94,6 +100,8 @@ class GuruDiscoverView : public AppModelView
     Q_PROPERTY(KeyedListModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QString nothingFoundTitle READ nothingFoundTitle NOTIFY changed)
+    // The last run failed on the service (time-out, down, not allowed), not for lack of songs.
+    Q_PROPERTY(bool hasTrouble READ hasTrouble NOTIFY changed)
     Q_PROPERTY(QString poolSeedsDescription READ poolSeedsDescription NOTIFY changed)
     Q_PROPERTY(QString newSeedLabel READ newSeedLabel NOTIFY changed)
     Q_PROPERTY(QString seedsDescription READ seedsDescription NOTIFY changed)
@@ -182,7 +190,7 @@ public:
     [[nodiscard]] double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double height);
     [[nodiscard]] PreviewPlayer *preview() const { return m_preview; }
-    [[nodiscard]] QUrl seedImage() const;
+    [[nodiscard]] QUrl seedImage() const { return m_seedImage; }
 
     [[nodiscard]] bool hasSeeds() const;
     [[nodiscard]] QString headline() const;
@@ -218,6 +226,7 @@ public:
     [[nodiscard]] KeyedListModel *rows() const { return m_rows; }
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] QString nothingFoundTitle() const;
+    [[nodiscard]] bool hasTrouble() const { return engine() && engine()->trouble().has_value(); }
     [[nodiscard]] QString poolSeedsDescription() const;
     [[nodiscard]] QString newSeedLabel() const;
     [[nodiscard]] QString seedsDescription() const;
@@ -315,6 +324,7 @@ signals:
     void draggingIDChanged();
     void resultsSizeChanged();
     void changed();
+    void seedImageChanged();
     // The window closes itself (Close, Play & Close).
     void closeRequested();
 
@@ -330,13 +340,27 @@ private:
     void setBusy(const std::optional<QString> &busy);
     void setMessage(const std::optional<QString> &message);
     void setAddedToLibrary(const QStringList &ids);
+    // Puts the failure of the run that just ended into the footer, when a list is shown.
+    void reportTrouble();
     QCoro::Task<> readLastFMKey();
+    // Loads the seed's artwork: the catalogue's when it has one that loads, else the
+    // library song's from the player; none otherwise. Restarts when what it depends on
+    // changes; an older run's result is dropped.
+    void seedArtworkMayHaveChanged();
+    QCoro::Task<> loadSeedImage(quint64 run);
+    void setSeedImage(const QUrl &image);
     static QCoro::Task<> saveBody(QPointer<GuruDiscoverView> self, QPointer<AppModel> model, QString name);
     static QCoro::Task<> removalBody(QPointer<GuruDiscoverView> self, QPointer<GuruDiscover> engine, QStringList ids);
     [[nodiscard]] const DiscoverCandidate *candidate(const QString &id) const;
     [[nodiscard]] QSet<QString> libraryIDs() const;
 
     PreviewPlayer *m_preview = nullptr;
+    DiscoverArtwork *m_artwork = nullptr;
+    QUrl m_seedImage;
+    // What the seed image was loaded for: the catalogue artwork's address and the first
+    // seed's library song.
+    std::optional<std::pair<std::optional<QUrl>, std::optional<QString>>> m_seedImageFor;
+    quint64 m_seedImageRun = 0;
     KeyedListModel *m_rows = nullptr;
     std::optional<Action> m_pendingAction;
     bool m_dontShowAgain = false;

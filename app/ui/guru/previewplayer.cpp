@@ -11,6 +11,7 @@
 #include <QMediaPlayer>
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -102,8 +103,10 @@ QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 
     if (!self || turn != m_turn)
         co_return;
     tearDown();
-    m_output = new QAudioOutput(QMediaDevices::defaultAudioOutput(), this);
     m_player = new QMediaPlayer(this);
+    // The output and the clip belong to the player: deleting it stops its decoding and
+    // audio threads first, and only then the output and the clip they read go.
+    m_output = new QAudioOutput(QMediaDevices::defaultAudioOutput(), m_player);
     m_player->setAudioOutput(m_output);
     connect(m_player, &QMediaPlayer::positionChanged, this, &PreviewPlayer::onPosition);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &PreviewPlayer::playbackStateChanged);
@@ -139,13 +142,11 @@ void PreviewPlayer::stop()
 void PreviewPlayer::tearDown()
 {
     if (m_player) {
+        // Not stopped first: a stop rewinds the clip and sets its decoding going again (at
+        // the clip's end too) just before the deletion ends it. Deleting the player ends
+        // its playback; its output and clip go after it.
         m_player->disconnect(this);
-        m_player->stop();
-        m_player->deleteLater();
-        m_player = nullptr;
-    }
-    if (m_output) {
-        m_output->deleteLater();
+        std::exchange(m_player, nullptr)->deleteLater();
         m_output = nullptr;
     }
     setPlayingID({});

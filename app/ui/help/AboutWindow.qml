@@ -7,8 +7,9 @@ import Tavorin.Ui
 Window {
     id: window
     objectName: "about"
-    width: 680 + 48
-    height: cards.implicitHeight + 48 + 28
+    // The view is 680 wide, its margins included; the window takes the view's size.
+    width: 680
+    height: cards.implicitHeight + 24 + 28 + 24
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height
@@ -31,10 +32,12 @@ Window {
         id: cards
         x: 24
         y: 24 + 28
-        width: 680
+        width: 680 - 48
         spacing: 14
         HelpAboutCard { width: parent.width }
         HelpCreditsCard { width: parent.width }
         HelpFeedbackCard { width: parent.width }
     }
+
+    AppWindowKit {}
 }

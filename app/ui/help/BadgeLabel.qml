@@ -28,6 +28,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             text: badge.text
             color: badge.outlined ? badge.tint : "white"
             font.pixelSize: 11

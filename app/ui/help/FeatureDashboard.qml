@@ -35,8 +35,10 @@ Item {
         id: flick
         objectName: "dashboardScroll"
         anchors.fill: parent
+        // Below the toolbar band, so the previous and next buttons never lie over the page.
+        anchors.topMargin: 48
         contentWidth: width
-        contentHeight: column.implicitHeight + 56
+        contentHeight: column.implicitHeight + 36
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
@@ -44,7 +46,7 @@ Item {
         Column {
             id: column
             x: 36
-            y: 28
+            y: 8
             width: Math.min(880, flick.width) - 72
             spacing: 16
 
@@ -93,6 +95,7 @@ Item {
                             spacing: 6
                             Text {
                                 id: usedCount
+                                textFormat: Text.PlainText
                                 objectName: "usedCount"
                                 text: dashboard.usedCount
                                 color: Theme.text
@@ -100,6 +103,7 @@ Item {
                                 font.bold: true
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.baseline: usedCount.baseline
                                 text: "of " + dashboard.totalCount + " features used"
                                 color: Theme.textSecondary
@@ -134,6 +138,7 @@ Item {
                                     height: barTitle.implicitHeight
                                     Text {
                                         id: barTitle
+                                        textFormat: Text.PlainText
                                         width: parent.width - barCount.implicitWidth - 4
                                         text: bar.modelData.title
                                         color: Theme.textSecondary
@@ -143,6 +148,7 @@ Item {
                                     }
                                     Text {
                                         id: barCount
+                                        textFormat: Text.PlainText
                                         anchors.right: parent.right
                                         text: bar.modelData.count
                                         color: Theme.textTertiary
@@ -179,12 +185,49 @@ Item {
                     RowLayout {
                         width: parent.width
                         spacing: 10
-                        ThemedCheckBox {
+                        // A small switch after its label.
+                        AbstractButton {
+                            id: trackSwitch
                             objectName: "trackSwitch"
                             text: "Track which features I use"
-                            textColor: Theme.text
+                            checkable: true
                             checked: dashboard.counting
                             onToggled: dashboard.counting = checked
+                            focusPolicy: Qt.TabFocus
+                            Accessible.role: Accessible.CheckBox
+                            Accessible.name: text
+                            Accessible.checked: checked
+                            implicitWidth: trackRow.implicitWidth
+                            implicitHeight: 22
+                            contentItem: Row {
+                                id: trackRow
+                                spacing: 8
+                                Text {
+                                    textFormat: Text.PlainText
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: trackSwitch.text
+                                    color: Theme.text
+                                    font.pixelSize: 13
+                                }
+                                Rectangle {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 32
+                                    height: 18
+                                    radius: 9
+                                    color: trackSwitch.checked ? Theme.blue : Theme.alpha("white", 0.16)
+                                    Behavior on color { ColorAnimation { duration: 120 } }
+                                    Rectangle {
+                                        width: 14
+                                        height: 14
+                                        radius: 7
+                                        y: 2
+                                        x: trackSwitch.checked ? parent.width - width - 2 : 2
+                                        color: "white"
+                                        Behavior on x { NumberAnimation { duration: 120; easing.type: Easing.OutCubic } }
+                                    }
+                                }
+                            }
+                            background: Item { FocusRing { visible: trackSwitch.visualFocus } }
                         }
                         Text {
                             Layout.fillWidth: true
@@ -211,6 +254,7 @@ Item {
                         width: parent.width - 36
                         spacing: 4
                         Text {
+                            textFormat: Text.PlainText
                             text: groupCard.modelData.title
                             color: Theme.text
                             font.pixelSize: 15
@@ -239,6 +283,7 @@ Item {
                                         Layout.bottomMargin: 6
                                         spacing: 2
                                         Text {
+                                            textFormat: Text.PlainText
                                             width: parent.width
                                             text: featureRow.modelData.name
                                             color: Theme.text
@@ -247,6 +292,7 @@ Item {
                                             elide: Text.ElideRight
                                         }
                                         Text {
+                                            textFormat: Text.PlainText
                                             width: parent.width
                                             text: featureRow.modelData.pitch
                                             color: Theme.textSecondary
@@ -298,6 +344,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "emptyMessage"
                 visible: dashboard.emptyMessage !== ""
                 topPadding: 8

@@ -22,6 +22,7 @@ Rectangle {
             width: row.width - 96 - row.spacing
             spacing: 6
             Text {
+                textFormat: Text.PlainText
                 objectName: "aboutName"
                 text: AboutInfo.name
                 color: Theme.text
@@ -29,6 +30,7 @@ Rectangle {
                 font.bold: true
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: AboutInfo.tagline
                 color: Theme.textSecondary
@@ -36,6 +38,7 @@ Rectangle {
                 wrapMode: Text.Wrap
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "aboutVersion"
                 width: parent.width
                 text: AboutInfo.versionLine

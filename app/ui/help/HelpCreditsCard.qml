@@ -32,6 +32,7 @@ Rectangle {
                     onClicked: AboutInfo.openCredit(parent.index)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: parent.modelData.detail
                     color: Theme.textSecondary

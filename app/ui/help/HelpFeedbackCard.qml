@@ -19,8 +19,8 @@ Rectangle {
         Column {
             Layout.fillWidth: true
             spacing: 2
-            Text { text: AboutInfo.feedbackTitle; color: Theme.text; font.pixelSize: 15; font.weight: Font.DemiBold }
-            Text { text: AboutInfo.feedbackText; color: Theme.textSecondary; font.pixelSize: 13 }
+            Text { textFormat: Text.PlainText; text: AboutInfo.feedbackTitle; color: Theme.text; font.pixelSize: 15; font.weight: Font.DemiBold }
+            Text { textFormat: Text.PlainText; text: AboutInfo.feedbackText; color: Theme.textSecondary; font.pixelSize: 13 }
         }
         PlainButton {
             objectName: "feedbackLink"

@@ -29,8 +29,10 @@ Item {
         id: flick
         objectName: "pageScroll"
         anchors.fill: parent
+        // Below the toolbar band, so the previous and next buttons never lie over the page.
+        anchors.topMargin: 48
         contentWidth: width
-        contentHeight: column.implicitHeight + 56
+        contentHeight: column.implicitHeight + 36
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
@@ -39,7 +41,7 @@ Item {
         Column {
             id: column
             x: 36
-            y: 28
+            y: 8
             width: Math.min(880, flick.width) - 72
             spacing: 16
 
@@ -52,6 +54,7 @@ Item {
                     width: parent.width - 64
                     spacing: 6
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "pageTitle"
                         text: content.title
                         color: Theme.text

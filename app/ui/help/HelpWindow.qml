@@ -28,7 +28,29 @@ Window {
 
     WindowFrameSaver { id: frameSaver; window: window; name: "help" }
 
-    onVisibleChanged: if (visible) pages.takeRequest()
+    // The search and a pending heading live while the window is shown.
+    function forgetSearch() {
+        pages.query = ""
+        pages.headingShown()
+    }
+    onVisibleChanged: {
+        if (visible)
+            pages.takeRequest()
+        else
+            forgetSearch()
+    }
+    onClosing: forgetSearch()
+    // The field follows the model's query, also when the model clears it (a request, the
+    // window closing): typing into the field would end a plain binding.
+    Connections {
+        target: pages
+        function onQueryChanged() {
+            if (searchField.text !== pages.query)
+                searchField.text = pages.query
+            if (pages.query === "")
+                Qt.callLater(list.positionViewAtBeginning)
+        }
+    }
     Component.onCompleted: pages.takeRequest()
 
     Shortcut { sequence: "Ctrl+["; onActivated: pages.goPrevious() }
@@ -61,7 +83,6 @@ Window {
             y: 44
             width: parent.width - 24
             prompt: "Search Help"
-            text: pages.query
             onTextChanged: pages.query = text
         }
 
@@ -102,6 +123,7 @@ Window {
                 required property var modelData
                 width: list.width
                 Text {
+                    textFormat: Text.PlainText
                     leftPadding: 14
                     topPadding: 10
                     bottomPadding: 4
@@ -155,6 +177,7 @@ Window {
                  : row.hovered ? Theme.alpha("white", 0.06) : "transparent"
         }
         contentItem: Text {
+            textFormat: Text.PlainText
             leftPadding: 44
             text: row.title
             color: Theme.text
@@ -168,6 +191,21 @@ Window {
     // The detail: the dashboard or the topic's page, made anew for each page.
     Item {
         id: detailArea
+        // A page's selectable text, once clicked, holds the keys: it lets the window's
+        // shortcuts through as plain key presses, which come up to here.
+        Keys.onPressed: (event) => {
+            if (!(event.modifiers & Qt.ControlModifier))
+                return
+            if (event.key === Qt.Key_BracketLeft)
+                pages.goPrevious()
+            else if (event.key === Qt.Key_BracketRight)
+                pages.goNext()
+            else if (event.key === Qt.Key_F)
+                searchField.field.forceActiveFocus()
+            else
+                return
+            event.accepted = true
+        }
         anchors.left: sidebar.right
         anchors.right: parent.right
         height: parent.height
@@ -235,4 +273,5 @@ Window {
     }
 
     WindowEdges { window: window }
+    AppWindowKit {}
 }

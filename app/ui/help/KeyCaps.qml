@@ -17,6 +17,7 @@ Row {
             implicitHeight: 22
             Text {
                 id: joiner
+                textFormat: Text.PlainText
                 visible: parent.modelData.connector
                 anchors.centerIn: parent
                 text: parent.modelData.text
@@ -32,6 +33,7 @@ Row {
                 border.width: 1
                 Text {
                     id: capLabel
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: parent.parent.modelData.text
                     color: Theme.text

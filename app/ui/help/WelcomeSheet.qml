@@ -27,6 +27,37 @@ Popup {
 
     Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
 
+    // A sheet cannot reach past its window's edges here, so while it shows, a window too
+    // short for it grows to make room, as far as its screen allows (the sheet scrolls
+    // inside beyond that), and gets its own height and place back afterwards.
+    property var givenBack: null
+    onOpened: makeRoom()
+    onClosed: giveBack()
+    function makeRoom() {
+        const win = sheet.parent ? sheet.parent.Window.window : null
+        if (!win || !loader.item || sheet.givenBack)
+            return
+        const wanted = loader.item.sheetHeight + 40
+        if (win.height >= wanted)
+            return
+        const area = win.screen ? win.screen.availableGeometry : null
+        const h = area ? Math.min(wanted, area.height) : wanted
+        if (h <= win.height)
+            return
+        sheet.givenBack = { height: win.height, y: win.y }
+        if (area && win.y + h > area.y + area.height)
+            win.y = Math.max(area.y, area.y + area.height - h)
+        win.height = h
+    }
+    function giveBack() {
+        const win = sheet.parent ? sheet.parent.Window.window : null
+        if (!win || !sheet.givenBack)
+            return
+        win.height = sheet.givenBack.height
+        win.y = sheet.givenBack.y
+        sheet.givenBack = null
+    }
+
     background: Rectangle {
         radius: 16
         color: Theme.background
@@ -148,6 +179,7 @@ Popup {
                                                 radius: 11
                                                 color: Theme.alpha("white", 0.06)
                                                 Text {
+                                                    textFormat: Text.PlainText
                                                     anchors.centerIn: parent
                                                     text: stepCard.index + 1
                                                     color: Theme.textTertiary
@@ -156,7 +188,7 @@ Popup {
                                                 }
                                             }
                                         }
-                                        Text { text: stepCard.modelData.title; color: Theme.text; font.pixelSize: 17; font.bold: true }
+                                        Text { textFormat: Text.PlainText; text: stepCard.modelData.title; color: Theme.text; font.pixelSize: 17; font.bold: true }
                                         Text {
                                             width: parent.width
                                             text: stepCard.modelData.text
@@ -217,7 +249,7 @@ Popup {
                                             Column {
                                                 width: setupRow.width - 28 - 36 - 14
                                                 spacing: 6
-                                                Text { text: setupRow.modelData.title; color: Theme.text; font.pixelSize: 14; font.bold: true }
+                                                Text { textFormat: Text.PlainText; text: setupRow.modelData.title; color: Theme.text; font.pixelSize: 14; font.bold: true }
                                                 Text {
                                                     width: parent.width
                                                     text: setupRow.modelData.text
@@ -265,7 +297,7 @@ Popup {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                     }
-                    BusyIndicator {
+                    ThemedBusyIndicator {
                         visible: welcome.backup === "running"
                         running: visible
                         implicitWidth: 18

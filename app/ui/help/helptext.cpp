@@ -80,7 +80,9 @@ QString HelpText::styled(const QString &markdown)
                 const QString label = styled(m.captured(1));
                 // Only a web address becomes a link; any other target shows its label alone.
                 if (isWebAddress(url))
-                    out += u"<a href=\""_s + url.toString(QUrl::FullyEncoded).toHtmlEscaped() + u"\">"_s + label + u"</a>"_s;
+                    // In the accent colour: the rich text's own link blue is too dark on the cards.
+                    out += u"<a href=\""_s + url.toString(QUrl::FullyEncoded).toHtmlEscaped()
+                        + u"\" style=\"color:#0a84ff\">"_s + label + u"</a>"_s;
                 else
                     out += label;
                 i += m.capturedLength();

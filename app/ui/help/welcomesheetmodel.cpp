@@ -96,11 +96,11 @@ QVariantList WelcomeSheetModel::rows() const
 {
     return {
         entry(u"hand.raised.fill"_s, amber, u"Allow Tavorin to control Music"_s,
-              u"macOS asks once: click **OK**. If you clicked *Don't Allow*, turn it on in System Settings \u203A Privacy & "
-              u"Security \u203A Automation \u203A Tavorin. Tavorin plays through two playlists it makes in Music, **Tavorin "
+              u"Tavorin controls Music through the desktop session; nothing needs to be allowed on this computer. "
+              u"Tavorin plays through two playlists it makes in Music, **Tavorin "
               u"1** and **Tavorin 2**: leave them as they are."_s),
         entry(u"externaldrive.fill"_s, accent, u"Back up, if you like"_s,
-              u"Tavorin only changes your **stars**, **favourite / dislike** and a small `[tags: \u2026]` block at the end "
+              u"Tavorin only changes your **stars**, **favourite / dislike** and a small [tags: \u2026] block at the end "
               u"of Comments; your own comment text stays. Song details are never changed on their own, and **Ctrl+Z** "
               u"undoes everything. A backup of every song's rating, favourite and Comments takes seconds (also in the "
               u"Library menu)."_s,

@@ -52,6 +52,7 @@ Popup {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 3
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "addVersionsTitle"
                         width: parent.width
                         text: warning.title
@@ -61,6 +62,7 @@ Popup {
                         wrapMode: Text.Wrap
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: warning.subtitle
                         color: Theme.textSecondary

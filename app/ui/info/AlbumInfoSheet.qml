@@ -92,7 +92,7 @@ Popup {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
                         Text { text: "Album Info"; color: Theme.text; font.pixelSize: 14; font.weight: Font.DemiBold }
-                        Text { objectName: "albumCount"; text: albumView.countText; color: Theme.textSecondary; font.pixelSize: 11 }
+                        Text { textFormat: Text.PlainText; objectName: "albumCount"; text: albumView.countText; color: Theme.textSecondary; font.pixelSize: 11 }
                     }
                 }
 
@@ -140,6 +140,7 @@ Popup {
                         required property var modelData
                         spacing: 6
                         Text {
+                            textFormat: Text.PlainText
                             width: 24
                             horizontalAlignment: Text.AlignRight
                             text: modelData.number
@@ -147,6 +148,7 @@ Popup {
                             font.pixelSize: 11
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: Math.min(implicitWidth, page.inner - 24 - 12 - 120)
                             text: modelData.title
                             color: Theme.text
@@ -154,6 +156,7 @@ Popup {
                             elide: Text.ElideRight
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: Math.min(implicitWidth, 120)
                             text: modelData.genre
                             color: Theme.textSecondary
@@ -167,6 +170,7 @@ Popup {
                     width: page.inner
                     spacing: 10
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "albumError"
                         width: page.inner - albumButtons.width - 10
                         anchors.verticalCenter: parent.verticalCenter

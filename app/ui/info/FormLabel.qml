@@ -3,6 +3,7 @@ import Tavorin.Ui
 
 // A row label of the info views' grids: secondary colour, right-aligned in its column.
 Text {
+    textFormat: Text.PlainText
     property real column: 84
     width: column
     horizontalAlignment: Text.AlignRight

@@ -107,6 +107,7 @@ Popup {
                     font.pixelSize: 12
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "loadError"
                     visible: songView.state === "loadFailed"
                     width: page.inner
@@ -119,7 +120,7 @@ Popup {
                     visible: songView.state === "loading"
                     width: page.inner
                     height: 120
-                    BusyIndicator { anchors.centerIn: parent; running: parent.visible; width: 28; height: 28 }
+                    ThemedBusyIndicator { anchors.centerIn: parent; running: parent.visible; width: 28; height: 28 }
                 }
 
                 Column {
@@ -274,6 +275,7 @@ Popup {
                                 }
                                 Text {
                                     id: tagBlock
+                                    textFormat: Text.PlainText
                                     objectName: "tagBlock"
                                     visible: songView.tagBlock !== ""
                                     width: page.controls
@@ -327,6 +329,7 @@ Popup {
                         spacing: 10
                         Text {
                             id: saveError
+                            textFormat: Text.PlainText
                             objectName: "saveError"
                             width: page.inner - buttons.width - 10
                             anchors.verticalCenter: parent.verticalCenter

@@ -100,9 +100,17 @@ Column {
                     }
                 }
                 Row {
+                    width: parent.width
                     spacing: 6
-                    Text { text: row.modelData.details; color: Theme.textSecondary; font.pixelSize: 11; elide: Text.ElideRight }
-                    Text { text: row.modelData.stars; color: Theme.yellow; font.pixelSize: 11 }
+                    Text {
+                        width: Math.min(implicitWidth, parent.width - (stars.text ? stars.implicitWidth + 6 : 0))
+                        text: row.modelData.details
+                        textFormat: Text.PlainText
+                        color: Theme.textSecondary
+                        font.pixelSize: 11
+                        elide: Text.ElideRight
+                    }
+                    Text { id: stars; text: row.modelData.stars; color: Theme.yellow; font.pixelSize: 11 }
                 }
             }
             Row {

@@ -1,14 +1,15 @@
 import QtQuick
-import QtQuick.Controls
 import Tavorin.Ui
 
 // A menu built from entries ({action, text, enabled, checkable, checked}; "-" a divider);
-// a chosen entry reports its action.
-ThemedMenu {
+// a chosen entry reports its action. It is a window of its own, so it opens whole beside
+// the small mini player; the arrow keys move through it, Return chooses, Escape closes.
+MenuWindow {
     id: menu
     property var entries: []
     signal chosen(string action)
 
+    color: "#2a2b30"
     // Wide enough for its longest item, whole.
     FontMetrics { id: metrics; font.pixelSize: 13 }
     readonly property real widest: {
@@ -17,20 +18,108 @@ ThemedMenu {
             w = Math.max(w, metrics.advanceWidth("\u2003" + (e.text || "")))
         return w
     }
-    implicitWidth: Math.max(180, widest * 1.1 + 40 + leftPadding + rightPadding)
+    width: Math.ceil(Math.max(180, widest + 44))
+    height: Math.ceil(list.implicitHeight + 10)
 
-    Instantiator {
-        model: menu.entries
-        delegate: MenuItemOrSeparator {
-            required property var modelData
-            objectName: "menu:" + modelData.action
-            entry: ({ action: modelData.action,
-                      title: modelData.action === "-" ? ""
-                             : (modelData.checkable ? (modelData.checked ? "\u2713 " : "\u2003") : "") + modelData.text,
-                      enabled: modelData.enabled })
-            onChosen: (action) => menu.chosen(action)
+    property int current: -1
+    onOpened: { current = -1; keys.forceActiveFocus() }
+
+    function usable(i) {
+        const e = entries[i]
+        return e !== undefined && e.action !== "-" && (e.enabled ?? true)
+    }
+    function step(by) {
+        for (let n = 1; n <= entries.length; ++n) {
+            const i = ((current < 0 && by < 0 ? entries.length : current) + by * n + entries.length * 2) % entries.length
+            if (usable(i)) {
+                current = i
+                return
+            }
         }
-        onObjectAdded: (index, object) => menu.insertItem(index, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
+    }
+    function choose(i) {
+        if (!usable(i))
+            return
+        const action = entries[i].action
+        menu.dismiss()
+        menu.chosen(action)
+    }
+    // Opens at the pointer, or at a point of an item (as a button's menu below it).
+    function popup(item, x, y) {
+        if (item)
+            openAt(item, x ?? 0, y ?? 0)
+        else
+            openAtPointer()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.color: Theme.controlBorder
+        border.width: 1
+    }
+
+    Item {
+        id: keys
+        anchors.fill: parent
+        focus: true
+        Keys.onUpPressed: menu.step(-1)
+        Keys.onDownPressed: menu.step(1)
+        Keys.onReturnPressed: menu.choose(menu.current)
+        Keys.onEnterPressed: menu.choose(menu.current)
+        Keys.onEscapePressed: menu.dismiss()
+    }
+
+    Column {
+        id: list
+        x: 5
+        y: 5
+        width: menu.width - 10
+        Repeater {
+            model: menu.entries
+            delegate: Item {
+                id: row
+                required property var modelData
+                required property int index
+                readonly property bool divider: modelData.action === "-"
+                readonly property bool usable: !divider && (modelData.enabled ?? true)
+                objectName: "menu:" + modelData.action
+                width: list.width
+                height: divider ? 9 : 26
+                Rectangle {
+                    visible: row.divider
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 4
+                    width: parent.width - 8
+                    height: 1
+                    color: Theme.controlBorder
+                }
+                Rectangle {
+                    visible: !row.divider && menu.current === row.index && row.usable
+                    anchors.fill: parent
+                    radius: 5
+                    color: Theme.blue
+                }
+                Text {
+                    visible: !row.divider
+                    x: 10
+                    width: parent.width - 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: (row.modelData.checkable ? (row.modelData.checked ? "\u2713 " : "\u2003") : "") + (row.modelData.text ?? "")
+                    color: !row.usable ? Theme.textTertiary : menu.current === row.index ? "white" : Theme.text
+                    font.pixelSize: 13
+                    elide: Text.ElideRight
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: !row.divider
+                    hoverEnabled: true
+                    onEntered: if (row.usable) menu.current = row.index
+                    onExited: if (menu.current === row.index) menu.current = -1
+                    onClicked: menu.choose(row.index)
+                }
+            }
+        }
     }
 }

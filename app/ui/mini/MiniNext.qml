@@ -37,6 +37,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 36 - (buttons.visible ? buttons.width + 8 : 0)
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: row.modelData.title
                 color: Theme.text
@@ -49,6 +50,7 @@ Item {
                 spacing: 4
                 width: parent.width
                 Text {
+                    textFormat: Text.PlainText
                     width: Math.min(implicitWidth, parent.width - extra.implicitWidth - 4)
                     text: row.modelData.artist
                     color: Theme.textSecondary
@@ -57,6 +59,7 @@ Item {
                 }
                 Text {
                     id: extra
+                    textFormat: Text.PlainText
                     objectName: "nextExtra"
                     visible: row.modelData.starsText.length > 0 || row.modelData.crowdText.length > 0
                     text: "\u00B7 " + (row.modelData.starsText.length > 0 ? row.modelData.starsText : row.modelData.crowdText)

@@ -16,26 +16,36 @@ Window {
     objectName: "mini"
     title: "Tavorin Mini Player"
     width: 420
-    // A menu taller than the window grows it while it shows: menus draw inside the window.
-    property real menuRoom: 0
-    height: Math.max(120, content.implicitHeight, menuRoom)
     minimumWidth: Math.max(380, ratingRow.width + 122)
-    minimumHeight: height
-    maximumHeight: height
+    // The height is the content's: it grows and shrinks with what the window shows, and a
+    // person resizes only the width. The limits move before the height, in the order that
+    // lets the window system accept the new height.
+    readonly property int fitHeight: Math.ceil(Math.max(120, content.implicitHeight))
+    function fit() {
+        const h = window.fitHeight
+        if (h > window.maximumHeight) {
+            window.maximumHeight = h
+            window.minimumHeight = h
+        } else {
+            window.minimumHeight = h
+            window.maximumHeight = h
+        }
+        window.height = h
+        // Grown past the screen's bottom: moved up, so all of it stays in view.
+        const area = window.screen ? window.screen.availableGeometry : null
+        if (area && window.visible && window.y + h > area.y + area.height)
+            window.y = Math.max(area.y, area.y + area.height - h)
+    }
+    onFitHeightChanged: fit()
+    Component.onCompleted: fit()
     flags: Qt.Window | Qt.FramelessWindowHint | (prefs.onTop ? Qt.WindowStaysOnTopHint : 0)
     opacity: prefs.opacity
     color: Theme.background
 
     MiniPlayerView { id: view; appModel: window.appModel }
-    WindowFrameSaver { id: frameSaver; window: window; name: "mini" }
+    WindowFrameSaver { id: frameSaver; window: window; name: "mini"; restoresHeight: false }
 
     onVisibleChanged: if (visible) view.appeared()
-
-    // The "Mini Player" menu command works from here too: back to the main window.
-    Shortcut {
-        sequence: "Ctrl+Alt+M"
-        onActivated: MiniPlayerWindows.toggle()
-    }
 
     MiniBackdrop {
         anchors.fill: parent
@@ -50,24 +60,17 @@ Window {
         onClicked: (mouse) => { if (mouse.button === Qt.RightButton) options.popup() }
     }
 
-    function makeRoom(menu) {
-        const top = menu.parent ? menu.parent.mapToItem(null, 0, 0).y : 0
-        menuRoom = top + menu.y + menu.implicitHeight + 8
-    }
-
     MiniMenu {
         id: options
         objectName: "windowOptions"
-        onOpened: window.makeRoom(options)
-        onClosed: window.menuRoom = 0
+        transientParent: window
         entries: view.windowOptions
         onChosen: (action) => view.perform(action, "")
     }
     MiniMenu {
         id: songMenu
         objectName: "songMenu"
-        onOpened: window.makeRoom(songMenu)
-        onClosed: window.menuRoom = 0
+        transientParent: window
         property string songID
         onChosen: (action) => view.perform(action, songID)
     }
@@ -184,6 +187,7 @@ Window {
                         font.letterSpacing: 0.6
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "miniTitle"
                         width: parent.width - (view.selected ? 66 : 0)
                         text: view.title
@@ -196,6 +200,7 @@ Window {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "miniSubtitle"
                     width: parent.width
                     text: view.subtitle
@@ -266,9 +271,9 @@ Window {
                         id: addRow
                         spacing: 5
                         leftPadding: 10
-                        BusyIndicator { visible: view.adding; running: visible; width: 12; height: 12; anchors.verticalCenter: parent.verticalCenter }
+                        ThemedBusyIndicator { visible: view.adding; running: visible; width: 12; height: 12; anchors.verticalCenter: parent.verticalCenter }
                         SymbolIcon { visible: !view.adding; name: "plus"; size: 11; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: view.adding ? "Adding\u2026" : "Add to Library"; color: "white"; font.pixelSize: 11; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        Text { textFormat: Text.PlainText; text: view.adding ? "Adding\u2026" : "Add to Library"; color: "white"; font.pixelSize: 11; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
                 Text {
@@ -280,6 +285,7 @@ Window {
                 }
                 Text {
                     id: crowdLine
+                    textFormat: Text.PlainText
                     objectName: "miniCrowd"
                     visible: view.libraryLine === "crowd"
                     text: view.crowdText
@@ -297,8 +303,6 @@ Window {
             visible: view.hasSong && window.prefs.showsTags
             width: parent.width
             view: window.view
-            onMenuShown: (menu) => window.makeRoom(menu)
-            onMenuHidden: window.menuRoom = 0
         }
 
         // Up Next.
@@ -349,6 +353,7 @@ Window {
             leftPadding: 10
             Rectangle { width: 6; height: 6; radius: 3; color: pill.tone; anchors.verticalCenter: parent.verticalCenter }
             Text {
+                textFormat: Text.PlainText
                 objectName: "pillText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, window.width - 80)
@@ -361,5 +366,8 @@ Window {
         }
     }
 
-    HelpTipView {}
+    // Grips on the left and right edges: the width is the person's, the height the content's.
+    WindowEdges { window: window; resizesHeight: false }
+
+    AppWindowKit {}
 }

@@ -8,8 +8,6 @@ import Tavorin.Ui
 FlowLayout {
     id: tags
     required property MiniPlayerView view
-    signal menuShown(var menu)
-    signal menuHidden()
     spacing: 5
     lineSpacing: 5
     enabled: view.inLibrary
@@ -50,6 +48,7 @@ FlowLayout {
             background: null
             contentItem: Text {
                 id: addLabel
+                textFormat: Text.PlainText
                 text: addButton.modelData.title
                 color: addButton.hovered ? Theme.text : Theme.textSecondary
                 font.pixelSize: 11
@@ -60,8 +59,6 @@ FlowLayout {
                 id: addMenu
                 entries: addButton.modelData.items.map((i) => ({ action: i.key, text: i.title, enabled: true }))
                 onChosen: (key) => tags.view.togglePill(key)
-                onOpened: tags.menuShown(addMenu)
-                onClosed: tags.menuHidden()
             }
         }
     }

@@ -87,6 +87,7 @@ Row {
     }
     Text {
         id: time
+        textFormat: Text.PlainText
         objectName: "miniTime"
         anchors.verticalCenter: parent.verticalCenter
         text: timeline.elapsedText + " / " + timeline.lengthText

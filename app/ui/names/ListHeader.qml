@@ -2,6 +2,7 @@ import QtQuick
 import Tavorin.Ui
 
 Text {
+    textFormat: Text.PlainText
     leftPadding: 6
     topPadding: 8
     bottomPadding: 4

@@ -74,13 +74,20 @@ Rectangle {
         height: column.height - 24
         spacing: 8
 
+        // The name, its count and the sort pills on one line while they fit; in a narrow
+        // column (the sheet inside Settings) the pills go on a line of their own.
         Item {
+            id: headRow
+            readonly property bool stacked: titleRow.implicitWidth + 8 + sortPills.implicitWidth > width
             width: parent.width
-            height: sortPills.implicitHeight
+            height: stacked ? titleRow.implicitHeight + 6 + sortPills.implicitHeight
+                            : Math.max(titleRow.implicitHeight, sortPills.implicitHeight)
             Row {
+                id: titleRow
                 spacing: 8
-                anchors.verticalCenter: parent.verticalCenter
+                y: headRow.stacked ? 0 : (headRow.height - height) / 2
                 Text {
+                    textFormat: Text.PlainText
                     text: column.section
                     color: Theme.text
                     font.pixelSize: 15
@@ -98,6 +105,7 @@ Rectangle {
                 id: sortPills
                 objectName: "sortPills"
                 anchors.right: parent.right
+                y: headRow.stacked ? titleRow.implicitHeight + 6 : (headRow.height - height) / 2
                 items: [{ value: "alphabetical", label: "A–Z" }, { value: "mostUsed", label: "Popular" },
                         { value: "custom", label: "Custom" }]
                 selection: columnModel.sortMode
@@ -158,6 +166,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "note"
             visible: columnModel.note !== ""
             width: parent.width

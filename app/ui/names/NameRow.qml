@@ -39,6 +39,7 @@ Item {
         }
         Text {
             id: nameText
+            textFormat: Text.PlainText
             text: nameRow.row.name
             color: Theme.text
             font.pixelSize: 13
@@ -50,6 +51,7 @@ Item {
         }
         Text {
             id: groupText
+            textFormat: Text.PlainText
             visible: nameRow.row.group !== ""
             text: nameRow.row.group
             color: Theme.textTertiary
@@ -64,6 +66,7 @@ Item {
         spacing: 8
         Text {
             id: countText
+            textFormat: Text.PlainText
             text: nameRow.row.countText
             color: Theme.textSecondary
             font.pixelSize: 11

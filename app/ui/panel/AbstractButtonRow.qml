@@ -43,6 +43,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "yearSummary"
             text: header.panel.yearSummary
             color: header.panel.yearSummaryActive ? Theme.text : Theme.textTertiary

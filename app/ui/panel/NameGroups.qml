@@ -177,6 +177,7 @@ Column {
                                                 anchors.verticalCenter: parent.verticalCenter
                                             }
                                             Text {
+                                                textFormat: Text.PlainText
                                                 text: part.model.title
                                                 color: more.hovered ? Qt.lighter(view.groups.accent, 1.15) : view.groups.accent
                                                 font.pixelSize: 11

@@ -48,6 +48,7 @@ Row {
                 background: null
                 contentItem: Text {
                     id: chipText
+                    textFormat: Text.PlainText
                     text: search.panel.search
                     elide: Text.ElideRight
                     color: Theme.text

@@ -45,6 +45,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: header.title
                 color: header.hovered ? Qt.lighter(header.groups.accent, 1.15) : header.groups.accent
                 font.pixelSize: 11

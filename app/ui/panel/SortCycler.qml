@@ -37,6 +37,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                textFormat: Text.PlainText
                 text: cycler.label
                 color: cycler.hovered ? Theme.textSecondary : Theme.textTertiary
                 font.pixelSize: 10

@@ -39,6 +39,7 @@ Rectangle {
             }
             Text {
                 id: value
+                textFormat: Text.PlainText
                 objectName: "timelineValue"
                 anchors.right: songs.left
                 anchors.rightMargin: 8
@@ -49,6 +50,7 @@ Rectangle {
             }
             Text {
                 id: songs
+                textFormat: Text.PlainText
                 objectName: "timelineSongs"
                 anchors.right: parent.right
                 anchors.baseline: value.baseline
@@ -89,6 +91,7 @@ Rectangle {
             Repeater {
                 model: card.box.axis || []
                 delegate: Text {
+                    textFormat: Text.PlainText
                     required property string modelData
                     required property int index
                     text: modelData

@@ -80,6 +80,7 @@ Column {
                 onPickChosen: (index) => section.panel.pickAdded(index)
 
                 Text {
+                    textFormat: Text.PlainText
                     text: section.panel.addedFooter
                     color: Theme.textSecondary
                     font.pixelSize: 12

@@ -7,6 +7,14 @@ import Tavorin.Ui
 ThemedPopover {
     id: popover
     required property QtObject appModel
+    // Closes the popover once a song is sent to Guru Discover (the Discover window's own
+    // search: the song becomes its seed, and the window it lies over shows it).
+    property bool closesOnGuru: false
+    function ran(action, window) {
+        Scenes.open(window)
+        if (action === "guruDiscover" && popover.closesOnGuru)
+            popover.close()
+    }
 
     objectName: "librarySearch"
     width: 480
@@ -31,7 +39,7 @@ ThemedPopover {
         id: rowMenu
         objectName: "searchRowMenu"
         property string songID
-        onChosen: (action) => Scenes.open(search.run(action, rowMenu.songID))
+        onChosen: (action) => popover.ran(action, search.run(action, rowMenu.songID))
     }
 
     contentItem: Column {
@@ -98,6 +106,7 @@ ThemedPopover {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: resultRow.model.title
                         color: Theme.text
@@ -106,6 +115,7 @@ ThemedPopover {
                         elide: Text.ElideRight
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: resultRow.model.details
                         color: Theme.textSecondary
@@ -135,7 +145,7 @@ ThemedPopover {
                         symbol: "sparkles"
                         help: "Guru Discover: songs like this in Apple Music"
                         enabled: resultRow.model.guruEnabled
-                        onClicked: Scenes.open(search.run("guruDiscover", resultRow.model.songID))
+                        onClicked: popover.ran("guruDiscover", search.run("guruDiscover", resultRow.model.songID))
                     }
                 }
             }

@@ -25,7 +25,7 @@ SettingsPage {
             objectName: "lastFMStatus"
             label: "Status"
             valueText: accounts.lastFMStatus
-            valueColor: accounts.lastFMStored ? Theme.green : Theme.textTertiary
+            valueColor: accounts.lastFMStored ? Theme.green : accounts.lastFMLocked ? Theme.orange : Theme.textTertiary
         }
         Item {
             width: parent.width
@@ -56,6 +56,7 @@ SettingsPage {
                     LastFMLink { text: "Crowd ratings, tags and similar songs: Last.fm"; size: 12 }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "lastFMError"
                     visible: text.length > 0
                     width: parent.width
@@ -75,7 +76,7 @@ SettingsPage {
             objectName: "claudeStatus"
             label: "Status"
             valueText: accounts.claudeStatus
-            valueColor: accounts.claudeStored ? Theme.green : Theme.textTertiary
+            valueColor: accounts.claudeStored ? Theme.green : accounts.claudeLocked ? Theme.orange : Theme.textTertiary
         }
         Item {
             width: parent.width
@@ -103,6 +104,7 @@ SettingsPage {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "claudeError"
                     visible: text.length > 0
                     width: parent.width

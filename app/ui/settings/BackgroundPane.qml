@@ -50,14 +50,14 @@ SettingsPage {
                 label: "Speed"
                 enabled: pane.backdrop.animate
                 items: pane.steps(["Slower", "Faster"])
-                selection: pane.backdrop.speedStep
+                selection: pane.backdrop.speedChoice
                 onChosen: (value) => pane.backdrop.speedStep = value
             }
             SettingsPicker {
                 objectName: "backgroundStrength"
                 label: "Strength"
                 items: pane.steps(["Fainter", "Brighter"])
-                selection: pane.backdrop.strengthStep
+                selection: pane.backdrop.strengthChoice
                 onChosen: (value) => pane.backdrop.strengthStep = value
             }
             SettingsPicker {
@@ -65,7 +65,7 @@ SettingsPage {
                 label: "Title size"
                 enabled: pane.backdrop.showsTitle || pane.backdrop.showsYear
                 items: pane.steps(["Smaller", "Bigger"])
-                selection: pane.backdrop.sizeStep
+                selection: pane.backdrop.sizeChoice
                 onChosen: (value) => pane.backdrop.sizeStep = value
             }
         }

@@ -25,8 +25,8 @@ Popup {
     contentItem: Column {
         spacing: 12
         width: 360
-        Text { width: parent.width; text: dialog.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
-        Text { width: parent.width; text: dialog.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
+        Text { textFormat: Text.PlainText; width: parent.width; text: dialog.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
+        Text { textFormat: Text.PlainText; width: parent.width; text: dialog.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
         Row {
             anchors.right: parent.right
             spacing: 10

@@ -64,6 +64,7 @@ SettingsSection {
                     onToggled: guru.setTicked(parent.modelData.key, checked)
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: parent.modelData.detail

@@ -11,6 +11,13 @@ SettingsPage {
     required property QtObject appModel
 
     LibrarySettings { id: library; appModel: pane.appModel }
+    // The page lives as long as the window: it reads the last backup again whenever it
+    // shows, so a backup made meanwhile (menu, automatic) is there.
+    onVisibleChanged: if (visible) library.rereadLastBackup()
+    Connections {
+        target: pane.Window.window
+        function onVisibleChanged() { if (pane.Window.window.visible) library.rereadLastBackup() }
+    }
 
     SettingsSection {
         title: "Backups"

@@ -20,8 +20,8 @@ Rectangle {
         property string title
         property string line
         spacing: 2
-        Text { text: parent.title; color: Theme.textTertiary; font.pixelSize: 11; font.weight: Font.Black; font.letterSpacing: 1.4 }
-        Text { text: parent.line; color: Theme.textSecondary; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; text: parent.title; color: Theme.textTertiary; font.pixelSize: 11; font.weight: Font.Black; font.letterSpacing: 1.4 }
+        Text { textFormat: Text.PlainText; text: parent.line; color: Theme.textSecondary; font.pixelSize: 12 }
     }
     component Card: Rectangle {
         radius: 14
@@ -40,6 +40,7 @@ Rectangle {
         }
         Text {
             id: findingText
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: parent.modelData.text
             color: parent.modelData.ok ? Theme.textSecondary : Theme.orange
@@ -66,9 +67,9 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
-                Heading { title: "SOUND"; line: "No sound? Check what Music and the Mac report, then fix it" }
+                Heading { title: "SOUND"; line: "No sound? Check what Music and the computer's sound output report, then fix it" }
                 Item { Layout.fillWidth: true }
-                BusyIndicator {
+                ThemedBusyIndicator {
                     objectName: "checking"
                     visible: log.checking
                     running: visible
@@ -93,7 +94,20 @@ Rectangle {
                 objectName: "resultCard"
                 visible: log.hasCheck
                 Layout.fillWidth: true
-                implicitHeight: results.implicitHeight + 28
+                implicitHeight: results.implicitHeight + (gaveUp.visible ? gaveUp.implicitHeight + 8 : 0) + 28
+                Text {
+                    id: gaveUp
+                    objectName: "gaveUp"
+                    visible: log.gaveUpText.length > 0
+                    x: 14
+                    y: results.y + results.height + 8
+                    width: parent.width - 28
+                    text: log.gaveUpText
+                    textFormat: Text.PlainText
+                    color: Theme.orange
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                }
                 RowLayout {
                     id: results
                     x: 14
@@ -114,6 +128,7 @@ Rectangle {
                         spacing: 4
                         Repeater { model: log.macFindings; delegate: FindingRow {} }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "planText"
                             visible: log.planText.length > 0
                             width: parent.width

@@ -17,6 +17,7 @@ Item {
 
     Text {
         id: labelText
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, row.width - valueHolder.childrenRect.width - valueLabel.implicitWidth - 16)
@@ -27,6 +28,7 @@ Item {
     }
     Text {
         id: valueLabel
+        textFormat: Text.PlainText
         objectName: "rowValue"
         visible: row.valueText.length > 0
         anchors.right: parent.right

@@ -13,6 +13,7 @@ Column {
     spacing: 8
 
     Text {
+        textFormat: Text.PlainText
         objectName: "sectionTitle"
         visible: section.title.length > 0
         x: 4
@@ -56,6 +57,7 @@ Column {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "sectionFooter"
         visible: section.footer.length > 0
         x: 4

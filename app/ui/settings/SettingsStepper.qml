@@ -13,6 +13,7 @@ SettingsRow {
     Row {
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             objectName: "number"
             anchors.verticalCenter: parent.verticalCenter
             text: row.number

@@ -17,6 +17,7 @@ Item {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.right: knob.left
         anchors.rightMargin: 16

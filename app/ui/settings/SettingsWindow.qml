@@ -84,6 +84,7 @@ Window {
                         }
                         Text {
                             id: caption
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tabButton.modelData.title
                             color: tabButton.current ? Theme.text : Theme.textSecondary
@@ -144,5 +145,5 @@ Window {
         }
     }
 
-    HelpTipView {}
+    AppWindowKit {}
 }

@@ -39,13 +39,14 @@ SettingsSection {
                 help: "Apple's matches, then a search for the rest (about 0.6 s per song; pause any time, it carries on where it stopped)"
                 onClicked: ids.find()
             }
-            BusyIndicator {
+            ThemedBusyIndicator {
                 visible: ids.running
                 running: visible
                 implicitWidth: 16
                 implicitHeight: 16
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "songIDsStatus"
                 Layout.fillWidth: true
                 text: ids.running ? ids.phaseText : (ids.failure.length > 0 ? ids.failure : ids.lastRun)

@@ -100,6 +100,7 @@ SettingsPage {
             onChosen: (value) => vibes.set("minimumConfidence", value)
         }
         SettingsRow {
+            objectName: "vibeNames"
             label: "Names it may suggest"
             valueText: vibes.namesText
         }
@@ -171,6 +172,7 @@ SettingsPage {
                 Repeater {
                     model: vibes.monthLines
                     delegate: Text {
+                        textFormat: Text.PlainText
                         required property string modelData
                         required property int index
                         anchors.right: parent ? parent.right : undefined

@@ -5,17 +5,23 @@
 #include "crowdfetcher.h"
 #include "crowdservices.h"
 #include "lastfm.h"
+#include "secretstore.h"
 
 namespace {
 constexpr int shownCharacters = 4;
 }
 
-AccountsSettings::AccountsSettings(QObject *parent) : AppModelView(parent) {}
+AccountsSettings::AccountsSettings(QObject *parent)
+    : AppModelView(parent), m_keyring(new SecretStore(this)), m_lockCheck([this] { return m_keyring->keyringLocked(); })
+{
+}
 
 void AccountsSettings::run(QCoro::Task<> task) { QCoro::connect(std::move(task), this, [] {}); }
 
-QString AccountsSettings::keyStatusText(const std::optional<QString> &key)
+QString AccountsSettings::keyStatusText(const std::optional<QString> &key, bool locked)
 {
+    if (!key && locked)
+        return QStringLiteral("Keyring locked");
     if (!key)
         return QStringLiteral("No key");
     return QStringLiteral("Key saved (\u2026") + key->right(shownCharacters) + QStringLiteral(")");
@@ -76,26 +82,41 @@ void AccountsSettings::setKey(Key &slot, const std::optional<QString> &key)
     slot.key = key ? std::optional<QString>(key->right(shownCharacters)) : std::nullopt;
 }
 
+QCoro::Task<> AccountsSettings::readKey(Key &slot, QCoro::Task<std::optional<QString>> stored)
+{
+    QPointer<AccountsSettings> self(this);
+    const std::optional<QString> key = co_await std::move(stored);
+    if (!self)
+        co_return;
+    // Nothing read may be a locked keyring, not a missing key: asked apart, since a read
+    // whose unlock prompt was dismissed answers exactly like one that found nothing.
+    const bool locked = !key && co_await m_lockCheck();
+    if (!self)
+        co_return;
+    setKey(slot, key);
+    slot.locked = locked;
+}
+
 QCoro::Task<> AccountsSettings::read(bool lastFM, bool claude)
 {
     QPointer<AccountsSettings> self(this);
     ++m_pending;
     emit changed();
     if (lastFM && m_lastFMStore) {
-        const std::optional<QString> key = co_await m_lastFMStore->storedKey();
+        co_await readKey(m_lastFM, m_lastFMStore->storedKey());
         if (!self)
             co_return;
-        setKey(m_lastFM, key);
     } else if (lastFM) {
         setKey(m_lastFM, std::nullopt);
+        m_lastFM.locked = false;
     }
     if (claude && m_claudeStore) {
-        const std::optional<QString> key = co_await m_claudeStore->storedKey();
+        co_await readKey(m_claude, m_claudeStore->storedKey());
         if (!self)
             co_return;
-        setKey(m_claude, key);
     } else if (claude) {
         setKey(m_claude, std::nullopt);
+        m_claude.locked = false;
     }
     --m_pending;
     emit changed();

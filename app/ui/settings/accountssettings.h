@@ -4,9 +4,11 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class ClaudeAPI;
+class SecretStore;
 class LastFm;
 
 // The Accounts page: for Last.fm and Claude whether a key is stored (shown by its last
@@ -24,10 +26,12 @@ class AccountsSettings : public AppModelView
     Q_PROPERTY(QString lastFMStatus READ lastFMStatus NOTIFY changed)
     Q_PROPERTY(QString lastFMButton READ lastFMButton NOTIFY changed)
     Q_PROPERTY(QString lastFMError READ lastFMError NOTIFY changed)
+    Q_PROPERTY(bool lastFMLocked READ lastFMLocked NOTIFY changed)
     Q_PROPERTY(bool claudeStored READ claudeStored NOTIFY changed)
     Q_PROPERTY(QString claudeStatus READ claudeStatus NOTIFY changed)
     Q_PROPERTY(QString claudeButton READ claudeButton NOTIFY changed)
     Q_PROPERTY(QString claudeError READ claudeError NOTIFY changed)
+    Q_PROPERTY(bool claudeLocked READ claudeLocked NOTIFY changed)
     // The page shows that service's key sheet.
     Q_PROPERTY(bool showingLastFM READ showingLastFM NOTIFY changed)
     Q_PROPERTY(bool showingClaude READ showingClaude NOTIFY changed)
@@ -37,25 +41,29 @@ class AccountsSettings : public AppModelView
 public:
     explicit AccountsSettings(QObject *parent = nullptr);
 
-    // "Key saved (…abcd)" or "No key".
-    [[nodiscard]] static QString keyStatusText(const std::optional<QString> &key);
+    // "Key saved (…abcd)" or "No key"; "Keyring locked" when a locked keyring hid the key.
+    [[nodiscard]] static QString keyStatusText(const std::optional<QString> &key, bool locked = false);
 
     [[nodiscard]] bool crowdOn() const;
     void setCrowdOn(bool on);
     [[nodiscard]] bool lastFMStored() const { return m_lastFM.key.has_value(); }
-    [[nodiscard]] QString lastFMStatus() const { return keyStatusText(m_lastFM.key); }
+    [[nodiscard]] QString lastFMStatus() const { return keyStatusText(m_lastFM.key, m_lastFM.locked); }
     [[nodiscard]] QString lastFMButton() const;
-    [[nodiscard]] QString lastFMError() const { return m_lastFM.error; }
+    [[nodiscard]] QString lastFMError() const { return errorText(m_lastFM); }
     [[nodiscard]] bool claudeStored() const { return m_claude.key.has_value(); }
-    [[nodiscard]] QString claudeStatus() const { return keyStatusText(m_claude.key); }
+    [[nodiscard]] QString claudeStatus() const { return keyStatusText(m_claude.key, m_claude.locked); }
     [[nodiscard]] QString claudeButton() const;
-    [[nodiscard]] QString claudeError() const { return m_claude.error; }
+    [[nodiscard]] QString claudeError() const { return errorText(m_claude); }
+    [[nodiscard]] bool lastFMLocked() const { return !m_lastFM.key && m_lastFM.locked; }
+    [[nodiscard]] bool claudeLocked() const { return !m_claude.key && m_claude.locked; }
     [[nodiscard]] bool showingLastFM() const { return m_lastFM.showing; }
     [[nodiscard]] bool showingClaude() const { return m_claude.showing; }
     [[nodiscard]] bool busy() const { return m_pending > 0; }
 
     // The stores the page works with (the model's unless a test gives others).
     void setStores(LastFm *lastFM, ClaudeAPI *claude);
+    // Asks whether the keyring is locked (the desktop's keyring unless a test gives another).
+    void setLockCheck(std::function<QCoro::Task<bool>()> check) { m_lockCheck = std::move(check); }
 
     // Reads both keys from the keyring again.
     Q_INVOKABLE void reload();
@@ -70,6 +78,9 @@ public:
 
     static inline const QString removeFailedText = QStringLiteral(
         "The keyring did not remove the key. Unlock the keyring and try again.");
+    static inline const QString lockedText = QStringLiteral(
+        "The keyring is locked, so Tavorin cannot see or remove a key stored there. Unlock the keyring "
+        "(your login password usually does) and open this page again.");
 
 signals:
     void changed();
@@ -85,7 +96,11 @@ private:
         std::optional<QString> key;
         QString error;
         bool showing = false;
+        // The keyring answered nothing because it is locked.
+        bool locked = false;
     };
+    [[nodiscard]] static QString errorText(const Key &slot) { return slot.locked ? lockedText : slot.error; }
+    QCoro::Task<> readKey(Key &slot, QCoro::Task<std::optional<QString>> stored);
     void setShowing(Key &slot, bool on);
     void run(QCoro::Task<> task);
     QCoro::Task<> read(bool lastFM, bool claude);
@@ -96,6 +111,8 @@ private:
     QPointer<LastFm> m_lastFMStore;
     QPointer<ClaudeAPI> m_claudeStore;
     bool m_ownStores = false;
+    SecretStore *m_keyring;
+    std::function<QCoro::Task<bool>()> m_lockCheck;
     Key m_lastFM;
     Key m_claude;
     int m_pending = 0;

@@ -128,6 +128,15 @@ void LibrarySettings::backUpNow()
     });
 }
 
+void LibrarySettings::rereadLastBackup()
+{
+    const std::optional<QDateTime> now = AppModel::lastBackupDate();
+    if (now != m_lastBackup) {
+        m_lastBackup = now;
+        emit backupChanged();
+    }
+}
+
 void LibrarySettings::showInFolder()
 {
     const QString folder = LibraryBackup::backupsFolder();

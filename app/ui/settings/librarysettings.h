@@ -66,6 +66,8 @@ public:
 
     // One backup now; the button waits for it. Counted as a use of backing up.
     Q_INVOKABLE void backUpNow();
+    // Reads the newest backup's date again (the page shows again, a backup ran meanwhile).
+    Q_INVOKABLE void rereadLastBackup();
     // Opens the backups folder in the file manager (nothing when there is none yet).
     Q_INVOKABLE void showInFolder();
 

@@ -6,6 +6,31 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTimer>
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent>
+
+#include "systemvolume.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The computer's side alone, for a check whose player did not answer in time: the player's
+// side keeps the values of a player that did not answer.
+QCoro::Task<SoundCheck> computerSideOnly()
+{
+    SoundCheck check;
+    check.output = (co_await QtConcurrent::run(&SystemVolume::outputDeviceName)).value_or(QString());
+    if (const std::optional<SystemVolume::Level> level = co_await SystemVolume::read()) {
+        check.systemVolume = level->volume;
+        check.systemMuted = level->muted;
+    }
+    co_return check;
+}
+
+} // namespace
 
 QueueLogView::QueueLogView(QObject *parent) : AppModelView(parent), m_probe([] { return SoundCheck::run(); }) {}
 
@@ -58,16 +83,25 @@ QString QueueLogView::planText(const std::optional<SoundCheck> &check)
 QString QueueLogView::fixHelp() const { return fixHelp(m_check); }
 QString QueueLogView::planText() const { return planText(m_check); }
 
+QString QueueLogView::gaveUpText(std::chrono::milliseconds waited)
+{
+    return QStringLiteral("Music did not answer within %1 seconds, so the check stopped waiting. "
+                          "Check that Music is running and not showing a dialog, then Check Again.")
+        .arg(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
+}
+
+QString QueueLogView::gaveUpText() const { return m_gaveUp && m_check ? gaveUpText(m_timeout) : QString(); }
+
 void QueueLogView::appeared()
 {
     if (!m_check && !checking())
-        QCoro::connect(runCheck(), this, [] {});
+        runCheck();
 }
 
 void QueueLogView::checkAgain()
 {
     if (!checking())
-        QCoro::connect(runCheck(), this, [] {});
+        runCheck();
 }
 
 void QueueLogView::fixSound()
@@ -86,21 +120,45 @@ void QueueLogView::started()
 void QueueLogView::ended(const SoundCheck &result)
 {
     m_check = result;
+    m_gaveUp = false;
     m_running = std::max(0, m_running - 1);
     emit checkChanged();
 }
 
-QCoro::Task<> QueueLogView::runCheck()
+// The probe races its time-out: whichever ends first ends the check. A probe that answers
+// after the time-out is dropped (the player may be stuck for good, so nothing waits for it).
+void QueueLogView::runCheck()
 {
-    QPointer<QueueLogView> self(this);
     started();
-    const SoundCheck result = co_await m_probe();
-    if (!self)
-        co_return;
+    auto settled = std::make_shared<bool>(false);
+    QCoro::connect(m_probe(), this, [this, settled](const SoundCheck &result) {
+        if (!std::exchange(*settled, true))
+            finishCheck(result, false);
+    });
+    QTimer::singleShot(m_timeout, this, [this, settled] {
+        if (*settled)
+            return;
+        QCoro::connect(computerSideOnly(), this, [this, settled](const SoundCheck &result) {
+            if (!std::exchange(*settled, true))
+                finishCheck(result, true);
+        });
+    });
+}
+
+void QueueLogView::finishCheck(const SoundCheck &result, bool gaveUp)
+{
     // The log line first, so the log already holds it when the result card changes.
-    if (m_model)
-        m_model->engine()->log(QStringLiteral("Sound check: ") + result.reportLines());
+    if (m_model) {
+        const QString waited = gaveUp ? QStringLiteral("no answer from Music after %1 s; ")
+                                            .arg(std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count())
+                                      : QString();
+        m_model->engine()->log(QStringLiteral("Sound check: ") + waited + result.reportLines());
+    }
     ended(result);
+    if (gaveUp) {
+        m_gaveUp = true;
+        emit checkChanged();
+    }
 }
 
 QCoro::Task<> QueueLogView::runFix()

@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QStringList>
 #include <QVariantList>
+#include <chrono>
+#include <functional>
 #include <optional>
 
 // The Log page: the sound check with its findings and Fix Sound, and the queue engine's
@@ -27,6 +29,8 @@ class QueueLogView : public AppModelView
     // "Fix Sound will: …", or "" when the plan is empty.
     Q_PROPERTY(QString planText READ planText NOTIFY checkChanged)
     Q_PROPERTY(QString fixHelp READ fixHelp NOTIFY checkChanged)
+    // Said under the findings when the last check gave up waiting for the player; "" otherwise.
+    Q_PROPERTY(QString gaveUpText READ gaveUpText NOTIFY checkChanged)
 
 public:
     explicit QueueLogView(QObject *parent = nullptr);
@@ -42,6 +46,8 @@ public:
     [[nodiscard]] static QString fixHelp(const std::optional<SoundCheck> &check);
     [[nodiscard]] static QString planText(const std::optional<SoundCheck> &check);
     [[nodiscard]] const std::optional<SoundCheck> &check() const { return m_check; }
+    [[nodiscard]] QString gaveUpText() const;
+    [[nodiscard]] static QString gaveUpText(std::chrono::milliseconds waited);
 
     // The page came on screen: one check, unless a result is already held.
     Q_INVOKABLE void appeared();
@@ -52,6 +58,10 @@ public:
 
     // Runs a check the way the page does (tests replace the probe).
     void setProbe(std::function<QCoro::Task<SoundCheck>()> probe) { m_probe = std::move(probe); }
+    // How long a check waits for the player before it gives up and shows the player as not
+    // responding (the computer's side is read on its own then).
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    static constexpr std::chrono::milliseconds defaultTimeout{10000};
 
 signals:
     void linesChanged();
@@ -63,7 +73,8 @@ protected:
 
 private:
     [[nodiscard]] QVariantList findings(bool mac) const;
-    QCoro::Task<> runCheck();
+    void runCheck();
+    void finishCheck(const SoundCheck &result, bool gaveUp);
     QCoro::Task<> runFix();
     void started();
     void ended(const SoundCheck &result);
@@ -71,5 +82,7 @@ private:
     QStringList m_lines;
     std::optional<SoundCheck> m_check;
     int m_running = 0;
+    bool m_gaveUp = false;
+    std::chrono::milliseconds m_timeout = defaultTimeout;
     std::function<QCoro::Task<SoundCheck>()> m_probe;
 };

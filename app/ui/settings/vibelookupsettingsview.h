@@ -54,5 +54,6 @@ signals:
 
 protected:
     void attach(AppModel &model) override;
-    void rebuild() override {}
+    // The lines and texts read the model: a newly set model shows at once.
+    void rebuild() override { emit changed(); }
 };

@@ -98,6 +98,7 @@ Item {
             x: rangeX > 1 ? BackdropSettings.bounce(15 * glow.t, rangeX) : 0
             y: rangeY > 1 ? BackdropSettings.bounce(10 * glow.t + 37, rangeY) : 0
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: backdrop.title
                 color: "white"
@@ -107,6 +108,7 @@ Item {
                 font.letterSpacing: -0.5
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: backdrop.artist
                 color: "white"

@@ -16,6 +16,7 @@ AbstractButton {
     }
     contentItem: Text {
         id: label
+        textFormat: Text.PlainText
         text: button.text
         color: button.prominent ? "white" : Theme.text
         font.pixelSize: 12

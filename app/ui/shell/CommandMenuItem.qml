@@ -27,6 +27,7 @@ ThemedMenuItem {
     }
     Text {
         id: shortcutText
+        textFormat: Text.PlainText
         visible: item.kind === "item"
         anchors.right: parent.right
         anchors.rightMargin: 12
@@ -36,6 +37,7 @@ ThemedMenuItem {
         font.pixelSize: 12
     }
     Text {
+        textFormat: Text.PlainText
         visible: item.kind === "header"
         x: 10
         anchors.verticalCenter: parent.verticalCenter

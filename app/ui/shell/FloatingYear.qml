@@ -34,6 +34,7 @@ Item {
     }
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: year.caught ? "Looking up\u2026" : year.text
         color: year.ink

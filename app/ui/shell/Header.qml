@@ -119,6 +119,7 @@ Item {
                 HoverHelp { text: header.mainState.headerTip; hovered: matchHover.hovered }
                 Text {
                     id: count
+                    textFormat: Text.PlainText
                     objectName: "matchCount"
                     text: header.mainState.headerCountText
                     color: Theme.text
@@ -127,6 +128,7 @@ Item {
                 }
                 Text {
                     id: caption
+                    textFormat: Text.PlainText
                     objectName: "matchCaption"
                     visible: fitting.arrangement === 0
                     anchors.baseline: count.baseline
@@ -143,10 +145,11 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 enabled: header.mainState.batchEnabled
                 HeaderIcon {
+                    objectName: "guruDiscoverButton"
                     symbol: "sparkles"
                     enabled: Scenes.has("guruDiscover")
                     help: "Guru Discover\u2026 (Ctrl+G): songs like the selected or playing song, in Apple Music and your library"
-                    onClicked: header.commands.trigger("guruDiscover")
+                    onClicked: header.mainState.openGuruDiscover()
                 }
                 HeaderIcon {
                     symbol: "person.3"

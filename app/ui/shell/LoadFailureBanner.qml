@@ -25,6 +25,7 @@ Rectangle {
         }
         Text {
             id: text
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 8 * 2 - 16 - retryButton.width
             text: banner.message
@@ -34,7 +35,7 @@ Rectangle {
             maximumLineCount: 2
             elide: Text.ElideRight
         }
-        Button {
+        SettingsButton {
             id: retryButton
             objectName: "retryLoad"
             anchors.verticalCenter: parent.verticalCenter

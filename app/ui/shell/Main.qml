@@ -36,6 +36,7 @@ Window {
         id: commands
         appModel: window.appModel
         onQuitRequested: Qt.quit()
+        Component.onCompleted: Scenes.commands = commands
     }
     WindowFrameSaver { id: frameSaver; window: window; name: "main" }
     RemovalConfirmation { id: removal; appModel: window.appModel }
@@ -128,6 +129,29 @@ Window {
 
                 HoverHandler { id: panelPointer }
 
+                // The What-to-play panel's height as the backdrop makes room for it. While the
+                // pointer rests on the column it holds still: the backdrop would shrink or
+                // grow by as much as the panel changes (a chip row, more names shown), which
+                // moves the panel's upper part under the pointer. The column grows or shrinks
+                // below instead and the pointer pin keeps the control under the pointer; when
+                // the pointer leaves, the backdrop takes up the change.
+                property real heldPanelHeight: 0
+                Component.onCompleted: heldPanelHeight = panel.implicitHeight
+                function settleRoom() {
+                    if (panelPointer.hovered)
+                        return
+                    heldPanelHeight = panel.implicitHeight
+                    contentY = Math.max(0, Math.min(contentY, contentHeight - height))
+                }
+                Connections {
+                    target: panel
+                    function onImplicitHeightChanged() { panelArea.settleRoom() }
+                }
+                Connections {
+                    target: panelPointer
+                    function onHoveredChanged() { panelArea.settleRoom() }
+                }
+
                 Column {
                     id: rightColumn
                     width: panelArea.width
@@ -142,7 +166,7 @@ Window {
                         id: backdrop
                         appModel: window.appModel
                         width: parent.width
-                        height: Math.max(16, panelArea.height - thisSong.height - panel.implicitHeight)
+                        height: Math.max(16, panelArea.height - thisSong.height - panelArea.heldPanelHeight)
                     }
                     FilterPanel {
                         id: panel
@@ -164,6 +188,19 @@ Window {
                 gradient: Gradient {
                     GradientStop { position: 0; color: Theme.alpha(Theme.background, 0) }
                     GradientStop { position: 1; color: Theme.alpha(Theme.background, 0.85) }
+                }
+            }
+            // Likewise at the upper edge, once the column has been scrolled.
+            Rectangle {
+                objectName: "moreAbove"
+                anchors.left: panelArea.left
+                anchors.right: panelArea.right
+                anchors.top: panelArea.top
+                height: 36
+                visible: panelArea.contentY > 1
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Theme.alpha(Theme.background, 0.85) }
+                    GradientStop { position: 1; color: Theme.alpha(Theme.background, 0) }
                 }
             }
             PointerPin {
@@ -339,13 +376,13 @@ Window {
         contentItem: Column {
             spacing: 12
             width: 380
-            Text { width: parent.width; text: removal.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
-            Text { width: parent.width; text: removal.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: removal.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: removal.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
             Row {
                 anchors.right: parent.right
                 spacing: 10
-                Button { objectName: "cancelRemoval"; text: "Cancel"; onClicked: removal.cancel() }
-                Button { objectName: "confirmRemoval"; text: "Remove from Library"; onClicked: removal.confirm() }
+                SettingsButton { objectName: "cancelRemoval"; text: "Cancel"; onClicked: removal.cancel() }
+                SettingsButton { objectName: "confirmRemoval"; text: "Remove from Library"; destructive: true; onClicked: removal.confirm() }
             }
         }
     }

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Tavorin.Ui
 
-// A menu entry from a map of title, action and enabled; an empty title is a divider.
+// A menu entry from a map of title, action, enabled and an optional symbol; an empty
+// title is a divider.
 ThemedMenuItem {
     id: item
     property var entry: ({})
@@ -10,6 +11,7 @@ ThemedMenuItem {
 
     readonly property bool divider: (entry.title ?? "") === ""
     text: entry.title ?? ""
+    symbol: entry.symbol ?? ""
     enabled: !divider && (entry.enabled ?? true)
     implicitHeight: divider ? 9 : 26
     onTriggered: item.chosen(entry.action ?? "")

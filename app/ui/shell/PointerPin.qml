@@ -53,11 +53,15 @@ Item {
         }
         const y = yOf(held)
         const dy = y - heldY
-        heldY = y
         if (Math.abs(dy) < 0.5)
             return
+        // What the content's size does not allow yet (its height may follow a moment
+        // later) stays owed to the next change.
         const most = Math.max(0, flickable.contentHeight - flickable.height)
-        flickable.contentY = Math.max(0, Math.min(flickable.contentY + dy, most))
+        const wanted = flickable.contentY + dy
+        const scrolled = Math.max(0, Math.min(wanted, most))
+        flickable.contentY = scrolled
+        heldY = y - (wanted - scrolled)
     }
 
     Connections {

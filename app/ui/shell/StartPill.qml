@@ -34,6 +34,7 @@ Item {
                 color: pillState.textColour
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "startTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: pillState.title

@@ -62,8 +62,9 @@ Item {
             id: texts
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
-            readonly property real room: capsule.maximumWidth - 24 - 28 - 12 - (actions.visible ? actions.width + 12 : 0)
-                                         - (dismissButton.visible ? 34 : 0)
+            readonly property real room: Math.max(0, capsule.maximumWidth - 24 - 28 - 12
+                                                  - (actions.visible ? actions.width + 12 : 0)
+                                                  - (dismissButton.visible ? 34 : 0))
             Text {
                 id: titleText
                 objectName: "statusTitle"
@@ -102,6 +103,7 @@ Item {
                 }
                 Text {
                     id: elapsedText
+                    textFormat: Text.PlainText
                     objectName: "statusElapsed"
                     visible: text !== ""
                     text: second.elapsed

@@ -63,6 +63,7 @@ Item {
 
             Text {
                 id: elapsed
+                textFormat: Text.PlainText
                 objectName: "elapsed"
                 width: Math.max(28, implicitWidth)
                 anchors.verticalCenter: parent.verticalCenter
@@ -118,6 +119,7 @@ Item {
             }
             Text {
                 id: length
+                textFormat: Text.PlainText
                 objectName: "length"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

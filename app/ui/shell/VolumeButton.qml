@@ -14,7 +14,7 @@ AbstractButton {
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: "Volume"
-    HoverHelp { text: "Mac volume"; hovered: button.hovered && !popover.visible }
+    HoverHelp { text: "Sound volume"; hovered: button.hovered && !popover.visible }
 
     VolumeControl { id: volume; following: true }
 
@@ -89,6 +89,7 @@ AbstractButton {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 width: 26
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignRight

@@ -6,10 +6,13 @@ import QtQuick.Window
 Item {
     id: edges
     required property Window window
+    // False for a window whose height follows its content: left and right grips only.
+    property bool resizesHeight: true
     anchors.fill: parent
 
     Repeater {
-        model: [
+        model: edges.resizesHeight ? all : all.slice(0, 2)
+        readonly property var all: [
             { edges: Qt.LeftEdge, x: 0, y: 8, w: 5, h: -16, cursor: Qt.SizeHorCursor },
             { edges: Qt.RightEdge, x: -5, y: 8, w: 5, h: -16, cursor: Qt.SizeHorCursor },
             { edges: Qt.BottomEdge, x: 8, y: -5, w: -16, h: 5, cursor: Qt.SizeVerCursor },

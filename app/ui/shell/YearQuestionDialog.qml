@@ -15,6 +15,8 @@ Popup {
     modal: true
     padding: 0
     visible: sheet.showing
+    // Takes the keys while it shows, so Escape reaches it (Skip, Close).
+    focus: true
     closePolicy: Popup.CloseOnEscape
     onClosed: if (sheet.showing) sheet.close()
 
@@ -65,13 +67,14 @@ Popup {
                     spacing: 3
                     anchors.verticalCenter: parent.verticalCenter
                     Text { text: "SAVE THE ORIGINAL YEAR?"; color: Theme.textTertiary; font.pixelSize: 10; font.weight: Font.Black; font.letterSpacing: 1.6 }
-                    Text { width: 300; text: sheet.card.title ?? ""; color: Theme.text; font.pixelSize: 17; font.weight: Font.Black; elide: Text.ElideRight }
-                    Text { visible: sheet.card.hasArtist ?? false; text: sheet.card.artist ?? ""; color: Theme.textSecondary; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; width: 300; text: sheet.card.title ?? ""; color: Theme.text; font.pixelSize: 17; font.weight: Font.Black; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; visible: sheet.card.hasArtist ?? false; text: sheet.card.artist ?? ""; color: Theme.textSecondary; font.pixelSize: 12 }
                 }
             }
             Row {
                 spacing: 12
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "foundYear"
                     text: sheet.card.year ?? ""
                     color: Theme.text
@@ -93,7 +96,7 @@ Popup {
                             anchors.centerIn: parent
                             spacing: 5
                             Rectangle { width: 7; height: 7; radius: 3.5; anchors.verticalCenter: parent.verticalCenter; color: sheet.card.colour ?? Theme.red }
-                            Text { text: sheet.card.level ?? ""; color: sheet.card.colour ?? Theme.red; font.pixelSize: 11; font.bold: true }
+                            Text { textFormat: Text.PlainText; text: sheet.card.level ?? ""; color: sheet.card.colour ?? Theme.red; font.pixelSize: 11; font.bold: true }
                         }
                     }
                     Text { text: "first released, says MusicBrainz"; color: Theme.textSecondary; font.pixelSize: 12 }
@@ -107,12 +110,13 @@ Popup {
                 border.color: Theme.alpha("white", 0.07)
                 Row {
                     anchors.fill: parent
-                    FieldValue { width: 185; label: "YEAR FIELD"; value: sheet.card.current ?? "" }
+                    FieldValue { objectName: "yearField"; width: 185; label: "YEAR FIELD"; value: sheet.card.current ?? "" }
                     Rectangle { width: 1; height: 30; anchors.verticalCenter: parent.verticalCenter; color: Theme.panelBorder }
-                    FieldValue { width: 185; label: "NEXT VERSION"; value: sheet.card.next ?? "" }
+                    FieldValue { objectName: "nextVersion"; width: 185; label: "NEXT VERSION"; value: sheet.card.next ?? "" }
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "explanation"
                 width: 372
                 text: sheet.card.explanation ?? ""
@@ -124,7 +128,7 @@ Popup {
                 anchors.right: parent.right
                 anchors.rightMargin: 24
                 spacing: 10
-                Button { objectName: "skip"; text: "Skip"; onClicked: sheet.close() }
+                SettingsButton { objectName: "skip"; text: "Skip"; anchors.verticalCenter: parent.verticalCenter; onClicked: sheet.close() }
                 AbstractButton {
                     objectName: "saveYear"
                     implicitWidth: saveLabel.implicitWidth + 36
@@ -138,6 +142,7 @@ Popup {
                     }
                     contentItem: Text {
                         id: saveLabel
+                        textFormat: Text.PlainText
                         text: sheet.card.saveTitle ?? ""
                         color: "white"
                         font.pixelSize: 13
@@ -195,6 +200,7 @@ Popup {
                     Repeater {
                         model: [["Artist", 250], ["Song", 291], ["Year", 55], ["Lookup", 55], ["Next", 55], ["Confidence", 80]]
                         delegate: Text {
+                            textFormat: Text.PlainText
                             required property var modelData
                             width: modelData[1]
                             text: modelData[0]
@@ -215,12 +221,13 @@ Popup {
                         checked: row.modelData.ticked
                         onToggled: sheet.setTicked(row.modelData.id, checked)
                     }
-                    Text { width: 250; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.artist; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
-                    Text { width: 291; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.title; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
-                    Text { width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.current; color: Theme.textSecondary; font.pixelSize: 12 }
-                    Text { width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.lookup; color: Theme.text; font.pixelSize: 12; font.bold: true }
-                    Text { width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.next; color: Theme.textSecondary; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; width: 250; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.artist; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; width: 291; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.title; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
+                    Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.current; color: Theme.textSecondary; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.lookup; color: Theme.text; font.pixelSize: 12; font.bold: true }
+                    Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.next; color: Theme.textSecondary; font.pixelSize: 12 }
                     Text {
+                        textFormat: Text.PlainText
                         width: 80
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.level
@@ -245,11 +252,11 @@ Popup {
                 Row {
                     id: buttons
                     spacing: 8
-                    Button { objectName: "selectAll"; text: sheet.selectAllTitle; onClicked: sheet.selectAllOrNone() }
-                    Button { objectName: "rejectSelected"; text: "Reject Selected"; enabled: sheet.selectionActionsEnabled; onClicked: sheet.rejectSelected() }
-                    Button { objectName: "acceptSelected"; text: sheet.acceptSelectedTitle; enabled: sheet.selectionActionsEnabled; onClicked: sheet.acceptSelected() }
-                    Button { objectName: "acceptAll"; text: "Accept All Remaining"; onClicked: sheet.acceptAll() }
-                    Button { objectName: "closeYears"; text: "Close"; onClicked: sheet.close() }
+                    SettingsButton { objectName: "selectAll"; text: sheet.selectAllTitle; onClicked: sheet.selectAllOrNone() }
+                    SettingsButton { objectName: "rejectSelected"; text: "Reject Selected"; enabled: sheet.selectionActionsEnabled; onClicked: sheet.rejectSelected() }
+                    SettingsButton { objectName: "acceptSelected"; text: sheet.acceptSelectedTitle; enabled: sheet.selectionActionsEnabled; onClicked: sheet.acceptSelected() }
+                    SettingsButton { objectName: "acceptAll"; text: "Accept All Remaining"; onClicked: sheet.acceptAll() }
+                    SettingsButton { objectName: "closeYears"; text: "Close"; onClicked: sheet.close() }
                 }
             }
         }

@@ -36,6 +36,10 @@ AppShell::~AppShell()
     m_engine.reset();
     m_keys.reset();
     m_model.reset();
+    // The host and its bus connection close here, while the application and its bus
+    // machinery still exist, not among the static destructors after them. A script still
+    // running keeps the host it was submitted with.
+    AppleScriptRunner::shared().setHost(nullptr);
 }
 
 QString AppShell::standInProgram(const QString &given)

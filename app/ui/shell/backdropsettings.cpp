@@ -78,6 +78,19 @@ bool BackdropSettings::animate() const { return flag(animateKey); }
 bool BackdropSettings::showsYear() const { return flag(yearKey); }
 bool BackdropSettings::showsTitle() const { return flag(titleKey); }
 bool BackdropSettings::showsColours() const { return flag(coloursKey); }
+QVariant BackdropSettings::storedStep(const char *key)
+{
+    const QVariant stored = QSettings().value(QLatin1String(key), 0);
+    bool ok = false;
+    const double value = stored.toDouble(&ok);
+    if (!ok || value != std::round(value) || value < -1 || value > 1)
+        return {};
+    return int(value);
+}
+
+QVariant BackdropSettings::speedChoice() const { return storedStep(speedKey); }
+QVariant BackdropSettings::strengthChoice() const { return storedStep(strengthKey); }
+QVariant BackdropSettings::sizeChoice() const { return storedStep(sizeKey); }
 int BackdropSettings::speedStep() const { return step(speedKey); }
 int BackdropSettings::strengthStep() const { return step(strengthKey); }
 int BackdropSettings::sizeStep() const { return step(sizeKey); }

@@ -26,6 +26,11 @@ class BackdropSettings : public QObject
     Q_PROPERTY(int speedStep READ speedStep WRITE setSpeedStep NOTIFY changed)
     Q_PROPERTY(int strengthStep READ strengthStep WRITE setStrengthStep NOTIFY changed)
     Q_PROPERTY(int sizeStep READ sizeStep WRITE setSizeStep NOTIFY changed)
+    // The steps as stored, for the settings pickers: a value other than −1, 0 or 1 (or not a
+    // whole number) selects no segment there, while the backdrop reads it clamped.
+    Q_PROPERTY(QVariant speedChoice READ speedChoice NOTIFY changed)
+    Q_PROPERTY(QVariant strengthChoice READ strengthChoice NOTIFY changed)
+    Q_PROPERTY(QVariant sizeChoice READ sizeChoice NOTIFY changed)
     Q_PROPERTY(double speed READ speed NOTIFY changed)
     Q_PROPERTY(double textOpacity READ textOpacity NOTIFY changed)
     Q_PROPERTY(double colourOpacity READ colourOpacity NOTIFY changed)
@@ -45,6 +50,9 @@ public:
     [[nodiscard]] int speedStep() const;
     [[nodiscard]] int strengthStep() const;
     [[nodiscard]] int sizeStep() const;
+    [[nodiscard]] QVariant speedChoice() const;
+    [[nodiscard]] QVariant strengthChoice() const;
+    [[nodiscard]] QVariant sizeChoice() const;
     void setAnimate(bool on);
     void setShowsYear(bool on);
     void setShowsTitle(bool on);
@@ -83,5 +91,6 @@ private:
     [[nodiscard]] bool flag(const char *key) const;
     void setFlag(const char *key, bool on);
     [[nodiscard]] int step(const char *key) const;
+    [[nodiscard]] static QVariant storedStep(const char *key);
     void setStep(const char *key, int step);
 };

@@ -1,6 +1,7 @@
 #include "focusdim.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QSettings>
 
 namespace {
@@ -17,7 +18,11 @@ void FocusDim::setMainWindow(QWindow *window)
 {
     if (m_mainWindow == window)
         return;
+    if (m_mainWindow)
+        m_mainWindow->removeEventFilter(this);
     m_mainWindow = window;
+    if (window)
+        window->installEventFilter(this);
     emit mainWindowChanged();
 }
 
@@ -32,8 +37,11 @@ void FocusDim::setLevel(int level)
 {
     if (level == this->level())
         return;
+    const bool held = holdsClicks();
     QSettings().setValue(levelKey, level);
     emit levelChanged();
+    if (held != holdsClicks())
+        emit holdsClicksChanged();
 }
 
 bool FocusDim::isToolWindow(const QString &identifier, const QString &title)
@@ -67,8 +75,59 @@ void FocusDim::update()
         && (!m_mainWindow || key != m_mainWindow.data());
     if (wanted == m_dimmed)
         return;
-    m_dimmed = wanted;
+    // A window manager's click lifts the layer by activating the main window; a click the
+    // layer took has raised the window itself, and the next click is a new one.
+    const bool raisedByLayer = m_raisedByLayer.isValid() && m_raisedByLayer.elapsed() < 1000;
+    if (!wanted && m_mainWindow && key == m_mainWindow.data() && opacity() > 0 && !raisedByLayer)
+        m_liftedByActivation.start();
+    else
+        m_liftedByActivation.invalidate();
+    m_raisedByLayer.invalidate();
+    setDimmed(wanted);
+}
+
+void FocusDim::setDimmed(bool dimmed)
+{
+    const bool held = holdsClicks();
+    m_dimmed = dimmed;
     emit dimmedChanged();
+    if (held != holdsClicks())
+        emit holdsClicksChanged();
+}
+
+bool FocusDim::swallowsClicks() const
+{
+    return holdsClicks() || (m_liftedByActivation.isValid() && m_liftedByActivation.elapsed() < clickGraceMs);
+}
+
+bool FocusDim::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_mainWindow.data())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (!swallowsClicks())
+            return false;
+        // Only the first click after the layer lifted is the one that raised the window.
+        m_liftedByActivation.invalidate();
+        if (holdsClicks())
+            m_raisedByLayer.start();
+        m_swallowing = true;
+        raiseMainWindow();
+        return true;
+    case QEvent::MouseButtonDblClick:
+        return m_swallowing || holdsClicks();
+    case QEvent::MouseButtonRelease:
+        if (!m_swallowing)
+            return holdsClicks();
+        if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+            m_swallowing = false;
+        return true;
+    case QEvent::Wheel:
+        return holdsClicks();
+    default:
+        return false;
+    }
 }
 
 void FocusDim::raiseMainWindow()

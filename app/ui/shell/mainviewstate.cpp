@@ -4,6 +4,8 @@
 #include "capsulelooks.h"
 #include "featureusage.h"
 #include "format.h"
+#include "gurudiscover.h"
+#include "scenes.h"
 #include "windowframesaver.h"
 
 #include <QSettings>
@@ -95,6 +97,19 @@ void MainViewState::apply(bool collapsed)
         emit leftCollapsedChanged();
     }
     WindowFrameSaver::applyMinimumSize(collapsed);
+}
+
+void MainViewState::openGuruDiscover()
+{
+    if (m_model) {
+        std::optional<Track> song = m_model->selectedTrack();
+        if (!song)
+            song = m_model->nowPlaying();
+        GuruDiscover *discover = m_model->discover();
+        if (song && discover && (discover->seeds().isEmpty() || discover->seeds().first().trackID != song->id))
+            discover->setSeeds({*song});
+    }
+    Scenes::shared().open(QStringLiteral("guruDiscover"));
 }
 
 void MainViewState::reshuffle()

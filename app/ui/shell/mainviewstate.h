@@ -52,6 +52,10 @@ public:
     // The collapsed column's expand action: unfolds without counting a use.
     Q_INVOKABLE void expand();
     Q_INVOKABLE void reshuffle();
+    // The header's Guru Discover: the song the this-song panel shows (else the playing
+    // one) becomes the only seed unless it already leads, and the window opens, also when
+    // there is no song.
+    Q_INVOKABLE void openGuruDiscover();
     Q_INVOKABLE void dismissStatus();
     // The window's Undo and Redo: they step the model's undo stack; an undo that happened
     // counts one use. False when there was nothing to step.

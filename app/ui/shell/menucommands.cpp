@@ -5,6 +5,7 @@
 #include "featureusage.h"
 #include "librarybackup.h"
 #include "miniplayerwindows.h"
+#include "preferences.h"
 #include "ratingwords.h"
 #include "scenes.h"
 #include "vibesettingsstore.h"
@@ -89,6 +90,8 @@ void MenuCommands::rebuild()
          << entry(QStringLiteral("endGuru"), QStringLiteral("End Guru"), {}, guru) << separator()
          << entry(QStringLiteral("lookUpWhilePlaying"), QStringLiteral("Look Up Vibes as Songs Play"), {},
                   model != nullptr, lookingUpAsSongsPlay)
+         << entry(QStringLiteral("vibeSettings"), QStringLiteral("Vibe Lookup Settings\u2026"), {},
+                  window(QStringLiteral("settings")))
          << separator()
          << entry(QStringLiteral("restart"), QStringLiteral("Restart"), {}, !loading && matches) << separator()
          << entry(QStringLiteral("backToPlaying"), QStringLiteral("Back to Playing Song"), {}, otherSong)
@@ -162,7 +165,11 @@ bool MenuCommands::trigger(const QString &id)
         model->engine()->endGuru();
     else if (id == QLatin1String("lookUpWhilePlaying"))
         model->switchLookUpWhilePlaying(!found.value(QStringLiteral("checked")).toBool());
-    else if (id == QLatin1String("restart"))
+    else if (id == QLatin1String("vibeSettings")) {
+        // The tab first: an open Settings window switches to it as it comes forward.
+        Preferences::setValue(QStringLiteral("settingsTab"), QStringLiteral("Vibe Lookup"));
+        Scenes::shared().open(QStringLiteral("settings"));
+    } else if (id == QLatin1String("restart"))
         restart();
     else if (id == QLatin1String("backToPlaying"))
         model->setSelectedID(std::nullopt);

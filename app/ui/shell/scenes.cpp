@@ -1,7 +1,12 @@
 #include "scenes.h"
 
+#include "menucommands.h"
+#include "windowframesaver.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QEvent>
+#include <QTimer>
 #include <QLoggingCategory>
 
 #include <array>
@@ -12,7 +17,7 @@ Q_LOGGING_CATEGORY(lcScenes, "com.velstrad.Tavorin.Ui.Scenes")
 
 // Every window of the application, the first one opening at launch. To add a tool
 // window, add its line: {id, title, QML file under Tavorin/Ui, default size, hidden
-// title bar, takes the model}.
+// title bar, takes the model, centred on the screen rather than on the main window}.
 const std::array sceneTable{
     Scenes::Scene{QStringLiteral("main"), QStringLiteral("Tavorin"), QStringLiteral("shell/Main.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("crowd"), QStringLiteral("Fetch Crowd Rating & Tags"), QStringLiteral("crowd/CrowdFetchSheet.qml"), {1120, 780}, true, true},
@@ -23,7 +28,7 @@ const std::array sceneTable{
     Scenes::Scene{QStringLiteral("guruDiscover"), QStringLiteral("Guru Discover"), QStringLiteral("guru/GuruDiscoverWindow.qml"), {}, true, true},
     Scenes::Scene{QStringLiteral("years"), QStringLiteral("Find Original Years"), QStringLiteral("care/OriginalYearsWindow.qml"), {1000, 700}, true, true},
     Scenes::Scene{QStringLiteral("help"), QStringLiteral("Tavorin Help"), QStringLiteral("help/HelpWindow.qml"), {1000, 760}, true, true},
-    Scenes::Scene{QStringLiteral("about"), QStringLiteral("About Tavorin"), QStringLiteral("help/AboutWindow.qml"), {}, true, false},
+    Scenes::Scene{QStringLiteral("about"), QStringLiteral("About Tavorin"), QStringLiteral("help/AboutWindow.qml"), {}, true, false, true},
 };
 
 // The sheets the main window shows when the model raises them; a sheet joins with its name.
@@ -84,12 +89,60 @@ void Scenes::adopt(const QString &id, QWindow *window) { m_windows.insert(id, wi
 
 QWindow *Scenes::window(const QString &id) const { return m_windows.value(id).data(); }
 
+void Scenes::setCommands(MenuCommands *commands)
+{
+    if (m_commands == commands)
+        return;
+    m_commands = commands;
+    emit commandsChanged();
+}
+
+bool Scenes::eventFilter(QObject *watched, QEvent *event)
+{
+    // Where a window was when it closed, before its platform window goes.
+    if (event->type() == QEvent::Close) {
+        for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it) {
+            if (it.value() == watched) {
+                m_frames.insert(it.key(), it.value()->geometry());
+                break;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QRect Scenes::firstFrame(const QSize &size, bool onScreen) const
+{
+    QWindow *main = window(QStringLiteral("main"));
+    if (!main)
+        main = WindowFrameSaver::mainWindow();
+    const bool mainShown = main && main->isVisible() && main->visibility() != QWindow::Minimized;
+    const QRect visible = main ? WindowFrameSaver::visibleAreaFor(main->geometry())
+                               : WindowFrameSaver::visibleAreaFor(QRect());
+    return WindowFrameSaver::centredOn(size, mainShown && !onScreen ? main->geometry() : visible, visible);
+}
+
 bool Scenes::open(const QString &id)
 {
     const auto s = scene(id);
     if (!s)
         return false;
     if (QWindow *existing = window(id)) {
+        // A window shown again comes back where it was last seen, all of it on screen.
+        if (!existing->isVisible()) {
+            const QRect last = m_frames.value(id, existing->geometry());
+            const QPoint at = WindowFrameSaver::keptOnScreen(last, WindowFrameSaver::visibleAreaFor(last)).topLeft();
+            existing->setPosition(at);
+            existing->show();
+            if (existing->position() != at)
+                existing->setPosition(at);
+            // A closed window's new platform window may take its first frame: once more,
+            // when the window system has it.
+            QTimer::singleShot(0, existing, [existing, at] {
+                if (existing->position() != at)
+                    existing->setPosition(at);
+            });
+        }
         existing->show();
         existing->raise();
         existing->requestActivate();
@@ -116,7 +169,19 @@ bool Scenes::open(const QString &id)
     created->setTitle(s->title);
     if (!s->defaultSize.isEmpty())
         created->resize(s->defaultSize);
+    // Placed before it shows: centred on the main window, then where its saver remembers it.
+    created->setGeometry(firstFrame(created->size(), s->centredOnScreen));
+    if (auto *saver = created->findChild<WindowFrameSaver *>())
+        saver->attachNow();
     m_windows.insert(id, created);
+    for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged}) {
+        connect(created, signal, this, [this, id, window = QPointer<QWindow>(created)] {
+            if (window && window->isVisible() && window->isExposed())
+                m_frames.insert(id, window->geometry());
+        });
+    }
+    // Closing takes the window off the screen (and may reset its frame): see eventFilter.
+    created->installEventFilter(this);
     created->show();
     created->requestActivate();
     return true;

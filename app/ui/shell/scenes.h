@@ -1,8 +1,11 @@
 #pragma once
 
+#include "menucommands.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -24,6 +27,8 @@ class Scenes : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The application's menu commands, whose shortcuts every window offers.
+    Q_PROPERTY(MenuCommands *commands READ commands WRITE setCommands NOTIFY commandsChanged)
 
 public:
     struct Scene
@@ -34,6 +39,7 @@ public:
         QSize defaultSize;    // empty: the content decides
         bool hiddenTitleBar = true;
         bool takesModel = true;
+        bool centredOnScreen = false;   // first opens centred on the screen, not on the main window
     };
 
     [[nodiscard]] static Scenes &shared();
@@ -52,6 +58,18 @@ public:
     // Opens the window, or brings it to the front; false when no such window exists here.
     Q_INVOKABLE bool open(const QString &id);
     [[nodiscard]] QWindow *window(const QString &id) const;
+    // Where a window of this size first opens: centred on the main window (on its screen
+    // when there is none, or when asked), wholly on screen.
+    [[nodiscard]] QRect firstFrame(const QSize &size, bool onScreen) const;
+
+    [[nodiscard]] MenuCommands *commands() const { return m_commands; }
+    void setCommands(MenuCommands *commands);
+
+signals:
+    void commandsChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit Scenes(QObject *parent = nullptr);
@@ -59,4 +77,7 @@ private:
     QPointer<QQmlEngine> m_engine;
     QPointer<QObject> m_model;
     QHash<QString, QPointer<QWindow>> m_windows;
+    // Each window's frame as it was last seen on screen, for showing it again.
+    QHash<QString, QRect> m_frames;
+    QPointer<MenuCommands> m_commands;
 };

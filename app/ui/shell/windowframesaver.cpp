@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -101,6 +102,41 @@ WindowFrameSaver::DoubleClick WindowFrameSaver::doubleClickAction(const QVariant
     return DoubleClick::fill;
 }
 
+QRect WindowFrameSaver::keptOnScreen(const QRect &frame, const QRect &visible)
+{
+    if (visible.isEmpty())
+        return frame;
+    const int w = std::min(frame.width(), visible.width());
+    const int h = std::min(frame.height(), visible.height());
+    const int x = std::clamp(frame.x(), visible.x(), visible.x() + visible.width() - w);
+    const int y = std::clamp(frame.y(), visible.y(), visible.y() + visible.height() - h);
+    return {x, y, w, h};
+}
+
+QRect WindowFrameSaver::centredOn(const QSize &size, const QRect &over, const QRect &visible)
+{
+    const QRect frame(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2,
+                      size.width(), size.height());
+    return keptOnScreen(frame, visible);
+}
+
+QRect WindowFrameSaver::visibleAreaFor(const QRect &frame)
+{
+    QScreen *best = nullptr;
+    qint64 bestArea = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(frame);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (!common.isEmpty() && area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (!best)
+        best = QGuiApplication::primaryScreen();
+    return best ? best->availableGeometry() : QRect();
+}
+
 QWindow *WindowFrameSaver::mainWindow() { return mainWindowRef().data(); }
 
 void WindowFrameSaver::widenMainWindow(int w)
@@ -180,6 +216,14 @@ void WindowFrameSaver::setName(const QString &name)
     emit nameChanged();
 }
 
+void WindowFrameSaver::setRestoresHeight(bool on)
+{
+    if (m_restoresHeight == on)
+        return;
+    m_restoresHeight = on;
+    emit restoresHeightChanged();
+}
+
 void WindowFrameSaver::attach()
 {
     if (m_attached || !m_window)
@@ -193,8 +237,13 @@ void WindowFrameSaver::attach()
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens << screen->geometry();
-    if (const auto frame = restorable(QSettings().value(key()).toString(), screens))
-        window->setGeometry(*frame);
+    if (auto frame = restorable(QSettings().value(key()).toString(), screens)) {
+        // A window that grows with its content keeps its own height; whatever screen the
+        // frame was on, all of it comes back into view.
+        if (!m_restoresHeight)
+            frame->setHeight(window->height());
+        window->setGeometry(keptOnScreen(*frame, visibleAreaFor(*frame)));
+    }
 
     if (mainCase) {
         const bool collapsed = MainViewState::storedCollapsed();

@@ -23,6 +23,8 @@ class WindowFrameSaver : public QObject
     QML_ELEMENT
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    // False for a window whose height follows its content: only its place and width come back.
+    Q_PROPERTY(bool restoresHeight READ restoresHeight WRITE setRestoresHeight NOTIFY restoresHeightChanged)
 
 public:
     enum class DoubleClick { fill, minimize, maximize, none };
@@ -46,6 +48,14 @@ public:
     // The double click's fill toggle for a window with this frame.
     [[nodiscard]] static FillStep fillStep(const QRect &frame, const QRect &visible, const std::optional<QRect> &remembered);
     [[nodiscard]] static DoubleClick doubleClickAction(const QVariant &setting);
+    // The frame moved (and, when it is larger, shrunk) so that it lies wholly inside the
+    // visible area.
+    [[nodiscard]] static QRect keptOnScreen(const QRect &frame, const QRect &visible);
+    // A frame of this size centred on another frame, kept wholly inside the visible area.
+    [[nodiscard]] static QRect centredOn(const QSize &size, const QRect &over, const QRect &visible);
+    // The visible area of the screen that holds most of the frame (the primary screen's
+    // when it is on none).
+    [[nodiscard]] static QRect visibleAreaFor(const QRect &frame);
     // The main window's minimum width for the column's state.
     [[nodiscard]] static int minimumWidth(bool columnCollapsed) { return columnCollapsed ? 820 : 1100; }
 
@@ -65,10 +75,16 @@ public:
     // Stores the window's frame now (unless the frame is empty).
     Q_INVOKABLE void save();
     [[nodiscard]] bool isAttached() const { return m_attached != nullptr; }
+    [[nodiscard]] bool restoresHeight() const { return m_restoresHeight; }
+    void setRestoresHeight(bool on);
+    // Puts the stored frame on the window now rather than after the window settles; for a
+    // window whose size is set before it is shown.
+    void attachNow() { attach(); }
 
 signals:
     void windowChanged();
     void nameChanged();
+    void restoresHeightChanged();
     void attached();
 
 private:
@@ -79,4 +95,5 @@ private:
     QPointer<QWindow> m_attached;
     QString m_name;
     bool m_scheduled = false;
+    bool m_restoresHeight = true;
 };

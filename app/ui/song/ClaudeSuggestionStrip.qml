@@ -71,7 +71,7 @@ Item {
         anchors.leftMargin: 6
         height: 26
         spacing: 6
-        BusyIndicator { running: parent.visible; width: 14; height: 14; anchors.verticalCenter: parent.verticalCenter }
+        ThemedBusyIndicator { running: parent.visible; width: 14; height: 14; anchors.verticalCenter: parent.verticalCenter }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "Claude is looking up this song…"

@@ -34,7 +34,7 @@ Item {
         height: 26
         spacing: 6
         CrowdIcon { opacity: 0.5 }
-        BusyIndicator {
+        ThemedBusyIndicator {
             visible: crowd.row === "fetching"
             running: visible
             width: 14
@@ -108,6 +108,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
                         id: chipText
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: chip.modelData.text
                         color: Theme.orange

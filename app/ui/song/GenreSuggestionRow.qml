@@ -15,6 +15,7 @@ Row {
     SymbolIcon { anchors.verticalCenter: parent.verticalCenter; name: "globe"; size: 12; color: Theme.orange }
     Text { anchors.verticalCenter: parent.verticalCenter; text: "Apple:"; color: Theme.textSecondary; font.pixelSize: 12 }
     Text {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: row.info.official || ""
         color: Theme.text
@@ -29,6 +30,7 @@ Row {
         font.pixelSize: 12
     }
     Text {
+        textFormat: Text.PlainText
         visible: row.info.ending === "agrees"
         anchors.verticalCenter: parent.verticalCenter
         text: row.info.agreeText || ""
@@ -40,9 +42,10 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6
         Text { text: "\u00B7 yours:"; color: Theme.textSecondary; font.pixelSize: 12 }
-        Text { text: row.info.songGenre || ""; color: Theme.text; font.pixelSize: 12 }
+        Text { textFormat: Text.PlainText; text: row.info.songGenre || ""; color: Theme.text; font.pixelSize: 12 }
         Text { text: "\u00B7 closest:"; color: Theme.textSecondary; font.pixelSize: 12 }
         Text {
+            textFormat: Text.PlainText
             text: row.info.genre || ""
             color: row.weak ? Theme.textSecondary : Theme.orange
             font.pixelSize: 12
@@ -50,6 +53,7 @@ Row {
         }
         Text {
             id: sureness
+            textFormat: Text.PlainText
             text: row.info.sureness || ""
             color: Theme.textTertiary
             font.pixelSize: 12

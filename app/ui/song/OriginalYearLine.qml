@@ -16,12 +16,14 @@ Row {
         color: Theme.orange
     }
     Text {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: line.releasedText
         color: Theme.textSecondary
         font.pixelSize: 12
     }
     Text {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: String(line.original)
         color: Theme.orange
@@ -29,6 +31,7 @@ Row {
         font.weight: Font.DemiBold
     }
     Text {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: "\u00B7 [rel: " + line.original + "] in Comments"
         color: Theme.textTertiary

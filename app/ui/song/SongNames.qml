@@ -39,6 +39,7 @@ Column {
                         color: Theme.green
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: section.title
                         color: Theme.green

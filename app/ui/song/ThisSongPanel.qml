@@ -85,6 +85,7 @@ Rectangle {
                     spacing: 10
                     Text {
                         id: artistLine
+                        textFormat: Text.PlainText
                         objectName: "panelArtist"
                         width: Math.min(implicitWidth, parent.width - (backButton.visible ? backButton.width + 10 : 0))
                         text: songView.artistLine
@@ -190,6 +191,7 @@ Rectangle {
             }
             Text {
                 id: counter
+                textFormat: Text.PlainText
                 objectName: "blockCounter"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

@@ -77,9 +77,16 @@ void ThisSongView::rebuild()
     }
     m_cover = cover;
     m_versions = shown ? SongActions::versionList(*m_model, *shown) : QVariantList();
-    m_versionsText = m_versions.isEmpty() ? QString()
-                                          : NowPlayingView::versionsLabel(m_versions.size(), !library);
+    m_versionsText = versionsLabel(m_versions.size(), !library);
     emit changed();
+}
+
+QString ThisSongView::versionsLabel(qsizetype count, bool streamed)
+{
+    // One version is the song alone (or, for a stream, no choice to make): no pill.
+    if (count < 2)
+        return {};
+    return QString::number(count) + (streamed ? QStringLiteral(" in your library") : QStringLiteral(" versions"));
 }
 
 void ThisSongView::rate(int stars)

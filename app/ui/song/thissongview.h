@@ -66,6 +66,9 @@ public:
     [[nodiscard]] bool pillsEnabled() const { return m_hasShown && !m_streamedShown; }
     [[nodiscard]] QUrl cover() const { return m_cover; }
     [[nodiscard]] QString versionsText() const { return m_versionsText; }
+    // The versions pill's text: "3 versions", or for a streamed song "2 in your library";
+    // "" (no pill) for fewer than two.
+    [[nodiscard]] static QString versionsLabel(qsizetype count, bool streamed);
     [[nodiscard]] QVariantList versions() const { return m_versions; }
     [[nodiscard]] QString placeholder() const { return m_placeholder; }
 

@@ -153,6 +153,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "summary"
             Layout.fillWidth: true
             leftPadding: 4

@@ -62,6 +62,7 @@ Popup {
                 spacing: 3
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "confirmTitle"
                     text: dialog.sheet.title
                     color: Theme.text
@@ -69,6 +70,7 @@ Popup {
                     font.bold: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: dialog.sheet.subtitle
                     color: Theme.textSecondary
                     font.pixelSize: 12
@@ -103,6 +105,7 @@ Popup {
                             width: parent.width
                             height: value.implicitHeight + 18
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: costRow.modelData.label
                                 color: Theme.textSecondary
@@ -110,6 +113,7 @@ Popup {
                             }
                             Text {
                                 id: value
+                                textFormat: Text.PlainText
                                 objectName: "costValue:" + costRow.modelData.label
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter

@@ -238,6 +238,6 @@ Window {
         onDismissed: review.clearWriteError()
     }
 
-    HelpTipView { visible: window.active }
+    AppWindowKit {}
     InfoViewsHost { appModel: window.appModel }
 }

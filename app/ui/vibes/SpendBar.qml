@@ -26,6 +26,7 @@ Column {
         }
         Text {
             id: balance
+            textFormat: Text.PlainText
             objectName: "spendBalance"
             text: spend.balanceText
             color: !spend.hasBalance ? Theme.textTertiary : spend.low ? Theme.orange : Theme.text
@@ -42,12 +43,14 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         visible: spend.enteredLine !== ""
         text: spend.enteredLine
         color: Theme.textTertiary
         font.pixelSize: 11
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "spendMonth"
         text: spend.monthLine
         color: Theme.textSecondary
@@ -139,9 +142,19 @@ Column {
                     objectName: "saveBalance"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Save"
-                    enabled: spend.canSave
+                    enabled: spend.canSave && spend.entryError.length === 0
                     onClicked: spend.save()
                 }
+            }
+            Text {
+                objectName: "balanceError"
+                visible: text.length > 0
+                width: 272
+                text: spend.entryError
+                textFormat: Text.PlainText
+                color: Theme.red
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
             }
             PlainButton {
                 objectName: "clearBalance"

@@ -38,6 +38,7 @@ AbstractButton {
                 color: Theme.textSecondary
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "pillBalance"
                 anchors.verticalCenter: parent.verticalCenter
                 text: spend.pillBalanceText
@@ -46,6 +47,7 @@ AbstractButton {
                 font.bold: true
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "pillMonth"
                 anchors.verticalCenter: parent.verticalCenter
                 text: spend.pillMonthText

@@ -36,6 +36,7 @@ Popup {
         Keys.onReturnPressed: { dialog.confirmed(); dialog.close() }
         Keys.onEnterPressed: { dialog.confirmed(); dialog.close() }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: dialog.title
             color: Theme.text
@@ -44,6 +45,7 @@ Popup {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: dialog.message
             color: Theme.textSecondary

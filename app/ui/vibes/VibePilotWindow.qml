@@ -372,5 +372,5 @@ Window {
         onConfirmed: pilot.start()
         onDismissed: pilot.confirming = false
     }
-    HelpTipView { visible: window.active }
+    AppWindowKit {}
 }

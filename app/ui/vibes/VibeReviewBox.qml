@@ -105,6 +105,7 @@ ColumnLayout {
                 color: Theme.purple
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: box.review.emptyTitle
                 color: Theme.text
@@ -112,6 +113,7 @@ ColumnLayout {
                 font.bold: true
             }
             Text {
+                textFormat: Text.PlainText
                 visible: text !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitWidth, 420)

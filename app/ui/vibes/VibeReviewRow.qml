@@ -96,8 +96,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             Row {
                 id: stars
-                Text { text: rowItem.row.starsOn; color: Theme.yellow; font.pixelSize: 11; font.letterSpacing: 0.5 }
-                Text { text: rowItem.row.starsOff; color: Theme.alpha("white", 0.16); font.pixelSize: 11; font.letterSpacing: 0.5 }
+                Text { textFormat: Text.PlainText; text: rowItem.row.starsOn; color: Theme.yellow; font.pixelSize: 11; font.letterSpacing: 0.5 }
+                Text { textFormat: Text.PlainText; text: rowItem.row.starsOff; color: Theme.alpha("white", 0.16); font.pixelSize: 11; font.letterSpacing: 0.5 }
             }
         }
         Item {
@@ -122,6 +122,7 @@ Item {
                     spacing: 4
                     SymbolIcon { name: badge.info.symbol ?? ""; size: 11; color: badge.tone; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "badgeWord"
                         text: badge.info.word ?? ""
                         color: badge.tone

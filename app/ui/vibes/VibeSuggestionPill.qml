@@ -57,6 +57,7 @@ AbstractButton {
                 font.strikeout: pill.look.struck
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: pill.suggestion.dots
                 color: pill.tone

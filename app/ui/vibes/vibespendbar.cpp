@@ -126,10 +126,25 @@ void VibeSpendBar::beginEdit()
     setEditing(true);
 }
 
+QString VibeSpendBar::entryError(const QString &entry)
+{
+    const std::optional<double> amount = readEntry(entry);
+    if (!amount)
+        return {};
+    if (std::isnan(*amount))
+        return u"Enter the balance as an amount in dollars, such as 5.00."_s;
+    if (*amount < 0.0)
+        return u"The balance cannot be below $0.00. Enter what Anthropic's billing page shows."_s;
+    if (!std::isfinite(*amount) || *amount > highestBalance)
+        return u"That is more than a credit balance can be. Enter at most "_s + VibeText::formatDollars(highestBalance)
+               + u"."_s;
+    return {};
+}
+
 void VibeSpendBar::save()
 {
     const std::optional<double> amount = readEntry(m_entry);
-    if (!amount || !std::isfinite(*amount) || *amount < 0.0 || !m_model)
+    if (!amount || !entryError(m_entry).isEmpty() || !m_model)
         return;
     m_model->vibeStore()->setBalance(*amount);
     setEditing(false);

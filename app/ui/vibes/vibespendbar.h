@@ -29,11 +29,15 @@ class VibeSpendBar : public AppModelView
     Q_PROPERTY(bool editing READ editing WRITE setEditing NOTIFY editingChanged)
     Q_PROPERTY(QString entry READ entry WRITE setEntry NOTIFY entryChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY entryChanged)
+    // Why the number in the field cannot be stored; "" when it can (or is no number yet).
+    Q_PROPERTY(QString entryError READ entryError NOTIFY entryChanged)
     Q_PROPERTY(QUrl billingLink READ billingLink CONSTANT)
 
 public:
     // Below this the remaining balance is shown in amber.
     static constexpr double lowBalance = 0.5;
+    // The largest balance the field takes; more is a typing slip, not a credit balance.
+    static constexpr double highestBalance = 100000.0;
 
     struct Values
     {
@@ -70,6 +74,8 @@ public:
     [[nodiscard]] QString entry() const { return m_entry; }
     void setEntry(const QString &entry);
     [[nodiscard]] bool canSave() const { return readEntry(m_entry).has_value(); }
+    [[nodiscard]] QString entryError() const { return entryError(m_entry); }
+    [[nodiscard]] static QString entryError(const QString &entry);
     [[nodiscard]] static QUrl billingLink();
 
     // Enter…/Correct…: the field gets the remaining balance ("%.2f"), or nothing; the

@@ -348,6 +348,9 @@ private slots:
         QTest::newRow("a line break inside") << u"Road\nTrip"_s << false << control;
         QTest::newRow("a tab") << u"Road\tTrip"_s << false << control;
         QTest::newRow("an escape character") << u"Road\u001BTrip"_s << false << control;
+        QTest::newRow("a next line character") << u"Road\u0085Trip"_s << false << control;
+        QTest::newRow("a line separator") << u"Road\u2028Trip"_s << false << control;
+        QTest::newRow("a paragraph separator") << u"Road\u2029Trip"_s << false << control;
         QTest::newRow("quotes are fine") << u"He said \"go\" & left"_s << true << QString();
     }
     void nameProblem()

@@ -4,18 +4,28 @@
 // cards, a preview that plays on the sound server while the player pauses and resumes, a
 // drag that reorders, the breakdown, the list, Save as Playlist with the Music setting
 // warning, the library additions notice and removal, Play & Close, nothing found and a
-// narrow window. Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
+// narrow window; the catalogue silent, down or not allowed, and the demo's tokens taken
+// from the keyring. Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
 #include "guruviewfixture.h"
 
 #include "../qmlwarnings.h"
 #include "../quickitems.h"
 
+#include "demotokens.h"
 #include "guru/previewplayer.h"
 #include "keyedlistmodel.h"
 #include "scenes.h"
 #include "secretstore.h"
+#include "webclient.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -23,6 +33,57 @@
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A cover for the playing song: a gradient, so the seed tile and the backdrop show it.
+QByteArray coverBytes()
+{
+    QImage image(300, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 300, 300);
+    gradient.setColorAt(0, QColor(236, 112, 52));
+    gradient.setColorAt(1, QColor(40, 90, 200));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A catalogue that takes the connection and never answers, as a stopped server does.
+class SilentServer : public QTcpServer
+{
+public:
+    SilentServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                socket->setParent(this); // held open, never read
+                ++connections;
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    int connections = 0;
+    [[nodiscard]] QUrl base() const { return QUrl(QString(u"http://127.0.0.1:"_s + QString::number(serverPort()) + u'/')); }
+};
+
+// An address where nothing listens: the connection is refused.
+QUrl downBase()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return QUrl(QString(u"http://127.0.0.1:"_s + QString::number(port) + u'/'));
+}
+
+QString randomToken() { return QString::number(QRandomGenerator::system()->generate64(), 16); }
+
+} // namespace
 
 class TestGuruWindow : public QObject
 {
@@ -100,6 +161,21 @@ private:
     {
         return m_f->h.standIn->withModel([](PlayerModel &player) { return player.playerState(); });
     }
+    // Makes the engine's catalogue one at `base`, with the request time-out given; with no
+    // tokens it is not allowed to ask.
+    void useCatalogue(const QUrl &base, bool withTokens, int timeoutMs = 60'000)
+    {
+        m_other = std::make_unique<AppleMusicCatalog>(base, nullptr, &m_f->h.clock);
+        if (withTokens)
+            m_other->setTokens(AppleMusicCatalog::Tokens{u"d"_s, u"u"_s});
+        m_other->findChild<WebClient *>()->setTimeoutMs(timeoutMs);
+        AppleMusicCatalog::setShared(m_other.get());
+    }
+    void useStandInCatalogue()
+    {
+        AppleMusicCatalog::setShared(m_f->catalog.get());
+        AppleMusicAccess::shared().apply(true, false); // whatever a failed check left
+    }
     void openWindow()
     {
         click(m_main, u"guruStar"_s);
@@ -131,6 +207,8 @@ private slots:
         QVERIFY2(window.isReady(), qPrintable(window.errorString()));
         QVERIFY(m_main);
         m_f->h.play(5);
+        const QString playing = ModelHarness::idOf(5);
+        m_f->h.inPlayer([&playing](PlayerModel &player) { player.libraryTrack(playing)->artworks = {coverBytes()}; });
         m_f->h.run(m_f->h.model->start());
         QVERIFY(m_f->h.model->nowPlaying().has_value());
         QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text()));
@@ -158,7 +236,81 @@ private slots:
         QCOMPARE(view()->resultsState(), u"intro"_s);
         QVERIFY(!item(u"discoverFromPlaying"_s)->isVisible()); // the playing song already leads
         QCOMPARE(view()->headline(), u"More like "_s + m_f->h.model->nowPlaying()->title);
+        // Before any search, the seed tile and the backdrop show the library's artwork.
+        QVERIFY(pump([&] { return !view()->seedImage().isEmpty(); }, 10000));
+        for (const QString &name : {u"seedArt"_s, u"backdropArt"_s})
+            QVERIFY2(settleUntil([&] { return item(name)->property("status").toInt() == 1; }), qPrintable(name)); // Ready
+        QVERIFY(!item(u"seedPlaceholder"_s)->isVisible());
         shoot(u"guru-intro.png"_s);
+    }
+
+    // A catalogue that is silent, down or not allowed: the search ends within one request
+    // time-out and the results area says what happened and what to do, not that the seed
+    // has no songs like it.
+    void serviceTrouble_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("troubleCode"); // GuruDiscover::Trouble
+        QTest::newRow("stopped") << u"stopped"_s << int(GuruDiscover::Trouble::timeout);
+        QTest::newRow("down") << u"down"_s << int(GuruDiscover::Trouble::unreachable);
+        QTest::newRow("not allowed") << u"notAllowed"_s << int(GuruDiscover::Trouble::notAllowed);
+    }
+    void serviceTrouble()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, troubleCode);
+        const auto trouble = GuruDiscover::Trouble(troubleCode);
+        constexpr int timeoutMs = 1500;
+        SilentServer silent;
+        useCatalogue(how == u"stopped" ? silent.base() : downBase(), how != u"notAllowed", timeoutMs);
+        QVERIFY(engine().list().isEmpty());
+        QElapsedTimer timer;
+        timer.start();
+        click(u"discoverButton"_s);
+        QVERIFY(pump([&] { return !engine().isWorking(); }, 30000));
+        // One time-out, not one per look-up: the Last.fm suggestions are not each looked
+        // up in a catalogue that did not answer.
+        QVERIFY2(timer.elapsed() < 20'000, qPrintable(QString::number(timer.elapsed())));
+        if (how == u"stopped")
+            QVERIFY2(silent.connections <= 2, qPrintable(QString::number(silent.connections)));
+        settle(500);
+        QCOMPARE(view()->resultsState(), u"nothingFound"_s);
+        QCOMPARE(item(u"messageTitle"_s)->property("text").toString(), GuruDiscover::troubleTitle(trouble));
+        QCOMPARE(item(u"messageStatus"_s)->property("text").toString(), GuruDiscover::troubleAdvice(trouble));
+        QVERIFY(item(u"nothingFound"_s)->isVisible());
+        shoot(u"guru-trouble-"_s + how + u".png"_s);
+        useStandInCatalogue();
+        engine().reset();
+        QCOMPARE(view()->resultsState(), u"intro"_s);
+    }
+
+    // The demo's start: the stand-in's own tokens, handed over in a file, reach the keyring
+    // entries the catalogue reads, and a discovery with them finds songs.
+    void demoTokensDiscover()
+    {
+        const QString developer = randomToken();
+        const QString user = randomToken();
+        m_f->module->setAcceptedTokens(developer, user);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"tokens"_s);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QString(developer + u'\n' + user + u'\n').toLatin1());
+        }
+        SecretStore secrets;
+        QVERIFY(QCoro::waitFor(DemoTokens::take(secrets, path)));
+        QVERIFY(!QFile::exists(path));
+        // A catalogue that knows no tokens but the keyring's.
+        AppleMusicCatalog keyring(ServiceEndpoints::forStandIn(m_f->web.baseUrl()).catalog(), &secrets, &m_f->h.clock);
+        AppleMusicCatalog::setShared(&keyring);
+        click(u"discoverButton"_s);
+        QVERIFY(pump([&] { return !engine().isWorking() && keyring.requestsInFlight() == 0; }));
+        QVERIFY2(!engine().list().isEmpty(), qPrintable(engine().statusText()));
+        QVERIFY(!engine().trouble());
+        useStandInCatalogue();
+        m_f->module->setAcceptedTokens({}, {});
+        engine().reset();
     }
 
     // Return starts the discovery; the working state shows until the cards arrive.
@@ -239,6 +391,28 @@ private slots:
         QCOMPARE(listIDs().mid(0, 3), (QStringList{before.at(1), before.at(2), before.at(0)}));
     }
 
+    // A right-click on a card opens the song's actions, each with its icon; Escape closes it.
+    void songMenuHasIcons()
+    {
+        QQuickItem *card = item(u"card:"_s + listIDs().at(1));
+        QVERIFY(card);
+        QTest::mouseMove(m_window, centreOf(card));
+        settle(150);
+        QTest::mouseClick(m_window, Qt::RightButton, {}, centreOf(card));
+        QQuickItem *playNext = nullptr;
+        QVERIFY(settleUntil([&] { return (playNext = item(u"action:playNext"_s)) && playNext->isVisible(); }));
+        for (const QString &action : {u"playNext"_s, u"discoverFromThis"_s, u"pin"_s, u"remove"_s}) {
+            QQuickItem *entry = item(u"action:"_s + action);
+            QVERIFY2(entry, qPrintable(action));
+            QQuickItem *icon = findQuickItem(entry, u"menuIcon"_s);
+            QVERIFY2(icon && icon->isVisible() && !icon->property("text").toString().isEmpty(), qPrintable(action));
+        }
+        shoot(u"guru-song-menu.png"_s, centreOf(playNext));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QVERIFY(settleUntil([&] { return !item(u"action:playNext"_s) || !item(u"action:playNext"_s)->isVisible(); }));
+        QVERIFY(m_window->isVisible()); // Escape closed the menu, not the window
+    }
+
     void breakdownAndList()
     {
         click(u"whyToggle"_s);
@@ -257,6 +431,41 @@ private slots:
         QTest::mouseClick(m_window, Qt::LeftButton, {}, pills->mapToScene(QPointF(pills->width() * 0.75, pills->height() / 2)).toPoint());
         settle(600);
         QCOMPARE(view()->layout(), u"grid"_s);
+    }
+
+    // With songs listed and the catalogue down, Search Further leaves the list as it is and
+    // the footer says why; Add to Library says so in this window too.
+    void troubleOverAList()
+    {
+        const QStringList before = listIDs();
+        QCOMPARE(view()->discoverTitle(), u"Search Further"_s);
+        useCatalogue(downBase(), true);
+        click(u"discoverButton"_s);
+        QVERIFY(pump([&] { return !engine().isWorking(); }, 30000));
+        settle(300);
+        QCOMPARE(listIDs(), before);
+        QCOMPARE(view()->footerMode(), u"message"_s);
+        QVERIFY2(view()->message().startsWith(u"Couldn't search further: Apple Music can't be reached"_s),
+                 qPrintable(view()->message()));
+        QVERIFY(item(u"footerCapsule"_s)->isVisible());
+        QVERIFY(view()->canDiscover()); // a failure is no end of the songs
+        click(u"dismiss"_s);
+        QCOMPARE(view()->footerMode(), u"info"_s);
+
+        const auto pick = std::ranges::find_if(engine().list(), [](const DiscoverCandidate &c) {
+            return !c.libraryID && GuruDiscover::isCatalogID(c.song.id);
+        });
+        QVERIFY(pick != engine().list().end());
+        view()->runAction(u"addToLibrary"_s, pick->song.id);
+        QVERIFY(pump([&] { return view()->footerMode() == u"message"_s; }, 10000));
+        QVERIFY2(view()->message().startsWith(QString(u"Couldn't add "_s + pick->song.title)), qPrintable(view()->message()));
+        settle(300);
+        // The main window says it too, until dismissed there.
+        QVERIFY(m_f->h.model->status() && m_f->h.model->status()->kind == AppStatus::Kind::error);
+        shoot(u"guru-add-failed.png"_s);
+        click(u"dismiss"_s);
+        m_f->h.model->dismissStatus();
+        useStandInCatalogue();
     }
 
     // Save as Playlist: the sheet, the warning, the save, the notice and the removal.
@@ -296,12 +505,31 @@ private slots:
         m_f->h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(false); });
     }
 
+    // Narrow, a message still shows whole with its dismiss button, floating above the bar;
+    // at 900 points the counts stand clear of the buttons.
     void narrowWindow()
     {
         m_window->resize(700, 760);
         settle(800);
-        QVERIFY(!item(u"seedTitles"_s)->property("clip").toBool() || true);
+        QCOMPARE(view()->footerMode(), u"message"_s); // the removal's outcome
+        QQuickItem *capsule = item(u"footerCapsule"_s);
+        QVERIFY(capsule && capsule->isVisible());
+        const QRectF area = capsule->mapRectToScene(QRectF(0, 0, capsule->width(), capsule->height()));
+        QVERIFY2(area.left() >= 0 && area.right() <= m_window->width(), qPrintable(QString::number(area.right())));
+        QVERIFY(area.width() > 200);
         shoot(u"guru-narrow.png"_s);
+        QQuickItem *dismiss = findQuickItem(capsule, u"dismiss"_s);
+        QVERIFY(dismiss && dismiss->isVisible());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(dismiss));
+        settle(300);
+        QCOMPARE(view()->footerMode(), u"info"_s);
+
+        m_window->resize(900, 760);
+        settle(800);
+        QQuickItem *counts = item(u"counts"_s);
+        const qreal countsRight = counts->mapToScene(QPointF(counts->width(), 0)).x();
+        QVERIFY2(countsRight <= item(u"close"_s)->mapToScene(QPointF(0, 0)).x(), qPrintable(QString::number(countsRight)));
+        shoot(u"guru-900.png"_s);
         m_window->resize(1180, 860);
         settle(500);
     }
@@ -348,6 +576,7 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_main = nullptr;
     QQuickWindow *m_window = nullptr;
+    std::unique_ptr<AppleMusicCatalog> m_other;
 };
 
 int main(int argc, char *argv[]) { return runWindowTest<TestGuruWindow>(argc, argv, u"Tavorin"_s); }

@@ -380,7 +380,7 @@ private slots:
         QTest::newRow("markup inside a code span too") << u"`<b>`"_s << u"<tt>&lt;b&gt;</tt>"_s;
         QTest::newRow("unclosed markers stay") << u"**open and 2 * 3"_s << u"**open and 2 * 3"_s;
         QTest::newRow("web link") << u"[site](https://example.org/a?b=1&c=2)"_s
-                                  << u"<a href=\"https://example.org/a?b=1&amp;c=2\">site</a>"_s;
+                                  << u"<a href=\"https://example.org/a?b=1&amp;c=2\" style=\"color:#0a84ff\">site</a>"_s;
         QTest::newRow("script link: label only") << u"[x](javascript:alert(1))"_s << u"[x](javascript:alert(1))"_s;
         QTest::newRow("file link: label only") << u"[x](file:///etc/passwd)"_s << u"x"_s;
         QTest::newRow("mail link: label only") << u"[x](mailto:a@b.c)"_s << u"x"_s;
@@ -885,8 +885,10 @@ private slots:
         QTRY_VERIFY(sheet.libraryText().contains(QString(u" Your library has "_s + QLocale().toString(model().trackCount()))));
         QCOMPARE(sheet.rows().size(), 5);
         QCOMPARE(WelcomeSheetModel::steps().size(), 4);
-        // The texts' markup is rendered, their code span included.
-        QVERIFY(sheet.rows().at(1).toMap().value(u"text"_s).toString().contains(u"<tt>[tags: \u2026]</tt>"_s));
+        // The texts' markup is rendered; the tag block reads in the body font.
+        const QString backUp = sheet.rows().at(1).toMap().value(u"text"_s).toString();
+        QVERIFY(backUp.contains(u"<b>stars</b>"_s));
+        QVERIFY(backUp.contains(u"[tags: \u2026]"_s) && !backUp.contains(u"<tt>"_s));
         QCOMPARE(sheet.canOpenAccounts(), Scenes::has(u"settings"_s));
         QCOMPARE(sheet.canSetUpKey(), Scenes::hostsSheet(u"lastFMKey"_s));
     }

@@ -15,6 +15,8 @@
 #include "helpwindowmodel.h"
 #include "librarybackup.h"
 #include "scenes.h"
+#include "windowframesaver.h"
+#include "playermodel.h"
 #include "welcomesheetmodel.h"
 
 #include <QDir>
@@ -90,6 +92,41 @@ private:
         for (const char *c = text; *c; ++c)
             QTest::keyClick(window, *c);
     }
+    static QQuickWindow *scene(const QString &id) { return qobject_cast<QQuickWindow *>(Scenes::shared().window(id)); }
+    // Opens a window as the menus do and waits until it is on screen and in front.
+    static QQuickWindow *openScene(const QString &id)
+    {
+        if (!Scenes::shared().open(id))
+            return nullptr;
+        QQuickWindow *w = scene(id);
+        if (!w || !QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        w->requestActivate();
+        return QTest::qWaitForWindowActive(w) ? w : nullptr;
+    }
+    // Every text item of a window, its popups included.
+    static QList<QQuickItem *> textItems(QQuickWindow *window)
+    {
+        QList<QQuickItem *> found;
+        QList<QQuickItem *> todo{window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))
+                found << item;
+            todo << item->childItems();
+        }
+        return found;
+    }
+    // A shown text item of the window that reads exactly this.
+    static QQuickItem *shownText(QQuickWindow *window, const QString &text)
+    {
+        for (QQuickItem *item : textItems(window)) {
+            if (item->isVisible() && item->property("text").toString() == text && item->opacity() > 0)
+                return item;
+        }
+        return nullptr;
+    }
+
     QObject *welcomeSheet() const { return m_main->findChild<QObject *>(u"welcome"_s); }
     WelcomeSheetModel *welcome() const { return m_main->findChild<WelcomeSheetModel *>(); }
     HelpWindowModel *help() const { return helpWindow() ? helpWindow()->findChild<HelpWindowModel *>() : nullptr; }
@@ -401,6 +438,220 @@ private slots:
         QCOMPARE(m_opened.last(), QUrl(u"https://musicbrainz.org/"_s));
         QTest::keyClick(about, Qt::Key_Escape);
         QTRY_VERIFY(!about->isVisible());
+    }
+
+    // A new window opens centred on the main window, wholly on screen; About centred on the
+    // screen; a remembered frame that lies partly off screen comes back on it; a window
+    // closed and opened again comes back where it was.
+    void windowsOpenInPlace()
+    {
+        const QRect screen = m_main->screen()->availableGeometry();
+        m_main->showNormal();
+        m_main->setGeometry(60, 100, 1280, 800);
+        QTRY_COMPARE(m_main->geometry(), QRect(60, 100, 1280, 800));
+        const QRect mainFrame = m_main->geometry();
+        // The mini player was last closed low on the screen, its stored frame taller than it is.
+        QSettings().setValue(u"windowFrame.mini"_s, u"{{100, 950}, {420, 560}}"_s);
+        QSettings().setValue(u"windowFrame.years"_s, u"{{900, -40}, {1000, 700}}"_s);
+        for (const QString &id : {u"settings"_s, u"years"_s, u"mini"_s}) {
+            QQuickWindow *w = openScene(id);
+            QVERIFY2(w, qPrintable(id));
+            const QRect frame = w->geometry();
+            QVERIFY2(screen.contains(frame), qPrintable(id + u": "_s + WindowFrameSaver::frameText(frame)));
+            if (id == u"settings"_s) {
+                QCOMPARE(frame.center().x(), mainFrame.center().x());
+                QVERIFY(std::abs(frame.center().y() - mainFrame.center().y()) <= 1);
+            } else if (id == u"years"_s) {
+                QCOMPARE(frame, QRect(screen.right() + 1 - 1000, screen.top(), 1000, 700));
+            } else {
+                // Its place and width come back, its height stays its content's.
+                QCOMPARE(frame.x(), 100);
+                QCOMPARE(frame.bottom(), screen.bottom());
+                QCOMPARE(frame.height(), w->property("fitHeight").toInt());
+            }
+            w->close();
+            QTRY_VERIFY(!w->isVisible());
+        }
+        // About: centred on the screen at its own size.
+        QQuickWindow *about = openScene(u"about"_s);
+        QVERIFY(about);
+        QCOMPARE(about->width(), 680);
+        QVERIFY(std::abs(about->geometry().center().x() - screen.center().x()) <= 1);
+        about->close();
+        // Help, moved and closed, opens where it was closed, with the search cleared.
+        QQuickWindow *help = openScene(u"help"_s);
+        QVERIFY(help);
+        QVERIFY(screen.contains(help->geometry()));
+        click(help, item(help, u"helpSearch"_s));
+        type(help, "pills");
+        QTRY_COMPARE(this->help()->query(), u"pills"_s);
+        help->setPosition(150, 130);
+        QTRY_COMPARE(help->position(), QPoint(150, 130));
+        help->close();
+        QTRY_VERIFY(!help->isVisible());
+        QVERIFY(openScene(u"help"_s));
+        QCOMPARE(help->position(), QPoint(150, 130));
+        QCOMPARE(this->help()->query(), QString());
+        QCOMPARE(item(help, u"helpSearch"_s)->property("text").toString(), QString());
+        QTest::qWait(400);
+        QCOMPARE(WindowFrameSaver::parseFrame(QSettings().value(u"windowFrame.help"_s).toString())->topLeft(), QPoint(150, 130));
+    }
+
+    // The search field shows the model's query also when a request clears it.
+    void requestsClearTheSearchField()
+    {
+        QQuickWindow *help = openScene(u"help"_s);
+        QVERIFY(help);
+        click(help, item(help, u"helpSearch"_s));
+        type(help, "tags");
+        QTRY_COMPARE(this->help()->query(), u"tags"_s);
+        m_base->model->setHelpTopic(this->help()->page());
+        QTRY_COMPARE(this->help()->query(), QString());
+        QCOMPARE(item(help, u"helpSearch"_s)->property("text").toString(), QString());
+        // The list starts at its top again: the fixed entries whole below the field.
+        QQuickItem *welcomeEntry = item(help, u"welcomeEntry"_s);
+        QQuickItem *field = item(help, u"helpSearch"_s);
+        QTRY_VERIFY(welcomeEntry->mapToScene(QPointF(0, 0)).y() >= field->mapToScene(QPointF(0, field->height())).y());
+    }
+
+    // The tooltips of the Help and Find Original Years windows show in those windows.
+    void tooltipsShow_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("help next") << u"help"_s << u"next"_s;
+        QTest::newRow("years close") << u"years"_s << u"closeYears"_s;
+    }
+    void tooltipsShow()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, control);
+        QQuickWindow *w = openScene(scene);
+        QVERIFY(w);
+        QQuickItem *target = item(w, control);
+        // On the last page "Next" has no tip; "Previous" has one then.
+        if (target && target->property("help").toString().isEmpty() && control == u"next"_s)
+            target = item(w, u"previous"_s);
+        QVERIFY(target && target->isVisible());
+        const QString tip = target->property("help").toString();
+        QVERIFY(!tip.isEmpty());
+        QTest::mouseMove(w, QPoint(2, w->height() / 2));
+        QTest::qWait(100);
+        QTest::mouseMove(w, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(w, tip), 3000);
+        shoot(w, scene + u"-tooltip.png"_s);
+        QTest::mouseMove(w, QPoint(2, w->height() / 2));
+        w->close();
+    }
+
+    // The menus' shortcuts work from every window, not only the main one.
+    void shortcutsFromEveryWindow_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("Ctrl+? in the mini player") << u"mini"_s << int(Qt::Key_Question) << int(Qt::ControlModifier) << u"help"_s;
+        QTest::newRow("Ctrl+, in Help") << u"help"_s << int(Qt::Key_Comma) << int(Qt::ControlModifier) << u"settings"_s;
+        QTest::newRow("Ctrl+? in About") << u"about"_s << int(Qt::Key_Question) << int(Qt::ControlModifier) << u"help"_s;
+        QTest::newRow("Ctrl+Alt+M in Settings") << u"settings"_s << int(Qt::Key_M) << int(Qt::ControlModifier | Qt::AltModifier)
+                                                << u"mini"_s;
+    }
+    void shortcutsFromEveryWindow()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, opens);
+        if (QWindow *target = Scenes::shared().window(opens))
+            target->close();
+        QQuickWindow *w = openScene(from);
+        QVERIFY(w);
+        QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(scene(opens) && scene(opens)->isVisible());
+        for (const QString &id : {from, opens})
+            scene(id)->close();
+        m_main->showNormal();
+    }
+
+    // Help's page keys work after a click on the page, not only from the search field.
+    void helpKeysAfterAClickOnThePage()
+    {
+        QQuickWindow *help = openScene(u"help"_s);
+        QVERIFY(help);
+        click(help, item(help, u"row:settings"_s));
+        QTRY_COMPARE(this->help()->page(), u"settings"_s);
+        QTest::qWait(200);
+        // A bullet's selectable text.
+        QQuickItem *page = item(help, u"pageScroll"_s);
+        QVERIFY(page);
+        QTest::mouseClick(help, Qt::LeftButton, {}, page->mapToScene(QPointF(page->width() / 2, page->height() / 2)).toPoint());
+        QTest::qWait(100);
+        QTest::keyClick(help, Qt::Key_BracketRight, Qt::ControlModifier);
+        QTRY_COMPARE(this->help()->page(), u"shortcuts"_s);
+        // Each page is made anew.
+        QTest::qWait(200);
+        page = item(help, u"pageScroll"_s);
+        QVERIFY(page);
+        QTest::mouseClick(help, Qt::LeftButton, {}, page->mapToScene(QPointF(page->width() / 2, page->height() / 2)).toPoint());
+        QTest::keyClick(help, Qt::Key_BracketLeft, Qt::ControlModifier);
+        QTRY_COMPARE(this->help()->page(), u"settings"_s);
+        QTest::keyClick(help, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(item(help, u"helpSearch"_s)->property("field").value<QQuickItem *>()->hasActiveFocus());
+        help->close();
+    }
+
+    // Song, album and artist texts with markup in them show the markup as text in every
+    // view: the main window, its Delete 1-star sheet and the mini player.
+    void userTextShowsAsText()
+    {
+        const QString title = u"<b>Bold</b> & \"Q\""_s;
+        const QString album = u"<i>Tags</i>"_s;
+        QString id;
+        m_base->standIn->withModel([&](PlayerModel &model) {
+            MusicTrack &track = model.trackAtSlot(0);
+            track.name = title;
+            track.album = album;
+            track.rating = 20;
+            track.ratingComputed = false;
+            id = track.persistentID;
+        });
+        QVERIFY(m_base->load());
+        QCOMPARE(m_base->model->tracks().value(id).title, title);
+        m_main->showNormal();
+        m_main->requestActivate();
+        m_base->model->selectSong(id);
+        m_base->model->setShowingDeleteOneStar(true);
+        QQuickWindow *mini = openScene(u"mini"_s);
+        QVERIFY(mini);
+        QTest::qWait(800);
+        // The views that show the song's title or album, and those of them that would draw
+        // the markup as formatting.
+        const auto views = [&](QQuickWindow *w, QStringList *drawn) {
+            int seen = 0;
+            for (QQuickItem *text : textItems(w)) {
+                const QString shown = text->property("text").toString();
+                if (!text->isVisible() || (!shown.contains(u"<b>Bold</b>"_s) && !shown.contains(album)))
+                    continue;
+                ++seen;
+                if (text->property("textFormat").toInt() != 0)
+                    *drawn << text->objectName() + u": "_s + shown;
+            }
+            return seen;
+        };
+        QStringList drawn;
+        // The this-song panel and the Delete 1-star sheet's row, its title and its album.
+        QTRY_VERIFY_WITH_TIMEOUT(views(m_main, &drawn) >= 3, 8000);
+        drawn.clear();
+        views(m_main, &drawn);
+        QVERIFY2(drawn.isEmpty(), qPrintable(drawn.join(u"; "_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(shownText(mini, title), 5000);
+        views(mini, &drawn);
+        QVERIFY2(drawn.isEmpty(), qPrintable(drawn.join(u"; "_s)));
+        shoot(m_main, u"markup-as-text-main.png"_s);
+        shoot(mini, u"markup-as-text-mini.png"_s);
+        m_base->model->setShowingDeleteOneStar(false);
+        mini->close();
     }
 };
 

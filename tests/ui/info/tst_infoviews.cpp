@@ -24,11 +24,17 @@
 #include "webstandin.h"
 
 #include <QCollator>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDesktopServices>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -39,6 +45,37 @@ const QString &foreverID = VersionsFixture::streamedID;
 const QString &foreverArtist = VersionsFixture::artist;
 
 } // namespace
+
+// A file manager on the session bus that shows items, or takes the call and never answers.
+class FakeFileManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    bool answers = true;
+    QStringList shown;
+    QList<QDBusMessage> unanswered;
+
+public slots:
+    Q_SCRIPTABLE void ShowItems(const QStringList &uris, const QString &, const QDBusMessage &message)
+    {
+        shown << uris;
+        if (!answers) {
+            message.setDelayedReply(true);
+            unanswered << message;
+        }
+    }
+};
+
+// Catches what the app asks the desktop to open.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 class TestInfoViews : public QObject
 {
@@ -655,11 +692,25 @@ private slots:
         QVERIFY(!items[1].toObject().contains(QStringLiteral("dateAdded")));
     }
 
-    // Three songs ticked, one re-rated while the sheet is open: the list file and the
-    // delete take the two still rated one star; the summary and the log count them; the
-    // re-rated song stays in the player and the library.
+    // Three songs ticked, one re-rated while the sheet is open, through the app or in the
+    // player itself: the list file and the delete take the two still rated one star; the
+    // summary and the log count them; the re-rated song stays in the player and the library.
+    void oneStarDeleteKeepsReRatedSong_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("through the app") << "app" << "Deleted 2 songs" << "asked 2, deleted 2";
+        QTest::newRow("in the player") << "player" << "Deleted 2 songs; kept 1 no longer rated 1\u2605 in Music"
+                                       << "asked 2, deleted 2, kept 1 re-rated in Music";
+        QTest::newRow("computed in the player") << "computed" << "Deleted 2 songs; kept 1 no longer rated 1\u2605 in Music"
+                                                << "asked 2, deleted 2, kept 1 re-rated in Music";
+    }
     void oneStarDeleteKeepsReRatedSong()
     {
+        QFETCH(QString, where);
+        QFETCH(QString, status);
+        QFETCH(QString, logLine);
         const QStringList ids{freshSong(), freshSong(), freshSong()};
         for (const QString &id : ids)
             changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
@@ -672,20 +723,29 @@ private slots:
         QCOMPARE(sheet.tickedCount(), 3);
         QCOMPARE(sheet.deleteTitle(), QStringLiteral("Delete 3 Songs…"));
         QCOMPARE(sheet.confirmTitle(), QStringLiteral("Delete 3 songs from your library?"));
-        model().writeRating(ids[1], 60, false, QStringLiteral("Rating")); // re-rated meanwhile
+        // Re-rated meanwhile; in the player the app does not hear of it before the delete.
+        if (where == u"app")
+            model().writeRating(ids[1], 60, false, QStringLiteral("Rating"));
+        else
+            changeInPlayer(ids[1], [&](MusicTrack &t) {
+                if (where == u"computed")
+                    t.ratingComputed = true;
+                else
+                    t.rating = 60;
+            });
         QSignalSpy finished(&sheet, &DeleteOneStarSheet::deleteFinished);
         sheet.startDelete();
         QVERIFY(sheet.busy());
         QCOMPARE(sheet.busyTitle(), QStringLiteral("Deleting 3 songs…"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
-        QCOMPARE(sheet.statusText(), QStringLiteral("Deleted 2 songs"));
+        QCOMPARE(sheet.statusText(), status);
         QCOMPARE(sheet.statusKind(), QStringLiteral("success"));
         QVERIFY(!sheet.busy());
         QVERIFY(!model().tracks().contains(ids[0]));
         QVERIFY(!model().tracks().contains(ids[2]));
         QVERIFY(model().tracks().contains(ids[1]));
         QVERIFY(!sheet.ids().contains(ids[1])); // no longer one star, so no longer listed
-        QVERIFY(model().engine()->log().last().endsWith(QStringLiteral("Delete 1\u2605 Songs: asked 2, deleted 2")));
+        QVERIFY(model().engine()->log().last().endsWith(QStringLiteral("Delete 1\u2605 Songs: ") + logLine));
         QFile list(sheet.savedList());
         QVERIFY(list.open(QIODevice::ReadOnly));
         const QJsonArray items = QJsonDocument::fromJson(list.readAll()).array();
@@ -729,7 +789,7 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("logLine");
         QTest::addColumn<bool>("songStays");
-        QTest::newRow("delete refused") << "delete (every track" << "Couldn't delete: " << "asked 1, deleted 0" << true;
+        QTest::newRow("delete refused") << "set kept to {}" << "Couldn't delete: " << "asked 1, deleted 0" << true;
         QTest::newRow("library unread") << "to return {" << "Couldn't check what Music deleted: the library could not be read again"
                                         << "asked 1, not verified" << false;
     }
@@ -758,6 +818,86 @@ private slots:
         m_spy->failScriptsWith({});
         reload();
         QCOMPARE(model().tracks().contains(id), songStays);
+    }
+
+    // Show List: the file manager shows the saved file; when none takes the call, or one
+    // takes it and never answers, the folder opens instead.
+    void oneStarShowList_data()
+    {
+        QTest::addColumn<QString>("fileManager"); // "none", "answers", "silent"
+        QTest::addColumn<bool>("folderOpened");
+        QTest::newRow("no file manager") << "none" << true;
+        QTest::newRow("a file manager shows it") << "answers" << false;
+        QTest::newRow("a file manager that never answers") << "silent" << true;
+    }
+    void oneStarShowList()
+    {
+        QFETCH(QString, fileManager);
+        QFETCH(bool, folderOpened);
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fileManager"));
+        if (fileManager != u"none" && !bus.isConnected()) {
+            if (qEnvironmentVariableIsSet("REQUIRE_SESSION"))
+                QFAIL("needs the session bus");
+            QSKIP("needs the session bus");
+        }
+        FakeFileManager manager;
+        manager.answers = fileManager == u"answers";
+        const QString service = QStringLiteral("org.freedesktop.FileManager1");
+        if (fileManager != u"none") {
+            QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportScriptableSlots));
+            QVERIFY(bus.registerService(service));
+        }
+        const auto unregister = qScopeGuard([&bus, &service] {
+            bus.unregisterService(service);
+            bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+            QDBusConnection::disconnectFromBus(QStringLiteral("fileManager"));
+        });
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+        const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+
+        // A saved list: a delete that the player refuses still saves it first.
+        const QString id = freshSong();
+        changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+        reload();
+        DeleteOneStarSheet sheet;
+        sheet.setAppModel(&model());
+        sheet.untickAll();
+        sheet.setTicked(id, true);
+        m_spy->failScriptsWith(QStringLiteral("delete (every track"), -10006, QStringLiteral("Music refused."));
+        QSignalSpy finished(&sheet, &DeleteOneStarSheet::deleteFinished);
+        sheet.startDelete();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        m_spy->failScriptsWith({});
+        QVERIFY(!sheet.savedList().isEmpty());
+
+        QSignalSpy shown(&sheet, &DeleteOneStarSheet::listShown);
+        sheet.showList();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, int(DeleteOneStarSheet::showListTimeout.count()) + 3000);
+        QCOMPARE(shown.first().first().toBool(), !folderOpened);
+        QCOMPARE(opened.urls, folderOpened ? QList<QUrl>{QUrl::fromLocalFile(QFileInfo(sheet.savedList()).absolutePath())}
+                                           : QList<QUrl>{});
+        if (fileManager != u"none")
+            QCOMPARE(manager.shown, QStringList{QUrl::fromLocalFile(sheet.savedList()).toString()});
+        reload();
+    }
+
+    // The "Added" date: year, abbreviated month and day, ordered and separated as the
+    // locale does, never a numeric month turned into a name between slashes.
+    void oneStarAddedFormat_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("US English") << "en_US" << "May 5, 2020";
+        QTest::newRow("British English") << "en_GB" << "5 May 2020";
+        QTest::newRow("German") << "de_DE" << "5. Mai 2020";
+        QTest::newRow("French") << "fr_FR" << "5 mai 2020";
+    }
+    void oneStarAddedFormat()
+    {
+        QFETCH(QString, locale);
+        const QLocale l(locale);
+        QTEST(l.toString(QDate(2020, 5, 5), DeleteOneStarSheet::addedFormat(l)), "shown");
     }
 
     // Sorting: the Finder's order, ties in their order, a second click turns it over;

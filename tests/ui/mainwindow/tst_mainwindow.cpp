@@ -1,28 +1,44 @@
 // The main window as a person meets it in the first minutes, on the app model with the
 // demo library, under Xvfb with OpenGL, driven by mouse and keys: every menu shows its
 // items whole and an open one follows its items' states, a right-click or a click on the
-// window under a popover reaches nothing else, Return in the Edit Names sheet only adds,
-// the waiting start shows the list it will play, the song menus agree on every action,
-// and a resting pointer keeps its control while the right column changes. Any QML
-// warning fails the test. Screenshots go to $SCREENSHOT_DIR for people to look at.
+// window under a popover reaches nothing else, nor a click on the window while a tool
+// window darkens it, Return in the Edit Names sheet only adds, the waiting start shows
+// the list it will play, the song menus agree on every action, a resting pointer keeps
+// its control while the right column changes, tooltips show over popups, the year
+// question shows its fields, and no window keeps a stock control look. Any QML warning
+// fails the test. Screenshots go to $SCREENSHOT_DIR for people to look at.
+#include "applescriptrunner.h"
 #include "backdropsettings.h"
+#include "dbusscripthost.h"
+#include "focusdim.h"
 #include "quickitems.h"
 #include "columnfixture.h"
 #include "qmlwarnings.h"
 #include "popupguard.h"
+#include "scenes.h"
 #include "upnextview.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtQml/qqml.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
+
+#ifndef MUSIC_STANDIN_PATH
+#error "MUSIC_STANDIN_PATH must name the music-standin program"
+#endif
 
 class TestMainWindow : public QObject
 {
@@ -171,6 +187,72 @@ private:
         const auto keys = m_base->model->shownNames(QStringLiteral("Genre"));
         return keys.isEmpty() ? QString() : keys.first().rawValue();
     }
+    FocusDim *focusDim() const
+    {
+        return m_engine->singletonInstance<FocusDim *>(qmlTypeId("Tavorin.Ui", 1, 0, "FocusDim"));
+    }
+    // The What-to-play panel's star pill of that title ("4 ★").
+    QQuickItem *ratingPill(const QString &title) const
+    {
+        QQuickItem *panel = item(QStringLiteral("filterPanel"));
+        for (int i = 0; i < 8; ++i) {
+            QQuickItem *pill = findQuickItem(panel, QStringLiteral("rating%1").arg(i));
+            if (pill && pill->property("title").toString() == title)
+                return pill;
+        }
+        return nullptr;
+    }
+    qreal sceneY(QQuickItem *target) const { return target->mapToScene(QPointF(0, 0)).y(); }
+    static QSet<QWindow *> shownWindows()
+    {
+        QSet<QWindow *> shown;
+        for (QWindow *w : QGuiApplication::topLevelWindows()) {
+            if (w->isVisible())
+                shown << w;
+        }
+        return shown;
+    }
+    // The window's tooltip bubble, which lies in the popup layer.
+    QQuickItem *tipBubble() const { return findQuickItem(m_window->contentItem(), QStringLiteral("helpTip")); }
+
+    // Every button, menu item, tick box and busy indicator at or below root (popups
+    // included, open or not) whose background, content or indicator is still the one the
+    // stock style draws.
+    static QStringList stockLooks(QObject *root)
+    {
+        QStringList found;
+        QSet<QObject *> seen;
+        std::function<void(QObject *)> walk = [&](QObject *object) {
+            if (!object || seen.contains(object))
+                return;
+            seen.insert(object);
+            if (object->inherits("QQuickAbstractButton") || object->inherits("QQuickBusyIndicator")) {
+                for (const char *part : {"background", "contentItem", "indicator"}) {
+                    auto *drawn = object->property(part).value<QObject *>();
+                    const QQmlContext *made = drawn ? qmlContext(drawn) : nullptr;
+                    if (!made || !made->baseUrl().toString().contains(QLatin1String("/QtQuick/Controls/")))
+                        continue;
+                    const QQmlContext *used = qmlContext(object);
+                    found << QStringLiteral("%1 '%2' in %3: stock %4")
+                                 .arg(QString::fromLatin1(object->metaObject()->className()), object->objectName(),
+                                      used ? used->baseUrl().fileName() : QStringLiteral("?"), QLatin1String(part));
+                }
+            }
+            if (auto *it = qobject_cast<QQuickItem *>(object)) {
+                for (QQuickItem *child : it->childItems())
+                    walk(child);
+            }
+            for (QObject *child : object->children())
+                walk(child);
+            // A closed popup's items hang from the popup, outside the item tree.
+            if (object->inherits("QQuickPopup")) {
+                walk(object->property("contentItem").value<QObject *>());
+                walk(object->property("background").value<QObject *>());
+            }
+        };
+        walk(root);
+        return found;
+    }
 
 private slots:
     void initTestCase()
@@ -186,6 +268,9 @@ private slots:
         m_window = loadMainWindow(*m_engine, m_base->model.get());
         QVERIFY(m_window);
         QCOMPARE(m_window->size(), QSize(1280, 800));
+        // The other windows open as in the app.
+        Scenes::shared().setUp(m_engine.get(), m_base->model.get());
+        Scenes::shared().adopt(QStringLiteral("main"), m_window);
         settle(800);
     }
 
@@ -556,6 +641,334 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Escape);
         settle(300);
         m_base->reset();
+    }
+
+    // While a tool window darkens the main window, a click on it changes nothing there:
+    // not while the layer is up, and not when the window system hands the main window the
+    // focus just before the click that asked for it. Once the layer is gone, clicks work.
+    void dimmedWindowTakesNoClick_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::newRow("low") << 1;
+        QTest::newRow("medium") << 2;
+        QTest::newRow("high") << 3;
+    }
+    void dimmedWindowTakesNoClick()
+    {
+        QFETCH(int, level);
+        m_base->reset();
+        settle();
+        FocusDim *dim = focusDim();
+        QVERIFY(dim);
+        const int before = dim->level();
+        dim->setLevel(level);
+        QQuickItem *four = ratingPill(QStringLiteral("4 ★"));
+        QQuickItem *help = item(QStringLiteral("helpButton"));
+        QVERIFY(four && help);
+        reveal(four);
+        const int count = m_base->model->matchCount();
+
+        QQuickWindow tool;
+        tool.setObjectName(QStringLiteral("testSettings"));
+        tool.setTitle(QStringLiteral("Settings"));
+        tool.resize(320, 200);
+        tool.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tool));
+        const QSet<QWindow *> windows = shownWindows();
+        const auto toolInFront = [&] {
+            tool.requestActivate();
+            QTRY_VERIFY(dim->dimmed());
+            QVERIFY(dim->holdsClicks());
+            settle(300);
+        };
+        const auto nothingChanged = [&](const char *what) {
+            QVERIFY2(m_base->model->filter() == FilterState(), what);
+            QVERIFY2(m_base->model->matchCount() == count, what);
+            QVERIFY2(shownWindows() == windows, what);
+            QVERIFY2(openMenus().isEmpty(), what);
+        };
+
+        // The layer is up: the click brings the main window to the front, nothing more.
+        toolInFront();
+        if (level == 2)
+            shoot(QStringLiteral("mainwindow-dimmed.png"), false);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(four));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        settle(300);
+        nothingChanged("click on the layer");
+
+        // The window system's order: the focus first, then the click (on a pill, on Help,
+        // a right-click on the cover).
+        const QList<std::pair<QQuickItem *, Qt::MouseButton>> clicks{
+            {four, Qt::LeftButton}, {help, Qt::LeftButton}, {item(QStringLiteral("cover")), Qt::RightButton}};
+        for (const auto &[target, button] : clicks) {
+            toolInFront();
+            QMetaObject::Connection clickOnFocus;
+            clickOnFocus = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+                                   [&, target = target, button = button](QWindow *focused) {
+                                       if (focused != m_window)
+                                           return;
+                                       disconnect(clickOnFocus);
+                                       QTest::mouseClick(m_window, button, {}, centreOf(target));
+                                   });
+            m_window->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+            disconnect(clickOnFocus);
+            settle(300);
+            nothingChanged(qPrintable(target->objectName()));
+        }
+
+        // Afterwards the window is itself again.
+        settle(FocusDim::clickGraceMs + 100);
+        click(four);
+        QVERIFY(m_base->model->filter() != FilterState());
+        tool.close();
+        dim->setLevel(before);
+        m_base->reset();
+        settle(300);
+    }
+
+    // A row above a resting pointer stays where it is when a chip row or the hidden genres
+    // (SHOW LESS) appear below it, and SHOW LESS stays under the pointer that clicked
+    // "N MORE"; the column scrolls instead, and shows that it does. The backdrop takes up
+    // the change once the pointer leaves.
+    void restingPointerKeepsTheRowAbove()
+    {
+        m_base->reset();
+        const QList<NameKey> genres = m_base->model->shownNames(QStringLiteral("Genre"));
+        QVERIFY(genres.size() > 6);
+        const QList<NameKey> hidden = genres.mid(genres.size() - 3);
+        for (const NameKey &key : hidden)
+            m_base->model->setShown(key, false);
+        settle(600);
+        QQuickItem *area = item(QStringLiteral("panelArea"));
+        QQuickItem *panel = item(QStringLiteral("filterPanel"));
+        auto *groups = panel->property("groups").value<QObject *>();
+        QVERIFY(area && groups);
+        area->setProperty("contentY", 0);
+        settle(200);
+        const auto more = [&] { return findQuickItem(panel, QStringLiteral("moreGenres")); };
+
+        QQuickItem *four = ratingPill(QStringLiteral("4 ★"));
+        QVERIFY(four);
+        QTest::mouseMove(m_window, centreOf(four));
+        settle(400);
+        const qreal y = sceneY(four);
+        const auto stays = [&](QQuickItem *target, qreal at, const char *what) {
+            QVERIFY2(qAbs(sceneY(target) - at) < 1.5,
+                     qPrintable(QStringLiteral("%1: %2 → %3").arg(QLatin1String(what)).arg(at).arg(sceneY(target))));
+        };
+
+        FilterState filter;
+        filter.favorite = TriState::include;
+        m_base->model->setFilter(filter);
+        settle(700);
+        QVERIFY(item(QStringLiteral("chips"))->isVisible());
+        stays(four, y, "chip row");
+        QVERIFY(QMetaObject::invokeMethod(groups, "toggleAllGenres"));
+        settle(700);
+        stays(four, y, "hidden genres shown");
+        shoot(QStringLiteral("mainwindow-rows-grown-under-pointer.png"), false);
+
+        // The pointer leaves: the backdrop shrinks, the column fits again.
+        QTest::mouseMove(m_window, centreOf(item(QStringLiteral("cover"))));
+        settle(500);
+        QCOMPARE(area->property("contentY").toReal(), 0.0);
+        QVERIFY(!item(QStringLiteral("moreAbove"))->isVisible());
+
+        // Back to "3 MORE"; a click on it leaves SHOW LESS under the pointer.
+        QVERIFY(QMetaObject::invokeMethod(groups, "toggleAllGenres"));
+        m_base->model->setFilter(FilterState());
+        settle(700);
+        QVERIFY(more());
+        reveal(more());
+        const QPoint at = centreOf(more());
+        QTest::mouseMove(m_window, at);
+        settle(400);
+        const qreal moreY = sceneY(more());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+        settle(700);
+        QVERIFY(more());
+        stays(more(), moreY, "SHOW LESS");
+        if (area->property("contentY").toReal() > 1)
+            QVERIFY(item(QStringLiteral("moreAbove"))->isVisible());
+        shoot(QStringLiteral("mainwindow-show-less-under-pointer.png"), false);
+
+        QTest::mouseMove(m_window, centreOf(item(QStringLiteral("cover"))));
+        for (const NameKey &key : hidden)
+            m_base->model->setShown(key, true);
+        m_base->reset();
+        settle(500);
+    }
+
+    // Tooltips lie above the popup their control is in, and a menu opening hides the tip
+    // of the control it belongs to.
+    void tipsShowAbovePopups()
+    {
+        m_base->reset();
+        QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(item(QStringLiteral("librarySearchField")) && item(QStringLiteral("librarySearchField"))->isVisible());
+        settle(300);
+        type(m_songs->track(1).artist.left(4));
+        settle(500);
+        QQuickItem *results = item(QStringLiteral("librarySearchResults"));
+        QVERIFY(results && results->property("count").toInt() > 0);
+        QQuickItem *row = firstNamed(results, QStringLiteral("searchRow:"));
+        QVERIFY(row);
+        QQuickItem *guru = findQuickItem(row, QStringLiteral("searchGuru"));
+        QVERIFY(guru);
+        QTest::mouseMove(m_window, centreOf(row));
+        settle(200);
+        QTest::mouseMove(m_window, centreOf(guru));
+        QTRY_VERIFY(tipBubble() && tipBubble()->isVisible());
+        QQuickItem *bubble = tipBubble();
+        QVERIFY(bubble->parentItem() && bubble->parentItem()->inherits("QQuickOverlay"));
+        for (QQuickItem *sibling : bubble->parentItem()->childItems()) {
+            if (sibling != bubble && sibling->isVisible())
+                QVERIFY2(sibling->z() < bubble->z(), sibling->metaObject()->className());
+        }
+        // The tip lies over the popover, wholly inside the window.
+        const QRectF tip = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height()));
+        QVERIFY(QRectF(0, 0, m_window->width(), m_window->height()).contains(tip));
+        shoot(QStringLiteral("mainwindow-search-row-tip.png"), false);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle(300);
+
+        // A pill's tip goes when its menu opens.
+        QQuickItem *pill = panelPill();
+        QVERIFY(pill);
+        reveal(pill);
+        QTest::mouseMove(m_window, centreOf(pill));
+        QTRY_VERIFY(tipBubble()->isVisible());
+        QTest::mouseClick(m_window, Qt::RightButton, {}, centreOf(pill));
+        settle(300);
+        QCOMPARE(openMenus().size(), 1);
+        QVERIFY(!tipBubble()->isVisible());
+        shoot(QStringLiteral("mainwindow-pill-menu-no-tip.png"), false);
+        closeMenus();
+    }
+
+    // The Guru button on the cover opens its own menu, not the cover's.
+    void guruButtonMenuOpens()
+    {
+        m_base->reset();
+        m_songs->play(0);
+        settle(600);
+        click(QStringLiteral("guruStar"), Qt::RightButton);
+        const auto menus = openMenus();
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.first()->objectName(), QStringLiteral("guruMenu"));
+        const auto entries = openMenuEntries();
+        QVERIFY(entries.contains(QStringLiteral("Guru Me 25")));
+        QVERIFY(entries.at(QStringLiteral("Guru Me 25")));
+        QVERIFY(entries.contains(QStringLiteral("Style")));
+        QVERIFY(entries.contains(QStringLiteral("Hide Guru Button")));
+        checkWhole(menus.first());
+        shoot(QStringLiteral("mainwindow-guru-button-menu.png"), false);
+        closeMenus();
+    }
+
+    // The header's sparkles open Guru Discover also when no song plays or is selected.
+    void sparklesOpenGuruDiscoverWithoutASong()
+    {
+        m_songs->stop();
+        m_base->model->setSelectedID(std::nullopt);
+        settle(400);
+        QQuickItem *sparkles = item(QStringLiteral("guruDiscoverButton"));
+        QVERIFY(sparkles && sparkles->isEnabled());
+        click(sparkles);
+        QTRY_VERIFY(Scenes::shared().window(QStringLiteral("guruDiscover"))
+                    && Scenes::shared().window(QStringLiteral("guruDiscover"))->isVisible());
+        Scenes::shared().window(QStringLiteral("guruDiscover"))->close();
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        settle(300);
+    }
+
+    // One question: a card with the song's Year and its next version's year under their
+    // headings; several: the table; both drawn with the app's own buttons.
+    void yearQuestionShowsTheFields()
+    {
+        const Track song = m_songs->track(3);
+        const Track other = m_songs->track(4);
+        m_base->model->setYearQuestions(
+            {{song.id, song.title, 1975, 1979, YearConfidence::medium, 1978}});
+        settle(700);
+        QQuickItem *yearField = item(QStringLiteral("yearField"));
+        QQuickItem *nextVersion = item(QStringLiteral("nextVersion"));
+        QVERIFY(yearField && nextVersion);
+        for (const auto &[field, expected] : {std::pair{yearField, QStringLiteral("1979")}, std::pair{nextVersion, QStringLiteral("1978")}}) {
+            QQuickItem *value = findQuickItem(field, QStringLiteral("value"));
+            QVERIFY(value && value->isVisible());
+            QCOMPARE(value->property("text").toString(), expected);
+            QVERIFY(value->width() > 0);
+        }
+        QQuickItem *card = item(QStringLiteral("skip"))->parentItem();
+        QVERIFY(card);
+        QCOMPARE(stockLooks(card->parentItem()), QStringList());
+        shoot(QStringLiteral("mainwindow-year-card.png"), false);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(m_base->model->yearQuestions().isEmpty());
+
+        m_base->model->setYearQuestions({{song.id, song.title, 1975, 1979, YearConfidence::medium, 1978},
+                                         {other.id, other.title, 1968, std::nullopt, YearConfidence::low, std::nullopt}});
+        settle(700);
+        QQuickItem *table = item(QStringLiteral("yearTable"));
+        QVERIFY(table && table->isVisible());
+        QCOMPARE(stockLooks(table->parentItem()), QStringList());
+        shoot(QStringLiteral("mainwindow-year-table.png"), false);
+        click(QStringLiteral("closeYears"));
+        QTRY_VERIFY(m_base->model->yearQuestions().isEmpty());
+    }
+
+    // A library file the player stand-in cannot read: the banner names the file and what
+    // is wrong with it, and Retry (the app's own button) loads the library once it can.
+    void loadFailureNamesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("library.json"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"format\":\"tavorin-music-library\",\"version\":1,\"tra");
+        file.close();
+        AppleScriptRunner::shared().setHost(std::make_shared<DBusScriptHost>(
+            QStringLiteral(MUSIC_STANDIN_PATH), QStringList{QStringLiteral("--library"), path}));
+        QCoro::waitFor(m_base->model->loadLibrary());
+        AppleScriptRunner::shared().setHost(std::shared_ptr<ScriptHost>(m_base->standIn.get(), [](ScriptHost *) {}));
+        QQuickItem *banner = item(QStringLiteral("loadFailureBanner"));
+        QTRY_VERIFY(banner && banner->isVisible());
+        const QString message = banner->property("message").toString();
+        QVERIFY2(message.contains(path) && message.contains(QStringLiteral("not valid JSON")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("standard error")), qPrintable(message));
+        QCOMPARE(stockLooks(banner), QStringList());
+        shoot(QStringLiteral("mainwindow-load-failure.png"));
+        click(QStringLiteral("retryLoad"));
+        QTRY_VERIFY_WITH_TIMEOUT(!banner->isVisible(), 20000);
+        QVERIFY(m_base->model->trackCount() > 0);
+        settle(400);
+    }
+
+    // No window keeps a stock button or busy indicator: every window of the app, opened
+    // as the app opens it, and the main window with its popups.
+    void noStockControlLooks()
+    {
+        QStringList found = stockLooks(m_window->contentItem());
+        const QStringList ids{QStringLiteral("crowd"), QStringLiteral("vibes"), QStringLiteral("vibePilot"),
+                              QStringLiteral("mini"), QStringLiteral("settings"), QStringLiteral("guruDiscover"),
+                              QStringLiteral("years"), QStringLiteral("help"), QStringLiteral("about")};
+        for (const QString &id : ids) {
+            QVERIFY2(Scenes::shared().open(id), qPrintable(id));
+            QWindow *opened = Scenes::shared().window(id);
+            QVERIFY(opened);
+            QVERIFY(QTest::qWaitForWindowExposed(opened));
+            settle(300);
+            if (auto *quick = qobject_cast<QQuickWindow *>(opened))
+                found << stockLooks(quick->contentItem());
+            opened->close();
+        }
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "accountssettings.h"
 #include "appstatus.h"
+#include "backdropsettings.h"
 #include "claudeapi.h"
 #include "crowdfetcher.h"
 #include "featureusage.h"
@@ -194,6 +195,46 @@ private slots:
     }
 
     // ---- Library page.
+
+    // A stored step the Background pickers do not offer selects no segment there, while the
+    // backdrop reads it clamped.
+    void backgroundChoices_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("choice");
+        QTest::addColumn<int>("step");
+        QTest::newRow("absent") << QVariant() << QVariant(0) << 0;
+        QTest::newRow("slower") << QVariant(-1) << QVariant(-1) << -1;
+        QTest::newRow("faster") << QVariant(1) << QVariant(1) << 1;
+        QTest::newRow("seven") << QVariant(7) << QVariant() << 1;
+        QTest::newRow("half") << QVariant(0.5) << QVariant() << 1;
+        QTest::newRow("text") << QVariant(QStringLiteral("fast")) << QVariant() << 0;
+        QTest::newRow("minus two") << QVariant(-2) << QVariant() << -1;
+    }
+    void backgroundChoices()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, choice);
+        QFETCH(int, step);
+        for (const char *key : {"backgroundSpeed", "backgroundStrength", "backgroundTitleSize"}) {
+            if (stored.isValid())
+                store(QLatin1String(key), stored);
+            else
+                QSettings().remove(QLatin1String(key));
+        }
+        BackdropSettings &backdrop = BackdropSettings::shared();
+        for (const QVariant &shown : {backdrop.speedChoice(), backdrop.strengthChoice(), backdrop.sizeChoice()}) {
+            QCOMPARE(shown.isValid(), choice.isValid());
+            if (choice.isValid())
+                QCOMPARE(shown.toInt(), choice.toInt());
+        }
+        QCOMPARE(backdrop.speedStep(), step);
+        // Choosing a segment replaces the stored value.
+        backdrop.setSpeedStep(-1);
+        QCOMPARE(backdrop.speedChoice(), QVariant(-1));
+        for (const char *key : {"backgroundSpeed", "backgroundStrength", "backgroundTitleSize"})
+            QSettings().remove(QLatin1String(key));
+    }
 
     void libraryValues()
     {
@@ -512,6 +553,50 @@ private slots:
         QCOMPARE(pane.lastFMStatus(), QStringLiteral("No key"));
     }
 
+    // A locked keyring answers a read with nothing, as if no key were stored: the page says
+    // it is locked instead of "No key", also right after a removal it could not make.
+    void aLockedKeyringIsSaid_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("locked") << true << "Keyring locked" << AccountsSettings::lockedText;
+        QTest::newRow("unlocked, no key") << false << "No key" << AccountsSettings::removeFailedText;
+    }
+    void aLockedKeyringIsSaid()
+    {
+        QFETCH(bool, locked);
+        LastFm lastfm(QUrl(QStringLiteral("http://127.0.0.1:9/")), nullptr, &m_fixture->clock);
+        ClaudeAPI claude(QUrl(QStringLiteral("http://127.0.0.1:9/")), &m_fixture->clock, nullptr);
+        AccountsSettings pane;
+        int asked = 0;
+        pane.setLockCheck([locked, &asked]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return locked;
+        });
+        pane.setAppModel(&model());
+        pane.setStores(&lastfm, &claude);
+        QTRY_VERIFY(!pane.busy());
+        QVERIFY(asked > 0);
+        QCOMPARE(pane.lastFMLocked(), locked);
+        QCOMPARE(pane.claudeLocked(), locked);
+        QTEST(pane.lastFMStatus(), "status");
+        QTEST(pane.claudeStatus(), "status");
+        QCOMPARE(pane.lastFMError(), locked ? AccountsSettings::lockedText : QString());
+        QVERIFY(!pane.lastFMStored());
+        pane.removeClaude();
+        QTRY_VERIFY(!pane.busy());
+        QTEST(pane.claudeStatus(), "status");
+        QTEST(pane.claudeError(), "error");
+    }
+
+    // Against the session's own keyring, which is unlocked.
+    void theSessionKeyringIsUnlocked()
+    {
+        SecretStore store;
+        QVERIFY(!QCoro::waitFor(store.keyringLocked()));
+    }
+
     // ---- Log page.
 
     void checksAreCounted()
@@ -563,6 +648,43 @@ private slots:
         fine.musicVolume = 80;
         QCOMPARE(QueueLogView::fixHelp(fine), QStringLiteral("Nothing looks wrong"));
         QCOMPARE(QueueLogView::planText(fine), QString());
+    }
+
+    // A player that never answers: the check gives up after its time-out, shows the player
+    // as not responding with the computer's side read on its own, logs it and says so; the
+    // next check that gets an answer clears the note.
+    void aSilentPlayerTimesOut()
+    {
+        QueueLogView pane;
+        pane.setAppModel(&model());
+        pane.setTimeout(std::chrono::milliseconds(300));
+        bool answers = false;
+        pane.setProbe([&answers]() -> QCoro::Task<SoundCheck> {
+            QTimer gate;
+            gate.setSingleShot(true);
+            gate.start(answers ? std::chrono::milliseconds(0) : std::chrono::milliseconds(std::chrono::hours(1)));
+            co_await qCoro(&gate).waitForTimeout();
+            SoundCheck check;
+            check.state = QStringLiteral("playing");
+            check.moving = true;
+            check.musicVolume = 80;
+            co_return check;
+        });
+        pane.appeared();
+        QVERIFY(pane.checking());
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.checking(), 5000);
+        QVERIFY(pane.hasCheck());
+        QCOMPARE(pane.gaveUpText(), QueueLogView::gaveUpText(std::chrono::milliseconds(300)));
+        QVERIFY(pane.gaveUpText().startsWith(QLatin1String("Music did not answer")));
+        QCOMPARE(pane.musicFindings().first().toMap().value(QStringLiteral("text")).toString(),
+                 QStringLiteral("Music is not responding"));
+        QVERIFY(!pane.macFindings().isEmpty());
+        QVERIFY(model().engine()->log().last().contains(QLatin1String("Sound check: no answer from Music")));
+        answers = true;
+        pane.checkAgain();
+        QTRY_VERIFY(!pane.checking());
+        QCOMPARE(pane.gaveUpText(), QString());
+        QVERIFY(pane.musicFindings().first().toMap().value(QStringLiteral("ok")).toBool());
     }
 
     void logFollowsAndCopies()
@@ -626,6 +748,20 @@ private slots:
         QFETCH(QVariant, shown);
         const VibeLookupSettings fresh;
         QCOMPARE(VibeLookupSettingsView::values(VibeLookupSettingsView::with(fresh, field, value)).value(field), shown);
+    }
+
+    // The page's texts read the model: setting it tells the page at once, so the names
+    // count and the month lines never show what they were without a model.
+    void vibePageShowsItsModelAtOnce()
+    {
+        VibeLookupSettingsView pane;
+        QVERIFY(pane.monthLines().isEmpty());
+        QSignalSpy changed(&pane, &VibeLookupSettingsView::changed);
+        pane.setAppModel(&model());
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(pane.namesText(), QStringLiteral("Vibe (%1 names: Feel, Character, Occasion)").arg(model().vibeDefinitions().size()));
+        QCOMPARE(pane.monthLines().size(), 3);
+        QCOMPARE(pane.hasKey(), model().claudeKeyStored());
     }
 
     void vibeLookUpWhilePlayingNeedsAKey()

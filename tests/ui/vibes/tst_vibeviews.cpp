@@ -270,16 +270,23 @@ private slots:
         QTest::addColumn<bool>("readable");
         QTest::addColumn<bool>("stored");
         QTest::addColumn<double>("amount");
-        QTest::newRow("comma") << "3,25" << true << true << 3.25;
-        QTest::newRow("point") << "5.00" << true << true << 5.0;
-        QTest::newRow("thousands comma reads as a point") << "1,000" << true << true << 1.0;
-        QTest::newRow("two points") << "1,000.50" << false << false << 0.0;
-        QTest::newRow("leading space") << " 5" << false << false << 0.0;
-        QTest::newRow("dollar sign") << "$5" << false << false << 0.0;
-        QTest::newRow("negative") << "-1" << true << false << 0.0;
-        QTest::newRow("infinite") << "1e999" << true << false << 0.0;
-        QTest::newRow("nan") << "nan" << true << false << 0.0;
-        QTest::newRow("empty") << "" << false << false << 0.0;
+        QTest::addColumn<QString>("error"); // how the refusal begins; "" when none is said
+        const QString below = QStringLiteral("The balance cannot be below $0.00");
+        const QString tooMuch = QStringLiteral("That is more than a credit balance can be");
+        QTest::newRow("comma") << "3,25" << true << true << 3.25 << "";
+        QTest::newRow("point") << "5.00" << true << true << 5.0 << "";
+        QTest::newRow("thousands comma reads as a point") << "1,000" << true << true << 1.0 << "";
+        QTest::newRow("the highest balance") << "100000" << true << true << 100000.0 << "";
+        QTest::newRow("two points") << "1,000.50" << false << false << 0.0 << "";
+        QTest::newRow("leading space") << " 5" << false << false << 0.0 << "";
+        QTest::newRow("dollar sign") << "$5" << false << false << 0.0 << "";
+        QTest::newRow("negative") << "-1" << true << false << 0.0 << below;
+        QTest::newRow("minus five") << "-5" << true << false << 0.0 << below;
+        QTest::newRow("twenty digits") << "99999999999999999999" << true << false << 0.0 << tooMuch;
+        QTest::newRow("a cent over the highest") << "100000.01" << true << false << 0.0 << tooMuch;
+        QTest::newRow("infinite") << "1e999" << true << false << 0.0 << tooMuch;
+        QTest::newRow("nan") << "nan" << true << false << 0.0 << "Enter the balance as an amount in dollars";
+        QTest::newRow("empty") << "" << false << false << 0.0 << "";
     }
     void balanceEntry()
     {
@@ -287,6 +294,7 @@ private slots:
         QFETCH(bool, readable);
         QFETCH(bool, stored);
         QFETCH(double, amount);
+        QFETCH(QString, error);
         f->model->vibeStore()->setBalance(std::nullopt);
         VibeSpendBar bar;
         bar.setAppModel(f->model.get());
@@ -295,6 +303,7 @@ private slots:
         QCOMPARE(bar.entry(), QString());
         bar.setEntry(entry);
         QCOMPARE(bar.canSave(), readable);
+        QVERIFY2(error.isEmpty() ? bar.entryError().isEmpty() : bar.entryError().startsWith(error), qPrintable(bar.entryError()));
         bar.save();
         QCOMPARE(bar.editing(), !stored);
         QCOMPARE(f->model->vibeStore()->data().balance.has_value(), stored);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPoint>
+#include <QQuickWindow>
+#include <QRect>
+#include <QSize>
+#include <QtQml/qqmlregistration.h>
+
+class QQuickItem;
+
+// A menu in a window of its own, so that it opens whole however small the window it
+// belongs to: at the pointer or below a control, kept on the screen (flipped above the
+// point when there is no room below). While it is open it holds the pointer and the keys;
+// a click outside it or Escape closes it.
+class MenuWindow : public QQuickWindow
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit MenuWindow(QWindow *parent = nullptr);
+
+    // Where a menu of this size opens for a point: below and to the right of it where it
+    // fits, above or to the left where it does not, always inside the visible area.
+    [[nodiscard]] static QRect placed(const QPoint &at, const QSize &size, const QRect &visible);
+
+    // Opens at the pointer.
+    Q_INVOKABLE void openAtPointer();
+    // Opens at a point of an item (below a button: its left edge and height).
+    Q_INVOKABLE void openAt(QQuickItem *item, qreal x, qreal y);
+    Q_INVOKABLE void dismiss();
+
+signals:
+    void opened();
+    void closed();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void openAtGlobal(const QPoint &at);
+};

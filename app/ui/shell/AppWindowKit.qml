@@ -1,0 +1,40 @@
+import QtQuick
+import Tavorin.Ui
+
+// What every window of the app carries besides the main one: the window's tooltip view,
+// and the shortcuts of the app's menus, which work from any of its windows as they do from
+// the main window. Put it last in the window, so the tooltips lie above the content.
+Item {
+    id: kit
+    anchors.fill: parent
+    z: 1000
+
+    // Sequences the window handles itself; the menus' shortcut for them is left out here.
+    property var ownSequences: []
+
+    HelpTipView {}
+
+    Repeater {
+        model: {
+            const commands = Scenes.commands
+            let all = []
+            if (!commands)
+                return all
+            for (const menu of commands.menus)
+                for (const item of menu.items)
+                    if (item.kind === "item" && item.shortcut !== "" && kit.ownSequences.indexOf(item.shortcut) < 0)
+                        all.push(item)
+            return all
+        }
+        delegate: Item {
+            id: holder
+            required property var modelData
+            Shortcut {
+                sequence: holder.modelData.shortcut
+                context: Qt.WindowShortcut
+                enabled: holder.modelData.enabled
+                onActivated: Scenes.commands.trigger(holder.modelData.id)
+            }
+        }
+    }
+}

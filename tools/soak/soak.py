@@ -1,0 +1,678 @@
+#!/usr/bin/env python3
+"""Soak run: drives the real Tavorin through the window system for a given time.
+
+The app starts exactly as scripts/run starts it (private session bus, the Music and web
+stand-ins, the demo library in a folder of its own) on a virtual screen of its own (Xvfb,
+openbox, Qt's xcb platform and default render loop). Every input is a real X event sent
+through XTest (xdotool): clicks, right clicks, wheel turns, typing, shortcuts, menus,
+window resizes. Every choice is drawn from one seed, so a run that finds a crash
+reproduces with --seed N.
+
+It records crashes (exit status, core dump and backtrace), sanitizer reports, QML
+warnings on standard error and windows that stayed open when they were closed, and ends
+with a summary. The exit status is 1 when the run saw a crash, a sanitizer report or a
+QML warning, 0 otherwise.
+
+Usage: tools/soak/soak.py [--seed N] [--minutes M] [--build DIR] [--out DIR]
+"""
+import argparse
+import collections
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+TOP = Path(__file__).resolve().parents[2]
+SCREEN = (1280, 800)
+
+# Window titles (as the app sets them) and what closes each one.
+WINDOW_KINDS = {
+    "Tavorin": "main",
+    "Fetch Crowd Rating & Tags": "crowd",
+    "Look Up Vibes": "vibes",
+    "Test Vibe Lookup": "vibePilot",
+    "Tavorin Mini Player": "mini",
+    "Settings": "settings",
+    "Guru Discover": "guruDiscover",
+    "Find Original Years": "years",
+    "Tavorin Help": "help",
+    "About Tavorin": "about",
+}
+# Windows a close (Escape, Escape, Ctrl+W) must close.
+CLOSABLE = {"crowd", "vibes", "vibePilot", "settings", "guruDiscover", "years", "help", "about"}
+
+# The app's shortcuts in the main window (xdotool key names).
+OPEN_SHORTCUTS = [
+    "ctrl+comma",          # Settings
+    "ctrl+shift+v",        # Look Up Vibes
+    "ctrl+shift+f",        # Fetch Crowd Rating & Tags
+    "ctrl+g",              # Guru Discover
+    "ctrl+alt+m",          # Mini Player
+    "ctrl+question",       # Help
+    "ctrl+f",              # library search
+]
+MAIN_SHORTCUTS = [
+    "ctrl+alt+Right",      # next song
+    "ctrl+1", "ctrl+2", "ctrl+3", "ctrl+4", "ctrl+5", "ctrl+0",
+    "ctrl+z", "ctrl+shift+z",
+    "ctrl+shift+s",        # fold the left column
+    "ctrl+r",              # rescan
+]
+WINDOW_KEYS = ["Return", "Escape", "Tab", "shift+Tab", "space", "Up", "Down", "Left", "Right",
+               "Page_Down", "Home", "End", "ctrl+a", "ctrl+bracketleft", "ctrl+bracketright",
+               "ctrl+Return", "ctrl+w", "BackSpace", "Delete"]
+# Typed into fields: ordinary words, numbers out of range, odd characters, long text.
+TEXTS = ["rock", "Jazz", "1975", "-1", "0", "99999", "abc", "  ", "sk-ant-test-key-0000",
+         "<b>bold</b>", "'; DROP TABLE songs; --", "\u00e9t\u00e9 \u00fc\u00df", "%s%n", "a" * 120,
+         "2024-13-45", "1e9", "..", "/", "\\", "\"quoted\"", "emoji \U0001F3B8"]
+
+QML_WARNING = re.compile(r"(\.qml:\d+|^QML |\bqt\.qml\b|\bQQmlComponent\b|\bQQmlEngine\b)")
+SANITIZER = re.compile(r"(ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer)|runtime error:)")
+PROJECT_FRAME = re.compile(r"/(app|core|platform|tools)/[^ :]+\.(cpp|h)(:\d+)?")
+
+
+class Run:
+    """One soak run: the screen, the app and its records."""
+
+    def __init__(self, args):
+        self.args = args
+        self.rng = random.Random(args.seed)
+        self.out = Path(args.out)
+        self.out.mkdir(parents=True, exist_ok=True)
+        # A fresh demo library and fresh records for every run into the same folder.
+        for old in [self.out / "demo", *self.out.glob("launch-*")]:
+            shutil.rmtree(old, ignore_errors=True)
+        self.build = Path(args.build).resolve()
+        self.actions = collections.deque(maxlen=100)
+        self.action_count = 0
+        self.launches = 0
+        self.windows_seen = set()
+        self.windows_opened = 0
+        self.kinds_opened = collections.Counter()
+        self.crashes = []
+        self.left_open = []
+        self.qml_warnings = collections.Counter()
+        self.sanitizer_reports = []
+        self.quits = 0
+        self.quit_missed = 0
+        self.app = None
+        self.app_log = None
+        self.env = None
+        self.xvfb = None
+        self.wm = None
+        self.started = time.monotonic()
+        self.driving_since = self.started
+        self.log_file = open(self.out / "actions.log", "w", buffering=1)
+
+    # ----- the screen -----------------------------------------------------------------
+    def start_screen(self):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=open(self.out / "xvfb.log", "w"))
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise SystemExit("soak: Xvfb did not start")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env.pop("WAYLAND_DISPLAY", None)
+        self.xenv = env
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=open(self.out / "openbox.log", "w"))
+        for _ in range(100):
+            if subprocess.run(["wmctrl", "-m"], env=env, capture_output=True).returncode == 0:
+                break
+            time.sleep(0.1)
+        self.note(f"screen {self.display} ({SCREEN[0]}x{SCREEN[1]}), openbox")
+
+    # ----- the app ----------------------------------------------------------------------
+    def app_environment(self):
+        env = dict(self.xenv)
+        # As scripts/run starts it, without building: the soak runs a build made before.
+        env.update(TAVORIN_BUILD_DIR=str(self.build), TAVORIN_DEMO_DIR=str(self.out / "demo"),
+                   TAVORIN_RUN_PREBUILT="1", QT_QPA_PLATFORM="xcb")
+        # Qt's own choices: the default (threaded) render loop and the OpenGL scene graph.
+        for name in ("QSG_RENDER_LOOP", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QT_LOGGING_RULES"):
+            env.pop(name, None)
+        source = self.source_of_build()
+        asan = [f"suppressions={source}/scripts/asan-suppressions.txt"] if (source / "scripts/asan-suppressions.txt").exists() else []
+        lsan = [f"suppressions={source}/scripts/sanitizer-suppressions.txt"] if (source / "scripts/sanitizer-suppressions.txt").exists() else []
+        env.setdefault("ASAN_OPTIONS", ":".join(asan + ["detect_leaks=1", "abort_on_error=1",
+                                                         "detect_stack_use_after_return=0"]))
+        env.setdefault("LSAN_OPTIONS", ":".join(lsan + ["print_suppressions=0"]))
+        env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
+        return env
+
+    def source_of_build(self):
+        cache = self.build / "CMakeCache.txt"
+        if cache.exists():
+            for line in cache.read_text(errors="replace").splitlines():
+                if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                    return Path(line.split("=", 1)[1])
+        return TOP
+
+    def launch(self):
+        self.launches += 1
+        run_dir = self.out / f"launch-{self.launches}"
+        run_dir.mkdir(exist_ok=True)
+        self.run_dir = run_dir
+        self.app_log = run_dir / "stderr.log"
+        self.stderr_seen = 0
+        self.note(f"launch {self.launches}: {self.build}/app/tavorin")
+        self.app = subprocess.Popen(
+            ["bash", "-c", 'ulimit -c unlimited 2>/dev/null; exec "$0" "$@"', str(TOP / "scripts/run")],
+            cwd=run_dir, env=self.app_environment(), stdin=subprocess.DEVNULL,
+            stdout=open(run_dir / "stdout.log", "w"), stderr=open(self.app_log, "w"), start_new_session=True)
+        deadline = time.monotonic() + self.args.start_timeout
+        while time.monotonic() < deadline:
+            if self.app.poll() is not None:
+                return False
+            if self.window_of_kind("main"):
+                # The library loads and the first song starts.
+                self.pause(4.0)
+                self.list_windows()
+                return True
+            time.sleep(0.5)
+        self.note("the main window did not appear")
+        return False
+
+    def stop_app(self):
+        if self.app and self.app.poll() is None:
+            try:
+                os.killpg(self.app.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                self.app.wait(20)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.app.pid, signal.SIGKILL)
+                self.app.wait()
+
+    def read_stderr(self):
+        """Counts the QML warnings and sanitizer reports written since the last look."""
+        if not self.app_log or not self.app_log.exists():
+            return
+        with open(self.app_log, errors="replace") as f:
+            f.seek(self.stderr_seen)
+            text = f.read()
+            self.stderr_seen = f.tell()
+        lines = text.splitlines()
+        for i, line in enumerate(lines):
+            if QML_WARNING.search(line):
+                self.qml_warnings[re.sub(r"0x[0-9a-f]+", "0x…", line.strip())] += 1
+                self.note(f"QML warning: {line.strip()}")
+            if SANITIZER.search(line):
+                report = "\n".join(lines[i:i + 60])
+                project = PROJECT_FRAME.search(report) is not None
+                self.sanitizer_reports.append({"line": line.strip(), "project": project,
+                                               "launch": self.launches, "action": self.action_count})
+                self.note(f"sanitizer report ({'project code' if project else 'outside the project'}): {line.strip()}")
+
+    def check_exit(self, expected=False):
+        """After the app ended: a crash unless it quit cleanly."""
+        rc = self.app.returncode
+        self.read_stderr()
+        if rc == 0 and expected:
+            return
+        if rc == 0:
+            self.quits += 1
+            self.note("the app quit (a menu or shortcut chose Quit)")
+            return
+        crash = {"launch": self.launches, "exit": rc, "action": self.action_count,
+                 "seed": self.args.seed, "last_actions": list(self.actions)}
+        cores = sorted(self.run_dir.glob("core*"))
+        if cores and shutil.which("gdb"):
+            crash["core"] = str(cores[-1])
+            bt = subprocess.run(["gdb", "-batch", "-ex", "thread apply all bt 30", str(self.build / "app/tavorin"),
+                                 str(cores[-1])], capture_output=True, text=True, timeout=600)
+            (self.run_dir / "backtrace.txt").write_text(bt.stdout + bt.stderr)
+            crash["backtrace"] = str(self.run_dir / "backtrace.txt")
+        with open(self.app_log, errors="replace") as f:
+            crash["stderr_tail"] = f.read().splitlines()[-15:]
+        self.crashes.append(crash)
+        self.note(f"CRASH: exit status {rc} after action {self.action_count}; seed {self.args.seed}")
+        for line in self.actions:
+            self.note(f"    {line}")
+
+    # ----- X helpers ----------------------------------------------------------------------
+    def x(self, *argv, timeout=10):
+        try:
+            r = subprocess.run(list(argv), env=self.xenv, capture_output=True, text=True, timeout=timeout)
+            return r.stdout
+        except subprocess.TimeoutExpired:
+            return ""
+
+    def list_windows(self):
+        """The app's windows on the screen: [(id, kind, x, y, w, h)]."""
+        result = []
+        for line in self.x("wmctrl", "-l", "-G").splitlines():
+            parts = line.split(None, 7)
+            if len(parts) < 8:
+                continue
+            wid, _desk, x, y, w, h, _host, title = parts
+            kind = WINDOW_KINDS.get(title)
+            if not kind:
+                continue
+            result.append((int(wid, 16), kind, int(x), int(y), int(w), int(h)))
+        # An opening: a window on screen now that was not at the last look (the app hides
+        # and shows its windows again, so one window can open many times).
+        shown = {(w[0], w[1]) for w in result}
+        for wid, kind in shown - self.windows_seen:
+            self.windows_opened += 1
+            self.kinds_opened[kind] += 1
+        self.windows_seen = shown
+        return result
+
+    def window_of_kind(self, kind):
+        for w in self.list_windows():
+            if w[1] == kind:
+                return w
+        return None
+
+    def geometry(self, wid):
+        out = self.x("xdotool", "getwindowgeometry", "--shell", str(wid))
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        try:
+            return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        except (KeyError, ValueError):
+            return None
+
+    def activate(self, wid):
+        self.x("xdotool", "windowactivate", "--sync", str(wid), timeout=4)
+
+    def key(self, *keys):
+        self.x("xdotool", "key", "--clearmodifiers", "--delay", "40", *keys)
+
+    def click(self, x, y, button=1, repeat=1):
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", str(repeat),
+               "--delay", "80", str(button))
+
+    def pause(self, seconds):
+        time.sleep(seconds * self.args.slow)
+
+    # ----- records ------------------------------------------------------------------------
+    def note(self, text):
+        stamp = f"[{time.monotonic() - self.started:8.1f}s]"
+        self.log_file.write(f"{stamp} {text}\n")
+        if self.args.verbose:
+            print(f"{stamp} {text}", flush=True)
+
+    def act(self, text):
+        self.action_count += 1
+        line = f"#{self.action_count} {text}"
+        self.actions.append(line)
+        self.note(line)
+
+    # ----- actions ------------------------------------------------------------------------
+    def point_in(self, geo, top_margin=0):
+        x, y, w, h = geo
+        return (x + self.rng.randrange(4, max(5, w - 4)),
+                y + top_margin + self.rng.randrange(4, max(5, h - top_margin - 4)))
+
+    def pick_window(self, windows, prefer_main=0.35):
+        if self.rng.random() < prefer_main:
+            main = [w for w in windows if w[1] == "main"]
+            if main:
+                return main[0]
+        return self.rng.choice(windows)
+
+    def a_shortcut_open(self, windows):
+        main = [w for w in windows if w[1] == "main"]
+        if not main:
+            return
+        keys = self.rng.choice(OPEN_SHORTCUTS)
+        self.act(f"main: {keys}")
+        self.activate(main[0][0])
+        self.key(keys)
+        self.pause(1.2)
+
+    def a_main_shortcut(self, windows):
+        main = [w for w in windows if w[1] == "main"]
+        if not main:
+            return
+        keys = self.rng.choice(MAIN_SHORTCUTS)
+        self.act(f"main: {keys}")
+        self.activate(main[0][0])
+        self.key(keys)
+        self.pause(0.6)
+
+    def menu_button(self, main):
+        geo = self.geometry(main[0])
+        if not geo:
+            return None
+        x, y, w, _h = geo
+        # The menus' button is the header's last item, 24 px in from the right edge.
+        return x + w - 24 - 12, y + 26
+
+    def a_menu(self, windows):
+        """Opens the app's menus and walks them: a random item, or a chosen one."""
+        main = [w for w in windows if w[1] == "main"]
+        if not main:
+            return
+        where = self.menu_button(main[0])
+        if not where:
+            return
+        menu = self.rng.randrange(6)
+        item = self.rng.randrange(14)
+        finish = self.rng.choice(["Return", "Return", "Return", "Escape"])
+        self.act(f"menus: menu {menu}, item {item}, {finish}")
+        self.activate(main[0][0])
+        self.click(*where)
+        self.pause(0.5)
+        keys = ["Down"] * (menu + 1) + ["Right"] + ["Down"] * (item + 1) + [finish]
+        if finish == "Escape":
+            keys.append("Escape")
+        self.key(*keys)
+        self.pause(1.2)
+
+    def a_click(self, windows):
+        target = self.pick_window(windows)
+        geo = self.geometry(target[0])
+        if not geo:
+            return
+        x, y = self.point_in(geo)
+        repeat = 2 if self.rng.random() < 0.1 else 1
+        self.act(f"{target[1]}: click at {x - geo[0]},{y - geo[1]}" + (" twice" if repeat == 2 else ""))
+        self.activate(target[0])
+        self.click(x, y, 1, repeat)
+        self.pause(0.5)
+
+    def a_header_click(self, windows):
+        main = [w for w in windows if w[1] == "main"]
+        if not main:
+            return
+        geo = self.geometry(main[0][0])
+        if not geo:
+            return
+        x = geo[0] + self.rng.randrange(80, geo[2] - 4)
+        y = geo[1] + self.rng.randrange(14, 40)
+        self.act(f"main: header click at {x - geo[0]},{y - geo[1]}")
+        self.activate(main[0][0])
+        self.click(x, y)
+        self.pause(0.8)
+
+    def a_right_click(self, windows):
+        target = self.pick_window(windows, prefer_main=0.6)
+        geo = self.geometry(target[0])
+        if not geo:
+            return
+        x, y = self.point_in(geo, top_margin=52 if target[1] == "main" else 0)
+        steps = self.rng.randrange(0, 12)
+        finish = self.rng.choice(["Return", "Return", "Escape"])
+        self.act(f"{target[1]}: right click at {x - geo[0]},{y - geo[1]}, Down x{steps}, {finish}")
+        self.activate(target[0])
+        self.click(x, y, 3)
+        self.pause(0.5)
+        self.key(*(["Down"] * steps + [finish]))
+        self.pause(0.8)
+
+    def a_type(self, windows):
+        target = self.pick_window(windows, prefer_main=0.2)
+        geo = self.geometry(target[0])
+        if not geo:
+            return
+        x, y = self.point_in(geo)
+        text = self.rng.choice(TEXTS)
+        finish = self.rng.choice(["Return", "Tab", "Escape", None])
+        self.act(f"{target[1]}: click at {x - geo[0]},{y - geo[1]}, type {text!r}, {finish}")
+        self.activate(target[0])
+        self.click(x, y)
+        self.pause(0.3)
+        self.x("xdotool", "type", "--delay", "15", "--", text, timeout=30)
+        if finish:
+            self.key(finish)
+        self.pause(0.6)
+
+    def a_key(self, windows):
+        target = self.pick_window(windows, prefer_main=0.2)
+        keys = [self.rng.choice(WINDOW_KEYS) for _ in range(self.rng.randrange(1, 4))]
+        if target[1] == "main":
+            keys = [k for k in keys if k != "ctrl+w"] or ["Escape"]
+        self.act(f"{target[1]}: keys {' '.join(keys)}")
+        self.activate(target[0])
+        self.key(*keys)
+        self.pause(0.6)
+
+    def a_wheel(self, windows):
+        target = self.pick_window(windows)
+        geo = self.geometry(target[0])
+        if not geo:
+            return
+        x, y = self.point_in(geo)
+        button = self.rng.choice([4, 5])
+        turns = self.rng.randrange(1, 8)
+        self.act(f"{target[1]}: wheel {'up' if button == 4 else 'down'} x{turns} at {x - geo[0]},{y - geo[1]}")
+        self.click(x, y, button, turns)
+        self.pause(0.4)
+
+    def a_close(self, windows):
+        others = [w for w in windows if w[1] in CLOSABLE]
+        if not others:
+            return
+        target = self.rng.choice(others)
+        self.act(f"{target[1]}: close (Escape, Escape, Ctrl+W)")
+        self.activate(target[0])
+        self.key("Escape")
+        self.pause(0.3)
+        self.key("Escape")
+        self.pause(0.3)
+        self.key("ctrl+w")
+        for _ in range(int(10 * self.args.slow)):
+            self.pause(0.3)
+            if not any(w[0] == target[0] for w in self.list_windows()):
+                return
+        if self.app.poll() is None:
+            self.left_open.append({"window": target[1], "action": self.action_count, "launch": self.launches})
+            self.note(f"left open: {target[1]} stayed after Escape, Escape, Ctrl+W")
+
+    def a_resize(self, windows):
+        target = self.pick_window(windows, prefer_main=0.3)
+        geo = self.geometry(target[0])
+        if not geo:
+            return
+        self.act(f"{target[1]}: resize to the minimum and back to {geo[2]}x{geo[3]}")
+        self.x("xdotool", "windowsize", str(target[0]), "200", "150")
+        self.pause(1.0)
+        self.x("xdotool", "windowsize", str(target[0]), str(geo[2]), str(geo[3]))
+        self.pause(0.8)
+
+    def a_quit_while_script(self, windows):
+        """Next song (a player script) and Quit straight after it; then a fresh start."""
+        main = [w for w in windows if w[1] == "main"]
+        if not main:
+            return
+        delay = self.rng.choice([0.0, 0.05, 0.2])
+        self.act(f"main: ctrl+alt+Right, then ctrl+q {int(delay * 1000)} ms later")
+        self.activate(main[0][0])
+        self.key("ctrl+alt+Right")
+        time.sleep(delay)
+        self.key("ctrl+q")
+        try:
+            self.app.wait(60 * self.args.slow)
+        except subprocess.TimeoutExpired:
+            # Another window may have had the keys (Ctrl+Q belongs to the main window).
+            self.note("the app did not quit within a minute of Ctrl+Q; stopped and started again")
+            self.quit_missed += 1
+            self.stop_app()
+            self.read_stderr()
+            self.app = None
+            return
+        self.check_exit(expected=True)
+
+    ACTIONS = [
+        ("a_shortcut_open", 10), ("a_main_shortcut", 7), ("a_menu", 12), ("a_click", 26),
+        ("a_header_click", 6), ("a_right_click", 8), ("a_type", 8), ("a_key", 10), ("a_wheel", 6),
+        ("a_close", 9), ("a_resize", 3), ("a_quit_while_script", 0.4),
+    ]
+
+    # ----- the run ------------------------------------------------------------------------
+    def run(self):
+        names = [a for a, _ in self.ACTIONS]
+        weights = [w for _, w in self.ACTIONS]
+        self.start_screen()
+        end = None
+        while end is None or time.monotonic() < end:
+            if not self.app or self.app.poll() is not None:
+                launched = self.launch()
+                if end is None:
+                    # The minutes count from the first start, however long the build takes
+                    # to come up on a loaded machine.
+                    self.driving_since = time.monotonic()
+                    end = self.driving_since + self.args.minutes * 60
+                if not launched:
+                    if self.app.poll() is not None:
+                        self.check_exit()
+                        if self.launches >= 3 and not self.action_count:
+                            raise SystemExit("soak: the app ended at every start; see " + str(self.run_dir))
+                        continue
+                    raise SystemExit("soak: the app did not start; see " + str(self.run_dir))
+            windows = self.list_windows()
+            if not windows:
+                self.pause(0.5)
+                if self.app.poll() is not None:
+                    self.app.wait()
+                    self.check_exit()
+                continue
+            getattr(self, self.rng.choices(names, weights)[0])(windows)
+            self.read_stderr()
+            if self.app and self.app.poll() is not None:
+                self.check_exit()
+            if self.args.max_actions and self.action_count >= self.args.max_actions:
+                break
+        self.finish()
+
+    def finish(self):
+        if self.app and self.app.poll() is None:
+            # Close what is open, then quit through the app's own path.
+            for w in self.list_windows():
+                if w[1] in CLOSABLE:
+                    self.a_close([w])
+            main = self.window_of_kind("main")
+            if main:
+                self.act("main: ctrl+q")
+                self.activate(main[0])
+                self.key("ctrl+q")
+            try:
+                self.app.wait(60 * self.args.slow)
+                self.check_exit(expected=True)
+            except subprocess.TimeoutExpired:
+                self.note("the app did not quit within a minute of Ctrl+Q")
+                self.crashes.append({"launch": self.launches, "exit": "hung on quit", "action": self.action_count,
+                                     "seed": self.args.seed, "last_actions": list(self.actions)})
+        self.stop_app()
+        for p in (self.wm, self.xvfb):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+
+    def summary(self):
+        project_reports = [r for r in self.sanitizer_reports if r["project"]]
+        return {
+            "seed": self.args.seed,
+            "build": str(self.build),
+            "minutes": round((time.monotonic() - self.driving_since) / 60, 1),
+            "actions": self.action_count,
+            "launches": self.launches,
+            "quits_chosen": self.quits,
+            "windows_opened": self.windows_opened,
+            "windows_by_kind": dict(self.kinds_opened),
+            "crashes": self.crashes,
+            "sanitizer_reports": len(self.sanitizer_reports),
+            "sanitizer_reports_project": len(project_reports),
+            "sanitizer_report_lines": [r["line"] for r in self.sanitizer_reports],
+            "qml_warnings": sum(self.qml_warnings.values()),
+            "qml_warning_lines": dict(self.qml_warnings),
+            "left_open": self.left_open,
+            "quits_not_taken": self.quit_missed,
+        }
+
+
+def in_session():
+    return bool(os.environ.get("TAVORIN_SESSION_WORK"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--seed", type=int, default=None, help="the seed every choice is drawn from")
+    parser.add_argument("--minutes", type=float, default=10.0, help="how long to drive the app")
+    parser.add_argument("--max-actions", type=int, default=0, help="stop after this many actions")
+    parser.add_argument("--build", default=os.environ.get("TAVORIN_SOAK_BUILD") or os.environ.get("TAVORIN_BUILD_DIR")
+                        or str(TOP / "build"), help="the build folder whose app/tavorin runs (e.g. build-asan)")
+    parser.add_argument("--out", default=None, help="where the logs, cores and summary go")
+    parser.add_argument("--slow", type=float, default=float(os.environ.get("TAVORIN_SOAK_SLOW", "1")),
+                        help="multiplies every wait (for a loaded machine or a sanitizer build)")
+    parser.add_argument("--start-timeout", type=float, default=300.0,
+                        help="how long a start may take before the run gives up")
+    parser.add_argument("-v", "--verbose", action="store_true")
+    args = parser.parse_args()
+    if args.seed is None:
+        args.seed = random.SystemRandom().randrange(1, 1_000_000)
+    # Inside a private desktop session (its own bus, keyring and sound server), as the
+    # tests run; scripts/run then starts the app on a bus of its own within it.
+    if not in_session():
+        argv = [sys.executable, str(Path(__file__).resolve())] + sys.argv[1:]
+        if "--seed" not in " ".join(sys.argv):
+            argv += ["--seed", str(args.seed)]
+        os.execv(str(TOP / "scripts/with-session"), [str(TOP / "scripts/with-session")] + argv)
+    for tool in ("Xvfb", "openbox", "xdotool", "wmctrl", "dbus-run-session"):
+        if not shutil.which(tool):
+            raise SystemExit(f"soak: {tool} is missing (scripts/bootstrap installs it)")
+    if not (Path(args.build) / "app/tavorin").exists():
+        raise SystemExit(f"soak: {args.build}/app/tavorin is not built")
+    if args.out is None:
+        args.out = tempfile.mkdtemp(prefix=f"tavorin-soak-{args.seed}-")
+    print(f"soak: seed {args.seed}, {args.minutes} min, build {args.build}, records in {args.out}", flush=True)
+    run = Run(args)
+    try:
+        run.run()
+    except KeyboardInterrupt:
+        run.note("interrupted")
+        run.finish()
+    except SystemExit as stopped:
+        run.note(str(stopped))
+        run.finish()
+        print(stopped, file=sys.stderr)
+        return 2
+    summary = run.summary()
+    (Path(args.out) / "summary.json").write_text(json.dumps(summary, indent=2, ensure_ascii=False))
+    print(f"soak: seed {summary['seed']}: {summary['minutes']} min, {summary['actions']} actions, "
+          f"{summary['windows_opened']} windows opened {summary['windows_by_kind']}, {summary['launches']} launches, "
+          f"{len(summary['crashes'])} crashes, {summary['sanitizer_reports']} sanitizer reports "
+          f"({summary['sanitizer_reports_project']} from project code), {summary['qml_warnings']} QML warnings, "
+          f"{len(summary['left_open'])} windows left open")
+    for crash in summary["crashes"]:
+        print(f"soak: CRASH exit {crash['exit']} at action {crash['action']} (launch {crash['launch']}); "
+              f"reproduce with --seed {summary['seed']}; backtrace: {crash.get('backtrace', 'none')}")
+        for line in crash["last_actions"][-100:]:
+            print(f"    {line}")
+        for line in crash.get("stderr_tail", []):
+            print(f"    stderr: {line}")
+    for line, count in summary["qml_warning_lines"].items():
+        print(f"soak: QML warning ({count}x): {line}")
+    for line in summary["sanitizer_report_lines"]:
+        print(f"soak: sanitizer: {line}")
+    for left in summary["left_open"]:
+        print(f"soak: left open: {left['window']} after action {left['action']}")
+    failed = summary["crashes"] or summary["qml_warnings"] or summary["sanitizer_reports_project"]
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
