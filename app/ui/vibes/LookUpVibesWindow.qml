@@ -28,7 +28,6 @@ Window {
     VibeReviewList { id: review; appModel: window.appModel; runner: controls.runner }
     WindowFrameSaver { id: frameSaver; window: window; name: "vibes" }
 
-    onActiveChanged: if (active) controls.checkKey()
     // Each opening is a new view: closed and opened again, it starts from its first values.
     onVisibleChanged: if (visible) { controls.startAfresh(); review.startAfresh() }
 

@@ -313,8 +313,6 @@ void LookUpVibesControls::startAfresh()
     refresh();
 }
 
-void LookUpVibesControls::checkKey() { readKey(); }
-
 void LookUpVibesControls::keySheetClosed()
 {
     setShowingKeySheet(false);

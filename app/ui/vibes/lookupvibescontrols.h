@@ -129,8 +129,8 @@ public:
     // The window opens again: the choice, the confirmation and the key sheet start from
     // their first values, and a finished run is put away. A run still under way goes on.
     Q_INVOKABLE void startAfresh();
-    // A window became active or the key sheet closed: the app's key answer is looked at again.
-    Q_INVOKABLE void checkKey();
+    // The key sheet closed: the app's key answer is looked at again (a run that found no
+    // key in the keyring put the gate up on its own).
     Q_INVOKABLE void keySheetClosed();
 
 signals:
