@@ -33,6 +33,7 @@ AppShell::AppShell(const Options &options, QObject *parent) : QObject(parent)
 AppShell::~AppShell()
 {
     terminate();
+    Scenes::shared().setUp(nullptr, nullptr); // the other windows go before the engine
     m_engine.reset();
     m_keys.reset();
     m_model.reset();

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -81,6 +82,19 @@ bool Scenes::hostsSheet(const QString &name)
 
 void Scenes::setUp(QQmlEngine *engine, QObject *appModel)
 {
+    if (engine != m_engine) {
+        // A window goes before the engine its bindings run in.
+        const QList<QPointer<QWindow>> made = std::exchange(m_made, {});
+        for (const QPointer<QWindow> &window : made) {
+            if (!window)
+                continue;
+            for (auto it = m_windows.begin(); it != m_windows.end();) {
+                it = it.value() == window ? m_windows.erase(it) : std::next(it);
+            }
+            if (m_engine)
+                delete window.data();
+        }
+    }
     m_engine = engine;
     m_model = appModel;
 }
@@ -165,7 +179,11 @@ bool Scenes::open(const QString &id)
         delete object;
         return false;
     }
-    QQmlEngine::setObjectOwnership(created, QQmlEngine::JavaScriptOwnership);
+    // Kept as a component's root is, owned here: the JavaScript collector must never take
+    // a window that no script refers to (an open window, and the views inside it, would go
+    // at the next collection).
+    QQmlEngine::setObjectOwnership(created, QQmlEngine::CppOwnership);
+    m_made.append(created);
     created->setTitle(s->title);
     if (!s->defaultSize.isEmpty())
         created->resize(s->defaultSize);

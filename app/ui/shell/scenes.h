@@ -52,6 +52,8 @@ public:
     Q_INVOKABLE [[nodiscard]] static bool hostsSheet(const QString &name);
 
     // The engine and model that new windows are made with (the app sets them once).
+    // The windows made with the engine set before are deleted here, while it still
+    // exists: set them up with none before the engine goes.
     void setUp(QQmlEngine *engine, QObject *appModel);
     // Remembers a window made elsewhere (the main window, made at launch).
     void adopt(const QString &id, QWindow *window);
@@ -77,6 +79,8 @@ private:
     QPointer<QQmlEngine> m_engine;
     QPointer<QObject> m_model;
     QHash<QString, QPointer<QWindow>> m_windows;
+    // The windows made here (not adopted), which live until the engine is set aside.
+    QList<QPointer<QWindow>> m_made;
     // Each window's frame as it was last seen on screen, for showing it again.
     QHash<QString, QRect> m_frames;
     QPointer<MenuCommands> m_commands;

@@ -281,6 +281,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        Scenes::shared().setUp(nullptr, nullptr);
         m_engine.reset();
         m_songs.reset();
         m_base.reset();
