@@ -40,6 +40,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -626,12 +627,13 @@ private slots:
 
     void thePilotWindow()
     {
-        QSKIP("The pilot run does not finish here since the one key answer came in; to be mended next");
         QVERIFY(Scenes::shared().open(QStringLiteral("vibePilot")));
         auto *pilotWindow = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("vibePilot")));
         QVERIFY(pilotWindow);
         QVERIFY(QTest::qWaitForWindowExposed(pilotWindow));
-        auto *pilot = pilotWindow->findChild<VibePilotView *>();
+        // The window and its view stay while the run goes, however long the script engine
+        // runs between answers.
+        const QPointer<VibePilotView> pilot = pilotWindow->findChild<VibePilotView *>();
         QVERIFY(pilot);
         pump([&] { return !pilot->runner()->songs().isEmpty(); });
         QVERIFY(pilot->taggedCount() > 0);
@@ -684,19 +686,27 @@ private slots:
         // Running: the options are disabled and look it, and the status turns.
         m_llm->setReplyDelayMs(1000);
         QTest::keyClick(pilotWindow, Qt::Key_Return);
-        pump([&] { return pilot->running() && pilot->runner()->done() > 0; });
+        pump([&] { return !pilot || (pilot->running() && pilot->runner()->done() > 0); });
+        QVERIFY(pilot);
         QVERIFY(!pilotItem("pilotOptions")->isEnabled());
         QCOMPARE(pilotItem("pilotOptions")->opacity(), 0.5);
         QVERIFY(pilotItem("pilotBusy")->isVisible());
         pilotShot(QStringLiteral("pilot-running.png"));
         m_llm->setReplyDelayMs(0);
-        pump([&] { return pilot->runner()->state().kind == VibePilotRunner::State::Kind::done; }, 60000);
+        pump([&] { return !pilot || pilot->runner()->state().kind != VibePilotRunner::State::Kind::running; }, 60000);
+        QVERIFY(pilot);
+        // Collected between answers, the window would have gone with its run.
+        QJSEngine *script = qjsEngine(pilot);
+        QVERIFY(script);
+        script->collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(pilot);
+        QCOMPARE(pilot->status().value(QStringLiteral("text")).toString(),
+                 QStringLiteral("Done. %1 lookups.").arg(pilot->runner()->songs().size()));
         QCOMPARE(pilot->tableRows().size(), 1);
         const QStringList cells = pilot->tableRows().first().toMap().value(QStringLiteral("cells")).toStringList();
         QCOMPARE(cells.size(), 8);
         QCOMPARE(cells.first(), QStringLiteral("Haiku 5.5"));
-        QCOMPARE(pilot->status().value(QStringLiteral("text")).toString(),
-                 QStringLiteral("Done. %1 lookups.").arg(pilot->runner()->songs().size()));
         QTest::qWait(400);
         QVERIFY(pilotWindow->grabWindow().save(m_shots.filePath(QStringLiteral("pilot-done.png"))));
         qInfo("screenshot: %s", qPrintable(m_shots.filePath(QStringLiteral("pilot-done.png"))));
