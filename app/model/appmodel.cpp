@@ -58,7 +58,6 @@ AppModel::AppModel(Clock *clock, QObject *parent)
     m_crowd = new CrowdStore(this);
     m_secrets = new SecretStore(this);
     m_claude = new ClaudeAPI(ServiceEndpoints::fromEnvironment().llm(), m_clock, m_secrets, this);
-    connect(m_claude, &ClaudeAPI::keyChanged, this, [this] { detach(refreshClaudeKeyStored()); });
     m_vibeStore = new VibeStore(m_clock, m_claude, this);
     m_vibeStore->setFilePath(dataFolder() + QStringLiteral("/vibe-suggestions.json"));
     m_vibeHost = std::make_unique<ModelVibeHost>(*this);

@@ -227,8 +227,6 @@ public:
     Q_PROPERTY(bool showingFetch READ showingFetch WRITE setShowingFetch NOTIFY showingFetchChanged)
     Q_PROPERTY(bool showingLastFMKey READ showingLastFMKey WRITE setShowingLastFMKey NOTIFY showingLastFMKeyChanged)
     Q_PROPERTY(bool showingClaudeKey READ showingClaudeKey WRITE setShowingClaudeKey NOTIFY showingClaudeKeyChanged)
-    // Whether a Claude key is stored, as last read (refreshClaudeKeyStored(), and after each save or removal).
-    Q_PROPERTY(bool claudeKeyStored READ claudeKeyStored NOTIFY claudeKeyStoredChanged)
     Q_PROPERTY(bool showingUnavailable READ showingUnavailable WRITE setShowingUnavailable NOTIFY showingUnavailableChanged)
     Q_PROPERTY(bool showingDeleteOneStar READ showingDeleteOneStar WRITE setShowingDeleteOneStar NOTIFY showingDeleteOneStarChanged)
     Q_PROPERTY(bool showingWelcome READ showingWelcome WRITE setShowingWelcome NOTIFY showingWelcomeChanged)
@@ -307,7 +305,6 @@ public:
     void setShowingLastFMKey(bool on);
     [[nodiscard]] bool showingClaudeKey() const { return m_showingClaudeKey; }
     void setShowingClaudeKey(bool on);
-    [[nodiscard]] bool claudeKeyStored() const { return m_claudeKeyStored; }
     [[nodiscard]] bool showingUnavailable() const { return m_showingUnavailable; }
     // Every assignment of true counts a use of the unavailable-songs sheet.
     void setShowingUnavailable(bool on);
@@ -757,7 +754,6 @@ signals:
     void showingFetchChanged();
     void showingLastFMKeyChanged();
     void showingClaudeKeyChanged();
-    void claudeKeyStoredChanged();
     void showingUnavailableChanged();
     void showingDeleteOneStarChanged();
     void showingWelcomeChanged();
@@ -930,7 +926,6 @@ private:
     SecretStore *m_secrets = nullptr;
     ClaudeAPI *m_claude = nullptr;
     std::unique_ptr<ModelVibeHost> m_vibeHost;
-    bool m_claudeKeyStored = false;
     CrowdLookAhead *m_crowdAhead = nullptr;
     SongIDStore *m_songIDs = nullptr;
     SongIDFinder *m_idFinder = nullptr;
@@ -1087,10 +1082,8 @@ public:
     QCoro::Task<> lookUpVibes(std::optional<QString> songID, bool album);
     // What one look-up came to, in the status line (the look-ahead calls it).
     void reportVibeLookup(const Track &song, const VibeStore::Outcome &outcome);
-    QCoro::Task<> refreshClaudeKeyStored();
     Q_INVOKABLE void switchLookUpWhilePlaying(bool on) { detach([](QCoro::Task<bool> t) -> QCoro::Task<> { co_await std::move(t); }(setLookUpWhilePlaying(on))); }
     Q_INVOKABLE void lookUpVibesFor(const QString &songID, bool album) { detach(lookUpVibes(songID, album)); }
-    Q_INVOKABLE void refreshClaudeKeyStoredNow() { detach(refreshClaudeKeyStored()); }
 
     // ---- Name sections and sort modes.
     // "Genre", "Vibe", "Origin".

@@ -72,11 +72,3 @@ void AppModel::reportVibeLookup(const Track &song, const VibeStore::Outcome &out
     }
     flash(message);
 }
-
-QCoro::Task<> AppModel::refreshClaudeKeyStored()
-{
-    QPointer<AppModel> self(this);
-    const std::optional<QString> key = co_await m_claude->storedKey();
-    if (self)
-        assign(m_claudeKeyStored, key.has_value(), &AppModel::claudeKeyStoredChanged);
-}

@@ -23,6 +23,7 @@
 #include "preferences.h"
 #include "queuelogview.h"
 #include "secretstore.h"
+#include "servicekeys.h"
 #include "settingstabs.h"
 #include "songidsettings.h"
 #include "vibelookupsettings.h"
@@ -761,7 +762,7 @@ private slots:
         QVERIFY(changed.count() >= 1);
         QCOMPARE(pane.namesText(), QStringLiteral("Vibe (%1 names: Feel, Character, Occasion)").arg(model().vibeDefinitions().size()));
         QCOMPARE(pane.monthLines().size(), 3);
-        QCOMPARE(pane.hasKey(), model().claudeKeyStored());
+        QCOMPARE(pane.hasKey(), ServiceKeys::shared().claudeKeyStored());
     }
 
     void vibeLookUpWhilePlayingNeedsAKey()

@@ -59,10 +59,7 @@ private slots:
         QCOMPARE(c.h->run(model.setLookUpWhilePlaying(false)), true);
         QCOMPARE(model.vibesOfferFor(), std::nullopt);
 
-        QVERIFY(!model.claudeKeyStored());
         c.h->run(model.claude()->saveKey(QStringLiteral("sk-ant-hooks")));
-        c.h->run(model.refreshClaudeKeyStored());
-        QVERIFY(model.claudeKeyStored());
         const int uses = ModelHarness::uses(FeatureID::vibesAsPlay);
         QCOMPARE(c.h->run(model.setLookUpWhilePlaying(true)), true);
         QVERIFY(VibeSettingsStore::shared().value().lookUpWhilePlaying);
