@@ -1,11 +1,13 @@
 #include "applescriptrunner.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <unordered_set>
 
 Q_LOGGING_CATEGORY(appleScriptLog, "com.velstrad.Tavorin.AppleScript")
 
@@ -23,6 +25,45 @@ QString leftGraphemes(const QString &text, int count)
     while (taken < count && finder.toNextBoundary() != -1)
         ++taken;
     return taken < count ? text : text.left(finder.position());
+}
+
+// The coroutines awaiting a task: QCoro keeps them in the task's promise, private. An
+// explicit instantiation may name a private member, which reaches the list without
+// changing QCoro; a QCoro that keeps it elsewhere fails to compile here.
+using AwaitingList = std::vector<std::coroutine_handle<>> QCoro::detail::TaskPromiseBase::*;
+AwaitingList awaitingList();
+template<AwaitingList member>
+struct AwaitingListAccess
+{
+    friend AwaitingList awaitingList() { return member; }
+};
+template struct AwaitingListAccess<&QCoro::detail::TaskPromiseBase::mAwaitingCoroutines>;
+
+// The promise of a coroutine of a QCoro task, whatever its value type: each task's
+// promise derives from TaskPromiseBase alone, and sits where the frame keeps a promise of
+// ordinary alignment (every coroutine of this program is a QCoro task of such a value).
+QCoro::detail::TaskPromiseBase &taskPromise(std::coroutine_handle<> frame)
+{
+    using Promise = QCoro::detail::TaskPromise<void>;
+    static_assert(alignof(Promise) <= alignof(std::max_align_t));
+    return std::coroutine_handle<Promise>::from_address(frame.address()).promise();
+}
+
+// Destroys a suspended task coroutine that nothing will resume, and every coroutine
+// awaiting it, outermost first: an awaiting coroutine holds the task of the one it awaits,
+// and that task, going with it, leaves the awaited coroutine for its last owner to
+// destroy. A coroutine whose task is still held elsewhere is left to that task, which
+// destroys it when it goes. Only destructors of locals run; no code after an await does.
+void destroyWithAwaiters(std::coroutine_handle<> frame, std::unordered_set<void *> &destroyed)
+{
+    if (!destroyed.insert(frame.address()).second)
+        return;
+    QCoro::detail::TaskPromiseBase &promise = taskPromise(frame);
+    const std::vector<std::coroutine_handle<>> awaiting = std::exchange(promise.*awaitingList(), {});
+    for (const std::coroutine_handle<> awaiter : awaiting)
+        destroyWithAwaiters(awaiter, destroyed);
+    if (promise.setDestroyHandle())
+        frame.destroy();
 }
 }
 
@@ -136,6 +177,7 @@ AppleScriptRunner::~AppleScriptRunner()
     // A static destructor: the process is ending. A script blocked on a player that will
     // never answer must not hold the exit, so a busy pool is left behind, not waited for.
     m_closing->store(true);
+    reap(QThread::currentThread());
     if (m_queue->waitForDone(0))
         delete m_queue;
 }
@@ -151,6 +193,69 @@ bool AppleScriptRunner::shutDown(std::chrono::milliseconds deadline)
     for (int round = 0; m_inFlight.load() > 0 && round < 100; ++round)
         QCoreApplication::sendPostedEvents();
     return true;
+}
+
+void AppleScriptRunner::submit(std::shared_ptr<Pending> pending, std::function<void()> job)
+{
+    pending->resumer = QAbstractEventDispatcher::instance();
+    pending->thread = QThread::currentThread();
+    {
+        QMutexLocker lock(&m_runs->mutex);
+        m_runs->pending.push_back(pending);
+    }
+    if (!m_reapListed && QCoreApplication::instance()) {
+        qAddPostRoutine(&AppleScriptRunner::reapAtExit);
+        m_reapListed = true;
+    }
+    m_queue->start([runs = m_runs, pending = std::move(pending), job = std::move(job)] {
+        job();
+        QMutexLocker lock(&runs->mutex);
+        if (pending->settled)
+            return; // destroyed with the program's end: no one waits for it
+        QMetaObject::invokeMethod(pending->resumer, [runs, pending] { resume(runs, pending); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void AppleScriptRunner::resume(const std::shared_ptr<Runs> &runs, const std::shared_ptr<Pending> &pending)
+{
+    {
+        QMutexLocker lock(&runs->mutex);
+        if (pending->settled)
+            return;
+        pending->settled = true;
+        std::erase(runs->pending, pending);
+    }
+    pending->frame.resume();
+}
+
+void AppleScriptRunner::reapAtExit()
+{
+    AppleScriptRunner &runner = shared();
+    runner.m_reapListed = false;
+    runner.reap(QThread::currentThread());
+}
+
+// Resuming a caller now would run it on in a program that is ending, past the objects it
+// belongs to; its coroutines are destroyed instead, so none is left suspended and unfreed.
+void AppleScriptRunner::reap(QThread *thread)
+{
+    std::vector<std::shared_ptr<Pending>> ending;
+    {
+        QMutexLocker lock(&m_runs->mutex);
+        std::erase_if(m_runs->pending, [&](const std::shared_ptr<Pending> &pending) {
+            if (pending->thread != thread)
+                return false;
+            pending->settled = true;
+            ending.push_back(pending);
+            return true;
+        });
+    }
+    std::unordered_set<void *> destroyed;
+    for (const std::shared_ptr<Pending> &pending : ending) {
+        --m_inFlight;
+        destroyWithAwaiters(pending->frame, destroyed);
+    }
 }
 
 AppleScriptError AppleScriptRunner::quitting()

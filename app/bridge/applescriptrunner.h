@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QString>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -138,17 +139,49 @@ private:
         std::exception_ptr error;
     };
 
-    // Resumes the awaiting coroutine from its thread's event loop, one turn later.
-    struct NextTurn
+    // A run handed to the worker whose caller has not resumed yet. The worker fills in the
+    // outcome and posts the resumption to the event dispatcher of the caller's thread.
+    // A run still pending when the application object goes will never be resumed (the
+    // event loop has ended): its coroutine, and every coroutine awaiting it, is destroyed
+    // then, never resumed (see reapAtExit()).
+    struct Pending
     {
+        std::coroutine_handle<> frame; // the run's own coroutine
+        QObject *resumer = nullptr;    // the caller thread's event dispatcher
+        QThread *thread = nullptr;     // the caller's thread
+        bool settled = false;          // resumed or destroyed; guarded by Runs::mutex
+    };
+    template<class T>
+    struct PendingOutcome : Pending
+    {
+        Outcome<T> outcome;
+    };
+    // The pending runs: shared with the jobs on the worker, which may outlive the runner.
+    struct Runs
+    {
+        QMutex mutex;
+        std::vector<std::shared_ptr<Pending>> pending;
+    };
+
+    // Records the suspended run in its pending entry. The run is submitted before it
+    // suspends: its resumption comes from the caller's event loop, which runs only after.
+    struct Suspend
+    {
+        Pending *pending;
+        explicit Suspend(Pending *pending) : pending(pending) { }
         [[nodiscard]] bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> caller) const
-        {
-            QMetaObject::invokeMethod(QAbstractEventDispatcher::instance(), [caller] { caller.resume(); },
-                                      Qt::QueuedConnection);
-        }
+        void await_suspend(std::coroutine_handle<> frame) const noexcept { pending->frame = frame; }
         void await_resume() const noexcept {}
     };
+
+    // Lists `pending` and starts `job` on the worker; the job's end posts the resumption.
+    void submit(std::shared_ptr<Pending> pending, std::function<void()> job);
+    // Resumes the caller of a run whose outcome came, unless it was destroyed meanwhile.
+    static void resume(const std::shared_ptr<Runs> &runs, const std::shared_ptr<Pending> &pending);
+    // The application object is going and its event loop will not run again: every run of
+    // this thread still pending is destroyed with the coroutines awaiting it.
+    static void reapAtExit();
+    void reap(QThread *thread);
 
     mutable QMutex m_hostMutex;
     std::shared_ptr<ScriptHost> m_host;
@@ -157,6 +190,8 @@ private:
     QThreadPool *m_queue;
     std::atomic<int> m_inFlight{0};
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Runs> m_runs = std::make_shared<Runs>();
+    bool m_reapListed = false; // reapAtExit() is listed to run as the application object goes
 };
 
 template<class T>
@@ -187,13 +222,15 @@ QCoro::Task<T> AppleScriptRunner::run(QString source,
         return outcome;
     };
     ++m_inFlight;
-    Outcome<T> outcome = co_await QtConcurrent::run(m_queue, std::move(work));
-    // Awaiting a future goes straight on when the worker finished before the caller got
-    // to co_await, so what a caller does right after starting a script (its saving state,
-    // its busy flag) would come before or after the script's outcome by chance. The
-    // outcome is always handled from the event loop instead.
-    co_await NextTurn{};
+    // The caller resumes with the outcome from its thread's event loop, also when the
+    // worker finished before the caller got to co_await, so what a caller does right after
+    // starting a script (its saving state, its busy flag) always comes before the
+    // script's outcome.
+    const auto pending = std::make_shared<PendingOutcome<T>>();
+    submit(pending, [pending, work = std::move(work)] { pending->outcome = work(); });
+    co_await Suspend(pending.get());
     --m_inFlight;
+    Outcome<T> outcome = std::move(pending->outcome);
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (std::is_void_v<T>)

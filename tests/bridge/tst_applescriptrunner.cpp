@@ -4,10 +4,13 @@
 #include "standinfixture.h"
 
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QMutex>
+#include <QProcess>
 #include <QTest>
 #include <QThread>
 
+#include <cstdio>
 #include <deque>
 
 namespace {
@@ -84,6 +87,60 @@ std::optional<AppleScriptError> errorOf(const QString &source)
 }
 
 const char *const logCategory = "com.velstrad.Tavorin.AppleScript";
+
+// The test program run with this argument ends with runs pending (see endWithRunsPending).
+const char *const endWithRunsPendingArgument = "--end-with-runs-pending";
+
+// Counts the coroutine frames destroyed, and the awaits that came back.
+struct Frames
+{
+    int destroyed = 0;
+    int resumed = 0;
+};
+struct FrameWitness
+{
+    Frames *frames;
+    ~FrameWitness() { ++frames->destroyed; }
+};
+
+QCoro::Task<QString> readReply(Frames *frames, QString source)
+{
+    const FrameWitness witness{frames};
+    QString reply = co_await AppleScriptRunner::shared().run<QString>(std::move(source), stringOrEmpty);
+    ++frames->resumed;
+    co_return reply;
+}
+
+QCoro::Task<> showReply(Frames *frames, QString source)
+{
+    const FrameWitness witness{frames};
+    co_await readReply(frames, std::move(source));
+    ++frames->resumed;
+}
+
+// A program that ends without its event loop while two runs wait: one answered on the
+// worker, whose outcome was never delivered, and one still running. Their callers (two
+// coroutines each, their tasks dropped) must be destroyed as the application object goes,
+// never resumed; the script that ends afterwards finds no caller.
+int endWithRunsPending(int argc, char **argv)
+{
+    Frames frames;
+    auto host = std::make_shared<ScriptedHost>();
+    host->push(AppleEventDescriptor::text("answered"));
+    host->push(AppleEventDescriptor::text("slow"), 400);
+    {
+        QCoreApplication app(argc, argv);
+        AppleScriptRunner::shared().setHost(host);
+        showReply(&frames, QStringLiteral("answered"));
+        showReply(&frames, QStringLiteral("slow"));
+        const QDeadlineTimer deadline(10000);
+        while (!host->events().contains(QStringLiteral("start slow")) && !deadline.hasExpired())
+            QThread::msleep(5);
+    }
+    QThread::msleep(600); // the slow script ends
+    std::printf("%d frames destroyed, %d resumed\n", frames.destroyed, frames.resumed);
+    return frames.destroyed == 4 && frames.resumed == 0 ? 0 : 1;
+}
 
 } // namespace
 
@@ -392,6 +449,19 @@ private slots:
         QCOMPARE(m_host->events().size(), 2);
     }
 
+    // A program ending with runs pending frees their callers without resuming them; under
+    // the leak checker, a coroutine left suspended fails the program.
+    void endingWithRunsPendingDestroysTheirCallers()
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(endWithRunsPendingArgument)});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("4 frames destroyed, 0 resumed"), output.constData());
+    }
+
     // Quitting waits for the script on the worker and hands every outcome to its caller
     // although the event loop has ended, so that no caller stays suspended at exit: the
     // running script's reply, and "quitting" for one still queued. It ends the runner for
@@ -416,5 +486,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppleScriptRunner)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], endWithRunsPendingArgument) == 0)
+        return endWithRunsPending(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestAppleScriptRunner test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_applescriptrunner.moc"
