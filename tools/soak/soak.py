@@ -301,6 +301,12 @@ class Run:
         self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", str(repeat),
                "--delay", "80", str(button))
 
+    def screenshot(self, name):
+        """A picture of the whole screen into the records, when ffmpeg is there to take it."""
+        if shutil.which("ffmpeg"):
+            self.x("ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", f"{SCREEN[0]}x{SCREEN[1]}",
+                   "-i", self.display, "-frames:v", "1", str(self.out / name), timeout=20)
+
     def pause(self, seconds):
         time.sleep(seconds * self.args.slow)
 
@@ -476,8 +482,15 @@ class Run:
             if not any(w[0] == target[0] for w in self.list_windows()):
                 return
         if self.app.poll() is None:
-            self.left_open.append({"window": target[1], "action": self.action_count, "launch": self.launches})
-            self.note(f"left open: {target[1]} stayed after Escape, Escape, Ctrl+W")
+            # Which window had the keys tells a window that ignored them from one that never
+            # got them.
+            active = self.x("xdotool", "getactivewindow").strip()
+            kinds = {w[0]: w[1] for w in self.list_windows()}
+            had_keys = kinds.get(int(active), active or "none") if active.isdigit() else "none"
+            self.left_open.append({"window": target[1], "action": self.action_count, "launch": self.launches,
+                                   "active": had_keys})
+            self.note(f"left open: {target[1]} stayed after Escape, Escape, Ctrl+W (active window: {had_keys})")
+            self.screenshot(f"left-open-{self.action_count}.png")
 
     def a_resize(self, windows):
         target = self.pick_window(windows, prefer_main=0.3)
@@ -656,7 +669,7 @@ def main():
           f"{summary['windows_opened']} windows opened {summary['windows_by_kind']}, {summary['launches']} launches, "
           f"{len(summary['crashes'])} crashes, {summary['sanitizer_reports']} sanitizer reports "
           f"({summary['sanitizer_reports_project']} from project code), {summary['qml_warnings']} QML warnings, "
-          f"{len(summary['left_open'])} windows left open")
+          f"{len(summary['left_open'])} windows left open, {summary['quits_not_taken']} quits not taken")
     for crash in summary["crashes"]:
         print(f"soak: CRASH exit {crash['exit']} at action {crash['action']} (launch {crash['launch']}); "
               f"reproduce with --seed {summary['seed']}; backtrace: {crash.get('backtrace', 'none')}")
