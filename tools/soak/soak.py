@@ -520,6 +520,7 @@ class Run:
             # Another window may have had the keys (Ctrl+Q belongs to the main window).
             self.note("the app did not quit within a minute of Ctrl+Q; stopped and started again")
             self.quit_missed += 1
+            self.screenshot(f"quit-not-taken-{self.action_count}.png")
             self.stop_app()
             self.read_stderr()
             self.app = None
