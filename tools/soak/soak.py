@@ -517,15 +517,36 @@ class Run:
         try:
             self.app.wait(60 * self.args.slow)
         except subprocess.TimeoutExpired:
-            # Another window may have had the keys (Ctrl+Q belongs to the main window).
-            self.note("the app did not quit within a minute of Ctrl+Q; stopped and started again")
-            self.quit_missed += 1
-            self.screenshot(f"quit-not-taken-{self.action_count}.png")
+            self.quit_unfinished()
+            self.note("stopped and started again")
             self.stop_app()
             self.read_stderr()
             self.app = None
             return
         self.check_exit(expected=True)
+
+    def quit_unfinished(self):
+        """The app still runs a minute after Ctrl+Q: with its windows on screen it did not
+        take the keys; with its windows gone it hangs on the way out, which counts as a
+        crash, with the backtrace of every thread."""
+        windows = [w[1] for w in self.list_windows()]
+        if windows:
+            self.quit_missed += 1
+            self.note(f"the app did not take Ctrl+Q: its windows {windows} stayed for a minute")
+            self.screenshot(f"quit-not-taken-{self.action_count}.png")
+            return
+        crash = {"launch": self.launches, "exit": "hung on quit", "action": self.action_count,
+                 "seed": self.args.seed, "last_actions": list(self.actions)}
+        pid = self.x("pgrep", "-s", str(self.app.pid), "-x", "tavorin").split()
+        if pid and shutil.which("gdb"):
+            bt = subprocess.run(["gdb", "-batch", "-p", pid[0], "-ex", "thread apply all bt 30"],
+                                capture_output=True, text=True, timeout=600)
+            (self.run_dir / "backtrace.txt").write_text(bt.stdout + bt.stderr)
+            crash["backtrace"] = str(self.run_dir / "backtrace.txt")
+        self.crashes.append(crash)
+        self.note(f"CRASH: the app hung on quit after action {self.action_count}; seed {self.args.seed}")
+        for line in self.actions:
+            self.note(f"    {line}")
 
     ACTIONS = [
         ("a_shortcut_open", 10), ("a_main_shortcut", 7), ("a_menu", 12), ("a_click", 26),
@@ -584,9 +605,7 @@ class Run:
                 self.app.wait(60 * self.args.slow)
                 self.check_exit(expected=True)
             except subprocess.TimeoutExpired:
-                self.note("the app did not quit within a minute of Ctrl+Q")
-                self.crashes.append({"launch": self.launches, "exit": "hung on quit", "action": self.action_count,
-                                     "seed": self.args.seed, "last_actions": list(self.actions)})
+                self.quit_unfinished()
         self.stop_app()
         for p in (self.wm, self.xvfb):
             if p and p.poll() is None:
