@@ -131,13 +131,27 @@ class Run:
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
         self.xenv = env
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=open(self.out / "openbox.log", "w"))
+        self.wm = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(self.openbox_config())], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=open(self.out / "openbox.log", "w"))
         for _ in range(100):
             if subprocess.run(["wmctrl", "-m"], env=env, capture_output=True).returncode == 0:
                 break
             time.sleep(0.1)
         self.note(f"screen {self.display} ({SCREEN[0]}x{SCREEN[1]}), openbox")
+
+    def openbox_config(self):
+        """Openbox's own settings without its key bindings and with one desktop: its
+        defaults take keys the app uses (Ctrl+Alt+Right, next song, would switch to an empty
+        desktop, and every key after it would reach no window)."""
+        system = Path("/etc/xdg/openbox/rc.xml")
+        text = system.read_text() if system.exists() else (
+            '<?xml version="1.0" encoding="UTF-8"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">\n'
+            '<desktops><number>1</number></desktops>\n<keyboard></keyboard>\n</openbox_config>\n')
+        text = re.sub(r"<keyboard>.*</keyboard>", "<keyboard></keyboard>", text, flags=re.S)
+        text = re.sub(r"(<desktops>.*?<number>)\d+(</number>)", r"\g<1>1\g<2>", text, count=1, flags=re.S)
+        path = self.out / "openbox-rc.xml"
+        path.write_text(text)
+        return path
 
     # ----- the app ----------------------------------------------------------------------
     def app_environment(self):
@@ -529,7 +543,15 @@ class Run:
         """The app still runs a minute after Ctrl+Q: with its windows on screen it did not
         take the keys; with its windows gone it hangs on the way out, which counts as a
         crash, with the backtrace of every thread."""
-        windows = [w[1] for w in self.list_windows()]
+        windows = [f"{w[1]} {w[4]}x{w[5]}+{w[2]}+{w[3]}" for w in self.list_windows()]
+        # Every thread's backtrace either way: a window left on screen by a GUI thread that
+        # hangs shows as a quit not taken, with a blank picture.
+        backtrace = self.run_dir / f"backtrace-{self.action_count}.txt"
+        pid = self.x("pgrep", "-s", str(self.app.pid), "-x", "tavorin").split()
+        if pid and shutil.which("gdb"):
+            bt = subprocess.run(["gdb", "-batch", "-p", pid[0], "-ex", "thread apply all bt 30"],
+                                capture_output=True, text=True, timeout=600)
+            backtrace.write_text(bt.stdout + bt.stderr)
         if windows:
             self.quit_missed += 1
             self.note(f"the app did not take Ctrl+Q: its windows {windows} stayed for a minute")
@@ -537,12 +559,8 @@ class Run:
             return
         crash = {"launch": self.launches, "exit": "hung on quit", "action": self.action_count,
                  "seed": self.args.seed, "last_actions": list(self.actions)}
-        pid = self.x("pgrep", "-s", str(self.app.pid), "-x", "tavorin").split()
-        if pid and shutil.which("gdb"):
-            bt = subprocess.run(["gdb", "-batch", "-p", pid[0], "-ex", "thread apply all bt 30"],
-                                capture_output=True, text=True, timeout=600)
-            (self.run_dir / "backtrace.txt").write_text(bt.stdout + bt.stderr)
-            crash["backtrace"] = str(self.run_dir / "backtrace.txt")
+        if backtrace.exists():
+            crash["backtrace"] = str(backtrace)
         self.crashes.append(crash)
         self.note(f"CRASH: the app hung on quit after action {self.action_count}; seed {self.args.seed}")
         for line in self.actions:
