@@ -539,6 +539,18 @@ class Run:
             return
         self.check_exit(expected=True)
 
+    @staticmethod
+    def gui_thread_stuck(backtrace):
+        """Whether the GUI thread (gdb's thread 1) was anywhere but waiting for events."""
+        if not backtrace.exists():
+            return False
+        text = backtrace.read_text(errors="replace")
+        start = text.find("\nThread 1 ")
+        if start < 0:
+            return False
+        frames = [line for line in text[start:].splitlines()[1:6] if line.startswith("#")]
+        return bool(frames) and not any("poll" in f or "processEvents" in f for f in frames[:4])
+
     def quit_unfinished(self):
         """The app still runs a minute after Ctrl+Q: with its windows on screen it did not
         take the keys; with its windows gone it hangs on the way out, which counts as a
@@ -552,12 +564,14 @@ class Run:
             bt = subprocess.run(["gdb", "-batch", "-p", pid[0], "-ex", "thread apply all bt 30"],
                                 capture_output=True, text=True, timeout=600)
             backtrace.write_text(bt.stdout + bt.stderr)
-        if windows:
+        if windows and not self.gui_thread_stuck(backtrace):
             self.quit_missed += 1
             self.note(f"the app did not take Ctrl+Q: its windows {windows} stayed for a minute")
             self.screenshot(f"quit-not-taken-{self.action_count}.png")
             return
-        crash = {"launch": self.launches, "exit": "hung on quit", "action": self.action_count,
+        if windows:
+            self.screenshot(f"hang-{self.action_count}.png")
+        crash = {"launch": self.launches, "exit": "hung" if windows else "hung on quit", "action": self.action_count,
                  "seed": self.args.seed, "last_actions": list(self.actions)}
         if backtrace.exists():
             crash["backtrace"] = str(backtrace)
