@@ -131,13 +131,27 @@ class Run:
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
         self.xenv = env
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=open(self.out / "openbox.log", "w"))
+        self.wm = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(self.openbox_config())], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=open(self.out / "openbox.log", "w"))
         for _ in range(100):
             if subprocess.run(["wmctrl", "-m"], env=env, capture_output=True).returncode == 0:
                 break
             time.sleep(0.1)
         self.note(f"screen {self.display} ({SCREEN[0]}x{SCREEN[1]}), openbox")
+
+    def openbox_config(self):
+        """Openbox's own settings without its key bindings and with one desktop: its
+        defaults take keys the app uses (Ctrl+Alt+Right, next song, would switch to an empty
+        desktop, and every key after it would reach no window)."""
+        system = Path("/etc/xdg/openbox/rc.xml")
+        text = system.read_text() if system.exists() else (
+            '<?xml version="1.0" encoding="UTF-8"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">\n'
+            '<desktops><number>1</number></desktops>\n<keyboard></keyboard>\n</openbox_config>\n')
+        text = re.sub(r"<keyboard>.*</keyboard>", "<keyboard></keyboard>", text, flags=re.S)
+        text = re.sub(r"(<desktops>.*?<number>)\d+(</number>)", r"\g<1>1\g<2>", text, count=1, flags=re.S)
+        path = self.out / "openbox-rc.xml"
+        path.write_text(text)
+        return path
 
     # ----- the app ----------------------------------------------------------------------
     def app_environment(self):
@@ -300,6 +314,12 @@ class Run:
     def click(self, x, y, button=1, repeat=1):
         self.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", str(repeat),
                "--delay", "80", str(button))
+
+    def screenshot(self, name):
+        """A picture of the whole screen into the records, when ffmpeg is there to take it."""
+        if shutil.which("ffmpeg"):
+            self.x("ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", f"{SCREEN[0]}x{SCREEN[1]}",
+                   "-i", self.display, "-frames:v", "1", str(self.out / name), timeout=20)
 
     def pause(self, seconds):
         time.sleep(seconds * self.args.slow)
@@ -476,8 +496,15 @@ class Run:
             if not any(w[0] == target[0] for w in self.list_windows()):
                 return
         if self.app.poll() is None:
-            self.left_open.append({"window": target[1], "action": self.action_count, "launch": self.launches})
-            self.note(f"left open: {target[1]} stayed after Escape, Escape, Ctrl+W")
+            # Which window had the keys tells a window that ignored them from one that never
+            # got them.
+            active = self.x("xdotool", "getactivewindow").strip()
+            kinds = {w[0]: w[1] for w in self.list_windows()}
+            had_keys = kinds.get(int(active), active or "none") if active.isdigit() else "none"
+            self.left_open.append({"window": target[1], "action": self.action_count, "launch": self.launches,
+                                   "active": had_keys})
+            self.note(f"left open: {target[1]} stayed after Escape, Escape, Ctrl+W (active window: {had_keys})")
+            self.screenshot(f"left-open-{self.action_count}.png")
 
     def a_resize(self, windows):
         target = self.pick_window(windows, prefer_main=0.3)
@@ -504,14 +531,54 @@ class Run:
         try:
             self.app.wait(60 * self.args.slow)
         except subprocess.TimeoutExpired:
-            # Another window may have had the keys (Ctrl+Q belongs to the main window).
-            self.note("the app did not quit within a minute of Ctrl+Q; stopped and started again")
-            self.quit_missed += 1
+            self.quit_unfinished()
+            self.note("stopped and started again")
             self.stop_app()
             self.read_stderr()
             self.app = None
             return
         self.check_exit(expected=True)
+
+    @staticmethod
+    def gui_thread_stuck(backtrace):
+        """Whether the GUI thread (gdb's thread 1) was anywhere but waiting for events."""
+        if not backtrace.exists():
+            return False
+        text = backtrace.read_text(errors="replace")
+        start = text.find("\nThread 1 ")
+        if start < 0:
+            return False
+        frames = [line for line in text[start:].splitlines()[1:6] if line.startswith("#")]
+        return bool(frames) and not any("poll" in f or "processEvents" in f for f in frames[:4])
+
+    def quit_unfinished(self):
+        """The app still runs a minute after Ctrl+Q: with its windows on screen it did not
+        take the keys; with its windows gone it hangs on the way out, which counts as a
+        crash, with the backtrace of every thread."""
+        windows = [f"{w[1]} {w[4]}x{w[5]}+{w[2]}+{w[3]}" for w in self.list_windows()]
+        # Every thread's backtrace either way: a window left on screen by a GUI thread that
+        # hangs shows as a quit not taken, with a blank picture.
+        backtrace = self.run_dir / f"backtrace-{self.action_count}.txt"
+        pid = self.x("pgrep", "-s", str(self.app.pid), "-x", "tavorin").split()
+        if pid and shutil.which("gdb"):
+            bt = subprocess.run(["gdb", "-batch", "-p", pid[0], "-ex", "thread apply all bt 30"],
+                                capture_output=True, text=True, timeout=600)
+            backtrace.write_text(bt.stdout + bt.stderr)
+        if windows and not self.gui_thread_stuck(backtrace):
+            self.quit_missed += 1
+            self.note(f"the app did not take Ctrl+Q: its windows {windows} stayed for a minute")
+            self.screenshot(f"quit-not-taken-{self.action_count}.png")
+            return
+        if windows:
+            self.screenshot(f"hang-{self.action_count}.png")
+        crash = {"launch": self.launches, "exit": "hung" if windows else "hung on quit", "action": self.action_count,
+                 "seed": self.args.seed, "last_actions": list(self.actions)}
+        if backtrace.exists():
+            crash["backtrace"] = str(backtrace)
+        self.crashes.append(crash)
+        self.note(f"CRASH: the app hung on quit after action {self.action_count}; seed {self.args.seed}")
+        for line in self.actions:
+            self.note(f"    {line}")
 
     ACTIONS = [
         ("a_shortcut_open", 10), ("a_main_shortcut", 7), ("a_menu", 12), ("a_click", 26),
@@ -570,9 +637,7 @@ class Run:
                 self.app.wait(60 * self.args.slow)
                 self.check_exit(expected=True)
             except subprocess.TimeoutExpired:
-                self.note("the app did not quit within a minute of Ctrl+Q")
-                self.crashes.append({"launch": self.launches, "exit": "hung on quit", "action": self.action_count,
-                                     "seed": self.args.seed, "last_actions": list(self.actions)})
+                self.quit_unfinished()
         self.stop_app()
         for p in (self.wm, self.xvfb):
             if p and p.poll() is None:
@@ -656,7 +721,7 @@ def main():
           f"{summary['windows_opened']} windows opened {summary['windows_by_kind']}, {summary['launches']} launches, "
           f"{len(summary['crashes'])} crashes, {summary['sanitizer_reports']} sanitizer reports "
           f"({summary['sanitizer_reports_project']} from project code), {summary['qml_warnings']} QML warnings, "
-          f"{len(summary['left_open'])} windows left open")
+          f"{len(summary['left_open'])} windows left open, {summary['quits_not_taken']} quits not taken")
     for crash in summary["crashes"]:
         print(f"soak: CRASH exit {crash['exit']} at action {crash['action']} (launch {crash['launch']}); "
               f"reproduce with --seed {summary['seed']}; backtrace: {crash.get('backtrace', 'none')}")

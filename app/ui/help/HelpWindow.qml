@@ -192,11 +192,19 @@ Window {
     Item {
         id: detailArea
         // A page's selectable text, once clicked, holds the keys: it lets the window's
-        // shortcuts through as plain key presses, which come up to here.
+        // shortcuts through as plain key presses, which come up to here. Closing the
+        // window and quitting work then too.
         Keys.onPressed: (event) => {
+            if (event.matches(StandardKey.Close)) {
+                event.accepted = true
+                window.close()
+                return
+            }
             if (!(event.modifiers & Qt.ControlModifier))
                 return
-            if (event.key === Qt.Key_BracketLeft)
+            if (event.key === Qt.Key_Q && Scenes.commands)
+                Scenes.commands.trigger("quit")
+            else if (event.key === Qt.Key_BracketLeft)
                 pages.goPrevious()
             else if (event.key === Qt.Key_BracketRight)
                 pages.goNext()

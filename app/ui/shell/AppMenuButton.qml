@@ -54,7 +54,9 @@ HeaderIcon {
         }
     }
 
-    // The shortcuts of every menu item, live whatever the menu shows.
+    // The shortcuts of every menu item, live whatever the menu shows. Quit works from every
+    // window of the app, also while a sheet is up: a window's shortcuts wait behind its
+    // modal sheet, Quit does not (the tool windows leave it to this one).
     Repeater {
         model: {
             let all = []
@@ -69,7 +71,7 @@ HeaderIcon {
             required property var modelData
             Shortcut {
                 sequence: holder.modelData.shortcut
-                context: Qt.WindowShortcut
+                context: holder.modelData.id === "quit" ? Qt.ApplicationShortcut : Qt.WindowShortcut
                 enabled: holder.modelData.enabled
                 onActivated: button.commands.trigger(holder.modelData.id)
             }

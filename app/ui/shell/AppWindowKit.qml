@@ -3,7 +3,8 @@ import Tavorin.Ui
 
 // What every window of the app carries besides the main one: the window's tooltip view,
 // and the shortcuts of the app's menus, which work from any of its windows as they do from
-// the main window. Put it last in the window, so the tooltips lie above the content.
+// the main window (Quit, which the main window's menus hold for every window, aside). Put
+// it last in the window, so the tooltips lie above the content.
 Item {
     id: kit
     anchors.fill: parent
@@ -22,7 +23,8 @@ Item {
                 return all
             for (const menu of commands.menus)
                 for (const item of menu.items)
-                    if (item.kind === "item" && item.shortcut !== "" && kit.ownSequences.indexOf(item.shortcut) < 0)
+                    if (item.kind === "item" && item.shortcut !== "" && item.id !== "quit"
+                            && kit.ownSequences.indexOf(item.shortcut) < 0)
                         all.push(item)
             return all
         }

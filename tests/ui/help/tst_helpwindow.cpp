@@ -574,7 +574,7 @@ private slots:
         m_main->showNormal();
     }
 
-    // Help's page keys work after a click on the page, not only from the search field.
+    // Help's page keys and Ctrl+W work after a click on the page, not only from the search field.
     void helpKeysAfterAClickOnThePage()
     {
         QQuickWindow *help = openScene(u"help"_s);
@@ -598,7 +598,12 @@ private slots:
         QTRY_COMPARE(this->help()->page(), u"settings"_s);
         QTest::keyClick(help, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(item(help, u"helpSearch"_s)->property("field").value<QQuickItem *>()->hasActiveFocus());
-        help->close();
+        // Ctrl+W closes the window while the page's text holds the keys.
+        page = item(help, u"pageScroll"_s);
+        QTest::mouseClick(help, Qt::LeftButton, {}, page->mapToScene(QPointF(page->width() / 2, page->height() / 2)).toPoint());
+        QTest::qWait(100);
+        QTest::keyClick(help, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!help->isVisible());
     }
 
     // Song, album and artist texts with markup in them show the markup as text in every

@@ -5,8 +5,9 @@
 // window darkens it, Return in the Edit Names sheet only adds, the waiting start shows
 // the list it will play, the song menus agree on every action, a resting pointer keeps
 // its control while the right column changes, tooltips show over popups, the year
-// question shows its fields, and no window keeps a stock control look. Any QML warning
-// fails the test. Screenshots go to $SCREENSHOT_DIR for people to look at.
+// question shows its fields, Ctrl+Q quits from every window and over a sheet, and no
+// window keeps a stock control look. Any QML warning fails the test. Screenshots go to
+// $SCREENSHOT_DIR for people to look at.
 #include "applescriptrunner.h"
 #include "backdropsettings.h"
 #include "dbusscripthost.h"
@@ -27,6 +28,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqml.h>
@@ -108,6 +110,20 @@ private:
             }
         }
         return menus;
+    }
+    // Whether a modal popup other than a menu holds the main window.
+    bool modalSheetUp() const
+    {
+        for (QQuickItem *layer : m_window->contentItem()->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *popupItem : layer->childItems()) {
+                QObject *popup = popupItem->parent();
+                if (popupItem->isVisible() && popup && !popup->inherits("QQuickMenu") && popup->property("modal").toBool())
+                    return true;
+            }
+        }
+        return false;
     }
     static QList<QQuickItem *> menuItems(QObject *menu)
     {
@@ -920,6 +936,53 @@ private slots:
         shoot(QStringLiteral("mainwindow-year-table.png"), false);
         click(QStringLiteral("closeYears"));
         QTRY_VERIFY(m_base->model->yearQuestions().isEmpty());
+    }
+
+    // Ctrl+Q quits from any window of the app, also while a sheet holds the main window
+    // (a window's own shortcuts wait behind its modal sheet; Quit does not).
+    void quitFromAnywhere_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("from");
+        QTest::newRow("main window") << QString() << QStringLiteral("main");
+        QTest::newRow("welcome sheet") << QStringLiteral("welcome") << QStringLiteral("main");
+        QTest::newRow("year question") << QStringLiteral("yearQuestion") << QStringLiteral("main");
+        QTest::newRow("About window") << QString() << QStringLiteral("about");
+        QTest::newRow("About over the welcome sheet") << QStringLiteral("welcome") << QStringLiteral("about");
+    }
+    void quitFromAnywhere()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, from);
+        if (sheet == QLatin1String("welcome")) {
+            m_base->model->setShowingWelcome(true);
+        } else if (sheet == QLatin1String("yearQuestion")) {
+            const Track song = m_songs->track(3);
+            m_base->model->setYearQuestions({{song.id, song.title, 1975, 1979, YearConfidence::medium, 1978}});
+        }
+        settle(700);
+        QCOMPARE(modalSheetUp(), !sheet.isEmpty());
+        QWindow *target = m_window;
+        if (from != QLatin1String("main")) {
+            QVERIFY(Scenes::shared().open(from));
+            target = Scenes::shared().window(from);
+            QVERIFY(target);
+        }
+        target->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), target);
+        settle(300);
+
+        QSignalSpy quit(m_engine.get(), &QQmlEngine::quit);
+        QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(quit.count(), 1);
+
+        if (target != m_window)
+            target->close();
+        m_base->model->setShowingWelcome(false);
+        m_base->model->setYearQuestions({});
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        settle(300);
     }
 
     // A library file the player stand-in cannot read: the banner names the file and what
