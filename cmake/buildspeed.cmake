@@ -13,6 +13,10 @@
 #   namespace of its own, so batching them is safe).
 
 option(TAVORIN_PRECOMPILE_HEADERS "Compile the common standard library and Qt headers once" ON)
+# A test program's own source is mostly QtTest's templates and calls into the libraries
+# under test, which keep the build's optimisation; compiling it unoptimised halves its cost.
+option(TAVORIN_UNITY_BUILD "Compile each library's sources a batch to a file" ON)
+set(TAVORIN_TEST_OPTIMIZATION -O0 CACHE STRING "Optimisation of the test programs' own sources")
 
 set(TAVORIN_PCH_HEADERS
     <algorithm> <array> <cmath> <coroutine> <functional> <limits> <map> <memory> <optional>
@@ -37,7 +41,17 @@ if(TAVORIN_PRECOMPILE_HEADERS)
   add_library(tavorin_pch_quick STATIC ${pch_source})
   target_link_libraries(tavorin_pch_quick PRIVATE Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick)
   target_precompile_headers(tavorin_pch_quick PRIVATE ${TAVORIN_PCH_QUICK_HEADERS})
-  foreach(host tavorin_pch tavorin_pch_quick)
+  # The test programs' own sources are compiled without optimisation (see below), and a
+  # precompiled header only serves sources compiled as it was: they have hosts of their own.
+  add_library(tavorin_pch_test STATIC ${pch_source})
+  target_link_libraries(tavorin_pch_test PRIVATE Qt6::Core)
+  target_precompile_headers(tavorin_pch_test PRIVATE ${TAVORIN_PCH_HEADERS})
+  add_library(tavorin_pch_quick_test STATIC ${pch_source})
+  target_link_libraries(tavorin_pch_quick_test PRIVATE Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick)
+  target_precompile_headers(tavorin_pch_quick_test PRIVATE ${TAVORIN_PCH_QUICK_HEADERS})
+  target_compile_options(tavorin_pch_test PRIVATE ${TAVORIN_TEST_OPTIMIZATION})
+  target_compile_options(tavorin_pch_quick_test PRIVATE ${TAVORIN_TEST_OPTIMIZATION})
+  foreach(host tavorin_pch tavorin_pch_quick tavorin_pch_test tavorin_pch_quick_test)
     target_compile_definitions(${host} PRIVATE QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER _REENTRANT)
     set_target_properties(${host} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   endforeach()
@@ -86,8 +100,51 @@ function(tavorin_finish_target target)
         PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     target_link_options(${target} PRIVATE -Wl,--export-dynamic-symbol=dlclose)
   endif()
-  if(TARGET ${target}_qmlcache)
-    set_target_properties(${target}_qmlcache PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  # The QML cache sources of a module are compiled sixteen to a file: each generated source
+  # keeps its code in a namespace of its own, and every one of them alone pays for the Qt
+  # QML headers. The module's other sources are compiled one by one as before.
+  get_target_property(sources ${target} SOURCES)
+  set(cached 0)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "/\\.rcc/qmlcache/[^/]+/[^/]+\\.cpp$")
+      math(EXPR bucket "${cached} / 16")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP qmlcache_${bucket})
+      math(EXPR cached "${cached} + 1")
+    endif()
+  endforeach()
+  # A library's own sources are compiled eight to a file, in the order they are listed, so
+  # that the headers and templates they share are compiled once per batch. A source that
+  # must stay alone is marked with the source property TAVORIN_ALONE.
+  set(grouped 0)
+  if(type STREQUAL "STATIC_LIBRARY" AND TAVORIN_UNITY_BUILD)
+    get_target_property(library_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^${CMAKE_BINARY_DIR}/")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${library_dir})
+      get_source_file_property(alone ${source} TARGET_DIRECTORY ${target} TAVORIN_ALONE)
+      if(alone)
+        continue()
+      endif()
+      math(EXPR bucket "${grouped} / 8")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP sources_${bucket})
+      math(EXPR grouped "${grouped} + 1")
+    endforeach()
+  endif()
+  if(cached GREATER 0 OR grouped GREATER 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endif()
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(test_program FALSE)
+  if(type STREQUAL "EXECUTABLE" AND source_dir MATCHES "^${CMAKE_SOURCE_DIR}/tests(/|$)")
+    set(test_program TRUE)
+    target_compile_options(${target} PRIVATE ${TAVORIN_TEST_OPTIMIZATION})
+    # The generated moc file of a test program is nearly always empty (the test includes
+    # its own moc output): loading a precompiled header would cost more than it saves.
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   if(NOT TAVORIN_PRECOMPILE_HEADERS)
     return()
@@ -101,11 +158,14 @@ function(tavorin_finish_target target)
     return()
   endif()
   tavorin_links_quick(${target} quick)
+  set(host tavorin_pch)
   if(quick)
-    target_precompile_headers(${target} REUSE_FROM tavorin_pch_quick)
-  else()
-    target_precompile_headers(${target} REUSE_FROM tavorin_pch)
+    set(host tavorin_pch_quick)
   endif()
+  if(test_program)
+    set(host ${host}_test)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
   # A header that no longer fits (a definition it depends on differs) is said, not
   # silently parsed again in every source.
   target_compile_options(${target} PRIVATE -Winvalid-pch)

@@ -18,7 +18,7 @@ const QList<AppleEventDescriptor> &emptyItems()
 }
 // Lists inside lists, as deep as a script may nest them (and no deeper, so that reading
 // damaged or hostile bytes cannot exhaust the stack).
-constexpr int maxDepth = 1000;
+constexpr int maxDescriptorDepth = 1000;
 }
 
 struct AppleEventDescriptor::Encoded
@@ -332,7 +332,7 @@ bool skipItem(Reader &in, int depth, AppleEventDescriptor::Shape *shape = nullpt
 {
     using D = AppleEventDescriptor;
     quint32 type = 0;
-    if (depth > maxDepth || !in.get(type))
+    if (depth > maxDescriptorDepth || !in.get(type))
         return false;
     qsizetype length = 0;
     if (shape)
@@ -454,7 +454,7 @@ void AppleEventDescriptor::writePieces(QByteArray &pending, const std::function<
 std::optional<AppleEventDescriptor> AppleEventDescriptor::read(void *readerPointer, int depth)
 {
     Reader &in = *static_cast<Reader *>(readerPointer);
-    if (depth > maxDepth)
+    if (depth > maxDescriptorDepth)
         return std::nullopt;
     AppleEventDescriptor d;
     if (!in.get(d.m_type))

@@ -20,7 +20,7 @@ struct GiveUp
 
 // Containers nested deeper than this inside one track are left to the whole-document read
 // (whose own limit this stays well inside).
-constexpr int maxDepth = 512;
+constexpr int maxTrackDepth = 512;
 
 enum class Key : quint8 {
     PersistentID, DatabaseID, Name, Artist, AlbumArtist, Album, Genre, Composer, Comment, Kind,
@@ -567,7 +567,7 @@ private:
     // Steps over a value of a key the track does not use, checking it is JSON.
     void skipValue(int depth)
     {
-        if (depth > maxDepth)
+        if (depth > maxTrackDepth)
             giveUp();
         skipSpace();
         if (m_at == m_end)

@@ -15,7 +15,6 @@ using Kind = ObjectRef::Kind;
 
 namespace {
 constexpr qint64 sourceID = 64;
-constexpr int eventFailed = -10000;
 constexpr int notUnderstood = -1708;
 
 QString textArgument(const ScriptValue &value)

@@ -50,6 +50,8 @@ public:
     ObjectRef makeUserPlaylist(const QString &name);
     void reveal(const ObjectRef &object);
 
+    // The error number of an event the player could not carry out.
+    static constexpr int eventFailed = -10000;
     [[noreturn]] static void fail(int number, const QString &text);
     static ScriptFailure error(int number, const QString &text);
 

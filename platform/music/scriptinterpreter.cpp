@@ -22,7 +22,6 @@ struct TimedOut
 {
 };
 constexpr int timedOut = -1712;
-constexpr int eventFailed = -10000;
 
 struct TargetScope
 {
@@ -876,7 +875,7 @@ ScriptValue ScriptInterpreter::evalCommand(const Expr &expr)
     case C::Duplicate: {
         const QList<ObjectRef> items = objectsOf(*expr.first);
         if (!expr.second)
-            MusicObjects::fail(eventFailed, QStringLiteral("Can’t duplicate %1 in place.").arg(sourceText(*expr.first)));
+            MusicObjects::fail(MusicObjects::eventFailed, QStringLiteral("Can’t duplicate %1 in place.").arg(sourceText(*expr.first)));
         const QList<ObjectRef> copies = m_objects.duplicate(items, singleObject(*expr.second));
         if (copies.size() == 1)
             return ScriptValue::object(copies.first());
@@ -887,7 +886,7 @@ ScriptValue ScriptInterpreter::evalCommand(const Expr &expr)
     }
     case C::Make: {
         if (expr.elementClass != ElementClass::UserPlaylist && expr.elementClass != ElementClass::Playlist)
-            MusicObjects::fail(eventFailed, QStringLiteral("Can’t make class %1.").arg(ScriptTerms::className(expr.elementClass)));
+            MusicObjects::fail(MusicObjects::eventFailed, QStringLiteral("Can’t make class %1.").arg(ScriptTerms::className(expr.elementClass)));
         ScriptValue properties;
         if (expr.third) {
             properties = eval(*expr.third).dereferenced();
@@ -897,7 +896,7 @@ ScriptValue ScriptInterpreter::evalCommand(const Expr &expr)
         if (expr.second) {
             const ObjectRef at = singleObject(*expr.second);
             if (at.kind != ObjectRef::Kind::Source && at.kind != ObjectRef::Kind::Application)
-                MusicObjects::fail(eventFailed, QStringLiteral("Can’t make a playlist at %1.").arg(m_objects.describe(at)));
+                MusicObjects::fail(MusicObjects::eventFailed, QStringLiteral("Can’t make a playlist at %1.").arg(m_objects.describe(at)));
         }
         QString name = QStringLiteral("untitled playlist");
         QList<std::pair<QString, ScriptValue>> others;
