@@ -90,8 +90,8 @@ QString AppleScriptError::description() const
     case Kind::unexpectedResult:
         return QStringLiteral("Unexpected reply from Music: ") + m_text;
     case Kind::notAuthorised:
-        return QStringLiteral("Tavorin isn't allowed to control Music. Turn it on in System "
-                              "Settings → Privacy & Security → Automation → Tavorin → Music.");
+        return QStringLiteral("Tavorin isn't allowed to control Music: Music refused its commands. "
+                              "Quit Music and try again; Tavorin starts it anew in this desktop session.");
     case Kind::compileFailed:
         return QStringLiteral("Internal error: an AppleScript failed to compile.");
     }

@@ -116,7 +116,7 @@ QString GuruDiscover::troubleAdvice(Trouble trouble)
     case Trouble::unreachable:
         return u"Check the network connection, then try again."_s;
     case Trouble::notAllowed:
-        return u"Allow it in System Settings › Privacy & Security › Media & Apple Music, then try again."_s;
+        return u"Check that its tokens are in the desktop's keyring and the keyring is unlocked, then try again."_s;
     }
     return {};
 }

@@ -293,8 +293,8 @@ private slots:
                                     << "-10006: unknown error";
         QTest::newRow("automation refused, whatever the message")
             << -1743 << "Not authorized to send Apple events to Music." << int(K::notAuthorised)
-            << "Tavorin isn't allowed to control Music. Turn it on in System Settings → Privacy "
-               "& Security → Automation → Tavorin → Music."
+            << "Tavorin isn't allowed to control Music: Music refused its commands. Quit Music and "
+               "try again; Tavorin starts it anew in this desktop session."
             << "-1743: Not authorized to send Apple events to Music.";
     }
     void errors()

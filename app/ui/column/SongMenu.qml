@@ -6,6 +6,8 @@ import Tavorin.Ui
 // separator). `chosen` reports the action of the item picked.
 ThemedMenu {
     id: menu
+    // The control the menu was opened at, if any.
+    property Item target: null
     signal chosen(string action)
 
     Component {
@@ -13,7 +15,12 @@ ThemedMenu {
         ThemedMenuItem {
             property string entryAction
             objectName: "menu:" + entryAction
-            onTriggered: menu.chosen(entryAction)
+            // A view the action opens (Song Info) goes beside the control of the menu.
+            onTriggered: {
+                InfoViews.setMenuControl(menu.target)
+                menu.chosen(entryAction)
+                InfoViews.setMenuControl(null)
+            }
         }
     }
     Component {
@@ -39,6 +46,7 @@ ThemedMenu {
     // Fills the menu and opens it at the pointer, or at a point of `target`.
     function show(entries, target, x, y) {
         fill(entries)
+        menu.target = target ? target : null
         if (target)
             menu.popup(target, x, y)
         else

@@ -16,17 +16,26 @@ Item {
     function mine(anchor) {
         return anchor ? anchor.Window.window === host.Window.window : host.primary
     }
-    // The popover's place: right of the control (or at the pointer), inside the window.
-    function place(popup, anchor) {
+    // What the song popover was opened for: the control that asked, or else the point
+    // where the pointer was.
+    property Item songAnchor: null
+    property point songPoint: Qt.point(0, 0)
+
+    // The popover's place: right of the control (left of it where the window ends there),
+    // level with its top, or at the pointer; always inside the window. Placed again when
+    // its size changes, since its content is made as it opens.
+    function placeSong() {
+        const popup = songInfo
         const overlay = popup.parent
-        let p
-        if (anchor) {
+        if (!overlay)
+            return
+        let p = host.songPoint
+        if (host.songAnchor) {
+            const anchor = host.songAnchor
             const at = anchor.mapToItem(overlay, anchor.width, 0)
             p = Qt.point(at.x + 8, at.y)
             if (p.x + popup.width > overlay.width - 8)
                 p.x = anchor.mapToItem(overlay, 0, 0).x - popup.width - 8
-        } else {
-            p = InfoViews.pointerIn(overlay)
         }
         popup.x = Math.max(8, Math.min(p.x, overlay.width - popup.width - 8))
         popup.y = Math.max(8, Math.min(p.y, overlay.height - popup.height - 8))
@@ -39,8 +48,10 @@ Item {
                 return
             songInfo.close()
             songInfo.songID = songID
+            host.songAnchor = anchor
+            host.songPoint = anchor ? Qt.point(0, 0) : InfoViews.pointerIn(songInfo.parent)
             songInfo.open()
-            host.place(songInfo, anchor)
+            host.placeSong()
         }
         function onAlbumInfoRequested(songID, anchor) {
             if (!host.mine(anchor))
@@ -53,8 +64,9 @@ Item {
     SongInfoPopover {
         id: songInfo
         appModel: host.appModel
-        // It grows as the song loads: keep it inside the window.
-        onHeightChanged: if (opened) y = Math.max(8, Math.min(y, parent.height - height - 8))
+        // It grows as the song loads: keep it beside its control, inside the window.
+        onWidthChanged: if (visible) host.placeSong()
+        onHeightChanged: if (visible) host.placeSong()
     }
     AlbumInfoSheet {
         id: albumInfo

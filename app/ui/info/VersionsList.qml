@@ -128,20 +128,27 @@ Column {
                     color: Theme.alpha(Theme.green, 0.14)
                     Text { id: thisOne; anchors.centerIn: parent; text: "This one"; color: Theme.green; font.pixelSize: 11; font.bold: true }
                 }
-                AbstractButton {
-                    id: playNext
-                    objectName: "versionPlayNext"
+                // The tip shows while the button is disabled too: the box takes the hover,
+                // since a disabled button takes none.
+                Item {
+                    objectName: "versionPlayNextBox"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 26
                     height: 26
-                    enabled: row.modelData.canPlayNext
-                    opacity: enabled ? 1 : 0.35
-                    hoverEnabled: true
-                    Accessible.name: "Play next"
-                    HoverHelp { text: "Play next"; hovered: playNext.hovered }
-                    onClicked: versionsView.playNext(row.modelData.id)
-                    background: Rectangle { radius: width / 2; color: Theme.alpha("white", playNext.hovered ? 0.14 : 0.08) }
-                    contentItem: SymbolIcon { name: "text.line.first.and.arrowtriangle.forward"; size: 11; color: Theme.textSecondary }
+                    HoverHandler { id: playNextHover }
+                    HoverHelp { text: "Play next"; hovered: playNextHover.hovered }
+                    AbstractButton {
+                        id: playNext
+                        objectName: "versionPlayNext"
+                        anchors.fill: parent
+                        enabled: row.modelData.canPlayNext
+                        opacity: enabled ? 1 : 0.35
+                        hoverEnabled: true
+                        Accessible.name: "Play next"
+                        onClicked: versionsView.playNext(row.modelData.id)
+                        background: Rectangle { radius: width / 2; color: Theme.alpha("white", playNext.hovered ? 0.14 : 0.08) }
+                        contentItem: SymbolIcon { name: "text.line.first.and.arrowtriangle.forward"; size: 11; color: Theme.textSecondary }
+                    }
                 }
                 GlassButton {
                     objectName: "versionInMusic"

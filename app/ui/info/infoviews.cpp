@@ -23,16 +23,26 @@ bool InfoViews::has(const QString &view)
     return view == QLatin1String("songInfo") || view == QLatin1String("albumInfo");
 }
 
+QQuickItem *InfoViews::orMenuControl(QQuickItem *anchor) const
+{
+    return anchor ? anchor : m_menuControl.data();
+}
+
+void InfoViews::setMenuControl(QQuickItem *control)
+{
+    m_menuControl = control;
+}
+
 void InfoViews::openSongInfo(const QString &songID, QQuickItem *anchor)
 {
     if (!songID.isEmpty())
-        emit songInfoRequested(songID, anchor);
+        emit songInfoRequested(songID, orMenuControl(anchor));
 }
 
 void InfoViews::openAlbumInfo(const QString &songID, QQuickItem *anchor)
 {
     if (!songID.isEmpty())
-        emit albumInfoRequested(songID, anchor);
+        emit albumInfoRequested(songID, orMenuControl(anchor));
 }
 
 bool InfoViews::open(const QString &view, const QString &songID, QQuickItem *anchor)

@@ -33,8 +33,13 @@ public:
     // By the view's name ("songInfo" or "albumInfo"); false for any other name.
     Q_INVOKABLE bool open(const QString &view, const QString &songID, QQuickItem *anchor = nullptr);
 
-    // Where the pointer is, in the item's coordinates: where a view opened from a menu goes.
+    // Where the pointer is, in the item's coordinates: where a view opened from a menu
+    // without a control goes.
     Q_INVOKABLE [[nodiscard]] static QPointF pointerIn(QQuickItem *item);
+
+    // A menu item is being chosen in a menu opened at this control (null once it is done):
+    // a view the choice opens without a control of its own goes beside this one.
+    Q_INVOKABLE void setMenuControl(QQuickItem *control);
 
 signals:
     void songInfoRequested(const QString &songID, QQuickItem *anchor);
@@ -42,4 +47,7 @@ signals:
 
 private:
     explicit InfoViews(QObject *parent = nullptr);
+    [[nodiscard]] QQuickItem *orMenuControl(QQuickItem *anchor) const;
+
+    QPointer<QQuickItem> m_menuControl;
 };

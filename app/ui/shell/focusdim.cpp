@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QSettings>
 
+#include <utility>
+
 namespace {
 const QString levelKey = QStringLiteral("focusDimLevel");
 }
@@ -71,14 +73,17 @@ double FocusDim::opacityFor(int level)
 void FocusDim::update()
 {
     QWindow *key = QGuiApplication::focusWindow();
+    const QPointer<QWindow> before = std::exchange(m_focus, key);
     const bool wanted = key && isToolWindow(key->objectName(), key->title())
         && (!m_mainWindow || key != m_mainWindow.data());
     if (wanted == m_dimmed)
         return;
     // A window manager's click lifts the layer by activating the main window; a click the
-    // layer took has raised the window itself, and the next click is a new one.
+    // layer took has raised the window itself, and the next click is a new one. A tool
+    // window that closed hands the focus on by itself: no click asked for it.
     const bool raisedByLayer = m_raisedByLayer.isValid() && m_raisedByLayer.elapsed() < 1000;
-    if (!wanted && m_mainWindow && key == m_mainWindow.data() && opacity() > 0 && !raisedByLayer)
+    const bool handedOn = before && !before->isVisible();
+    if (!wanted && m_mainWindow && key == m_mainWindow.data() && opacity() > 0 && !raisedByLayer && !handedOn)
         m_liftedByActivation.start();
     else
         m_liftedByActivation.invalidate();

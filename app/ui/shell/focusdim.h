@@ -75,4 +75,6 @@ private:
     QElapsedTimer m_raisedByLayer;
     // The press was taken, so its release and double click are taken too.
     bool m_swallowing = false;
+    // The window that had the focus before the latest change.
+    QPointer<QWindow> m_focus;
 };

@@ -21,6 +21,7 @@
 #include "webstandin.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -103,6 +104,22 @@ private:
                 return findQuickItem(p->property("contentItem").value<QQuickItem *>(), name);
         }
         return nullptr;
+    }
+    // The text of the tooltip that shows now; empty when none does.
+    QString shownTip() const
+    {
+        QList<QQuickItem *> todo{m_window->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName() == QLatin1String("helpTip") && item->isVisible()) {
+                for (QQuickItem *child : item->childItems()) {
+                    if (child->inherits("QQuickText"))
+                        return child->property("text").toString();
+                }
+            }
+            todo << item->childItems();
+        }
+        return {};
     }
     QStringList sortedIDs() const
     {
@@ -205,6 +222,52 @@ private slots:
         QTRY_VERIFY(!isOpen(QStringLiteral("songInfo")));
     }
 
+    // Get Song Info from an Up Next row's menu: the popover opens beside that row, not
+    // where the pointer happens to be, and wholly inside the window.
+    void songInfoBesideTheUpNextRow()
+    {
+        ColumnFixture songs(*m_base);
+        songs.play(0);
+        songs.queue(1, 4);
+        settle(600);
+        const QString id = songs.upNextIDs().value(0);
+        QVERIFY(!id.isEmpty());
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = findQuickItem(m_window->contentItem(), QStringLiteral("row:") + id)) && row->isVisible());
+        scrollTo(row);
+        const QRectF rowRect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        const QPoint at = rowRect.center().toPoint();
+        QTest::mouseMove(m_window, at);
+        settle(150);
+        QTest::mouseClick(m_window, Qt::RightButton, {}, at);
+        settle();
+        QQuickItem *item = findQuickItem(m_window->contentItem(), QStringLiteral("menu:songInfo"));
+        QVERIFY(item && item->isVisible() && item->isEnabled());
+        // The pointer goes elsewhere before the choice: only the row may place the view.
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QTRY_VERIFY(isOpen(QStringLiteral("songInfo")));
+        auto *view = popup(QStringLiteral("songInfo"))->property("view").value<SongInfoView *>();
+        QTRY_COMPARE(view->state(), QStringLiteral("editing"));
+        settle();
+        QObject *p = popup(QStringLiteral("songInfo"));
+        const QRectF box(p->property("x").toReal(), p->property("y").toReal(), p->property("width").toReal(),
+                         p->property("height").toReal());
+        const QString where = QStringLiteral("row %1,%2 %3x%4; view %5,%6 %7x%8")
+                                  .arg(rowRect.x()).arg(rowRect.y()).arg(rowRect.width()).arg(rowRect.height())
+                                  .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+        QVERIFY2(box.left() >= 0 && box.top() >= 0 && box.right() <= m_window->width() && box.bottom() <= m_window->height(),
+                 qPrintable(where));
+        // Beside the row: next to its left or right edge, level with it.
+        const bool besideRight = std::abs(box.left() - rowRect.right()) <= 16;
+        const bool besideLeft = std::abs(rowRect.left() - box.right()) <= 16;
+        QVERIFY2(besideLeft || besideRight, qPrintable(where));
+        QVERIFY2(box.top() <= rowRect.top() + 1 && box.bottom() >= rowRect.bottom() - 1, qPrintable(where));
+        shoot(QStringLiteral("info-song-from-up-next.png"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!isOpen(QStringLiteral("songInfo")));
+        songs.stop();
+    }
+
     // Album Info: the shared values, a new year typed and saved to every song with Return.
     void albumInfoChangesTheYear()
     {
@@ -301,9 +364,13 @@ private slots:
         QCOMPARE(dialog->property("width").toReal(), 900.0);
 
         // Dragged by its corner, as a person does: press, move in steps, release.
-        auto *background = dialog->property("background").value<QQuickItem *>();
-        QQuickItem *grip = background ? findQuickItem(background, QStringLiteral("sizeGrip")) : nullptr;
+        QQuickItem *grip = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("sizeGrip"));
         QVERIFY(grip && grip->isVisible());
+        // In the sheet's corner.
+        auto *frame = dialog->property("background").value<QQuickItem *>();
+        const QPointF corner = frame->mapToScene(QPointF(frame->width(), frame->height()));
+        const QPointF gripCorner = grip->mapToScene(QPointF(grip->width(), grip->height()));
+        QVERIFY(std::abs(corner.x() - gripCorner.x()) < 1 && std::abs(corner.y() - gripCorner.y()) < 1);
         const QPoint from = grip->mapToScene(QPointF(grip->width() / 2, grip->height() / 2)).toPoint();
         QTest::mouseMove(m_window, from);
         settle(100);
@@ -314,7 +381,6 @@ private slots:
         }
         QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + QPoint(60, 48));
         settle();
-        QEXPECT_FAIL("", "The corner grip does not take the drag yet: the sheet's content lies over it", Abort);
         QCOMPARE(dialog->property("width").toReal(), 1020.0);
         QCOMPARE(dialog->property("height").toReal(), 696.0);
         QCOMPARE(QSettings().value(QStringLiteral("deleteOneStarSheet.width")).toDouble(), 1020.0);
@@ -443,9 +509,9 @@ private slots:
         QTRY_VERIFY(pill && pill->isVisible());
         settle(500);
         click(pill);
-        auto *list = pill->findChild<VersionsListView *>();
-        QEXPECT_FAIL("", "The list now lies in an item of its own and is not found from the pill yet", Abort);
-        QTRY_VERIFY_WITH_TIMEOUT(list, 2000);
+        // The list is made when the popover opens.
+        VersionsListView *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = pill->findChild<VersionsListView *>()), 2000);
         QTRY_COMPARE(list->count(), int(versions.size()));
         int current = 0;
         for (const QVariant &row : list->rows()) {
@@ -461,6 +527,22 @@ private slots:
         QVERIFY(popupItem->property("width").toReal() >= 600);
         settle();
         shoot(QStringLiteral("info-versions.png"));
+        // Each row's buttons tell what they do, Play next also while it is off.
+        auto *listItem = popupItem->property("contentItem").value<QQuickItem *>();
+        QVERIFY(listItem);
+        const QString firstID = list->rows().value(0).toMap().value(QStringLiteral("id")).toString();
+        QQuickItem *firstRow = findQuickItem(listItem, QStringLiteral("version:") + firstID);
+        QVERIFY(firstRow);
+        const QList<std::pair<const char *, QString>> tips{{"versionPlayNextBox", QStringLiteral("Play next")},
+                                                            {"versionInMusic", QStringLiteral("Select this version in Music")}};
+        for (const auto &[name, text] : tips) {
+            QQuickItem *button = findQuickItem(firstRow, QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            QTest::mouseMove(m_window, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+            QTRY_COMPARE(shownTip(), text);
+        }
+        shoot(QStringLiteral("info-versions-tip.png"));
+        QTest::mouseMove(m_window, QPoint(4, m_window->height() - 4));
         QTest::keyClick(m_window, Qt::Key_Escape);
         settle();
         songs.stop();

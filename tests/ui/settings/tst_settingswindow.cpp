@@ -17,11 +17,13 @@
 #include "miniplayerview.h"
 #include "queuelogview.h"
 #include "scenes.h"
+#include "settingstabs.h"
 #include "startcontrol.h"
 #include "uifonts.h"
 #include "vibesettingsstore.h"
 #include "vibestore.h"
 
+#include <QCoro/QCoroTask>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -467,7 +469,6 @@ private slots:
         QTRY_VERIFY(!settings()->isVisible());
         focusMain();
         click(main(), findQuickItem(main()->contentItem(), QStringLiteral("settingsButton")));
-        QEXPECT_FAIL("", "The header's button does not bring a closed Settings back in this test yet", Abort);
         QTRY_VERIFY_WITH_TIMEOUT(settings()->isVisible(), 3000);
         QVERIFY(in(settings(), QStringLiteral("queueLogPane")));
         QCOMPARE(QSettings().value(QStringLiteral("settingsTab")).toString(), QStringLiteral("Log")); // untouched
@@ -498,6 +499,18 @@ private slots:
         shoot(settings(), QStringLiteral("settings-guide-name-editor.png"));
         QTest::keyClick(settings(), Qt::Key_Escape);
         QTest::qWait(300);
+        settings()->close();
+
+        // A link to a pane opens the closed window on that pane, with what changed
+        // while it was closed.
+        QTRY_VERIFY(!settings()->isVisible());
+        QCoro::waitFor(model().makeBackup());
+        QVERIFY(AppModel::lastBackupDate());
+        SettingsTabs::openOn(QStringLiteral("Library"));
+        QTRY_VERIFY(settings()->isVisible());
+        QQuickItem *library = nullptr;
+        QTRY_VERIFY((library = in(settings(), QStringLiteral("libraryPane"))));
+        QTRY_VERIFY(inside(library, QStringLiteral("lastBackup"))->property("valueText").toString() != QLatin1String("None yet"));
         settings()->close();
     }
 
