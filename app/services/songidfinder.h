@@ -39,7 +39,7 @@ public:
         friend bool operator==(const Phase &, const Phase &) = default;
     };
     static inline const QString noPermissionText = QStringLiteral(
-        "Tavorin isn't allowed to use Apple Music (System Settings › Privacy & Security › Media & Apple Music).");
+        "Tavorin isn't allowed to use Apple Music (its tokens in the desktop's keyring are missing or were refused).");
 
     // Without a catalogue the process's shared one is used.
     explicit SongIDFinder(AppleMusicCatalog *catalog, Clock *clock, QObject *parent = nullptr);
