@@ -65,15 +65,15 @@ Item {
             property real t: glow.t
             property real aspect: Math.max(1, width) / Math.max(1, height)
             property real strength: BackdropSettings.colourOpacity
-            property color c0: backdrop.colours[0] ?? "black"
-            property color c1: backdrop.colours[1] ?? "black"
-            property color c2: backdrop.colours[2] ?? "black"
-            property color c3: backdrop.colours[3] ?? "black"
-            property color c4: backdrop.colours[4] ?? "black"
-            property color c5: backdrop.colours[5] ?? "black"
-            property color c6: backdrop.colours[6] ?? "black"
-            property color c7: backdrop.colours[7] ?? "black"
-            property color c8: backdrop.colours[8] ?? "black"
+            property color c0: backdrop.hasArtwork ? backdrop.colourAt(0) : "transparent"
+            property color c1: backdrop.hasArtwork ? backdrop.colourAt(1) : "transparent"
+            property color c2: backdrop.hasArtwork ? backdrop.colourAt(2) : "transparent"
+            property color c3: backdrop.hasArtwork ? backdrop.colourAt(3) : "transparent"
+            property color c4: backdrop.hasArtwork ? backdrop.colourAt(4) : "transparent"
+            property color c5: backdrop.hasArtwork ? backdrop.colourAt(5) : "transparent"
+            property color c6: backdrop.hasArtwork ? backdrop.colourAt(6) : "transparent"
+            property color c7: backdrop.hasArtwork ? backdrop.colourAt(7) : "transparent"
+            property color c8: backdrop.hasArtwork ? backdrop.colourAt(8) : "transparent"
             fragmentShader: "qrc:/shaders/backdrop.frag.qsb"
         }
         // Software rendering draws no shaders: a still glow of the centre colour instead.
@@ -83,7 +83,7 @@ Item {
             width: parent.width * 0.8
             height: parent.height * 0.8
             radius: height / 2
-            color: backdrop.colours[4] ?? "transparent"
+            color: backdrop.hasArtwork ? backdrop.colourAt(4) : "transparent"
             opacity: BackdropSettings.colourOpacity * 0.5
         }
 

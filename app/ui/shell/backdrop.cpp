@@ -33,6 +33,11 @@ QVariantList Backdrop::colourList() const
     return list;
 }
 
+QColor Backdrop::colourAt(int index) const
+{
+    return index >= 0 && index < m_colours.size() ? m_colours.at(index) : QColor(Qt::transparent);
+}
+
 QString Backdrop::key() const
 {
     return m_model && m_model->nowPlaying() ? m_model->nowPlaying()->id : QString();

@@ -35,6 +35,10 @@ public:
     [[nodiscard]] static bool canFindYear(const std::optional<Track> &song, bool inLibrary);
 
     [[nodiscard]] QVariantList colourList() const;
+    // One of the nine colours, for the shader's uniforms (transparent past the end). QML
+    // reads them through this call: a list element handed to a colour property through
+    // `??` arrives black once the binding is compiled ahead of time.
+    Q_INVOKABLE [[nodiscard]] QColor colourAt(int index) const;
     [[nodiscard]] const QList<QColor> &colours() const { return m_colours; }
     [[nodiscard]] bool hasArtwork() const { return !m_colours.isEmpty(); }
     [[nodiscard]] QString key() const;

@@ -4,13 +4,15 @@
 // window under a popover reaches nothing else, nor a click on the window while a tool
 // window darkens it, Return in the Edit Names sheet only adds, the waiting start shows
 // the list it will play, the song menus agree on every action, a resting pointer keeps
-// its control while the right column changes, tooltips show over popups, the year
-// question shows its fields, Ctrl+Q quits from every window and over a sheet, and no
-// window keeps a stock control look. Any QML warning fails the test. Screenshots go to
-// $SCREENSHOT_DIR for people to look at.
+// its control while the right column changes, tooltips show over popups, the backdrop
+// glows in the cover's colours, the year question shows its fields, Ctrl+Q quits from
+// every window and over a sheet, and no window keeps a stock control look. Any QML warning
+// fails the test. Screenshots go to $SCREENSHOT_DIR for people to look at.
 #include "applescriptrunner.h"
+#include "artworkcolours.h"
 #include "backdropsettings.h"
 #include "dbusscripthost.h"
+#include "demolibrary.h"
 #include "focusdim.h"
 #include "quickitems.h"
 #include "columnfixture.h"
@@ -24,6 +26,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -883,6 +886,57 @@ private slots:
         checkWhole(menus.first());
         shoot(QStringLiteral("mainwindow-guru-button-menu.png"), false);
         closeMenus();
+    }
+
+    // Over a colourful cover the backdrop glows in the cover's colours: the view model hands
+    // the shader the nine colours of that picture, and the band is coloured, brightest in
+    // the middle (not a dark smudge on grey). The band is the main window's own backdrop in
+    // a window of its own, tall enough to draw.
+    void backdropGlowsInTheCoversColours()
+    {
+        m_base->reset();
+        BackdropSettings &settings = BackdropSettings::shared();
+        QVERIFY(settings.showsColours());
+        const QByteArray png = DemoLibrary::artworkPng(0xFF5A1F, 0x8A2BE2, 32);
+        const QString id = m_songs->songID(2);
+        m_base->standIn->withModel([&](PlayerModel &player) { player.libraryTrack(id)->artworks = {png}; });
+        m_songs->play(2);
+        QTRY_VERIFY(m_base->model->artwork().has_value());
+        const QList<QColor> expected = ArtworkColours::backdropColours(QImage::fromData(png));
+        QCOMPARE(expected.size(), 9);
+        QVERIFY(expected[4].hsvSaturationF() > 0.5);
+
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Tavorin.Ui\n"
+                          "Window { id: band; required property QtObject appModel\n"
+                          "  width: 640; height: 300; visible: true; color: Theme.background\n"
+                          "  ArtworkGlow { anchors.fill: parent; appModel: band.appModel } }",
+                          QUrl(QStringLiteral("qrc:/test/BackdropBand.qml")));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(m_base->model.get())}}));
+        auto *band = qobject_cast<QQuickWindow *>(made.get());
+        QVERIFY2(band, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(band));
+        QQuickItem *shader = findQuickItem(band->contentItem(), QStringLiteral("backdropColours"));
+        QVERIFY(shader);
+        QTRY_VERIFY(shader->isVisible());
+        for (int i = 0; i < 9; ++i) {
+            const QColor given = shader->property(qPrintable(QStringLiteral("c%1").arg(i))).value<QColor>();
+            QVERIFY2(given.rgba() == expected[i].rgba(),
+                     qPrintable(QStringLiteral("c%1: %2, not %3").arg(i).arg(given.name(), expected[i].name())));
+        }
+        settle(800);
+        const QImage image = band->grabWindow();
+        const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+        const QColor edge = image.pixelColor(2, image.height() / 2);
+        QVERIFY2(centre.hsvSaturationF() > 0.3 && centre.valueF() > edge.valueF() + 0.1,
+                 qPrintable(QStringLiteral("centre %1, edge %2").arg(centre.name(), edge.name())));
+        QVERIFY(saveScreenshot(band, m_shots, QStringLiteral("mainwindow-backdrop-colours.png")));
+        made.reset();
+        m_songs->stop();
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        settle(300);
     }
 
     // The header's sparkles open Guru Discover also when no song plays or is selected.
