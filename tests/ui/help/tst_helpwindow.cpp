@@ -16,6 +16,7 @@
 #include "helpwindowmodel.h"
 #include "librarybackup.h"
 #include "scenes.h"
+#include "servicekeys.h"
 #include "windowframesaver.h"
 #include "playermodel.h"
 #include "welcomesheetmodel.h"
@@ -289,6 +290,31 @@ private slots:
         QTRY_VERIFY(item(helpWindow(), u"tryIt:reviewLists"_s));
         QVERIFY(!item(helpWindow(), u"next"_s)->property("help").toString().isEmpty());
         shoot(helpWindow(), u"help-dashboard.png"_s);
+        {
+            const QSize size = helpWindow()->size();
+            for (const QSize shot : {QSize(1280, 800), helpWindow()->screen()->availableSize()}) {
+                helpWindow()->resize(shot);
+                QTest::qWait(300);
+                shoot(helpWindow(), u"help-dashboard-%1x%2.png"_s.arg(shot.width()).arg(shot.height()));
+            }
+            helpWindow()->resize(size);
+            QTest::qWait(300);
+        }
+        // The open dashboard's key badges follow a key saved or removed anywhere.
+        {
+            const bool stored = ServiceKeys::shared().lastFMKeyStored();
+            const auto badgeText = [&] {
+                QQuickItem *badge = item(helpWindow(), u"badge:crowdBatch"_s);
+                return badge ? badge->property("text").toString() : QString();
+            };
+            ServiceKeys::shared().setLastFMKeyStored(false);
+            QTRY_COMPARE(badgeText(), u"Needs Last.fm key"_s);
+            ServiceKeys::shared().setLastFMKeyStored(true);
+            QTRY_VERIFY(!badgeText().isEmpty() && !badgeText().startsWith(u"Needs"_s));
+            ServiceKeys::shared().setLastFMKeyStored(false);
+            QTRY_COMPARE(badgeText(), u"Needs Last.fm key"_s);
+            ServiceKeys::shared().setLastFMKeyStored(stored);
+        }
         // A built feature opens its window.
         click(helpWindow(), item(helpWindow(), u"tryIt:reviewLists"_s));
         QTRY_VERIFY(Scenes::shared().window(u"crowd"_s) && Scenes::shared().window(u"crowd"_s)->isVisible());
@@ -358,7 +384,7 @@ private slots:
         QSettings().remove(u"guideShown"_s);
         QQmlComponent component(m_engine.get());
         component.setData("import QtQuick\nimport Tavorin.Ui\n"
-                          "Window { id: test; width: 980; height: 760; visible: true; color: Theme.background;"
+                          "Window { id: test; width: 1280; height: 800; visible: true; color: Theme.background;"
                           " required property QtObject appModel;"
                           " GuidePane { objectName: \"pane\"; anchors.fill: parent; model: test.appModel } }",
                           QUrl(u"qrc:/guidetest.qml"_s));
@@ -446,6 +472,21 @@ private slots:
         window->resize(640, 700);
         QTest::qWait(300);
         shoot(window, u"guide-narrow.png"_s);
+        // Both pages top to bottom in a window as large as the screen allows.
+        window->resize(window->screen()->availableSize());
+        QTest::qWait(300);
+        for (const QString &page : {u"Genre"_s, u"Vibe"_s}) {
+            guide->setShown(page);
+            QTest::qWait(300);
+            QQuickItem *pageScroll = item(window, u"guideScroll"_s);
+            QVERIFY(pageScroll && pageScroll->property("atYBeginning").toBool());
+            shoot(window, u"guide-large-%1-00.png"_s.arg(page.toLower()));
+            for (int n = 1; n <= 14 && !pageScroll->property("atYEnd").toBool(); ++n) {
+                pageScroll->setProperty("contentY", pageScroll->property("contentY").toReal() + window->height() - 140);
+                QTest::qWait(150);
+                shoot(window, u"guide-large-%1-%2.png"_s.arg(page.toLower()).arg(n, 2, 10, QLatin1Char('0')));
+            }
+        }
         window->close();
     }
 
