@@ -69,7 +69,7 @@ QList<HelpTopic> buildTopics()
                 }),
             HelpPart::bullets(u"The main window"_s,
                 {
-                 u"Toolbar: Tavorin's name and status, Search (⌘F), 🔀 Reshuffle, play, pause, skip, progress, 🔊 sound volume, the number of matching songs, ✨ Guru Discover, 👥 Fetch Crowd Rating & Tags, 🪄 Look Up Vibes, ⚙︎ Settings, ▦ the Feature Dashboard (hidden when feature counting is off in Settings › Library) and ? Help."_s,
+                 u"Toolbar: Tavorin's name and status, Search (Ctrl+F), 🔀 Reshuffle, play, pause, skip, progress, 🔊 sound volume, the number of matching songs, ✨ Guru Discover, 👥 Fetch Crowd Rating & Tags, 🪄 Look Up Vibes, ⚙︎ Settings, ▦ the Feature Dashboard (hidden when feature counting is off in Settings › Library) and ? Help."_s,
                  u"Left column: the playing song's artwork with Up Next below."_s,
                  u"This song: rate and tag the playing song."_s,
                  u"What to play: the pills that decide what plays next."_s,
@@ -130,7 +130,7 @@ QList<HelpTopic> buildTopics()
                 {
                  u"Tavorin plays through two playlists, \"Tavorin 1\" and \"Tavorin 2\", taking turns; they are not to be edited in Music."_s,
                  u"Edits never cut the playing song; when the next song changes, Tavorin fades out about 13 seconds before the end and goes on with the list, otherwise Music simply carries on; Play now applies an edit at once; if Tavorin quits during a fade, Music's volume can stay low and is put back at the next start."_s,
-                 u"Tavorin's ⏭ (⌥⌘→) is to be used rather than Music's own Next: it goes straight to the edited list."_s,
+                 u"Tavorin's ⏭ (Ctrl+Alt+→) is to be used rather than Music's own Next: it goes straight to the edited list."_s,
                  u"Quit and come back: Music keeps playing the list while Tavorin is closed; on reopening Tavorin picks up where it left off: a Guru or review list (with its banner), Guru's streamed songs and removed songs come back, and Up Next is the rest of what Music is playing; nothing switches; edits that had not reached Music come back only if the same song still plays."_s,
                  u"Recently heard: songs played or skipped in the last 12 hours, in Tavorin or in Music on any device, go to the back of the queue and play only when nothing fresher matches; the time is set or turned off in Settings › Library › Up Next."_s,
                  u"Music's Continue Playing panel (☰ in Music) always shows what is really coming up."_s,
@@ -144,7 +144,7 @@ QList<HelpTopic> buildTopics()
                 }),
             HelpPart::bullets(u"Find a song"_s,
                 {
-                 u"⌘F searches the whole library by title, artist or album; a result offers Play next, Play album next, Guru Discover and Get Info."_s,
+                 u"Ctrl+F searches the whole library by title, artist or album; a result offers Play next, Play album next, Guru Discover and Get Info."_s,
                  u"In Guru Discover, clicking the Guru star in the top row opens the same search."_s,
                 }),
             HelpPart::bullets(u"Review lists"_s,
@@ -167,7 +167,7 @@ QList<HelpTopic> buildTopics()
             HelpPart::bullets(u"Stars"_s,
                 {
                  u"\"★ X · ★★ OK · ★★★ Good · ★★★★ Great · ★★★★★ Awesome\"."_s,
-                 u"Hover previews, click sets, clicking the current star again clears it; ⌘1 … ⌘5 set, ⌘0 clears."_s,
+                 u"Hover previews, click sets, clicking the current star again clears it; Ctrl+1 … Ctrl+5 set, Ctrl+0 clears."_s,
                  u"Stars are saved at once; \"Saved to Music\" (or \"Not saved\" with the reason) shows briefly in the status bar."_s,
                 }),
             HelpPart::bullets(u"Tags"_s,
@@ -206,7 +206,7 @@ QList<HelpTopic> buildTopics()
             HelpPart::bullets(u"Get Song Info"_s,
                 {
                  u"Right-click the playing artwork, an Up Next song or a search result › Get Song Info."_s,
-                 u"Title, artist, album, album artist, composer, genre, year, BPM, track and disc numbers, favourite and your own comment can be edited; Save writes only what changed; ⌘Z undoes."_s,
+                 u"Title, artist, album, album artist, composer, genre, year, BPM, track and disc numbers, favourite and your own comment can be edited; Save writes only what changed; Ctrl+Z undoes."_s,
                  u"The tags part of Comments is shown greyed out and kept; tags are edited with the pills."_s,
                 }),
             HelpPart::bullets(u"Get Album Info"_s,
@@ -229,7 +229,7 @@ QList<HelpTopic> buildTopics()
         {
             HelpPart::bullets(u"Open it"_s,
                 {
-                 u"✨ in the toolbar, the sparkle button on the playing song's artwork (also in the Mini Player), right-click a song › Guru Discover…, or ⌘G for the song in This song."_s,
+                 u"✨ in the toolbar, the sparkle button on the playing song's artwork (also in the Mini Player), right-click a song › Guru Discover…, or Ctrl+G for the song in This song."_s,
                  u"Right-clicking the sparkle button on the main window's artwork offers Guru Me 25: songs like the playing one with the current Guru settings (the number is the Songs setting), queued after this song in the background, with progress at the bottom of the main window; also there: the button's style, or hiding it (it comes back in Settings › Library)."_s,
                  u"Discover from This (right-click a suggestion, or ⋯) makes that song the seed and searches at once; a new song sent while a list is open does not search yet: the list dims and says which song it is still based on; you adjust the controls and clicks Discover (↩), or Keep This List to go back to its seed; ticking Always search right away, clicking ⚡ left of the list/grid switch, or Settings › Library › Guru Discover skips this step; the status bar always shows Based on for the list on show."_s,
                  u"The window remembers its size and place; its top row has the Guru star (click it to search the library), Discover from playing (when another song plays) and the transport."_s,
@@ -256,7 +256,7 @@ QList<HelpTopic> buildTopics()
                 }),
             HelpPart::bullets(u"Play or keep it"_s,
                 {
-                 u"Play puts the new songs in a playlist called \"Tavorin Discover\" (replaced each time; your own songs play from the library) and plays it after the current song, the window staying open; Play & Close (⌘↩) does the same and closes the window."_s,
+                 u"Play puts the new songs in a playlist called \"Tavorin Discover\" (replaced each time; your own songs play from the library) and plays it after the current song, the window staying open; Play & Close (Ctrl+↩) does the same and closes the window."_s,
                  u"Songs can be cued one at a time: right-click a suggestion (or ⋯) › Play Next puts it after the current song without replacing what is queued; songs you do not own come from Apple Music through a one-song playlist (\"Tavorin Next …\", removed once played), which takes a few seconds."_s,
                  u"End Guru (Song menu) goes back to the filters."_s,
                  u"Save as Playlist… keeps the list as a new playlist in your Apple Music library: you name it and sees the songs, playing time and artists first; your own songs that are not in Apple Music are left out, with their number said."_s,
@@ -283,7 +283,7 @@ QList<HelpTopic> buildTopics()
             HelpPart::bullets(u"Fetch"_s,
                 {
                  u"One song or album: right-click › Fetch Crowd Rating & Tags (or …for Album)."_s,
-                 u"A batch: 👥 in the toolbar or Library › Fetch Crowd Rating & Tags… (⇧⌘F); the bar at the top chooses the songs (Unrated, Up Next, Filter matches or the whole Library), the batch size and whether to include Apple genre (slower: about 20 albums a minute); the time it will take is shown; Fetch (↩) starts."_s,
+                 u"A batch: 👥 in the toolbar or Library › Fetch Crowd Rating & Tags… (Ctrl+Shift+F); the bar at the top chooses the songs (Unrated, Up Next, Filter matches or the whole Library), the batch size and whether to include Apple genre (slower: about 20 albums a minute); the time it will take is shown; Fetch (↩) starts."_s,
                  u"A batch may also fetch some rated songs once (Last.fm only) to measure how well the crowd agrees with you; the bar says when."_s,
                  u"The footer shows progress; fetching continues when the window is closed."_s,
                 }),
@@ -292,7 +292,7 @@ QList<HelpTopic> buildTopics()
                  u"Show This batch, All fetched, unrated or All fetched; a click on a column sorts."_s,
                  u"Columns: your stars, the crowd's, sourced vibes, Apple's genre → the closest of your genres (amber when it differs from your), your genre and Last.fm listeners."_s,
                  u"Right-click a song › Adopt Genre makes the closest genre the song's genre; or Open in Apple Music."_s,
-                 u"Play (⌘↩) sends the shown or selected songs to Up Next as a review list."_s,
+                 u"Play (Ctrl+↩) sends the shown or selected songs to Up Next as a review list."_s,
                  u"Crowd vs your ratings (top right) shows how often the crowd's stars match your."_s,
                 }),
             HelpPart::bullets(u"Turn crowd stars into your stars"_s,
@@ -321,14 +321,14 @@ QList<HelpTopic> buildTopics()
                 }),
             HelpPart::bullets(u"Look up a batch"_s,
                 {
-                 u"Library › Look Up Vibes… (⇧⌘V); songs are chosen by age (any, released this year or last, added in the last 90 days or year) and rating, both together giving new and highly rated songs; by default only songs without a Vibe tag that were not looked up before."_s,
+                 u"Library › Look Up Vibes… (Ctrl+Shift+V); songs are chosen by age (any, released this year or last, added in the last 90 days or year) and rating, both together giving new and highly rated songs; by default only songs without a Vibe tag that were not looked up before."_s,
                  u"Batch size, model (\"Haiku 5.5\", the default and cheapest, or \"Sonnet 5.5\", about 10× the cost) and Web search are picked; the cost is shown before starting; Look Up (↩) runs it."_s,
                 }),
             HelpPart::bullets(u"Review suggestions"_s,
                 {
                  u"Suggestions appear as pills with confidence: ●● high, ●○ medium; hovering shows Claude's reason."_s,
                  u"Clicking a pill adds it to the song's tags; ✕ rejects it (never suggested again for that song)."_s,
-                 u"Or tick songs and use Accept Selected, Reject Selected, Skip Selected (decide later) or Accept All High… (only the ●● ones); ⌘Z undoes one song at a time."_s,
+                 u"Or tick songs and use Accept Selected, Reject Selected, Skip Selected (decide later) or Accept All High… (only the ●● ones); Ctrl+Z undoes one song at a time."_s,
                  u"Tabs: This run, Waiting (everything not decided yet), No result (songs that got nothing: Play Next, play as a review list, or make a playlist in Music to tag them by hand), All looked up."_s,
                  u"Right-click a song for Song Info, Album Info, Open in Apple Music or Play Next."_s,
                 }),
@@ -356,7 +356,7 @@ QList<HelpTopic> buildTopics()
                  u"Library › Find Original Years…, or right-click a song › Find Original Year (or …for Album)."_s,
                  u"Tavorin asks MusicBrainz; song titles and artists are sent there."_s,
                  u"When MusicBrainz is sure, the year is saved: into the song's Year when that is empty, otherwise as `[rel: 1983]` in Comments while the Year stays; when it is less sure, Tavorin asks first."_s,
-                 u"The window: choose Songs (Likely remasters, Up Next, Filter matches, Library) and a Batch, then Look Up (↩; about one song a second); the list shows what was found this session; unsure ones are ticked and saved with Save Selected, or played (⌘↩); looking up carries on when the window is closed."_s,
+                 u"The window: choose Songs (Likely remasters, Up Next, Filter matches, Library) and a Batch, then Look Up (↩; about one song a second); the list shows what was found this session; unsure ones are ticked and saved with Save Selected, or played (Ctrl+↩); looking up carries on when the window is closed."_s,
                 }),
             HelpPart::bullets(u"Use them"_s,
                 {
@@ -396,12 +396,12 @@ QList<HelpTopic> buildTopics()
             HelpPart::bullets(u"What Tavorin changes"_s,
                 {
                  u"Only stars, Favourite and Dislike, the `[tags: …]` part of Comments, original years (see Original Years) and what you edit in Get Info; it never changes song details or deletes songs on its own."_s,
-                 u"⌘Z undoes the last rating, tag or Get Info change; ⇧⌘Z redoes it."_s,
+                 u"Ctrl+Z undoes the last rating, tag or Get Info change; Ctrl+Shift+Z redoes it."_s,
                 }),
             HelpPart::bullets(u"In step with Music"_s,
                 {
                  u"Ratings, favourites and Comments changed in Music show up in Tavorin by themselves: the playing song at each song change, everything else when you switch back to Tavorin."_s,
-                 u"Library › Rescan Library (⌘R) re-reads everything, for example after adding music or changing titles or genres in Music."_s,
+                 u"Library › Rescan Library (Ctrl+R) re-reads everything, for example after adding music or changing titles or genres in Music."_s,
                 }),
             HelpPart::bullets(u"Backups"_s,
                 {
@@ -415,7 +415,7 @@ QList<HelpTopic> buildTopics()
                 }),
             HelpPart::bullets(u"Delete 1★ songs"_s,
                 {
-                 u"On Tavorin's scale 1★ means \"X - delete?\": rate a song never wanted again 1★ (⌘1), or right-click the playing song › 1★ & Skip; a red 1★ pill in What to play keeps them from coming back."_s,
+                 u"On Tavorin's scale 1★ means \"X - delete?\": rate a song never wanted again 1★ (Ctrl+1), or right-click the playing song › 1★ & Skip; a red 1★ pill in What to play keeps them from coming back."_s,
                  u"Every so often Library › Delete 1★ Songs… lists them all; untick any to keep (select one and click Open in Apple Music, or double-click it, to check it in Music), then Delete N Songs… and confirm; Tavorin first saves the list (title, artist, album) next to its backups; the playing song is never deleted."_s,
                  u"Deleting cannot be undone: backups hold ratings and Comments, not songs; Apple Music and iCloud songs also go from your other devices; song files on this computer stay in the Music folder."_s,
                 }),
@@ -429,12 +429,12 @@ QList<HelpTopic> buildTopics()
         {
             HelpPart::bullets(u"Mini Player"_s,
                 {
-                 u"Window › Mini Player (⌥⌘M; pressed again goes back): the transport beside the window buttons, rating, the sparkle button, the song's tags and suggestions (Claude's with Accept All; + Genre/Vibe/Origin to add more) and a status line."_s,
+                 u"Window › Mini Player (Ctrl+Alt+M; pressed again goes back): the transport beside the window buttons, rating, the sparkle button, the song's tags and suggestions (Claude's with Accept All; + Genre/Vibe/Origin to add more) and a status line."_s,
                  u"Right-click it for song actions and window options; by default the main window is minimised while it is open; Show both in Settings › Mini Player keeps both."_s,
                 }),
             HelpPart::bullets(u"Fold the left column"_s,
                 {
-                 u"The blue disc next to the Tavorin name (⌃⌘S) folds the artwork and Up Next into a slim strip; a click on the strip's artwork brings it back."_s,
+                 u"The blue disc next to the Tavorin name (Ctrl+Shift+S) folds the artwork and Up Next into a slim strip; a click on the strip's artwork brings it back."_s,
                 }),
             HelpPart::bullets(u"The background"_s,
                 {
@@ -446,7 +446,7 @@ QList<HelpTopic> buildTopics()
     },
     {
         u"settings"_s, u"Settings"_s, u"gearshape.fill"_s, QColor(142, 142, 147),
-        u"The gear in the toolbar, or ⌘,."_s,
+        u"The gear in the toolbar, or Ctrl+,."_s,
         {
             HelpPart::bullets(std::nullopt,
                 {
@@ -467,34 +467,34 @@ QList<HelpTopic> buildTopics()
         {
             HelpPart::keyTable(u"Rate and tag"_s,
                 {
-                 {u"⌘ 1 … ⌘ 5"_s, u"Rate the song in This song"_s},
-                 {u"⌘ 0"_s, u"Clear its rating"_s},
+                 {u"Ctrl 1 … Ctrl 5"_s, u"Rate the song in This song"_s},
+                 {u"Ctrl 0"_s, u"Clear its rating"_s},
                  {u"↑ / ↓"_s, u"Move through Up Next to tag the next song"_s},
-                 {u"esc"_s, u"Back to the playing song"_s},
-                 {u"⌘ Z / ⇧ ⌘ Z"_s, u"Undo / redo"_s},
+                 {u"Esc"_s, u"Back to the playing song"_s},
+                 {u"Ctrl Z / Ctrl Shift Z"_s, u"Undo / redo"_s},
                 }),
             HelpPart::keyTable(u"Play"_s,
                 {
-                 {u"⌥ ⌘ →"_s, u"Next song (Tavorin's Next)"_s},
-                 {u"⌘ F"_s, u"Search your library"_s},
-                 {u"⌘ G"_s, u"Guru Discover…"_s},
+                 {u"Ctrl Alt →"_s, u"Next song (Tavorin's Next)"_s},
+                 {u"Ctrl F"_s, u"Search your library"_s},
+                 {u"Ctrl G"_s, u"Guru Discover…"_s},
                 }),
             HelpPart::keyTable(u"Windows and tools"_s,
                 {
-                 {u"⇧ ⌘ F"_s, u"Fetch Crowd Rating & Tags…"_s},
-                 {u"⇧ ⌘ V"_s, u"Look Up Vibes…"_s},
-                 {u"⌥ ⌘ M"_s, u"Mini Player"_s},
-                 {u"⌃ ⌘ S"_s, u"Fold the left column"_s},
-                 {u"⌘ R"_s, u"Rescan your library"_s},
-                 {u"⌘ ,"_s, u"Settings"_s},
-                 {u"⌘ ?"_s, u"Help"_s},
-                 {u"⌘ [ / ⌘ ]"_s, u"Previous / next Help topic"_s},
+                 {u"Ctrl Shift F"_s, u"Fetch Crowd Rating & Tags…"_s},
+                 {u"Ctrl Shift V"_s, u"Look Up Vibes…"_s},
+                 {u"Ctrl Alt M"_s, u"Mini Player"_s},
+                 {u"Ctrl Shift S"_s, u"Fold the left column"_s},
+                 {u"Ctrl R"_s, u"Rescan your library"_s},
+                 {u"Ctrl ,"_s, u"Settings"_s},
+                 {u"Ctrl ?"_s, u"Help"_s},
+                 {u"Ctrl [ / Ctrl ]"_s, u"Previous / next Help topic"_s},
                 }),
             HelpPart::keyTable(u"In tool windows"_s,
                 {
                  {u"↩"_s, u"Main action: Search Further, Fetch, Look Up, Accept Selected"_s},
-                 {u"⌘ ↩"_s, u"Play the list (and close Guru Discover)"_s},
-                 {u"esc"_s, u"Close Guru Discover or Crowd Ratings"_s},
+                 {u"Ctrl ↩"_s, u"Play the list (and close Guru Discover)"_s},
+                 {u"Esc"_s, u"Close Guru Discover or Crowd Ratings"_s},
                 }),
         },
         {u"mini"_s},

@@ -29,6 +29,7 @@
 #include <functional>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -425,6 +426,26 @@ private slots:
                 }
             }
         }
+    }
+
+    void helpNamesThisKeyboardsKeys()
+    {
+        // Every help text and feature pitch names Ctrl, Shift and Alt, never the
+        // modifier glyphs or the computer of another keyboard.
+        QStringList texts;
+        for (const HelpTopic &topic : HelpTopic::all()) {
+            texts << topic.title << topic.summary;
+            for (const HelpPart &part : topic.parts) {
+                texts << part.items << part.heading.value_or(QString());
+                for (const auto &[keys, what] : part.keys)
+                    texts << keys << what;
+            }
+        }
+        for (const Feature &feature : FeatureCatalog::all())
+            texts << feature.name << feature.pitch;
+        static const QRegularExpression foreign(u"[\u2318\u2325\u2303\u21E7]|\\bMac\\b|\\bDock\\b|\\bFinder\\b"_s);
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(!foreign.match(text).hasMatch(), qPrintable(text));
     }
 
     // ---- About.

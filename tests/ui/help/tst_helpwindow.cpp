@@ -9,12 +9,14 @@
 
 #include "aboutinfo.h"
 #include "featuredashboardmodel.h"
+#include "genredata.h"
 #include "guidepanemodel.h"
 #include "featureusage.h"
 #include "helptext.h"
 #include "helpwindowmodel.h"
 #include "librarybackup.h"
 #include "scenes.h"
+#include "servicekeys.h"
 #include "windowframesaver.h"
 #include "playermodel.h"
 #include "welcomesheetmodel.h"
@@ -288,6 +290,31 @@ private slots:
         QTRY_VERIFY(item(helpWindow(), u"tryIt:reviewLists"_s));
         QVERIFY(!item(helpWindow(), u"next"_s)->property("help").toString().isEmpty());
         shoot(helpWindow(), u"help-dashboard.png"_s);
+        {
+            const QSize size = helpWindow()->size();
+            for (const QSize shot : {QSize(1280, 800), helpWindow()->screen()->availableSize()}) {
+                helpWindow()->resize(shot);
+                QTest::qWait(300);
+                shoot(helpWindow(), u"help-dashboard-%1x%2.png"_s.arg(shot.width()).arg(shot.height()));
+            }
+            helpWindow()->resize(size);
+            QTest::qWait(300);
+        }
+        // The open dashboard's key badges follow a key saved or removed anywhere.
+        {
+            const bool stored = ServiceKeys::shared().lastFMKeyStored();
+            const auto badgeText = [&] {
+                QQuickItem *badge = item(helpWindow(), u"badge:crowdBatch"_s);
+                return badge ? badge->property("text").toString() : QString();
+            };
+            ServiceKeys::shared().setLastFMKeyStored(false);
+            QTRY_COMPARE(badgeText(), u"Needs Last.fm key"_s);
+            ServiceKeys::shared().setLastFMKeyStored(true);
+            QTRY_VERIFY(!badgeText().isEmpty() && !badgeText().startsWith(u"Needs"_s));
+            ServiceKeys::shared().setLastFMKeyStored(false);
+            QTRY_COMPARE(badgeText(), u"Needs Last.fm key"_s);
+            ServiceKeys::shared().setLastFMKeyStored(stored);
+        }
         // A built feature opens its window.
         click(helpWindow(), item(helpWindow(), u"tryIt:reviewLists"_s));
         QTRY_VERIFY(Scenes::shared().window(u"crowd"_s) && Scenes::shared().window(u"crowd"_s)->isVisible());
@@ -357,7 +384,7 @@ private slots:
         QSettings().remove(u"guideShown"_s);
         QQmlComponent component(m_engine.get());
         component.setData("import QtQuick\nimport Tavorin.Ui\n"
-                          "Window { id: test; width: 980; height: 760; visible: true; color: Theme.background;"
+                          "Window { id: test; width: 1280; height: 800; visible: true; color: Theme.background;"
                           " required property QtObject appModel;"
                           " GuidePane { objectName: \"pane\"; anchors.fill: parent; model: test.appModel } }",
                           QUrl(u"qrc:/guidetest.qml"_s));
@@ -387,9 +414,34 @@ private slots:
         };
         QQuickItem *family = firstFamily();
         QVERIFY(family);
+        // Closed: every subgenre in one line, the chevron pointing right; open: the count
+        // of subgenres, the chevron down and the chips under the name.
+        const QStringList subs = GenreData::taxonomy().first().second;
+        QQuickItem *summary = findQuickItem(family, u"familySummary"_s);
+        QQuickItem *chevron = findQuickItem(family, u"familyChevron"_s);
+        QVERIFY(summary && chevron);
+        QCOMPARE(summary->property("text").toString(), subs.join(u" \u00B7 "_s));
+        QCOMPARE(chevron->rotation(), 0.0);
         click(window, family);
         QTRY_VERIFY(family->property("open").toBool());
+        QCOMPARE(summary->property("text").toString(), QString::number(subs.size()) + u" subgenres"_s);
+        QTRY_COMPARE(chevron->rotation(), 90.0);
+        QQuickItem *chips = findQuickItem(family, u"familyChips"_s);
+        QVERIFY(chips && chips->isVisible());
+        QCOMPARE(chips->x(), 30.0);
         shoot(window, u"guide-taxonomy-open.png"_s);
+        click(window, family);
+        QTRY_VERIFY(!family->property("open").toBool());
+        // The genre page from top to bottom.
+        {
+            QQuickItem *genreScroll = item(window, u"guideScroll"_s);
+            genreScroll->setProperty("contentY", genreScroll->property("originY").toReal());
+            for (int page = 1; page <= 14 && !genreScroll->property("atYEnd").toBool(); ++page) {
+                genreScroll->setProperty("contentY", genreScroll->property("contentY").toReal() + 640);
+                QTest::qWait(150);
+                shoot(window, u"guide-genre-%1.png"_s.arg(page, 2, 10, QLatin1Char('0')));
+            }
+        }
         // The other page starts at its top; back again, every family is closed.
         guide->setShown(u"Vibe"_s);
         QTRY_COMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Vibe Taxonomy"_s);
@@ -399,6 +451,11 @@ private slots:
         scroll->setProperty("contentY", scroll->property("originY").toReal() + 1400);
         QTest::qWait(200);
         shoot(window, u"guide-vibe-grid.png"_s);
+        for (int page = 1; page <= 14 && !scroll->property("atYEnd").toBool(); ++page) {
+            scroll->setProperty("contentY", scroll->property("contentY").toReal() + 640);
+            QTest::qWait(150);
+            shoot(window, u"guide-vibe-%1.png"_s.arg(page, 2, 10, QLatin1Char('0')));
+        }
         guide->setShown(u"Genre"_s);
         QTRY_COMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Genres & Subgenres"_s);
         family = firstFamily();
@@ -415,6 +472,21 @@ private slots:
         window->resize(640, 700);
         QTest::qWait(300);
         shoot(window, u"guide-narrow.png"_s);
+        // Both pages top to bottom in a window as large as the screen allows.
+        window->resize(window->screen()->availableSize());
+        QTest::qWait(300);
+        for (const QString &page : {u"Genre"_s, u"Vibe"_s}) {
+            guide->setShown(page);
+            QTest::qWait(300);
+            QQuickItem *pageScroll = item(window, u"guideScroll"_s);
+            QVERIFY(pageScroll && pageScroll->property("atYBeginning").toBool());
+            shoot(window, u"guide-large-%1-00.png"_s.arg(page.toLower()));
+            for (int n = 1; n <= 14 && !pageScroll->property("atYEnd").toBool(); ++n) {
+                pageScroll->setProperty("contentY", pageScroll->property("contentY").toReal() + window->height() - 140);
+                QTest::qWait(150);
+                shoot(window, u"guide-large-%1-%2.png"_s.arg(page.toLower()).arg(n, 2, 10, QLatin1Char('0')));
+            }
+        }
         window->close();
     }
 
