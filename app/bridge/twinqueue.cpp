@@ -3,6 +3,7 @@
 #include "applescriptrunner.h"
 #include "musicwriter.h"
 #include "scripttext.h"
+#include "userdefaults.h"
 
 #include <QLocale>
 #include <QMutex>
@@ -17,11 +18,6 @@ namespace {
 const QString volumeBeforeFadeKey = QStringLiteral("musicVolumeBeforeFade");
 constexpr int nearSilence = 5;
 constexpr int defaultRestoreVolume = 80;
-
-QSettings userDefaults()
-{
-    return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin"));
-}
 
 QString quoted(const QString &text)
 {

@@ -8,6 +8,7 @@
 #include "queuesession.h"
 #include "secretstore.h"
 #include "serviceendpoints.h"
+#include "userdefaults.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -16,8 +17,6 @@
 Q_LOGGING_CATEGORY(appLog, "com.velstrad.Tavorin.App")
 
 namespace {
-
-QSettings userDefaults() { return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")); }
 
 QString saveStateRaw(AppModel::SaveState::Kind kind)
 {

@@ -1,6 +1,7 @@
 #include "appmodel.h"
 
 #include "librarybackup.h"
+#include "userdefaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +13,6 @@
 // backups folder is pruned to the newest five; and the manual backup behind the menu.
 
 namespace {
-
-QSettings userDefaults() { return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")); }
 
 const QString autoBackupKey = QStringLiteral("autoBackup");
 

@@ -6,6 +6,7 @@
 #include "lastfm.h"
 #include "optoutsetting.h"
 #include "palettesections.h"
+#include "userdefaults.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -19,8 +20,6 @@ using namespace Qt::StringLiterals;
 // genre fit, and the rating proposals made from crowd scores.
 
 namespace {
-
-QSettings userDefaults() { return QSettings(u"velstrad"_s, u"Tavorin"_s); }
 
 // Proposed stars round the score down, held within one to five.
 int proposedStars(double score) { return std::clamp(int(std::floor(score)), 1, 5); }

@@ -5,6 +5,7 @@
 #include "lastfm.h"
 #include "optoutsetting.h"
 #include "textrules.h"
+#include "userdefaults.h"
 
 #include <QSettings>
 
@@ -14,8 +15,6 @@
 // the in-place edit of the shown status, and the seam of the streamed song's enrichment.
 
 namespace {
-
-QSettings userDefaults() { return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")); }
 
 const QString songIDsAtLaunchKey = QStringLiteral("songIDsAtLaunch");
 

@@ -6,6 +6,7 @@
 #include "tagname.h"
 #include "tagnamerefusal.h"
 #include "textrules.h"
+#include "userdefaults.h"
 
 #include <QCollator>
 #include <QSettings>
@@ -14,8 +15,6 @@
 // section's sort mode, adding, moving, deleting and restoring names.
 
 namespace {
-
-QSettings userDefaults() { return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")); }
 
 const QString sortModesKey = QStringLiteral("nameSortModes");
 const QString customOrderPrefix = QStringLiteral("customNameOrder.");

@@ -7,6 +7,7 @@
 #include "queueengine.h"
 #include "secretstore.h"
 #include "serviceendpoints.h"
+#include "userdefaults.h"
 
 #include <QSettings>
 
@@ -14,7 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString settingKey = u"crowdAsSongsPlay"_s;
-QSettings userDefaults() { return QSettings(u"velstrad"_s, u"Tavorin"_s); }
 const QString dash = u" \u2013 "_s;
 } // namespace
 

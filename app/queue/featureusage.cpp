@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "jsonfile.h"
 #include "queuesession.h"
+#include "userdefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,8 +20,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcFeatureUsage, "com.velstrad.Tavorin.FeatureUsage")
-
-QSettings userDefaults() { return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")); }
 
 const QString trackKey = QStringLiteral("trackFeatureUse");
 

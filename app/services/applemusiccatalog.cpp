@@ -32,17 +32,6 @@ QJsonObject parsedObject(const WebReply &reply)
     return document.object();
 }
 
-QList<CatalogSong> songsOf(const QJsonArray &data)
-{
-    QList<CatalogSong> songs;
-    songs.reserve(data.size());
-    for (const QJsonValue &item : data) {
-        if (item.isObject())
-            songs.append(CatalogSong::fromResource(item.toObject()));
-    }
-    return songs;
-}
-
 // A failure that every ID of a request shares alike: no smaller request would pass.
 bool concernsEveryID(const CatalogError &error)
 {
@@ -246,7 +235,7 @@ QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::search(QString term, int limi
                                                {QStringLiteral("limit"), QString::number(limit)}};
     const QString path = catalogPath(QStringLiteral("search"));
     const QJsonObject object = co_await getJson(path, query);
-    co_return songsOf(object.value(QLatin1StringView("results"))
+    co_return CatalogSong::listFrom(object.value(QLatin1StringView("results"))
                           .toObject()
                           .value(QLatin1StringView("songs"))
                           .toObject()
@@ -285,7 +274,7 @@ QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::fetchSongs(QStringList ids, Q
         const QList<QPair<QString, QString>> query{{QStringLiteral("ids"), valid.join(u',')}};
         const QString path = catalogPath(QStringLiteral("songs"));
         const QJsonObject object = co_await getJson(path, query);
-        co_return songsOf(object.value(QLatin1StringView("data")).toArray());
+        co_return CatalogSong::listFrom(object.value(QLatin1StringView("data")).toArray());
     } catch (const CatalogError &caught) {
         error = caught;
     }

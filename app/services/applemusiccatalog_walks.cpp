@@ -26,14 +26,6 @@ QString nameOf(const QJsonValue &resource)
     return resource.toObject().value(QLatin1StringView("attributes")).toObject().value(QLatin1StringView("name")).toString();
 }
 
-QList<CatalogSong> songsOf(const QJsonArray &data)
-{
-    QList<CatalogSong> songs;
-    for (const QJsonValue &item : data)
-        songs.append(CatalogSong::fromResource(item.toObject()));
-    return songs;
-}
-
 // One artist to fetch songs for, with its place in the answer.
 struct WorkItem
 {
@@ -94,7 +86,7 @@ QCoro::Task<std::optional<QList<CatalogSong>>> AppleMusicCatalog::topSongsPage(Q
             co_return std::nullopt;
         current = std::move(*next);
     }
-    co_return songsOf(current.data);
+    co_return CatalogSong::listFrom(current.data);
 }
 
 QCoro::Task<std::optional<QJsonObject>> AppleMusicCatalog::songWithArtists(QString seedID)
@@ -159,7 +151,7 @@ QCoro::Task<std::optional<AppleMusicCatalog::SeedNeighbourhood>> AppleMusicCatal
     const QJsonValue main = artists.first();
     const QString mainID = idOf(main);
     const std::pair<Page, Page> views = co_await artistWithViews(mainID);
-    result.artistTop = ArtistSongs{nameOf(main), songsOf(views.second.data), 1, std::nullopt};
+    result.artistTop = ArtistSongs{nameOf(main), CatalogSong::listFrom(views.second.data), 1, std::nullopt};
     const int wanted = std::max(limit, 0);
     const QJsonArray direct = co_await directSimilar(views.first, wanted);
 
@@ -197,7 +189,7 @@ QCoro::Task<std::optional<AppleMusicCatalog::SeedNeighbourhood>> AppleMusicCatal
             const QString id = idOf(item.artist);
             const QString view = QStringLiteral("top-songs");
             const Page page = co_await artistView(id, view);
-            co_return ArtistSongs{nameOf(item.artist), songsOf(page.data), item.hop, item.via};
+            co_return ArtistSongs{nameOf(item.artist), CatalogSong::listFrom(page.data), item.hop, item.via};
         } catch (const CatalogError &error) {
             if (!shared->firstError)
                 shared->firstError = error;

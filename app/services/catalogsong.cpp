@@ -34,6 +34,17 @@ bool CatalogSong::isCatalogID(const QString &id)
         && std::ranges::all_of(id, [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+QList<CatalogSong> CatalogSong::listFrom(const QJsonArray &data)
+{
+    QList<CatalogSong> songs;
+    songs.reserve(data.size());
+    for (const QJsonValue &item : data) {
+        if (item.isObject())
+            songs.append(fromResource(item.toObject()));
+    }
+    return songs;
+}
+
 CatalogSong CatalogSong::fromResource(const QJsonObject &resource)
 {
     const QJsonObject a = resource.value(QLatin1StringView("attributes")).toObject();

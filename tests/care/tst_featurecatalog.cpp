@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(whose.name, u"Mine \u00b7 Crowd \u00b7 Both"_s);
         QCOMPARE(whose.helpHeading, u"Whose data: Mine \u00b7 Crowd \u00b7 Both"_s);
         const Feature stars = *FeatureCatalog::feature(FeatureID::starRating);
-        QCOMPARE(stars.pitch, u"Rate the playing song; stars are saved in Music (\u23181\u2013\u23185)."_s);
+        QCOMPARE(stars.pitch, u"Rate the playing song; stars are saved in Music (Ctrl+1\u2013Ctrl+5)."_s);
         QCOMPARE(FeatureCatalog::feature(FeatureID::deleteOneStar)->name, u"Delete 1\u2605 Songs"_s);
         QCOMPARE(FeatureCatalog::feature(FeatureID::guruDiscover)->helpHeading, std::nullopt);
         QCOMPARE(FeatureCatalog::feature(FeatureID::macVolume)->helpTopic, u"start"_s);

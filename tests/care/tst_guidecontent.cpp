@@ -76,10 +76,10 @@ private slots:
     void searchText()
     {
         const QString settings = HelpTopic::find(u"settings"_s)->searchText();
-        QVERIFY(settings.startsWith(u"settings the gear in the toolbar, or \u2318,.  genre & vibe:"_s)); // empty heading
+        QVERIFY(settings.startsWith(u"settings the gear in the toolbar, or ctrl+,.  genre & vibe:"_s)); // empty heading
         const QString shortcuts = HelpTopic::find(u"shortcuts"_s)->searchText();
         QVERIFY(shortcuts.contains(u"rescan your library"_s));
-        QVERIFY(!shortcuts.contains(u"\u2318 r"_s));
+        QVERIFY(!shortcuts.contains(u"ctrl r"_s));
         const HelpTopic welcome = *HelpTopic::find(u"welcome"_s);
         QVERIFY(welcome.searchText().startsWith(welcome.title.toLower() + u' ' + welcome.summary.toLower() + u" how it works "_s));
         QVERIFY(welcome.searchText().contains(u"**nothing locked in.**"_s)); // the Markdown stays

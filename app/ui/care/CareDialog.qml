@@ -60,29 +60,22 @@ Popup {
         radius: 14
         color: Theme.panel
         border.color: Theme.panelBorder
-    }
-    contentItem: Item {
-        id: holder
-        focus: true
 
-        // The corner grip, over the content and reaching into the padding to the sheet's
-        // corner: as the background's child it would lie under the content and take no drag.
+        // The corner grip. It is the background's own child: as a child of the dialog it
+        // would join the content (the default property) and lie under the footer.
         MouseArea {
             objectName: "sizeGrip"
-            z: 1000
             width: 18
             height: 18
-            x: holder.width + dialog.rightPadding - width
-            y: holder.height + dialog.bottomPadding - height
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
             cursorShape: Qt.SizeFDiagCursor
-            preventStealing: true
             property point start
             property size startSize
             onPressed: (mouse) => {
                 start = mapToItem(null, mouse.x, mouse.y)
                 startSize = Qt.size(dialog.width, dialog.height)
             }
-            // The sheet stays centred, so it grows by twice the pointer's way.
             onPositionChanged: (mouse) => {
                 const p = mapToItem(null, mouse.x, mouse.y)
                 sizer.width = Math.max(sizer.minWidth, startSize.width + 2 * (p.x - start.x))
@@ -103,6 +96,10 @@ Popup {
                 }
             }
         }
+    }
+    contentItem: Item {
+        id: holder
+        focus: true
     }
 
     Popup {

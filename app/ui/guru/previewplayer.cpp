@@ -2,6 +2,7 @@
 
 #include "applescriptrunner.h"
 #include "discovertexts.h"
+#include "gurudiscoverviewparts.h"
 #include "webclient.h"
 
 #include <QAudioDevice>
@@ -14,15 +15,7 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void detachTask(QCoro::Task<> task)
-{
-    QCoro::connect(std::move(task), qApp, [] {});
-}
-
-} // namespace
+using GuruDiscoverViewParts::detachTask;
 
 QString PreviewPlayer::pauseScript()
 {

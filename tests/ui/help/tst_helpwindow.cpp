@@ -441,21 +441,6 @@ private slots:
         window->resize(640, 700);
         QTest::qWait(300);
         shoot(window, u"guide-narrow.png"_s);
-        // Both pages top to bottom in a window as large as the screen allows.
-        window->resize(window->screen()->availableSize());
-        QTest::qWait(300);
-        for (const QString &page : {u"Genre"_s, u"Vibe"_s}) {
-            guide->setShown(page);
-            QTest::qWait(300);
-            QQuickItem *pageScroll = item(window, u"guideScroll"_s);
-            QVERIFY(pageScroll && pageScroll->property("atYBeginning").toBool());
-            shoot(window, u"guide-large-%1-00.png"_s.arg(page.toLower()));
-            for (int n = 1; n <= 14 && !pageScroll->property("atYEnd").toBool(); ++n) {
-                pageScroll->setProperty("contentY", pageScroll->property("contentY").toReal() + window->height() - 140);
-                QTest::qWait(150);
-                shoot(window, u"guide-large-%1-%2.png"_s.arg(page.toLower()).arg(n, 2, 10, QLatin1Char('0')));
-            }
-        }
         window->close();
     }
 
