@@ -850,6 +850,8 @@ private slots:
         // The tip lies over the popover, wholly inside the window.
         const QRectF tip = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height()));
         QVERIFY(QRectF(0, 0, m_window->width(), m_window->height()).contains(tip));
+        // The tip fades in; the picture shows it whole.
+        QTRY_COMPARE(bubble->opacity(), 1.0);
         shoot(QStringLiteral("mainwindow-search-row-tip.png"), false);
         QTest::keyClick(m_window, Qt::Key_Escape);
         settle(300);
