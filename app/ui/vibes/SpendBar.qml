@@ -8,6 +8,7 @@ Column {
     id: bar
     required property QtObject appModel
     property bool showSettingsLink: false
+    property bool stackLinks: false
     // The settings link was followed (a popover holding the bar closes).
     signal settingsOpened()
     readonly property alias view: spend
@@ -56,8 +57,11 @@ Column {
         color: Theme.textSecondary
         font.pixelSize: 12
     }
-    Row {
-        spacing: 12
+    // The two links side by side, or one above the other where the bar is narrow.
+    Grid {
+        columns: bar.stackLinks ? 1 : 2
+        columnSpacing: 12
+        rowSpacing: 4
         PlainButton {
             text: "Anthropic Billing"
             size: 12

@@ -35,6 +35,14 @@ Window {
         font.pixelSize: 12
         color: Theme.text
     }
+    component Legend: Cell {
+        text: "✓ both · + Claude only · − yours only"
+        font.pixelSize: 10
+        color: Theme.textTertiary
+    }
+    // A short window shows the breakdown's legend beside its heading, not under its
+    // chips, so that the song list keeps two rows at the smallest size.
+    readonly property bool compact: height < 680
 
     ColumnLayout {
         anchors.fill: parent
@@ -81,7 +89,9 @@ Window {
             id: panels
             Layout.fillWidth: true
             spacing: 14
-            readonly property bool threeColumns: width - 330 - 220 - 2 * spacing >= table.implicitWidth + 28
+            // Measured on the window, not on this row: the row cannot shrink below what
+            // three columns need, so its own width would keep them for ever.
+            readonly property bool threeColumns: window.width - 40 - 330 - 220 - 2 * spacing >= table.implicitWidth + 28
             Card {
                 objectName: "pilotOptions"
                 Layout.preferredWidth: 330
@@ -152,15 +162,17 @@ Window {
                         columns: 8
                         columnSpacing: 10
                         rowSpacing: 6
+                        // Headings broken over lines by hand, so that each column is as
+                        // wide as its widest word or value and the table fits beside the
+                        // options at the window's smallest width.
                         Repeater {
-                            model: ["Model", "Knows song", "Artist only", "Don't know", "Recent \"known\"",
-                                    "High: agree / found", "≥ Medium: agree / found", "Cost"]
+                            model: [["Model"], ["Knows", "song"], ["Artist", "only"], ["Don't", "know"],
+                                    ["Recent", "\"known\""], ["High:", "agree /", "found"],
+                                    ["≥ Medium:", "agree /", "found"], ["Cost"]]
                             Cell {
-                                required property string modelData
-                                Layout.maximumWidth: 74
+                                required property var modelData
                                 Layout.alignment: Qt.AlignBottom
-                                text: modelData
-                                wrapMode: Text.Wrap
+                                text: modelData.join("\n")
                                 font.bold: true
                                 font.pixelSize: 11
                                 color: Theme.textSecondary
@@ -209,6 +221,7 @@ Window {
                         width: parent.width - 28
                         appModel: window.appModel
                         showSettingsLink: true
+                        stackLinks: panels.threeColumns
                     }
                 }
             }
@@ -219,6 +232,7 @@ Window {
             Layout.fillWidth: true
             spacing: 6
             RowLayout {
+                Layout.fillWidth: true
                 Cell { text: "Per vibe (≥ Medium)"; font.bold: true; font.pixelSize: 11; color: Theme.textSecondary }
                 PillSegments {
                     small: true
@@ -226,6 +240,8 @@ Window {
                     selection: pilot.detailModel
                     onSelected: (value) => pilot.detailModel = value
                 }
+                Item { Layout.fillWidth: true; visible: legendBeside.visible }
+                Legend { id: legendBeside; visible: window.compact }
             }
             ScrollView {
                 Layout.fillWidth: true
@@ -253,14 +269,14 @@ Window {
                     }
                 }
             }
-            Cell { text: "✓ both · + Claude only · − yours only"; font.pixelSize: 10; color: Theme.textTertiary }
+            Legend { visible: !window.compact }
         }
 
         Card {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            // A few rows stay in view at the smallest size.
-            Layout.minimumHeight: 110
+            // Two rows stay in view at the smallest size.
+            Layout.minimumHeight: 90
             clip: true
             ListView {
                 id: songs

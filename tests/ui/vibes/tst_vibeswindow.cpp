@@ -399,7 +399,6 @@ private slots:
 
     void thePilotWindow()
     {
-        QSKIP("The pilot run does not finish here since the one key answer came in; to be mended next");
         QVERIFY(Scenes::shared().open(QStringLiteral("vibePilot")));
         auto *pilotWindow = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("vibePilot")));
         QVERIFY(pilotWindow);
@@ -434,6 +433,25 @@ private slots:
         QTest::qWait(400);
         QVERIFY(pilotWindow->grabWindow().save(m_shots.filePath(QStringLiteral("pilot-done.png"))));
         qInfo("screenshot: %s", qPrintable(m_shots.filePath(QStringLiteral("pilot-done.png"))));
+
+        // At the screen's size and at the window's minimum: the song list keeps rows on
+        // show, and the results, the status and Run Test lie wholly inside the window.
+        for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
+            pilotWindow->resize(size);
+            QTRY_COMPARE(pilotWindow->size(), size);
+            QTest::qWait(400);
+            const QString file = QStringLiteral("pilot-%1x%2.png").arg(size.width()).arg(size.height());
+            QVERIFY(pilotWindow->grabWindow().save(m_shots.filePath(file)));
+            qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+            const QRectF inside(0, 0, pilotWindow->width(), pilotWindow->height());
+            for (const char *name : {"pilotResults", "pilotSpend", "pilotStatus", "runTest"}) {
+                QQuickItem *part = findQuickItem(pilotWindow->contentItem(), QLatin1String(name));
+                QVERIFY2(part && part->isVisible(), name);
+                QVERIFY2(inside.contains(part->mapRectToScene(QRectF(0, 0, part->width(), part->height()))), name);
+            }
+            QQuickItem *songs = findQuickItem(pilotWindow->contentItem(), QStringLiteral("pilotSongs"));
+            QVERIFY(songs && songs->height() >= 80);
+        }
         pilotWindow->close();
     }
 
