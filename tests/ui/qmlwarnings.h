@@ -49,4 +49,13 @@ inline QString text()
     return list().join(QLatin1Char('\n'));
 }
 
+// The collected warnings, emptying the list, so that one test's warnings fail that test
+// and not every test after it.
+inline QString take()
+{
+    const QString taken = text();
+    list().clear();
+    return taken;
+}
+
 } // namespace QmlWarnings

@@ -13,6 +13,7 @@
 #include "applescriptrunner.h"
 #include "appmodel.h"
 #include "claudeapi.h"
+#include "claudestripview.h"
 #include "clock.h"
 #include "demolibrary.h"
 #include "llmmodule.h"
@@ -22,9 +23,12 @@
 #include "playermodel.h"
 #include "scenes.h"
 #include "secretstore.h"
+#include "settingstabs.h"
 #include "storedkeys.h"
 #include "serviceendpoints.h"
+#include "servicekeys.h"
 #include "tagblock.h"
+#include "tips.h"
 #include "vibepilotview.h"
 #include "vibereviewlist.h"
 #include "vibetext.h"
@@ -36,12 +40,17 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QSGRendererInterface>
 #include <QTest>
 #include <QThread>
 #include <QUndoStack>
+
+#include <atomic>
+#include <thread>
 
 class TestVibesWindow : public QObject
 {
@@ -104,6 +113,58 @@ private:
         QVERIFY(close);
         QVERIFY(close->mapToScene(QPointF(0, 0)).x() >= 0);
     }
+    QQuickWindow *settingsWindow() const
+    {
+        return qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("settings")));
+    }
+    QQuickItem *settingsItem(const QString &name) const
+    {
+        return settingsWindow() ? findQuickItem(settingsWindow()->contentItem(), name) : nullptr;
+    }
+    // Every view that depends on the Claude key, against whether one is stored: the
+    // Look Up Vibes gate, the this-song panel's strip, and the Vibe Lookup pane's note
+    // and "Look up songs as they play" switch.
+    bool viewsShowKey(bool stored) const
+    {
+        const QQuickItem *note = settingsItem(QStringLiteral("keyWarning"));
+        const QQuickItem *asPlay = settingsItem(QStringLiteral("lookUpWhilePlaying"));
+        return note && asPlay && controls()->hasKey() == stored && item(QStringLiteral("keyGate"))->isVisible() != stored
+            && (m_strip->statusText() == QStringLiteral("Vibe suggestions need a Claude key")) != stored
+            && note->isVisible() != stored && asPlay->isEnabled() == stored;
+    }
+    Tips *tips() const { return m_engine->singletonInstance<Tips *>(qmlTypeId("Tavorin.Ui", 1, 0, "Tips")); }
+    // An item of a popup of the window (its content is not under the window's content item).
+    QQuickItem *popupItem(const QString &popup, const QString &name) const
+    {
+        QObject *object = m_window->findChild<QObject *>(popup);
+        auto *content = object ? object->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content ? findQuickItem(content, name) : nullptr;
+    }
+    // Holds Music's lock on another thread until released, so a save waits while the
+    // window is looked at; the window itself stays free.
+    struct MusicBusy
+    {
+        std::atomic<bool> release = false;
+        std::atomic<bool> holding = false;
+        std::thread thread;
+        explicit MusicBusy(MusicStandIn &standIn)
+        {
+            thread = std::thread([this, &standIn] {
+                standIn.withModel([this](PlayerModel &) {
+                    holding = true;
+                    while (!release)
+                        QThread::msleep(5);
+                });
+            });
+            while (!holding)
+                QThread::msleep(1);
+        }
+        ~MusicBusy()
+        {
+            release = true;
+            thread.join();
+        }
+    };
     LookUpVibesControls *controls() const { return m_window->findChild<LookUpVibesControls *>(); }
     VibeReviewList *review() const { return m_window->findChild<VibeReviewList *>(); }
     LookUpVibesRunner *runner() const { return controls()->runner(); }
@@ -153,6 +214,14 @@ private slots:
         // The key answer every view follows, kept as the app keeps it.
         m_keys = std::make_unique<StoredKeys>(*m_model);
         run(m_model->claude()->deleteKey());
+        // The app's key answer, as the app shell keeps it.
+        m_keys = std::make_unique<StoredKeys>(*m_model);
+        pump([&] { return m_keys->isRead(); });
+        // The this-song panel's strip, showing a library song.
+        m_strip = std::make_unique<ClaudeStripView>();
+        m_strip->setAppModel(m_model.get());
+        m_model->selectSong(m_model->tracks().cbegin().key());
+        pump([&] { return m_strip->shown(); });
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
@@ -167,7 +236,11 @@ private slots:
         QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text()));
     }
 
-    void cleanup() { QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text())); }
+    void cleanup()
+    {
+        const QString warnings = QmlWarnings::take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    }
 
     void cleanupTestCase()
     {
@@ -175,6 +248,8 @@ private slots:
             run(m_model->claude()->deleteKey());
         if (m_window)
             m_window->close();
+        m_strip.reset();
+        m_keys.reset();
         Scenes::shared().setUp(nullptr, nullptr);
         m_engine.reset();
         m_keys.reset();
@@ -198,8 +273,15 @@ private slots:
         shoot(QStringLiteral("vibes-nokey.png"));
     }
 
+    // A key saved in the sheet reaches every view at once, the sheet still open.
     void aKeyEnteredInTheSheet()
     {
+        SettingsTabs::openOn(QStringLiteral("Vibe Lookup"));
+        QVERIFY(settingsWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(settingsWindow()));
+        pump([&] { return viewsShowKey(false); });
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
         click(item(QStringLiteral("setUpKey")), QStringLiteral("setUpKey"));
         QVERIFY(controls()->showingKeySheet());
         QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("claudeKey"));
@@ -226,6 +308,8 @@ private slots:
         pump([&] { return status->property("text").toString() == QStringLiteral("Saved. The key works: Claude can suggest vibes."); });
         settle();
         QCOMPARE(field->property("text").toString(), QString());
+        pump([&] { return viewsShowKey(true); });
+        QVERIFY(controls()->showingKeySheet());
         shoot(QStringLiteral("vibes-keysheet-saved.png"));
         QTest::keyClick(m_window, Qt::Key_Escape);
         pump([&] { return !controls()->showingKeySheet() && controls()->hasKey(); });
@@ -255,9 +339,18 @@ private slots:
         settle();
         QVERIFY(item(QStringLiteral("stopButton"))->isVisible());
         QCOMPARE(review()->status().value(QStringLiteral("title")).toString(), QStringLiteral("Looking up 0 of 20"));
+        // The status is a capsule with the turning arc of work in progress.
+        QQuickItem *capsule = item(QStringLiteral("footerCapsule"));
+        QVERIFY(capsule && capsule->isVisible());
+        QCOMPARE(capsule->property("kind").toString(), QStringLiteral("working"));
         shoot(QStringLiteral("vibes-running.png"));
         click(item(QStringLiteral("stopButton")), QStringLiteral("stopButton"));
         QVERIFY(runner()->cancelled());
+        // Taken at once, while the four songs being asked still answer.
+        QCOMPARE(runner()->state().kind, LookUpVibesRunner::State::Kind::running);
+        QCOMPARE(item(QStringLiteral("stopButton"))->property("text").toString(), QStringLiteral("Stopping…"));
+        QVERIFY(!item(QStringLiteral("stopButton"))->isEnabled());
+        shoot(QStringLiteral("vibes-stopping.png"));
         pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::stopped; }, 60000);
         m_llm->setReplyDelayMs(0);
         QCOMPARE(runner()->state().text, QStringLiteral("Cancelled. Results so far are kept."));
@@ -333,6 +426,151 @@ private slots:
         pump([&] { return m_model->vibeStore()->data().pendingSuggestions(id).size() == 0
                           || m_model->vibeStore()->data().songs.value(id).suggestions.first().status
                               != SuggestionStatus::pending; });
+    }
+
+    // Over a pill's × its own help shows, over the pill Claude's reason. A write Music
+    // refuses shows the alert with its one OK and leaves no undo step: the first Ctrl+Z
+    // takes back the song written before it.
+    void aFailedSaveAndThePillsHelp()
+    {
+        review()->setShow(QStringLiteral("waiting"));
+        pump([&] { return review()->pendingListedIDs().size() >= 2; });
+        settle();
+        const QString failing = review()->pendingListedIDs().at(0);
+        const QString written = review()->pendingListedIDs().at(1);
+        const VibeSuggestion suggestion = m_model->vibeStore()->data().pendingSuggestions(failing).first();
+        const QString writtenName = m_model->vibeStore()->data().pendingSuggestions(written).first().name;
+        QQuickItem *pill = findQuickItem(item(QStringLiteral("row:") + failing), QStringLiteral("pill:") + suggestion.name);
+        QVERIFY(pill);
+        QQuickItem *reject = findQuickItem(pill, QStringLiteral("reject:") + suggestion.name);
+        QVERIFY(reject && reject->isVisible());
+        QTest::mouseMove(m_window, pill->mapToScene(QPointF(6, pill->height() / 2)).toPoint());
+        QTRY_COMPARE(tips()->text(), VibeText::pill(suggestion).value(QStringLiteral("help")).toString());
+        QTest::mouseMove(m_window, centreOf(reject));
+        QTRY_COMPARE(tips()->text(), QStringLiteral("Reject: never suggested again for this song"));
+        QTest::mouseMove(m_window, pill->mapToScene(QPointF(6, pill->height() / 2)).toPoint());
+        QTRY_COMPARE(tips()->text(), VibeText::pill(suggestion).value(QStringLiteral("help")).toString());
+
+        click(findQuickItem(item(QStringLiteral("row:") + written), QStringLiteral("pill:") + writtenName), QStringLiteral("pill"));
+        pump([&] { return commentHas(written, writtenName) && review()->savingDone(); });
+        const int steps = m_model->undoManager()->index();
+        m_standIn->setAutomationAllowed(false);
+        click(pill, QStringLiteral("pill"));
+        pump([&] { return !review()->writeError().isEmpty(); });
+        m_standIn->setAutomationAllowed(true);
+        settle();
+        QCOMPARE(m_model->undoManager()->index(), steps);
+        QQuickItem *ok = popupItem(QStringLiteral("writeErrorAlert"), QStringLiteral("confirmationConfirm"));
+        QVERIFY(ok && ok->isVisible());
+        QCOMPARE(ok->property("text").toString(), QStringLiteral("OK"));
+        QVERIFY(!popupItem(QStringLiteral("writeErrorAlert"), QStringLiteral("confirmationCancel"))->isVisible());
+        shoot(QStringLiteral("vibes-save-failed.png"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(review()->writeError().isEmpty());
+        QVERIFY(!commentHas(failing, suggestion.name));
+        QTest::keyClick(m_window, Qt::Key_Z, Qt::ControlModifier);
+        pump([&] { return !commentHas(written, writtenName); });
+    }
+
+    // The hand-off's message goes with the capsule's ×; the strip of the this-song panel
+    // sums up a look-up once its last pill is decided; the footer keeps Close at the
+    // smallest size while a save runs; the credit popover's settings link opens the Vibe
+    // Lookup pane and closes.
+    void messagesAndTheSmallestSize()
+    {
+        review()->setShow(QStringLiteral("nothing"));
+        settle();
+        review()->makeNoResultPlaylist();
+        pump([&] { return review()->status().value(QStringLiteral("kind")).toString() == QStringLiteral("success"); });
+        settle();
+        QQuickItem *dismiss = findQuickItem(item(QStringLiteral("footerCapsule")), QStringLiteral("dismiss"));
+        QVERIFY(dismiss && dismiss->isVisible());
+        shoot(QStringLiteral("vibes-playlist-made.png"));
+        click(dismiss, QStringLiteral("dismiss"));
+        QVERIFY(!review()->playlistStatus());
+
+        // The strip: the song's pills decided one by one, the last one rejected.
+        review()->setShow(QStringLiteral("waiting"));
+        pump([&] { return !review()->pendingListedIDs().isEmpty(); });
+        const QString id = review()->pendingListedIDs().first();
+        m_model->selectSong(id);
+        pump([&] { return m_strip->mode() == QStringLiteral("suggestions"); });
+        while (m_strip->suggestions().size() > 1) {
+            const qsizetype before = m_strip->suggestions().size();
+            m_strip->accept(m_strip->suggestions().first().toMap().value(QStringLiteral("key")).toString());
+            pump([&] { return m_strip->suggestions().size() < before; });
+        }
+        m_strip->reject(m_strip->suggestions().first().toMap().value(QStringLiteral("name")).toString());
+        pump([&] { return m_strip->mode() == QStringLiteral("status"); });
+        QVERIFY2(m_strip->statusText().startsWith(QStringLiteral("Claude suggested ")), qPrintable(m_strip->statusText()));
+        QVERIFY2(m_strip->statusText().contains(QStringLiteral("rejected 1")), qPrintable(m_strip->statusText()));
+
+        // A save at 900 × 560, held while Music is busy.
+        m_window->resize(900, 560);
+        QTRY_COMPARE(m_window->size(), QSize(900, 560));
+        settle();
+        review()->setShow(QStringLiteral("waiting"));
+        pump([&] { return review()->pendingListedIDs().size() >= 2; });
+        review()->toggleSelectAll();
+        {
+            MusicBusy busy(*m_standIn);
+            click(item(QStringLiteral("acceptSelected")), QStringLiteral("acceptSelected"));
+            QTRY_VERIFY(review()->saving());
+            settle();
+            QQuickItem *close = item(QStringLiteral("closeButton"));
+            QVERIFY(close && close->isVisible());
+            const QRectF box = close->mapRectToScene(QRectF(0, 0, close->width(), close->height()));
+            QVERIFY2(QRectF(0, 0, m_window->width(), m_window->height()).contains(box), qPrintable(QString::number(box.x())));
+            shoot(QStringLiteral("vibes-smallest-saving.png"));
+        }
+        pump([&] { return review()->savingDone(); }, 60000);
+        m_window->resize(1100, 780);
+        settle();
+
+        click(item(QStringLiteral("balancePill")), QStringLiteral("balancePill"));
+        QQuickItem *link = overlayItem(QStringLiteral("vibeLookupSettings"));
+        QVERIFY(link);
+        QSettings().setValue(QStringLiteral("settingsTab"), QStringLiteral("Accounts"));
+        click(link, QStringLiteral("vibeLookupSettings"));
+        QTRY_VERIFY(settingsWindow() && settingsWindow()->isVisible());
+        QCOMPARE(QSettings().value(QStringLiteral("settingsTab")).toString(), QStringLiteral("Vibe Lookup"));
+        QTRY_VERIFY(settingsItem(QStringLiteral("vibeLookupPane")) && settingsItem(QStringLiteral("vibeLookupPane"))->isVisible());
+        // The popover closed: its bar left the popup layer or is hidden.
+        QTRY_VERIFY(!overlayItem(QStringLiteral("spendBalance")) || !overlayItem(QStringLiteral("spendBalance"))->isVisible());
+        settingsWindow()->close();
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    // Closed and opened again, the window is a new view: the choice, the finished run's
+    // status and chips, the list and its ticks start from their first values.
+    void reopenedItStartsAfresh()
+    {
+        controls()->setBatch(100);
+        controls()->setVibeModel(QStringLiteral("sonnet"));
+        controls()->setSearch(false);
+        controls()->setRating(QStringLiteral("any"));
+        review()->setShow(QStringLiteral("all"));
+        review()->setTicked(review()->listedIDs().first(), true);
+        QVERIFY(runner()->state().kind != LookUpVibesRunner::State::Kind::idle);
+        m_window->close();
+        settle();
+        QVERIFY(Scenes::shared().open(QStringLiteral("vibes")));
+        m_window = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("vibes")));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        settle();
+        QCOMPARE(controls()->batch(), LookUpVibesControls::defaultBatch);
+        QCOMPARE(controls()->vibeModel(),
+                 VibeSettingsStore::shared().value().model == VibeModel::sonnet ? QStringLiteral("sonnet") : QStringLiteral("haiku"));
+        QVERIFY(controls()->search());
+        QCOMPARE(controls()->rating(), QStringLiteral("fiveStars"));
+        QCOMPARE(controls()->newness(), QStringLiteral("any"));
+        QCOMPARE(runner()->state().kind, LookUpVibesRunner::State::Kind::idle);
+        QVERIFY(review()->runChips().isEmpty());
+        QVERIFY(review()->status().isEmpty());
+        QCOMPARE(review()->show(), QStringLiteral("run"));
+        QVERIFY(review()->ticked().isEmpty());
+        shoot(QStringLiteral("vibes-reopened.png"));
     }
 
     void aRowMenuWithTheRightButton()
@@ -412,17 +650,56 @@ private slots:
         pilot->setSearch(false);
         QCOMPARE(pilot->estimateText(),
                  QStringLiteral("Estimated cost ≈ ") + VibeText::formatDollars(0.0004 * double(pilot->runner()->songs().size())));
-        QTest::qWait(400);
-        QImage shot = pilotWindow->grabWindow();
-        QVERIFY(shot.save(m_shots.filePath(QStringLiteral("pilot-idle.png"))));
+        const auto pilotItem = [&](const char *name) { return findQuickItem(pilotWindow->contentItem(), QLatin1String(name)); };
+        const auto box = [&](const char *name) {
+            QQuickItem *found = pilotItem(name);
+            return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())) : QRectF();
+        };
+        const auto pilotShot = [&](const QString &file) {
+            QTest::qWait(400);
+            QVERIFY(pilotWindow->grabWindow().save(m_shots.filePath(file)));
+            qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+        };
+        // The desktop draws its title bar: the window draws no buttons of its own.
+        QVERIFY(!(pilotWindow->flags() & Qt::FramelessWindowHint));
+        // Wide, the spend panel is the third column, 220 wide, at the right of the results.
+        pilotWindow->resize(1280, 800);
+        QTRY_COMPARE(pilotWindow->width(), 1280);
+        pilotShot(QStringLiteral("pilot-1280.png"));
+        QCOMPARE(box("pilotSpend").width(), 220.0);
+        QCOMPARE(box("pilotSpend").top(), box("pilotResults").top());
+        QVERIFY(box("pilotSpend").left() > box("pilotResults").right());
+        QCOMPARE(box("pilotSpend").right(), 1280.0 - 20);
+        // At the smallest size every part keeps its room: the results table whole beside
+        // the options, rows of the song list, and the footer.
+        pilotWindow->resize(900, 600);
+        QTRY_COMPARE(pilotWindow->size(), QSize(900, 600));
+        pilotShot(QStringLiteral("pilot-900.png"));
+        const QRectF inside(0, 0, 900, 600);
+        for (const char *name : {"pilotOptions", "pilotResults", "pilotSpend", "runTest", "pilotStatus"})
+            QVERIFY2(inside.contains(box(name)), name);
+        QVERIFY(box("pilotResults").width() >= pilotItem("pilotResults")->childItems().first()->implicitWidth());
+        QVERIFY(box("pilotSongs").height() >= 90);
+        QVERIFY(box("pilotSongs").bottom() < box("runTest").top());
+
+        pilotWindow->resize(1100, 800);
+        QTRY_COMPARE(pilotWindow->width(), 1100);
+        pilotShot(QStringLiteral("pilot-idle.png"));
         QQuickItem *run = findQuickItem(pilotWindow->contentItem(), QStringLiteral("runTest"));
         QVERIFY(run && run->isEnabled());
         QTest::mouseClick(pilotWindow, Qt::LeftButton, {},
                           run->mapToScene(QPointF(run->width() / 2, run->height() / 2)).toPoint());
         QTRY_VERIFY(pilot->confirming());
-        QTest::qWait(300);
-        QVERIFY(pilotWindow->grabWindow().save(m_shots.filePath(QStringLiteral("pilot-confirm.png"))));
+        pilotShot(QStringLiteral("pilot-confirm.png"));
+        // Running: the options are disabled and look it, and the status turns.
+        m_llm->setReplyDelayMs(1000);
         QTest::keyClick(pilotWindow, Qt::Key_Return);
+        pump([&] { return pilot->running() && pilot->runner()->done() > 0; });
+        QVERIFY(!pilotItem("pilotOptions")->isEnabled());
+        QCOMPARE(pilotItem("pilotOptions")->opacity(), 0.5);
+        QVERIFY(pilotItem("pilotBusy")->isVisible());
+        pilotShot(QStringLiteral("pilot-running.png"));
+        m_llm->setReplyDelayMs(0);
         pump([&] { return pilot->runner()->state().kind == VibePilotRunner::State::Kind::done; }, 60000);
         QCOMPARE(pilot->tableRows().size(), 1);
         const QStringList cells = pilot->tableRows().first().toMap().value(QStringLiteral("cells")).toStringList();
@@ -434,25 +711,20 @@ private slots:
         QVERIFY(pilotWindow->grabWindow().save(m_shots.filePath(QStringLiteral("pilot-done.png"))));
         qInfo("screenshot: %s", qPrintable(m_shots.filePath(QStringLiteral("pilot-done.png"))));
 
-        // At the screen's size and at the window's minimum: the song list keeps rows on
-        // show, and the results, the status and Run Test lie wholly inside the window.
-        for (const QSize size : {QSize(1280, 800), QSize(900, 600)}) {
-            pilotWindow->resize(size);
-            QTRY_COMPARE(pilotWindow->size(), size);
-            QTest::qWait(400);
-            const QString file = QStringLiteral("pilot-%1x%2.png").arg(size.width()).arg(size.height());
-            QVERIFY(pilotWindow->grabWindow().save(m_shots.filePath(file)));
-            qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
-            const QRectF inside(0, 0, pilotWindow->width(), pilotWindow->height());
-            for (const char *name : {"pilotResults", "pilotSpend", "pilotStatus", "runTest"}) {
-                QQuickItem *part = findQuickItem(pilotWindow->contentItem(), QLatin1String(name));
-                QVERIFY2(part && part->isVisible(), name);
-                QVERIFY2(inside.contains(part->mapRectToScene(QRectF(0, 0, part->width(), part->height()))), name);
-            }
-            QQuickItem *songs = findQuickItem(pilotWindow->contentItem(), QStringLiteral("pilotSongs"));
-            QVERIFY(songs && songs->height() >= 80);
-        }
         pilotWindow->close();
+    }
+
+    // The next start finds the key in the keyring: the views take it without a sheet.
+    void aKeyInTheKeyringAtStart()
+    {
+        SettingsTabs::openOn(QStringLiteral("Vibe Lookup"));
+        QVERIFY(QTest::qWaitForWindowExposed(settingsWindow()));
+        m_keys.reset(); // the app quits; the key stays in the keyring
+        pump([&] { return viewsShowKey(false); });
+        m_keys = std::make_unique<StoredKeys>(*m_model);
+        pump([&] { return m_keys->isRead(); });
+        pump([&] { return viewsShowKey(true); });
+        settingsWindow()->close();
     }
 
 private:
@@ -464,6 +736,7 @@ private:
     std::unique_ptr<MusicStandIn> m_standIn;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<StoredKeys> m_keys;
+    std::unique_ptr<ClaudeStripView> m_strip;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 };

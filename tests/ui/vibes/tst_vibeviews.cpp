@@ -509,7 +509,7 @@ private slots:
         review.setAppModel(f->model.get());
         review.setShow(QStringLiteral("waiting"));
         // The count is of vibes; "gone" has no row and cannot be written, so it is not
-        // counted as waiting.
+        // counted as waiting (a count with nothing to show under it).
         QCOMPARE(review.segments().at(1).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Waiting 4"));
         QCOMPARE(review.segments().at(2).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("No result 2"));
         QCOMPARE(review.segments().at(3).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("All looked up 6"));
@@ -654,7 +654,8 @@ private slots:
         QCOMPARE(suggestions.first().status, SuggestionStatus::rejected);
     }
 
-    // A failed write keeps its own reason although a later write of the same save works.
+    // A failed write keeps its own reason although a later write of the same save works,
+    // and leaves no undo step: the first undo takes back the song that was written.
     void failedWriteKeepsItsReason()
     {
         store({record({suggestion(vibes.at(0), VibeConfidence::high)}), record({suggestion(vibes.at(1), VibeConfidence::high)})}, {}, 5);
@@ -669,9 +670,11 @@ private slots:
                 f->standIn->setAutomationAllowed(true); // the next write works
             }
         });
+        const int steps = f->model->undoManager()->index();
         review.accept({ids.at(5), ids.at(6)}, false);
         waitFor([&] { return review.savingDone(); });
         disconnect(connection);
+        QCOMPARE(f->model->undoManager()->index(), steps + 1);
         f->standIn->setAutomationAllowed(true);
         QVERIFY2(!failure.isEmpty(), qPrintable(review.writeError() + QStringLiteral(" / ") + commentOf(ids.at(5))));
         QCOMPARE(f->model->saveState().kind, AppModel::SaveState::Kind::saved);
@@ -682,6 +685,8 @@ private slots:
         QCOMPARE(f->model->vibeStore()->data().pendingSuggestions(ids.at(5)).size(), 1);
         review.clearWriteError();
         QVERIFY(review.writeError().isEmpty());
+        f->model->undoManager()->undo();
+        waitFor([&] { return !commentHas(ids.at(6), vibes.at(1)); });
     }
 
     void footerStatusKinds_data()
@@ -797,11 +802,26 @@ private slots:
         sheet.setKey(QStringLiteral(" \n"));
         QVERIFY(!sheet.canSave()); // only spaces: nothing to save
         sheet.setKey(typed);
+        // Every line the sheet shows, and the button while the keyring is asked.
+        QStringList lines;
+        QString storingTitle;
+        connect(&sheet, &KeySheet::statusChanged, &sheet, [&] {
+            lines << sheet.statusText();
+            // The first word: the sheet passes through "storing" once more as it ends.
+            if (sheet.status() == KeySheet::Status::storing && storingTitle.isEmpty())
+                storingTitle = sheet.saveTitle();
+        });
         sheet.save();
         QVERIFY(sheet.checking());
         QCOMPARE(sheet.saveTitle(), QStringLiteral("Checking…"));
         QVERIFY(!sheet.canSave());
         QTRY_COMPARE_WITH_TIMEOUT(sheet.status(), status, 20000);
+        // A locked keyring may ask for the desktop's password while the key is stored: the
+        // sheet says so meanwhile; a refused key never reaches the keyring.
+        const QString waiting = QStringLiteral("Waiting for the keyring… If your desktop asks for its password, unlock it to save the key.");
+        QCOMPARE(lines.contains(waiting), !stored.isEmpty());
+        QCOMPARE(storingTitle, stored.isEmpty() ? QString() : QStringLiteral("Saving…"));
+        QVERIFY(!sheet.checking());
         QVERIFY2(sheet.statusText().startsWith(text), qPrintable(sheet.statusText()));
         QCOMPARE(sheet.hasSavedKey(), !stored.isEmpty());
         // A stored key empties the field; a refused one stays for another try.
