@@ -660,11 +660,16 @@ private slots:
         pane.setAppModel(&model());
         pane.setTimeout(std::chrono::milliseconds(300));
         bool answers = false;
-        pane.setProbe([&answers]() -> QCoro::Task<SoundCheck> {
-            QTimer gate;
-            gate.setSingleShot(true);
-            gate.start(answers ? std::chrono::milliseconds(0) : std::chrono::milliseconds(std::chrono::hours(1)));
-            co_await qCoro(&gate).waitForTimeout();
+        // The silent player: its answer is held until the test lets it go, so that no
+        // probe is left waiting when the test ends.
+        QTimer release;
+        release.setSingleShot(true);
+        release.start(std::chrono::hours(1));
+        int probesEnded = 0;
+        pane.setProbe([&answers, &release, &probesEnded]() -> QCoro::Task<SoundCheck> {
+            if (!answers)
+                co_await qCoro(&release).waitForTimeout();
+            ++probesEnded;
             SoundCheck check;
             check.state = QStringLiteral("playing");
             check.moving = true;
@@ -684,6 +689,11 @@ private slots:
         answers = true;
         pane.checkAgain();
         QTRY_VERIFY(!pane.checking());
+        QCOMPARE(pane.gaveUpText(), QString());
+        QVERIFY(pane.musicFindings().first().toMap().value(QStringLiteral("ok")).toBool());
+        // The late answer of the first check changes nothing.
+        release.start(0);
+        QTRY_COMPARE(probesEnded, 2);
         QCOMPARE(pane.gaveUpText(), QString());
         QVERIFY(pane.musicFindings().first().toMap().value(QStringLiteral("ok")).toBool());
     }
