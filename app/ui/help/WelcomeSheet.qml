@@ -33,6 +33,10 @@ Popup {
     property var givenBack: null
     onOpened: makeRoom()
     onClosed: giveBack()
+    Connections {
+        target: loader
+        function onLoaded() { if (sheet.opened) sheet.makeRoom() }
+    }
     function makeRoom() {
         const win = sheet.parent ? sheet.parent.Window.window : null
         if (!win || !loader.item || sheet.givenBack)
@@ -40,22 +44,28 @@ Popup {
         const wanted = loader.item.sheetHeight + 40
         if (win.height >= wanted)
             return
-        const area = win.screen ? win.screen.availableGeometry : null
-        const h = area ? Math.min(wanted, area.height) : wanted
+        // The screen's room for windows (the desktop's panels left out).
+        const room = win.screen && win.screen.desktopAvailableHeight > 0 ? win.screen.desktopAvailableHeight : wanted
+        const h = Math.min(wanted, room)
         if (h <= win.height)
             return
-        sheet.givenBack = { height: win.height, y: win.y }
-        if (area && win.y + h > area.y + area.height)
-            win.y = Math.max(area.y, area.y + area.height - h)
+        sheet.givenBack = { height: win.height, y: win.y, grownTo: h }
+        if (win.y + h > room)
+            win.y = Math.max(0, room - h)
         win.height = h
     }
+    // Only a window left as the sheet made it gets its frame back: one the user has
+    // resized, maximised or put full screen meanwhile keeps the frame the user chose.
     function giveBack() {
         const win = sheet.parent ? sheet.parent.Window.window : null
-        if (!win || !sheet.givenBack)
-            return
-        win.height = sheet.givenBack.height
-        win.y = sheet.givenBack.y
+        const given = sheet.givenBack
         sheet.givenBack = null
+        if (!win || !given)
+            return
+        if (win.visibility === Window.Maximized || win.visibility === Window.FullScreen || win.height !== given.grownTo)
+            return
+        win.height = given.height
+        win.y = given.y
     }
 
     background: Rectangle {

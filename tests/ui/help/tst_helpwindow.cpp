@@ -26,6 +26,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
@@ -369,6 +370,40 @@ private slots:
         QTRY_COMPARE(help()->page(), u"start"_s);
     }
 
+    // A window too short for the sheet grows while it shows; afterwards it gets its
+    // height back, unless the user has resized it meanwhile.
+    void welcomeGivesTheWindowBack_data()
+    {
+        QTest::addColumn<QSize>("meanwhile");
+        QTest::addColumn<int>("heightAfter");
+        QTest::newRow("left as the sheet made it") << QSize() << 760;
+        QTest::newRow("resized by the user") << QSize(1200, 770) << 770;
+    }
+    void welcomeGivesTheWindowBack()
+    {
+        QFETCH(QSize, meanwhile);
+        QFETCH(int, heightAfter);
+        const QSize before = m_main->size();
+        const auto restore = qScopeGuard([&] {
+            m_base->model->setShowingWelcome(false);
+            m_main->resize(before);
+        });
+        // The shortest main window; the sheet wants the screen's height less 20.
+        m_main->resize(1280, 760);
+        QTRY_COMPARE(m_main->height(), 760);
+        m_base->model->setShowingWelcome(true);
+        QTRY_VERIFY(welcomeSheet()->property("opened").toBool());
+        QTRY_VERIFY(m_main->height() > 760);
+        if (meanwhile.isValid()) {
+            m_main->resize(meanwhile);
+            QTRY_COMPARE(m_main->size(), meanwhile);
+        }
+        click(m_main, inMain(u"openHelp"_s));
+        QTRY_VERIFY(!welcomeSheet()->property("visible").toBool());
+        QTest::qWait(200);
+        QCOMPARE(m_main->height(), heightAfter);
+    }
+
     void narrowHelp()
     {
         helpWindow()->resize(760, 480);
@@ -486,7 +521,8 @@ private slots:
             QVERIFY2(screen.contains(frame), qPrintable(id + u": "_s + WindowFrameSaver::frameText(frame)));
             if (id == u"settings"_s) {
                 QCOMPARE(frame.center().x(), mainFrame.center().x());
-                QVERIFY(std::abs(frame.center().y() - mainFrame.center().y()) <= 1);
+                QVERIFY2(std::abs(frame.center().y() - mainFrame.center().y()) <= 1,
+                         qPrintable(WindowFrameSaver::frameText(frame) + u" / "_s + WindowFrameSaver::frameText(mainFrame)));
             } else if (id == u"years"_s) {
                 QCOMPARE(frame, QRect(screen.right() + 1 - 1000, screen.top(), 1000, 700));
             } else {
