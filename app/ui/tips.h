@@ -34,8 +34,15 @@ public:
 signals:
     void changed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void clear();
+
     QPointer<QQuickItem> m_target;
+    // The control whose tip a click or key hid, while the pointer is still on it.
+    QPointer<QQuickItem> m_dismissed;
     QString m_text;
     bool m_shown = false;
     QTimer m_delay;

@@ -11,10 +11,13 @@
 #include "rememberedsheetsize.h"
 #include "symbols.h"
 #include "theme.h"
+#include "tips.h"
 #include "uifonts.h"
 #include "yearmath.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
 #include <QRawFont>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -244,6 +247,33 @@ private slots:
         QCOMPARE(decades[0].lower, 1960);
         QCOMPARE(decades[0].upper, 1969);
         QCOMPARE(decades[6].upper, 2026);
+    }
+
+    // A tip comes after a rest on its control; a click hides it, and it stays away while
+    // the pointer stays on that control (a popover the click opened lies there), but comes
+    // back for another control and for the same one once the pointer has left it.
+    void tipsStayHiddenAfterAClick()
+    {
+        Tips tips;
+        QQuickItem pill;
+        QQuickItem other;
+        tips.hover(&pill, QStringLiteral("Other versions"), true);
+        QTRY_VERIFY(tips.shown());
+        // A press anywhere in the app.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(&other, &press);
+        QVERIFY(!tips.shown());
+        tips.hover(&pill, QStringLiteral("Other versions"), true);
+        QTest::qWait(800);
+        QVERIFY(!tips.shown());
+        tips.hover(&other, QStringLiteral("Play next"), true);
+        QTRY_VERIFY(tips.shown());
+        QCOMPARE(tips.text(), QStringLiteral("Play next"));
+        tips.hover(&other, QStringLiteral("Play next"), false);
+        tips.hover(&pill, QStringLiteral("Other versions"), false);
+        tips.hover(&pill, QStringLiteral("Other versions"), true);
+        QTRY_VERIFY(tips.shown());
+        QCOMPARE(tips.target(), &pill);
     }
 
     void ratingTexts()
