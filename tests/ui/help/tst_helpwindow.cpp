@@ -9,6 +9,7 @@
 
 #include "aboutinfo.h"
 #include "featuredashboardmodel.h"
+#include "genredata.h"
 #include "guidepanemodel.h"
 #include "featureusage.h"
 #include "helptext.h"
@@ -413,9 +414,34 @@ private slots:
         };
         QQuickItem *family = firstFamily();
         QVERIFY(family);
+        // Closed: every subgenre in one line, the chevron pointing right; open: the count
+        // of subgenres, the chevron down and the chips under the name.
+        const QStringList subs = GenreData::taxonomy().first().second;
+        QQuickItem *summary = findQuickItem(family, u"familySummary"_s);
+        QQuickItem *chevron = findQuickItem(family, u"familyChevron"_s);
+        QVERIFY(summary && chevron);
+        QCOMPARE(summary->property("text").toString(), subs.join(u" \u00B7 "_s));
+        QCOMPARE(chevron->rotation(), 0.0);
         click(window, family);
         QTRY_VERIFY(family->property("open").toBool());
+        QCOMPARE(summary->property("text").toString(), QString::number(subs.size()) + u" subgenres"_s);
+        QTRY_COMPARE(chevron->rotation(), 90.0);
+        QQuickItem *chips = findQuickItem(family, u"familyChips"_s);
+        QVERIFY(chips && chips->isVisible());
+        QCOMPARE(chips->x(), 30.0);
         shoot(window, u"guide-taxonomy-open.png"_s);
+        click(window, family);
+        QTRY_VERIFY(!family->property("open").toBool());
+        // The genre page from top to bottom.
+        {
+            QQuickItem *genreScroll = item(window, u"guideScroll"_s);
+            genreScroll->setProperty("contentY", genreScroll->property("originY").toReal());
+            for (int page = 1; page <= 14 && !genreScroll->property("atYEnd").toBool(); ++page) {
+                genreScroll->setProperty("contentY", genreScroll->property("contentY").toReal() + 640);
+                QTest::qWait(150);
+                shoot(window, u"guide-genre-%1.png"_s.arg(page, 2, 10, QLatin1Char('0')));
+            }
+        }
         // The other page starts at its top; back again, every family is closed.
         guide->setShown(u"Vibe"_s);
         QTRY_COMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Vibe Taxonomy"_s);
@@ -425,6 +451,11 @@ private slots:
         scroll->setProperty("contentY", scroll->property("originY").toReal() + 1400);
         QTest::qWait(200);
         shoot(window, u"guide-vibe-grid.png"_s);
+        for (int page = 1; page <= 14 && !scroll->property("atYEnd").toBool(); ++page) {
+            scroll->setProperty("contentY", scroll->property("contentY").toReal() + 640);
+            QTest::qWait(150);
+            shoot(window, u"guide-vibe-%1.png"_s.arg(page, 2, 10, QLatin1Char('0')));
+        }
         guide->setShown(u"Genre"_s);
         QTRY_COMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Genres & Subgenres"_s);
         family = firstFamily();
