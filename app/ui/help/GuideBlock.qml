@@ -53,7 +53,7 @@ Item {
             text: parent.text
             textFormat: Text.PlainText
             color: root.mixed(parent.tint, 0.35)
-            font.pixelSize: 11.5
+            font.pixelSize: 11
             font.weight: Font.Medium
         }
     }
@@ -88,7 +88,7 @@ Item {
     component CapsLabel: Text {
         textFormat: Text.PlainText
         font.capitalization: Font.AllUppercase
-        font.pixelSize: 10.5
+        font.pixelSize: 11
         font.bold: true
         font.letterSpacing: 0.8
         color: Theme.textTertiary
@@ -367,7 +367,7 @@ Item {
                             x: 32
                             width: parent.width - 32
                             spacing: 4
-                            Wrapped { id: principleTitle; text: modelData.title; font.pixelSize: 13.5; font.weight: Font.DemiBold }
+                            Wrapped { id: principleTitle; text: modelData.title; font.pixelSize: 14; font.weight: Font.DemiBold }
                             Wrapped { text: modelData.text; color: Theme.textSecondary }
                         }
                     }
@@ -508,7 +508,9 @@ Item {
                         x: 14; y: 11
                         width: parent.width - 28
                         spacing: 10
+                        // The header: a click anywhere on it opens or closes the family.
                         Item {
+                            objectName: "familyHeader"
                             width: parent.width
                             height: familyName.implicitHeight
                             Text {

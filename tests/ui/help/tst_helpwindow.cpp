@@ -422,16 +422,27 @@ private slots:
         QVERIFY(summary && chevron);
         QCOMPARE(summary->property("text").toString(), subs.join(u" \u00B7 "_s));
         QCOMPARE(chevron->rotation(), 0.0);
-        click(window, family);
+        // A click on the header opens the family; one on the chevron closes it again
+        // (the middle of an open family lies on its chips, which take no clicks).
+        QQuickItem *header = findQuickItem(family, u"familyHeader"_s);
+        QVERIFY(header);
+        click(window, header);
         QTRY_VERIFY(family->property("open").toBool());
+        QQuickItem *second = item(window, u"family2"_s);
+        QVERIFY(second && !second->property("open").toBool());
         QCOMPARE(summary->property("text").toString(), QString::number(subs.size()) + u" subgenres"_s);
         QTRY_COMPARE(chevron->rotation(), 90.0);
         QQuickItem *chips = findQuickItem(family, u"familyChips"_s);
         QVERIFY(chips && chips->isVisible());
         QCOMPARE(chips->x(), 30.0);
         shoot(window, u"guide-taxonomy-open.png"_s);
-        click(window, family);
+        click(window, chips);
+        QVERIFY(family->property("open").toBool());
+        click(window, chevron);
         QTRY_VERIFY(!family->property("open").toBool());
+        QTRY_COMPARE(chevron->rotation(), 0.0);
+        QVERIFY(!chips->isVisible());
+        QCOMPARE(summary->property("text").toString(), subs.join(u" \u00B7 "_s));
         // The genre page from top to bottom.
         {
             QQuickItem *genreScroll = item(window, u"guideScroll"_s);
