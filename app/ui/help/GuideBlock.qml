@@ -733,6 +733,8 @@ Item {
                             model: seeds.modelData.tags
                             delegate: Column {
                                 required property var modelData
+                                required property int index
+                                readonly property bool last: index === seeds.modelData.tags.length - 1
                                 width: seedList.width
                                 Column {
                                     x: 12
@@ -743,7 +745,15 @@ Item {
                                     Wrapped { text: modelData.name; font.weight: Font.DemiBold }
                                     Wrapped { text: modelData.short; color: Theme.textTertiary; font.pixelSize: 11 }
                                 }
-                                Rectangle { objectName: "seedDivider"; width: parent.width; height: 1; color: Theme.panelBorder }
+                                // The last divider lies on the box's lower edge: kept inside
+                                // the rounded corners, as the box's clip would keep it.
+                                Rectangle {
+                                    objectName: "seedDivider"
+                                    x: parent.last ? 12 : 0
+                                    width: parent.width - 2 * x
+                                    height: 1
+                                    color: Theme.panelBorder
+                                }
                             }
                         }
                     }

@@ -393,6 +393,9 @@ private slots:
         auto *window = qobject_cast<QQuickWindow *>(object.get());
         QVERIFY2(window, qPrintable(component.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // In front, as Settings is when its pane is used: keys go to it.
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
         auto *guide = window->findChild<GuidePaneModel *>();
         QVERIFY(guide);
         QCOMPARE(guide->shown(), u"Genre"_s);
@@ -526,7 +529,9 @@ private slots:
             QVERIFY(sheet->property("height").toReal() <= size.height() - 24);
         }
         QTest::keyClick(window, Qt::Key_Escape);
-        QTest::qWait(300);
+        QTRY_VERIFY2(!sheet->property("visible").toBool(),
+                     qPrintable(window->activeFocusItem() ? window->activeFocusItem()->metaObject()->className()
+                                                          : "no focus"));
         window->resize(640, 700);
         QTest::qWait(300);
         shoot(window, u"guide-narrow.png"_s);
