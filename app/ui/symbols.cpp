@@ -84,7 +84,7 @@ constexpr std::array table{
     Entry{"pip", 0xe911},                                         // picture_in_picture_alt
     Entry{"guitars.fill", 0xe030},                                // library_music
     Entry{"waveform.path.ecg", 0xe6e1},                           // show_chart
-    Entry{"theatermasks.fill", 0xe87c},                           // face
+    Entry{"theatermasks.fill", 0xea66},                           // theater_comedy
     Entry{"arrow.triangle.branch", 0xe0b6},                       // call_split
     Entry{"pencil", 0xe3c9},                                      // edit
     Entry{"icloud", 0xe2c2},                                      // cloud_queue

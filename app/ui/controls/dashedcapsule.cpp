@@ -26,6 +26,15 @@ void DashedCapsule::setLineWidth(qreal width)
     emit changed();
 }
 
+void DashedCapsule::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_radius, radius))
+        return;
+    m_radius = radius;
+    update();
+    emit changed();
+}
+
 void DashedCapsule::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
@@ -36,6 +45,6 @@ void DashedCapsule::paint(QPainter *painter)
     painter->setBrush(Qt::NoBrush);
     const qreal inset = m_lineWidth / 2;
     const QRectF r = boundingRect().adjusted(inset, inset, -inset, -inset);
-    const qreal radius = std::min(r.width(), r.height()) / 2;
+    const qreal radius = m_radius < 0 ? std::min(r.width(), r.height()) / 2 : std::max<qreal>(0, m_radius - inset);
     painter->drawRoundedRect(r, radius, radius);
 }

@@ -7,6 +7,7 @@
 
 RememberedSheetSize::RememberedSheetSize(QObject *parent) : QObject(parent)
 {
+    connect(this, &RememberedSheetSize::limitsChanged, this, &RememberedSheetSize::idealChanged);
 }
 
 void RememberedSheetSize::setName(const QString &name)
@@ -15,7 +16,7 @@ void RememberedSheetSize::setName(const QString &name)
         return;
     m_name = name;
     emit nameChanged();
-    emit sizeChanged();
+    emit idealChanged();
 }
 
 double RememberedSheetSize::stored(const char *suffix, double fallback) const
@@ -52,5 +53,5 @@ void RememberedSheetSize::resized(double width, double height)
     QSettings settings;
     settings.setValue(m_name + QStringLiteral(".width"), std::round(width));
     settings.setValue(m_name + QStringLiteral(".height"), std::round(height));
-    emit sizeChanged();
+    emit idealChanged();
 }

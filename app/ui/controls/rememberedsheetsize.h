@@ -12,13 +12,15 @@ class RememberedSheetSize : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(double defaultWidth MEMBER m_defaultWidth NOTIFY sizeChanged)
-    Q_PROPERTY(double defaultHeight MEMBER m_defaultHeight NOTIFY sizeChanged)
-    Q_PROPERTY(double minWidth MEMBER m_minWidth NOTIFY sizeChanged)
-    Q_PROPERTY(double minHeight MEMBER m_minHeight NOTIFY sizeChanged)
+    Q_PROPERTY(double defaultWidth MEMBER m_defaultWidth NOTIFY limitsChanged)
+    Q_PROPERTY(double defaultHeight MEMBER m_defaultHeight NOTIFY limitsChanged)
+    Q_PROPERTY(double minWidth MEMBER m_minWidth NOTIFY limitsChanged)
+    Q_PROPERTY(double minHeight MEMBER m_minHeight NOTIFY limitsChanged)
     // The size to open at: the stored one (else the default), raised to the minimums.
-    Q_PROPERTY(double idealWidth READ idealWidth NOTIFY sizeChanged)
-    Q_PROPERTY(double idealHeight READ idealHeight NOTIFY sizeChanged)
+    // A stored size announces only this, not the limits: a sheet's size bound to its
+    // minimums reports each change back here, and must not be re-evaluated by it.
+    Q_PROPERTY(double idealWidth READ idealWidth NOTIFY idealChanged)
+    Q_PROPERTY(double idealHeight READ idealHeight NOTIFY idealChanged)
 
 public:
     explicit RememberedSheetSize(QObject *parent = nullptr);
@@ -35,7 +37,8 @@ public:
 
 signals:
     void nameChanged();
-    void sizeChanged();
+    void limitsChanged();
+    void idealChanged();
 
 private:
     [[nodiscard]] double stored(const char *suffix, double fallback) const;

@@ -37,20 +37,22 @@ Item {
         }
     }
 
+    // White mixed with the tint by the fraction (0 white, 1 the tint).
+    function mixed(tint, fraction) { return Qt.tint("white", Theme.alpha(tint, fraction)) }
+
     component Chip: Rectangle {
         property string text
         property color tint: Theme.blue
-        implicitWidth: chipLabel.implicitWidth + 14
+        implicitWidth: chipLabel.implicitWidth + 16
         implicitHeight: chipLabel.implicitHeight + 6
         radius: height / 2
         color: Theme.alpha(tint, 0.14)
-        border.color: Theme.alpha(tint, 0.3)
         Text {
             id: chipLabel
             anchors.centerIn: parent
             text: parent.text
             textFormat: Text.PlainText
-            color: Qt.tint("white", Theme.alpha(parent.tint, 0.45))
+            color: root.mixed(parent.tint, 0.35)
             font.pixelSize: 11
             font.weight: Font.Medium
         }
@@ -86,7 +88,7 @@ Item {
     component CapsLabel: Text {
         textFormat: Text.PlainText
         font.capitalization: Font.AllUppercase
-        font.pixelSize: 10
+        font.pixelSize: 11
         font.bold: true
         font.letterSpacing: 0.8
         color: Theme.textTertiary
@@ -108,17 +110,20 @@ Item {
             Row {
                 spacing: 10
                 Text {
+                    id: sectionNumber
+                    objectName: "sectionNumber"
+                    anchors.baseline: sectionTitle.baseline
                     text: root.block.numberText
                     color: root.block.color
                     font.pixelSize: 13
-                    font.bold: true
-                    anchors.verticalCenter: parent.verticalCenter
+                    font.weight: Font.Black
                 }
                 Text {
+                    id: sectionTitle
                     text: root.block.title
                     textFormat: Text.PlainText
                     color: Theme.text
-                    font.pixelSize: 18
+                    font.pixelSize: 19
                     font.bold: true
                 }
             }
@@ -135,16 +140,24 @@ Item {
     }
     Component {
         id: subheading
-        Text { topPadding: 4; text: root.block.text; color: Theme.text; font.pixelSize: 15; font.weight: Font.DemiBold }
+        Text { topPadding: 4; text: root.block.text; textFormat: Text.PlainText; color: Theme.text; font.pixelSize: 13; font.bold: true }
     }
     Component {
         id: noteLine
-        RowLayout {
+        Row {
             width: root.width
-            spacing: 8
-            SymbolIcon { name: "info.circle"; size: 12; color: Theme.textTertiary; Layout.alignment: Qt.AlignTop }
+            spacing: 6
+            SymbolIcon {
+                id: noteIcon
+                name: "info.circle"
+                size: 12
+                color: Theme.textTertiary
+                anchors.baseline: noteText.baseline
+                anchors.baselineOffset: -1
+            }
             Text {
-                Layout.fillWidth: true
+                id: noteText
+                width: parent.width - noteIcon.width - 6
                 text: root.block.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -153,16 +166,28 @@ Item {
             }
         }
     }
+    // A statement behind a 4-wide accent bar, on a faint fill of its colour.
     Component {
         id: calloutBox
-        TintCard {
-            tint: root.block.color
+        Rectangle {
+            objectName: "callout"
+            radius: 12
+            color: Theme.alpha(root.block.color, 0.08)
             implicitHeight: calloutText.implicitHeight + 28
-            Text {
-                id: calloutText
+            Rectangle {
+                objectName: "calloutBar"
                 x: 14
                 y: 14
-                width: parent.width - 28
+                width: 4
+                height: parent.height - 28
+                radius: 2
+                color: root.block.color
+            }
+            Text {
+                id: calloutText
+                x: 14 + 4 + 12
+                y: 14
+                width: parent.width - 28 - 16
                 text: root.block.text
                 textFormat: Text.StyledText
                 wrapMode: Text.Wrap
@@ -178,13 +203,20 @@ Item {
             spacing: 6
             Repeater {
                 model: root.block.items
-                delegate: Row {
+                delegate: Item {
                     required property var modelData
                     width: root.width
-                    spacing: 9
-                    Rectangle { y: 7; width: 5; height: 5; radius: 2.5; color: Theme.textTertiary }
+                    implicitHeight: bulletText.implicitHeight
+                    // The dot's bottom edge 2 above the first baseline.
+                    Rectangle {
+                        y: bulletText.y + bulletText.baselineOffset - 2 - height
+                        width: 4; height: 4; radius: 2
+                        color: Theme.textTertiary
+                    }
                     Text {
-                        width: parent.width - 14
+                        id: bulletText
+                        x: 12
+                        width: parent.width - 12
                         text: modelData
                         textFormat: Text.StyledText
                         wrapMode: Text.Wrap
@@ -206,6 +238,7 @@ Item {
                     required property var modelData
                     tint: modelData.color
                     Layout.fillWidth: true
+                    Layout.fillHeight: true
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
                     implicitHeight: levelColumn.implicitHeight + 28
@@ -213,7 +246,7 @@ Item {
                         id: levelColumn
                         x: 14; y: 14
                         width: parent.width - 28
-                        spacing: 4
+                        spacing: 6
                         CapsLabel { text: modelData.label; color: modelData.color }
                         Wrapped { text: modelData.value; font.pixelSize: 15; font.weight: Font.DemiBold }
                         Wrapped { text: modelData.note; color: Theme.textSecondary; font.pixelSize: 12 }
@@ -235,15 +268,16 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.fillHeight: true
+                    Layout.alignment: Qt.AlignTop
                     implicitHeight: dimensionColumn.implicitHeight + 28
                     Column {
                         id: dimensionColumn
                         x: 14; y: 14
                         width: parent.width - 28
-                        spacing: 6
+                        spacing: 8
                         HelpIconTile { icon: modelData.icon; tint: modelData.color; size: 32 }
-                        Wrapped { text: modelData.name; font.pixelSize: 15; font.bold: true }
-                        Wrapped { text: modelData.question; color: modelData.color; font.pixelSize: 12; font.weight: Font.Medium }
+                        Wrapped { text: modelData.name; font.pixelSize: 17; font.bold: true }
+                        Wrapped { text: modelData.question; color: root.mixed(modelData.color, 0.3); font.pixelSize: 12; font.weight: Font.Medium }
                         Wrapped { text: modelData.text; color: Theme.textSecondary; font.pixelSize: 12 }
                     }
                 }
@@ -257,6 +291,7 @@ Item {
                 model: root.block.cards
                 delegate: PlainCard {
                     required property var modelData
+                    objectName: "term:" + modelData.name
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.preferredWidth: 1
@@ -266,9 +301,29 @@ Item {
                         id: termColumn
                         x: 14; y: 14
                         width: parent.width - 28
-                        spacing: 6
-                        Wrapped { text: modelData.name; font.pixelSize: 14; font.bold: true; color: Qt.tint("white", Theme.alpha(root.block.color, 0.55)) }
-                        Wrapped { text: modelData.text; color: Theme.textSecondary; font.pixelSize: 12 }
+                        spacing: 8
+                        Row {
+                            spacing: 8
+                            width: parent.width
+                            Rectangle {
+                                objectName: "termBar"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 4; height: 16; radius: 2
+                                color: root.block.color
+                            }
+                            Text {
+                                objectName: "termName"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 12
+                                text: modelData.name
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                color: Theme.text
+                                font.pixelSize: 15
+                                font.weight: Font.DemiBold
+                            }
+                        }
+                        Wrapped { text: modelData.text; color: Theme.textSecondary }
                         ChipFlow { width: parent.width; chips: modelData.chips; tint: root.block.color }
                     }
                 }
@@ -287,21 +342,33 @@ Item {
                     Layout.preferredWidth: 1
                     Layout.minimumWidth: 10
                     implicitHeight: principleRow.implicitHeight + 28
-                    Row {
+                    Item {
                         id: principleRow
                         x: 14; y: 14
                         width: parent.width - 28
-                        spacing: 10
+                        implicitHeight: Math.max(badge.height, principleText.implicitHeight)
+                        // The badge's number on the title's first baseline.
                         Rectangle {
+                            id: badge
+                            y: Math.max(0, principleTitle.baselineOffset - badgeNumber.y - badgeNumber.baselineOffset)
                             width: 22; height: 22; radius: 11
-                            color: Theme.alpha(root.block.color, 0.18)
-                            Text { anchors.centerIn: parent; text: modelData.number; color: root.block.color; font.pixelSize: 11; font.bold: true }
+                            color: Theme.alpha(root.block.color, 0.8)
+                            Text {
+                                id: badgeNumber
+                                anchors.centerIn: parent
+                                text: modelData.number
+                                color: "white"
+                                font.pixelSize: 12
+                                font.bold: true
+                            }
                         }
                         Column {
+                            id: principleText
+                            x: 32
                             width: parent.width - 32
                             spacing: 4
-                            Wrapped { text: modelData.title; font.pixelSize: 14; font.weight: Font.DemiBold }
-                            Wrapped { text: modelData.text; color: Theme.textSecondary; font.pixelSize: 12 }
+                            Wrapped { id: principleTitle; text: modelData.title; font.pixelSize: 14; font.weight: Font.DemiBold }
+                            Wrapped { text: modelData.text; color: Theme.textSecondary }
                         }
                     }
                 }
@@ -325,17 +392,33 @@ Item {
                         id: exampleColumn
                         x: 14; y: 14
                         width: parent.width - 28
-                        spacing: 8
-                        Wrapped { text: example.modelData.title; font.pixelSize: 14; font.bold: true }
+                        spacing: 10
+                        Wrapped { text: example.modelData.title; font.pixelSize: 14; font.weight: Font.DemiBold }
                         Repeater {
                             model: ["Feel", "Character", "Occasion"]
-                            delegate: Column {
+                            // The dimension's label in a 74-wide box, its chips beside it.
+                            delegate: Item {
                                 required property var modelData
                                 required property int index
                                 width: exampleColumn.width
-                                spacing: 4
-                                CapsLabel { text: modelData; color: root.block.colors[index] }
-                                ChipFlow { width: parent.width; chips: example.modelData.tags[index]; tint: root.block.colors[index] }
+                                implicitHeight: Math.max(exampleLabel.y + exampleLabel.implicitHeight, exampleChips.implicitHeight)
+                                CapsLabel {
+                                    id: exampleLabel
+                                    objectName: "exampleLabel"
+                                    width: 74
+                                    y: Math.max(0, (exampleChips.firstLineHeight - implicitHeight) / 2)
+                                    text: modelData
+                                    font.pixelSize: 10
+                                    font.letterSpacing: 0.6
+                                }
+                                ChipFlow {
+                                    id: exampleChips
+                                    readonly property real firstLineHeight: 20
+                                    x: 74 + 8
+                                    width: parent.width - 82
+                                    chips: example.modelData.tags[index]
+                                    tint: root.block.colors[index]
+                                }
                             }
                         }
                     }
@@ -360,24 +443,26 @@ Item {
                         color: modelData.shaded ? Theme.panel : Theme.alpha(Theme.panelRaised, 0.5)
                         Text {
                             id: leftText
+                            objectName: "tableLeft"
                             x: 14; y: 10
-                            width: parent.width * 0.3 - 14
+                            width: 190
                             text: modelData.left
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            color: Qt.tint("white", Theme.alpha(root.block.color, 0.55))
+                            color: root.mixed(root.block.color, 0.35)
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
                         }
                         Text {
                             id: rightText
-                            x: parent.width * 0.3 + 8; y: 10
-                            width: parent.width * 0.7 - 22
+                            x: 14 + 190 + 16
+                            anchors.baseline: leftText.baseline
+                            width: parent.width - x - 14
                             text: modelData.right
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: Theme.textSecondary
-                            font.pixelSize: 12
+                            font.pixelSize: 13
                         }
                     }
                 }
@@ -413,40 +498,77 @@ Item {
                     onOpenChanged: if (open) chips.active = true
                     objectName: "family" + modelData.number
                     width: root.width
-                    implicitHeight: familyColumn.implicitHeight + 20
-                    radius: 12
+                    implicitHeight: familyColumn.implicitHeight + 22
+                    radius: 10
                     color: open ? Theme.panelRaised : Theme.panel
                     border.color: Theme.panelBorder
+                    Behavior on color { ColorAnimation { duration: 200 } }
                     Column {
                         id: familyColumn
-                        x: 14; y: 10
+                        x: 14; y: 11
                         width: parent.width - 28
-                        spacing: 8
+                        spacing: 10
+                        // The header: a click anywhere on it opens or closes the family.
                         Item {
+                            objectName: "familyHeader"
                             width: parent.width
-                            height: 22
-                            Row {
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 10
-                                Text { text: String(family.modelData.number).padStart(2, "0"); color: Theme.textTertiary; font.pixelSize: 11; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
-                                Text { text: family.modelData.name; textFormat: Text.PlainText; color: Theme.text; font.pixelSize: 14; font.weight: Font.DemiBold; anchors.verticalCenter: parent.verticalCenter }
-                                Text { text: family.modelData.subs.length; color: Theme.textTertiary; font.pixelSize: 11; anchors.verticalCenter: parent.verticalCenter }
+                            height: familyName.implicitHeight
+                            Text {
+                                objectName: "familyNumber"
+                                width: 20
+                                horizontalAlignment: Text.AlignRight
+                                anchors.baseline: familyName.baseline
+                                text: family.modelData.number
+                                color: Theme.textTertiary
+                                font.pixelSize: 11
+                                font.bold: true
+                            }
+                            Text {
+                                id: familyName
+                                x: 30
+                                width: 210
+                                elide: Text.ElideRight
+                                text: family.modelData.name
+                                textFormat: Text.PlainText
+                                color: Theme.text
+                                font.pixelSize: 14
+                                font.weight: Font.DemiBold
+                            }
+                            Text {
+                                objectName: "familySummary"
+                                x: 30 + 210 + 10
+                                width: parent.width - x - 10 - chevron.width
+                                anchors.baseline: familyName.baseline
+                                text: family.open ? family.modelData.subs.length + " subgenres"
+                                                  : family.modelData.subs.join(" \u00B7 ")
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: Theme.textTertiary
+                                font.pixelSize: 13
                             }
                             SymbolIcon {
+                                id: chevron
+                                objectName: "familyChevron"
                                 anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: family.open ? "chevron.up" : "chevron.down"
+                                anchors.verticalCenter: familyName.verticalCenter
+                                name: "chevron.right"
                                 size: 11
+                                font.weight: Font.DemiBold
                                 color: Theme.textTertiary
+                                rotation: family.open ? 90 : 0
+                                Behavior on rotation { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
                             }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: family.open = !family.open }
                         }
-                        // A family's chips are made the first time it opens.
+                        // A family's chips are made the first time it opens, under the name.
                         Loader {
                             id: chips
+                            objectName: "familyChips"
                             active: false
                             visible: family.open
-                            width: parent.width
+                            x: 30
+                            width: parent.width - 30
                             sourceComponent: ChipFlow { chips: family.modelData.subs; tint: Theme.blue }
                         }
                     }
@@ -454,45 +576,78 @@ Item {
             }
         }
     }
+    // Energy down, tone across: full-width cells, each filled with its tone's colour,
+    // fainter with each step down in energy.
     Component {
         id: feelGrid
-        TintCard {
-            tint: root.block.color
+        PlainCard {
             implicitHeight: gridColumn.implicitHeight + 28
             Column {
                 id: gridColumn
                 x: 14; y: 14
                 width: parent.width - 28
-                spacing: 8
+                spacing: 6
                 readonly property var toneColours: [Theme.purple, root.block.color, Theme.orange]
+                readonly property real firstColumn: Math.max(110, corner.implicitWidth)
+                readonly property real toneWidth: (width - firstColumn - 6 * root.block.tones.length) / Math.max(1, root.block.tones.length)
                 Row {
-                    spacing: 8
-                    CapsLabel { width: 110; text: "Energy \u2193  Tone \u2192" }
+                    spacing: 6
+                    Text {
+                        id: corner
+                        width: gridColumn.firstColumn
+                        horizontalAlignment: Text.AlignHCenter
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "ENERGY \u2193  TONE \u2192"
+                        color: Theme.textTertiary
+                        font.pixelSize: 10
+                        font.bold: true
+                    }
                     Repeater {
                         model: root.block.tones
                         delegate: CapsLabel {
                             required property var modelData
-                            required property int index
-                            width: (gridColumn.width - 110 - 24) / 3
+                            width: gridColumn.toneWidth
+                            horizontalAlignment: Text.AlignHCenter
                             text: modelData
-                            color: gridColumn.toneColours[index]
+                            font.letterSpacing: 0.6
                         }
                     }
                 }
                 Repeater {
                     model: root.block.rows
                     delegate: Row {
+                        id: energyRow
                         required property var modelData
-                        spacing: 8
-                        Text { width: 110; text: modelData.label; textFormat: Text.PlainText; color: Theme.textSecondary; font.pixelSize: 12; anchors.verticalCenter: parent.verticalCenter }
+                        required property int index
+                        spacing: 6
+                        CapsLabel {
+                            width: gridColumn.firstColumn
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: energyRow.modelData.label
+                            font.letterSpacing: 0.6
+                        }
                         Repeater {
-                            model: modelData.cells
-                            delegate: Item {
+                            model: energyRow.modelData.cells
+                            delegate: Rectangle {
                                 required property var modelData
                                 required property int index
-                                width: (gridColumn.width - 110 - 24) / 3
-                                height: 24
-                                Chip { anchors.verticalCenter: parent.verticalCenter; text: modelData; tint: gridColumn.toneColours[index] }
+                                objectName: "feelCell"
+                                width: gridColumn.toneWidth
+                                height: Math.max(44, cellText.implicitHeight + 12)
+                                radius: 10
+                                color: Theme.alpha(gridColumn.toneColours[index], 0.34 - 0.09 * energyRow.index)
+                                Text {
+                                    id: cellText
+                                    anchors.centerIn: parent
+                                    width: parent.width - 12
+                                    horizontalAlignment: Text.AlignHCenter
+                                    wrapMode: Text.Wrap
+                                    text: modelData
+                                    textFormat: Text.PlainText
+                                    color: Theme.text
+                                    font.pixelSize: 14
+                                    font.weight: Font.DemiBold
+                                }
                             }
                         }
                     }
@@ -507,7 +662,13 @@ Item {
             implicitHeight: blockColumn.implicitHeight + 28
             radius: 12
             color: Theme.alpha(Theme.panelRaised, 0.6)
-            border.color: Theme.controlBorder
+            DashedCapsule {
+                objectName: "dashedBorder"
+                anchors.fill: parent
+                radius: 12
+                lineWidth: 1
+                color: Theme.controlBorder
+            }
             Column {
                 id: blockColumn
                 x: 14; y: 14
@@ -518,6 +679,8 @@ Item {
             }
         }
     }
+    // Each dimension's starting tags under a band of its colour, a divider after each tag;
+    // each box as tall as its own tags.
     Component {
         id: seedColumns
         RowLayout {
@@ -525,31 +688,80 @@ Item {
             spacing: 12
             Repeater {
                 model: root.block.columns
-                delegate: PlainCard {
+                delegate: Item {
                     id: seeds
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     Layout.alignment: Qt.AlignTop
-                    implicitHeight: seedList.implicitHeight + 28
+                    implicitHeight: seedList.implicitHeight
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 12
+                        color: Theme.panel
+                    }
+                    // The band's top corners follow the box's; its lower edge is square.
+                    Item {
+                        objectName: "seedBand"
+                        width: parent.width
+                        height: band.implicitHeight
+                        clip: true
+                        Rectangle {
+                            width: parent.width
+                            height: parent.height + 12
+                            radius: 12
+                            color: Theme.alpha(seeds.modelData.color, 0.14)
+                        }
+                    }
                     Column {
                         id: seedList
-                        x: 14; y: 14
-                        width: parent.width - 28
-                        spacing: 6
-                        CapsLabel { text: seeds.modelData.name; color: seeds.modelData.color }
+                        width: parent.width
+                        Item {
+                            id: band
+                            width: parent.width
+                            implicitHeight: bandLabel.implicitHeight + 18
+                            CapsLabel {
+                                id: bandLabel
+                                x: 12; y: 9
+                                width: parent.width - 24
+                                text: seeds.modelData.name
+                                color: seeds.modelData.color
+                                font.pixelSize: 11
+                            }
+                        }
                         Repeater {
                             model: seeds.modelData.tags
                             delegate: Column {
                                 required property var modelData
                                 required property int index
+                                readonly property bool last: index === seeds.modelData.tags.length - 1
                                 width: seedList.width
-                                spacing: 2
-                                Rectangle { visible: index > 0; width: parent.width; height: 1; color: Theme.panelBorder }
-                                Wrapped { text: modelData.name; font.pixelSize: 13; font.weight: Font.DemiBold }
-                                Wrapped { text: modelData.short; color: Theme.textTertiary; font.pixelSize: 11 }
+                                Column {
+                                    x: 12
+                                    width: parent.width - 24
+                                    topPadding: 7
+                                    bottomPadding: 7
+                                    spacing: 2
+                                    Wrapped { text: modelData.name; font.weight: Font.DemiBold }
+                                    Wrapped { text: modelData.short; color: Theme.textTertiary; font.pixelSize: 11 }
+                                }
+                                // The last divider lies on the box's lower edge: kept inside
+                                // the rounded corners, as the box's clip would keep it.
+                                Rectangle {
+                                    objectName: "seedDivider"
+                                    x: parent.last ? 12 : 0
+                                    width: parent.width - 2 * x
+                                    height: 1
+                                    color: Theme.panelBorder
+                                }
                             }
                         }
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 12
+                        color: "transparent"
+                        border.color: Theme.panelBorder
                     }
                 }
             }

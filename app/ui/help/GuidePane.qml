@@ -60,32 +60,55 @@ Item {
             header: Item {
                 width: list.width
                 height: hero.height + 24
-                Rectangle {
+                Item {
                     id: hero
+                    objectName: "guideHero"
                     x: 28
                     y: 24
                     width: list.pageWidth
-                    height: heroColumn.implicitHeight + 40
-                    radius: 16
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Theme.alpha(guide.hero.color, 0.22) }
-                        GradientStop { position: 1; color: Theme.panel }
+                    height: heroColumn.implicitHeight + 44
+                    // The colour fades to the card colour from the top-leading to the
+                    // bottom-trailing corner.
+                    Canvas {
+                        id: heroFill
+                        anchors.fill: parent
+                        readonly property color tint: guide.hero.color
+                        onTintChanged: requestPaint()
+                        onWidthChanged: requestPaint()
+                        onHeightChanged: requestPaint()
+                        onPaint: {
+                            const ctx = getContext("2d")
+                            ctx.reset()
+                            const g = ctx.createLinearGradient(0, 0, width, height)
+                            g.addColorStop(0, Theme.alpha(tint, 0.22))
+                            g.addColorStop(1, Theme.panel)
+                            ctx.fillStyle = Theme.panel
+                            ctx.beginPath()
+                            ctx.roundedRect(0, 0, width, height, 16, 16)
+                            ctx.fill()
+                            ctx.fillStyle = g
+                            ctx.fill()
+                        }
                     }
-                    border.color: Theme.alpha(guide.hero.color, 0.3)
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 16
+                        color: "transparent"
+                        border.color: Theme.alpha(guide.hero.color, 0.3)
+                    }
                     Column {
                         id: heroColumn
-                        x: 20; y: 20
-                        width: parent.width - 40
-                        spacing: 12
+                        x: 22; y: 22
+                        width: parent.width - 44
+                        spacing: 14
                         Row {
                             spacing: 14
-                            HelpIconTile { icon: guide.hero.icon; tint: guide.hero.color; size: 48 }
+                            HelpIconTile { objectName: "heroIcon"; icon: guide.hero.icon; tint: guide.hero.color; size: 48 }
                             Column {
                                 anchors.verticalCenter: parent.verticalCenter
-                                spacing: 4
-                                Text { objectName: "guideTitle"; text: guide.hero.title; color: Theme.text; font.pixelSize: 24; font.bold: true }
-                                Text { text: guide.hero.subtitle; color: Theme.textSecondary; font.pixelSize: 13 }
+                                spacing: 3
+                                Text { objectName: "guideTitle"; text: guide.hero.title; textFormat: Text.PlainText; color: Theme.text; font.pixelSize: 26; font.bold: true }
+                                Text { text: guide.hero.subtitle; textFormat: Text.PlainText; color: Theme.textSecondary; font.pixelSize: 13 }
                             }
                         }
                         Text {
@@ -95,6 +118,8 @@ Item {
                             wrapMode: Text.Wrap
                             color: Theme.alpha(Theme.text, 0.88)
                             font.pixelSize: 14
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: Math.ceil(fontInfo.pixelSize * 1.2) + 3
                         }
                     }
                 }

@@ -9,6 +9,7 @@
 
 #include "aboutinfo.h"
 #include "featuredashboardmodel.h"
+#include "genredata.h"
 #include "guidepanemodel.h"
 #include "featureusage.h"
 #include "helptext.h"
@@ -427,6 +428,9 @@ private slots:
         auto *window = qobject_cast<QQuickWindow *>(object.get());
         QVERIFY2(window, qPrintable(component.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // In front, as Settings is when its pane is used: keys go to it.
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
         auto *guide = window->findChild<GuidePaneModel *>();
         QVERIFY(guide);
         QCOMPARE(guide->shown(), u"Genre"_s);
@@ -434,32 +438,112 @@ private slots:
         shoot(window, u"guide-genre.png"_s);
         // Only the rows on screen are made: the taxonomy's row is brought to the top, and
         // its first family found there.
-        const auto firstFamily = [&]() -> QQuickItem * {
-            const QVariantList rows = GuidePaneModel::rows(u"Genre"_s);
-            const auto taxonomy = std::ranges::find_if(
-                rows, [](const QVariant &row) { return row.toMap().value(u"kind"_s) == u"taxonomy"_s; });
+        // Brings the page's first block of a kind to the top of the view.
+        const auto showBlock = [&](const QString &page, const QString &kind) {
+            const QVariantList rows = GuidePaneModel::rows(page);
+            const auto found = std::ranges::find_if(
+                rows, [&](const QVariant &row) { return row.toMap().value(u"kind"_s) == kind; });
             QQuickItem *scroll = item(window, u"guideScroll"_s);
-            if (taxonomy == rows.end() || !scroll)
-                return nullptr;
-            QMetaObject::invokeMethod(scroll, "positionViewAtIndex", Q_ARG(int, int(taxonomy - rows.begin())),
+            if (found == rows.end() || !scroll)
+                return false;
+            QMetaObject::invokeMethod(scroll, "positionViewAtIndex", Q_ARG(int, int(found - rows.begin())),
                                       Q_ARG(int, 0 /* ListView.Beginning */));
             QTest::qWait(200);
-            return item(window, u"family1"_s);
+            return true;
+        };
+        // Pages down through the whole page, a screenshot for each screenful.
+        const auto shootPages = [&](const QString &prefix) {
+            QQuickItem *list = item(window, u"guideScroll"_s);
+            list->setProperty("contentY", list->property("originY").toReal());
+            for (int page = 1; page <= 14 && !list->property("atYEnd").toBool(); ++page) {
+                const qreal end = list->property("originY").toReal() + list->property("contentHeight").toReal()
+                                  - list->height();
+                list->setProperty("contentY", std::min(list->property("contentY").toReal() + 640, end));
+                QTest::qWait(150);
+                shoot(window, u"%1-%2.png"_s.arg(prefix).arg(page, 2, 10, QLatin1Char('0')));
+            }
+        };
+        const auto firstFamily = [&]() -> QQuickItem * {
+            return showBlock(u"Genre"_s, u"taxonomy"_s) ? item(window, u"family1"_s) : nullptr;
         };
         QQuickItem *family = firstFamily();
         QVERIFY(family);
-        click(window, family);
+        // Closed: every subgenre in one line, the chevron pointing right; open: the count
+        // of subgenres, the chevron down and the chips under the name.
+        const QStringList subs = GenreData::taxonomy().first().second;
+        QQuickItem *summary = findQuickItem(family, u"familySummary"_s);
+        QQuickItem *chevron = findQuickItem(family, u"familyChevron"_s);
+        QVERIFY(summary && chevron);
+        QCOMPARE(summary->property("text").toString(), subs.join(u" \u00B7 "_s));
+        QCOMPARE(chevron->rotation(), 0.0);
+        // A click on the header opens the family; one on the chevron closes it again
+        // (the middle of an open family lies on its chips, which take no clicks).
+        QQuickItem *header = findQuickItem(family, u"familyHeader"_s);
+        QVERIFY(header);
+        click(window, header);
         QTRY_VERIFY(family->property("open").toBool());
+        QQuickItem *second = item(window, u"family2"_s);
+        QVERIFY(second && !second->property("open").toBool());
+        QCOMPARE(summary->property("text").toString(), QString::number(subs.size()) + u" subgenres"_s);
+        QTRY_COMPARE(chevron->rotation(), 90.0);
+        QQuickItem *chips = findQuickItem(family, u"familyChips"_s);
+        QVERIFY(chips && chips->isVisible());
+        QCOMPARE(chips->x(), 30.0);
         shoot(window, u"guide-taxonomy-open.png"_s);
+        click(window, chips);
+        QVERIFY(family->property("open").toBool());
+        click(window, chevron);
+        QTRY_VERIFY(!family->property("open").toBool());
+        QTRY_COMPARE(chevron->rotation(), 0.0);
+        QVERIFY(!chips->isVisible());
+        QCOMPARE(summary->property("text").toString(), subs.join(u" \u00B7 "_s));
+        shootPages(u"guide-genre"_s);
         // The other page starts at its top; back again, every family is closed.
         guide->setShown(u"Vibe"_s);
         QTRY_COMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Vibe Taxonomy"_s);
         QQuickItem *scroll = item(window, u"guideScroll"_s);
         QVERIFY(scroll->property("atYBeginning").toBool());
         shoot(window, u"guide-vibe.png"_s);
-        scroll->setProperty("contentY", scroll->property("originY").toReal() + 1400);
-        QTest::qWait(200);
-        shoot(window, u"guide-vibe-grid.png"_s);
+        // The Feel grid: every cell at least 44 high, the three cells of a row sharing
+        // the width right of the labels' column, so the grid fills its card.
+        QVERIFY(showBlock(u"Vibe"_s, u"feelGrid"_s));
+        {
+            QList<QQuickItem *> cells;
+            QList<QQuickItem *> todo{window->contentItem()};
+            while (!todo.isEmpty()) {
+                QQuickItem *next = todo.takeFirst();
+                if (next->objectName() == u"feelCell"_s && next->isVisible())
+                    cells << next;
+                todo << next->childItems();
+            }
+            QCOMPARE(cells.size(), 9);
+            const qreal pageRight = scroll->width() - 28;
+            for (QQuickItem *cell : std::as_const(cells)) {
+                QVERIFY(cell->height() >= 44);
+                QCOMPARE(cell->width(), cells.first()->width());
+            }
+            const QRectF first = cells.first()->mapRectToItem(scroll, QRectF(0, 0, cells.first()->width(), 1));
+            const QRectF last = cells.last()->mapRectToItem(scroll, QRectF(0, 0, cells.last()->width(), 1));
+            QCOMPARE(first.left(), 28.0 + 14 + 110 + 6);
+            QCOMPARE(last.right(), pageRight - 14);
+        }
+        shoot(window, u"guide-vibe-feel-grid.png"_s);
+        QVERIFY(showBlock(u"Vibe"_s, u"seedColumns"_s));
+        shoot(window, u"guide-vibe-seeds.png"_s);
+        // An example's caps labels sit in their box beside the chips, not above them.
+        QVERIFY(showBlock(u"Vibe"_s, u"examples"_s));
+        {
+            QQuickItem *label = item(window, u"exampleLabel"_s);
+            QVERIFY(label);
+            QCOMPARE(label->width(), 74.0);
+            const QList<QQuickItem *> line = label->parentItem()->childItems();
+            const auto chips = std::ranges::find_if(line, [&](QQuickItem *i) { return i != label; });
+            QVERIFY(chips != line.end());
+            QCOMPARE((*chips)->x(), 74.0 + 8);
+            QVERIFY(label->y() < (*chips)->y() + 20);
+        }
+        shoot(window, u"guide-vibe-examples.png"_s);
+        shootPages(u"guide-vibe"_s);
         guide->setShown(u"Genre"_s);
         QTRY_COMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Genres & Subgenres"_s);
         family = firstFamily();
@@ -471,8 +555,18 @@ private slots:
         QTRY_COMPARE(FeatureUsage::shared().uses(FeatureID::editNames), before + 1);
         QTest::qWait(300);
         shoot(window, u"guide-name-editor.png"_s);
+        // The open sheet follows the window down to a small size and back.
+        QObject *sheet = window->findChild<QObject *>(u"guideNameEditor"_s);
+        QVERIFY(sheet && sheet->property("visible").toBool());
+        for (const QSize size : {QSize(900, 620), QSize(1280, 800)}) {
+            window->resize(size);
+            QTest::qWait(300);
+            QVERIFY(sheet->property("height").toReal() <= size.height() - 24);
+        }
         QTest::keyClick(window, Qt::Key_Escape);
-        QTest::qWait(300);
+        QTRY_VERIFY2(!sheet->property("visible").toBool(),
+                     qPrintable(window->activeFocusItem() ? window->activeFocusItem()->metaObject()->className()
+                                                          : "no focus"));
         window->resize(640, 700);
         QTest::qWait(300);
         shoot(window, u"guide-narrow.png"_s);
