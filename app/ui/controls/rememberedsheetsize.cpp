@@ -7,6 +7,7 @@
 
 RememberedSheetSize::RememberedSheetSize(QObject *parent) : QObject(parent)
 {
+    connect(this, &RememberedSheetSize::limitsChanged, this, &RememberedSheetSize::sizeChanged);
 }
 
 void RememberedSheetSize::setName(const QString &name)

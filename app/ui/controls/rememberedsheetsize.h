@@ -6,16 +6,18 @@
 
 // The size a resizable sheet reopens at: kept in the user defaults under name + ".width"
 // and name + ".height", never below the minimums. The first size after opening is not
-// stored; later ones are when both sides are within their minimums.
+// stored; later ones are when both sides are within their minimums. A stored size changes
+// the ideal size alone: a sheet's size binds to the minimums and reports each new size
+// here, so announcing the minimums again would make that binding depend on itself.
 class RememberedSheetSize : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(double defaultWidth MEMBER m_defaultWidth NOTIFY sizeChanged)
-    Q_PROPERTY(double defaultHeight MEMBER m_defaultHeight NOTIFY sizeChanged)
-    Q_PROPERTY(double minWidth MEMBER m_minWidth NOTIFY sizeChanged)
-    Q_PROPERTY(double minHeight MEMBER m_minHeight NOTIFY sizeChanged)
+    Q_PROPERTY(double defaultWidth MEMBER m_defaultWidth NOTIFY limitsChanged)
+    Q_PROPERTY(double defaultHeight MEMBER m_defaultHeight NOTIFY limitsChanged)
+    Q_PROPERTY(double minWidth MEMBER m_minWidth NOTIFY limitsChanged)
+    Q_PROPERTY(double minHeight MEMBER m_minHeight NOTIFY limitsChanged)
     // The size to open at: the stored one (else the default), raised to the minimums.
     Q_PROPERTY(double idealWidth READ idealWidth NOTIFY sizeChanged)
     Q_PROPERTY(double idealHeight READ idealHeight NOTIFY sizeChanged)
@@ -35,6 +37,7 @@ public:
 
 signals:
     void nameChanged();
+    void limitsChanged();
     void sizeChanged();
 
 private:
