@@ -207,6 +207,24 @@ private slots:
 
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".?"))); }
 
+    // A test that stopped half-way leaves no sheet or popover open to take the next
+    // test's clicks.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        model().setShowingDeleteOneStar(false);
+        model().setShowingUnavailable(false);
+        for (const char *name : {"songInfo", "albumInfo", "versionsPopup"}) {
+            for (QObject *open : m_window->findChildren<QObject *>(QLatin1String(name))) {
+                if (open->property("opened").toBool())
+                    QMetaObject::invokeMethod(open, "close");
+            }
+        }
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle();
+    }
+
     void cleanupTestCase()
     {
         if (QWindow *years = Scenes::shared().window(QStringLiteral("years")))
@@ -567,7 +585,6 @@ private slots:
         click(pill);
         // The list is made when the popover opens.
         VersionsListView *list = nullptr;
-        QEXPECT_FAIL("", "The list now lies in an item of its own and is not found from the pill yet", Abort);
         QTRY_VERIFY_WITH_TIMEOUT((list = pill->findChild<VersionsListView *>()), 2000);
         QTRY_COMPARE(list->count(), int(versions.size()));
         int current = 0;
@@ -584,6 +601,8 @@ private slots:
         QVERIFY(popupItem->property("width").toReal() >= 600);
         settle();
         shoot(QStringLiteral("info-versions.png"));
+        // The pointer still rests on the pill: its tip gives way to the list.
+        QCOMPARE(shownTip(), QString());
         // Each row's buttons tell what they do, Play next also while it is off.
         auto *listItem = popupItem->property("contentItem").value<QQuickItem *>();
         QVERIFY(listItem);
