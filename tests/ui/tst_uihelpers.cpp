@@ -17,9 +17,11 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMetaProperty>
 #include <QQuickItem>
 #include <QRawFont>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -332,6 +334,11 @@ private slots:
         size.setProperty("minHeight", 700);
         QCOMPARE(size.idealWidth(), 1240.0);
 
+        // A sheet's size binds to the minimums: storing a size must not announce them.
+        const QMetaProperty minWidth = size.metaObject()->property(size.metaObject()->indexOfProperty("minWidth"));
+        QSignalSpy limits(&size, minWidth.notifySignal());
+        QSignalSpy ideal(&size, &RememberedSheetSize::idealChanged);
+
         size.opened();
         size.resized(1240, 840); // the first size on appearance is not stored
         QVERIFY(!QSettings().contains(QStringLiteral("editNamesSheet.width")));
@@ -339,6 +346,8 @@ private slots:
         QCOMPARE(QSettings().value(QStringLiteral("editNamesSheet.width")).toDouble(), 1300.0);
         QCOMPARE(QSettings().value(QStringLiteral("editNamesSheet.height")).toDouble(), 901.0);
         QCOMPARE(size.idealHeight(), 901.0);
+        QCOMPARE(ideal.count(), 1);
+        QCOMPARE(limits.count(), 0);
 
         size.resized(1050, 950); // below a minimum: nothing stored, not even the height
         QCOMPARE(QSettings().value(QStringLiteral("editNamesSheet.height")).toDouble(), 901.0);

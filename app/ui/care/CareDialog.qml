@@ -61,45 +61,58 @@ Popup {
         color: Theme.panel
         border.color: Theme.panelBorder
 
-        // The corner grip. It is the background's own child: as a child of the dialog it
-        // would join the content (the default property) and lie under the footer.
+    }
+    contentItem: Item {
+        id: holder
+        focus: true
+    }
+
+    // The corner grip lies in the popup's own item, over the content and the background:
+    // the content reaches the padding and would take the press, and a child of the
+    // background lies under both. Declared here it would join the content (the default
+    // property), so it is made in its place once the sheet exists. The sheet's size binds
+    // to the sizer's stored size and the grip only writes that, so the grip, anchored to
+    // the corner, follows the size without a binding back.
+    Component.onCompleted: gripComponent.createObject(dialog.contentItem.parent)
+    Component {
+        id: gripComponent
         MouseArea {
             objectName: "sizeGrip"
+            z: 100
             width: 18
             height: 18
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             cursorShape: Qt.SizeFDiagCursor
+            preventStealing: true
             property point start
             property size startSize
             onPressed: (mouse) => {
                 start = mapToItem(null, mouse.x, mouse.y)
                 startSize = Qt.size(dialog.width, dialog.height)
             }
+            // The sheet stays centred, so it grows by twice the pointer's way and its
+            // corner stays under the pointer.
             onPositionChanged: (mouse) => {
                 const p = mapToItem(null, mouse.x, mouse.y)
                 sizer.width = Math.max(sizer.minWidth, startSize.width + 2 * (p.x - start.x))
                 sizer.height = Math.max(sizer.minHeight, startSize.height + 2 * (p.y - start.y))
             }
+            // Two strokes across the corner, kept inside the sheet's rounded edge.
             Repeater {
-                model: 2
+                model: [{ across: 25, length: 7 }, { across: 18, length: 15 }]
                 Rectangle {
-                    required property int index
-                    x: 4 + index * 4
-                    y: 13
-                    width: 12 - index * 4
-                    height: 1
+                    required property var modelData
+                    x: modelData.across / 2 - width / 2
+                    y: modelData.across / 2 - height / 2
+                    width: modelData.length
+                    height: 1.2
                     rotation: -45
-                    transformOrigin: Item.Right
                     color: Theme.textTertiary
                     opacity: 0.6
                 }
             }
         }
-    }
-    contentItem: Item {
-        id: holder
-        focus: true
     }
 
     Popup {

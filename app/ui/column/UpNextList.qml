@@ -104,46 +104,15 @@ Item {
                 }
             }
         }
-
-        // Below the header and the banner: help for an empty or small library.
-        GrowLibraryCard {
-            width: parent.width
-            appModel: upNext.appModel
-            onOpenWindow: (id) => upNext.openWindow(id)
-        }
-
-        Text {
-            textFormat: Text.PlainText
-            objectName: "hint"
-            visible: upNextView.count === 0
-            width: parent.width
-            topPadding: 8
-            bottomPadding: 8
-            text: upNextView.hint
-            color: Theme.textSecondary
-            font.pixelSize: 13
-            wrapMode: Text.WordWrap
-        }
-        // The playing song heads the list while Up Next holds songs.
-        PlayingRow {
-            width: parent.width
-            view: upNextView
-            visible: upNextView.count > 0 && upNextView.playing.id !== undefined
-            onMenuRequested: (target, at) => {
-                menu.songID = ""
-                menu.show(upNextView.playingMenu(), target, at.x, at.y)
-            }
-        }
     }
 
     ListView {
         id: rows
         objectName: "upNextRows"
         anchors.top: top.bottom
-        anchors.topMargin: 2
+        anchors.topMargin: 8
         anchors.bottom: parent.bottom
         width: parent.width
-        visible: upNextView.count > 0
         clip: true
         model: upNextView.rows
         boundsBehavior: Flickable.StopAtBounds
@@ -151,6 +120,43 @@ Item {
         reuseItems: true
         cacheBuffer: 600
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // The card, the hint and the playing row scroll with the queued songs: in a short
+        // window the card would otherwise leave the list no room, and the songs could not
+        // be reached at all.
+        header: Column {
+            width: rows.width
+            spacing: 8
+            bottomPadding: 2
+            // Below the header and the banner: help for an empty or small library.
+            GrowLibraryCard {
+                width: parent.width
+                appModel: upNext.appModel
+                onOpenWindow: (id) => upNext.openWindow(id)
+            }
+
+            Text {
+                textFormat: Text.PlainText
+                objectName: "hint"
+                visible: upNextView.count === 0
+                width: parent.width
+                topPadding: 8
+                bottomPadding: 8
+                text: upNextView.hint
+                color: Theme.textSecondary
+                font.pixelSize: 13
+                wrapMode: Text.WordWrap
+            }
+            // The playing song heads the list while Up Next holds songs.
+            PlayingRow {
+                width: parent.width
+                view: upNextView
+                visible: upNextView.count > 0 && upNextView.playing.id !== undefined
+                onMenuRequested: (target, at) => {
+                    menu.songID = ""
+                    menu.show(upNextView.playingMenu(), target, at.x, at.y)
+                }
+            }
+        }
         Keys.onEscapePressed: upNextView.select("")
 
         move: Transition { NumberAnimation { properties: "y"; duration: 180; easing.type: Easing.OutCubic } }

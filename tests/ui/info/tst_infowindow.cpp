@@ -33,6 +33,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 constexpr int songs = 600;
@@ -78,6 +79,57 @@ private:
         const qreal wanted = row->y() - (list->height() - row->height()) / 2;
         list->setProperty("contentY", std::clamp(wanted, 0.0, most));
         settle();
+    }
+    // Turns the mouse wheel over the list that holds `item` until the item shows whole
+    // in it, as a person scrolls to it.
+    void wheelTo(QQuickItem *item)
+    {
+        QQuickItem *list = item->parentItem();
+        while (list && !list->inherits("QQuickFlickable"))
+            list = list->parentItem();
+        QVERIFY(list);
+        const auto place = [item, list] { return item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height())); };
+        const auto inView = [&] { return place().top() >= 0 && place().bottom() <= list->height(); };
+        const QPointF over = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        QTest::mouseMove(m_window, over.toPoint());
+        for (int turn = 0; turn < 30 && !inView(); ++turn) {
+            const QPoint notch(0, place().top() > 0 ? -120 : 120);
+            QWheelEvent wheel(over, m_window->mapToGlobal(over), QPoint(), notch, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            // A list takes notches as one fast turn unless time passes between them.
+            m_wheelTime += 400;
+            wheel.setTimestamp(m_wheelTime);
+            QGuiApplication::sendEvent(m_window, &wheel);
+            QTRY_VERIFY(!list->property("moving").toBool());
+        }
+        QVERIFY2(inView(), qPrintable(item->objectName()));
+        settle();
+    }
+    // Drags the sheet's corner grip by `by`, as a person does: press, move in steps,
+    // release. The grip sits in the sheet's corner before and after.
+    void dragCorner(QObject *dialog, QPoint by)
+    {
+        QQuickItem *grip = inPopup(dialog->objectName(), QStringLiteral("sizeGrip"));
+        QVERIFY(grip && grip->isVisible());
+        auto *frame = dialog->property("background").value<QQuickItem *>();
+        const auto inCorner = [frame, grip] {
+            const QPointF corner = frame->mapToScene(QPointF(frame->width(), frame->height()));
+            const QPointF gripCorner = grip->mapToScene(QPointF(grip->width(), grip->height()));
+            return std::abs(corner.x() - gripCorner.x()) < 1 && std::abs(corner.y() - gripCorner.y()) < 1;
+        };
+        QVERIFY(inCorner());
+        const QPoint from = grip->mapToScene(QPointF(grip->width() / 2, grip->height() / 2)).toPoint();
+        QTest::mouseMove(m_window, from);
+        settle(100);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+        constexpr int steps = 6;
+        for (int step = 1; step <= steps; ++step) {
+            QTest::mouseMove(m_window, from + by * step / steps);
+            QTest::qWait(20);
+        }
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + by);
+        settle();
+        QVERIFY(inCorner());
     }
     void shoot(QQuickWindow *window, const QString &file)
     {
@@ -155,6 +207,24 @@ private slots:
 
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".?"))); }
 
+    // A test that stopped half-way leaves no sheet or popover open to take the next
+    // test's clicks.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        model().setShowingDeleteOneStar(false);
+        model().setShowingUnavailable(false);
+        for (const char *name : {"songInfo", "albumInfo", "versionsPopup"}) {
+            for (QObject *open : m_window->findChildren<QObject *>(QLatin1String(name))) {
+                if (open->property("opened").toBool())
+                    QMetaObject::invokeMethod(open, "close");
+            }
+        }
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle();
+    }
+
     void cleanupTestCase()
     {
         if (QWindow *years = Scenes::shared().window(QStringLiteral("years")))
@@ -228,7 +298,6 @@ private slots:
     // where the pointer happens to be, and wholly inside the window.
     void songInfoBesideTheUpNextRow()
     {
-        QSKIP("The first Up Next row lies below the 800-high window here; the test must scroll it into view first");
         ColumnFixture songs(*m_base);
         songs.play(0);
         songs.queue(1, 4);
@@ -237,7 +306,9 @@ private slots:
         QVERIFY(!id.isEmpty());
         QQuickItem *row = nullptr;
         QTRY_VERIFY((row = findQuickItem(m_window->contentItem(), QStringLiteral("row:") + id)) && row->isVisible());
-        scrollTo(row);
+        wheelTo(row);
+        if (QTest::currentTestFailed())
+            return;
         const QRectF rowRect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
         const QPoint at = rowRect.center().toPoint();
         QTest::mouseMove(m_window, at);
@@ -265,6 +336,7 @@ private slots:
         const bool besideLeft = std::abs(rowRect.left() - box.right()) <= 16;
         QVERIFY2(besideLeft || besideRight, qPrintable(where));
         QVERIFY2(box.top() <= rowRect.top() + 1 && box.bottom() >= rowRect.bottom() - 1, qPrintable(where));
+        QTest::mouseMove(m_window, box.topLeft().toPoint() + QPoint(40, 12));
         shoot(QStringLiteral("info-song-from-up-next.png"));
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!isOpen(QStringLiteral("songInfo")));
@@ -349,7 +421,8 @@ private slots:
         QVERIFY(!model().showingDeleteOneStar());
     }
 
-    // The Delete 1★ sheet grows by its corner and keeps the size; an error message leaves
+    // The Delete 1★ sheet grows and shrinks by its corner within its minimum size and
+    // reopens at the size it was left at; an error message at the smallest size leaves
     // every button whole inside the sheet, and Escape still closes it.
     void deleteOneStarSheetResizesAndKeepsItsButtons()
     {
@@ -366,29 +439,19 @@ private slots:
         settle();
         QCOMPARE(dialog->property("width").toReal(), 900.0);
 
-        // Dragged by its corner, as a person does: press, move in steps, release.
-        QQuickItem *grip = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("sizeGrip"));
-        QVERIFY(grip && grip->isVisible());
-        // In the sheet's corner.
-        auto *frame = dialog->property("background").value<QQuickItem *>();
-        const QPointF corner = frame->mapToScene(QPointF(frame->width(), frame->height()));
-        const QPointF gripCorner = grip->mapToScene(QPointF(grip->width(), grip->height()));
-        QVERIFY(std::abs(corner.x() - gripCorner.x()) < 1 && std::abs(corner.y() - gripCorner.y()) < 1);
-        const QPoint from = grip->mapToScene(QPointF(grip->width() / 2, grip->height() / 2)).toPoint();
-        QTest::mouseMove(m_window, from);
-        settle(100);
-        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
-        for (int step = 1; step <= 6; ++step) {
-            QTest::mouseMove(m_window, from + QPoint(10 * step, 8 * step));
-            QTest::qWait(20);
-        }
-        QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + QPoint(60, 48));
-        settle();
-        QEXPECT_FAIL("", "The corner grip does not take the drag yet: the sheet's content lies over it", Abort);
+        // Dragged by its corner, as a person does: the sheet stays centred and grows by
+        // twice the pointer's way, down to its minimum size; each size is kept.
+        dragCorner(dialog, QPoint(60, 48));
         QCOMPARE(dialog->property("width").toReal(), 1020.0);
         QCOMPARE(dialog->property("height").toReal(), 696.0);
         QCOMPARE(QSettings().value(QStringLiteral("deleteOneStarSheet.width")).toDouble(), 1020.0);
+        QCOMPARE(QSettings().value(QStringLiteral("deleteOneStarSheet.height")).toDouble(), 696.0);
         shoot(QStringLiteral("care-onestar-resized.png"));
+        dragCorner(dialog, QPoint(-300, -250));
+        QCOMPARE(dialog->property("width").toReal(), 700.0);
+        QCOMPARE(dialog->property("height").toReal(), 400.0);
+        QCOMPARE(QSettings().value(QStringLiteral("deleteOneStarSheet.width")).toDouble(), 700.0);
+        QCOMPARE(QSettings().value(QStringLiteral("deleteOneStarSheet.height")).toDouble(), 400.0);
 
         // An error: the list cannot be saved, since a file stands where its folder goes.
         const QString folder = LibraryBackup::backupsFolder();
@@ -431,6 +494,13 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!isOpen(QStringLiteral("deleteOneStar")));
         QVERIFY(!model().showingDeleteOneStar());
+        // It opens again at the size it was left at.
+        model().setShowingDeleteOneStar(true);
+        QTRY_VERIFY(isOpen(QStringLiteral("deleteOneStar")));
+        QCOMPARE(dialog->property("width").toReal(), 700.0);
+        QCOMPARE(dialog->property("height").toReal(), 400.0);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!isOpen(QStringLiteral("deleteOneStar")));
         QSettings().remove(QStringLiteral("deleteOneStarSheet.width"));
         QSettings().remove(QStringLiteral("deleteOneStarSheet.height"));
         changeInPlayer(id, [](MusicTrack &t) { t.rating = 0; });
@@ -515,7 +585,6 @@ private slots:
         click(pill);
         // The list is made when the popover opens.
         VersionsListView *list = nullptr;
-        QEXPECT_FAIL("", "The list now lies in an item of its own and is not found from the pill yet", Abort);
         QTRY_VERIFY_WITH_TIMEOUT((list = pill->findChild<VersionsListView *>()), 2000);
         QTRY_COMPARE(list->count(), int(versions.size()));
         int current = 0;
@@ -532,6 +601,8 @@ private slots:
         QVERIFY(popupItem->property("width").toReal() >= 600);
         settle();
         shoot(QStringLiteral("info-versions.png"));
+        // The pointer still rests on the pill: its tip gives way to the list.
+        QCOMPARE(shownTip(), QString());
         // Each row's buttons tell what they do, Play next also while it is off.
         auto *listItem = popupItem->property("contentItem").value<QQuickItem *>();
         QVERIFY(listItem);
@@ -621,6 +692,7 @@ private:
     std::unique_ptr<MusicBrainz> m_client;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
+    quint64 m_wheelTime = 1000;
 };
 
 int main(int argc, char *argv[])
