@@ -22,7 +22,9 @@ class QDBusConnection;
 class DBusScriptHost final : public ScriptHost
 {
 public:
-    static constexpr int launchTimeoutMs = 5000;
+    // A player still starting (reading a large library, on a busy machine) is waited for;
+    // one that exits is given up on at once, whatever this says.
+    static constexpr int launchTimeoutMs = 20000;
     static constexpr int callTimeoutMs = 120000; // AppleScript's own default event timeout
 
     explicit DBusScriptHost(QString programPath, QStringList programArguments = {});
