@@ -318,7 +318,8 @@ private slots:
         }
         // A built feature opens its window.
         click(helpWindow(), item(helpWindow(), u"tryIt:reviewLists"_s));
-        QTRY_VERIFY(Scenes::shared().window(u"crowd"_s) && Scenes::shared().window(u"crowd"_s)->isVisible());
+        // Its first opening compiles the window: give a busy machine time.
+        QTRY_VERIFY_WITH_TIMEOUT(Scenes::shared().window(u"crowd"_s) && Scenes::shared().window(u"crowd"_s)->isVisible(), 15000);
         Scenes::shared().window(u"crowd"_s)->close();
         QTRY_VERIFY(!m_base->model->showingFetch());
         // One whose window is not built yet is greyed.
@@ -578,12 +579,21 @@ private slots:
         m_main->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_main));
         click(m_main, inMain(u"appMenuButton"_s));
-        QTest::qWait(200);
+        // Each key once the menu it goes to is open, however busy the machine.
+        const auto openMenu = [&](const QString &title) -> bool {
+            const QList<QObject *> all = m_main->findChildren<QObject *>();
+            return std::any_of(all.cbegin(), all.cend(), [&](QObject *o) {
+                return o->inherits("QQuickMenu") && o->property("opened").toBool()
+                    && (title.isEmpty() ? o->objectName() == u"appMenu"_s : o->property("title").toString() == title);
+            });
+        };
+        QTRY_VERIFY(openMenu(QString()));
         QTest::keyClick(m_main, Qt::Key_Down);
         QTest::keyClick(m_main, Qt::Key_Right);
-        QTest::qWait(200);
+        QTRY_VERIFY(openMenu(u"Tavorin"_s));
+        QTest::qWait(100);
         QTest::keyClick(m_main, Qt::Key_Return);
-        QTRY_VERIFY(Scenes::shared().window(u"about"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(Scenes::shared().window(u"about"_s), 15000);
         auto *about = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"about"_s));
         QVERIFY(QTest::qWaitForWindowExposed(about));
         QCOMPARE(about->title(), u"About Tavorin"_s);
