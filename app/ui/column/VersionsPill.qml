@@ -31,8 +31,6 @@ ActionPill {
         margins: -1
         padding: 0
         visible: pill.showingVersions
-        // The pill's own tip would lie over the list's header, as a menu's would.
-        onAboutToShow: Tips.hide()
         onClosed: pill.showingVersions = false
         background: Rectangle {
             radius: 12

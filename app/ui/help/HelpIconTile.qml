@@ -20,7 +20,7 @@ Rectangle {
     SymbolIcon {
         anchors.centerIn: parent
         visible: !tile.drawsGuitar
-        name: tile.drawsGuitar ? "" : tile.icon
+        name: tile.icon
         size: tile.size * 0.47
         font.weight: Font.DemiBold
         color: "white"
