@@ -626,7 +626,11 @@ private slots:
         const QStringList menu = texts(now.coverMenu());
         QCOMPARE(menu.first(), QStringLiteral("Get Song Info (off)"));
         QVERIFY(menu.contains(QStringLiteral("Open in Apple Music (off)")));
-        QVERIFY(menu.contains(QStringLiteral("Look Up Vibes with Claude (off)")));
+        // The look-ups stay enabled: without a song they only count their use.
+        for (const char *lookUp : {"Look Up Vibes with Claude", "Look Up Vibes for Album", "Fetch Crowd Rating & Tags",
+                                   "Fetch Crowd Rating & Tags for Album", "Find Original Year",
+                                   "Find Original Years for Album"})
+            QVERIFY2(menu.contains(QLatin1String(lookUp)), lookUp);
         ThisSongView panel;
         panel.setAppModel(&m_songs->model());
         panel.refresh();

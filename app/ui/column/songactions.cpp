@@ -191,7 +191,14 @@ QVariantList coverMenu(const AppModel &model)
     menu << entry(model, QStringLiteral("showInMusic"), id) << separator()
          << entry(model, QStringLiteral("playAlbumNext"), id) << separator()
          << entry(model, QStringLiteral("guruDiscover"), id) << separator();
-    appendLookUps(menu, model, id, true);
+    // The look-ups stay enabled with nothing playing: the model then only counts their use.
+    QVariantList lookUps;
+    appendLookUps(lookUps, model, id, true);
+    for (QVariant &lookUp : lookUps) {
+        QVariantMap enabled = lookUp.toMap();
+        enabled.insert(QStringLiteral("enabled"), true);
+        menu << enabled;
+    }
     return menu;
 }
 

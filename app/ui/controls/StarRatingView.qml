@@ -2,8 +2,9 @@ import QtQuick
 import Tavorin.Ui
 
 // Five clickable stars with a hover preview and the rating's word. `stars` is 0…5, or
-// undefined when there is no song to rate (then nothing can be clicked and the word
-// keeps its place unseen). A click reports the star through `rate`.
+// undefined when there is no song to rate (then the stars neither react to the pointer
+// nor take clicks, and the word keeps its place unseen). A click reports the star
+// through `rate`.
 Row {
     id: rating
     property var stars: undefined
@@ -13,8 +14,8 @@ Row {
     signal rate(int stars)
 
     readonly property bool hasSong: stars !== undefined && stars !== null
-    readonly property int shown: hovered !== undefined ? hovered : (hasSong ? stars : 0)
-    readonly property bool previewing: hovered !== undefined
+    readonly property bool previewing: hasSong && hovered !== undefined
+    readonly property int shown: previewing ? hovered : (hasSong ? stars : 0)
 
     spacing: 8
     enabled: hasSong
@@ -42,11 +43,11 @@ Row {
                     color: star.filled ? (rating.previewing ? Theme.alpha(Theme.yellow, 0.7) : Theme.yellow)
                                        : Qt.rgba(110 / 255, 110 / 255, 118 / 255, 1)
                 }
-                HoverHelp { text: RatingWords.starHelp(star.n); hovered: area.containsMouse }
+                HoverHelp { text: RatingWords.starHelp(star.n); hovered: area.containsMouse && rating.hasSong }
                 MouseArea {
                     id: area
                     anchors.fill: parent
-                    hoverEnabled: true
+                    hoverEnabled: rating.hasSong
                     onContainsMouseChanged: {
                         if (containsMouse)
                             rating.hovered = star.n

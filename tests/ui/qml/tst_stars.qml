@@ -61,10 +61,23 @@ Item {
             compare(star(view, 1).Accessible.name, "Rate 1 stars, X - delete?")
         }
 
+        // With no song the stars neither preview nor explain themselves: no filled star, no
+        // word, no tooltip, and a click rates nothing.
         function test_noSongCannotBeRated() {
             const view = createTemporaryObject(rating, root, { stars: undefined })
+            mouseMove(star(view, 3), 5, 5)
+            wait(50)
+            compare(view.hovered, undefined)
+            compare(view.shown, 0)
+            compare(word(view).opacity, 0)
+            for (let n = 1; n <= 5; ++n)
+                compare(star(view, n).filled, false)
+            verify(Tips.target !== star(view, 3))
             mouseClick(star(view, 2))
             compare(view.rated, [])
+            // A song arriving under the resting pointer shows its own rating.
+            view.stars = 4
+            compare(view.shown, 4)
         }
 
         function test_movingBetweenStarsKeepsThePreview() {
