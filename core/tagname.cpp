@@ -81,6 +81,8 @@ std::expected<QString, ValidationError> validate(const QString &name)
     QString compacted = compact(name);
     if (compacted.isEmpty())
         return std::unexpected(ValidationError::empty());
+    if (compacted.contains(QChar(0)))
+        return std::unexpected(ValidationError::nullCharacter());
     if (isAscii(compacted)) {
         // Every character stands alone, none joins the mark, and no surrogate is there.
         for (QChar c : std::as_const(compacted)) {

@@ -16,6 +16,7 @@ struct ValidationError
         empty,              // nothing is left once whitespace and hyphens are taken out
         joinsTheMark,       // `character`, the name's first, would join onto the mark before it
         unpairedSurrogate,  // `character` holds half of a surrogate pair without its other half
+        nullCharacter,      // `character` holds U+0000, which no script text can carry to the player
     };
 
     Kind kind = Kind::empty;
@@ -35,6 +36,8 @@ struct ValidationError
         return {Kind::unpairedSurrogate, std::move(character)};
     }
 
+    [[nodiscard]] static ValidationError nullCharacter() { return {Kind::nullCharacter, QString(QChar(0))}; }
+
     [[nodiscard]] bool operator==(const ValidationError &other) const = default;
 };
 
@@ -53,7 +56,9 @@ struct ValidationError
 // reads back from a block exactly as written. A character counts as forbidden when it
 // holds one of the forbidden characters (a bracket carrying a combining mark would still
 // break a block); a first character that would join onto the mark written before it (a
-// combining mark, a joiner, a variation selector) and an unpaired surrogate are refused.
+// combining mark, a joiner, a variation selector), an unpaired surrogate and U+0000 (the
+// player's script channel ends a text there, so no write could ever carry the name) are
+// refused.
 [[nodiscard]] std::expected<QString, ValidationError> validate(const QString &name);
 
 [[nodiscard]] bool isValid(const QString &name);

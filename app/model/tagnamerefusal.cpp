@@ -11,6 +11,8 @@ QString tagNameRefusal(const TagName::ValidationError &error)
                               "or a joiner");
     case Kind::unpairedSurrogate:
         return QStringLiteral("Names can't hold a broken character (half of a surrogate pair)");
+    case Kind::nullCharacter:
+        return QStringLiteral("Names can't hold the null character (U+0000)");
     }
     return QStringLiteral("Names can't be empty or contain + ~ ; [ ]");
 }

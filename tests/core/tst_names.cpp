@@ -75,6 +75,14 @@ private slots:
         QTest::newRow("unpaired low surrogate") << low + u"Pop"_s << QString() << std::optional(Error::unpairedSurrogate(low));
         QTest::newRow("reversed pair") << u"a"_s + low + high + u"b"_s << QString() << std::optional(Error::unpairedSurrogate(low));
         QTest::newRow("paired surrogates") << u"Rock \U0001F3B8"_s << u"Rock\U0001F3B8"_s << none;
+        // The player's script channel ends a text at U+0000: such a name could never be written.
+        const QString nul(QChar(0));
+        QTest::newRow("null character inside") << u"Dream"_s + nul + u"Pop"_s << QString() << std::optional(Error::nullCharacter());
+        QTest::newRow("null character alone") << nul << QString() << std::optional(Error::nullCharacter());
+        QTest::newRow("null character after a letter with an accent")
+            << u"Cafe\u0301"_s + nul << QString() << std::optional(Error::nullCharacter());
+        QTest::newRow("other control characters are written as they are")
+            << u"Dream\u0001Pop\u007F"_s << u"Dream\u0001Pop\u007F"_s << none;
     }
 
     void validate()

@@ -394,6 +394,8 @@ private slots:
         QTest::newRow("half a surrogate pair") << QStringLiteral("Pop") + QChar(0xD83C)
                                                << "Names can't hold a broken character (half of a surrogate pair)"
                                                << true << false;
+        QTest::newRow("a null character") << QStringLiteral("Velvet") + QChar(0) + QStringLiteral("Haze")
+                                          << "Names can't hold the null character (U+0000)" << true << false;
     }
     void columnAddAndNotes()
     {
