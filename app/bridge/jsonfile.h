@@ -10,7 +10,7 @@
 #include <functional>
 
 // The one way the app writes its state files: the folder is created first, then the
-// bytes go to a temporary file that replaces the target whole (QSaveFile), so a reader
+// bytes go to a temporary file that replaces the target whole (AtomicWrite), so a reader
 // never sees half a file and a failed write leaves the old file as it was.
 namespace JsonFile {
 
@@ -34,13 +34,9 @@ void writeBytes(const QString &path, const QByteArray &bytes);
 // Writes the document, pretty-printed (keys in sorted order, as QJsonObject keeps them).
 void write(const QString &path, const QJsonDocument &document);
 
-// Whether `name` is the temporary file a save of the file `target` writes first: the
-// target's name, a dot and six letters or digits.
-[[nodiscard]] bool isLeftoverOf(const QString &name, const QString &target);
-
-// Removes the temporary files that saves killed part-way left in the folder: those
-// named after a file name `isOwn` accepts (see isLeftoverOf), nothing else. Run at
-// start, before anything is saved; returns the names removed.
+// Removes the temporary files that saves killed part-way left in the folder: those of
+// the file names `isOwn` accepts, known by the name only this app's saves give them,
+// nothing else. Run at start, before anything is saved; returns the names removed.
 QStringList removeLeftovers(const QString &folder, const std::function<bool(const QString &target)> &isOwn);
 
 } // namespace JsonFile

@@ -1,5 +1,6 @@
 #include "libraryfile.h"
 
+#include "atomicwrite.h"
 #include "libraryjson.h"
 
 #include <QDir>
@@ -7,9 +8,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
-
-#include <algorithm>
 
 namespace LibraryFile {
 
@@ -72,31 +70,14 @@ std::expected<void, QString> write(const QString &path, const QJsonObject &libra
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         return std::unexpected(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
-    file.write(QJsonDocument(library).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        return std::unexpected(file.errorString());
-    return {};
+    return AtomicWrite::write(path, QJsonDocument(library).toJson(QJsonDocument::Compact));
 }
 
 QStringList removeLeftovers(const QString &path)
 {
-    const QFileInfo target(path);
-    const QString name = target.fileName();
-    QStringList removed;
-    for (const QFileInfo &file : target.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-        const QString candidate = file.fileName();
-        if (candidate.size() != name.size() + 7 || !candidate.startsWith(name) || candidate.at(name.size()) != u'.')
-            continue;
-        const bool suffixFits = std::all_of(candidate.cbegin() + name.size() + 1, candidate.cend(), [](QChar c) {
-            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-        });
-        if (suffixFits && QFile::remove(file.absoluteFilePath()))
-            removed.append(candidate);
-    }
-    return removed;
+    const QFileInfo library(path);
+    return AtomicWrite::removeTemporaries(library.absolutePath(),
+                                          [name = library.fileName()](const QString &target) { return target == name; });
 }
 
 } // namespace LibraryFile

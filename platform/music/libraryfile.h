@@ -27,8 +27,8 @@ namespace LibraryFile {
 [[nodiscard]] std::expected<void, QString> write(const QString &path, const QJsonObject &library);
 
 // Removes the temporary files that writes of this file killed part-way left beside it
-// ("<file name>.XXXXXX", six letters or digits), nothing else; returns their names. Run
-// at start, once no other stand-in runs, before anything is written.
+// (named as only these writes name them, see AtomicWrite), nothing else; returns their
+// names. Run at start, once no other stand-in runs, before anything is written.
 QStringList removeLeftovers(const QString &path);
 
 } // namespace LibraryFile

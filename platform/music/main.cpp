@@ -95,7 +95,11 @@ int main(int argc, char *argv[])
     }
 
     StandInService service(libraryPath);
-    if (auto loaded = service.load(); !loaded) {
+    const auto loaded = service.load();
+    for (const QString &name : service.removedLeftovers())
+        err << "music-standin: removed " << name << ", left beside the library by a write that did not finish\n"
+            << Qt::flush;
+    if (!loaded) {
         err << "music-standin: cannot read the library file " << libraryPath << ": " << loaded.error()
             << "\nThe file was left as it is. Repair it, move it aside, or start with --library FILE.\n";
         return 2;

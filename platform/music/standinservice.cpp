@@ -63,7 +63,7 @@ std::optional<QString> StandInService::libraryProblem(const QString &path)
 std::expected<void, QString> StandInService::load()
 {
     // A write killed part-way leaves its temporary file beside the library for good.
-    LibraryFile::removeLeftovers(m_libraryPath);
+    m_removedLeftovers = LibraryFile::removeLeftovers(m_libraryPath);
     QString error;
     if (QFileInfo::exists(m_libraryPath)) {
         if (!m_standIn->loadFile(m_libraryPath, &error))

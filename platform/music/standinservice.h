@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -40,10 +41,13 @@ public:
     explicit StandInService(QString libraryPath, QObject *parent = nullptr);
     ~StandInService() override;
 
-    // Reads the library file, or makes the demo library when there is none yet. Writes
-    // nothing. The error says why an existing file cannot be used.
+    // Removes what writes of the library killed part-way left beside it, then reads the
+    // library file, or makes the demo library when there is none yet. Writes nothing. The
+    // error says why an existing file cannot be used.
     [[nodiscard]] std::expected<void, QString> load();
     [[nodiscard]] bool isNewLibrary() const { return m_newLibrary; }
+    // The names of the temporary files load() removed.
+    [[nodiscard]] QStringList removedLeftovers() const { return m_removedLeftovers; }
 
     // The library file the program uses when it is given none: in the user's data folder.
     [[nodiscard]] static QString defaultLibraryPath();
@@ -88,5 +92,6 @@ private:
     std::optional<QDBusConnection> m_bus;
     PlayerSettings m_savedSettings;
     bool m_newLibrary = false;
+    QStringList m_removedLeftovers;
     bool m_published = false;
 };

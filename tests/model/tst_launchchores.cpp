@@ -9,9 +9,13 @@
 #include "queuesession.h"
 #include "saveleftovers.h"
 #include "crowdstore.h"
+#include "featureusage.h"
 #include "seedfile.h"
 
+#include <QScopeGuard>
+
 using namespace HooksFixture;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -103,43 +107,79 @@ private slots:
         QCOMPARE(seen.contains(QStringLiteral("retired")), seenBefore); // seen names stay seen
     }
 
-    // A save killed part-way leaves "<file>.XXXXXX" beside the file; the start removes
-    // those of the app's own files and nothing that only looks alike.
+    // A save killed part-way leaves its temporary beside the file; the start removes those
+    // of the app's own files and keeps every file of the user's, however it is named.
+    // A folder is given as "data", "backups", or the file whose folder it is; "%1" in a
+    // name stands for that file's name.
+    void saveLeftoversAreRemoved_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        const auto leftover = [](const char *tag, const QString &folder, const QString &name) {
+            QTest::newRow(tag) << folder << name << true;
+        };
+        const auto kept = [](const char *tag, const QString &folder, const QString &name) {
+            QTest::newRow(tag) << folder << name << false;
+        };
+        leftover("settings", u"data"_s, u".settings.json.tavorin-save-OkzbxT"_s);
+        leftover("vibe suggestions", u"data"_s, u".vibe-suggestions.json.tavorin-save-a1B2c3"_s);
+        leftover("vibe journal", u"data"_s, u".vibe-suggestions.journal.tavorin-save-Zz9Zz9"_s);
+        leftover("song IDs", u"data"_s, u".song-ids.json.tavorin-save-ABCDEF"_s);
+        leftover("queue session", u"session"_s, u".%1.tavorin-save-q1w2e3"_s);
+        leftover("crowd data", u"crowd"_s, u".%1.tavorin-save-q1w2e3"_s);
+        leftover("feature usage", u"usage"_s, u".%1.tavorin-save-q1w2e3"_s);
+        leftover("library backup", u"backups"_s, u".library-backup-20260101T120000.json.tavorin-save-Xy12Ab"_s);
+        leftover("deleted songs list", u"backups"_s, u".deleted-1star-2026-01-01T120000.json.tavorin-save-Xy12Ab"_s);
+
+        kept("user's settings backup", u"data"_s, u"settings.json.backup"_s);
+        kept("user's vibe suggestions backup", u"data"_s, u"vibe-suggestions.json.backup"_s);
+        kept("user's copy of a backup", u"backups"_s, u"library-backup-20260101T120000.json.backup"_s);
+        kept("user's copy of the session", u"session"_s, u"%1.backup"_s);
+        kept("six letters after the name", u"data"_s, u"settings.json.OkzbxT"_s);
+        kept("the settings", u"data"_s, u"settings.json"_s);
+        kept("another file's temporary", u"data"_s, u".notes.json.tavorin-save-OkzbxT"_s);
+        kept("a backup folder file not ours", u"backups"_s, u".holiday.json.tavorin-save-Xy12Ab"_s);
+        kept("five letters", u"data"_s, u".settings.json.tavorin-save-Okzbx"_s);
+        kept("not a letter", u"data"_s, u".settings.json.tavorin-save-Okz-xT"_s);
+        kept("more after it", u"data"_s, u".settings.json.tavorin-save-OkzbxT.bak"_s);
+    }
     void saveLeftoversAreRemoved()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        ModelHarness h;
+        const QHash<QString, QString> files{{u"session"_s, QueueSession::filePath()},
+                                            {u"crowd"_s, h.model->crowd()->path()},
+                                            {u"usage"_s, FeatureUsage::defaultPath()}};
+        QDir dir(folder == u"data" ? AppModel::dataFolder() : LibraryBackup::backupsFolder());
+        if (files.contains(folder)) {
+            const QFileInfo file(files.value(folder));
+            dir = file.absoluteDir();
+            name = name.arg(file.fileName());
+        }
+        QVERIFY(dir.mkpath(u"."_s));
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+        file.write("{\"half\":");
+        file.close();
+        const auto cleanUp = qScopeGuard([&] { QFile::remove(path); });
+
+        const QStringList gone = SaveLeftovers::remove(AppModel::dataFolder(), h.model->crowd()->path());
+        QCOMPARE(gone, removed ? QStringList{name} : QStringList());
+        QCOMPARE(QFileInfo::exists(path), !removed);
+    }
+
+    void saveLeftoverFoldersAreKept()
     {
         ModelHarness h;
         const QDir data(AppModel::dataFolder());
-        const QDir backups(LibraryBackup::backupsFolder());
-        QVERIFY(data.mkpath(QStringLiteral(".")) && backups.mkpath(QStringLiteral(".")));
-        const QStringList leftovers{data.filePath(QStringLiteral("settings.json.OkzbxT")),
-                                    data.filePath(QStringLiteral("vibe-suggestions.json.a1B2c3")),
-                                    data.filePath(QStringLiteral("vibe-suggestions.journal.Zz9Zz9")),
-                                    data.filePath(QStringLiteral("song-ids.json.ABCDEF")),
-                                    QFileInfo(QueueSession::filePath()).absoluteFilePath() + QStringLiteral(".q1w2e3"),
-                                    backups.filePath(QStringLiteral("library-backup-20260101T120000.json.Xy12Ab")),
-                                    backups.filePath(QStringLiteral("deleted-1star-2026-01-01T120000.json.Xy12Ab"))};
-        const QStringList kept{data.filePath(QStringLiteral("settings.json")),
-                               data.filePath(QStringLiteral("notes.json.OkzbxT")),
-                               data.filePath(QStringLiteral("settings.json.Okzbx")),
-                               data.filePath(QStringLiteral("settings.json.OkzbxT7")),
-                               data.filePath(QStringLiteral("settings.json.Okz-xT")),
-                               data.filePath(QStringLiteral("settings.json.OkzbxT.bak")),
-                               backups.filePath(QStringLiteral("holiday.json.Xy12Ab"))};
-        for (const QString &path : leftovers + kept) {
-            QFile file(path);
-            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-            file.write("{\"half\":");
-        }
-        QVERIFY(data.mkdir(QStringLiteral("settings.json.QQQQQQ"))); // a folder is not a save's
+        QVERIFY(data.mkpath(u".settings.json.tavorin-save-QQQQQQ"_s));
         SaveLeftovers::remove(AppModel::dataFolder(), h.model->crowd()->path());
-        for (const QString &path : leftovers)
-            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
-        for (const QString &path : kept)
-            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
-        QVERIFY(QFileInfo(data.filePath(QStringLiteral("settings.json.QQQQQQ"))).isDir());
-        for (const QString &path : kept)
-            QFile::remove(path);
-        QDir(data.filePath(QStringLiteral("settings.json.QQQQQQ"))).removeRecursively();
+        QVERIFY(QFileInfo(data.filePath(u".settings.json.tavorin-save-QQQQQQ"_s)).isDir());
+        QDir(data.filePath(u".settings.json.tavorin-save-QQQQQQ"_s)).removeRecursively();
     }
 
     void songIdentitiesWaitForAccess()

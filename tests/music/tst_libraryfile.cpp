@@ -248,16 +248,18 @@ private slots:
                      streamed);
     }
 
-    // The demo library as the stand-in writes it comes back the same, track by track.
-    // A write killed part-way leaves "<file>.XXXXXX" beside the library; only those go.
+    // A write killed part-way leaves its temporary beside the library; only those go, not
+    // the user's own copies beside it.
     void leftoversOfKilledWritesAreRemoved()
     {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("library.json"));
         QVERIFY(LibraryFile::write(path, QJsonObject{{QStringLiteral("tracks"), QJsonArray()}}));
-        const QStringList leftovers{QStringLiteral("library.json.ZZZZZZ"), QStringLiteral("library.json.aB3dE9")};
-        const QStringList kept{QStringLiteral("library.json"), QStringLiteral("other.json.aB3dE9"),
-                               QStringLiteral("library.json.aB3dE"), QStringLiteral("library.json.aB3-E9")};
+        const QStringList leftovers{QStringLiteral(".library.json.tavorin-save-ZZZZZZ"),
+                                    QStringLiteral(".library.json.tavorin-save-aB3dE9")};
+        const QStringList kept{QStringLiteral("library.json"), QStringLiteral("library.json.backup"),
+                               QStringLiteral("library.json.aB3dE9"), QStringLiteral(".other.json.tavorin-save-aB3dE9"),
+                               QStringLiteral(".library.json.tavorin-save-aB3dE")};
         for (const QString &name : leftovers + kept.mid(1)) {
             QFile file(folder.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -269,6 +271,7 @@ private slots:
             QVERIFY2(QFileInfo::exists(folder.filePath(name)), qPrintable(name));
     }
 
+    // The demo library as the stand-in writes it comes back the same, track by track.
     void demoLibraryRoundTrips()
     {
         QTemporaryDir dir;

@@ -591,6 +591,37 @@ private slots:
         QCOMPARE(fileBytes(path), content);
     }
 
+    // At start the program removes what a killed write of its library left, says so, and
+    // keeps the user's files beside the library whatever their names.
+    void leftoversGoAndTheUsersFilesStay()
+    {
+        QVERIFY(!nameIsOwned());
+        const QString path = m_dir.filePath(u"leftovers/library.json"_s);
+        QVERIFY(LibraryFile::write(path, DemoLibrary::generate(12, 5)));
+        const QDir folder = QFileInfo(path).absoluteDir();
+        const QString leftover = u".library.json.tavorin-save-k1LLed"_s;
+        const QStringList users{u"library.json.backup"_s, u"library.json.Backup"_s, u"library.json.old"_s};
+        for (const QString &name : users + QStringList{leftover}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"tracks\":[");
+        }
+
+        QProcess process;
+        process.start(programPath, {u"--library"_s, path});
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(nameIsOwned(), 20000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 0);
+        const QString log = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(log.contains(u"music-standin: removed " + leftover), qPrintable(log));
+        QVERIFY2(!log.contains(u"library.json.backup") && !log.contains(u"library.json.old"), qPrintable(log));
+        QStringList expected = users + QStringList{u"library.json"_s};
+        expected.sort();
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    }
+
     void missingProgramIsReported()
     {
         DBusScriptHost host(m_dir.filePath(u"no-such-program"_s));

@@ -1,0 +1,160 @@
+#include "atomicwrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Everything in the folder, hidden files too.
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+} // namespace
+
+class TestAtomicWrite : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The target gets the new bytes whole; nothing else is left in the folder; a file that
+    // was there keeps its permissions, a new one gets the usual ones; a link stays a link.
+    void writeReplacesTheFileWhole_data()
+    {
+        QTest::addColumn<QString>("before"); // "none", "file" or "link"
+        QTest::addColumn<int>("mode");
+        QTest::newRow("a new file") << u"none"_s << 0;
+        QTest::newRow("over a file only its owner reads") << u"file"_s << 0600;
+        QTest::newRow("over a file the group reads") << u"file"_s << 0640;
+        QTest::newRow("through a link to the file") << u"link"_s << 0644;
+    }
+    void writeReplacesTheFileWhole()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"state.json"_s);
+        const QString real = dir.filePath(u"elsewhere.json"_s);
+        const QString written = before == u"link" ? real : path;
+        if (before != u"none") {
+            QFile old(written);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old bytes, rather more of them than the new ones");
+            old.close();
+            QCOMPARE(::chmod(QFile::encodeName(written).constData(), mode_t(mode)), 0);
+        }
+        if (before == u"link")
+            QVERIFY(QFile::link(u"elsewhere.json"_s, path));
+
+        const QByteArray bytes("{\"new\":true}");
+        const auto result = AtomicWrite::write(path, bytes);
+        QVERIFY2(result, result ? "" : qPrintable(result.error()));
+
+        QCOMPARE(bytesOf(path), bytes);
+        QStringList expected{u"state.json"_s};
+        if (before == u"link") {
+            QVERIFY(QFileInfo(path).isSymLink());
+            expected << u"elsewhere.json"_s;
+            expected.sort();
+        }
+        QCOMPARE(namesIn(dir.path()), expected);
+        if (before == u"none") {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            QCOMPARE(modeOf(path), mode_t(0666 & ~mask));
+        } else {
+            QCOMPARE(modeOf(written), mode_t(mode));
+        }
+    }
+
+    // A write that cannot replace its target leaves the target and no temporary behind.
+    void failedWriteLeavesNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"state.json"_s);
+        QVERIFY(QDir(dir.path()).mkdir(u"state.json"_s)); // a folder under the name
+        QFile inside(dir.filePath(u"state.json/inside"_s));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        inside.close();
+        const auto result = AtomicWrite::write(path, "{}");
+        QVERIFY(!result);
+        QVERIFY(!result.error().isEmpty());
+        QVERIFY2(!result.error().contains(dir.path()), qPrintable(result.error()));
+        QCOMPARE(namesIn(dir.path()), QStringList{u"state.json"_s});
+        QCOMPARE(namesIn(path), QStringList{u"inside"_s});
+
+        const auto noFolder = AtomicWrite::write(dir.filePath(u"missing/state.json"_s), "{}");
+        QVERIFY(!noFolder);
+        QCOMPARE(namesIn(dir.path()), QStringList{u"state.json"_s});
+    }
+
+    // Only the temporaries of the targets asked for go, known by the name a write gives
+    // them; files of the same name otherwise, other targets' and folders stay.
+    void temporariesAreRemovedAndNothingElse_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a write's temporary") << u".state.json.tavorin-save-aB3dE9"_s << true;
+        QTest::newRow("another of the same file") << u".state.json.tavorin-save-ZZZZZZ"_s << true;
+        QTest::newRow("the user's backup copy") << u"state.json.backup"_s << false;
+        QTest::newRow("the user's copy with six letters") << u"state.json.Backup"_s << false;
+        QTest::newRow("the file itself") << u"state.json"_s << false;
+        QTest::newRow("another file's temporary") << u".other.json.tavorin-save-aB3dE9"_s << false;
+        QTest::newRow("five letters") << u".state.json.tavorin-save-aB3dE"_s << false;
+        QTest::newRow("seven letters") << u".state.json.tavorin-save-aB3dE9x"_s << false;
+        QTest::newRow("not a letter") << u".state.json.tavorin-save-aB3-E9"_s << false;
+        QTest::newRow("not hidden") << u"state.json.tavorin-save-aB3dE9"_s << false;
+        QTest::newRow("more after it") << u".state.json.tavorin-save-aB3dE9.bak"_s << false;
+    }
+    void temporariesAreRemovedAndNothingElse()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"half\":");
+        file.close();
+        const QStringList gone =
+            AtomicWrite::removeTemporaries(dir.path(), [](const QString &target) { return target == u"state.json"; });
+        QCOMPARE(gone, removed ? QStringList{name} : QStringList());
+        QCOMPARE(QFileInfo::exists(dir.filePath(name)), !removed);
+    }
+
+    void foldersAndLinksAreNeverRemoved()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = u".state.json.tavorin-save-QQQQQQ"_s;
+        const QString link = u".state.json.tavorin-save-LLLLLL"_s;
+        QVERIFY(QDir(dir.path()).mkdir(folder));
+        QVERIFY(QFile::link(u"elsewhere"_s, dir.filePath(link)));
+        const auto isOwn = [](const QString &target) { return target == u"state.json"; };
+        QCOMPARE(AtomicWrite::removeTemporaries(dir.path(), isOwn), QStringList());
+        QVERIFY(QFileInfo(dir.filePath(folder)).isDir());
+        QVERIFY(QFileInfo(dir.filePath(link)).isSymLink());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAtomicWrite)
+#include "tst_atomicwrite.moc"
