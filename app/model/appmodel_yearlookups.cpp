@@ -34,6 +34,21 @@ void sortByID(QList<Track> &songs)
     std::ranges::sort(songs, [](const Track &a, const Track &b) { return a.id < b.id; });
 }
 
+// The waiting questions with the new ones added: a song asked about again keeps its place
+// and takes the newer finding, so each song is asked about once.
+QList<AppModel::YearQuestion> withQuestions(QList<AppModel::YearQuestion> waiting,
+                                            const QList<AppModel::YearQuestion> &added)
+{
+    for (const AppModel::YearQuestion &question : added) {
+        const auto same = std::ranges::find(waiting, question.id, &AppModel::YearQuestion::id);
+        if (same != waiting.end())
+            *same = question;
+        else
+            waiting.append(question);
+    }
+    return waiting;
+}
+
 // The save handed to the fetcher: on the model while it exists, else nothing written.
 QCoro::Task<std::optional<QString>> saveYearFor(QPointer<AppModel> model, Track song, int year)
 {
@@ -179,7 +194,7 @@ QCoro::Task<> AppModel::watchYearLookup(QString label, qsizetype firstItem, bool
         questions.append({item.id, item.title, item.original, item.year, item.confidence, item.next});
     std::ranges::stable_sort(questions, std::ranges::greater{}, &YearQuestion::confidence);
     if (!questions.isEmpty())
-        setYearQuestions(m_yearQuestions + questions);
+        setYearQuestions(withQuestions(m_yearQuestions, questions));
 }
 
 QCoro::Task<> AppModel::lookUpOriginalYear(std::optional<QString> songID)
@@ -221,6 +236,6 @@ QCoro::Task<> AppModel::lookUpOriginalYear(std::optional<QString> songID)
                   + (field ? QStringLiteral("saved to ") + *field : QStringLiteral("couldn't save")));
         co_return;
     }
-    setYearQuestions(m_yearQuestions + QList<YearQuestion>{{song.id, song.title, answer->year, song.year,
-                                                             answer->confidence, answer->next}});
+    setYearQuestions(withQuestions(m_yearQuestions, {{song.id, song.title, answer->year, song.year,
+                                                      answer->confidence, answer->next}}));
 }

@@ -98,6 +98,37 @@ private slots:
         f.h->model->findOriginalYearsInAlbumOf(ModelHarness::idOf(0));
         QCOMPARE(f.h->model->yearFetcher()->total(), 2);
         f.runBatch();
+        QCOMPARE(f.h->model->yearQuestions(), questions); // asked again, still once
+    }
+
+    // A song looked up again, alone or with its album, is asked about once, with the newest
+    // finding, in the place it had; other songs' questions stay as they were.
+    void aSongLookedUpAgainIsAskedOnce()
+    {
+        const QList<AlbumSong> songs = albumSongs();
+        YearsFixture f(songs);
+        f.medium(songs[4], 1990);
+        f.h->run(f.h->model->lookUpOriginalYear(ModelHarness::idOf(4)));
+        f.medium(songs[1], 1971);
+        f.h->run(f.h->model->lookUpOriginalYear(ModelHarness::idOf(1)));
+        f.medium(songs[4], 1985);
+        f.h->run(f.h->model->lookUpOriginalYear(ModelHarness::idOf(4)));
+        f.h->run(f.h->model->lookUpOriginalYear(ModelHarness::idOf(4)));
+        using Question = AppModel::YearQuestion;
+        const Question greatestDay{ModelHarness::idOf(4), u"Greatest Day"_s, 1985, 2010, MusicBrainz::Confidence::medium, 1986};
+        QCOMPARE(f.h->model->yearQuestions(),
+                 (QList<Question>{greatestDay, {ModelHarness::idOf(1), u"Blue Hour"_s, 1971, 2010,
+                                                MusicBrainz::Confidence::medium, 1972}}));
+
+        // The album's run asks about Blue Hour again and about Paper Boats for the first time.
+        f.medium(songs[1], 1970);
+        f.medium(songs[2], 1972);
+        f.h->model->findOriginalYearsInAlbumOf(ModelHarness::idOf(1));
+        f.runBatch();
+        QCOMPARE(f.h->model->yearQuestions(),
+                 (QList<Question>{greatestDay,
+                                  {ModelHarness::idOf(1), u"Blue Hour"_s, 1970, 2010, MusicBrainz::Confidence::medium, 1971},
+                                  {ModelHarness::idOf(2), u"Paper Boats"_s, 1972, 2010, MusicBrainz::Confidence::medium, 1973}}));
     }
 
     void albumRunRefusedWhileOneRuns()
