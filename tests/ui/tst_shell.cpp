@@ -375,6 +375,31 @@ private slots:
         QFETCH(QRect, kept);
         QCOMPARE(WindowFrameSaver::keptOnScreen(frame, QRect(0, 30, 1920, 1050)), kept);
     }
+    // While a sheet has grown the window, the user's frame is what is stored.
+    void frameToStore_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<int>("states");
+        QTest::addColumn<bool>("lent");
+        QTest::addColumn<QRect>("stored");
+        const QRect grown(200, 40, 1280, 940);
+        QTest::newRow("no sheet") << grown << int(Qt::WindowNoState) << false << grown;
+        QTest::newRow("grown by the sheet") << grown << int(Qt::WindowNoState) << true << QRect(200, 100, 1280, 800);
+        QTest::newRow("moved sideways meanwhile") << grown.translated(50, 0) << int(Qt::WindowNoState) << true
+                                                  << QRect(250, 100, 1280, 800);
+        QTest::newRow("resized by the user") << QRect(200, 40, 1200, 770) << int(Qt::WindowNoState) << true
+                                             << QRect(200, 40, 1200, 770);
+        QTest::newRow("maximised") << grown << int(Qt::WindowMaximized) << true << grown;
+    }
+    void frameToStore()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(int, states);
+        QFETCH(bool, lent);
+        QFETCH(QRect, stored);
+        const auto loan = lent ? std::optional(WindowFrameSaver::Loan{100, 800, 940}) : std::nullopt;
+        QCOMPARE(WindowFrameSaver::frameToStore(frame, Qt::WindowStates(states), loan), stored);
+    }
     void centredOn_data()
     {
         QTest::addColumn<QRect>("main");

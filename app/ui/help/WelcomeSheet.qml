@@ -10,6 +10,9 @@ import Tavorin.Ui
 Popup {
     id: sheet
     required property QtObject appModel
+    // The main window's frame saver, which stores the user's frame while the sheet has
+    // grown the window.
+    property WindowFrameSaver frameSaver: null
     property bool shown: false
     signal dismissed()
     readonly property WelcomeSheetModel welcome: loader.item ? loader.item.welcome : null
@@ -50,6 +53,8 @@ Popup {
         if (h <= win.height)
             return
         sheet.givenBack = { height: win.height, y: win.y, grownTo: h }
+        if (sheet.frameSaver)
+            sheet.frameSaver.lendRoom(win.y, win.height, h)
         if (win.y + h > room)
             win.y = Math.max(0, room - h)
         win.height = h
@@ -62,10 +67,12 @@ Popup {
         sheet.givenBack = null
         if (!win || !given)
             return
-        if (win.visibility === Window.Maximized || win.visibility === Window.FullScreen || win.height !== given.grownTo)
-            return
-        win.height = given.height
-        win.y = given.y
+        if (win.visibility !== Window.Maximized && win.visibility !== Window.FullScreen && win.height === given.grownTo) {
+            win.height = given.height
+            win.y = given.y
+        }
+        if (sheet.frameSaver)
+            sheet.frameSaver.endLoan()
     }
 
     background: Rectangle {

@@ -32,9 +32,7 @@ Window {
         }
         window.height = h
         // Grown past the screen's bottom: moved up, so all of it stays in view.
-        const area = window.screen ? window.screen.availableGeometry : null
-        if (area && window.visible && window.y + h > area.y + area.height)
-            window.y = Math.max(area.y, area.y + area.height - h)
+        frameSaver.keepOnScreen()
     }
     onFitHeightChanged: fit()
     Component.onCompleted: fit()
@@ -45,7 +43,12 @@ Window {
     MiniPlayerView { id: view; appModel: window.appModel }
     WindowFrameSaver { id: frameSaver; window: window; name: "mini"; restoresHeight: false }
 
-    onVisibleChanged: if (visible) view.appeared()
+    onVisibleChanged: {
+        if (!visible)
+            return
+        view.appeared()
+        frameSaver.keepOnScreen()
+    }
 
     MiniBackdrop {
         anchors.fill: parent

@@ -97,8 +97,15 @@ std::optional<MiniPlayerView::Pill> MiniPlayerView::pillContent(const std::optio
                                                                 const std::optional<AppModel::SaveState> &save)
 {
     using Kind = AppModel::SaveState::Kind;
-    if (status)
+    if (status) {
+        // A failure reads as the main window's capsule reads it: red, with its reason.
+        if (status->kind == AppStatus::Kind::error) {
+            const QString reason = status->detail.value_or(QString());
+            return Pill{reason.isEmpty() ? status->title : status->title + QStringLiteral(": ") + reason,
+                        QStringLiteral("failed")};
+        }
         return Pill{status->title, QStringLiteral("primary")};
+    }
     if (!save)
         return std::nullopt;
     switch (save->kind) {

@@ -353,6 +353,7 @@ Window {
     }
     WelcomeSheet {
         appModel: window.appModel
+        frameSaver: frameSaver
         shown: window.appModel.showingWelcome
         onDismissed: window.appModel.showingWelcome = false
     }

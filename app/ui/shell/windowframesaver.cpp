@@ -261,6 +261,38 @@ void WindowFrameSaver::attach()
     emit attached();
 }
 
+QRect WindowFrameSaver::frameToStore(const QRect &frame, Qt::WindowStates states, const std::optional<Loan> &loan)
+{
+    if (!loan || frame.height() != loan->grownTo
+        || (states & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return frame;
+    return {frame.x(), loan->userY, frame.width(), loan->userHeight};
+}
+
+void WindowFrameSaver::lendRoom(int userY, int userHeight, int grownTo)
+{
+    m_loan = Loan{userY, userHeight, grownTo};
+    save();
+}
+
+void WindowFrameSaver::endLoan()
+{
+    if (!m_loan)
+        return;
+    m_loan.reset();
+    save();
+}
+
+void WindowFrameSaver::keepOnScreen()
+{
+    if (!m_window || !m_window->isVisible())
+        return;
+    const QRect frame = m_window->geometry();
+    const QPoint kept = keptOnScreen(frame, visibleAreaFor(frame)).topLeft();
+    if (kept != frame.topLeft())
+        m_window->setPosition(kept);
+}
+
 void WindowFrameSaver::save()
 {
     QWindow *window = m_attached;
@@ -269,5 +301,5 @@ void WindowFrameSaver::save()
     const QRect frame = window->geometry();
     if (frame.isEmpty())
         return;
-    QSettings().setValue(key(), frameText(frame));
+    QSettings().setValue(key(), frameText(frameToStore(frame, window->windowStates(), m_loan)));
 }

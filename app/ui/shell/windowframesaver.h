@@ -80,6 +80,22 @@ public:
     // Puts the stored frame on the window now rather than after the window settles; for a
     // window whose size is set before it is shown.
     void attachNow() { attach(); }
+    // A sheet that grows the window to make room for itself lends that room: until the loan
+    // ends, the frame stored is the user's (this place and height, the window's own x and
+    // width), as long as the window is left as the sheet made it: grownTo high, neither
+    // maximised nor full screen. A window the user changed meanwhile stores its own frame.
+    Q_INVOKABLE void lendRoom(int userY, int userHeight, int grownTo);
+    Q_INVOKABLE void endLoan();
+    struct Loan
+    {
+        int userY = 0;
+        int userHeight = 0;
+        int grownTo = 0;
+    };
+    [[nodiscard]] static QRect frameToStore(const QRect &frame, Qt::WindowStates states, const std::optional<Loan> &loan);
+    // Moves a shown window as little as needed for all of it to lie in the visible area of
+    // its screen (its top-left corner in view when it is larger); its size stays.
+    Q_INVOKABLE void keepOnScreen();
 
 signals:
     void windowChanged();
@@ -96,4 +112,5 @@ private:
     QString m_name;
     bool m_scheduled = false;
     bool m_restoresHeight = true;
+    std::optional<Loan> m_loan;
 };

@@ -393,6 +393,14 @@ private slots:
         // The shortest main window; the sheet wants the screen's height less 20.
         m_main->resize(1280, 760);
         QTRY_COMPARE(m_main->height(), 760);
+        const auto storedHeight = [] {
+            const auto frame = WindowFrameSaver::parseFrame(QSettings().value(u"windowFrame.main"_s).toString());
+            return frame ? frame->height() : -1;
+        };
+        QObject *saver = m_main->findChild<WindowFrameSaver *>();
+        QVERIFY(saver);
+        QMetaObject::invokeMethod(saver, "save");
+        QTRY_COMPARE(storedHeight(), 760);
         m_base->model->setShowingWelcome(true);
         QTRY_VERIFY(welcomeSheet()->property("opened").toBool());
         QTRY_VERIFY(m_main->height() > 760);
@@ -400,10 +408,14 @@ private slots:
             m_main->resize(meanwhile);
             QTRY_COMPARE(m_main->size(), meanwhile);
         }
+        // Quitting now stores the user's frame, not the one the sheet grew.
+        QMetaObject::invokeMethod(saver, "save");
+        QCOMPARE(storedHeight(), heightAfter);
         click(m_main, inMain(u"openHelp"_s));
         QTRY_VERIFY(!welcomeSheet()->property("visible").toBool());
         QTest::qWait(200);
         QCOMPARE(m_main->height(), heightAfter);
+        QTRY_COMPARE(storedHeight(), heightAfter);
     }
 
     void narrowHelp()

@@ -823,30 +823,39 @@ private slots:
     void pill_data()
     {
         using Kind = AppModel::SaveState::Kind;
-        QTest::addColumn<bool>("status");
-        QTest::addColumn<int>("save"); // -1: none
+        QTest::addColumn<QString>("status"); // "": none; else kind:title[:detail]
+        QTest::addColumn<int>("save");       // -1: none
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("tone");
-        QTest::newRow("nothing") << false << -1 << "" << "";
-        QTest::newRow("idle") << false << int(Kind::idle) << "" << "";
-        QTest::newRow("saving") << false << int(Kind::saving) << "Saving\u2026" << "saving";
-        QTest::newRow("saved") << false << int(Kind::saved) << "Saved to Music" << "saved";
-        QTest::newRow("failed") << false << int(Kind::failed) << "Not saved: locked" << "failed";
-        QTest::newRow("a status hides the save state") << true << int(Kind::saved) << "Working" << "primary";
+        QTest::newRow("nothing") << "" << -1 << "" << "";
+        QTest::newRow("idle") << "" << int(Kind::idle) << "" << "";
+        QTest::newRow("saving") << "" << int(Kind::saving) << "Saving\u2026" << "saving";
+        QTest::newRow("saved") << "" << int(Kind::saved) << "Saved to Music" << "saved";
+        QTest::newRow("failed") << "" << int(Kind::failed) << "Not saved: locked" << "failed";
+        QTest::newRow("a status hides the save state") << "working:Working" << int(Kind::saved) << "Working" << "primary";
+        // The model posts a failed write as an error status: its reason and red, as in the main window.
+        QTest::newRow("the model's Not saved")
+            << "error:Not saved:Music didn't keep the rating" << int(Kind::failed)
+            << "Not saved: Music didn't keep the rating" << "failed";
+        QTest::newRow("an error without detail") << "error:Player not running" << -1 << "Player not running" << "failed";
     }
 
     void pill()
     {
-        QFETCH(bool, status);
+        QFETCH(QString, status);
         QFETCH(int, save);
         QFETCH(QString, text);
         QFETCH(QString, tone);
         std::optional<AppModel::SaveState> state;
         if (save >= 0)
             state = AppModel::SaveState{AppModel::SaveState::Kind(save), QStringLiteral("locked")};
-        const auto pill = MiniPlayerView::pillContent(
-            status ? std::optional<AppStatus>(AppStatus::make(AppStatus::Kind::working, QStringLiteral("Working"))) : std::nullopt,
-            state);
+        std::optional<AppStatus> shown;
+        if (!status.isEmpty()) {
+            const QStringList parts = status.split(QLatin1Char(':'));
+            const auto kind = parts.at(0) == QLatin1String("error") ? AppStatus::Kind::error : AppStatus::Kind::working;
+            shown = AppStatus::make(kind, parts.at(1), parts.size() > 2 ? std::optional<QString>(parts.at(2)) : std::nullopt);
+        }
+        const auto pill = MiniPlayerView::pillContent(shown, state);
         QCOMPARE(pill ? pill->text : QString(), text);
         QCOMPARE(pill ? pill->tone : QString(), tone);
     }

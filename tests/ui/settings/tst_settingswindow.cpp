@@ -19,6 +19,7 @@
 #include "scenes.h"
 #include "settingstabs.h"
 #include "startcontrol.h"
+#include "theme.h"
 #include "uifonts.h"
 #include "vibesettingsstore.h"
 #include "vibestore.h"
@@ -631,6 +632,44 @@ private slots:
         QVERIFY(last->mapToScene(QPointF(0, last->height())).y() <= optionsWindow->height());
         QTest::keyClick(optionsWindow, Qt::Key_Escape);
         QTRY_VERIFY(!options->property("visible").toBool());
+    }
+
+    // Resting near the bottom of the screen, the mini player grows by two Up Next rows:
+    // it moves up, so its last row stays on screen. A failed write to Music shows why, in red.
+    void miniStaysOnScreenAndSaysWhyNotSaved()
+    {
+        QVERIFY(mini());
+        auto *view = mini()->findChild<MiniPlayerView *>();
+        QTRY_COMPARE(view->next().size(), 1);
+        QVERIFY(model().engine()->upcoming().size() >= 3);
+        const QRect area = mini()->screen()->availableGeometry();
+        mini()->setY(area.y() + area.height() - mini()->height() - 4);
+        QTRY_COMPARE(mini()->geometry().bottom(), area.bottom() - 4);
+        const int before = mini()->height();
+        MiniPlayerSettings::shared().setNextCount(3);
+        QTRY_COMPARE(view->next().size(), 3);
+        QTRY_VERIFY(mini()->height() > before);
+        miniFitsItsContent();
+        QTRY_VERIFY2(area.contains(mini()->geometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4").arg(mini()->x()).arg(mini()->y()).arg(mini()->width()).arg(mini()->height())));
+        const QString last = view->next().last().toMap().value(QStringLiteral("id")).toString();
+        QQuickItem *lastRow = in(mini(), QStringLiteral("miniNext:") + last);
+        QVERIFY(lastRow);
+        const QPoint rowBottom = lastRow->mapToGlobal(QPointF(lastRow->width() / 2, lastRow->height())).toPoint();
+        QVERIFY2(area.contains(rowBottom), qPrintable(QString::number(rowBottom.y())));
+        shoot(mini(), QStringLiteral("mini-grown-at-screen-bottom.png"));
+
+        // The model posts the failure as an error status, which takes the pill's place.
+        model().setSaveState({AppModel::SaveState::Kind::failed, QStringLiteral("Music didn't keep the rating.")});
+        QTRY_COMPARE(view->pillText(), QStringLiteral("Not saved: Music didn't keep the rating."));
+        QQuickItem *text = in(mini(), QStringLiteral("pillText"));
+        QVERIFY(text);
+        QCOMPARE(text->property("color").value<QColor>(), Theme::red());
+        QTRY_COMPARE(in(mini(), QStringLiteral("statusPill"))->opacity(), 1.0);
+        shoot(mini(), QStringLiteral("mini-not-saved.png"));
+        model().setStatus(std::nullopt);
+        model().setSaveState({AppModel::SaveState::Kind::idle, QString()});
+        MiniPlayerSettings::shared().setNextCount(1);
     }
 
     void backToTheMainWindow()
