@@ -10,8 +10,10 @@
 #include "releasemarker.h"
 
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QStringList>
+#include <QTest>
 
 #include <algorithm>
 
@@ -73,6 +75,17 @@ public:
         for (int i = first; i < first + count; ++i)
             songs << track(i);
         model().engine()->playNext(songs, QStringLiteral("Test"));
+    }
+    // The queue starts at once from the filters (Start, taking over from whatever plays)
+    // and runs; false when it did not.
+    Q_INVOKABLE bool startQueue()
+    {
+        QueueEngine *engine = model().engine();
+        engine->runChained([engine] { return engine->start({}, true); });
+        QDeadlineTimer deadline(20000);
+        while (engine->status().kind != QueueEngine::StatusKind::running && !deadline.hasExpired())
+            QTest::qWait(20);
+        return engine->status().kind == QueueEngine::StatusKind::running;
     }
     Q_INVOKABLE [[nodiscard]] QStringList upNextIDs() const
     {

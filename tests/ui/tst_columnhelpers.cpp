@@ -5,6 +5,7 @@
 #include "crowdrowsview.h"
 #include "failuretext.h"
 #include "genresuggestion.h"
+#include "librarysearchmodel.h"
 #include "nowplayingview.h"
 #include "scenes.h"
 #include "sharesong.h"
@@ -656,6 +657,65 @@ private slots:
         QSettings().setValue(QStringLiteral("guruStarStyle"), stored);
         NowPlayingView now;
         QCOMPARE(now.guruStyle(), style);
+    }
+
+    // The library search's Play Next, by the row's button and by its menu: off until the
+    // queue runs; then a song not yet queued goes right after the playing song and a
+    // queued one moves there, the rest of Up Next keeping its order.
+    void searchPlayNext_data()
+    {
+        QTest::addColumn<bool>("byMenu");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("button, song not queued") << false << false;
+        QTest::newRow("menu, song not queued") << true << false;
+        QTest::newRow("button, queued song") << false << true;
+        QTest::newRow("menu, queued song") << true << true;
+    }
+    void searchPlayNext()
+    {
+        QFETCH(bool, byMenu);
+        QFETCH(bool, queued);
+        AppModel &model = m_songs->model();
+        LibrarySearchModel search;
+        search.setAppModel(&model);
+        search.refresh();
+        const auto playNextItem = [&search](const QString &id) {
+            for (const QVariant &entry : search.rowMenu(id)) {
+                if (entry.toMap().value(QStringLiteral("action")) == QLatin1String("playNext"))
+                    return entry.toMap();
+            }
+            return QVariantMap();
+        };
+        if (model.engine()->status().kind != QueueEngine::StatusKind::running) {
+            const QStringList idle = m_songs->upNextIDs();
+            QVERIFY(!search.canPlayNext());
+            QVERIFY(!playNextItem(m_songs->songID(7)).value(QStringLiteral("enabled")).toBool());
+            search.playNext(m_songs->songID(7));
+            search.run(QStringLiteral("playNext"), m_songs->songID(7));
+            QCOMPARE(m_songs->upNextIDs(), idle);
+            QVERIFY(m_songs->startQueue());
+        }
+        QTRY_VERIFY(search.canPlayNext());
+        const QStringList before = m_songs->upNextIDs();
+        QVERIFY(before.size() > 5);
+        QString id = before.at(4);
+        for (int i = 0; !queued && i < model.trackCount(); ++i) {
+            const QString candidate = m_songs->songID(i);
+            if (!before.contains(candidate) && model.engine()->current()->id != candidate
+                && model.tracks().value(candidate).isPlayable && model.tracks().value(candidate).isEnabled) {
+                id = candidate;
+                break;
+            }
+        }
+        QVERIFY(playNextItem(id).value(QStringLiteral("enabled")).toBool());
+        if (byMenu)
+            QCOMPARE(search.run(QStringLiteral("playNext"), id), QString());
+        else
+            search.playNext(id);
+        QStringList expected = before;
+        expected.removeAll(id);
+        expected.prepend(id);
+        QCOMPARE(m_songs->upNextIDs(), expected);
     }
 
 private:

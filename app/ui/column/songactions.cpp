@@ -206,9 +206,12 @@ QVariantList searchRowMenu(const AppModel &model, const QString &songID)
 {
     QVariantList menu;
     appendInfo(menu, model, songID);
+    // Play Next takes any library song into Up Next, so only a running queue counts here.
+    const bool running = model.engine()->status().kind == QueueEngine::StatusKind::running;
     menu << entry(model, QStringLiteral("showInMusic"), songID) << separator()
-         << entry(model, QStringLiteral("playNext"), songID) << entry(model, QStringLiteral("playAlbumNext"), songID)
-         << separator() << entry(model, QStringLiteral("guruDiscover"), songID) << separator();
+         << item(QStringLiteral("playNext"), QStringLiteral("Play Next"), running && inLibrary(model, songID))
+         << entry(model, QStringLiteral("playAlbumNext"), songID) << separator()
+         << entry(model, QStringLiteral("guruDiscover"), songID) << separator();
     appendLookUps(menu, model, songID, false);
     return menu;
 }

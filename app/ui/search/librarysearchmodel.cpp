@@ -83,8 +83,13 @@ bool LibrarySearchModel::canPlayNext() const
 
 void LibrarySearchModel::playNext(const QString &songID)
 {
-    if (m_model && canPlayNext())
-        m_model->engine()->playNext(songID);
+    // The song form of Play Next: a song not yet in Up Next is put right after the
+    // playing song, a queued one moves there.
+    if (!m_model || !canPlayNext())
+        return;
+    const auto song = m_model->tracks().constFind(songID);
+    if (song != m_model->tracks().cend())
+        m_model->engine()->playNext(*song);
 }
 
 void LibrarySearchModel::guruDiscover(const QString &songID)
@@ -112,5 +117,9 @@ QVariantList LibrarySearchModel::rowMenu(const QString &songID) const
 
 QString LibrarySearchModel::run(const QString &action, const QString &songID)
 {
+    if (action == QLatin1String("playNext")) {
+        playNext(songID);
+        return {};
+    }
     return m_model ? SongActions::run(*m_model, action, songID) : QString();
 }
