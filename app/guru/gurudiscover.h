@@ -269,8 +269,23 @@ public:
     // ---- The player's side: library check, playlist read and wait, catalogue IDs.
     QCoro::Task<QStringList> idsInLibrary(QStringList persistentIDs);
     QCoro::Task<QList<Track>> playlistTracks(QString name);
-    QCoro::Task<int> playlistCount(QString name);
+    // The songs of the user playlist with that persistent ID; none when it is gone.
+    QCoro::Task<QList<Track>> playlistTracksByID(QString persistentID);
+    // A playlist the engine had made in the cloud library, once it reached the player.
+    struct ArrivedPlaylist
+    {
+        QString persistentID;
+        QList<Track> tracks;
+    };
+    // Waits for the playlist of that name to reach the player. The name was free in the
+    // player when the playlist was made, so the first playlist of that name to appear is
+    // the new one; from then on it is followed by its persistent ID alone, so a playlist
+    // given the same name later is never taken for it.
+    QCoro::Task<ArrivedPlaylist> waitForNewPlaylist(QString name, int count, Progress progress = {});
     QCoro::Task<QList<Track>> waitForPlaylist(QString name, int count, Progress progress = {});
+    // A name for a new playlist of the engine that no playlist in the player holds yet:
+    // the prefix and the time of day, with a number added while the name is taken.
+    QCoro::Task<QString> freePlaylistName(QString prefix);
     void learnCatalogIDs(const QList<Track> &tracks, const QList<DiscoverCandidate> &candidates);
 
     // ---- Play, save, Play Next, removal.
@@ -372,11 +387,13 @@ private:
     [[nodiscard]] QString timeOfDay() const;
     // A name for a new playlist of the engine: the prefix and the time of day, with a
     // number added when the engine already made one of that name.
-    [[nodiscard]] QString newPlaylistName(const QString &prefix) const;
+    [[nodiscard]] QString newPlaylistName(const QString &prefix, int from = 1) const;
     static void recordOwnPlaylist(const QString &persistentID, const QString &name);
     static void forgetOwnPlaylists(const QStringList &persistentIDs);
-    // The persistent ID of the (first) user playlist of that name; empty when none.
-    QCoro::Task<QString> playlistID(QString name);
+    // The persistent ID and song count of the playlist found by name (the first of that
+    // name) or, once known, by its persistent ID; an empty ID when there is none.
+    QCoro::Task<std::pair<QString, int>> findPlaylist(QString name, QString persistentID);
+    QCoro::Task<QList<Track>> readPlaylist(QString reference);
     // Persistent IDs that are safe in a script (16 hexadecimal digits), in order.
     [[nodiscard]] static QStringList checkedIDs(const QStringList &ids);
 

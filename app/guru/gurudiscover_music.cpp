@@ -132,16 +132,35 @@ QString GuruDiscover::timeOfDay() const
     return locale.toString(now.time(), format.trimmed());
 }
 
-QString GuruDiscover::newPlaylistName(const QString &prefix) const
+QString GuruDiscover::newPlaylistName(const QString &prefix, int from) const
 {
     // Two playlists made within one second would share a name, and a later tidy or read
     // could take one for the other.
     const QString base = prefix + timeOfDay();
     const QStringList made = madePlaylists();
-    QString name = base;
-    for (int n = 2; made.contains(name) || m_inFlightPlaylists.contains(name); ++n)
-        name = base + u" ("_s + QString::number(n) + u')';
-    return name;
+    const auto numbered = [&base](int n) { return n <= 1 ? base : base + u" ("_s + QString::number(n) + u')'; };
+    int n = std::max(from, 1);
+    while (made.contains(numbered(n)) || m_inFlightPlaylists.contains(numbered(n)))
+        ++n;
+    return numbered(n);
+}
+
+QCoro::Task<QString> GuruDiscover::freePlaylistName(QString prefix)
+{
+    // A playlist of the user's that happens to hold the name would otherwise be taken for
+    // the new one by everything that reads a playlist by name.
+    const QPointer<GuruDiscover> self(this);
+    QString name = newPlaylistName(prefix);
+    for (int n = 2;; ++n) {
+        const QString exists = ScriptText::tellMusic({u"return exists user playlist "_s + quoted(name) + u" of source 1"_s});
+        const bool taken = co_await AppleScriptRunner::shared().run<bool>(exists, [](const AppleEventDescriptor &r) {
+            return booleanOrFalse(r);
+        });
+        throwIfGone(self);
+        if (!taken)
+            co_return name;
+        name = newPlaylistName(prefix, n);
+    }
 }
 
 QStringList GuruDiscover::checkedIDs(const QStringList &ids)
@@ -177,10 +196,22 @@ QCoro::Task<QStringList> GuruDiscover::idsInLibrary(QStringList persistentIDs)
 
 QCoro::Task<QList<Track>> GuruDiscover::playlistTracks(QString name)
 {
-    const QString playlist = u"user playlist "_s + quoted(name) + u" of source 1"_s;
+    co_return co_await readPlaylist(u"user playlist "_s + quoted(name) + u" of source 1"_s);
+}
+
+QCoro::Task<QList<Track>> GuruDiscover::playlistTracksByID(QString persistentID)
+{
+    if (!MusicWriter::isPersistentID(persistentID))
+        co_return QList<Track>();
+    co_return co_await readPlaylist(u"(first user playlist of source 1 whose persistent ID is "_s + quoted(persistentID)
+                                    + u')');
+}
+
+QCoro::Task<QList<Track>> GuruDiscover::readPlaylist(QString reference)
+{
     const QString script = ScriptText::tellMusic({
-        u"if not (exists "_s + playlist + u") then return {}"_s,
-        u"tell "_s + playlist
+        u"if not (exists "_s + reference + u") then return {}"_s,
+        u"tell "_s + reference
             + u" to return {persistent ID of every track, name of every track, artist of every track, album of every track, duration of every track}"_s,
     });
     co_return co_await AppleScriptRunner::shared().run<QList<Track>>(script, [](const AppleEventDescriptor &reply) {
@@ -208,31 +239,26 @@ QCoro::Task<QList<Track>> GuruDiscover::playlistTracks(QString name)
     });
 }
 
-QCoro::Task<int> GuruDiscover::playlistCount(QString name)
+QCoro::Task<std::pair<QString, int>> GuruDiscover::findPlaylist(QString name, QString persistentID)
 {
-    const QString playlist = u"user playlist "_s + quoted(name) + u" of source 1"_s;
+    const QString found = persistentID.isEmpty()
+        ? u"every user playlist of source 1 whose name is "_s + quoted(name)
+        : u"every user playlist of source 1 whose persistent ID is "_s + quoted(persistentID);
     const QString script = ScriptText::tellMusic({
-        u"if not (exists "_s + playlist + u") then return 0"_s,
-        u"return count of tracks of "_s + playlist,
+        u"set found to ("_s + found + u')',
+        u"if (count of found) is 0 then return {\"\", 0}"_s,
+        u"set p to item 1 of found"_s,
+        u"return {persistent ID of p, count of tracks of p}"_s,
     });
-    co_return co_await AppleScriptRunner::shared().run<int>(script, [](const AppleEventDescriptor &reply) {
-        return integerOrZero(reply);
+    co_return co_await AppleScriptRunner::shared().run<std::pair<QString, int>>(script, [](const AppleEventDescriptor &reply) {
+        const QList<AppleEventDescriptor> items = listItems(reply);
+        if (items.size() != 2)
+            return std::pair<QString, int>();
+        return std::pair<QString, int>(stringOrEmpty(items[0]), integerOrZero(items[1]));
     });
 }
 
-QCoro::Task<QString> GuruDiscover::playlistID(QString name)
-{
-    const QString playlist = u"user playlist "_s + quoted(name) + u" of source 1"_s;
-    const QString script = ScriptText::tellMusic({
-        u"if not (exists "_s + playlist + u") then return \"\""_s,
-        u"return persistent ID of "_s + playlist,
-    });
-    co_return co_await AppleScriptRunner::shared().run<QString>(script, [](const AppleEventDescriptor &reply) {
-        return stringOrEmpty(reply);
-    });
-}
-
-QCoro::Task<QList<Track>> GuruDiscover::waitForPlaylist(QString name, int count, Progress progress)
+QCoro::Task<GuruDiscover::ArrivedPlaylist> GuruDiscover::waitForNewPlaylist(QString name, int count, Progress progress)
 {
     constexpr qint64 limitMs = 180'000;
     constexpr qint64 partialAfterMs = 30'000;
@@ -240,18 +266,23 @@ QCoro::Task<QList<Track>> GuruDiscover::waitForPlaylist(QString name, int count,
     const auto passed = [this, &start] { return start.msecsTo(m_clock->now()); };
     int last = 0;
     bool arrived = false;
+    QString id;
     const QPointer<GuruDiscover> self(this);
     while (passed() < limitMs) {
-        const int n = co_await playlistCount(name);
+        const std::pair<QString, int> found = co_await findPlaylist(name, id);
         throwIfGone(self);
-        last = n;
-        if (n >= count) {
-            if (n < 1)
+        const QString &foundID = found.first;
+        const int n = found.second;
+        if (id.isEmpty() && MusicWriter::isPersistentID(foundID))
+            id = foundID;
+        last = foundID.isEmpty() ? 0 : n;
+        if (last >= count) {
+            if (last < 1)
                 throw PlaylistError::notArrived(name);
             arrived = true;
             break;
         }
-        if (n > 0 && passed() > partialAfterMs) {
+        if (last > 0 && passed() > partialAfterMs) {
             arrived = true;
             break;
         }
@@ -261,13 +292,21 @@ QCoro::Task<QList<Track>> GuruDiscover::waitForPlaylist(QString name, int count,
         co_await m_clock->sleep(2000);
         throwIfGone(self);
     }
-    if (!arrived && last <= 0)
+    if (!arrived || id.isEmpty())
         throw PlaylistError::notArrived(name);
-    QList<Track> tracks = co_await playlistTracks(name);
+    ArrivedPlaylist playlist;
+    playlist.persistentID = id;
+    playlist.tracks = co_await playlistTracksByID(id);
     throwIfGone(self);
-    if (tracks.isEmpty())
+    if (playlist.tracks.isEmpty())
         throw PlaylistError::notArrived(name);
-    co_return tracks;
+    co_return playlist;
+}
+
+QCoro::Task<QList<Track>> GuruDiscover::waitForPlaylist(QString name, int count, Progress progress)
+{
+    const ArrivedPlaylist arrived = co_await waitForNewPlaylist(std::move(name), count, std::move(progress));
+    co_return arrived.tracks;
 }
 
 void GuruDiscover::learnCatalogIDs(const QList<Track> &tracks, const QList<DiscoverCandidate> &candidates)
@@ -302,54 +341,53 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
 
     QList<Track> songs;
     if (!picks.isEmpty()) {
-        const QString name = newPlaylistName(discoverPrefix + u' ');
+        const QPointer<GuruDiscover> self(this);
+        const QString name = co_await freePlaylistName(discoverPrefix + u' ');
+        throwIfGone(self);
         const QString description = u"Tavorin Guru Discover: "_s + poolSeedsDescription() + u". Replaced at each Play."_s;
         QStringList ids;
         for (const DiscoverCandidate &c : picks)
             ids.append(c.song.id);
         InFlight inFlight(this, m_inFlightPlaylists, name);
-        const QPointer<GuruDiscover> self(this);
         co_await m_catalog->createPlaylist(name, description, ids);
         throwIfGone(self);
-        songs = co_await waitForPlaylist(name, int(ids.size()), progress);
+        const ArrivedPlaylist arrived = co_await waitForNewPlaylist(name, int(ids.size()), progress);
+        throwIfGone(self);
+        songs = arrived.tracks;
+        recordOwnPlaylist(arrived.persistentID, name);
 
         // Only the playlists the engine made and recorded by persistent ID go, whatever
         // they are called now, never one of a play still waiting for its own (it has no
-        // ID recorded yet). The new list takes the plain name only when no playlist keeps
-        // it after the tidy: one the engine never recorded (the user's own, made with that
-        // very name, or one left by an earlier install) stays, and the new list keeps its
-        // own name so that nothing reading by name can take the one for the other. The
-        // songs stay those read from the new list by its own name. The new list's ID is
-        // read in the same script and recorded as the engine's.
+        // ID recorded yet) nor the one just made. The new list takes the plain name only
+        // when no playlist keeps it after the tidy: one the engine never recorded (the
+        // user's own, made with that very name, or one left by an earlier install) stays,
+        // and the new list keeps its own name so that nothing reading by name can take
+        // the one for the other. The new list is found by its persistent ID throughout.
         QStringList old;
         const QMap<QString, QString> own = ownPlaylists();
         for (auto it = own.cbegin(); it != own.cend(); ++it)
-            if (it.value().startsWith(discoverPrefix) && !m_inFlightPlaylists.contains(it.value()))
+            if (it.key() != arrived.persistentID && it.value().startsWith(discoverPrefix)
+                && !m_inFlightPlaylists.contains(it.value()))
                 old.append(it.key());
-        const QString made = u"user playlist "_s + quoted(name) + u" of source 1"_s;
+        const QString made = u"(first user playlist of source 1 whose persistent ID is "_s + quoted(arrived.persistentID) + u')';
         const QString tidy = ScriptText::tellMusic({
-            u"set madeID to persistent ID of "_s + made,
             u"repeat with p in {"_s + quotedList(old) + u'}',
             u"    try"_s,
             u"        delete (every user playlist of source 1 whose persistent ID is (p as text))"_s,
             u"    end try"_s,
             u"end repeat"_s,
-            u"if (count of (every user playlist of source 1 whose name is "_s + quoted(discoverPrefix) + u")) > 0 then return {madeID, false}"_s,
+            u"if (count of (every user playlist of source 1 whose name is "_s + quoted(discoverPrefix) + u")) > 0 then return false"_s,
             u"set name of "_s + made + u" to "_s + quoted(discoverPrefix),
-            u"return {madeID, true}"_s,
+            u"return true"_s,
         });
         QString holding = name;
         try {
-            const std::pair<QString, bool> result = co_await AppleScriptRunner::shared().run<std::pair<QString, bool>>(
-                tidy, [](const AppleEventDescriptor &reply) {
-                    const QList<AppleEventDescriptor> items = listItems(reply);
-                    return std::pair<QString, bool>(items.size() == 2 ? stringOrEmpty(items[0]) : QString(),
-                                                    items.size() == 2 && booleanOrFalse(items[1]));
-                });
+            const bool renamed = co_await AppleScriptRunner::shared().run<bool>(
+                tidy, [](const AppleEventDescriptor &reply) { return booleanOrFalse(reply); });
             forgetOwnPlaylists(old);
-            if (result.second)
+            if (renamed)
                 holding = discoverPrefix;
-            recordOwnPlaylist(result.first, holding);
+            recordOwnPlaylist(arrived.persistentID, holding);
         } catch (const Error &error) {
             qCCritical(discoverLog, "Discover: tidy/rename failed: %s", qUtf8Printable(error.description()));
         }
@@ -437,7 +475,9 @@ QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QSt
         throw PlaylistError::nameTaken(name);
     co_await m_catalog->createPlaylist(name, u"Made by Tavorin Guru Discover from "_s + poolSeedsDescription(), ids);
     throwIfGone(self);
-    const QList<Track> songs = co_await waitForPlaylist(name, int(ids.size()), progress);
+    const ArrivedPlaylist arrived = co_await waitForNewPlaylist(name, int(ids.size()), progress);
+    const QList<Track> &songs = arrived.tracks;
+    throwIfGone(self);
     QList<DiscoverCandidate> picks;
     for (const DiscoverCandidate &c : m_list)
         if (isCatalogID(c.song.id))
@@ -488,7 +528,13 @@ QCoro::Task<QString> GuruDiscover::playNext(DiscoverCandidate candidate)
         QList<Track> held;
         const QPointer<GuruDiscover> self(this);
         try {
-            held = co_await playlistTracks(sources.value(pid));
+            // The engine's own playlist is read by its persistent ID: another of the same
+            // name may be the user's.
+            const QString holderID = ownPlaylists().key(sources.value(pid));
+            if (holderID.isEmpty())
+                held = co_await playlistTracks(sources.value(pid));
+            else
+                held = co_await playlistTracksByID(holderID);
         } catch (const Error &) {
             // The playlist is gone or unreadable: a new one is made below.
         }
@@ -504,24 +550,21 @@ QCoro::Task<QString> GuruDiscover::playNext(DiscoverCandidate candidate)
         break;
     }
 
-    const QString name = newPlaylistName(nextPrefix + u' ');
+    const QPointer<GuruDiscover> self(this);
+    const QString name = co_await freePlaylistName(nextPrefix + u' ');
+    throwIfGone(self);
     Track song;
     {
         InFlight inFlight(this, m_inFlightPlaylists, name);
         const QStringList ids{candidate.song.id};
-        const QPointer<GuruDiscover> self(this);
         co_await m_catalog->createPlaylist(name, u"Tavorin Guru Discover: Play Next. Removed when played."_s, ids);
         throwIfGone(self);
-        const QList<Track> songs = co_await waitForPlaylist(name, 1);
+        const ArrivedPlaylist arrived = co_await waitForNewPlaylist(name, 1);
+        throwIfGone(self);
+        const QList<Track> &songs = arrived.tracks;
         if (songs.isEmpty())
             throw PlaylistError::notArrived(name);
-        try {
-            recordOwnPlaylist(co_await playlistID(name), name);
-        } catch (const Error &error) {
-            // The song still plays next; its playlist is only left for the user to delete.
-            qCCritical(discoverLog, "Discover: Play Next playlist not recorded: %s", qUtf8Printable(error.description()));
-        }
-        throwIfGone(self);
+        recordOwnPlaylist(arrived.persistentID, name);
         song = songs.first();
         TwinQueue::setSourcePlaylist(song.id, name);
         setCatalogID(song.id, candidate.song.id);

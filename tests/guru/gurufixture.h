@@ -119,27 +119,23 @@ private:
         m_music.standIn->withModel([&](PlayerModel &model) { model.addTrack(track); });
     }
 
-    // The playlist shows up in the player after the cloud's delay.
+    // The playlist shows up in the player after the cloud's delay, as a playlist of its
+    // own whatever else bears its name; the rest of a partial one follows into it.
     QCoro::Task<> arrive(QString name, QStringList ids)
     {
         co_await m_music.clock.sleep(cloudDelayMs);
         const qsizetype first = partial ? std::min<qsizetype>(*partial, ids.size()) : ids.size();
-        addSongs(name, ids.mid(0, first), true);
+        const qint64 playlistID = m_music.standIn->withModel([&](PlayerModel &model) { return model.addPlaylist(name).id; });
+        addSongs(playlistID, ids.mid(0, first));
         if (first < ids.size()) {
             co_await m_music.clock.sleep(40'000);
-            addSongs(name, ids.mid(first), false);
+            addSongs(playlistID, ids.mid(first));
         }
     }
 
-    void addSongs(const QString &name, const QStringList &ids, bool makePlaylist)
+    void addSongs(qint64 playlistID, const QStringList &ids)
     {
         m_music.standIn->withModel([&](PlayerModel &model) {
-            UserPlaylist *playlist = model.playlistByName(name);
-            if (!playlist && makePlaylist)
-                playlist = &model.addPlaylist(name);
-            if (!playlist)
-                return;
-            const qint64 playlistID = playlist->id;
             for (const QString &id : ids) {
                 const CatalogCandidate song = songs.value(id);
                 MusicTrack track;

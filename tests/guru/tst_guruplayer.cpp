@@ -1,6 +1,7 @@
 #include "gurubench.h"
 #include "twinqueue.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
@@ -18,6 +19,15 @@ QStringList playlistNames(GuruBench &b)
             names.append(p.name);
         return names;
     });
+}
+
+// The name the engine gives a playlist it makes now: the prefix and the time of day.
+QString timedName(GuruBench &b, const QString &prefix)
+{
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(u't').replace(u"()"_s, QString());
+    return prefix + locale.toString(b.music.clock.now().toLocalTime().time(), format.trimmed());
 }
 
 } // namespace
@@ -386,6 +396,63 @@ private slots:
         const QStringList names = playlistNames(b);
         QCOMPARE(names.filter(QRegularExpression(u"^Tavorin Discover "_s)).size(), 1);
         QCOMPARE(names.count(u"Tavorin Discover"_s), 1);
+    }
+
+    // The user has a playlist of exactly the name the engine is about to give its own:
+    // the engine's playlist is told apart by its persistent ID, the user's songs are never
+    // queued, and the user's playlist is neither recorded as the engine's nor deleted.
+    void newPlaylistBesideTheUsersOfTheSameName_data()
+    {
+        QTest::addColumn<bool>("playNext");
+        QTest::newRow("Play") << false;
+        QTest::newRow("Play Next") << true;
+    }
+    void newPlaylistBesideTheUsersOfTheSameName()
+    {
+        QFETCH(bool, playNext);
+        GuruBench b;
+        const qint64 own = b.music.addSong(StandInFixture::song(u"A000000000000001"_s, u"Mine"_s));
+        discoverSongs(b, songsBy(2));
+        const QString name = timedName(b, playNext ? u"Tavorin Next "_s : u"Tavorin Discover "_s);
+        const QString users = b.music.standIn->withModel([&](PlayerModel &model) {
+            return model.addPlaylist(name, {own}).persistentID;
+        });
+        const auto usersKept = [&] {
+            return b.music.standIn->withModel([&](PlayerModel &model) {
+                for (const UserPlaylist &p : model.playlists())
+                    if (p.persistentID == users)
+                        return p.name == name && p.trackIDs == QList<qint64>{own};
+                return false;
+            });
+        };
+        const auto engineTitles = [&] {
+            QStringList titles;
+            for (const Track &t : playNext ? b.host.queue.upcoming() : b.host.queue.reviewTracks().value_or(QList<Track>()))
+                titles.append(t.title);
+            return titles;
+        };
+
+        for (int round = 0; round < 2; ++round) {
+            if (round > 0)
+                b.music.clock.advance(1000);
+            if (playNext)
+                b.run(b.engine.playNext(b.engine.list().value(round)));
+            else
+                b.run(b.engine.play({}));
+            QVERIFY2(usersKept(), qPrintable(u"round "_s + QString::number(round)));
+            QVERIFY(!GuruDiscover::ownPlaylists().contains(users));
+            QVERIFY(!engineTitles().contains(u"Mine"_s));
+            QCOMPARE(engineTitles().value(0), b.engine.list().value(playNext ? round : 0).song.title);
+            // Every song queued is found in the playlist recorded as holding it.
+            const auto held = TwinQueue::sourcePlaylists();
+            const QList<Track> queued = playNext ? b.host.queue.upcoming() : *b.host.queue.reviewTracks();
+            const QString holderID = GuruDiscover::ownPlaylists().key(held.value(queued.value(0).id));
+            QVERIFY(!holderID.isEmpty());
+            bool found = false;
+            for (const Track &t : b.run(b.engine.playlistTracksByID(holderID)))
+                found = found || t.id == queued.value(0).id;
+            QVERIFY(found);
+        }
     }
 
     void deleteLibraryTracks()
