@@ -351,8 +351,10 @@ QCoro::Task<bool> AppModel::writeVibes(QStringList names, QString songID)
         setSaveState(SaveState::saved());
         co_return true;
     } catch (const Error &error) {
+        // The Look Up Vibes window, where the user accepted the vibe, reads the reason and
+        // tells it in its own alert: the main window's status line does not repeat it.
         if (self)
-            setSaveState(SaveState::failed(error.description()));
+            assign(m_saveState, SaveState::failed(error.description()), &AppModel::saveStateChanged);
     }
     co_return false;
 }

@@ -689,6 +689,42 @@ private slots:
         waitFor([&] { return !commentHas(ids.at(6), vibes.at(1)); });
     }
 
+    // A save that fails is told once, in this window's alert, where the vibes were
+    // accepted: the main window's status line does not say "Not saved" as well.
+    void failedSaveIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("bulk");
+        QTest::newRow("accept selected") << true;
+        QTest::newRow("one pill") << false;
+    }
+    void failedSaveIsToldOnce()
+    {
+        QFETCH(bool, bulk);
+        store({record({suggestion(vibes.at(0), VibeConfidence::high)}), record({suggestion(vibes.at(1), VibeConfidence::high)})}, {}, 7);
+        VibeReviewList review;
+        review.setAppModel(f->model.get());
+        review.setShow(QStringLiteral("waiting"));
+        QStringList statuses;
+        const auto connection = connect(f->model.get(), &AppModel::statusChanged, this, [&] {
+            if (f->model->status())
+                statuses << f->model->status()->title;
+        });
+        f->standIn->setAutomationAllowed(false);
+        if (bulk)
+            review.accept({ids.at(7), ids.at(8)}, false);
+        else
+            review.acceptPill(ids.at(7), vibes.at(0));
+        waitFor([&] { return !review.writeError().isEmpty() && review.savingDone(); });
+        QTest::qWait(100);
+        f->standIn->setAutomationAllowed(true);
+        disconnect(connection);
+        QCOMPARE(f->model->saveState().kind, AppModel::SaveState::Kind::failed);
+        QVERIFY(review.writeError().contains(f->model->saveState().message));
+        QVERIFY2(!statuses.contains(QStringLiteral("Not saved")), qPrintable(statuses.join(u'|')));
+        QVERIFY(!f->model->status() || f->model->status()->title != QStringLiteral("Not saved"));
+        review.clearWriteError();
+    }
+
     void footerStatusKinds_data()
     {
         QTest::addColumn<QString>("text");
