@@ -71,10 +71,10 @@ QCoro::Task<> KeySheet::checkAndSave(QString key)
     QPointer<KeySheet> self(this);
     const Service client = *service();
     const Check check = co_await client.check(key);
-    if (check.outcome == Check::Outcome::refused) {
+    if (check.outcome == Check::Outcome::refused || check.outcome == Check::Outcome::refusedHere) {
         if (self) {
             setChecking(false);
-            setStatus(Status::invalid, check.message);
+            setStatus(check.outcome == Check::Outcome::refused ? Status::invalid : Status::refusedHere, check.message);
         }
         co_return;
     }
@@ -124,6 +124,8 @@ QString KeySheet::statusText() const
         return u"Saved, but "_s + m_texts.service + u" couldn't be reached to check it ("_s + m_message + u")."_s;
     case Status::invalid:
         return m_texts.service + u" doesn't accept this key: "_s + m_message + u". "_s + m_texts.invalidAdvice;
+    case Status::refusedHere:
+        return u"Refused here, before any request to "_s + m_texts.service + u": "_s + m_message + u"."_s;
     case Status::failed: return u"Couldn't save: "_s + m_message;
     case Status::storing: return u"Waiting for the keyring… If your desktop asks for its password, unlock it to save the key."_s;
     case Status::saved: return m_texts.saved;
@@ -139,6 +141,7 @@ QString KeySheet::statusSymbol() const
     switch (m_status) {
     case Status::savedUnchecked: return u"exclamationmark.triangle.fill"_s;
     case Status::invalid:
+    case Status::refusedHere:
     case Status::failed: return u"xmark.octagon.fill"_s;
     case Status::saved: return u"checkmark.circle.fill"_s;
     case Status::storing: return u"lock"_s;
@@ -152,6 +155,7 @@ QString KeySheet::statusTone() const
     switch (m_status) {
     case Status::savedUnchecked: return u"amber"_s;
     case Status::invalid:
+    case Status::refusedHere:
     case Status::failed: return u"red"_s;
     case Status::saved: return u"green"_s;
     case Status::storing: return u"secondary"_s;

@@ -37,15 +37,17 @@ class KeySheet : public QObject
 
 public:
     // storing: the key is with the keyring, which may first ask the desktop's password.
-    enum class Status { none, storing, saved, savedUnchecked, invalid, failed };
+    // refusedHere: the sheet's own check refused the key; nothing was sent to the service.
+    enum class Status { none, storing, saved, savedUnchecked, invalid, refusedHere, failed };
     Q_ENUM(Status)
 
     // What the service answered to the key.
     struct Check
     {
-        enum class Outcome { works, refused, unchecked };
+        // refusedHere: the client would not send the key at all (it can't be one).
+        enum class Outcome { works, refused, unchecked, refusedHere };
         Outcome outcome = Outcome::unchecked;
-        QString message; // refused and unchecked
+        QString message; // refused and unchecked; refusedHere: why, without a full stop
 
         // A client's own answer: it took the key, refused it, or neither (unchecked).
         [[nodiscard]] static Check of(bool works, bool refused, QString message)

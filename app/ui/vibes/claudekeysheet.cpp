@@ -10,6 +10,10 @@ namespace {
 
 QCoro::Task<KeySheet::Check> checkWithAnthropic(QPointer<ClaudeAPI> api, QString key)
 {
+    // A text no request header can carry is no key: it goes nowhere.
+    if (!ClaudeAPI::isUsableKey(key))
+        co_return KeySheet::Check{KeySheet::Check::Outcome::refusedHere,
+                                  u"a key holds only letters, digits and punctuation"_s};
     const ClaudeAPI::KeyCheck check = co_await api->checkKey(std::move(key));
     using Outcome = ClaudeAPI::KeyCheck::Outcome;
     co_return KeySheet::Check::of(check.outcome == Outcome::works, check.outcome == Outcome::refused, check.message);

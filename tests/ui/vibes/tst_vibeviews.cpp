@@ -809,6 +809,12 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("refused: nothing stored") << "sk-ant-wrong" << 1 << KeySheet::Status::invalid
                                                  << "Anthropic doesn't accept this key: " << "";
+        // No header can carry a control character: the key goes nowhere, and the line says so.
+        QTest::newRow("control character: refused here") << QStringLiteral("sk-ant-good\u0007-0042") << 0
+                                                          << KeySheet::Status::refusedHere
+                                                          << "Refused here, before any request to Anthropic: a key holds "
+                                                             "only letters, digits and punctuation."
+                                                          << "";
         QTest::newRow("works, stored trimmed") << "  sk-ant-good-0042\n" << 0 << KeySheet::Status::saved
                                                << "Saved. The key works: Claude can suggest vibes." << "sk-ant-good-0042";
         QTest::newRow("not checked, stored anyway") << "sk-ant-good-0042" << 2 << KeySheet::Status::savedUnchecked
@@ -847,10 +853,14 @@ private slots:
             if (sheet.status() == KeySheet::Status::storing && storingTitle.isEmpty())
                 storingTitle = sheet.saveTitle();
         });
+        const qsizetype asked = llm->requests().size();
         sheet.save();
-        QVERIFY(sheet.checking());
-        QCOMPARE(sheet.saveTitle(), QStringLiteral("Checking…"));
-        QVERIFY(!sheet.canSave());
+        // Refused here, the key is answered at once; any other is checked with Anthropic.
+        if (status != KeySheet::Status::refusedHere) {
+            QVERIFY(sheet.checking());
+            QCOMPARE(sheet.saveTitle(), QStringLiteral("Checking…"));
+            QVERIFY(!sheet.canSave());
+        }
         QTRY_COMPARE_WITH_TIMEOUT(sheet.status(), status, 20000);
         // A locked keyring may ask for the desktop's password while the key is stored: the
         // sheet says so meanwhile; a refused key never reaches the keyring.
@@ -859,6 +869,11 @@ private slots:
         QCOMPARE(storingTitle, stored.isEmpty() ? QString() : QStringLiteral("Saving…"));
         QVERIFY(!sheet.checking());
         QVERIFY2(sheet.statusText().startsWith(text), qPrintable(sheet.statusText()));
+        QVERIFY2(!sheet.statusText().contains(QStringLiteral("..")), qPrintable(sheet.statusText()));
+        if (status == KeySheet::Status::refusedHere) {
+            QCOMPARE(sheet.statusText(), text);
+            QCOMPARE(llm->requests().size(), asked);
+        }
         QCOMPARE(sheet.hasSavedKey(), !stored.isEmpty());
         // A stored key empties the field; a refused one stays for another try.
         QCOMPARE(sheet.key(), stored.isEmpty() ? typed : QString());
