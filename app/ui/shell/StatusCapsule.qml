@@ -4,7 +4,8 @@ import Tavorin.Ui
 
 // One status of the app as a floating pill: its symbol, a bold title, an optional second
 // line with the detail and the seconds of work, Keep and Remove… for songs just added, and
-// a dismiss button where the host allows one.
+// a dismiss button where the host allows one. A title or detail cut to fit is whole in the
+// tooltip of the texts.
 Item {
     id: capsule
     property var status: ({})
@@ -12,7 +13,7 @@ Item {
     // The widest it grows; a host with less room lowers it and the texts are cut to fit.
     property real maximumWidth: 640
     // The width it takes with room to spare.
-    readonly property real naturalWidth: 24 + 28 + 12 + Math.max(titleText.implicitWidth, detailText.implicitWidth
+    readonly property real naturalWidth: 24 + 28 + 12 + Math.max(titleText.implicitWidth, detailMeasure.implicitWidth
                                          + (elapsedText.visible ? elapsedText.implicitWidth + 6 : 0))
                                          + (actions.visible ? actions.implicitWidth + 12 : 0)
                                          + (dismissButton.visible ? 34 : 0)
@@ -22,6 +23,13 @@ Item {
 
     readonly property string kind: status.kind ?? "info"
     readonly property color colour: CapsuleLooks.kindColour(kind)
+    // The whole title and detail, for the tooltip once either is cut.
+    readonly property string wholeText: {
+        const title = status.title ?? ""
+        const detail = status.detail ?? ""
+        return detail === "" ? title : title + "\n" + detail
+    }
+    readonly property bool textsCut: titleText.truncated || (detailText.visible && detailText.truncated)
 
     objectName: "statusCapsule"
     implicitWidth: Math.min(maximumWidth, row.implicitWidth + 24)
@@ -50,6 +58,12 @@ Item {
         border.color: Theme.alpha(capsule.colour, 0.45)
     }
 
+    HoverHelp {
+        target: texts
+        text: capsule.textsCut ? capsule.wholeText : ""
+        hovered: textsHover.hovered
+    }
+
     Row {
         id: row
         x: 10
@@ -65,6 +79,7 @@ Item {
             readonly property real room: Math.max(0, capsule.maximumWidth - 24 - 28 - 12
                                                   - (actions.visible ? actions.width + 12 : 0)
                                                   - (dismissButton.visible ? 34 : 0))
+            HoverHandler { id: textsHover }
             Text {
                 id: titleText
                 objectName: "statusTitle"
@@ -81,18 +96,22 @@ Item {
                 id: second
                 visible: CapsuleLooks.hasSecondLine(capsule.status)
                 spacing: 6
-                property string elapsed: CapsuleLooks.elapsedText(capsule.status)
+                // Counted again on every tick (the tick is read so that it is a dependency),
+                // always from the status shown.
+                property int tick: 0
+                readonly property string elapsed: second.tick >= 0 ? CapsuleLooks.elapsedText(capsule.status) : ""
                 Timer {
                     interval: 1000
                     repeat: true
                     running: second.visible && CapsuleLooks.isBusy(capsule.kind)
-                    onTriggered: second.elapsed = CapsuleLooks.elapsedText(capsule.status)
+                    onTriggered: ++second.tick
                 }
                 Text {
                     id: detailText
                     objectName: "statusDetail"
                     visible: text !== ""
-                    width: Math.min(implicitWidth, texts.room - (elapsedText.visible ? elapsedText.width + 6 : 0))
+                    width: Math.max(0, Math.min(detailMeasure.implicitWidth,
+                                                texts.room - (elapsedText.visible ? elapsedText.width + 6 : 0)))
                     text: capsule.status.detail ?? ""
                     textFormat: Text.PlainText
                     color: Theme.textSecondary
@@ -100,6 +119,16 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
+                }
+                // The detail's width on one line, from a copy that is never wrapped: a wrapped
+                // text's own implicit width can follow the width it is given, and a width
+                // bound to it then depends on itself.
+                Text {
+                    id: detailMeasure
+                    visible: false
+                    text: detailText.text
+                    textFormat: Text.PlainText
+                    font: detailText.font
                 }
                 Text {
                     id: elapsedText
