@@ -8,10 +8,10 @@ through XTest (xdotool): clicks, right clicks, wheel turns, typing, shortcuts, m
 window resizes. Every choice is drawn from one seed, so a run that finds a crash
 reproduces with --seed N.
 
-It records crashes (exit status, core dump and backtrace), sanitizer reports, QML
-warnings on standard error and windows that stayed open when they were closed, and ends
-with a summary. The exit status is 1 when the run saw a crash, a sanitizer report or a
-QML warning, 0 otherwise.
+It records crashes (exit status, core dump and backtrace), sanitizer reports, every Qt
+warning on standard error (QML's and any other, from the app and its stand-ins) and windows
+that stayed open when they were closed, and ends with a summary. The exit status is 1 when
+the run saw a crash, a sanitizer report or a Qt warning, 0 otherwise.
 
 Usage: tools/soak/soak.py [--seed N] [--minutes M] [--build DIR] [--out DIR]
 """
@@ -73,6 +73,14 @@ TEXTS = ["rock", "Jazz", "1975", "-1", "0", "99999", "abc", "  ", "sk-ant-test-k
          "<b>bold</b>", "'; DROP TABLE songs; --", "\u00e9t\u00e9 \u00fc\u00df", "%s%n", "a" * 120,
          "2024-13-45", "1e9", "..", "/", "\\", "\"quoted\"", "emoji \U0001F3B8"]
 
+# Every message of Qt's logging in the app and its stand-ins starts with its type (the
+# environment sets QT_MESSAGE_PATTERN), so a warning is known whoever wrote it: QML,
+# Qt Quick's models and animations, Qt's other modules or the project's own categories.
+MESSAGE_PATTERN = "qt.%{type}: %{if-category}%{category}: %{endif}%{message}"
+QT_MESSAGE = re.compile(r"^qt\.(debug|info|warning|critical|fatal): ")
+QT_WARNING = re.compile(r"^qt\.(warning|critical|fatal): ")
+# Lines that did not come through Qt's logging (a handler of its own, a child's output)
+# still count when they read as QML's warnings.
 QML_WARNING = re.compile(r"(\.qml:\d+|^QML |\bqt\.qml\b|\bQQmlComponent\b|\bQQmlEngine\b)")
 SANITIZER = re.compile(r"(ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer)|runtime error:)")
 PROJECT_FRAME = re.compile(r"/(app|core|platform|tools)/[^ :]+\.(cpp|h)(:\d+)?")
@@ -98,7 +106,7 @@ class Run:
         self.kinds_opened = collections.Counter()
         self.crashes = []
         self.left_open = []
-        self.qml_warnings = collections.Counter()
+        self.qt_warnings = collections.Counter()
         self.sanitizer_reports = []
         self.quits = 0
         self.quit_missed = 0
@@ -162,6 +170,7 @@ class Run:
         # Qt's own choices: the default (threaded) render loop and the OpenGL scene graph.
         for name in ("QSG_RENDER_LOOP", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QT_LOGGING_RULES"):
             env.pop(name, None)
+        env["QT_MESSAGE_PATTERN"] = MESSAGE_PATTERN
         source = self.source_of_build()
         asan = [f"suppressions={source}/scripts/asan-suppressions.txt"] if (source / "scripts/asan-suppressions.txt").exists() else []
         lsan = [f"suppressions={source}/scripts/sanitizer-suppressions.txt"] if (source / "scripts/sanitizer-suppressions.txt").exists() else []
@@ -217,7 +226,7 @@ class Run:
                 self.app.wait()
 
     def read_stderr(self):
-        """Counts the QML warnings and sanitizer reports written since the last look."""
+        """Counts the Qt warnings and sanitizer reports written since the last look."""
         if not self.app_log or not self.app_log.exists():
             return
         with open(self.app_log, errors="replace") as f:
@@ -226,9 +235,9 @@ class Run:
             self.stderr_seen = f.tell()
         lines = text.splitlines()
         for i, line in enumerate(lines):
-            if QML_WARNING.search(line):
-                self.qml_warnings[re.sub(r"0x[0-9a-f]+", "0x…", line.strip())] += 1
-                self.note(f"QML warning: {line.strip()}")
+            if is_qt_warning(line):
+                self.qt_warnings[re.sub(r"0x[0-9a-f]+", "0x…", line.strip())] += 1
+                self.note(f"Qt warning: {line.strip()}")
             if SANITIZER.search(line):
                 report = "\n".join(lines[i:i + 60])
                 project = PROJECT_FRAME.search(report) is not None
@@ -662,11 +671,18 @@ class Run:
             "sanitizer_reports": len(self.sanitizer_reports),
             "sanitizer_reports_project": len(project_reports),
             "sanitizer_report_lines": [r["line"] for r in self.sanitizer_reports],
-            "qml_warnings": sum(self.qml_warnings.values()),
-            "qml_warning_lines": dict(self.qml_warnings),
+            "qt_warnings": sum(self.qt_warnings.values()),
+            "qt_warning_lines": dict(self.qt_warnings),
             "left_open": self.left_open,
             "quits_not_taken": self.quit_missed,
         }
+
+
+def is_qt_warning(line):
+    """A warning, critical or fatal message of Qt's logging, or an unmarked line that names QML."""
+    if QT_MESSAGE.match(line):
+        return QT_WARNING.match(line) is not None
+    return QML_WARNING.search(line) is not None
 
 
 def in_session():
@@ -720,7 +736,7 @@ def main():
     print(f"soak: seed {summary['seed']}: {summary['minutes']} min, {summary['actions']} actions, "
           f"{summary['windows_opened']} windows opened {summary['windows_by_kind']}, {summary['launches']} launches, "
           f"{len(summary['crashes'])} crashes, {summary['sanitizer_reports']} sanitizer reports "
-          f"({summary['sanitizer_reports_project']} from project code), {summary['qml_warnings']} QML warnings, "
+          f"({summary['sanitizer_reports_project']} from project code), {summary['qt_warnings']} Qt warnings, "
           f"{len(summary['left_open'])} windows left open, {summary['quits_not_taken']} quits not taken")
     for crash in summary["crashes"]:
         print(f"soak: CRASH exit {crash['exit']} at action {crash['action']} (launch {crash['launch']}); "
@@ -729,13 +745,13 @@ def main():
             print(f"    {line}")
         for line in crash.get("stderr_tail", []):
             print(f"    stderr: {line}")
-    for line, count in summary["qml_warning_lines"].items():
-        print(f"soak: QML warning ({count}x): {line}")
+    for line, count in summary["qt_warning_lines"].items():
+        print(f"soak: Qt warning ({count}x): {line}")
     for line in summary["sanitizer_report_lines"]:
         print(f"soak: sanitizer: {line}")
     for left in summary["left_open"]:
         print(f"soak: left open: {left['window']} after action {left['action']}")
-    failed = summary["crashes"] or summary["qml_warnings"] or summary["sanitizer_reports_project"]
+    failed = summary["crashes"] or summary["qt_warnings"] or summary["sanitizer_reports_project"]
     return 1 if failed else 0
 
 
