@@ -1,6 +1,7 @@
 #include "appmodel.h"
 
 #include "albumkey.h"
+#include "error.h"
 #include "featureusage.h"
 #include "libraryreader.h"
 #include "textrules.h"
@@ -29,6 +30,32 @@ std::optional<int> yearFrom(std::optional<qint64> value)
 QString descriptionOf(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
+}
+
+// An album save that the player stopped after some of the songs: it says how many of
+// them now hold the new values, then why it stopped.
+class AlbumSaveStopped : public Error
+{
+public:
+    AlbumSaveStopped(qsizetype changed, qsizetype songs, QString reason)
+        : m_changed(changed), m_songs(songs), m_reason(std::move(reason)) {}
+
+    [[nodiscard]] QString description() const override
+    {
+        return QStringLiteral("Saved to %1 of %2 songs, then stopped: %3").arg(m_changed).arg(m_songs).arg(m_reason);
+    }
+
+private:
+    qsizetype m_changed;
+    qsizetype m_songs;
+    QString m_reason;
+};
+
+// Whether the song differs from the earlier copy in a field an album save writes.
+bool albumFieldsDiffer(const Track &song, const Track &earlier)
+{
+    return song.album != earlier.album || song.albumArtist != earlier.albumArtist || song.genre != earlier.genre
+        || song.year != earlier.year;
 }
 
 // The song with the album changes in it.
@@ -128,7 +155,20 @@ QCoro::Task<> AppModel::applyAlbumChanges(QStringList songIDs, AlbumChanges chan
         // before it: read the album back so the model shows what the player has.
         if (self)
             co_await rereadAlbum(before);
-        std::rethrow_exception(failure);
+        // When some songs took the change, the error says how many; else it stands as it is.
+        const auto changed = !self ? 0 : std::ranges::count_if(before, [this](const Track &earlier) {
+            const auto now = m_tracks.constFind(earlier.id);
+            return now != m_tracks.constEnd() && albumFieldsDiffer(*now, earlier);
+        });
+        if (changed == 0)
+            std::rethrow_exception(failure);
+        QString reason;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            reason = descriptionOf(error);
+        }
+        throw AlbumSaveStopped(changed, before.size(), reason);
     }
     if (!self)
         co_return;

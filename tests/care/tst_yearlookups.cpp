@@ -216,11 +216,16 @@ private slots:
         const auto h = loadedWith(albumSongs());
         AppModel &model = *h->model;
         h->inPlayer([](PlayerModel &player) { player.deleteTrack(player.libraryTrack(ModelHarness::idOf(1))->databaseID); });
+        QString error;
         try {
             h->run(model.applyAlbumChanges(idsAt({0, 1, 2}), AlbumChanges{.album = u"Green"_s, .genre = u"Jazz"_s}));
             QFAIL("the album edit must fail");
-        } catch (const std::exception &) {
+        } catch (const std::exception &caught) {
+            error = QString::fromUtf8(caught.what());
         }
+        // The error says how far the save came before the player's own reason.
+        QVERIFY2(error.startsWith(u"Saved to 1 of 3 songs, then stopped: "_s), qPrintable(error));
+        QVERIFY(error.size() > u"Saved to 1 of 3 songs, then stopped: "_s.size());
         QCOMPARE(h->song(0).album, u"Green"_s);
         QCOMPARE(h->track(0).album, u"Green"_s);
         QCOMPARE(h->track(0).genre, u"Jazz"_s);

@@ -113,7 +113,7 @@ std::optional<AlbumChanges> AlbumInfoView::changes() const
             edit.year = 0;
         } else {
             const auto number = SongMetadata::wholeNumber(trimmed);
-            if (!number)
+            if (!number || (*number != 0 && !FieldText::isYear(*number)))
                 return std::nullopt;
             edit.year = *number;
         }

@@ -1,5 +1,7 @@
 #include "fieldtext.h"
 
+#include "indexedtrack.h"
+
 namespace FieldText {
 
 QString singleLine(const QString &text)
@@ -17,5 +19,12 @@ QString singleLine(const QString &text)
     }
     return out;
 }
+
+bool isYear(qint64 number)
+{
+    return number >= 0 && number <= lastYear && IndexedTrack::yearForFilter(int(number)).has_value();
+}
+
+QString notAYear() { return QStringLiteral("Year must be between 1000 and 9999 (or empty)."); }
 
 } // namespace FieldText

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // Texts typed into the info views' fields before they go to the player.
 namespace FieldText {
@@ -9,5 +10,13 @@ namespace FieldText {
 // line break (LF, CR, CR LF, U+2028, U+2029, U+0085) becomes one space, so a pasted
 // text cannot start a second line the player's field does not have.
 [[nodiscard]] QString singleLine(const QString &text);
+
+// A number typed as a song's year is kept only when the app reads it as a year anywhere
+// else: no earlier than the year filter counts a year (nothing below 1000 is one) and no
+// longer than the four digits a release marker holds. 0 is no year and is not one.
+inline constexpr int lastYear = 9999;
+[[nodiscard]] bool isYear(qint64 number);
+// The Song Info save's words for a number that is not a year.
+[[nodiscard]] QString notAYear();
 
 } // namespace FieldText

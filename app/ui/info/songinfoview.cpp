@@ -3,6 +3,7 @@
 #include "appmodel.h"
 #include "featureusage.h"
 #include "fieldtext.h"
+#include "textrules.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -193,6 +194,16 @@ void SongInfoView::save()
 {
     if (!m_model || !m_details || !canSave())
         return;
+    // A whole number that is not a year is refused here, before anything is written; other
+    // texts are the save's to refuse.
+    if (m_edit.year != m_details->edit.year) {
+        const auto number = SongMetadata::wholeNumber(TextRules::trimmedHorizontalSpace(m_edit.year));
+        if (number && *number != 0 && !FieldText::isYear(*number)) {
+            m_saveError = FieldText::notAYear();
+            emit changed();
+            return;
+        }
+    }
     m_saving = true;
     m_saveError.reset();
     emit changed();

@@ -242,6 +242,10 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("message");
         QTest::newRow("year") << "year" << "abc" << "Year must be a whole number (or empty).";
+        // Only the year rule refuses these: the player would take all but the first.
+        QTest::newRow("year of five digits") << "year" << "99999" << "Year must be between 1000 and 9999 (or empty).";
+        QTest::newRow("year below 1000") << "year" << " 999" << "Year must be between 1000 and 9999 (or empty).";
+        QTest::newRow("year negative") << "year" << "-2001" << "Year must be between 1000 and 9999 (or empty).";
         QTest::newRow("track") << "trackNumber" << "1.5" << "Track must be a whole number (or empty).";
         QTest::newRow("track count") << "trackCount" << "x" << "Track count must be a whole number (or empty).";
         QTest::newRow("disc") << "discNumber" << "2 3" << "Disc must be a whole number (or empty).";
@@ -537,6 +541,10 @@ private slots:
         QTest::newRow("year cleared") << "year" << "" << true << false;
         QTest::newRow("year with letters") << "year" << "19a3" << false << false;
         QTest::newRow("year signed") << "year" << "+1983" << true << false;
+        QTest::newRow("year zero: none") << "year" << "0" << true << false;
+        QTest::newRow("year of five digits") << "year" << "99999" << false << false;
+        QTest::newRow("year below 1000") << "year" << "999" << false << false;
+        QTest::newRow("year negative") << "year" << "-1983" << false << false;
     }
     void albumChanges()
     {
@@ -562,7 +570,7 @@ private slots:
             QCOMPARE(edit->isEmpty(), empty);
         QCOMPARE(view.canSave(), valid && !empty);
         if (field == u"year" && valid && !typed.trimmed().isEmpty())
-            QCOMPARE(edit->year, std::optional<qint64>(1983));
+            QCOMPARE(edit->year, SongMetadata::wholeNumber(typed.trimmed()));
         if (field == u"year" && valid && typed.isEmpty())
             QCOMPARE(edit->year, std::optional<qint64>(0));
     }
@@ -613,7 +621,10 @@ private slots:
         view.save();
         QTRY_VERIFY(!view.saving());
         QCOMPARE(dismissed.count(), 0);
-        QVERIFY2(!view.error().isEmpty(), qPrintable(view.error()));
+        // The first song took the genre before the player stopped, and the error says so.
+        QVERIFY2(view.error().startsWith(QStringLiteral("Saved to 1 of ") + QString::number(album.size())
+                                         + QStringLiteral(" songs, then stopped: ")),
+                 qPrintable(view.error()));
         QCOMPARE(view.fields().value(QStringLiteral("genre")).toString(), QStringLiteral("Zydeco"));
         QCOMPARE(playerTrack(album[0].id).genre, QStringLiteral("Zydeco"));
         QTRY_COMPARE(model().tracks()[album[0].id].genre, QStringLiteral("Zydeco"));
