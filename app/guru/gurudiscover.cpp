@@ -5,6 +5,7 @@
 #include "guruhost.h"
 #include "gurulibraryadds.h"
 #include "optoutsetting.h"
+#include "plural.h"
 #include "serviceendpoints.h"
 
 #include <QSettings>
@@ -379,8 +380,8 @@ QString GuruDiscover::explanation(const DiscoverCandidate &candidate) const
 {
     QStringList lines;
     lines.append(QString::number(int(std::floor(strength(candidate) * 100 + 1e-9)))
-                 + u"%: how strong a pick this is among the "_s + QString::number(m_pool.size())
-                 + u" songs found for this seed."_s);
+                 + u"%: how strong a pick this is among the "_s + Plural::count(m_pool.size(), u"song"_s)
+                 + u" found for this seed."_s);
     lines.append(candidate.reasons);
     if (candidate.sources.size() > 1)
         lines.append(u"Suggested by "_s + QString::number(candidate.sources.size()) + u" sources (counts extra)."_s);

@@ -10,6 +10,7 @@
 #include "featureusage.h"
 #include "guruhost.h"
 #include "musicwriter.h"
+#include "plural.h"
 #include "queueengine.h"
 #include "scripttext.h"
 #include "twinqueue.h"
@@ -432,7 +433,7 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
         host->engine()->startReviewList(u"Guru Discover: "_s + leadSeedTitle(), order);
 
     PlayOutcome outcome;
-    outcome.summary = u"Playing "_s + QString::number(order.size()) + u" songs"_s;
+    outcome.summary = u"Playing "_s + Plural::count(order.size(), u"song"_s);
     QStringList songIDs;
     for (const Track &song : songs)
         songIDs.append(song.id);
@@ -491,7 +492,7 @@ QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QSt
     for (const QString &id : inLibrary)
         if (!libraryIDs.contains(id))
             outcome.addedToLibrary.append(id);
-    outcome.message = u"Saved \""_s + name + u"\" with "_s + QString::number(ids.size()) + u" songs"_s;
+    outcome.message = u"Saved \""_s + name + u"\" with "_s + Plural::count(ids.size(), u"song"_s);
     if (ids.size() < total)
         outcome.message += u" ("_s + QString::number(total - ids.size()) + u" of your songs aren't in Apple Music, so left out)"_s;
     co_return outcome;

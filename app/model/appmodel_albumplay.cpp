@@ -1,6 +1,7 @@
 #include "appmodel.h"
 
 #include "featureusage.h"
+#include "plural.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -30,16 +31,16 @@ void AppModel::playAlbum(const std::optional<QString> &songID)
         return;
     const QString name = albumName(*song);
     const QList<Track> album = songsInAlbumOf(*songID);
-    const QString count = QString::number(album.size());
+    const QString count = Plural::count(album.size(), QStringLiteral("song"));
     if (m_engine->status().kind == QueueEngine::StatusKind::running) {
         m_engine->playNext(album, name);
-        flash(QStringLiteral("Album next: ") + name + QStringLiteral(" (") + count + QStringLiteral(" songs)"));
+        flash(QStringLiteral("Album next: ") + name + QStringLiteral(" (") + count + QStringLiteral(")"));
         return;
     }
     // The chain belongs to the engine, so the engine outlives the operation.
     m_engine->runChained([engine = m_engine, album] { return engine->start(album, false); });
     flash(QStringLiteral("Starting with ") + name + QStringLiteral(" (") + count
-          + QStringLiteral(" songs), then your filters"));
+          + QStringLiteral("), then your filters"));
 }
 
 void AppModel::playRestOfAlbumNext(const QString &songID)
@@ -59,8 +60,8 @@ void AppModel::playRestOfAlbumNext(const QString &songID)
         return;
     }
     m_engine->playNext(rest, name);
-    flash(QStringLiteral("Rest of ") + name + QStringLiteral(" next (") + QString::number(rest.size())
-          + QStringLiteral(" songs)"));
+    flash(QStringLiteral("Rest of ") + name + QStringLiteral(" next (") + Plural::count(rest.size(), QStringLiteral("song"))
+          + QStringLiteral(")"));
 }
 
 void AppModel::rateOneStarAndSkip(const QString &songID)

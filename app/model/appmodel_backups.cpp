@@ -1,6 +1,7 @@
 #include "appmodel.h"
 
 #include "librarybackup.h"
+#include "plural.h"
 #include "userdefaults.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ QCoro::Task<> AppModel::makeBackup()
         co_return;
     }
     if (self)
-        flash(QStringLiteral("Backup saved: ") + QLocale().toString(qint64(count)) + QStringLiteral(" songs \u2192 ")
+        flash(QStringLiteral("Backup saved: ") + QLocale().toString(qint64(count)) + u' ' + Plural::word(qint64(count), QStringLiteral("song")) + QStringLiteral(" \u2192 ")
               + QFileInfo(path).fileName());
 }
 

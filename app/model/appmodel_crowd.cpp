@@ -6,6 +6,7 @@
 #include "lastfm.h"
 #include "optoutsetting.h"
 #include "palettesections.h"
+#include "plural.h"
 #include "userdefaults.h"
 
 #include <QPointer>
@@ -30,7 +31,7 @@ QString albumLabel(const QList<Track> &songs, const Track &asked)
         return u"\u201C"_s + songs.first().title + u"\u201D"_s;
     if (!asked.album.isEmpty())
         return asked.album;
-    return QString::number(songs.size()) + u" songs"_s;
+    return Plural::count(songs.size(), u"song"_s);
 }
 
 QStringList idsOf(const QList<Track> &songs)

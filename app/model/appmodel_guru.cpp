@@ -6,6 +6,7 @@
 
 #include "gurudiscover.h"
 #include "modelguruhost.h"
+#include "plural.h"
 
 #include <QRegularExpression>
 
@@ -66,7 +67,7 @@ QCoro::Task<> playBody(QPointer<AppModel> model)
             AppStatus status = AppStatus::make(
                 AppStatus::Kind::warning,
                 n == 1 ? u"Music added 1 song to your library"_s
-                       : u"Music added "_s + QString::number(n) + u" songs to your library"_s,
+                       : u"Music added "_s + Plural::count(n, u"song"_s) + u" to your library"_s,
                 u"Add & Delete Playlist Songs is on (Music › Settings › Advanced). "_s + outcome.summary + u'.');
             status.addedToLibrary = outcome.addedToLibrary;
             if (ModelGuruHost *host = hostOf(*model))
@@ -127,7 +128,7 @@ QCoro::Task<> removalBody(QPointer<AppModel> model, QStringList ids)
                 host->addedSongs.removeAll(id);
         // What the player really removed, not what was asked for.
         const AppStatus status = AppStatus::make(
-            AppStatus::Kind::success, u"Removed "_s + QString::number(removed.size()) + u" songs from your library"_s);
+            AppStatus::Kind::success, u"Removed "_s + Plural::count(removed.size(), u"song"_s) + u" from your library"_s);
         model->setStatus(status);
         model->clearStatus(status.id, 5.0);
     } catch (const Error &error) {
@@ -195,7 +196,7 @@ void AppModel::removeAddedSongs()
     if (ids.isEmpty())
         return;
     setStatus(startedStatus(AppStatus::Kind::working,
-                            u"Removing "_s + QString::number(ids.size()) + u" songs from your library…"_s, std::nullopt,
+                            u"Removing "_s + Plural::count(ids.size(), u"song"_s) + u" from your library…"_s, std::nullopt,
                             now()));
     detach(removalBody(this, ids));
 }

@@ -1,6 +1,7 @@
 #include "appmodel.h"
 
 #include "libraryreader.h"
+#include "plural.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -70,5 +71,5 @@ QCoro::Task<> AppModel::pickUpMusicChanges(bool songChanged)
         updatePalette();
     if (const std::optional<Track> shown = selectedTrack(); shown && live.contains(shown->id))
         reloadSongMarks();
-    qCInfo(appLog, "Picked up %d songs changed in Music", count);
+    qCInfo(appLog, "Picked up %s changed in Music", qUtf8Printable(Plural::count(count, QStringLiteral("song"))));
 }

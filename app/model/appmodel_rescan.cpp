@@ -1,6 +1,7 @@
 #include "appmodel.h"
 
 #include "featureusage.h"
+#include "plural.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -40,7 +41,7 @@ QCoro::Task<> AppModel::rescanLibrary()
     const QString change = after == before ? QStringLiteral("no change in size")
         : after > before                   ? QString::number(after - before) + QStringLiteral(" new")
                                            : QString::number(before - after) + QStringLiteral(" fewer");
-    flash(QStringLiteral("Library rescanned: ") + QLocale().toString(qint64(after)) + QStringLiteral(" songs (")
+    flash(QStringLiteral("Library rescanned: ") + QLocale().toString(qint64(after)) + u' ' + Plural::word(qint64(after), QStringLiteral("song")) + QStringLiteral(" (")
           + change + QStringLiteral(")."));
 }
 

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "featureusage.h"
 #include "optoutsetting.h"
+#include "plural.h"
 #include "releasemarker.h"
 
 #include <QPointer>
@@ -183,7 +184,7 @@ QCoro::Task<> AppModel::watchYearLookup(QString label, qsizetype firstItem, bool
     const auto saved = unsaved.removeIf([](const auto &item) { return item.savedTo.has_value(); });
     const bool paused = m_yearFetcher->state() == OriginalYearFetcher::State::paused;
     QString summary = capitalised(label) + (paused ? QStringLiteral(" paused: ") : QStringLiteral(" done: "))
-        + QString::number(saved) + QStringLiteral(" years saved");
+        + Plural::count(saved, QStringLiteral("year")) + QStringLiteral(" saved");
     if (!unsaved.isEmpty())
         summary += QStringLiteral(", ") + QString::number(unsaved.size()) + QStringLiteral(" to check");
     flash(summary);

@@ -6,6 +6,7 @@
 #include "crowdstore.h"
 #include "lastfm.h"
 #include "lastfmerror.h"
+#include "plural.h"
 
 #include <QSet>
 
@@ -124,7 +125,7 @@ QCoro::Task<> CrowdFetcher::run(QPointer<CrowdStore> store, Completion completio
         completion();
     if (self && last && m_queue.isEmpty() && m_state == State::running) {
         setState(State::finished);
-        appendLog(u"Done: "_s + QString::number(m_done) + u" songs · Last.fm found "_s + QString::number(m_lastfmFound)
+        appendLog(u"Done: "_s + Plural::count(m_done, u"song"_s) + u" · Last.fm found "_s + QString::number(m_lastfmFound)
                   + u" · Apple genre found "_s + QString::number(m_appleFound) + u"."_s);
     }
 }

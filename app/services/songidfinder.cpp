@@ -4,6 +4,7 @@
 #include "catalogerror.h"
 #include "catalogmatcher.h"
 #include "clock.h"
+#include "plural.h"
 #include "songidstore.h"
 #include "weberror.h"
 
@@ -300,7 +301,7 @@ QCoro::Task<bool> SongIDFinder::readLinks(SongIDStore &store)
             continue;
         store.setRecord(libraryRecord(it.value(), now), it.key());
     }
-    log(QStringLiteral("Song IDs: %1 songs matched by Apple").arg(map.size()));
+    log(QStringLiteral("Song IDs: %1 matched by Apple").arg(Plural::count(map.size(), QStringLiteral("song"))));
     co_return true;
 }
 

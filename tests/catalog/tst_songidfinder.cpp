@@ -110,7 +110,7 @@ private slots:
         QVERIFY(!f.passed(SongIDFinder::Phase::Kind::searching));
         const int linked = f.count(SongIDRecord::Source::library, true);
         QVERIFY(linked > 0 && linked < f.tracks.size());
-        QVERIFY(f.log.contains(u"Song IDs: %1 songs matched by Apple"_s.arg(linked)));
+        QVERIFY(f.log.contains(u"Song IDs: %1 %2 matched by Apple"_s.arg(linked).arg(linked == 1 ? u"song"_s : u"songs"_s)));
         QVERIFY(f.finder.lastRun()->startsWith(u"Done "_s));
         QVERIFY(f.finder.lastRun()->endsWith(u" s)"_s));
         for (auto it = f.store.records().cbegin(); it != f.store.records().cend(); ++it) {

@@ -57,7 +57,7 @@ private slots:
         QTest::newRow("queue running: the album next")
             << true << 2 << QStringLiteral("Album next: Blue (4 songs)") << idsAt({0, 1, 2, 3});
         QTest::newRow("no album title: the song by its title")
-            << true << 4 << QStringLiteral("Album next: Loose (1 songs)") << idsAt({4});
+            << true << 4 << QStringLiteral("Album next: Loose (1 song)") << idsAt({4});
     }
     void playAlbum()
     {

@@ -453,7 +453,7 @@ private slots:
         h.advanceSeconds(20);
         h.inPlayer([](PlayerModel &player) { player.libraryTrack(ModelHarness::idOf(0))->rating = 80; });
         QSignalSpy names(h.model.get(), &AppModel::namesChanged);
-        QTest::ignoreMessage(QtInfoMsg, "Picked up 1 songs changed in Music");
+        QTest::ignoreMessage(QtInfoMsg, "Picked up 1 song changed in Music");
         h.model->applicationBecameActive();
         h.settle();
         QCOMPARE(h.track(0).stars(), Stars::four);

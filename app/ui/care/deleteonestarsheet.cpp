@@ -4,6 +4,7 @@
 #include "jsonfile.h"
 #include "librarybackup.h"
 #include "musicwriter.h"
+#include "plural.h"
 #include "queueengine.h"
 
 #include <QCoro/QCoroTask>
@@ -159,22 +160,22 @@ QString DeleteOneStarSheet::chipText() const
 
 QString DeleteOneStarSheet::deleteTitle() const
 {
-    return QStringLiteral("Delete ") + QString::number(tickedCount()) + QStringLiteral(" Songs…");
+    return QStringLiteral("Delete ") + Plural::count(tickedCount(), QStringLiteral("Song")) + QStringLiteral("…");
 }
 
 QString DeleteOneStarSheet::confirmTitle() const
 {
-    return QStringLiteral("Delete ") + QString::number(tickedCount()) + QStringLiteral(" songs from your library?");
+    return QStringLiteral("Delete ") + Plural::count(tickedCount(), QStringLiteral("song")) + QStringLiteral(" from your library?");
 }
 
 QString DeleteOneStarSheet::confirmButton() const
 {
-    return QStringLiteral("Delete ") + QString::number(tickedCount()) + QStringLiteral(" Songs");
+    return QStringLiteral("Delete ") + Plural::count(tickedCount(), QStringLiteral("Song"));
 }
 
 QString DeleteOneStarSheet::busyTitle() const
 {
-    return QStringLiteral("Deleting ") + QString::number(tickedCount()) + QStringLiteral(" songs…");
+    return QStringLiteral("Deleting ") + Plural::count(tickedCount(), QStringLiteral("song")) + QStringLiteral("…");
 }
 
 void DeleteOneStarSheet::setTicked(const QString &id, bool on)
@@ -332,8 +333,7 @@ void DeleteOneStarSheet::finishDelete(QStringList asked, qsizetype reRated, std:
             // A failure of the delete itself keeps its own line.
             if (!failure)
                 setStatus(QStringLiteral("Couldn't check what Music deleted: the library could not be read again (")
-                          + *unread + QStringLiteral("). Tavorin asked it to delete ") + QString::number(n)
-                          + QStringLiteral(" songs") + reRatedText + u'.');
+                          + *unread + QStringLiteral("). Tavorin asked it to delete ") + Plural::count(n, QStringLiteral("song")) + reRatedText + u'.');
         } else {
             qsizetype kept = 0;
             for (const QString &id : std::as_const(asked))
@@ -345,9 +345,9 @@ void DeleteOneStarSheet::finishDelete(QStringList asked, qsizetype reRated, std:
                                                             + QStringLiteral(" re-rated in Music"))
                                                   : QString()));
             if (!failure) {
-                setStatus((kept > 0 ? QString(QStringLiteral("Deleted ") + QString::number(deleted)
-                                              + QStringLiteral(" songs; Music kept ") + QString::number(kept))
-                                    : QString(QStringLiteral("Deleted ") + QString::number(n) + QStringLiteral(" songs")))
+                setStatus((kept > 0 ? QString(QStringLiteral("Deleted ") + Plural::count(deleted, QStringLiteral("song"))
+                                              + QStringLiteral("; Music kept ") + QString::number(kept))
+                                    : QString(QStringLiteral("Deleted ") + Plural::count(n, QStringLiteral("song"))))
                           + reRatedText);
             }
         }

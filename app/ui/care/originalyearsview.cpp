@@ -1,5 +1,6 @@
 #include "originalyearsview.h"
 
+#include "plural.h"
 #include "queueengine.h"
 
 #include <QCoro/QCoroTask>
@@ -156,8 +157,8 @@ QString OriginalYearsView::lookUpTitle() const { return QStringLiteral("Look Up 
 
 QString OriginalYearsView::lookUpHelp() const
 {
-    return QStringLiteral("Look up the next ") + QLocale().toString(batchCount())
-        + QStringLiteral(" songs on MusicBrainz (Return)");
+    return QStringLiteral("Look up the next ") + QLocale().toString(batchCount()) + u' ' + Plural::word(batchCount(), QStringLiteral("song"))
+        + QStringLiteral(" on MusicBrainz (Return)");
 }
 
 QString OriginalYearsView::statusLine() const
@@ -166,8 +167,8 @@ QString OriginalYearsView::statusLine() const
         const QStringList &log = m_model->yearFetcher()->log();
         return log.isEmpty() ? QStringLiteral("Looking up…") : log.last();
     }
-    return QLocale().toString(m_candidates)
-        + QStringLiteral(" songs here still to look up \u00b7 about 1 song a second (MusicBrainz's limit)");
+    return QLocale().toString(m_candidates) + u' ' + Plural::word(m_candidates, QStringLiteral("song"))
+        + QStringLiteral(" here still to look up \u00b7 about 1 song a second (MusicBrainz's limit)");
 }
 
 int OriginalYearsView::unsavedCount() const
@@ -249,7 +250,7 @@ QVariantMap OriginalYearsView::footerStatus() const
                 {QStringLiteral("title"), QString(QStringLiteral("Paused at ") + done + QStringLiteral(" of ") + total)}};
     case OriginalYearFetcher::State::finished:
         return {{QStringLiteral("kind"), QStringLiteral("success")},
-                {QStringLiteral("title"), QString(QStringLiteral("Looked up ") + done + QStringLiteral(" songs"))}};
+                {QStringLiteral("title"), QString(QStringLiteral("Looked up ") + done + u' ' + Plural::word(fetcher.done(), QStringLiteral("song")))}};
     case OriginalYearFetcher::State::idle:
         break;
     }
@@ -275,8 +276,8 @@ bool OriginalYearsView::progressShown() const
 
 QString OriginalYearsView::confirmTitle() const
 {
-    return QStringLiteral("Look up ") + QString::number(batchCount())
-        + QStringLiteral(" songs and save their original years?");
+    return QStringLiteral("Look up ") + Plural::count(batchCount(), QStringLiteral("song"))
+        + QStringLiteral(" and save their original years?");
 }
 
 void OriginalYearsView::lookUp()

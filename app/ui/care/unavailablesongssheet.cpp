@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "musicwriter.h"
+#include "plural.h"
 
 #include <QCoro/QCoroTask>
 #include <QLocale>
@@ -44,7 +45,7 @@ QVariantMap UnavailableSongsSheet::extraCells(const CareRow &row) const
             {QStringLiteral("tone"), row.status == noLongerAvailable ? QStringLiteral("red") : QStringLiteral("orange")}};
 }
 
-QString UnavailableSongsSheet::chipText() const { return QLocale().toString(count()) + QStringLiteral(" songs"); }
+QString UnavailableSongsSheet::chipText() const { return QLocale().toString(count()) + u' ' + Plural::word(count(), QStringLiteral("song")); }
 
 QString UnavailableSongsSheet::confirmTitle() const
 {
@@ -85,7 +86,7 @@ void UnavailableSongsSheet::makePlaylist()
         try {
             const int n = co_await MusicWriter::fillPlaylist(playlistName, ids);
             line = QStringLiteral("\u201c") + playlistName + QStringLiteral("\u201d in Music now has ")
-                + QString::number(n) + QStringLiteral(" songs.");
+                + Plural::count(n, QStringLiteral("song")) + QStringLiteral(".");
         } catch (const std::exception &caught) { // an Error's text is its description
             line = QStringLiteral("Couldn't make the playlist: ") + QString::fromUtf8(caught.what());
         }

@@ -4,6 +4,7 @@
 #include "crowdstore.h"
 #include "format.h"
 #include "lastfm.h"
+#include "plural.h"
 #include "queueengine.h"
 
 #include <QSettings>
@@ -27,12 +28,13 @@ CrowdFetchControls::CrowdFetchControls(QObject *parent) : AppModelView(parent)
 QString CrowdFetchControls::describe(const Description &d)
 {
     if (d.busy) {
-        return u"This batch: "_s + QString::number(d.batchCalibration)
-            + u" calibration songs (your rated songs, Last.fm only) + "_s + QString::number(d.batchSongs)
-            + (d.batchAllUnrated ? u" unrated songs"_s : u" songs"_s) + u". Calibration runs first."_s;
+        return u"This batch: "_s + Plural::count(d.batchCalibration, u"calibration song"_s)
+            + u" (your rated songs, Last.fm only) + "_s
+            + Plural::count(d.batchSongs, d.batchAllUnrated ? u"unrated song"_s : u"song"_s)
+            + u". Calibration runs first."_s;
     }
-    QString text = Format::count(d.candidates)
-        + u" songs here still to research (Up Next first) · crowd rating data and tags for vibes"_s;
+    QString text = Format::count(d.candidates) + u' ' + Plural::word(d.candidates, u"song"_s)
+        + u" here still to research (Up Next first) · crowd rating data and tags for vibes"_s;
     if (d.includeApple)
         text += u", plus Apple genre,"_s;
     text += u" in one pass"_s;
@@ -154,7 +156,7 @@ QString CrowdFetchControls::fetchTitle() const
 
 QString CrowdFetchControls::fetchHelp() const
 {
-    return u"Fetch crowd data for the next "_s + Format::count(m_fetchCount) + u" songs (↩)"_s;
+    return u"Fetch crowd data for the next "_s + Format::count(m_fetchCount) + u' ' + Plural::word(m_fetchCount, u"song"_s) + u" (↩)"_s;
 }
 
 void CrowdFetchControls::setShowingKey(bool on)

@@ -5,6 +5,7 @@
 #include "crowdstore.h"
 #include "format.h"
 #include "lastfmlink.h"
+#include "plural.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +74,7 @@ QString CrowdFetchResults::mixText(const QMap<QString, double> &weights)
 
 QString CrowdFetchResults::calibrationHelp(const CrowdModel::Report &report)
 {
-    QString help = u"Crowd vs your ratings ("_s + QString::number(report.samples) + u" songs): exactly right "_s
+    QString help = u"Crowd vs your ratings ("_s + Plural::count(report.samples, u"song"_s) + u"): exactly right "_s
         + percentText(report.exact) + u", within 1★ "_s + percentText(report.withinOne);
     if (!report.weights.isEmpty())
         help += u". Mix: "_s + mixText(report.weights);
@@ -95,7 +96,8 @@ QVariantMap CrowdFetchResults::statusFor(const Progress &p)
     case CrowdFetcher::State::paused:
         return AppStatus::make(AppStatus::Kind::warning, u"Paused at "_s + done + u" of "_s + total, counts).toVariant();
     case CrowdFetcher::State::finished:
-        return AppStatus::make(AppStatus::Kind::success, u"Fetched "_s + done + u" songs"_s, counts).toVariant();
+        return AppStatus::make(AppStatus::Kind::success, u"Fetched "_s + done + u' ' + Plural::word(p.done, u"song"_s), counts)
+            .toVariant();
     }
     return {};
 }
@@ -147,7 +149,7 @@ void CrowdFetchResults::setScope(Scope scope)
 
 QString CrowdFetchResults::countText() const
 {
-    return Format::count(m_rows.count()) + u" songs"_s;
+    return Format::count(m_rows.count()) + u' ' + Plural::word(m_rows.count(), u"song"_s);
 }
 
 QString CrowdFetchResults::selectedText() const
@@ -167,7 +169,7 @@ QString CrowdFetchResults::withinOneText() const
 
 QString CrowdFetchResults::samplesText() const
 {
-    return m_report ? QString::number(m_report->samples) + u" songs"_s : QString();
+    return m_report ? Plural::count(m_report->samples, u"song"_s) : QString();
 }
 
 QString CrowdFetchResults::calibrationHelp() const
@@ -208,8 +210,9 @@ QStringList CrowdFetchResults::playIDs() const
 
 QString CrowdFetchResults::playTitle() const
 {
-    const QString n = QString::number(playIDs().size());
-    return m_selection.isEmpty() ? u"Play these "_s + n + u" songs"_s : u"Play "_s + n + u" selected"_s;
+    const qsizetype count = playIDs().size();
+    return m_selection.isEmpty() ? (count == 1 ? u"Play this song"_s : u"Play these "_s + QString::number(count) + u" songs"_s)
+                                 : u"Play "_s + QString::number(count) + u" selected"_s;
 }
 
 void CrowdFetchResults::appeared()
@@ -346,7 +349,7 @@ void CrowdFetchResults::play()
 
 void CrowdFetchResults::playList(const QStringList &ids)
 {
-    m_model->playReviewList(ids, u"review list ("_s + QString::number(ids.size()) + u" songs)"_s);
+    m_model->playReviewList(ids, u"review list ("_s + Plural::count(ids.size(), u"song"_s) + u")"_s);
     emit closeRequested();
 }
 

@@ -1,5 +1,6 @@
 #include "ratingreviewsheet.h"
 
+#include "plural.h"
 #include "textrules.h"
 
 #include <QMetaEnum>
@@ -76,7 +77,7 @@ QString RatingReviewSheet::title() const
 {
     if (single())
         return u"Rate this song?"_s;
-    return u"Rate these "_s + QString::number(m_model ? m_model->ratingProposals().size() : 0) + u" songs?"_s;
+    return u"Rate these "_s + Plural::count(m_model ? m_model->ratingProposals().size() : 0, u"song"_s) + u"?"_s;
 }
 
 QString RatingReviewSheet::subtitle() const

@@ -1,5 +1,7 @@
 #include "discovertexts.h"
 
+#include "plural.h"
+
 
 #include <QRegularExpression>
 #include <QSet>
@@ -84,7 +86,7 @@ QString lengthLabel(bool fillWindow, int effectiveLength, int length)
 {
     if (fillWindow)
         return u"Fill window ("_s + QString::number(effectiveLength) + u')';
-    return QString::number(length) + u" songs"_s;
+    return Plural::count(length, u"song"_s);
 }
 
 QString fillChoice(int fitCount)
@@ -251,12 +253,12 @@ bool reachesBeyondLibrary(const QList<DiscoverCandidate> &list, const QSet<QStri
 QString noticeTitle(qsizetype count)
 {
     return count == 1 ? u"Music added 1 song to your library"_s
-                      : u"Music added "_s + QString::number(count) + u" songs to your library"_s;
+                      : u"Music added "_s + Plural::count(count, u"song"_s) + u" to your library"_s;
 }
 
 QString confirmTitle(qsizetype count)
 {
-    return u"Remove "_s + QString::number(count) + u" songs from your library?"_s;
+    return u"Remove "_s + Plural::count(count, u"song"_s) + u" from your library?"_s;
 }
 
 QList<DiscoverCandidate> savable(const QList<DiscoverCandidate> &items)
@@ -270,7 +272,7 @@ QList<DiscoverCandidate> savable(const QList<DiscoverCandidate> &items)
 
 QString summaryLine(const QList<DiscoverCandidate> &savable)
 {
-    QStringList parts{QString::number(savable.size()) + u" songs"_s};
+    QStringList parts{Plural::count(savable.size(), u"song"_s)};
     double seconds = 0;
     for (const DiscoverCandidate &c : savable)
         if (c.song.duration)
@@ -285,7 +287,7 @@ QString summaryLine(const QList<DiscoverCandidate> &savable)
     QSet<QString> artists;
     for (const DiscoverCandidate &c : savable)
         artists.insert(c.song.artist.toLower());
-    parts.append(QString::number(artists.size()) + u" artists"_s);
+    parts.append(Plural::count(artists.size(), u"artist"_s));
     return parts.join(u" · "_s);
 }
 
@@ -363,7 +365,7 @@ LeftOutText leftOutText(const QString &reason, const std::optional<int> &eraYear
     if (reason == u"cover")
         return {u"Covers and tribute versions."_s, std::nullopt};
     if (reason == u"era")
-        return {u"Released more than ± "_s + QString::number(eraYears.value_or(0)) + u" years from the seed."_s,
+        return {u"Released more than ± "_s + Plural::count(eraYears.value_or(0), u"year"_s) + u" from the seed."_s,
                 u"Any era brings them back"_s};
     if (reason == u"not a hit")
         return {u"Hits keeps only well-known songs."_s, u"Balanced or Deep cuts brings them back"_s};

@@ -5,6 +5,7 @@
 #include "appmodel.h"
 #include "gurudiscover.h"
 #include "gurudiscoverview.h"
+#include "plural.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +39,7 @@ QString GrowLibraryView::title() const
     if (k == u"empty")
         return u"Your Music library is empty"_s;
     if (k == u"small")
-        return u"Your library has "_s + QString::number(*count()) + u" songs"_s;
+        return u"Your library has "_s + Plural::count(*count(), u"song"_s);
     return {};
 }
 

@@ -9,6 +9,7 @@
 #include "error.h"
 #include "modelguruhost.h"
 #include "musicwriter.h"
+#include "plural.h"
 
 using namespace Qt::StringLiterals;
 using namespace GuruDiscoverViewParts;
@@ -190,7 +191,7 @@ QCoro::Task<> GuruDiscoverView::removalBody(QPointer<GuruDiscoverView> self, QPo
         const QStringList removed = co_await engine->deleteLibraryTracks(ids);
         // What the player really removed, not how many were asked for.
         if (self)
-            self->setMessage(u"Removed "_s + QString::number(removed.size()) + u" songs from your library."_s);
+            self->setMessage(u"Removed "_s + Plural::count(removed.size(), u"song"_s) + u" from your library."_s);
     } catch (const Error &error) {
         if (self)
             self->setMessage(u"Couldn't remove them: "_s + error.description());

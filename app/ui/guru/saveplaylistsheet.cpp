@@ -3,6 +3,7 @@
 #include "discovertexts.h"
 #include "gurudiscoverview.h"
 #include "keyedlistmodel.h"
+#include "plural.h"
 
 #include <QTextBoundaryFinder>
 
@@ -62,7 +63,10 @@ int SavePlaylistSheet::leftOut() const
 
 QString SavePlaylistSheet::leftOutLine() const
 {
-    return leftOut() > 0 ? QString::number(leftOut()) + u" of your songs aren't in Apple Music, so they're left out."_s : QString();
+    if (leftOut() <= 0)
+        return {};
+    return leftOut() == 1 ? u"1 of your songs isn't in Apple Music, so it's left out."_s
+                          : QString::number(leftOut()) + u" of your songs aren't in Apple Music, so they're left out."_s;
 }
 
 QVariantList SavePlaylistSheet::mosaic() const

@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "format.h"
+#include "plural.h"
 #include "tagname.h"
 
 #include <QLocale>
@@ -96,7 +97,7 @@ QVariantMap NameColumnModel::row(const PaletteName &name, bool shown, const QSet
             {QStringLiteral("help"), tag ? QString(QStringLiteral("Your tag, written to song Comments as +")
                                                    + TagName::compact(name.name) + QStringLiteral(";"))
                                          : QString(QStringLiteral("From your library's Genre field (")
-                                                   + Format::count(name.count) + QStringLiteral(" songs)"))},
+                                                   + Format::count(name.count) + u' ' + Plural::word(name.count, QStringLiteral("song")) + QStringLiteral(")"))},
             {QStringLiteral("countHelp"), tag ? QStringLiteral("Songs tagged with this")
                                               : QStringLiteral("Songs with this genre")},
             {QStringLiteral("group"), groupOf(key)},

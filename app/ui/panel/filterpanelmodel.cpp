@@ -3,6 +3,7 @@
 #include "appmodel.h"
 #include "format.h"
 #include "pillstate.h"
+#include "plural.h"
 #include "queueengine.h"
 #include "ratingsource.h"
 #include "stars.h"
@@ -486,7 +487,7 @@ QVariantMap FilterPanelModel::releasedBox() const
     return {{QStringLiteral("title"), QStringLiteral("Released")},
             {QStringLiteral("value"), value},
             {QStringLiteral("songs"), songs},
-            {QStringLiteral("songsText"), QString(Format::count(songs) + QStringLiteral(" songs"))},
+            {QStringLiteral("songsText"), QString(Format::count(songs) + u' ' + Plural::word(songs, QStringLiteral("song")))},
             {QStringLiteral("counts"), countsMap(m_model->releasedCounts())},
             {QStringLiteral("boundsLower"), bounds.lower},
             {QStringLiteral("boundsUpper"), bounds.upper},
@@ -553,7 +554,7 @@ QVariantMap FilterPanelModel::addedBox() const
             {QStringLiteral("value"), f.added ? rangeText(*f.added, QString(QStringLiteral(" ") + enDash + QStringLiteral(" ")))
                                               : QStringLiteral("Any time")},
             {QStringLiteral("songs"), songs},
-            {QStringLiteral("songsText"), QString(Format::count(songs) + QStringLiteral(" songs"))},
+            {QStringLiteral("songsText"), QString(Format::count(songs) + u' ' + Plural::word(songs, QStringLiteral("song")))},
             {QStringLiteral("counts"), countsMap(m_model->addedCounts())},
             {QStringLiteral("boundsLower"), bounds.lower},
             {QStringLiteral("boundsUpper"), bounds.upper},
@@ -585,8 +586,8 @@ QString FilterPanelModel::addedFooter() const
     if (!m_model)
         return {};
     const int first = m_model->addedBounds().lower;
-    return QString::number(first) + QStringLiteral(": ") + Format::count(m_model->addedCounts().value(first, 0))
-        + QStringLiteral(" songs (first import)");
+    return QString::number(first) + QStringLiteral(": ") + Format::count(m_model->addedCounts().value(first, 0)) + u' ' + Plural::word(m_model->addedCounts().value(first, 0), QStringLiteral("song"))
+        + QStringLiteral(" (first import)");
 }
 
 void FilterPanelModel::setIncludeNoYear(bool on)

@@ -4,6 +4,7 @@
 #include "format.h"
 #include "palettesections.h"
 #include "pillstate.h"
+#include "plural.h"
 #include "queueengine.h"
 #include "theme.h"
 
@@ -228,7 +229,8 @@ QVariantMap NameGroupsModel::pillItem(const PaletteName &name, const QString &se
             {QStringLiteral("section"), section},
             {QStringLiteral("pillState"), pillStateOf(key)},
             {QStringLiteral("count"), name.count},
-            {QStringLiteral("help"), QString(Format::count(name.count) + QStringLiteral(" songs have ") + name.name
+            {QStringLiteral("help"), QString(Format::count(name.count) + u' ' + Plural::word(name.count, QStringLiteral("song"))
+                                         + (name.count == 1 ? QStringLiteral(" has ") : QStringLiteral(" have ")) + name.name
                                          + QStringLiteral(" (including any Music can't play: Library › Unavailable Songs…)"))},
             {QStringLiteral("opacity"), opacity},
             {QStringLiteral("menuText"), QString((shown ? QStringLiteral("Hide ") : QStringLiteral("Show ")) + name.name)}};

@@ -1,6 +1,7 @@
 #include "vibelookupsettingsview.h"
 
 #include "appmodel.h"
+#include "plural.h"
 #include "preferences.h"
 #include "scenes.h"
 #include "servicekeys.h"
@@ -167,7 +168,7 @@ QVariantList VibeLookupSettingsView::items(const QString &field)
 QString VibeLookupSettingsView::namesText() const
 {
     const qsizetype n = m_model ? m_model->vibeDefinitions().size() : 0;
-    return QStringLiteral("Vibe (") + QString::number(n) + QStringLiteral(" names: Feel, Character, Occasion)");
+    return QStringLiteral("Vibe (") + Plural::count(n, QStringLiteral("name")) + QStringLiteral(": Feel, Character, Occasion)");
 }
 
 QString VibeLookupSettingsView::whilePlayingFooter() const
@@ -189,7 +190,7 @@ QStringList VibeLookupSettingsView::monthLines() const
     QString third = QStringLiteral("\u2248 ") + formatDollars(month.cost);
     if (const auto cap = VibeSettingsStore::shared().value().monthlyCap)
         third += QStringLiteral(" of ") + formatDollars(*cap);
-    return {QString::number(month.songsOwn) + QStringLiteral(" songs looked up \u00B7 ") + QString::number(month.songsShared)
+    return {Plural::count(month.songsOwn, QStringLiteral("song")) + QStringLiteral(" looked up \u00B7 ") + QString::number(month.songsShared)
                 + QStringLiteral(" shared"),
             locale.toString(u.inputTokens + u.cacheReadTokens + u.cacheWriteTokens) + QStringLiteral(" tokens in \u00B7 ")
                 + locale.toString(u.outputTokens) + QStringLiteral(" out \u00B7 ") + QString::number(u.webSearches)

@@ -3,6 +3,7 @@
 #include "appmodel.h"
 #include "error.h"
 #include "musicwriter.h"
+#include "plural.h"
 
 #include <QCoro/QCoroTask>
 
@@ -21,7 +22,7 @@ void RemovalConfirmation::setAppModel(QObject *model)
 
 QString RemovalConfirmation::title() const
 {
-    return QStringLiteral("Remove %1 songs from your library?").arg(count());
+    return QStringLiteral("Remove ") + Plural::count(count(), QStringLiteral("song")) + QStringLiteral(" from your library?");
 }
 
 QString RemovalConfirmation::message()
@@ -61,9 +62,9 @@ void RemovalConfirmation::confirm()
     if (!m_model || ids.isEmpty())
         return;
     auto remove = [](QPointer<AppModel> model, QStringList ids) -> QCoro::Task<> {
-        const QString n = QString::number(ids.size());
+        const QString n = Plural::count(ids.size(), QStringLiteral("song"));
         model->setStatus(AppStatus::make(AppStatus::Kind::working,
-                                         QStringLiteral("Removing ") + n + QStringLiteral(" songs from your library…")));
+                                         QStringLiteral("Removing ") + n + QStringLiteral(" from your library…")));
         std::optional<QString> failure;
         try {
             co_await MusicWriter::deleteTracks(ids);
@@ -75,7 +76,7 @@ void RemovalConfirmation::confirm()
         const AppStatus done = failure
             ? AppStatus::make(AppStatus::Kind::error, QStringLiteral("Couldn't remove them"), failure)
             : AppStatus::make(AppStatus::Kind::success,
-                              QStringLiteral("Removed ") + n + QStringLiteral(" songs from your library"));
+                              QStringLiteral("Removed ") + n + QStringLiteral(" from your library"));
         model->setStatus(done);
         co_await model->clearStatus(done.id, failure ? 12 : 5);
     };

@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "clock.h"
+#include "plural.h"
 #include "theme.h"
 
 #include <cmath>
@@ -59,8 +60,8 @@ QString StartControl::countdownText(const std::optional<QDateTime> &startsAt, co
 
 QString StartControl::resumeOfferText(const QueueEngine::ResumeOffer &offer, const QLocale &locale)
 {
-    QString text = QStringLiteral("Carry on with the ") + QString::number(offer.songs)
-        + QStringLiteral(" songs you had queued at ")
+    QString text = QStringLiteral("Carry on with the ") + Plural::count(offer.songs, QStringLiteral("song"))
+        + QStringLiteral(" you had queued at ")
         + locale.toString(offer.savedAt.toLocalTime().time(), QLocale::ShortFormat);
     if (offer.label)
         text += QStringLiteral(" (") + *offer.label + QLatin1Char(')');

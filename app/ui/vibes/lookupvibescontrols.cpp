@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "claudeapi.h"
+#include "plural.h"
 #include "servicekeys.h"
 #include "vibesettingsstore.h"
 #include "vibestore.h"
@@ -112,7 +113,9 @@ QString LookUpVibesControls::searchHelp() const { return searchHelp(VibeSettings
 
 QString LookUpVibesControls::summary() const
 {
-    return QLocale().toString(qint64(m_matching.size())) + u" songs match · newest first · this run: "_s
+    const qint64 matching = m_matching.size();
+    return QLocale().toString(matching) + (matching == 1 ? u" song matches"_s : u" songs match"_s)
+        + u" · newest first · this run: "_s
         + QString::number(thisRun()) + u" · "_s + estimateText();
 }
 

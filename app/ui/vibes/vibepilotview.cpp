@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "claudeapi.h"
+#include "plural.h"
 #include "servicekeys.h"
 #include "vibesettingsstore.h"
 #include "vibestore.h"
@@ -142,7 +143,7 @@ qsizetype VibePilotView::taggedCount() const
 
 QString VibePilotView::taggedLine() const
 {
-    return QString::number(taggedCount()) + u" songs with your Vibe tags (one per artist first, highest rated first)"_s;
+    return Plural::count(taggedCount(), u"song"_s) + u" with your Vibe tags (one per artist first, highest rated first)"_s;
 }
 
 QString VibePilotView::recentLine() const
@@ -177,7 +178,7 @@ QString VibePilotView::confirmMessage() const
     for (const VibeModel model : models())
         labels.append(label(model));
     const double month = m_model ? m_model->vibeStore()->data().month.cost : 0.0;
-    return QString::number(m_runner->songs().size()) + u" songs × "_s + labels.join(u" and "_s) + u": ≈ "_s
+    return Plural::count(m_runner->songs().size(), u"song"_s) + u" × "_s + labels.join(u" and "_s) + u": ≈ "_s
         + VibeText::formatDollars(estimate()) + u". This month so far: "_s + VibeText::formatDollars(month)
         + u". Nothing is written to your library."_s;
 }
@@ -297,7 +298,7 @@ QVariantMap VibePilotView::status() const
         return {{u"kind"_s, u"running"_s},
                 {u"text"_s, QString(QString::number(m_runner->done()) + u" of "_s + QString::number(m_runner->total()))}};
     case Kind::done:
-        return {{u"kind"_s, u"done"_s}, {u"text"_s, QString(u"Done. "_s + QString::number(m_runner->done()) + u" lookups."_s)}};
+        return {{u"kind"_s, u"done"_s}, {u"text"_s, QString(u"Done. "_s + Plural::count(m_runner->done(), u"lookup"_s) + u"."_s)}};
     case Kind::stopped: return {{u"kind"_s, u"stopped"_s}, {u"text"_s, m_runner->state().text}};
     }
     return {};

@@ -6,6 +6,7 @@
 #include "featureusage.h"
 #include "infoviews.h"
 #include "musicwriter.h"
+#include "plural.h"
 #include "queueengine.h"
 #include "rowcover.h"
 #include "vibestore.h"
@@ -369,7 +370,7 @@ QString VibeReviewList::highTitle() const
 QString VibeReviewList::highConfirmTitle() const
 {
     const auto [songs, vibes] = highCounts();
-    return u"Add "_s + QString::number(vibes) + u" high-confidence vibes to "_s + QString::number(songs) + u" songs?"_s;
+    return u"Add "_s + QString::number(vibes) + u" high-confidence vibes to "_s + Plural::count(songs, u"song"_s) + u"?"_s;
 }
 
 QString VibeReviewList::highConfirmButton() const
@@ -394,7 +395,7 @@ QString VibeReviewList::reviewTitle() const
 
 QString VibeReviewList::playlistConfirmTitle() const
 {
-    return u"Make a playlist of "_s + QString::number(handOffTargets().size()) + u" songs?"_s;
+    return u"Make a playlist of "_s + Plural::count(handOffTargets().size(), u"song"_s) + u"?"_s;
 }
 
 QString VibeReviewList::statusKind(const QString &text)
@@ -433,7 +434,7 @@ QVariantMap VibeReviewList::status() const
                            + QString::number(m_runner->notKnownCount()) + u" not known · "_s
                            + VibeText::formatDollars(m_runner->cost()));
     case Kind::done:
-        return capsule(u"success"_s, u"Looked up "_s + QString::number(m_runner->done()) + u" songs"_s,
+        return capsule(u"success"_s, u"Looked up "_s + Plural::count(m_runner->done(), u"song"_s),
                        QString::number(m_runner->knownCount()) + u" known ("_s
                            + QString::number(m_runner->viaWebCount()) + u" via web) · "_s
                            + VibeText::formatDollars(m_runner->cost()));
@@ -688,7 +689,7 @@ void VibeReviewList::playNextHandOff()
     }
     // The songs Up Next took, not the IDs handed over.
     const qsizetype taken = m_model->engine()->playNext(tracks, u"no vibes found"_s);
-    m_playlistStatus = QString::number(taken) + u" songs added to the top of Up Next."_s;
+    m_playlistStatus = Plural::count(taken, u"song"_s) + u" added to the top of Up Next."_s;
     refresh();
 }
 
@@ -697,7 +698,7 @@ void VibeReviewList::playReviewHandOff()
     if (!m_model || !handOffEnabled())
         return;
     const QStringList targets = handOffTargets();
-    m_model->playReviewList(targets, u"no vibes found ("_s + QString::number(targets.size()) + u" songs)"_s);
+    m_model->playReviewList(targets, u"no vibes found ("_s + Plural::count(targets.size(), u"song"_s) + u")"_s);
 }
 
 void VibeReviewList::makeNoResultPlaylist()
@@ -721,7 +722,7 @@ QCoro::Task<> VibeReviewList::makePlaylistBody(QList<qint64> databaseIDs)
     QString text;
     try {
         const int count = co_await MusicWriter::fillPlaylist(playlistName, databaseIDs);
-        text = u"“"_s + playlistName + u"” in Music now has "_s + QString::number(count) + u" songs."_s;
+        text = u"“"_s + playlistName + u"” in Music now has "_s + Plural::count(count, u"song"_s) + u"."_s;
     } catch (const Error &error) {
         text = u"Couldn't make the playlist: "_s + error.description();
     }

@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(DiscoverTexts::noticeTitle(1), u"Music added 1 song to your library"_s);
         QCOMPARE(DiscoverTexts::noticeTitle(3), u"Music added 3 songs to your library"_s);
         QCOMPARE(DiscoverTexts::confirmTitle(3), u"Remove 3 songs from your library?"_s);
-        QCOMPARE(DiscoverTexts::confirmTitle(1), u"Remove 1 songs from your library?"_s);
+        QCOMPARE(DiscoverTexts::confirmTitle(1), u"Remove 1 song from your library?"_s);
     }
 
     void summaryLine_data()
@@ -281,11 +281,11 @@ private slots:
         QTest::addColumn<QList<double>>("durations"); // -1: unknown
         QTest::addColumn<QStringList>("artists");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("59 min") << QList<double>{3540} << QStringList{u"A"_s} << u"1 songs · 59 min · 1 artists"_s;
+        QTest::newRow("59 min") << QList<double>{3540} << QStringList{u"A"_s} << u"1 song · 59 min · 1 artist"_s;
         QTest::newRow("1 h 0 min") << QList<double>{3000, 600} << QStringList{u"A"_s, u"B"_s} << u"2 songs · 1 h 0 min · 2 artists"_s;
-        QTest::newRow("1 h 1 min") << QList<double>{3660} << QStringList{u"A"_s} << u"1 songs · 1 h 1 min · 1 artists"_s;
-        QTest::newRow("2 h 5 min") << QList<double>{7500} << QStringList{u"A"_s} << u"1 songs · 2 h 5 min · 1 artists"_s;
-        QTest::newRow("30 s") << QList<double>{30} << QStringList{u"A"_s} << u"1 songs · 0 min · 1 artists"_s;
+        QTest::newRow("1 h 1 min") << QList<double>{3660} << QStringList{u"A"_s} << u"1 song · 1 h 1 min · 1 artist"_s;
+        QTest::newRow("2 h 5 min") << QList<double>{7500} << QStringList{u"A"_s} << u"1 song · 2 h 5 min · 1 artist"_s;
+        QTest::newRow("30 s") << QList<double>{30} << QStringList{u"A"_s} << u"1 song · 0 min · 1 artist"_s;
         QTest::newRow("no durations, case-folded artists")
             << QList<double>{-1, -1, -1} << QStringList{u"A"_s, u"a"_s, u"B"_s} << u"3 songs · 2 artists"_s;
         QTest::newRow("nothing savable") << QList<double>{} << QStringList{} << u"0 songs · 0 artists"_s;

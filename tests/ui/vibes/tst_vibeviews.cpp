@@ -535,7 +535,7 @@ private slots:
         review.setTicked(ids.at(4), true);
         QCOMPARE(review.handOffTargets(), QStringList{ids.at(4)});
         QCOMPARE(review.playNextTitle(), QStringLiteral("Play Next (1)"));
-        QCOMPARE(review.playlistConfirmTitle(), QStringLiteral("Make a playlist of 1 songs?"));
+        QCOMPARE(review.playlistConfirmTitle(), QStringLiteral("Make a playlist of 1 song?"));
         QVERIFY(review.showsHandOffHint());
         review.setTicked(ids.at(4), false);
 
