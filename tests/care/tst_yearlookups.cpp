@@ -84,7 +84,7 @@ private slots:
         f.h->advance(1200);
         QVERIFY(statusLine(*f.h->model).startsWith(u"working: Looking up Night Songs (Remastered): "_s));
         f.runBatch();
-        QCOMPARE(statusLine(*f.h->model), u"success: Night Songs (Remastered) done: 1 years saved, 1 to check"_s);
+        QCOMPARE(statusLine(*f.h->model), u"success: Night Songs (Remastered) done: 1 year saved, 1 to check"_s);
         // The earlier year went into Comments as a release marker, in the player and the model.
         QCOMPARE(ReleaseMarker::year(f.h->song(0).comment), 1969);
         QCOMPARE(ReleaseMarker::year(f.h->track(0).comment), 1969);
