@@ -4,6 +4,7 @@
 
 #include "artworkcache.h"
 #include "filterengine.h"
+#include "plural.h"
 
 #include <algorithm>
 
@@ -260,9 +261,9 @@ QCoro::Task<bool> QueueEngine::restoreSession(QueueSession session, int slot, QS
     } else {
         setUpcoming(tracksFor(liveIDs(playingID)));
     }
-    log(QStringLiteral("Restored your session from %1 ago%2, %3 songs up next.")
-            .arg(ageText(ageOf(session)), m_guruLabel ? QStringLiteral(": ") + *m_guruLabel : QString())
-            .arg(m_upcoming.size()));
+    log(QStringLiteral("Restored your session from %1 ago%2, %3 up next.")
+            .arg(ageText(ageOf(session)), m_guruLabel ? QStringLiteral(": ") + *m_guruLabel : QString(),
+                 Plural::count(m_upcoming.size(), QStringLiteral("song"))));
     co_return true;
 }
 
@@ -306,9 +307,9 @@ QCoro::Task<> QueueEngine::resumeSession(QueueSession session, QList<Track> song
         // back to the filter, as the restore does.
         clearGuruState();
     }
-    log(QStringLiteral("Resuming your list from %1 ago%2: %3 of %4 songs left.")
+    log(QStringLiteral("Resuming your list from %1 ago%2: %3 of %4 left.")
             .arg(ageText(ageOf(session)), m_guruLabel ? QStringLiteral(" (") + *m_guruLabel + QStringLiteral(")") : QString())
             .arg(play.size())
-            .arg(session.upcoming.size() + 1));
+            .arg(Plural::count(session.upcoming.size() + 1, QStringLiteral("song"))));
     co_await start(play, false);
 }

@@ -1,5 +1,6 @@
 #include "lookupvibesrunner.h"
 
+#include "plural.h"
 #include "vibehost.h"
 #include "vibesettingsstore.h"
 #include "vibestore.h"
@@ -106,8 +107,8 @@ QCoro::Task<> LookUpVibesRunner::run(QList<Track> tracks, VibeModel vibeModel, q
     // One copy of the settings and the palette serves the whole run.
     const VibeLookupSettings settings = VibeSettingsStore::shared().value();
     const QList<TagDefinition> vibes = host.vibeDefinitions();
-    host.log(QStringLiteral("Look Up Vibes: %1 songs, %2, web search %3")
-                 .arg(QString::number(tracks.size()), label(vibeModel),
+    host.log(QStringLiteral("Look Up Vibes: %1, %2, web search %3")
+                 .arg(Plural::count(tracks.size(), QStringLiteral("song")), label(vibeModel),
                       maxSearches < 1 ? QStringLiteral("off") : QStringLiteral("for unknown songs")));
 
     QPointer<LookUpVibesRunner> self(this);

@@ -1,6 +1,7 @@
 #include "originalyearfetcher.h"
 
 #include "clock.h"
+#include "plural.h"
 
 #include <QDateTime>
 
@@ -158,8 +159,8 @@ void OriginalYearFetcher::finish()
         return; // paused
     setState(State::finished);
     const auto saved = std::count_if(m_items.cbegin(), m_items.cend(), [](const Item &item) { return item.savedTo.has_value(); });
-    appendLog(QStringLiteral("Done: %1 songs looked up, %2 saved, %3 to check.")
-                  .arg(m_done)
+    appendLog(QStringLiteral("Done: %1 looked up, %2 saved, %3 to check.")
+                  .arg(Plural::count(m_done, QStringLiteral("song")))
                   .arg(saved)
                   .arg(m_items.size() - saved));
 }

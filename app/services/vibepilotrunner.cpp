@@ -1,5 +1,6 @@
 #include "vibepilotrunner.h"
 
+#include "plural.h"
 #include "vibehost.h"
 #include "vibesettingsstore.h"
 #include "vibestore.h"
@@ -74,8 +75,8 @@ QCoro::Task<> VibePilotRunner::run(QList<VibeModel> models, VibeLookupSettings::
     QStringList labels;
     for (const VibeModel model : std::as_const(models))
         labels.append(label(model));
-    host.log(QStringLiteral("Vibe pilot: %1 songs \u00D7 %2, %3 effort, web search %4")
-                 .arg(QString::number(m_songs.size()), labels.join(QStringLiteral(" + ")), toRaw(effort),
+    host.log(QStringLiteral("Vibe pilot: %1 \u00D7 %2, %3 effort, web search %4")
+                 .arg(Plural::count(m_songs.size(), QStringLiteral("song")), labels.join(QStringLiteral(" + ")), toRaw(effort),
                       maxSearches < 1 ? QStringLiteral("off") : QStringLiteral("for unknown")));
 
     QPointer<VibePilotRunner> self(this);
@@ -107,8 +108,8 @@ QCoro::Task<> VibePilotRunner::run(QList<VibeModel> models, VibeLookupSettings::
     }
     if (m_state.kind == State::Kind::running)
         setState({State::Kind::done, {}});
-    host.log(QStringLiteral("Vibe pilot finished: %1 lookups, \u2248 %2")
-                 .arg(QString::number(m_done), QString::asprintf("$%.4f", m_charged)));
+    host.log(QStringLiteral("Vibe pilot finished: %1, \u2248 %2")
+                 .arg(Plural::count(m_done, QStringLiteral("lookup")), QString::asprintf("$%.4f", m_charged)));
 }
 
 QCoro::Task<std::optional<QString>> VibePilotRunner::lookUp(qsizetype index, VibeModel model,
