@@ -613,6 +613,7 @@ void QueueEngine::rebuildUpNext(const std::function<QString()> &line)
         return;
     setUpcoming({});
     setUpcoming(buildList(m_listSize - 1, m_current));
+    emit upNextReplaced();
     if (line)
         log(line());
     scheduleRebuild();

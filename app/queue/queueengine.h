@@ -379,6 +379,8 @@ signals:
     void matchCountChanged();
     void currentChanged();
     void upcomingChanged();
+    // Up Next was replaced by a new list (a start, a switch, a rebuild), not edited.
+    void upNextReplaced();
     void isEditedChanged();
     void switchPendingChanged();
     void logChanged();

@@ -221,6 +221,7 @@ void QueueEngine::becameLive(int slot, const QList<Track> &list)
     setIdleBuiltFor(std::nullopt);
     setCurrent(list.isEmpty() ? OptionalTrack() : OptionalTrack(list.first()));
     setUpcoming(list.mid(1));
+    emit upNextReplaced();
     assign(m_isEdited, false, &QueueEngine::isEditedChanged);
     assign(m_switchPending, false, &QueueEngine::switchPendingChanged);
     setStatus(Status::running());

@@ -87,6 +87,18 @@ public:
             QTest::qWait(20);
         return engine->status().kind == QueueEngine::StatusKind::running;
     }
+    // The model is told what the player plays now, as a player notification would.
+    Q_INVOKABLE void followPlayer()
+    {
+        QString id;
+        m_base.standIn->withModel([&id](PlayerModel &player) {
+            if (const MusicTrack *track = player.currentTrack())
+                id = track->persistentID;
+        });
+        QCoro::waitFor(model().nowPlayingChanged(
+            NowPlayingInfo{id.isEmpty() ? std::nullopt : std::optional<QString>(id), {}, {}, {},
+                           id.isEmpty() ? QStringLiteral("Stopped") : QStringLiteral("Playing")}));
+    }
     Q_INVOKABLE [[nodiscard]] QStringList upNextIDs() const
     {
         QStringList ids;

@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QTest>
 
@@ -89,6 +90,9 @@ private slots:
         settle(800);
         QCOMPARE(upNext()->count(), int(m_songs->upNextIDs().size()));
     }
+
+    // Any warning of Qt or of the views fails the test that caused it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
     void cleanupTestCase()
     {
@@ -202,6 +206,98 @@ private slots:
         QVERIFY(songView()->streamedShown());
         QVERIFY(!songView()->pillsEnabled());
         shoot(QStringLiteral("column-streamed.png"));
+    }
+
+    // Whatever gives Up Next a new list, the list shows the playing row at its top again,
+    // and every row it draws stands in a place of its own.
+    void newListShowsThePlayingRow_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"start", "filter change", "reshuffle", "review list", "play now", "take over",
+                                "filter change again"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void newListShowsThePlayingRow()
+    {
+        QFETCH(QString, how);
+        QueueEngine *engine = m_base->model->engine();
+        QQuickItem *list = item(QStringLiteral("upNextRows"));
+        QVERIFY(list);
+        if (how == QLatin1String("start")) {
+            QVERIFY(m_songs->startQueue());
+            m_songs->followPlayer();
+            QTRY_VERIFY(item(QStringLiteral("playingRow")) && item(QStringLiteral("playingRow"))->isVisible());
+        }
+        // Scrolled well down the list, as a user looking at later songs leaves it.
+        QTRY_VERIFY(upNext()->count() > 40);
+        settle(300);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 40), Q_ARG(int, 1 /* Beginning */));
+        settle(300);
+        QVERIFY(list->property("contentY").toReal() > list->property("originY").toReal() + 400);
+        const QStringList before = m_songs->upNextIDs();
+
+        if (how == QLatin1String("start")) {
+            QVERIFY(m_songs->startQueue());
+            m_songs->followPlayer();
+        } else if (how.startsWith(QLatin1String("filter change"))) {
+            FilterState filter = m_base->model->filter();
+            filter.favorite = filter.favorite ? std::nullopt : std::optional<TriState>(TriState::exclude);
+            m_base->model->setFilter(filter);
+        } else if (how == QLatin1String("reshuffle")) {
+            m_base->model->reshuffleNow();
+        } else if (how == QLatin1String("review list")) {
+            QList<Track> songs;
+            for (int i = 200; i < 300; ++i)
+                songs << m_songs->track(i);
+            engine->startReviewList(QStringLiteral("Test list"), songs);
+        } else if (how == QLatin1String("play now")) {
+            upNext()->moveRow(5, 0);
+            QTRY_VERIFY(engine->isEdited());
+            upNext()->bannerAction();
+            QTRY_COMPARE_WITH_TIMEOUT(engine->isEdited(), false, 10000);
+            m_songs->followPlayer();
+        } else if (how == QLatin1String("take over")) {
+            m_songs->play(300); // the player plays a song of its own choosing
+            QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::standingBy, 10000);
+            upNext()->bannerAction();                      // Take Over: waits for the song's end
+            QTRY_VERIFY_WITH_TIMEOUT(engine->waitingToStart(), 10000);
+            upNext()->bannerAction();                      // Start Now
+            QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::running, 15000);
+            m_songs->followPlayer();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_songs->upNextIDs() != before, 10000);
+        settle(800);
+
+        // At the top, the playing row wholly in view.
+        QQuickItem *playing = item(QStringLiteral("playingRow"));
+        QVERIFY(playing && playing->isVisible());
+        QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+        const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        const QRectF row = playing->mapRectToScene(QRectF(0, 0, playing->width(), playing->height()));
+        QVERIFY2(row.top() >= view.top() - 0.5 && row.bottom() <= view.bottom() + 0.5,
+                 qPrintable(QStringLiteral("playing row %1–%2 in a list %3–%4")
+                                .arg(row.top()).arg(row.bottom()).arg(view.top()).arg(view.bottom())));
+        // The rows drawn in view are Up Next's first songs, each once, none over another.
+        QList<std::pair<qreal, QString>> drawn;
+        const auto *content = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            if (!child->objectName().startsWith(QLatin1String("row:")) || !child->isVisible())
+                continue;
+            const QRectF r = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
+            if (r.bottom() > view.top() && r.top() < view.bottom())
+                drawn.append({r.top(), child->objectName().mid(4)});
+        }
+        std::sort(drawn.begin(), drawn.end());
+        QVERIFY(drawn.size() >= 3);
+        const QStringList ids = m_songs->upNextIDs();
+        for (qsizetype i = 0; i < drawn.size(); ++i) {
+            QCOMPARE(drawn.at(i).second, ids.value(i));
+            if (i > 0)
+                QVERIFY2(drawn.at(i).first - drawn.at(i - 1).first >= 40,
+                         qPrintable(QStringLiteral("rows %1 and %2 overlap").arg(i - 1).arg(i)));
+        }
+        shoot(QStringLiteral("column-new-list-") + QString(how).replace(QLatin1Char(' '), QLatin1Char('-'))
+              + QStringLiteral(".png"));
     }
 
 private:

@@ -22,6 +22,18 @@ Item {
     UpNextView {
         id: upNextView
         appModel: upNext.appModel
+        onRowsReplaced: upNext.showTop()
+    }
+    // A new list opens at its top, the playing row in view. The header (card, hint, playing
+    // row) settles its height only after the rows arrive, so the list keeps to its top
+    // while the header changes, for a moment after the new list came.
+    Timer {
+        id: keepTop
+        interval: 400
+    }
+    function showTop() {
+        rows.positionViewAtBeginning()
+        keepTop.restart()
     }
     SongMenu {
         id: menu
@@ -158,6 +170,9 @@ Item {
             }
         }
         Keys.onEscapePressed: upNextView.select("")
+        onOriginYChanged: if (keepTop.running) positionViewAtBeginning()
+        onContentHeightChanged: if (keepTop.running) positionViewAtBeginning()
+        onMovementStarted: keepTop.stop()
 
         move: Transition { NumberAnimation { properties: "y"; duration: 180; easing.type: Easing.OutCubic } }
         displaced: Transition { NumberAnimation { properties: "y"; duration: 180; easing.type: Easing.OutCubic } }

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -36,6 +37,10 @@ void UpNextView::attach(AppModel &model)
 {
     QueueEngine *engine = model.engine();
     connect(engine, &QueueEngine::upcomingChanged, this, &UpNextView::upcomingChanged);
+    connect(engine, &QueueEngine::upNextReplaced, this, [this] {
+        m_replaced = true;
+        scheduleRefresh();
+    });
     for (auto signal : {&QueueEngine::statusChanged, &QueueEngine::waitingToStartChanged,
                         &QueueEngine::switchPendingChanged, &QueueEngine::isEditedChanged,
                         &QueueEngine::matchCountChanged, &QueueEngine::reasonsChanged,
@@ -208,7 +213,13 @@ void UpNextView::rebuild()
         }
     }
     const int before = m_rows->count();
-    m_rows->setRows(rows);
+    // A new list replaces the rows at once: applied as differences, hundreds of removes,
+    // moves and inserts would reach the list while it is still making the rows it shows.
+    const bool replaced = std::exchange(m_replaced, false);
+    if (replaced)
+        m_rows->resetRows(rows);
+    else
+        m_rows->setRows(rows);
     if (summary != m_summary || banner != m_banner || hint != m_hint || dimmed != m_dimmed || playing != m_playing
         || before != m_rows->count()) {
         m_summary = summary;
@@ -218,6 +229,8 @@ void UpNextView::rebuild()
         m_playing = playing;
         emit changed();
     }
+    if (replaced)
+        emit rowsReplaced();
 }
 
 void UpNextView::moveRow(int from, int to)

@@ -71,6 +71,8 @@ public:
 
 signals:
     void changed();
+    // The rows were replaced by a new list: the list shows its top again.
+    void rowsReplaced();
 
 private:
     void attach(AppModel &model) override;
@@ -87,4 +89,5 @@ private:
     bool m_dimmed = false;
     QVariantMap m_playing;
     QStringList m_lastIDs; // Up Next as the view last saw it
+    bool m_replaced = false; // the engine replaced Up Next since the last rebuild
 };

@@ -24,6 +24,16 @@ void KeyedListModel::setRows(QList<QVariantMap> rows)
         emit countChanged();
 }
 
+void KeyedListModel::resetRows(QList<QVariantMap> rows)
+{
+    const int before = count();
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    if (count() != before)
+        emit countChanged();
+}
+
 void KeyedListModel::resetUnlessSameKeys(QList<QVariantMap> rows)
 {
     bool sameKeys = rows.size() == m_rows.size();

@@ -34,6 +34,9 @@ public:
     [[nodiscard]] int count() const { return int(m_rows.size()); }
     [[nodiscard]] const QList<QVariantMap> &rows() const { return m_rows; }
     void setRows(QList<QVariantMap> rows);
+    // Replaces every row at once, whatever the update mode: for a list that is new rather
+    // than changed, so no view of an old row lives on.
+    void resetRows(QList<QVariantMap> rows);
 
     // A row's map by its key (empty when there is none), and its position (-1).
     Q_INVOKABLE [[nodiscard]] QVariantMap get(const QString &key) const;
