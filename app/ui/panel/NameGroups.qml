@@ -87,10 +87,18 @@ Column {
             Component {
                 id: flowComponent
                 FlowLayout {
+                    id: flow
                     objectName: "flow:" + block.key
                     spacing: 6
                     lineSpacing: 6
                     animated: true
+                    // A part that moves within the list (a hidden genre shown again joins the
+                    // regular pills) only changes the order of the children, which the layout
+                    // does not notice by itself.
+                    Connections {
+                        target: block.items
+                        function onRowsMoved() { Qt.callLater(flow.forceLayout) }
+                    }
                     Repeater {
                         model: block.items
                         delegate: Loader {

@@ -64,6 +64,44 @@ Item {
             testModel.setShown(keys[1], true)
         }
 
+        // A hidden genre shown again from its menu while the hidden genres are shown joins
+        // the regular pills at once, ahead of the marker, at full opacity.
+        function test_shownGenreJoinsTheRegularPills() {
+            const keys = fixture.shownKeys("Genre")
+            testModel.setShown(keys[0], false)
+            testModel.setShown(keys[1], false)
+            const panel = createTemporaryObject(panelComponent, root)
+            panel.groups.refresh()
+            waitForRendering(panel)
+            mouseClick(findChild(panel, "moreGenres"))
+            tryVerify(() => fixture.setting("allGenresShown") === "on")
+            panel.groups.refresh()
+            waitForRendering(panel)
+            const at = (name) => {
+                const item = findChild(panel, name)
+                return item ? item.mapToItem(panel, 0, 0) : null
+            }
+            const before = (a, b) => a.y < b.y - 1 || (Math.abs(a.y - b.y) <= 1 && a.x < b.x)
+            verify(before(at("hiddenMarker"), at("pill:" + keys[1])))
+
+            const pill = findChild(panel, "pill:" + keys[1])
+            mouseClick(pill, pill.width / 2, pill.height / 2, Qt.RightButton)
+            const item = findChild(panel, "pillMenuItem")
+            tryCompare(item, "visible", true)
+            verify(item.text.startsWith("Show "))
+            mouseClick(item)
+            tryVerify(() => fixture.shownKeys("Genre").indexOf(keys[1]) >= 0)
+            panel.groups.refresh()
+            tryVerify(() => before(at("pill:" + keys[1]), at("hiddenMarker")), 3000,
+                      "the shown genre stays behind the marker")
+            compare(findChild(panel, "pill:" + keys[1]).opacity, 1)
+            verify(before(at("hiddenMarker"), at("pill:" + keys[0])))
+
+            mouseClick(findChild(panel, "moreGenres"))
+            tryVerify(() => (fixture.setting("allGenresShown") || "") === "")
+            testModel.setShown(keys[0], true)
+        }
+
         function test_hideFromTheMenu() {
             const key = fixture.shownKeys("Vibe")[0]
             const panel = createTemporaryObject(panelComponent, root)
