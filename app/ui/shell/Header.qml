@@ -85,6 +85,7 @@ Item {
             onClicked: header.searchClicked()
         }
         HeaderIcon {
+            id: reshuffle
             objectName: "reshuffle"
             symbol: "shuffle"
             colour: header.mainState.reshuffleEnabled ? Theme.text : Theme.textTertiary
@@ -103,17 +104,22 @@ Item {
         }
 
         // The count and the batch buttons take their width first; narrower windows drop
-        // the caption, then the buttons.
+        // the caption, then the buttons. Their room is what the row leaves once every other
+        // item has its width and the transport bar its minimum, so the row never runs past
+        // the window's edge and the icons after the transport bar keep their places.
         Row {
             id: fitting
             spacing: 14
-            readonly property real others: searchButton.width * 2 + 34 * 3 + 14 * 7 + 20 + 260 + leading.Layout.preferredWidth + 48
-            readonly property real room: header.width - others
+            readonly property real others: leading.Layout.preferredWidth + searchButton.width + reshuffle.width
+                                           + transport.Layout.minimumWidth + transport.Layout.leftMargin
+                                           + transport.Layout.rightMargin + trailing.width + row.spacing * 5
+            readonly property real room: row.width - others
             readonly property int arrangement: room >= count.implicitWidth + caption.implicitWidth + 6 + 14 + batch.implicitWidth ? 0
                                                : room >= count.implicitWidth + 14 + batch.implicitWidth ? 1 : 2
             Row {
                 id: matchHeader
                 objectName: "matchHeader"
+                anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
                 HoverHandler { id: matchHover }
                 HoverHelp { text: header.mainState.headerTip; hovered: matchHover.hovered }
@@ -166,28 +172,34 @@ Item {
             }
         }
 
-        HeaderIcon {
-            objectName: "settingsButton"
-            symbol: "gearshape"
-            enabled: Scenes.has("settings")
-            help: "Settings (Ctrl+,)"
-            onClicked: Scenes.open("settings")
+        // Settings, the dashboard, Help and the menus, at the trailing edge.
+        Row {
+            id: trailing
+            spacing: 14
+            HeaderIcon {
+                objectName: "settingsButton"
+                symbol: "gearshape"
+                enabled: Scenes.has("settings")
+                help: "Settings (Ctrl+,)"
+                onClicked: Scenes.open("settings")
+            }
+            HeaderIcon {
+                objectName: "dashboardButton"
+                visible: header.mainState.dashboardShown
+                symbol: "square.grid.2x2.fill"
+                symbolSize: 17
+                enabled: Scenes.has("help")
+                help: "Tavorin Feature Dashboard: every feature and how often you use it"
+                onClicked: header.commands.trigger("dashboard")
+            }
+            HeaderIcon {
+                objectName: "helpButton"
+                symbol: "questionmark.circle"
+                enabled: Scenes.has("help")
+                help: "How Tavorin works (Ctrl+?)"
+                onClicked: Scenes.open("help")
+            }
+            AppMenuButton { commands: header.commands }
         }
-        HeaderIcon {
-            visible: header.mainState.dashboardShown
-            symbol: "square.grid.2x2.fill"
-            symbolSize: 17
-            enabled: Scenes.has("help")
-            help: "Tavorin Feature Dashboard: every feature and how often you use it"
-            onClicked: header.commands.trigger("dashboard")
-        }
-        HeaderIcon {
-            objectName: "helpButton"
-            symbol: "questionmark.circle"
-            enabled: Scenes.has("help")
-            help: "How Tavorin works (Ctrl+?)"
-            onClicked: Scenes.open("help")
-        }
-        AppMenuButton { commands: header.commands }
     }
 }

@@ -159,104 +159,108 @@ Popup {
 
     Component {
         id: tableForm
-        Column {
-            width: 900
-            height: sheet.tableHeight
-            padding: 20
-            spacing: 12
-            Row {
-                spacing: 10
-                Rectangle {
-                    width: 34
-                    height: 34
-                    radius: 8
-                    color: Theme.blue
-                    SymbolIcon { anchors.centerIn: parent; name: "calendar.badge.clock"; size: 18; color: "white" }
-                }
-                Column {
-                    width: 800
-                    spacing: 2
-                    Text { text: "Check these original years"; color: Theme.text; font.pixelSize: 15; font.bold: true }
-                    Text {
-                        width: parent.width
-                        wrapMode: Text.Wrap
-                        text: "For these songs only one MusicBrainz release shows the year. Medium: the next version is close, so it's probably right (ticked). Low: a big gap or a different title, so it may be another song with the same name."
-                        color: Theme.textSecondary
-                        font.pixelSize: 11
+        // As high as the rule for the table form gives, whatever the rows' own height.
+        Item {
+            implicitWidth: 900
+            implicitHeight: sheet.tableHeight
+            Column {
+                anchors.fill: parent
+                padding: 20
+                spacing: 12
+                Row {
+                    spacing: 10
+                    Rectangle {
+                        width: 34
+                        height: 34
+                        radius: 8
+                        color: Theme.blue
+                        SymbolIcon { anchors.centerIn: parent; name: "calendar.badge.clock"; size: 18; color: "white" }
                     }
-                }
-            }
-            ListView {
-                id: table
-                objectName: "yearTable"
-                width: 860
-                height: Math.max(160, sheet.tableHeight - 40 - y - footer.height - 12)
-                clip: true
-                model: sheet.rows
-                header: Row {
-                    height: 24
-                    spacing: 8
-                    Item { width: 24; height: 1 }
-                    Repeater {
-                        model: [["Artist", 250], ["Song", 291], ["Year", 55], ["Lookup", 55], ["Next", 55], ["Confidence", 80]]
-                        delegate: Text {
-                            textFormat: Text.PlainText
-                            required property var modelData
-                            width: modelData[1]
-                            text: modelData[0]
-                            color: Theme.textTertiary
+                    Column {
+                        width: 800
+                        spacing: 2
+                        Text { text: "Check these original years"; color: Theme.text; font.pixelSize: 15; font.bold: true }
+                        Text {
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            text: "For these songs only one MusicBrainz release shows the year. Medium: the next version is close, so it's probably right (ticked). Low: a big gap or a different title, so it may be another song with the same name."
+                            color: Theme.textSecondary
                             font.pixelSize: 11
-                            font.bold: true
                         }
                     }
                 }
-                delegate: Row {
-                    id: row
-                    required property var modelData
-                    height: 26
-                    spacing: 8
-                    ThemedCheckBox {
-                        width: 24
-                        anchors.verticalCenter: parent.verticalCenter
-                        checked: row.modelData.ticked
-                        onToggled: sheet.setTicked(row.modelData.id, checked)
+                ListView {
+                    id: table
+                    objectName: "yearTable"
+                    width: 860
+                    height: Math.max(160, sheet.tableHeight - 40 - y - footer.height - 12)
+                    clip: true
+                    model: sheet.rows
+                    header: Row {
+                        height: 24
+                        spacing: 8
+                        Item { width: 24; height: 1 }
+                        Repeater {
+                            model: [["Artist", 250], ["Song", 291], ["Year", 55], ["Lookup", 55], ["Next", 55], ["Confidence", 80]]
+                            delegate: Text {
+                                textFormat: Text.PlainText
+                                required property var modelData
+                                width: modelData[1]
+                                text: modelData[0]
+                                color: Theme.textTertiary
+                                font.pixelSize: 11
+                                font.bold: true
+                            }
+                        }
                     }
-                    Text { textFormat: Text.PlainText; width: 250; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.artist; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
-                    Text { textFormat: Text.PlainText; width: 291; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.title; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
-                    Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.current; color: Theme.textSecondary; font.pixelSize: 12 }
-                    Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.lookup; color: Theme.text; font.pixelSize: 12; font.bold: true }
-                    Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.next; color: Theme.textSecondary; font.pixelSize: 12 }
-                    Text {
-                        textFormat: Text.PlainText
-                        width: 80
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: row.modelData.level
-                        color: row.modelData.levelColour
-                        font.pixelSize: 12
-                        HoverHandler { id: levelHover }
-                        HoverHelp { text: row.modelData.levelHelp; hovered: levelHover.hovered }
+                    delegate: Row {
+                        id: row
+                        required property var modelData
+                        height: 26
+                        spacing: 8
+                        ThemedCheckBox {
+                            width: 24
+                            anchors.verticalCenter: parent.verticalCenter
+                            checked: row.modelData.ticked
+                            onToggled: sheet.setTicked(row.modelData.id, checked)
+                        }
+                        Text { textFormat: Text.PlainText; width: 250; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.artist; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
+                        Text { textFormat: Text.PlainText; width: 291; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.title; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
+                        Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.current; color: Theme.textSecondary; font.pixelSize: 12 }
+                        Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.lookup; color: Theme.text; font.pixelSize: 12; font.bold: true }
+                        Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.next; color: Theme.textSecondary; font.pixelSize: 12 }
+                        Text {
+                            textFormat: Text.PlainText
+                            width: 80
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.modelData.level
+                            color: row.modelData.levelColour
+                            font.pixelSize: 12
+                            HoverHandler { id: levelHover }
+                            HoverHelp { text: row.modelData.levelHelp; hovered: levelHover.hovered }
+                        }
                     }
-                }
-            }
-            Row {
-                id: footer
-                spacing: 8
-                Text {
-                    width: 860 - buttons.width - 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Accepted years go into the Year field when it's empty, otherwise into Comments as [rel: \u2026]."
-                    color: Theme.textSecondary
-                    font.pixelSize: 11
-                    wrapMode: Text.Wrap
                 }
                 Row {
-                    id: buttons
+                    id: footer
                     spacing: 8
-                    SettingsButton { objectName: "selectAll"; text: sheet.selectAllTitle; onClicked: sheet.selectAllOrNone() }
-                    SettingsButton { objectName: "rejectSelected"; text: "Reject Selected"; enabled: sheet.selectionActionsEnabled; onClicked: sheet.rejectSelected() }
-                    SettingsButton { objectName: "acceptSelected"; text: sheet.acceptSelectedTitle; enabled: sheet.selectionActionsEnabled; onClicked: sheet.acceptSelected() }
-                    SettingsButton { objectName: "acceptAll"; text: "Accept All Remaining"; onClicked: sheet.acceptAll() }
-                    SettingsButton { objectName: "closeYears"; text: "Close"; onClicked: sheet.close() }
+                    Text {
+                        width: 860 - buttons.width - 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Accepted years go into the Year field when it's empty, otherwise into Comments as [rel: \u2026]."
+                        color: Theme.textSecondary
+                        font.pixelSize: 11
+                        wrapMode: Text.Wrap
+                    }
+                    Row {
+                        id: buttons
+                        spacing: 8
+                        SettingsButton { objectName: "selectAll"; text: sheet.selectAllTitle; onClicked: sheet.selectAllOrNone() }
+                        SettingsButton { objectName: "rejectSelected"; text: "Reject Selected"; enabled: sheet.selectionActionsEnabled; onClicked: sheet.rejectSelected() }
+                        SettingsButton { objectName: "acceptSelected"; text: sheet.acceptSelectedTitle; enabled: sheet.selectionActionsEnabled; onClicked: sheet.acceptSelected() }
+                        SettingsButton { objectName: "acceptAll"; text: "Accept All Remaining"; onClicked: sheet.acceptAll() }
+                        SettingsButton { objectName: "closeYears"; text: "Close"; onClicked: sheet.close() }
+                    }
                 }
             }
         }

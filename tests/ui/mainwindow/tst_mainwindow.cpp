@@ -18,12 +18,15 @@
 #include "columnfixture.h"
 #include "qmlwarnings.h"
 #include "popupguard.h"
+#include "releasemarker.h"
 #include "scenes.h"
 #include "upnextview.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -941,6 +944,121 @@ private slots:
         settle(300);
     }
 
+    // At any width the header's icons lie inside the window, and each keeps its place when
+    // the count of matching songs changes: a click meant for one never reaches another.
+    void headerIconsKeepTheirPlaces_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1155") << 1155;
+        QTest::newRow("1160") << 1160;
+        QTest::newRow("1280") << 1280;
+    }
+    void headerIconsKeepTheirPlaces()
+    {
+        QFETCH(int, width);
+        m_base->reset();
+        const QSize before = m_window->size();
+        m_window->resize(width, before.height());
+        QTRY_COMPARE(m_window->width(), width);
+        settle(500);
+        const QStringList icons{QStringLiteral("searchButton"), QStringLiteral("reshuffle"),
+                                QStringLiteral("settingsButton"), QStringLiteral("helpButton"),
+                                QStringLiteral("appMenuButton")};
+        const auto places = [&] {
+            QMap<QString, QRectF> found;
+            for (const QString &name : icons) {
+                QQuickItem *icon = item(name);
+                if (icon && icon->isVisible())
+                    found.insert(name, icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height())));
+            }
+            return found;
+        };
+        const QMap<QString, QRectF> all = places();
+        QCOMPARE(all.size(), icons.size());
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            QVERIFY2(it->left() >= 0 && it->right() <= m_window->width() - 24 + 0.5,
+                     qPrintable(QStringLiteral("%1 at %2..%3").arg(it.key()).arg(it->left()).arg(it->right())));
+        shoot(QStringLiteral("mainwindow-header-%1-all-songs.png").arg(width));
+
+        // Another state: a genre filter leaves fewer songs, a shorter count.
+        const QString count = item(QStringLiteral("matchCount"))->property("text").toString();
+        m_base->model->cycleFilter(NameKey::fromRawValue(firstGenreKey()));
+        QTRY_VERIFY(item(QStringLiteral("matchCount"))->property("text").toString() != count);
+        settle(300);
+        const QMap<QString, QRectF> filtered = places();
+        for (const QString &name : icons)
+            QVERIFY2(filtered.value(name) == all.value(name), qPrintable(name));
+        shoot(QStringLiteral("mainwindow-header-%1-filtered.png").arg(width));
+        m_base->reset();
+        m_window->resize(before);
+        QTRY_COMPARE(m_window->size(), before);
+        settle(300);
+    }
+
+    // "Find Year" clicked twice quickly starts one look-up and reads "Looking up…" for 8
+    // seconds, whatever the look-up does meanwhile; then "Find Year" again, as the song
+    // still has no year.
+    void findYearReadsLookingUpForEightSeconds()
+    {
+        m_base->reset();
+        int index = -1;
+        for (int i = 0; i < 40 && index < 0; ++i) {
+            const Track t = m_songs->track(i);
+            if (!t.year && !ReleaseMarker::year(t.comment))
+                index = i;
+        }
+        QVERIFY2(index >= 0, "the demo library has a song without a year");
+        m_songs->play(index);
+        // A tall window leaves the backdrop room to show the year.
+        const QSize before = m_window->size();
+        m_window->resize(1280, 1500);
+        QTRY_COMPARE(m_window->height(), 1500);
+        settle(600);
+        QQuickWindow *band = m_window;
+        QQuickItem *findYear = item(QStringLiteral("findYear"));
+        QVERIFY(findYear);
+        QTRY_VERIFY(findYear->isVisible());
+        QQuickItem *label = nullptr;
+        for (QQuickItem *child : findYear->childItems()) {
+            if (child->inherits("QQuickText"))
+                label = child;
+        }
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Find Year"));
+        int lookUps = 0;
+        const auto counting = connect(m_base->model.get(), &AppModel::statusChanged, this, [&] {
+            const auto &status = m_base->model->status();
+            if (status && status->title.startsWith(QLatin1String("Looking up ")))
+                ++lookUps;
+        });
+        // The year drifts: both clicks land where it is at that moment.
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(band, Qt::LeftButton, {},
+                              findYear->mapToScene(QPointF(findYear->width() / 2, findYear->height() / 2)).toPoint());
+            QTest::qWait(120);
+        }
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Looking up\u2026"));
+        QVERIFY(saveScreenshot(band, m_shots, QStringLiteral("mainwindow-find-year-looking-up.png")));
+        while (clock.elapsed() < 7600) {
+            QVERIFY2(findYear->isVisible() && label->property("text").toString() == QStringLiteral("Looking up\u2026"),
+                     qPrintable(QStringLiteral("\"%1\" after %2 ms")
+                                    .arg(findYear->isVisible() ? label->property("text").toString() : QStringLiteral("(hidden)"))
+                                    .arg(clock.elapsed())));
+            QTest::qWait(100);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(label->property("text").toString(), QStringLiteral("Find Year"), 3000);
+        QVERIFY(clock.elapsed() >= 7900);
+        QCOMPARE(lookUps, 1);
+        disconnect(counting);
+        m_base->model->setStatus(std::nullopt);
+        m_songs->stop();
+        m_window->resize(before);
+        QTRY_COMPARE(m_window->size(), before);
+        settle(300);
+    }
+
     // The header's sparkles open Guru Discover also when no song plays or is selected.
     void sparklesOpenGuruDiscoverWithoutASong()
     {
@@ -983,11 +1101,21 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(m_base->model->yearQuestions().isEmpty());
 
+        // Three questions: the sheet is the table form's 340 high, its buttons inside it.
+        const Track third = m_songs->track(5);
         m_base->model->setYearQuestions({{song.id, song.title, 1975, 1979, YearConfidence::medium, 1978},
-                                         {other.id, other.title, 1968, std::nullopt, YearConfidence::low, std::nullopt}});
+                                         {other.id, other.title, 1968, std::nullopt, YearConfidence::low, std::nullopt},
+                                         {third.id, third.title, 1990, std::nullopt, YearConfidence::low, std::nullopt}});
         settle(700);
         QQuickItem *table = item(QStringLiteral("yearTable"));
         QVERIFY(table && table->isVisible());
+        QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("yearQuestions"));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->property("height").toReal(), 340.0);
+        QQuickItem *closeButton = item(QStringLiteral("closeYears"));
+        auto *sheetItem = sheet->property("contentItem").value<QQuickItem *>();
+        QVERIFY(closeButton && sheetItem);
+        QVERIFY(closeButton->mapToItem(sheetItem, QPointF(0, closeButton->height())).y() <= sheetItem->height());
         QCOMPARE(stockLooks(table->parentItem()), QStringList());
         shoot(QStringLiteral("mainwindow-year-table.png"), false);
         click(QStringLiteral("closeYears"));
