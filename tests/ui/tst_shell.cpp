@@ -533,6 +533,25 @@ private slots:
         QVERIFY(commands.item(QStringLiteral("restart")).value(QStringLiteral("enabled")).toBool());
         QVERIFY(commands.item(QStringLiteral("rescan")).value(QStringLiteral("enabled")).toBool());
 
+        // The Song menu holds its own items and nothing else, in order.
+        QStringList song;
+        for (const QVariant &menu : commands.menus()) {
+            if (menu.toMap().value(QStringLiteral("title")) != QLatin1String("Song"))
+                continue;
+            for (const QVariant &entry : menu.toMap().value(QStringLiteral("items")).toList()) {
+                const QVariantMap e = entry.toMap();
+                song << (e.value(QStringLiteral("kind")) == QLatin1String("separator") ? QStringLiteral("-")
+                                                                                        : e.value(QStringLiteral("title")).toString());
+            }
+        }
+        QCOMPARE(song, (QStringList{QStringLiteral("Rate the song in the This-song panel"), MenuCommands::rateTitle(1),
+                                    MenuCommands::rateTitle(2), MenuCommands::rateTitle(3), MenuCommands::rateTitle(4),
+                                    MenuCommands::rateTitle(5), QStringLiteral("Clear Rating"), QStringLiteral("-"),
+                                    QStringLiteral("Guru Discover…"), QStringLiteral("End Guru"), QStringLiteral("-"),
+                                    QStringLiteral("Look Up Vibes as Songs Play"), QStringLiteral("-"),
+                                    QStringLiteral("Restart"), QStringLiteral("-"), QStringLiteral("Back to Playing Song"),
+                                    QStringLiteral("Next Song"), QStringLiteral("-"), QStringLiteral("Fix Sound")}));
+
         // Shortcuts, Ctrl for ⌘ and Alt for ⌥.
         QCOMPARE(commands.item(QStringLiteral("rate0")).value(QStringLiteral("shortcut")).toString(), QStringLiteral("Ctrl+0"));
         QCOMPARE(commands.item(QStringLiteral("rate4")).value(QStringLiteral("shortcut")).toString(), QStringLiteral("Ctrl+4"));

@@ -3,9 +3,9 @@
 #include "appmodel.h"
 #include "backdropsettings.h"
 #include "featureusage.h"
+#include "gurudiscover.h"
 #include "librarybackup.h"
 #include "miniplayerwindows.h"
-#include "preferences.h"
 #include "ratingwords.h"
 #include "scenes.h"
 #include "vibesettingsstore.h"
@@ -90,8 +90,6 @@ void MenuCommands::rebuild()
          << entry(QStringLiteral("endGuru"), QStringLiteral("End Guru"), {}, guru) << separator()
          << entry(QStringLiteral("lookUpWhilePlaying"), QStringLiteral("Look Up Vibes as Songs Play"), {},
                   model != nullptr, lookingUpAsSongsPlay)
-         << entry(QStringLiteral("vibeSettings"), QStringLiteral("Vibe Lookup Settings\u2026"), {},
-                  window(QStringLiteral("settings")))
          << separator()
          << entry(QStringLiteral("restart"), QStringLiteral("Restart"), {}, !loading && matches) << separator()
          << entry(QStringLiteral("backToPlaying"), QStringLiteral("Back to Playing Song"), {}, otherSong)
@@ -165,11 +163,7 @@ bool MenuCommands::trigger(const QString &id)
         model->engine()->endGuru();
     else if (id == QLatin1String("lookUpWhilePlaying"))
         model->switchLookUpWhilePlaying(!found.value(QStringLiteral("checked")).toBool());
-    else if (id == QLatin1String("vibeSettings")) {
-        // The tab first: an open Settings window switches to it as it comes forward.
-        Preferences::setValue(QStringLiteral("settingsTab"), QStringLiteral("Vibe Lookup"));
-        Scenes::shared().open(QStringLiteral("settings"));
-    } else if (id == QLatin1String("restart"))
+    else if (id == QLatin1String("restart"))
         restart();
     else if (id == QLatin1String("backToPlaying"))
         model->setSelectedID(std::nullopt);
@@ -198,11 +192,28 @@ bool MenuCommands::trigger(const QString &id)
     else if (id == QLatin1String("miniPlayer"))
         MiniPlayerWindows::toggle();
     else if (windowOf.contains(id)) {
+        if (id == QLatin1String("guruDiscover"))
+            seedGuru();
         if (id == QLatin1String("dashboard"))
             model->setHelpTopicText(QStringLiteral("dashboard"));
         Scenes::shared().open(windowOf.value(id));
     }
     return true;
+}
+
+// Guru Discover opens on the selected song, else the playing one (whoever started it): it
+// becomes the only seed unless it already leads.
+void MenuCommands::seedGuru()
+{
+    AppModel *model = m_model;
+    GuruDiscover *discover = model ? model->discover() : nullptr;
+    if (!discover)
+        return;
+    std::optional<Track> song = model->selectedTrack();
+    if (!song)
+        song = model->nowPlaying();
+    if (song && (discover->seeds().isEmpty() || discover->seeds().first().trackID != song->id))
+        discover->setSeeds({*song});
 }
 
 void MenuCommands::restart()

@@ -22,6 +22,7 @@
 #include "theme.h"
 #include "uifonts.h"
 #include "vibesettingsstore.h"
+#include "vibespendbar.h"
 #include "vibestore.h"
 
 #include <QCoro/QCoroTask>
@@ -452,12 +453,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!log->checking() && log->gaveUpText().isEmpty(), 30000);
     }
 
-    // "Vibe Lookup Settings…" of the Song menu switches the open window to its pane.
+    // "Vibe Lookup Settings…" of the vibe look-up views switches the open window to its pane.
     void vibeLookupSettingsOpensItsPane()
     {
         QCOMPARE(QSettings().value(QStringLiteral("settingsTab")).toString(), QStringLiteral("Log"));
-        auto *commands = main()->findChild<MenuCommands *>();
-        QVERIFY(commands->trigger(QStringLiteral("vibeSettings")));
+        VibeSpendBar::openSettings();
         QTRY_VERIFY(in(settings(), QStringLiteral("vibeLookupPane")));
         QCOMPARE(QSettings().value(QStringLiteral("settingsTab")).toString(), QStringLiteral("Vibe Lookup"));
         QTRY_VERIFY(settings()->isActive());
