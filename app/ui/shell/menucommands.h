@@ -43,6 +43,7 @@ protected:
 
 private:
     void restart();
+    void seedGuru();
     void fixSound();
     void backUp();
     void showBackups();
