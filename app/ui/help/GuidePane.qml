@@ -30,6 +30,8 @@ Item {
         Item { Layout.fillWidth: true }
         GlassButton {
             objectName: "editNames"
+            // As high as every settings button.
+            implicitHeight: 30
             text: "Edit Genres, Vibes & Origins\u2026"
             symbol: "slider.horizontal.3"
             onClicked: pane.editingNames = true

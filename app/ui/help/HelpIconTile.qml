@@ -2,13 +2,15 @@ import QtQuick
 import Tavorin.Ui
 
 // A coloured square with a white symbol: the icon of a help topic or a feature. The icon
-// font has no guitar, so "guitars.fill" is drawn here.
+// font has neither a guitar nor a heartbeat line, so "guitars.fill" and
+// "waveform.path.ecg" are drawn here.
 Rectangle {
     id: tile
     property string icon
     property color tint: Theme.blue
     property real size: 22
     readonly property bool drawsGuitar: icon === "guitars.fill"
+    readonly property bool drawsHeartbeat: icon === "waveform.path.ecg"
 
     width: size
     height: size
@@ -19,7 +21,7 @@ Rectangle {
     }
     SymbolIcon {
         anchors.centerIn: parent
-        visible: !tile.drawsGuitar
+        visible: !tile.drawsGuitar && !tile.drawsHeartbeat
         name: tile.icon
         size: tile.size * 0.47
         font.weight: Font.DemiBold
@@ -50,6 +52,39 @@ Rectangle {
                 ctx.globalCompositeOperation = "destination-out"
                 ctx.beginPath(); ctx.arc(0, 0.9 * u, 0.75 * u, 0, 2 * Math.PI); ctx.fill()
                 ctx.fillRect(-1.0 * u, 3.1 * u, 2.0 * u, 0.45 * u)
+            }
+            onWidthChanged: requestPaint()
+        }
+    }
+    // Only a heartbeat tile makes this canvas: a flat line with one beat, as on a monitor.
+    Loader {
+        anchors.centerIn: parent
+        active: tile.drawsHeartbeat
+        sourceComponent: Canvas {
+            objectName: "heartbeatGlyph"
+            width: tile.size * 0.62
+            height: width * 0.8
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                const w = width, h = height
+                const mid = h * 0.55
+                ctx.strokeStyle = "white"
+                ctx.lineWidth = Math.max(1.5, tile.size * 0.055)
+                ctx.lineJoin = "round"
+                ctx.lineCap = "round"
+                ctx.beginPath()
+                ctx.moveTo(w * 0.02, mid)
+                ctx.lineTo(w * 0.26, mid)
+                ctx.lineTo(w * 0.34, mid - h * 0.16)
+                ctx.lineTo(w * 0.42, mid)
+                ctx.lineTo(w * 0.50, h * 0.06)
+                ctx.lineTo(w * 0.60, h * 0.94)
+                ctx.lineTo(w * 0.68, mid)
+                ctx.lineTo(w * 0.76, mid - h * 0.12)
+                ctx.lineTo(w * 0.84, mid)
+                ctx.lineTo(w * 0.98, mid)
+                ctx.stroke()
             }
             onWidthChanged: requestPaint()
         }

@@ -270,7 +270,8 @@ Popup {
                                                 Text {
                                                     width: parent.width
                                                     text: setupRow.modelData.text
-                                                    textFormat: Text.StyledText
+                                                    // Rich text: the tag block reads in the monospaced font.
+                                                    textFormat: Text.RichText
                                                     color: Theme.alpha(Theme.text, 0.85)
                                                     font.pixelSize: 13
                                                     wrapMode: Text.Wrap

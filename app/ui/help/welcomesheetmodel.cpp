@@ -20,11 +20,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The rendered markup, its code spans in the monospaced font the app shows tags in (the
+// sheet draws these texts as rich text, whose typewriter style names a font this system
+// lacks).
+QString withCodeFont(QString html)
+{
+    return html.replace(u"<tt>"_s, u"<span style=\"font-family:'DejaVu Sans Mono'\">"_s).replace(u"</tt>"_s, u"</span>"_s);
+}
+
 QVariantMap entry(const QString &symbol, const QColor &color, const QString &title, const QString &markdown,
                   const QString &controls = {})
 {
     return {{u"symbol"_s, symbol}, {u"color"_s, color}, {u"title"_s, title},
-            {u"text"_s, HelpText::styled(markdown)}, {u"controls"_s, controls}};
+            {u"text"_s, withCodeFont(HelpText::styled(markdown))}, {u"controls"_s, controls}};
 }
 
 const QColor green(48, 209, 88);
@@ -100,7 +108,7 @@ QVariantList WelcomeSheetModel::rows() const
               u"Tavorin plays through two playlists it makes in Music, **Tavorin "
               u"1** and **Tavorin 2**: leave them as they are."_s),
         entry(u"externaldrive.fill"_s, accent, u"Back up, if you like"_s,
-              u"Tavorin only changes your **stars**, **favourite / dislike** and a small [tags: \u2026] block at the end "
+              u"Tavorin only changes your **stars**, **favourite / dislike** and a small `[tags: \u2026]` block at the end "
               u"of Comments; your own comment text stays. Song details are never changed on their own, and **Ctrl+Z** "
               u"undoes everything. A backup of every song's rating, favourite and Comments takes seconds (also in the "
               u"Library menu)."_s,

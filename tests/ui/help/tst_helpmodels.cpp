@@ -906,10 +906,10 @@ private slots:
         QTRY_VERIFY(sheet.libraryText().contains(QString(u" Your library has "_s + QLocale().toString(model().trackCount()))));
         QCOMPARE(sheet.rows().size(), 5);
         QCOMPARE(WelcomeSheetModel::steps().size(), 4);
-        // The texts' markup is rendered; the tag block reads in the body font.
+        // The texts' markup is rendered; the tag block reads as code.
         const QString backUp = sheet.rows().at(1).toMap().value(u"text"_s).toString();
         QVERIFY(backUp.contains(u"<b>stars</b>"_s));
-        QVERIFY(backUp.contains(u"[tags: \u2026]"_s) && !backUp.contains(u"<tt>"_s));
+        QVERIFY2(backUp.contains(u"<span style=\"font-family:'DejaVu Sans Mono'\">[tags: \u2026]</span>"_s), qPrintable(backUp));
         QCOMPARE(sheet.canOpenAccounts(), Scenes::has(u"settings"_s));
         QCOMPARE(sheet.canSetUpKey(), Scenes::hostsSheet(u"lastFMKey"_s));
     }

@@ -516,6 +516,14 @@ private slots:
         QTRY_COMPARE(item(window, u"guideTitle"_s)->property("text").toString(), u"Music Vibe Taxonomy"_s);
         QQuickItem *scroll = item(window, u"guideScroll"_s);
         QVERIFY(scroll->property("atYBeginning").toBool());
+        // The three dimensions' cards: Feel's tile draws a heartbeat line.
+        QVERIFY(showBlock(u"Vibe"_s, u"dimensions"_s));
+        QQuickItem *heartbeat = nullptr;
+        QTRY_VERIFY((heartbeat = item(window, u"heartbeatGlyph"_s)) && heartbeat->isVisible());
+        QVERIFY(heartbeat->width() > 10 && heartbeat->height() > 8);
+        shoot(window, u"guide-vibe-dimensions.png"_s);
+        scroll->setProperty("contentY", scroll->property("originY").toReal());
+        QTest::qWait(200);
         shoot(window, u"guide-vibe.png"_s);
         // The Feel grid: every cell at least 44 high, the three cells of a row sharing
         // the width right of the labels' column, so the grid fills its card.
@@ -562,8 +570,10 @@ private slots:
         family = firstFamily();
         QVERIFY(family);
         QVERIFY(!family->property("open").toBool());
-        // The name editor from the pane counts a use.
+        // The name editor from the pane counts a use; its button is as high as every
+        // settings button.
         const qint64 before = FeatureUsage::shared().uses(FeatureID::editNames);
+        QCOMPARE(item(window, u"editNames"_s)->height(), 30.0);
         click(window, item(window, u"editNames"_s));
         QTRY_COMPARE(FeatureUsage::shared().uses(FeatureID::editNames), before + 1);
         QTest::qWait(300);
