@@ -141,6 +141,12 @@ Window {
         onActivated: window.close()
     }
 
+    // Ctrl+W closes the window whatever is open in it, as in every other window.
+    Shortcut {
+        sequences: [StandardKey.Close]
+        onActivated: window.close()
+    }
+
     // Frameless, so the edges resize through the window system.
     WindowEdges { window: window }
 

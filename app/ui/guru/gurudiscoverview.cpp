@@ -165,6 +165,8 @@ int GuruDiscoverView::topBarVariant(double width, double lights, double badge, d
 
 void GuruDiscoverView::appeared()
 {
+    if (!m_shown)
+        FeatureUsage::shared().record(FeatureID::guruDiscover);
     m_shown = true;
     seedArtworkMayHaveChanged();
     readLastFMKey();

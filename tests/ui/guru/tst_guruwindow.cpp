@@ -12,6 +12,7 @@
 #include "../quickitems.h"
 
 #include "demotokens.h"
+#include "featureusage.h"
 #include "guru/previewplayer.h"
 #include "keyedlistmodel.h"
 #include "scenes.h"
@@ -549,6 +550,38 @@ private slots:
         }));
         QVERIFY2(m_f->h.model->status()->kind == AppStatus::Kind::success, qPrintable(m_f->h.model->status()->title));
         QVERIFY(m_f->h.model->engine()->isReviewList());
+    }
+
+    // Each appearance of the window counts one use of Guru Discover; Ctrl+W closes it; Ctrl+G
+    // in the main window, with a song playing that the app did not start, opens it on that song.
+    void openCloseAndShortcuts()
+    {
+        const int before = FeatureUsage::shared().uses(FeatureID::guruDiscover);
+        openWindow();
+        QCOMPARE(FeatureUsage::shared().uses(FeatureID::guruDiscover), before + 1);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTest::keyClick(m_window, Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(settleUntil([&] { return !m_window->isVisible(); }));
+
+        m_f->h.play(9);
+        QVERIFY(pump([&] { return m_f->h.model->nowPlaying() && m_f->h.model->nowPlaying()->id == ModelHarness::idOf(9); }));
+        m_f->h.model->setSelectedID(std::nullopt);
+        engine().setSeeds({});
+        m_main->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QTest::keyClick(m_main, Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(settleUntil([&] { return m_window->isVisible(); }));
+        QCOMPARE(engine().seeds().size(), 1);
+        QCOMPARE(engine().seeds().first().trackID, std::optional(ModelHarness::idOf(9)));
+        QCOMPARE(FeatureUsage::shared().uses(FeatureID::guruDiscover), before + 2);
+        settle(600);
+        shoot(u"guru-ctrl-g.png"_s);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTest::keyClick(m_window, Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(settleUntil([&] { return !m_window->isVisible(); }));
+        QCOMPARE(FeatureUsage::shared().uses(FeatureID::guruDiscover), before + 2);
     }
 
     // A seed with nothing like it: the message with the engine's words.
