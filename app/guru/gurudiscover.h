@@ -379,6 +379,8 @@ private:
     void setCatalogID(const QString &persistentID, const QString &catalogID);
     void excludeID(const QString &id);
 
+    // After Search Further ranked anew: tops the list up to the songs it showed before.
+    void keepShownSongs(const QList<DiscoverCandidate> &shown);
     [[nodiscard]] static QString describe(const QList<Seed> &seeds);
     [[nodiscard]] static QString seedKey(const Seed &seed);
     [[nodiscard]] std::optional<QString> leftOut(const DiscoverCandidate &candidate) const;

@@ -723,15 +723,50 @@ QCoro::Task<> GuruDiscover::discoverFurther()
     if (!logs.isEmpty())
         logToQueue(u"Guru Discover further (ring "_s + QString::number(m_ring) + u"): "_s + logs.join(u"; "_s));
     if (fresh > 0 || !m_reserve.isEmpty()) {
-        for (const DiscoverCandidate &c : m_list)
+        const QList<DiscoverCandidate> shown = m_list;
+        for (const DiscoverCandidate &c : shown)
             if (!m_pinned.contains(c.id()))
                 excludeID(c.id());
         rank(0.15);
+        keepShownSongs(shown);
     } else {
         setNothingFurther(true);
         setStatus(u"Nothing further out for these settings"_s);
     }
     setWorking(false);
+}
+
+void GuruDiscover::keepShownSongs(const QList<DiscoverCandidate> &shown)
+{
+    // A press brings in what it found in place of songs on show, never fewer songs than
+    // were shown: where too few new ones fit, songs already shown keep their places in
+    // the list, in the order they had, and may be shown again later.
+    const qsizetype target = std::min<qsizetype>(shown.size(), effectiveLength());
+    if (m_list.size() >= target)
+        return;
+    QList<DiscoverCandidate> list = m_list;
+    QSet<QString> listed;
+    for (const DiscoverCandidate &c : list)
+        listed.insert(c.id());
+    DiscoverContext context = m_context;
+    for (const DiscoverCandidate &c : shown) {
+        if (list.size() >= target)
+            break;
+        if (listed.contains(c.id()))
+            continue;
+        list.append(c);
+        listed.insert(c.id());
+        context.excludedIDs.remove(c.id());
+    }
+    QList<DiscoverCandidate> reserve;
+    for (const DiscoverCandidate &c : m_reserve)
+        if (!listed.contains(c.id()))
+            reserve.append(c);
+    setContext(context);
+    setList(list);
+    setReserve(reserve);
+    updateScoreRange();
+    setStatus(resultsSummary());
 }
 
 QCoro::Task<GuruDiscover::Gathered> GuruDiscover::furtherOut(Seed seed)

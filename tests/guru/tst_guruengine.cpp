@@ -389,6 +389,31 @@ private slots:
         QCOMPARE(idsOf(b.engine.list()), shown);
     }
 
+    // Each press that finds only a few new songs puts them in and keeps as many of the
+    // songs on show as the list held: pressed again and again, the list never shrinks.
+    void searchFurtherKeepsTheListFull()
+    {
+        GuruBench b;
+        discoverSongs(b, songsBy(10));
+        QCOMPARE(b.engine.list().size(), 10);
+        b.similar.reply = {};
+        b.similar.reply.noKey = true;
+        for (int press = 1; press <= 3; ++press) {
+            const QStringList before = idsOf(b.engine.list());
+            const QList<CatalogCandidate> found = songsBy(2, 100 * press);
+            b.catalog.further = {{found[0].artist, {found[0]}, 1, {}}, {found[1].artist, {found[1]}, 1, {}}};
+            b.run(b.engine.discoverFurther());
+            QCOMPARE(b.engine.ring(), press);
+            const QStringList after = idsOf(b.engine.list());
+            QCOMPARE(after.size(), 10);
+            QVERIFY2(after.contains(found[0].id) && after.contains(found[1].id), qPrintable(after.join(u' ')));
+            QCOMPARE(QSet<QString>(after.cbegin(), after.cend()).size(), 10);
+            for (const QString &id : after)
+                QVERIFY(before.contains(id) || id == found[0].id || id == found[1].id);
+            QVERIFY(!b.engine.nothingFurther());
+        }
+    }
+
     void growLibrary()
     {
         QHash<QString, Track> tracks;

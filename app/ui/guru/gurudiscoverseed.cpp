@@ -208,7 +208,19 @@ void GuruDiscoverView::discover()
     if (searchFurtherRole())
         detachTask(e->discoverFurther());
     else
-        startDiscover(false);
+        detachTask(discoverOrLookFurther(e));
+}
+
+QCoro::Task<> GuruDiscoverView::discoverOrLookFurther(QPointer<GuruDiscover> e)
+{
+    // The songs found for these seeds ranked to nothing last time: ranked again (the
+    // settings may have changed) and, when still nothing fits, the press looks further
+    // out rather than showing the same nothing again.
+    const bool foundNothingBefore = e->foundNothing() && !e->pool().isEmpty() && !e->poolIsForOtherSeeds();
+    co_await e->discover(false);
+    if (foundNothingBefore && e && e->list().isEmpty() && !e->isWorking() && !e->pool().isEmpty()
+        && !e->poolIsForOtherSeeds())
+        co_await e->discoverFurther();
 }
 
 void GuruDiscoverView::newPicks()

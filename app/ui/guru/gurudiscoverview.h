@@ -335,6 +335,7 @@ protected:
 private:
     void autoDiscoverIfNeeded(bool firstLook);
     void startDiscover(bool fresh);
+    QCoro::Task<> discoverOrLookFurther(QPointer<GuruDiscover> engine);
     void scheduleFit();
     void fitNow();
     void setBusy(const std::optional<QString> &busy);

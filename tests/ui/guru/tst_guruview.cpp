@@ -401,6 +401,31 @@ private slots:
         view->chooseLength(25);
     }
 
+    // Settings under which nothing found fits: Discover ranks the songs found again, and
+    // when still nothing fits, the same press looks further out instead of showing the
+    // same nothing.
+    void discoverAfterNothingFitsLooksFurther()
+    {
+        GuruViewFixture f;
+        auto view = f.view();
+        QVERIFY(f.discover());
+        view->setFamiliarity(u"library"_s);
+        view->setMinStars(5);
+        view->refresh();
+        view->discover();
+        QVERIFY(f.waitFor([&] { return !f.engine().isWorking(); }));
+        QVERIFY(f.engine().list().isEmpty());
+        QVERIFY(f.engine().foundNothing());
+        QCOMPARE(f.engine().ring(), 0);
+        view->refresh();
+        QCOMPARE(view->discoverTitle(), u"Discover"_s);
+        QVERIFY(view->canDiscover());
+        view->discover();
+        QVERIFY(f.waitFor([&] { return f.engine().ring() == 1 && !f.engine().isWorking(); }));
+        view->setFamiliarity(u"mix"_s);
+        view->setMinStars(0);
+    }
+
     // The song actions menu: which items, how they read, when they are enabled.
     void menu()
     {
