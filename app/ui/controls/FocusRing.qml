@@ -3,6 +3,8 @@ import Tavorin.Ui
 
 // The keyboard focus outline of a capsule control.
 Rectangle {
+    // The window's own ring leaves a control with this one to it.
+    objectName: "focusRing"
     anchors.fill: parent
     anchors.margins: -3
     radius: height / 2

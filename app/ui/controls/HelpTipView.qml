@@ -23,6 +23,9 @@ Item {
         return Qt.point(p.x, p.y)
     }
 
+    // Every window that shows tips also draws the keyboard focus ring.
+    FocusRingView {}
+
     Rectangle {
         id: bubble
         objectName: "helpTip"
