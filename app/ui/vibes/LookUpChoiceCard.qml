@@ -71,22 +71,22 @@ Rectangle {
                         onTriggered: card.controls.rating = card.controls.ratingItems[3].value
                     }
                 }
-                PillToggle {
+                ChoiceToggle {
                     id: withoutVibe
                     objectName: "withoutVibe"
                     title: "No Vibe tag yet"
                     tint: Theme.purple
-                    isOn: card.controls.withoutVibe
-                    onIsOnChanged: card.controls.withoutVibe = isOn
+                    value: card.controls.withoutVibe
+                    onFlipped: (on) => card.controls.withoutVibe = on
                     HoverHelp { text: "Only songs without a Vibe tag"; hovered: withoutVibe.hovered }
                 }
-                PillToggle {
+                ChoiceToggle {
                     id: skipLooked
                     objectName: "skipLookedUp"
                     title: "Skip looked up"
                     tint: Theme.purple
-                    isOn: card.controls.skipLookedUp
-                    onIsOnChanged: card.controls.skipLookedUp = isOn
+                    value: card.controls.skipLookedUp
+                    onFlipped: (on) => card.controls.skipLookedUp = on
                     HoverHelp { text: "Skip songs already looked up"; hovered: skipLooked.hovered }
                 }
             }
@@ -122,13 +122,13 @@ Rectangle {
                     selectedText: "white"
                     onSelected: (value) => card.controls.vibeModel = value
                 }
-                PillToggle {
+                ChoiceToggle {
                     id: searchToggle
                     objectName: "webSearch"
                     title: "Web search"
                     tint: Theme.purple
-                    isOn: card.controls.search
-                    onIsOnChanged: card.controls.search = isOn
+                    value: card.controls.search
+                    onFlipped: (on) => card.controls.search = on
                     HoverHelp { text: card.controls.searchHelp; hovered: searchToggle.hovered }
                 }
             }
@@ -163,6 +163,18 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
         }
+    }
+
+    // A toggle that always draws its choice's value: a click asks for the other value and
+    // never takes the toggle's state off the choice, so a choice set afresh (the window
+    // opened again) is drawn as it is, and the next click turns it.
+    component ChoiceToggle: PillToggle {
+        id: choiceToggle
+        required property bool value
+        signal flipped(bool on)
+        onToggled: flipped(checked)
+        Binding on isOn { value: choiceToggle.value }
+        Binding on checked { value: choiceToggle.value }
     }
 
     component SectionWord: Text {

@@ -543,34 +543,74 @@ private slots:
     }
 
     // Closed and opened again, the window is a new view: the choice, the finished run's
-    // status and chips, the list and its ticks start from their first values.
+    // status and chips, the list and its ticks start from their first values, and the
+    // toggles are drawn as the choice is, whichever way the window was closed (its close
+    // button, Escape, the footer's Close). A toggle turned off by a click before is drawn
+    // on again, and the next click turns it off.
     void reopenedItStartsAfresh()
     {
-        controls()->setBatch(100);
-        controls()->setVibeModel(QStringLiteral("sonnet"));
-        controls()->setSearch(false);
-        controls()->setRating(QStringLiteral("any"));
-        review()->setShow(QStringLiteral("all"));
-        review()->setTicked(review()->listedIDs().first(), true);
-        QVERIFY(runner()->state().kind != LookUpVibesRunner::State::Kind::idle);
-        m_window->close();
-        settle();
-        QVERIFY(Scenes::shared().open(QStringLiteral("vibes")));
-        m_window = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("vibes")));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        settle();
-        QCOMPARE(controls()->batch(), LookUpVibesControls::defaultBatch);
-        QCOMPARE(controls()->vibeModel(),
-                 VibeSettingsStore::shared().value().model == VibeModel::sonnet ? QStringLiteral("sonnet") : QStringLiteral("haiku"));
-        QVERIFY(controls()->search());
-        QCOMPARE(controls()->rating(), QStringLiteral("fiveStars"));
-        QCOMPARE(controls()->newness(), QStringLiteral("any"));
-        QCOMPARE(runner()->state().kind, LookUpVibesRunner::State::Kind::idle);
-        QVERIFY(review()->runChips().isEmpty());
-        QVERIFY(review()->status().isEmpty());
-        QCOMPARE(review()->show(), QStringLiteral("run"));
-        QVERIFY(review()->ticked().isEmpty());
-        shoot(QStringLiteral("vibes-reopened.png"));
+        const QStringList toggles{QStringLiteral("withoutVibe"), QStringLiteral("skipLookedUp"), QStringLiteral("webSearch")};
+        const auto choiceOf = [&](const QString &toggle) {
+            return toggle == toggles.at(0) ? controls()->withoutVibe()
+                : toggle == toggles.at(1)  ? controls()->skipLookedUp()
+                                           : controls()->search();
+        };
+        for (const QString &way : {QStringLiteral("closeLight"), QStringLiteral("escape"), QStringLiteral("closeButton")}) {
+            controls()->setBatch(100);
+            controls()->setVibeModel(QStringLiteral("sonnet"));
+            controls()->setRating(QStringLiteral("any"));
+            controls()->setNewness(LookUpVibesControls::newnessItems().at(2).toMap().value(QStringLiteral("value")).toString());
+            QVERIFY(controls()->newness() != QStringLiteral("any"));
+            for (const QString &toggle : toggles) {
+                click(item(toggle), toggle);
+                QVERIFY2(!choiceOf(toggle), qPrintable(way + u' ' + toggle));
+                QVERIFY(!item(toggle)->property("isOn").toBool());
+            }
+            review()->setShow(QStringLiteral("all"));
+            settle();
+            review()->setTicked(review()->listedIDs().first(), true);
+            if (way == QStringLiteral("closeLight")) {
+                QQuickItem *light = item(QStringLiteral("light:close"));
+                QVERIFY(light);
+                QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(light));
+            } else if (way == QStringLiteral("escape")) {
+                QTest::keyClick(m_window, Qt::Key_Escape);
+            } else {
+                click(item(QStringLiteral("closeButton")), way);
+            }
+            QTRY_VERIFY2(!m_window->isVisible(), qPrintable(way));
+            settle();
+            QVERIFY(Scenes::shared().open(QStringLiteral("vibes")));
+            m_window = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("vibes")));
+            QVERIFY(QTest::qWaitForWindowExposed(m_window));
+            m_window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(m_window));
+            settle();
+            QCOMPARE(controls()->batch(), LookUpVibesControls::defaultBatch);
+            QCOMPARE(controls()->vibeModel(),
+                     VibeSettingsStore::shared().value().model == VibeModel::sonnet ? QStringLiteral("sonnet") : QStringLiteral("haiku"));
+            QCOMPARE(controls()->rating(), QStringLiteral("fiveStars"));
+            QCOMPARE(controls()->newness(), QStringLiteral("any"));
+            QCOMPARE(runner()->state().kind, LookUpVibesRunner::State::Kind::idle);
+            QVERIFY(review()->runChips().isEmpty());
+            QVERIFY(review()->status().isEmpty());
+            QCOMPARE(review()->show(), QStringLiteral("run"));
+            QVERIFY(review()->ticked().isEmpty());
+            for (const QString &toggle : toggles) {
+                QVERIFY2(choiceOf(toggle), qPrintable(way + u' ' + toggle));
+                QVERIFY2(item(toggle)->property("isOn").toBool(), qPrintable(way + u' ' + toggle));
+                QVERIFY2(item(toggle)->property("checked").toBool(), qPrintable(way + u' ' + toggle));
+            }
+            shoot(QStringLiteral("vibes-reopened-") + way + QStringLiteral(".png"));
+            // The first click turns the choice off, and the toggle is drawn off.
+            const QString first = toggles.first();
+            click(item(first), first);
+            QVERIFY2(!choiceOf(first), qPrintable(way));
+            QVERIFY(!item(first)->property("isOn").toBool());
+            click(item(first), first);
+            QVERIFY(choiceOf(first));
+            QVERIFY(item(first)->property("isOn").toBool());
+        }
     }
 
     void aRowMenuWithTheRightButton()
