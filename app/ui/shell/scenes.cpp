@@ -44,6 +44,44 @@ const auto hostedSheets = std::to_array<const char *>({
     "addVersions",
 });
 
+// A window the desktop frames gets its title bar and borders only once it is shown, so a
+// place worked out for the window's own area can leave the title bar above the top of the
+// screen, out of reach. Once the frame is known, all of it is brought into the free area
+// of the window's screen, the window made smaller where the frame is larger than that
+// area (never below its minimum size). A window without a frame is left where it is.
+void fitFrameOnScreen(QWindow *window)
+{
+    const QMargins margins = window->frameMargins();
+    if (margins.isNull() || !window->isVisible() || window->visibility() != QWindow::Windowed)
+        return;
+    const QRect frame = window->frameGeometry();
+    const QRect visible = WindowFrameSaver::visibleAreaFor(frame);
+    if (visible.isEmpty() || visible.contains(frame))
+        return;
+    const QSize size = window->size().boundedTo(visible.size().shrunkBy(margins)).expandedTo(window->minimumSize());
+    const QRect kept = WindowFrameSaver::keptOnScreen(QRect(frame.topLeft(), size.grownBy(margins)), visible);
+    window->setGeometry(QRect(kept.topLeft() + QPoint(margins.left(), margins.top()), size));
+}
+
+// Fits the window's frame at its next exposure, when the window system has framed it.
+class FrameFitter : public QObject
+{
+public:
+    explicit FrameFitter(QWindow *window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (window && event->type() == QEvent::Expose && window->isExposed()) {
+            window->removeEventFilter(this);
+            QTimer::singleShot(0, window, [window] { fitFrameOnScreen(window); });
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 Scenes::Scenes(QObject *parent) : QObject(parent) {}
@@ -147,6 +185,7 @@ bool Scenes::open(const QString &id)
             const QRect last = m_frames.value(id, existing->geometry());
             const QPoint at = WindowFrameSaver::keptOnScreen(last, WindowFrameSaver::visibleAreaFor(last)).topLeft();
             existing->setPosition(at);
+            new FrameFitter(existing);
             existing->show();
             if (existing->position() != at)
                 existing->setPosition(at);
@@ -200,6 +239,7 @@ bool Scenes::open(const QString &id)
     }
     // Closing takes the window off the screen (and may reset its frame): see eventFilter.
     created->installEventFilter(this);
+    new FrameFitter(created);
     created->show();
     created->requestActivate();
     return true;

@@ -4,62 +4,102 @@ import Tavorin.Ui
 
 // What Claude look-ups cost this month against the cap, and the credit balance as far as
 // Tavorin can follow it, with the popover that enters or corrects it.
-Column {
+Row {
     id: bar
     required property QtObject appModel
     property bool showSettingsLink: false
     property bool stackLinks: false
+    // The links in a column of their own beside the lines (a wide, low bar), not under them.
+    property bool linksBeside: false
+    // Where the bar is given a width, its lines wrap inside it; otherwise each keeps its length.
+    property real lineWidth: -1
     // The settings link was followed (a popover holding the bar closes).
     signal settingsOpened()
     readonly property alias view: spend
 
-    spacing: 6
+    readonly property real textWidth: lineWidth < 0 ? -1
+                                      : linksBeside ? Math.max(0, lineWidth - links.implicitWidth - spacing) : lineWidth
+    // The balance, its label and its button on one line where they fit; else the label
+    // goes above them.
+    readonly property bool balanceOnOneLine: textWidth < 0
+        || balanceLabel.implicitWidth + balance.implicitWidth + editButton.implicitWidth + 12 <= textWidth
+
+    spacing: 16
 
     VibeSpendBar { id: spend; appModel: bar.appModel }
 
-    Row {
+    Column {
+        id: lines
         spacing: 6
         Text {
-            anchors.baseline: balance.baseline
+            visible: !bar.balanceOnOneLine
             text: "Balance"
             color: Theme.textSecondary
             font.pixelSize: 13
         }
+        Row {
+            spacing: 6
+            Text {
+                id: balanceLabel
+                visible: bar.balanceOnOneLine
+                anchors.baseline: balance.baseline
+                text: "Balance"
+                color: Theme.textSecondary
+                font.pixelSize: 13
+            }
+            Text {
+                id: balance
+                textFormat: Text.PlainText
+                objectName: "spendBalance"
+                text: spend.balanceText
+                color: !spend.hasBalance ? Theme.textTertiary : spend.low ? Theme.orange : Theme.text
+                font.pixelSize: spend.hasBalance ? 20 : 13
+                font.weight: spend.hasBalance ? Font.DemiBold : Font.Normal
+            }
+            PlainButton {
+                id: editButton
+                objectName: "editBalance"
+                anchors.baseline: balance.baseline
+                text: spend.editTitle
+                size: 13
+                onClicked: spend.beginEdit()
+            }
+        }
         Text {
-            id: balance
             textFormat: Text.PlainText
-            objectName: "spendBalance"
-            text: spend.balanceText
-            color: !spend.hasBalance ? Theme.textTertiary : spend.low ? Theme.orange : Theme.text
-            font.pixelSize: spend.hasBalance ? 20 : 13
-            font.weight: spend.hasBalance ? Font.DemiBold : Font.Normal
+            objectName: "spendEntered"
+            visible: spend.enteredLine !== ""
+            width: bar.textWidth >= 0 ? bar.textWidth : implicitWidth
+            text: spend.enteredLine
+            color: Theme.textTertiary
+            font.pixelSize: 11
+            wrapMode: Text.Wrap
         }
-        PlainButton {
-            id: editButton
-            objectName: "editBalance"
-            anchors.baseline: balance.baseline
-            text: spend.editTitle
-            size: 13
-            onClicked: spend.beginEdit()
+        Text {
+            textFormat: Text.PlainText
+            objectName: "spendMonth"
+            width: bar.textWidth >= 0 ? bar.textWidth : implicitWidth
+            text: spend.monthLine
+            color: Theme.textSecondary
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
         }
     }
-    Text {
-        textFormat: Text.PlainText
-        visible: spend.enteredLine !== ""
-        text: spend.enteredLine
-        color: Theme.textTertiary
-        font.pixelSize: 11
-    }
-    Text {
-        textFormat: Text.PlainText
-        objectName: "spendMonth"
-        text: spend.monthLine
-        color: Theme.textSecondary
-        font.pixelSize: 12
-    }
-    // The two links side by side, or one above the other where the bar is narrow.
+
+    // The two links side by side, or one above the other where the bar is narrow; under
+    // the lines, or beside them.
     Grid {
-        columns: bar.stackLinks ? 1 : 2
+        id: links
+        parent: bar.linksBeside ? bar : lines
+        // A row places its children across and a column down, each leaving the other
+        // coordinate where the last one put it.
+        onParentChanged: {
+            if (parent === bar)
+                y = 0
+            else
+                x = 0
+        }
+        columns: bar.stackLinks || bar.linksBeside ? 1 : 2
         columnSpacing: 12
         rowSpacing: 4
         PlainButton {

@@ -47,7 +47,7 @@ Window {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 20
-        spacing: 14
+        spacing: window.compact ? 10 : 14
 
         Item {
             Layout.fillWidth: true
@@ -219,9 +219,13 @@ Window {
                         x: 14
                         y: 14
                         width: parent.width - 28
+                        lineWidth: width
                         appModel: window.appModel
                         showSettingsLink: true
                         stackLinks: panels.threeColumns
+                        // Wide under the results, the links go beside the lines: the card
+                        // stays low, so a short window keeps its song list and footer.
+                        linksBeside: !panels.threeColumns
                     }
                 }
             }

@@ -38,6 +38,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
@@ -675,12 +678,39 @@ private slots:
         settle();
     }
 
+    // The pilot window is framed by the desktop (a window manager runs for this test):
+    // it first opens whole on the screen, its title bar in reach. After a run, every part
+    // keeps its room at the smallest size, and the spend card's lines stay inside it.
     void thePilotWindow()
     {
+        QProcess windowManager;
+        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY2(windowManager.waitForStarted(5000), "openbox did not start");
+        const auto stopWindowManager = qScopeGuard([&] {
+            windowManager.terminate();
+            windowManager.waitForFinished(5000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-m")}) == 0, 10000);
+        settle(500);
+        // A balance entered, so the spend card shows the line of when it was entered.
+        m_model->vibeStore()->setBalance(5.0);
+
         QVERIFY(Scenes::shared().open(QStringLiteral("vibePilot")));
         auto *pilotWindow = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("vibePilot")));
         QVERIFY(pilotWindow);
         QVERIFY(QTest::qWaitForWindowExposed(pilotWindow));
+        const QRect screenArea = pilotWindow->screen()->availableGeometry();
+        // The desktop draws its title bar: the window draws no buttons of its own.
+        QVERIFY(!(pilotWindow->flags() & Qt::FramelessWindowHint));
+        QTRY_VERIFY(pilotWindow->frameMargins().top() > 0);
+        QTRY_VERIFY2(screenArea.contains(pilotWindow->frameGeometry()),
+                     qPrintable(QStringLiteral("frame %1,%2 %3×%4")
+                                    .arg(pilotWindow->frameGeometry().x()).arg(pilotWindow->frameGeometry().y())
+                                    .arg(pilotWindow->frameGeometry().width()).arg(pilotWindow->frameGeometry().height())));
+        settle(500);
+        QVERIFY(pilotWindow->screen()->grabWindow(0).save(m_shots.filePath(QStringLiteral("pilot-opened-screen.png"))));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(QStringLiteral("pilot-opened-screen.png"))));
+
         auto *pilot = pilotWindow->findChild<VibePilotView *>();
         QVERIFY(pilot);
         pump([&] { return !pilot->runner()->songs().isEmpty(); });
@@ -700,31 +730,46 @@ private slots:
             QVERIFY(pilotWindow->grabWindow().save(m_shots.filePath(file)));
             qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
         };
-        // The desktop draws its title bar: the window draws no buttons of its own.
-        QVERIFY(!(pilotWindow->flags() & Qt::FramelessWindowHint));
+        const auto resizePilot = [&](int width, int height) {
+            pilotWindow->resize(width, height);
+            QTRY_COMPARE(pilotWindow->size(), QSize(width, height));
+        };
+        // The parts that must be whole in the window, and the spend card's lines in their card.
+        const auto verifyWhole = [&](const QStringList &names) {
+            const QRectF inside(0, 0, pilotWindow->width(), pilotWindow->height());
+            for (const QString &name : names)
+                QVERIFY2(inside.contains(box(qPrintable(name))), qPrintable(name));
+            const QRectF card = box("pilotSpend");
+            QVERIFY(card.contains(box("vibeLookupSettings")));
+            QVERIFY(card.contains(box("editBalance")));
+            for (const char *line : {"spendEntered", "spendMonth"}) {
+                QVERIFY2(pilotItem(line) && pilotItem(line)->isVisible(), line);
+                QVERIFY2(box(line).right() <= card.right() - 13, line);
+                QVERIFY2(!pilotItem(line)->property("truncated").toBool(), line);
+            }
+        };
         // Wide, the spend panel is the third column, 220 wide, at the right of the results.
-        pilotWindow->resize(1280, 800);
-        QTRY_COMPARE(pilotWindow->width(), 1280);
+        resizePilot(1280, 700);
         pilotShot(QStringLiteral("pilot-1280.png"));
         QCOMPARE(box("pilotSpend").width(), 220.0);
         QCOMPARE(box("pilotSpend").top(), box("pilotResults").top());
         QVERIFY(box("pilotSpend").left() > box("pilotResults").right());
         QCOMPARE(box("pilotSpend").right(), 1280.0 - 20);
+        verifyWhole({QStringLiteral("pilotSpend")});
         // At the smallest size every part keeps its room: the results table whole beside
         // the options, rows of the song list, and the footer.
-        pilotWindow->resize(900, 600);
-        QTRY_COMPARE(pilotWindow->size(), QSize(900, 600));
+        resizePilot(900, 600);
         pilotShot(QStringLiteral("pilot-900.png"));
-        const QRectF inside(0, 0, 900, 600);
-        for (const char *name : {"pilotOptions", "pilotResults", "pilotSpend", "runTest", "pilotStatus"})
-            QVERIFY2(inside.contains(box(name)), name);
+        verifyWhole({QStringLiteral("pilotOptions"), QStringLiteral("pilotResults"), QStringLiteral("pilotSpend"),
+                     QStringLiteral("runTest"), QStringLiteral("pilotStatus")});
         QVERIFY(box("pilotResults").width() >= pilotItem("pilotResults")->childItems().first()->implicitWidth());
         QVERIFY(box("pilotSongs").height() >= 90);
         QVERIFY(box("pilotSongs").bottom() < box("runTest").top());
 
-        pilotWindow->resize(1100, 800);
-        QTRY_COMPARE(pilotWindow->width(), 1100);
+        resizePilot(1100, 700);
         pilotShot(QStringLiteral("pilot-idle.png"));
+        // Both models: the results table has a row for each.
+        pilot->setUseSonnet(true);
         QQuickItem *run = findQuickItem(pilotWindow->contentItem(), QStringLiteral("runTest"));
         QVERIFY(run && run->isEnabled());
         QTest::mouseClick(pilotWindow, Qt::LeftButton, {},
@@ -741,15 +786,28 @@ private slots:
         pilotShot(QStringLiteral("pilot-running.png"));
         m_llm->setReplyDelayMs(0);
         pump([&] { return pilot->runner()->state().kind == VibePilotRunner::State::Kind::done; }, 60000);
-        QCOMPARE(pilot->tableRows().size(), 1);
+        QCOMPARE(pilot->tableRows().size(), 2);
         const QStringList cells = pilot->tableRows().first().toMap().value(QStringLiteral("cells")).toStringList();
         QCOMPARE(cells.size(), 8);
         QCOMPARE(cells.first(), QStringLiteral("Haiku 5.5"));
-        QCOMPARE(pilot->status().value(QStringLiteral("text")).toString(),
-                 QStringLiteral("Done. %1 lookups.").arg(pilot->runner()->songs().size()));
-        QTest::qWait(400);
-        QVERIFY(pilotWindow->grabWindow().save(m_shots.filePath(QStringLiteral("pilot-done.png"))));
-        qInfo("screenshot: %s", qPrintable(m_shots.filePath(QStringLiteral("pilot-done.png"))));
+        QCOMPARE(pilot->tableRows().last().toMap().value(QStringLiteral("cells")).toStringList().first(), QStringLiteral("Sonnet 5.5"));
+        const QString done = QStringLiteral("Done. %1 lookups.").arg(2 * pilot->runner()->songs().size());
+        QCOMPARE(pilot->status().value(QStringLiteral("text")).toString(), done);
+        pilotShot(QStringLiteral("pilot-done.png"));
+        verifyWhole({QStringLiteral("pilotSpend"), QStringLiteral("runTest"), QStringLiteral("pilotStatus")});
+
+        // After the run, at each size: the status whole and Run Test inside the window.
+        for (const QSize size : {QSize(900, 600), QSize(1100, 700), QSize(1280, 700)}) {
+            resizePilot(size.width(), size.height());
+            pilotShot(QStringLiteral("pilot-done-%1x%2.png").arg(size.width()).arg(size.height()));
+            verifyWhole({QStringLiteral("pilotOptions"), QStringLiteral("pilotSpend"), QStringLiteral("runTest"),
+                         QStringLiteral("pilotStatus")});
+            QQuickItem *status = pilotItem("pilotStatus");
+            QVERIFY(status->isVisible());
+            QCOMPARE(status->property("text").toString(), done);
+            QVERIFY2(!status->property("truncated").toBool() && status->width() >= status->implicitWidth(),
+                     qPrintable(QString::number(status->width())));
+        }
 
         pilotWindow->close();
     }
