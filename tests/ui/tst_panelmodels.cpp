@@ -518,7 +518,7 @@ private slots:
         QVERIFY(sheet.restoreEnabled());
         sheet.restore();
         QVERIFY(!sheet.restoreEnabled());
-        sheet.prepareGuide();
+        sheet.viewGuide();
         QCOMPARE(QSettings().value(QStringLiteral("settingsTab")).toString(), QStringLiteral("Genre & Vibe"));
     }
 

@@ -11,7 +11,6 @@ Popup {
     property string search: ""
 
     signal dismissed()
-    signal settingsRequested()
 
     objectName: "editNamesSheet"
     parent: Overlay.overlay
@@ -98,9 +97,8 @@ Popup {
                 symbol: "books.vertical"
                 help: "Open the Genre and Vibe reference guides in Settings"
                 onClicked: {
-                    sheetModel.prepareGuide()
                     sheet.dismissed()
-                    sheet.settingsRequested()
+                    sheetModel.viewGuide()
                 }
             }
             Rectangle {

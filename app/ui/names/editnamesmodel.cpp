@@ -1,8 +1,7 @@
 #include "editnamesmodel.h"
 
 #include "appmodel.h"
-
-#include <QSettings>
+#include "settingstabs.h"
 
 EditNamesModel::EditNamesModel(QObject *parent) : AppModelView(parent)
 {
@@ -33,9 +32,9 @@ void EditNamesModel::restore()
         (void)m_model->restoreStartingNames();
 }
 
-void EditNamesModel::prepareGuide()
+void EditNamesModel::viewGuide()
 {
-    QSettings().setValue(QStringLiteral("settingsTab"), QStringLiteral("Genre & Vibe"));
+    SettingsTabs::openOn(QStringLiteral("Genre & Vibe"));
 }
 
 void EditNamesModel::attach(AppModel &model)

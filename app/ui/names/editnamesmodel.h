@@ -27,8 +27,8 @@ public:
     [[nodiscard]] bool restoreEnabled() const;
 
     Q_INVOKABLE void restore();
-    // Points the Settings window at the guides before it opens.
-    Q_INVOKABLE void prepareGuide();
+    // Opens the Settings window on the guides, or brings it to the front there.
+    Q_INVOKABLE void viewGuide();
 
 signals:
     void changed();

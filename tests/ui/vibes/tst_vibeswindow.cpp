@@ -16,6 +16,7 @@
 #include "claudestripview.h"
 #include "clock.h"
 #include "demolibrary.h"
+#include "editnamesmodel.h"
 #include "llmmodule.h"
 #include "lookupvibescontrols.h"
 #include "musicstandin.h"
@@ -810,6 +811,45 @@ private slots:
         }
 
         pilotWindow->close();
+    }
+
+    // View Guide of the names sheet opens Settings on "Genre & Vibe" when it is closed,
+    // and brings it to the front there when it lies behind another window.
+    void viewGuideOpensTheGuides()
+    {
+        EditNamesModel sheet;
+        sheet.setAppModel(m_model.get());
+        const auto onTheGuides = [&] {
+            QQuickItem *panes = settingsItem(QStringLiteral("panes"));
+            QQuickItem *pages = settingsItem(QStringLiteral("guidePages"));
+            return panes && panes->property("currentIndex").toInt() == 0 && pages && pages->isVisible();
+        };
+        SettingsTabs::openOn(QStringLiteral("Accounts"));
+        QVERIFY(QTest::qWaitForWindowExposed(settingsWindow()));
+        settingsWindow()->close();
+        QTRY_VERIFY(!settingsWindow()->isVisible());
+
+        sheet.viewGuide();
+        QTRY_VERIFY(settingsWindow()->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(settingsWindow()));
+        QTRY_VERIFY(onTheGuides());
+        QTest::qWait(400);
+        QVERIFY(settingsWindow()->grabWindow().save(m_shots.filePath(QStringLiteral("settings-view-guide.png"))));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(QStringLiteral("settings-view-guide.png"))));
+
+        // Open on another tab, behind this window.
+        SettingsTabs::openOn(QStringLiteral("Accounts"));
+        QTRY_VERIFY(!onTheGuides());
+        m_window->raise();
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        sheet.viewGuide();
+        QTRY_VERIFY(settingsWindow()->isActive());
+        QTRY_VERIFY(onTheGuides());
+
+        settingsWindow()->close();
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
 
     // The next start finds the key in the keyring: the views take it without a sheet.
