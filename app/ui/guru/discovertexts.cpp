@@ -322,6 +322,13 @@ QString nameProblem(const QString &name)
                 || category == QChar::Separator_Paragraph;
         }))
         return u"A playlist name can't hold line breaks, tabs or other control characters."_s;
+    // Half of a surrogate pair is no character at all: no script could carry it to Music.
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            ++i;
+        else if (name[i].isSurrogate())
+            return u"A playlist name can't hold line breaks, tabs or other control characters."_s;
+    }
     return {};
 }
 

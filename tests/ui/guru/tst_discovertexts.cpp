@@ -352,6 +352,11 @@ private slots:
         QTest::newRow("a line separator") << u"Road\u2028Trip"_s << false << control;
         QTest::newRow("a paragraph separator") << u"Road\u2029Trip"_s << false << control;
         QTest::newRow("quotes are fine") << u"He said \"go\" & left"_s << true << QString();
+        QTest::newRow("a character beyond 16 bits") << u"Road 🎸 Trip"_s << true << QString();
+        QTest::newRow("a lone high surrogate") << QString(u"Road "_s + QChar(0xD83C) + u" Trip"_s) << false << control;
+        QTest::newRow("a lone low surrogate") << QString(u"Road "_s + QChar(0xDFB8)) << false << control;
+        QTest::newRow("a high surrogate at the end") << QString(u"Road"_s + QChar(0xD83C)) << false << control;
+        QTest::newRow("two high surrogates") << QString(QChar(0xD83C) + QString(u"🎸"_s)) << false << control;
     }
     void nameProblem()
     {
