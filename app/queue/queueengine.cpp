@@ -4,6 +4,7 @@
 #include "error.h"
 #include "featureusage.h"
 #include "musicwriter.h"
+#include "plural.h"
 #include "queueselector.h"
 
 #include <QRandomGenerator>
@@ -373,7 +374,7 @@ void QueueEngine::setFilter(const FilterState &filter)
         runChained([this, lead = m_pendingStart->lead] { return start(lead, false); });
     }
     rebuildUpNext([this] {
-        return QStringLiteral("Filters changed: new list of %1 songs.").arg(m_upcoming.size());
+        return QStringLiteral("Filters changed: new list of %1.").arg(Plural::count(m_upcoming.size(), QStringLiteral("song")));
     });
 }
 
@@ -486,9 +487,10 @@ void QueueEngine::refreshRecentlyHeard()
     if (m_index.hasDuplicateIDs())
         m_recentlyHeardPositions = m_index.positionsOf(m_library, heard);
     assign(m_recentlyHeard, heard, &QueueEngine::recentlyHeardChanged);
-    log(QStringLiteral("Recently heard (last %1 h): %2 songs go to the back of the queue.")
+    log(QStringLiteral("Recently heard (last %1 h): %2 %3 to the back of the queue.")
             .arg(hours)
-            .arg(m_recentlyHeard.size()));
+            .arg(Plural::count(m_recentlyHeard.size(), QStringLiteral("song")),
+                 m_recentlyHeard.size() == 1 ? QStringLiteral("goes") : QStringLiteral("go")));
 }
 
 void QueueEngine::log(const QString &text)
@@ -651,7 +653,7 @@ qsizetype QueueEngine::playNext(QList<Track> tracks, QString label)
     for (const Track &track : std::as_const(kept))
         front.append(byID().value(track.id, track));
     setUpcoming(front + upcoming);
-    log(QStringLiteral("Play next: %1 (%2 songs).").arg(label).arg(kept.size()));
+    log(QStringLiteral("Play next: %1 (%2).").arg(label, Plural::count(kept.size(), QStringLiteral("song"))));
     scheduleRebuild();
     return kept.size();
 }

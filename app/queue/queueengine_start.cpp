@@ -1,6 +1,7 @@
 // Starting a list, the wait for a song the player chose itself, the take-overs that end
 // that wait, switching to the idle twin and Next.
 #include "queueengine.h"
+#include "plural.h"
 #include "queuetiming.h"
 
 #include "clock.h"
@@ -81,10 +82,10 @@ QCoro::Task<> QueueEngine::start(QList<Track> tracks, bool now)
                        &QueueEngine::pendingStartChanged);
                 assign(m_waitingToStart, true, &QueueEngine::waitingToStartChanged);
                 setStartsAt(this->now().addMSecs(toMs(remaining)));
-                log(QStringLiteral("Starts after this song (in %1 s): %2 songs from %3 matches.")
+                log(QStringLiteral("Starts after this song (in %1 s): %2 from %3.")
                         .arg(qint64(remaining))
-                        .arg(list.size())
-                        .arg(m_matchCount));
+                        .arg(Plural::count(list.size(), QStringLiteral("song")),
+                             Plural::count(m_matchCount, QStringLiteral("match"), QStringLiteral("matches"))));
                 waitForSongEnd();
                 co_return;
             }
@@ -98,10 +99,9 @@ QCoro::Task<> QueueEngine::start(QList<Track> tracks, bool now)
         co_return;
     }
     becameLive(slot, list);
-    log(QStringLiteral("Started %1 with %2 songs from %3 matches.")
-            .arg(twinName(slot))
-            .arg(list.size())
-            .arg(m_matchCount));
+    log(QStringLiteral("Started %1 with %2 from %3.")
+            .arg(twinName(slot), Plural::count(list.size(), QStringLiteral("song")),
+                 Plural::count(m_matchCount, QStringLiteral("match"), QStringLiteral("matches"))));
 }
 
 QCoro::Task<> QueueEngine::startNow()
@@ -126,7 +126,7 @@ QCoro::Task<> QueueEngine::takeOver(QString reason, double fade)
         co_return;
     }
     becameLive(slot, list);
-    log(QStringLiteral("%1: started %2 with %3 songs.").arg(reason, twinName(slot)).arg(list.size()));
+    log(QStringLiteral("%1: started %2 with %3.").arg(reason, twinName(slot), Plural::count(list.size(), QStringLiteral("song"))));
 }
 
 QCoro::Task<> QueueEngine::takeOverAfterChange(bool stopped)

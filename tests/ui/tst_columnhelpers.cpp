@@ -89,8 +89,8 @@ private slots:
         QTest::newRow("five songs") << 5 << 1075.0 << QStringLiteral("5 songs · 17 min");
         QTest::newRow("hours") << 100 << 23950.0 << QStringLiteral("100 songs · 6 h 39 min");
         QTest::newRow("exactly an hour") << 12 << 3600.0 << QStringLiteral("12 songs · 1 h 0 min");
-        QTest::newRow("under a minute") << 1 << 59.9 << QStringLiteral("1 songs · 0 min");
-        QTest::newRow("one song") << 1 << 200.0 << QStringLiteral("1 songs · 3 min");
+        QTest::newRow("under a minute") << 1 << 59.9 << QStringLiteral("1 song · 0 min");
+        QTest::newRow("one song") << 1 << 200.0 << QStringLiteral("1 song · 3 min");
     }
     void summary()
     {
@@ -613,6 +613,20 @@ private slots:
         view.remove(before.at(1));
         QTRY_VERIFY(!m_songs->model().selectedID());
         QVERIFY(!m_songs->upNextIDs().contains(before.at(1)));
+    }
+
+    // The big cover's placeholder text: the album, else the artist, as the rows and the
+    // mini player draw it; "Tavorin" while nothing plays.
+    void coverPlaceholder()
+    {
+        NowPlayingView now;
+        now.setAppModel(&m_songs->model());
+        m_songs->playStreamedWithoutAlbum();
+        now.refresh();
+        QTRY_COMPARE(now.placeholder(), QStringLiteral("Mara Quell"));
+        m_songs->playStreamed();
+        now.refresh();
+        QTRY_COMPARE(now.placeholder(), QStringLiteral("Open Water"));
     }
 
     void nothingPlaying()

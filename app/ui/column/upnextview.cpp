@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "artworkcache.h"
+#include "plural.h"
 #include "rowcover.h"
 #include "songactions.h"
 
@@ -95,7 +96,7 @@ QString UpNextView::summaryText(qsizetype songs, double seconds)
     const QString length = s < 3600 ? QString(QString::number(minutes) + QStringLiteral(" min"))
                                     : QString(QString::number(s / 3600) + QStringLiteral(" h ")
                                               + QString::number(minutes) + QStringLiteral(" min"));
-    return QString::number(songs) + QStringLiteral(" songs \u00B7 ") + length;
+    return Plural::count(songs, QStringLiteral("song")) + QStringLiteral(" \u00B7 ") + length;
 }
 
 QVariantMap UpNextView::badge(const Track &track, std::optional<double> crowdScore)
@@ -146,8 +147,8 @@ QString UpNextView::hintFor(bool running, bool standingBy, int matchCount,
     if (standingBy)
         return QStringLiteral("Music is playing something else. Press Start to play your selection.");
     if (offer) {
-        QString text = QStringLiteral("Press Resume to carry on with the ") + QString::number(offer->songs)
-            + QStringLiteral(" songs you had queued at ")
+        QString text = QStringLiteral("Press Resume to carry on with the ") + Plural::count(offer->songs, QStringLiteral("song"))
+            + QStringLiteral(" you had queued at ")
             + QLocale().toString(offer->savedAt.toLocalTime().time(), QLocale::ShortFormat);
         if (offer->label)
             text += QStringLiteral(" (") + *offer->label + QLatin1Char(')');
