@@ -47,6 +47,16 @@ public:
         return -1;
     }
 
+    // The position of the first song the library holds in at least two versions; -1.
+    Q_INVOKABLE [[nodiscard]] int songWithVersions() const
+    {
+        for (int i = 0; i < m_ids.size(); ++i) {
+            if (model().versions(track(i)).size() >= 2)
+                return i;
+        }
+        return -1;
+    }
+
     // The player plays the song, and the model is told.
     Q_INVOKABLE void play(int index)
     {
@@ -63,6 +73,13 @@ public:
         QCoro::waitFor(model().nowPlayingChanged(NowPlayingInfo{QStringLiteral("ABCDEF0123456789"),
                                                                 QStringLiteral("Tide & Time"), QStringLiteral("Someone New"),
                                                                 QStringLiteral("Open Water"), QStringLiteral("Playing")}));
+    }
+    // A song that is not in the library and has no album plays.
+    Q_INVOKABLE void playStreamedWithoutAlbum()
+    {
+        QCoro::waitFor(model().nowPlayingChanged(NowPlayingInfo{QStringLiteral("ABCDEF0123456780"),
+                                                                QStringLiteral("Loose Ends"), QStringLiteral("Mara Quell"),
+                                                                QString(), QStringLiteral("Playing")}));
     }
     Q_INVOKABLE void stop()
     {

@@ -40,6 +40,11 @@ Item {
         spacing: 6
         VersionsPill {
             id: versions
+            // As tall as the look-up pills beside it, with the bar's green edge.
+            implicitHeight: 26
+            fill: Qt.rgba(1, 1, 1, showingVersions ? 0.14 : 0.06)
+            textColor: Theme.textSecondary
+            borderColor: Theme.alpha(Theme.green, 0.35)
             visible: bar.view.versionsShown
             text: bar.view.versionsText
             help: bar.view.versionsHelp

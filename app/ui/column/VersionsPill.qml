@@ -4,6 +4,8 @@ import Tavorin.Ui
 
 // The versions pill: how many versions of the song the library holds; a click opens
 // their list under it, with Play next and the selection in the player per version.
+// A small plain capsule: white at 4 % under tertiary text at rest, 8 % under secondary
+// text while the list is open, no edge. The now action bar draws it as its own pills.
 ActionPill {
     id: pill
     property QtObject appModel: null
@@ -12,9 +14,11 @@ ActionPill {
     property bool showingVersions: false
 
     objectName: "versionsPill"
+    implicitHeight: 22
     symbol: "square.stack.3d.up"
-    fill: Qt.rgba(1, 1, 1, showingVersions ? 0.14 : 0.06)
-    borderColor: Theme.alpha(Theme.green, 0.35)
+    fill: Qt.rgba(1, 1, 1, showingVersions ? 0.08 : 0.04)
+    textColor: showingVersions ? Theme.textSecondary : Theme.textTertiary
+    borderColor: "transparent"
     onClicked: showingVersions = !showingVersions
 
     Popup {
@@ -30,6 +34,8 @@ ActionPill {
         y: pill.height + 6
         margins: -1
         padding: 0
+        // Takes the keys while open, so Escape closes the list.
+        focus: true
         visible: pill.showingVersions
         onClosed: pill.showingVersions = false
         background: Rectangle {

@@ -150,6 +150,10 @@ Item {
             const versions = findChild(column, "versionsPill")
             verify(versions.visible)
             verify(/^\d+ versions?$/.test(versions.text))
+            // The bar's own pill look: as tall as the look-ups, 6 % white, a green edge.
+            compare(versions.height, 26)
+            compare(versions.fill, Qt.rgba(1, 1, 1, 0.06))
+            compare(versions.background.border.color, Theme.alpha(Theme.green, 0.35))
             compare(findChild(column, "vibesPill").enabled, true)
             compare(findChild(column, "vibesPill").help, "Look Up Vibes with Claude")
             verify(!findChild(column, "addPill").visible)

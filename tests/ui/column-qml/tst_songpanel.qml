@@ -52,6 +52,33 @@ Item {
             compare(findChild(panel, "panelArtist").text, testModel.trackByID(songs.songID(0)).artist.toUpperCase())
         }
 
+        // The versions pill: a small plain capsule, brighter while its list is open;
+        // Escape closes the list.
+        function test_versionsPill() {
+            const index = songs.songWithVersions()
+            verify(index >= 0, "the demo library holds no song with two versions")
+            songs.play(index)
+            const panel = createTemporaryObject(panelComponent, root)
+            panel.view.refresh()
+            waitForRendering(panel)
+            const pill = findChild(panel, "panelVersions")
+            verify(pill.visible)
+            compare(pill.height, 22)
+            compare(pill.fill, Qt.rgba(1, 1, 1, 0.04))
+            compare(pill.textColor, Theme.textTertiary)
+            compare(pill.background.border.color.a, 0)
+            mouseClick(pill)
+            tryCompare(pill, "showingVersions", true)
+            const popup = findChild(pill, "versionsPopup")
+            tryCompare(popup, "opened", true)
+            compare(pill.fill, Qt.rgba(1, 1, 1, 0.08))
+            compare(pill.textColor, Theme.textSecondary)
+            keyClick(Qt.Key_Escape)
+            tryCompare(popup, "visible", false)
+            compare(pill.showingVersions, false)
+            compare(pill.fill, Qt.rgba(1, 1, 1, 0.04))
+        }
+
         function test_otherSongInBlue() {
             const panel = shownPanel()
             testModel.selectSong(songs.songID(5))
