@@ -300,6 +300,48 @@ private slots:
               + QStringLiteral(".png"));
     }
 
+    // The this-song panel's versions pill at rest and with its list open; Escape closes it.
+    void panelVersionsPill()
+    {
+        const int index = m_songs->songWithVersions();
+        QVERIFY(index >= 0);
+        m_songs->play(index);
+        settle();
+        QQuickItem *pill = item(QStringLiteral("panelVersions"));
+        QVERIFY(pill && pill->isVisible());
+        reveal(pill);
+        QCOMPARE(pill->height(), 22.0);
+        shoot(QStringLiteral("panel-versions-pill.png"));
+        click(QStringLiteral("panelVersions"));
+        auto *popup = pill->findChild<QObject *>(QStringLiteral("versionsPopup"));
+        QVERIFY(popup);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        shoot(QStringLiteral("panel-versions-open.png"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QVERIFY(!pill->property("showingVersions").toBool());
+    }
+
+    // A song without artwork and album: the big cover shows the artist's initials.
+    void coverWithoutAlbum()
+    {
+        m_songs->playStreamedWithoutAlbum();
+        settle(600);
+        QQuickItem *cover = item(QStringLiteral("cover"));
+        QVERIFY(cover);
+        QQuickItem *placeholder = nullptr;
+        QList<QQuickItem *> todo{cover};
+        while (!todo.isEmpty() && !placeholder) {
+            QQuickItem *next = todo.takeFirst();
+            if (QString::fromLatin1(next->metaObject()->className()).startsWith(QLatin1String("ArtworkPlaceholder")))
+                placeholder = next;
+            todo << next->childItems();
+        }
+        QVERIFY(placeholder && placeholder->isVisible());
+        QCOMPARE(placeholder->property("initials").toString(), QStringLiteral("MQ"));
+        shoot(QStringLiteral("column-cover-no-album.png"));
+    }
+
 private:
     std::unique_ptr<UiModelFixture> m_base;
     std::unique_ptr<ColumnFixture> m_songs;

@@ -139,7 +139,9 @@ void NowPlayingView::rebuild()
     m_title = now ? now->title : QString();
     m_artist = now ? now->artist : QString();
     m_details = now ? detailsLine(*now) : QString();
-    m_placeholder = now ? now->album : QStringLiteral("Tavorin");
+    // The one placeholder every cover of the song shows: the album's initials, the
+    // artist's when the album is empty.
+    m_placeholder = !now ? QStringLiteral("Tavorin") : now->album.isEmpty() ? now->artist : now->album;
     m_inLibrary = inLibrary;
     m_stars = now ? toRaw(now->stars()) : 0;
     m_favorited = now && now->favorited;
