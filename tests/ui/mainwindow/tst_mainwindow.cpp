@@ -1034,11 +1034,9 @@ private slots:
         // The year drifts: both clicks land where it is at that moment.
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < 2; ++i) {
-            QTest::mouseClick(band, Qt::LeftButton, {},
-                              findYear->mapToScene(QPointF(findYear->width() / 2, findYear->height() / 2)).toPoint());
-            QTest::qWait(120);
-        }
+        QTest::mouseDClick(band, Qt::LeftButton, {},
+                           findYear->mapToScene(QPointF(findYear->width() / 2, findYear->height() / 2)).toPoint());
+        QTest::qWait(120);
         QCOMPARE(label->property("text").toString(), QStringLiteral("Looking up\u2026"));
         QVERIFY(saveScreenshot(band, m_shots, QStringLiteral("mainwindow-find-year-looking-up.png")));
         while (clock.elapsed() < 7600) {
