@@ -6,6 +6,7 @@
 #include "gurudiscover.h"
 #include "helptext.h"
 #include "librarybackup.h"
+#include "plural.h"
 #include "scenes.h"
 
 #include <QCoro/QCoroTask>
@@ -70,8 +71,8 @@ QString WelcomeSheetModel::libraryText(std::optional<int> smallLibraryCount)
         return text;
     if (*smallLibraryCount == 0)
         return text + u" Your library is empty: add songs in Music first."_s;
-    return text + u" Your library has "_s + QLocale().toString(*smallLibraryCount)
-        + u" songs: Guru Discover is the quickest way to grow it."_s;
+    return text + u" Your library has "_s + QLocale().toString(*smallLibraryCount) + u' '
+        + Plural::word(*smallLibraryCount, u"song"_s) + u": Guru Discover is the quickest way to grow it."_s;
 }
 
 QString WelcomeSheetModel::appleMusicState(std::optional<bool> canPlayCatalog, bool canBecomeSubscriber)
@@ -200,7 +201,7 @@ void WelcomeSheetModel::backUp()
         if (!self)
             co_return;
         if (failure.isEmpty())
-            self->setBackup(u"done"_s, u"Saved "_s + QLocale().toString(qint64(*count)) + u" songs"_s);
+            self->setBackup(u"done"_s, u"Saved "_s + QLocale().toString(qint64(*count)) + u' ' + Plural::word(*count, u"song"_s));
         else
             self->setBackup(u"failed"_s, failure);
     };

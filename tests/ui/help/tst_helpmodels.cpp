@@ -874,7 +874,7 @@ private slots:
         QTest::addColumn<QString>("tail");
         QTest::newRow("none") << -1 << u"add the ones you like to your library."_s;
         QTest::newRow("empty") << 0 << u" Your library is empty: add songs in Music first."_s;
-        QTest::newRow("one") << 1 << u" Your library has 1 songs: Guru Discover is the quickest way to grow it."_s;
+        QTest::newRow("one") << 1 << u" Your library has 1 song: Guru Discover is the quickest way to grow it."_s;
         QTest::newRow("999") << 999 << u" Your library has 999 songs: Guru Discover is the quickest way to grow it."_s;
     }
     void libraryText()
