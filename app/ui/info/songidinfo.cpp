@@ -62,7 +62,8 @@ QString SongIDInfo::statusText(const std::optional<SongIDRecord> &record)
         kind = QStringLiteral("found by search (unsure)");
     if (record->matchedTitle && !record->matchedTitle->isEmpty()) {
         QString text = *record->matchedTitle + QStringLiteral(" \u2013 ") + record->matchedArtist.value_or(QString());
-        if (record->matchedAlbum)
+        // A match without an album (the catalogue may give an empty one) shows no brackets.
+        if (record->matchedAlbum && !record->matchedAlbum->trimmed().isEmpty())
             text += QStringLiteral(" (") + *record->matchedAlbum + QLatin1Char(')');
         return text + QStringLiteral(" \u00b7 ") + kind;
     }

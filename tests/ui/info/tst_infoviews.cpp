@@ -385,6 +385,12 @@ private slots:
         QTest::newRow("search, sure, no album")
             << record(SongIDRecord::Source::search, MatchConfidence::sure, "Song A", "Artist B", std::nullopt)
             << QStringLiteral("Song A \u2013 Artist B \u00b7 found by search (sure)");
+        QTest::newRow("search, sure, empty album")
+            << record(SongIDRecord::Source::search, MatchConfidence::sure, "Song A", "Artist B", "")
+            << QStringLiteral("Song A \u2013 Artist B \u00b7 found by search (sure)");
+        QTest::newRow("Apple's link, blank album")
+            << record(SongIDRecord::Source::library, std::nullopt, "Song A", "Artist B", " ")
+            << QStringLiteral("Song A \u2013 Artist B \u00b7 matched by Apple");
         QTest::newRow("search, unverified, no artist")
             << record(SongIDRecord::Source::search, MatchConfidence::unverified, "Song A", std::nullopt, std::nullopt)
             << QStringLiteral("Song A \u2013  \u00b7 found by search (unsure)");
