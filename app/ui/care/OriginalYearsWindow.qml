@@ -77,6 +77,9 @@ Window {
         onCloseRequested: window.close()
     }
     WindowFrameSaver { id: frameSaver; window: window; name: "years" }
+    // The window is kept when closed: its own choices start over as it goes, so that the
+    // next opening shows them from its first frame, and again as it opens.
+    onVisibleChanged: years.startAfresh()
 
     // The cool glow along the top: cyan from the leading corner, indigo from the trailing one.
     Canvas {
@@ -191,12 +194,18 @@ Window {
                 y: 10
                 width: parent.width - 20
                 spacing: 8
+                // One row when the selectors and the actions fit side by side, else the
+                // actions on a row of their own under the selectors, at the trailing edge.
                 Item {
+                    id: controlRow
+                    objectName: "controlRow"
+                    readonly property bool oneRow: selectors.width + 10 + actions.width <= width
                     width: parent.width
-                    height: Math.max(selectors.height, actions.height)
+                    height: oneRow ? Math.max(selectors.height, actions.height) : selectors.height + 8 + actions.height
                     Row {
                         id: selectors
-                        anchors.verticalCenter: parent.verticalCenter
+                        objectName: "selectors"
+                        y: controlRow.oneRow ? (controlRow.height - height) / 2 : 0
                         spacing: 10
                         enabled: !years.busy
                         opacity: years.busy ? 0.5 : 1
@@ -221,8 +230,9 @@ Window {
                     }
                     Row {
                         id: actions
+                        objectName: "yearActions"
                         anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
+                        y: controlRow.oneRow ? (controlRow.height - height) / 2 : selectors.height + 8
                         spacing: 10
                         Text {
                             textFormat: Text.PlainText

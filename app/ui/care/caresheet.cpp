@@ -135,6 +135,15 @@ void CareSheet::setSongs(QList<CareRow> rows)
     publish();
 }
 
+void CareSheet::clearSelection()
+{
+    m_anchor.clear();
+    if (m_selection.isEmpty())
+        return;
+    m_selection.clear();
+    publish();
+}
+
 void CareSheet::select(const QString &id, bool toggle, bool extend)
 {
     if (extend && !m_anchor.isEmpty()) {

@@ -77,6 +77,8 @@ protected:
     // IDs still listed.
     void setSongs(QList<CareRow> rows);
     void setStatus(const std::optional<QString> &status);
+    // No row selected, and no row to extend a Shift-click from.
+    void clearSelection();
     void setBusy(bool on);
     // The rows stay in the order given: the table does not sort.
     void keepOrder();

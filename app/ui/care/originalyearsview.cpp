@@ -280,6 +280,15 @@ QString OriginalYearsView::confirmTitle() const
         + QStringLiteral(" and save their original years?");
 }
 
+void OriginalYearsView::startAfresh()
+{
+    m_scope = AppModel::YearScope::likely;
+    m_batch = 100;
+    setConfirming(false);
+    clearSelection();
+    refresh();
+}
+
 void OriginalYearsView::lookUp()
 {
     if (!isBusy() && batchCount() > 0)

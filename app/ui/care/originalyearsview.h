@@ -94,6 +94,9 @@ public:
     [[nodiscard]] QString confirmTitle() const;
     [[nodiscard]] bool savingSelected() const { return m_saving; }
 
+    // The window's own choices as at its first opening (scope, batch, no selection, no
+    // question open); the fetcher and its findings are left as they are.
+    Q_INVOKABLE void startAfresh();
     // Look Up: asks first (the confirmation); the dialog's button starts the run.
     Q_INVOKABLE void lookUp();
     Q_INVOKABLE void confirmLookUp();

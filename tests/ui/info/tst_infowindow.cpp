@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
@@ -174,6 +175,18 @@ private:
             todo << item->childItems();
         }
         return {};
+    }
+    // The visible text item showing `text` under `root`, breadth first.
+    static QQuickItem *textItem(QQuickItem *root, const QString &text)
+    {
+        QList<QQuickItem *> todo{root};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->inherits("QQuickText") && item->isVisible() && item->property("text").toString() == text)
+                return item;
+            todo << item->childItems();
+        }
+        return nullptr;
     }
     QStringList sortedIDs() const
     {
@@ -368,13 +381,15 @@ private slots:
         QVERIFY(!save->isEnabled());
         QTest::keyClick(m_window, Qt::Key_Backspace);
         type(QStringLiteral("7"));
+        QVERIFY(!save->isEnabled()); // 197 is no year
+        type(QStringLiteral("7"));
         QVERIFY(save->isEnabled());
         shoot(QStringLiteral("info-album-edited.png"));
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(!isOpen(QStringLiteral("albumInfo")));
         for (const Track &song : album) {
-            QTRY_COMPARE(playerTrack(song.id).year, 197);
-            QCOMPARE(model().tracks()[song.id].year, std::optional<int>(197));
+            QTRY_COMPARE(playerTrack(song.id).year, 1977);
+            QCOMPARE(model().tracks()[song.id].year, std::optional<int>(1977));
         }
     }
 
@@ -682,6 +697,119 @@ private slots:
         QTest::keyClick(years, Qt::Key_Escape);
         QTRY_VERIFY(!years->isVisible());
         QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
+    }
+
+    // Find Original Years closed while a run goes on and opened again: the run has gone on
+    // and shows, while the window's own choices are back as at its first opening.
+    void yearsStartOverWhenReopened()
+    {
+        QVERIFY(Scenes::shared().open(QStringLiteral("years")));
+        auto *years = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("years")));
+        QVERIFY(years);
+        QVERIFY(QTest::qWaitForWindowExposed(years));
+        auto *view = years->findChild<OriginalYearsView *>();
+        QVERIFY(view);
+        QVERIFY2(view->count() > 0, "the album test before leaves findings to select");
+        QQuickItem *scopes = findQuickItem(years->contentItem(), QStringLiteral("scopePills"));
+        QQuickItem *batches = findQuickItem(years->contentItem(), QStringLiteral("batchPills"));
+        QVERIFY(scopes && batches);
+        click(years, textItem(scopes, QStringLiteral("Library")));
+        click(years, textItem(batches, QStringLiteral("10")));
+        click(years, findQuickItem(years->contentItem(), QStringLiteral("row:") + view->ids().first()));
+        QCOMPARE(view->scopeText(), QStringLiteral("Library"));
+        QCOMPARE(view->batch(), 10);
+        QCOMPARE(view->selection().size(), 1);
+        shoot(years, QStringLiteral("years-chosen.png"));
+
+        click(years, findQuickItem(years->contentItem(), QStringLiteral("lookUpYears")));
+        QObject *confirm = years->findChild<QObject *>(QStringLiteral("yearsConfirm"));
+        QVERIFY(confirm);
+        QTRY_VERIFY(confirm->property("opened").toBool());
+        click(years, findQuickItem(confirm->property("contentItem").value<QQuickItem *>(), QStringLiteral("confirmLookUp")));
+        QTRY_COMPARE(view->fetcherState(), QStringLiteral("running"));
+        QCOMPARE(model().yearFetcher()->total(), 10);
+        QTest::keyClick(years, Qt::Key_Escape);
+        QTRY_VERIFY(!years->isVisible());
+        QCOMPARE(view->fetcherState(), QStringLiteral("running")); // closed mid-run
+
+        QVERIFY(Scenes::shared().open(QStringLiteral("years")));
+        QVERIFY(QTest::qWaitForWindowExposed(years));
+        QCOMPARE(view->scopeText(), QStringLiteral("Likely remasters"));
+        QCOMPARE(view->batch(), 100);
+        QVERIFY(view->selection().isEmpty());
+        QCOMPARE(view->selectedChip(), QString());
+        QVERIFY(!view->confirming());
+        QCOMPARE(scopes->property("selection").toString(), QStringLiteral("Likely remasters"));
+        QCOMPARE(scopes->property("selectedIndex").toInt(), 0);
+        QCOMPARE(batches->property("selectedIndex").toInt(), 1);
+        QVERIFY(view->isBusy());
+        QCOMPARE(model().yearFetcher()->total(), 10);
+        shoot(years, QStringLiteral("years-reopened.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->fetcherState(), QStringLiteral("finished"), 40000);
+        QTest::keyClick(years, Qt::Key_Escape);
+        QTRY_VERIFY(!years->isVisible());
+    }
+
+    // The controls of Find Original Years at the window's smallest size and larger: the
+    // widest choices (every song, batch 1,000) leave no control over another, and the
+    // actions share the selectors' row only where both fit on it.
+    void yearsControlsFit_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("oneRow"); // 1 one row, 0 two rows, -1 either
+        QTest::newRow("smallest") << QSize(860, 520) << 0;
+        QTest::newRow("default") << QSize(1000, 700) << -1;
+        QTest::newRow("wide") << QSize(1400, 760) << 1;
+    }
+    void yearsControlsFit()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, oneRow);
+        QVERIFY(Scenes::shared().open(QStringLiteral("years")));
+        auto *years = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("years")));
+        QVERIFY(years);
+        QVERIFY(QTest::qWaitForWindowExposed(years));
+        auto closing = qScopeGuard([years] { QTest::keyClick(years, Qt::Key_Escape); });
+        years->resize(size);
+        QTRY_COMPARE(years->size(), size);
+        auto *view = years->findChild<OriginalYearsView *>();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isBusy(), 40000); // Look Up and the estimate show
+        QQuickItem *root = years->contentItem();
+        QQuickItem *scopes = findQuickItem(root, QStringLiteral("scopePills"));
+        QQuickItem *batches = findQuickItem(root, QStringLiteral("batchPills"));
+        QVERIFY(scopes && batches);
+        click(years, textItem(scopes, QStringLiteral("Library")));
+        click(years, textItem(batches, QLocale().toString(1000)));
+        QCOMPARE(view->batch(), 1000);
+        settle(600); // the pills' highlight slides
+
+        const auto place = [root](const QString &name) {
+            QQuickItem *item = findQuickItem(root, name);
+            return item && item->isVisible() ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+        };
+        const QRectF scopeRect = place(QStringLiteral("scopePills"));
+        const QRectF batchRect = place(QStringLiteral("batchPills"));
+        const QRectF estimateRect = place(QStringLiteral("estimate"));
+        const QRectF lookUpRect = place(QStringLiteral("lookUpYears"));
+        const QRectF statusRect = place(QStringLiteral("statusLine"));
+        for (const QRectF &r : {scopeRect, batchRect, estimateRect, lookUpRect, statusRect})
+            QVERIFY(!r.isEmpty());
+        QVERIFY(view->estimate().startsWith(QStringLiteral("about ")));
+        for (const QRectF &pills : {scopeRect, batchRect}) {
+            QVERIFY2(!pills.intersects(estimateRect), qPrintable(view->estimate()));
+            QVERIFY2(!pills.intersects(lookUpRect), qPrintable(view->lookUpTitle()));
+        }
+        QVERIFY(!estimateRect.intersects(lookUpRect));
+        for (const QRectF &r : {scopeRect, batchRect, estimateRect, lookUpRect}) {
+            QVERIFY(r.right() <= size.width() - 24 - 10 + 0.5); // inside the controls box
+            QVERIFY(r.bottom() <= statusRect.top() + 0.5);
+        }
+        QQuickItem *controlRow = findQuickItem(root, QStringLiteral("controlRow"));
+        QVERIFY(controlRow);
+        if (oneRow >= 0)
+            QCOMPARE(controlRow->property("oneRow").toBool(), oneRow == 1);
+        shoot(years, QStringLiteral("years-controls-") + QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png"));
     }
 
 private:
