@@ -109,6 +109,15 @@ Popup {
                         target: dialog.view
                         function onSaveNameChanged() { if (field.text !== dialog.view.saveName) field.text = dialog.view.saveName }
                     }
+                    // Tab leaves the name for the buttons, as in any other field of one line.
+                    Keys.onTabPressed: (event) => {
+                        event.accepted = true
+                        field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    }
+                    Keys.onBacktabPressed: (event) => {
+                        event.accepted = true
+                        field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                    }
                     Keys.onReturnPressed: (event) => { event.accepted = true; sheet.save() }
                     Keys.onEnterPressed: (event) => { event.accepted = true; sheet.save() }
                 }

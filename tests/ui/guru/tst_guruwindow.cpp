@@ -506,6 +506,58 @@ private slots:
         m_f->h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(false); });
     }
 
+    // The Save sheet by keys: Tab and Shift+Tab move between the name and the buttons and
+    // type nothing; Space on Save saves. Each save's capsule counts its seconds from 0, not
+    // on from the save before it.
+    void saveSheetByKeysAndSecondsFromZero()
+    {
+        const auto elapsed = [&] {
+            QQuickItem *capsule = item(u"footerCapsule"_s);
+            QQuickItem *seconds = capsule ? findQuickItem(capsule, u"statusElapsed"_s) : nullptr;
+            return seconds && seconds->isVisible() ? seconds->property("text").toString() : QString();
+        };
+        const auto secondsShown = [&] { return elapsed().section(u' ', 0, 0).toInt(); };
+        for (int save = 0; save < 2; ++save) {
+            click(u"saveAsPlaylist"_s);
+            QVERIFY(view()->askingName());
+            QQuickItem *field = item(u"playlistName"_s);
+            QVERIFY(settleUntil([&] { return field->hasActiveFocus(); }));
+            const QString name = view()->saveName();
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            settle(100);
+            QCOMPARE(view()->saveName(), name);
+            QVERIFY(item(u"cancelSave"_s)->hasActiveFocus());
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            settle(100);
+            QVERIFY(item(u"confirmSave"_s)->hasActiveFocus());
+            QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+            settle(100);
+            QVERIFY(item(u"cancelSave"_s)->hasActiveFocus());
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            settle(100);
+            QVERIFY(item(u"confirmSave"_s)->hasActiveFocus());
+            if (save == 1)
+                shoot(u"guru-save-sheet-focus.png"_s, QPoint(10, 10));
+            QTest::keyClick(m_window, Qt::Key_Space);
+            settle(300);
+            QVERIFY(!view()->askingName());
+            QCOMPARE(view()->saveName(), name);
+            QCOMPARE(view()->pendingAction(), u"save"_s);
+            click(u"confirmWarning"_s);
+            QVERIFY(view()->isBusy());
+            // Every second the capsule shows, from the first, counts from this save's start.
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 2500) {
+                settle(50);
+                QVERIFY2(secondsShown() <= timer.elapsed() / 1000 + 1, qPrintable(elapsed()));
+            }
+            QVERIFY(pump([&] { return !view()->isBusy(); }));
+            QVERIFY2(view()->message().startsWith(u"Saved \""_s + name), qPrintable(view()->message()));
+            click(u"dismiss"_s);
+        }
+    }
+
     // Narrow, a message still shows whole with its dismiss button, floating above the bar;
     // at 900 points the counts stand clear of the buttons.
     void narrowWindow()
