@@ -15,6 +15,7 @@
 #include "originalyearsview.h"
 #include "scenes.h"
 #include "serviceendpoints.h"
+#include "songidstore.h"
 #include "songinfoview.h"
 #include "unavailablesongssheet.h"
 #include "versionslistview.h"
@@ -257,6 +258,17 @@ private slots:
     {
         const QString id = sortedIDs().at(5);
         const MusicTrack before = playerTrack(id);
+        // A catalogue match whose album the catalogue left empty.
+        SongIDRecord match;
+        match.catalogID = QStringLiteral("1440857781");
+        match.source = SongIDRecord::Source::search;
+        match.confidence = MatchConfidence::sure;
+        match.matchedTitle = QStringLiteral("Song A");
+        match.matchedArtist = QStringLiteral("Artist B");
+        match.matchedAlbum = QString();
+        match.checkedAt = QDateTime::currentDateTimeUtc();
+        model().songIDs()->setRecord(match, id);
+        auto forget = qScopeGuard([this, id] { model().songIDs()->setRecord(std::nullopt, id); });
         QQuickItem *anchor = findQuickItem(m_window->contentItem(), QStringLiteral("panelArea"));
         InfoViews::shared().openSongInfo(id, anchor);
         QTRY_VERIFY(isOpen(QStringLiteral("songInfo")));
@@ -265,6 +277,9 @@ private slots:
         QTRY_COMPARE(view->state(), QStringLiteral("editing"));
         QQuickItem *save = inPopup(QStringLiteral("songInfo"), QStringLiteral("saveInfo"));
         QVERIFY(!save->isEnabled());
+        QQuickItem *idStatus = inPopup(QStringLiteral("songInfo"), QStringLiteral("idStatus"));
+        QVERIFY(idStatus);
+        QTRY_COMPARE(idStatus->property("text").toString(), QStringLiteral("Song A \u2013 Artist B \u00b7 found by search (sure)"));
         shoot(QStringLiteral("info-song.png"));
 
         click(inPopup(QStringLiteral("songInfo"), QStringLiteral("field:year")));
@@ -275,6 +290,16 @@ private slots:
         QTRY_COMPARE(view->saveError(), QStringLiteral("Year must be a whole number (or empty)."));
         QVERIFY(isOpen(QStringLiteral("songInfo")));
         shoot(QStringLiteral("info-song-error.png"));
+
+        // A number the player would take but that is no year is refused before it is sent.
+        click(inPopup(QStringLiteral("songInfo"), QStringLiteral("field:year")));
+        QTest::keySequence(m_window, QKeySequence::SelectAll);
+        type(QStringLiteral("99999"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(view->saveError(), QStringLiteral("Year must be between 1000 and 9999 (or empty)."));
+        QVERIFY(isOpen(QStringLiteral("songInfo")));
+        QCOMPARE(playerTrack(id).year, before.year);
+        shoot(QStringLiteral("info-song-year-error.png"));
 
         click(inPopup(QStringLiteral("songInfo"), QStringLiteral("field:year")));
         QTest::keySequence(m_window, QKeySequence::SelectAll);
