@@ -35,8 +35,19 @@ QCoro::Task<> QueueEngine::tick()
 
 QCoro::Task<> QueueEngine::tickBody(TwinQueue::State state)
 {
-    // Something else plays, or nothing.
-    if (!state.slot || !state.currentID) {
+    // Nothing plays: the list is not fed, and nothing else is on either, so neither
+    // Feeding nor On hold holds. The list, Up Next and the live twin stay as they are; the
+    // tick follows the player again when it plays.
+    if (!state.currentID) {
+        if (m_liveSlot && (m_status.kind == StatusKind::running || m_status.kind == StatusKind::standingBy)) {
+            setStatus(Status::idle());
+            log(QStringLiteral("Music stopped."));
+        }
+        cancel(m_switchTask);
+        co_return;
+    }
+    // Something else plays.
+    if (!state.slot) {
         if (m_liveSlot && m_status.kind != StatusKind::standingBy) {
             setStatus(Status::standingBy());
             log(QStringLiteral("Music is playing something else; standing by."));

@@ -22,6 +22,8 @@ private slots:
     void previousInThePlayerPutsTheSongBack();
     void skippingAheadInThePlayerKeepsTheSkippedSongs();
     void standsByWhileThePlayerPlaysSomethingElse();
+    void statusFollowsAStoppedPlayer_data();
+    void statusFollowsAStoppedPlayer();
     void correctsAPlayFromTheOldList();
     void followsTheOtherTwinPickedInThePlayer();
     void failedStateReadSetsFailedUntilTheNextTick();
@@ -179,6 +181,51 @@ void TestQueueTick::standsByWhileThePlayerPlaysSomethingElse()
     QCOMPARE(h.engine.status(), QueueEngine::Status::running());
     QCOMPARE(h.logLines(u"Feeding"_s).size(), 0);
     QCOMPARE(h.engine.liveSlot(), 0);
+}
+
+void TestQueueTick::statusFollowsAStoppedPlayer_data()
+{
+    QTest::addColumn<bool>("foreignFirst");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("feeding, stopped, the twin again") << false << u"twin"_s;
+    QTest::newRow("feeding, stopped, something else") << false << u"foreign"_s;
+    QTest::newRow("on hold, stopped, the twin again") << true << u"twin"_s;
+    QTest::newRow("on hold, stopped, something else") << true << u"foreign"_s;
+}
+
+// Neither Feeding nor On hold while the player has stopped; the list stays, and the status
+// follows the player when it plays again.
+void TestQueueTick::statusFollowsAStoppedPlayer()
+{
+    QFETCH(bool, foreignFirst);
+    QFETCH(QString, then);
+    QueueHarness h;
+    h.startRunning();
+    const Track current = *h.engine.current();
+    const QList<Track> upNext = h.engine.upcoming();
+    if (foreignFirst) {
+        h.playForeign(20, 30.0);
+        QCOMPARE(h.engine.status(), QueueEngine::Status::standingBy());
+    }
+
+    h.inPlayer([](PlayerModel &model) { model.stop(); });
+    QCOMPARE(h.engine.status(), QueueEngine::Status::idle());
+    QCOMPARE(h.logLines(u"Music stopped."_s).size(), 1);
+    h.advanceSeconds(60);
+    QCOMPARE(h.engine.status(), QueueEngine::Status::idle());
+    QCOMPARE(h.engine.upcoming(), upNext);
+    QCOMPARE(*h.engine.current(), current);
+    QCOMPARE(h.engine.liveSlot(), 0);
+    QCOMPARE(h.host->count(QueueHarness::switchScript), 0);
+
+    if (then == u"twin") {
+        h.playTwinInPlayer(0, current.id);
+        QCOMPARE(h.engine.status(), QueueEngine::Status::running());
+    } else {
+        h.playForeign(30, 10.0);
+        QCOMPARE(h.engine.status(), QueueEngine::Status::standingBy());
+    }
+    QCOMPARE(h.logLines(u"Music stopped."_s).size(), 1);
 }
 
 void TestQueueTick::correctsAPlayFromTheOldList()
