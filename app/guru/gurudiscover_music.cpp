@@ -474,6 +474,15 @@ QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QSt
     throwIfGone(self);
     if (taken)
         throw PlaylistError::nameTaken(name);
+    // Songs an earlier play or save already brought into the library come back under the
+    // persistent IDs the engine learned then; the app's library may not hold them yet, and
+    // this save adds them no more.
+    QStringList known;
+    for (auto it = m_catalogByPID.cbegin(); it != m_catalogByPID.cend(); ++it)
+        if (ids.contains(it.value()))
+            known.append(it.key());
+    const QStringList inLibraryBefore = co_await idsInLibrary(known);
+    throwIfGone(self);
     co_await m_catalog->createPlaylist(name, u"Made by Tavorin Guru Discover from "_s + poolSeedsDescription(), ids);
     throwIfGone(self);
     const ArrivedPlaylist arrived = co_await waitForNewPlaylist(name, int(ids.size()), progress);
@@ -490,7 +499,7 @@ QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QSt
     SaveOutcome outcome;
     const QStringList inLibrary = co_await idsInLibrary(songIDs);
     for (const QString &id : inLibrary)
-        if (!libraryIDs.contains(id))
+        if (!libraryIDs.contains(id) && !inLibraryBefore.contains(id))
             outcome.addedToLibrary.append(id);
     outcome.message = u"Saved \""_s + name + u"\" with "_s + Plural::count(ids.size(), u"song"_s);
     if (ids.size() < total)

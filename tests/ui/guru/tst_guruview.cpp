@@ -129,6 +129,35 @@ private slots:
         view->setWarningOff(false);
     }
 
+    // With Add & Delete Playlist Songs on, the first save adds the songs to the library and
+    // says so; saving the same songs again adds none, so nothing is offered for removal.
+    void secondSaveAddsNothing()
+    {
+        GuruViewFixture f;
+        f.h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->setWarningOff(true);
+        SavePlaylistSheet sheet;
+        sheet.setView(view.get());
+        view->openSaveSheet();
+        QVERIFY(sheet.save());
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        const QStringList added = view->addedToLibrary();
+        QVERIFY(!added.isEmpty());
+        QVERIFY(view->showingNotice());
+        view->keepAdded();
+        QVERIFY(!view->showingNotice());
+
+        view->openSaveSheet();
+        QVERIFY(sheet.save());
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY2(view->message().startsWith(u"Saved \""_s), qPrintable(view->message()));
+        QVERIFY2(view->addedToLibrary().isEmpty(), qPrintable(view->addedToLibrary().join(u' ')));
+        QVERIFY(!view->showingNotice());
+        view->setWarningOff(false);
+    }
+
     // A name of only spaces or line breaks, or holding control characters, is not saved.
     void unsafeNames_data()
     {
