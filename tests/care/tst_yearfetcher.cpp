@@ -88,7 +88,7 @@ private slots:
         const QList<CareFixture::Recording> sure{{s.title, 100, u"1969"_s, {}, {s.artist}}, {s.title, 99, u"1969"_s, {}, {s.artist}},
                                                  {s.title, 99, u"1972"_s, {}, {s.artist}}};
         const QList<CareFixture::Recording> medium{{s.title, 100, u"1983"_s, {}, {s.artist}}, {u"Other"_s, 99, u"1984"_s, {}, {s.artist}}};
-        const QString done = u"Done: 1 songs looked up, %1 saved, %2 to check."_s;
+        const QString done = u"Done: 1 song looked up, %1 saved, %2 to check."_s;
         QTest::newRow("sure, saved")
             << std::optional<int>() << sure << true
             << QList<Item>{{s.id, s.title, s.artist, std::nullopt, 1969, u"Year"_s, true, Confidence::high, std::nullopt}}
