@@ -5,6 +5,7 @@
 #include "quickitems.h"
 #include "claudestripview.h"
 #include "columnfixture.h"
+#include "startcontrol.h"
 #include "thissongview.h"
 #include "uifonts.h"
 #include "upnextview.h"
@@ -340,6 +341,31 @@ private slots:
         QVERIFY(placeholder && placeholder->isVisible());
         QCOMPARE(placeholder->property("initials").toString(), QStringLiteral("MQ"));
         shoot(QStringLiteral("column-cover-no-album.png"));
+    }
+
+    // On hold while Music plays something else; once Music stops, neither the on-hold
+    // banner nor Standby stays, and the header offers Start.
+    void stoppedPlayerEndsTheHold()
+    {
+        QueueEngine *engine = m_base->model->engine();
+        auto *control = m_window->findChild<StartControl *>();
+        QVERIFY(control);
+        m_songs->play(400);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::standingBy, 10000);
+        const auto onHold = [this] {
+            return item(QStringLiteral("banner"))->isVisible()
+                   && item(QStringLiteral("bannerText"))->property("text").toString().startsWith(QLatin1String("On hold"));
+        };
+        QTRY_VERIFY(onHold());
+        QTRY_COMPARE(control->stateName(), QStringLiteral("standby"));
+        shoot(QStringLiteral("column-on-hold.png"));
+        m_base->standIn->withModel([](PlayerModel &player) { player.stop(); });
+        m_songs->followPlayer();
+        QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::idle, 10000);
+        QTRY_VERIFY(!onHold());
+        QTRY_COMPARE(control->stateName(), QStringLiteral("start"));
+        QVERIFY(upNext()->count() > 0);
+        shoot(QStringLiteral("column-music-stopped.png"));
     }
 
 private:
