@@ -418,6 +418,41 @@ private slots:
         }
     }
 
+    // Album Info stopped by the player at the album's second song: the sheet stays open and
+    // says, in red, how many songs took the change before the player's reason.
+    void albumInfoStoppedPartWay()
+    {
+        QString id;
+        QStringList ids = sortedIDs();
+        std::reverse(ids.begin(), ids.end());
+        for (const QString &candidate : std::as_const(ids)) {
+            const Track &t = model().tracks()[candidate];
+            if (!t.isCompilation && !t.album.isEmpty() && model().songsInAlbumOf(candidate).size() >= 3) {
+                id = candidate;
+                break;
+            }
+        }
+        QVERIFY(!id.isEmpty());
+        const QList<Track> album = model().songsInAlbumOf(id);
+        auto reread = qScopeGuard([this] { QVERIFY(m_base->load()); });
+        m_base->standIn->withModel([&album](PlayerModel &p) { p.deleteTrack(album[1].databaseID); });
+        InfoViews::shared().openAlbumInfo(id);
+        QTRY_VERIFY(isOpen(QStringLiteral("albumInfo")));
+        click(inPopup(QStringLiteral("albumInfo"), QStringLiteral("album:genre")));
+        QTest::keySequence(m_window, QKeySequence::SelectAll);
+        type(QStringLiteral("Zydeco"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QQuickItem *error = inPopup(QStringLiteral("albumInfo"), QStringLiteral("albumError"));
+        QVERIFY(error);
+        const QString said = QStringLiteral("Saved to 1 of ") + QString::number(album.size()) + QStringLiteral(" songs, then stopped: ");
+        QTRY_VERIFY2(error->property("text").toString().startsWith(said), qPrintable(error->property("text").toString()));
+        QVERIFY(isOpen(QStringLiteral("albumInfo")));
+        QCOMPARE(playerTrack(album[0].id).genre, QStringLiteral("Zydeco"));
+        shoot(QStringLiteral("info-album-stopped.png"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!isOpen(QStringLiteral("albumInfo")));
+    }
+
     // Delete 1★ Songs: three one-star songs, one unticked and kept, the other two gone
     // after the confirmation; the summary in the sheet.
     void deleteOneStarKeepsOne()
