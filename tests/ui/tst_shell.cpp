@@ -10,6 +10,8 @@
 #include "mainviewstate.h"
 #include "menucommands.h"
 #include "menuwindow.h"
+#include "playermodel.h"
+#include "releasemarker.h"
 #include "removalconfirmation.h"
 #include "startcontrol.h"
 #include "theme.h"
@@ -19,10 +21,12 @@
 #include "windowframesaver.h"
 #include "yearquestionsheet.h"
 
+#include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -824,6 +828,52 @@ private slots:
         song.year = 1999;
         QCOMPARE(Backdrop::yearShown(song), std::optional<int>(1999));
         QVERIFY(!Backdrop::canFindYear(song, true));
+    }
+
+    // "Find Year": clicked again within 8 seconds it starts nothing more; another song
+    // ends the wait at once, with its own "Find Year".
+    void backdropFindYearWaits()
+    {
+        UiModelFixture fixture(400);
+        QVERIFY(fixture.load());
+        QStringList yearless;
+        for (const Track &t : fixture.model->tracks()) {
+            if (yearless.size() < 2 && !t.year && !ReleaseMarker::year(t.comment))
+                yearless << t.id;
+        }
+        QCOMPARE(yearless.size(), 2);
+        const auto play = [&fixture](const QString &id) {
+            fixture.standIn->withModel([id](PlayerModel &player) {
+                const int slot = player.librarySlotsWithPersistentID(id).value(0, -1);
+                player.playPlaylist(player.libraryPlaylistID(), player.trackAtSlot(slot).databaseID);
+            });
+            QCoro::waitFor(fixture.model->nowPlayingChanged(NowPlayingInfo{id, {}, {}, {}, QStringLiteral("Playing")}));
+        };
+        play(yearless[0]);
+        Backdrop backdrop;
+        backdrop.setAppModel(fixture.model.get());
+        backdrop.refresh();
+        QVERIFY(backdrop.findYearOffered());
+        QVERIFY(!backdrop.lookingUp());
+        int lookUps = 0;
+        connect(fixture.model.get(), &AppModel::statusChanged, &backdrop, [&] {
+            const auto &status = fixture.model->status();
+            if (status && status->title.startsWith(QLatin1String("Looking up ")))
+                ++lookUps;
+        });
+        QSignalSpy changes(&backdrop, &Backdrop::lookingUpChanged);
+        backdrop.findYear();
+        backdrop.findYear();
+        QVERIFY(backdrop.lookingUp());
+        QCOMPARE(lookUps, 1);
+        QCOMPARE(changes.size(), 1);
+        play(yearless[1]);
+        backdrop.refresh();
+        QVERIFY(!backdrop.lookingUp());
+        QVERIFY(backdrop.findYearOffered());
+        backdrop.findYear();
+        QVERIFY(backdrop.lookingUp());
+        QCOMPARE(lookUps, 2);
     }
 
     // ---- Artwork colours.

@@ -138,6 +138,7 @@ Item {
         area: Qt.size(glow.width, glow.height)
         t: glow.t
         tappable: true
+        caught: backdrop.lookingUp
         onTapped: backdrop.findYear()
     }
 

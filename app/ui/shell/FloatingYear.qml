@@ -1,8 +1,8 @@
 import QtQuick
 import Tavorin.Ui
 
-// The backdrop's drifting year, or the clickable "Find Year" that reads "Looking up…" for
-// 8 seconds after a click.
+// The backdrop's drifting year, or the clickable "Find Year", which reads "Looking up…"
+// while `caught` (the backdrop holds that for 8 seconds after a click).
 Item {
     id: year
     property string text
@@ -49,13 +49,6 @@ Item {
     HoverHelp { text: year.tappable ? "Find Original Year on MusicBrainz" : ""; hovered: hover.hovered }
     TapHandler {
         enabled: year.tappable
-        onTapped: {
-            if (year.caught)
-                return
-            year.caught = true
-            year.tapped()
-            release.restart()
-        }
+        onTapped: if (!year.caught) year.tapped()
     }
-    Timer { id: release; interval: 8000; onTriggered: year.caught = false }
 }

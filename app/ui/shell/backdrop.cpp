@@ -9,7 +9,13 @@ namespace {
 constexpr const char *lookUpSignature = "lookUpOriginalYearNow(QString)";
 } // namespace
 
-Backdrop::Backdrop(QObject *parent) : AppModelView(parent) {}
+Backdrop::Backdrop(QObject *parent) : AppModelView(parent)
+{
+    m_lookingUp.setSingleShot(true);
+    m_lookingUp.setTimerType(Qt::PreciseTimer);
+    m_lookingUp.setInterval(lookingUpMs);
+    connect(&m_lookingUp, &QTimer::timeout, this, &Backdrop::lookingUpChanged);
+}
 
 std::optional<int> Backdrop::yearShown(const std::optional<Track> &song)
 {
@@ -76,8 +82,11 @@ bool Backdrop::playing() const { return m_model && m_model->isPlaying(); }
 
 void Backdrop::findYear()
 {
-    if (findYearOffered())
-        QMetaObject::invokeMethod(m_model, "lookUpOriginalYearNow", Q_ARG(QString, key()));
+    if (lookingUp() || !findYearOffered())
+        return;
+    m_lookingUp.start();
+    emit lookingUpChanged();
+    QMetaObject::invokeMethod(m_model, "lookUpOriginalYearNow", Q_ARG(QString, key()));
 }
 
 void Backdrop::attach(AppModel &model)
@@ -97,6 +106,11 @@ void Backdrop::rebuild()
         emit coloursChanged();
     }
     const QVariantList shown{key(), title(), artist(), yearText(), findYearOffered(), playing()};
+    // Another song: its own "Find Year" (or year) at once.
+    if (lookingUp() && (m_shown.isEmpty() || shown.first() != m_shown.first())) {
+        m_lookingUp.stop();
+        emit lookingUpChanged();
+    }
     if (shown != m_shown) {
         m_shown = shown;
         emit songChanged();

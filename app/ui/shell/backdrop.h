@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,7 +13,10 @@
 
 // What the animated backdrop draws of the playing song: the nine mesh colours of its
 // artwork (worked out once per picture), its key, title and artist, the year to show
-// and whether "Find Year" is offered.
+// and whether "Find Year" is offered. After a click on "Find Year" the backdrop reads
+// "Looking up…" for 8 seconds of wall-clock time (not animation time, which runs fast
+// on a display refreshed more often than the scene graph assumes); meanwhile further
+// clicks start nothing, and a change of song ends the wait at once.
 class Backdrop : public AppModelView
 {
     Q_OBJECT
@@ -25,6 +29,7 @@ class Backdrop : public AppModelView
     Q_PROPERTY(QString yearText READ yearText NOTIFY songChanged)
     Q_PROPERTY(bool findYearOffered READ findYearOffered NOTIFY songChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY songChanged)
+    Q_PROPERTY(bool lookingUp READ lookingUp NOTIFY lookingUpChanged)
 
 public:
     explicit Backdrop(QObject *parent = nullptr);
@@ -49,12 +54,16 @@ public:
     [[nodiscard]] bool findYearOffered() const;
     [[nodiscard]] bool playing() const;
 
-    // Starts the original-year look-up of the playing song.
+    // Starts the original-year look-up of the playing song, unless one was started in
+    // the last 8 seconds.
     Q_INVOKABLE void findYear();
+    [[nodiscard]] bool lookingUp() const { return m_lookingUp.isActive(); }
+    static constexpr int lookingUpMs = 8000;
 
 signals:
     void coloursChanged();
     void songChanged();
+    void lookingUpChanged();
 
 protected:
     void attach(AppModel &model) override;
@@ -66,4 +75,5 @@ private:
     QList<QColor> m_colours;
     qint64 m_artworkKey = 0;
     QVariantList m_shown;
+    QTimer m_lookingUp;
 };

@@ -33,6 +33,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -996,8 +997,8 @@ private slots:
     }
 
     // "Find Year" clicked twice quickly starts one look-up and reads "Looking up…" for 8
-    // seconds, whatever the look-up does meanwhile; then "Find Year" again, as the song
-    // still has no year.
+    // seconds of wall-clock time (the animations' clock, stepped per frame, runs ahead of
+    // it); then "Find Year" again, as the song still has no year.
     void findYearReadsLookingUpForEightSeconds()
     {
         m_base->reset();
@@ -1039,7 +1040,7 @@ private slots:
         QTest::qWait(120);
         QCOMPARE(label->property("text").toString(), QStringLiteral("Looking up\u2026"));
         QVERIFY(saveScreenshot(band, m_shots, QStringLiteral("mainwindow-find-year-looking-up.png")));
-        while (clock.elapsed() < 7600) {
+        while (clock.elapsed() < 7950) {
             QVERIFY2(findYear->isVisible() && label->property("text").toString() == QStringLiteral("Looking up\u2026"),
                      qPrintable(QStringLiteral("\"%1\" after %2 ms")
                                     .arg(findYear->isVisible() ? label->property("text").toString() : QStringLiteral("(hidden)"))
