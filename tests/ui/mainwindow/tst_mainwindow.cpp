@@ -1058,6 +1058,40 @@ private slots:
         settle(300);
     }
 
+    // With nothing playing the column's stars do not react to the pointer (no filled star,
+    // no word, no tip), and the cover's menu keeps its look-ups enabled.
+    void nothingPlayingStarsAndCoverMenu()
+    {
+        m_base->reset();
+        m_songs->stop();
+        m_base->model->setSelectedID(std::nullopt);
+        settle(500);
+        QQuickItem *stars = item(QStringLiteral("columnStars"));
+        QVERIFY(stars && stars->isVisible());
+        QQuickItem *star3 = findQuickItem(stars, QStringLiteral("star3"));
+        QVERIFY(star3);
+        QTest::mouseMove(m_window, centreOf(star3));
+        settle(1200);
+        QCOMPARE(stars->property("shown").toInt(), 0);
+        QCOMPARE(findQuickItem(stars, QStringLiteral("ratingWord"))->opacity(), 0.0);
+        QQuickItem *tip = tipBubble();
+        QVERIFY(!tip || !tip->isVisible());
+        QVERIFY(saveScreenshot(m_window, m_shots, QStringLiteral("mainwindow-nothing-playing-star-hover.png")));
+
+        click(QStringLiteral("cover"), Qt::RightButton);
+        QCOMPARE(openMenus().size(), 1);
+        const auto entries = openMenuEntries();
+        QCOMPARE(entries.at(QStringLiteral("Get Song Info")), false);
+        for (const char *lookUp : {"Look Up Vibes with Claude", "Look Up Vibes for Album", "Fetch Crowd Rating & Tags",
+                                   "Fetch Crowd Rating & Tags for Album", "Find Original Year",
+                                   "Find Original Years for Album"}) {
+            const auto found = entries.find(QLatin1String(lookUp));
+            QVERIFY2(found != entries.end() && found->second, lookUp);
+        }
+        shoot(QStringLiteral("mainwindow-nothing-playing-cover-menu.png"), false);
+        closeMenus();
+    }
+
     // The header's sparkles open Guru Discover also when no song plays or is selected.
     void sparklesOpenGuruDiscoverWithoutASong()
     {
