@@ -615,18 +615,24 @@ private slots:
         QVERIFY(!m_songs->upNextIDs().contains(before.at(1)));
     }
 
-    // The big cover's placeholder text: the album, else the artist, as the rows and the
-    // mini player draw it; "Tavorin" while nothing plays.
+    // The covers' placeholder text in the column and in the this-song panel: the album,
+    // else the artist, as the rows and the mini player draw it.
     void coverPlaceholder()
     {
         NowPlayingView now;
         now.setAppModel(&m_songs->model());
+        ThisSongView panel;
+        panel.setAppModel(&m_songs->model());
         m_songs->playStreamedWithoutAlbum();
         now.refresh();
+        panel.refresh();
         QTRY_COMPARE(now.placeholder(), QStringLiteral("Mara Quell"));
+        QTRY_COMPARE(panel.placeholder(), QStringLiteral("Mara Quell"));
         m_songs->playStreamed();
         now.refresh();
+        panel.refresh();
         QTRY_COMPARE(now.placeholder(), QStringLiteral("Open Water"));
+        QTRY_COMPARE(panel.placeholder(), QStringLiteral("Open Water"));
     }
 
     void nothingPlaying()

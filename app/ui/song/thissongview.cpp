@@ -70,10 +70,11 @@ void ThisSongView::rebuild()
     if (other && shown) {
         RowCover::request(*m_model->artworkCache(), *shown);
         cover = RowCover::address(*m_model->artworkCache(), shown->id);
-        m_placeholder = shown->album;
+        m_placeholder = shown->album.isEmpty() ? shown->artist : shown->album;
     } else {
         cover = m_model ? m_model->artworkSource() : QUrl();
-        m_placeholder = now ? now->album : QStringLiteral("Tavorin");
+        // The placeholder every cover of the song shows: the album, else the artist.
+        m_placeholder = !now ? QStringLiteral("Tavorin") : now->album.isEmpty() ? now->artist : now->album;
     }
     m_cover = cover;
     m_versions = shown ? SongActions::versionList(*m_model, *shown) : QVariantList();
