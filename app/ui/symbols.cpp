@@ -38,7 +38,7 @@ constexpr std::array table{
     Entry{"square.grid.3x2.fill", 0xe8f0},                        // view_module
     Entry{"books.vertical", 0xe02f},                              // library_books
     Entry{"trash", 0xe872},                                       // delete
-    Entry{"text.line.first.and.arrowtriangle.forward", 0xe066},   // queue_play_next
+    Entry{"text.line.first.and.arrowtriangle.forward", 0xe05f},   // playlist_play
     Entry{"square.stack", 0xe019},                                // album
     Entry{"line.3.horizontal", 0xe945},                           // drag_indicator
     Entry{"music.note", 0xe405},                                  // music_note

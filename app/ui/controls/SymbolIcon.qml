@@ -14,7 +14,10 @@ Text {
     readonly property real box: font.pixelSize
     readonly property real line: Math.max(1, box / 13)
 
-    text: Symbols.glyph(name)
+    // The font has only a filled pin: the outline one is its glyph drawn as a contour.
+    readonly property bool outlined: name === "pin"
+
+    text: outlined ? "" : Symbols.glyph(name)
     font.family: Symbols.family
     font.pixelSize: Math.round(size * 1.2)
     color: Theme.text
@@ -22,6 +25,19 @@ Text {
     verticalAlignment: Text.AlignVCenter
     Accessible.ignored: true
 
+    Text {
+        visible: icon.outlined
+        anchors.fill: parent
+        text: visible ? Symbols.glyph("pin.fill") : ""
+        textFormat: Text.PlainText
+        font: icon.font
+        color: "transparent"
+        style: Text.Outline
+        styleColor: icon.color
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        Accessible.ignored: true
+    }
     Rectangle {
         visible: icon.name === "ellipsis.circle"
         width: Math.round(icon.box * 0.94)

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tavorin.Ui
@@ -34,7 +35,6 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: 16
-            clip: true
             color: Theme.panelRaised
             Image {
                 id: seedImage
@@ -43,6 +43,19 @@ Item {
                 source: panel.view.seedImage
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
+                // Drawn through the rounded mask below; the software renderer has none.
+                visible: status === Image.Ready && GraphicsInfo.api === GraphicsInfo.Software
+            }
+            OpacityMask {
+                objectName: "seedArtMask"
+                anchors.fill: parent
+                visible: seedImage.status === Image.Ready && GraphicsInfo.api !== GraphicsInfo.Software
+                source: seedImage
+                maskSource: Rectangle {
+                    width: seedImage.width
+                    height: seedImage.height
+                    radius: 16
+                }
             }
             ArtworkPlaceholder {
                 objectName: "seedPlaceholder"

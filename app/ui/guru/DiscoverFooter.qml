@@ -41,6 +41,20 @@ Item {
         anchors.bottomMargin: 12
         spacing: 10
 
+        // The room the notices may share: what the status area leaves with the seed line
+        // at its least, and 8 before the buttons.
+        readonly property real noticeRoom: {
+            let used = 8
+            if (footer.view.footerMode === "info")
+                used += whyToggle.implicitWidth + 10 + (counts.shownWidth > 0 ? counts.shownWidth + 10 : 0) + 40 + 10
+                        + (lastFm.visible ? lastFm.implicitWidth + 10 : 0)
+                        + (endNotice.visible ? endNotice.implicitWidth + 10 : 0)
+                        + (startOver.visible ? startOver.implicitWidth + 10 : 0)
+            else if (capsule.visible)
+                used += capsule.implicitWidth + 10
+            return leftArea.width - used
+        }
+
         StatusCapsule {
             id: capsule
             objectName: footer.statusFloats ? "" : "footerCapsule"
@@ -162,20 +176,28 @@ Item {
             onClicked: footer.view.startOver()
         }
 
-        // The notices.
+        // The notices: each shows the first of its forms (long, short, none) that fits the
+        // room the status area leaves, the seed line kept at its least ("Based on…"), so
+        // the seed line gives up width first. The Apple Music notice chooses first.
         Item {
             id: appleNotice
             objectName: "appleNotice"
-            visible: footer.view.showsAppleNotice
-                     && (footer.view.footerMode !== "info" || leftArea.width >= fullCounts.implicitWidth + 320 + fullWidth)
-            clip: true
-            opacity: width >= 140 && x + width <= leftRow.width + 0.5 ? 1 : 0
-            readonly property bool full: width >= fullWidth
-            readonly property real fullWidth: appleLong.width + 26 + (footer.view.showsTryAppleMusic ? 150 : 0)
-            Layout.preferredWidth: fullWidth
-            TextMetrics { id: appleLong; text: "New songs need Apple Music · My library plays yours"; font.pixelSize: 13; font.weight: Font.DemiBold }
-            Layout.minimumWidth: 0
+            readonly property bool wanted: footer.view.showsAppleNotice
+            readonly property real longWidth: 22 + appleLong.width + (footer.view.showsTryAppleMusic ? 8 + tryLong.implicitWidth : 0)
+            readonly property real shortWidth: 22 + appleShort.width + (footer.view.showsTryAppleMusic ? 8 + tryShort.implicitWidth : 0)
+            // 2: long, 1: short, 0: none.
+            readonly property int form: !wanted ? 0 : leftRow.noticeRoom >= longWidth ? 2 : leftRow.noticeRoom >= shortWidth ? 1 : 0
+            readonly property bool full: form === 2
+            readonly property real shownWidth: form === 2 ? longWidth : form === 1 ? shortWidth : 0
+            visible: form > 0
+            Layout.preferredWidth: shownWidth
+            Layout.minimumWidth: shownWidth
+            Layout.maximumWidth: shownWidth
             Layout.fillHeight: true
+            TextMetrics { id: appleLong; text: "New songs need Apple Music · My library plays yours"; font.pixelSize: 13; font.weight: Font.DemiBold }
+            TextMetrics { id: appleShort; text: "Needs Apple Music"; font.pixelSize: 13; font.weight: Font.DemiBold }
+            GlassButton { id: tryLong; visible: false; text: "Try Apple Music" }
+            GlassButton { id: tryShort; visible: false; text: "Try It" }
             Row {
                 id: appleRow
                 anchors.verticalCenter: parent.verticalCenter
@@ -185,6 +207,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     SymbolIcon { name: "music.note"; size: 13; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        objectName: "appleNoticeText"
                         textFormat: Text.PlainText
                         text: appleNotice.full ? "New songs need Apple Music · My library plays yours" : "Needs Apple Music"
                         color: Theme.orange
@@ -196,6 +219,7 @@ Item {
                     HoverHelp { text: "Playing or saving songs you don't own needs Apple Music. Preview them here, or choose My library to play your own songs."; hovered: appleHover.hovered }
                 }
                 GlassButton {
+                    objectName: "tryAppleMusic"
                     visible: footer.view.showsTryAppleMusic
                     text: appleNotice.full ? "Try Apple Music" : "Try It"
                     onClicked: footer.view.tryAppleMusic()
@@ -205,16 +229,18 @@ Item {
         AbstractButton {
             id: lastFmPrompt
             objectName: "lastFmPrompt"
-            // Only beside a status that keeps room for the seed line; shown whole or not at all.
-            visible: footer.view.showsLastFmPrompt
-                     && (footer.view.footerMode !== "info" || leftArea.width >= fullCounts.implicitWidth + 320 + fullWidth)
-            opacity: width >= 110 && x + width <= leftRow.width + 0.5 ? 1 : 0
+            readonly property bool wanted: footer.view.showsLastFmPrompt
+            readonly property real room: leftRow.noticeRoom - (appleNotice.visible ? appleNotice.shownWidth + 10 : 0)
             readonly property real fullWidth: longText.width + 24 + 22
-            Layout.preferredWidth: fullWidth
-            Layout.minimumWidth: 0
+            readonly property real shortWidth: shortText.width + 24 + 22
+            readonly property int form: !wanted ? 0 : room >= fullWidth ? 2 : room >= shortWidth ? 1 : 0
+            readonly property real shownWidth: form === 2 ? fullWidth : form === 1 ? shortWidth : 0
+            visible: form > 0
+            Layout.preferredWidth: shownWidth
+            Layout.minimumWidth: shownWidth
+            Layout.maximumWidth: shownWidth
             implicitHeight: promptLong.implicitHeight + 14
             hoverEnabled: true
-            clip: true
             HoverHelp {
                 text: "Guru now uses Apple Music only, which leans to songs you already own. A free Last.fm key adds Last.fm's similar songs: more new artists and better picks."
                 hovered: lastFmPrompt.hovered
@@ -227,8 +253,9 @@ Item {
                     spacing: 5
                     SymbolIcon { name: "sparkles"; size: 13; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        objectName: "lastFmPromptText"
                         textFormat: Text.PlainText
-                        text: lastFmPrompt.width >= lastFmPrompt.fullWidth ? "Add Last.fm for more new songs" : "Add Last.fm"
+                        text: lastFmPrompt.form === 2 ? "Add Last.fm for more new songs" : "Add Last.fm"
                         color: Theme.orange
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
@@ -238,6 +265,7 @@ Item {
             }
             onClicked: footer.view.showLastFMKey()
             TextMetrics { id: longText; text: "Add Last.fm for more new songs"; font.pixelSize: 13; font.weight: Font.DemiBold }
+            TextMetrics { id: shortText; text: "Add Last.fm"; font.pixelSize: 13; font.weight: Font.DemiBold }
         }
 
         Item { Layout.fillWidth: true; Layout.minimumWidth: 0 }

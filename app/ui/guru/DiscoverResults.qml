@@ -73,8 +73,11 @@ Item {
             objectName: "grid"
             visible: area.grid
             anchors.fill: parent
-            anchors.leftMargin: 28 + (area.inner - area.columns * area.cardWidth - 18 * (area.columns - 1)) / 2 - 9
-            anchors.rightMargin: 19
+            // Each card sits at the left of its cell: the cards stand 28 from either side,
+            // the room left over shared equally; the right margin leaves the last column's
+            // spacing inside the view.
+            anchors.leftMargin: 28 + (area.inner - area.columns * area.cardWidth - 18 * (area.columns - 1)) / 2
+            anchors.rightMargin: 9
             topMargin: 8
             bottomMargin: 8
             cellWidth: area.cardWidth + 18

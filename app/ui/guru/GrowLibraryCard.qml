@@ -43,11 +43,13 @@ Rectangle {
             font.pixelSize: 12
             wrapMode: Text.Wrap
         }
+        // The buttons wrap to a second line before they reach Not Now.
         Item {
             width: parent.width
             height: buttons.implicitHeight
-            Row {
+            Flow {
                 id: buttons
+                width: parent.width - (notNow.visible ? notNow.implicitWidth + 8 : 0)
                 spacing: 8
                 GlassButton {
                     visible: grow.kind === "empty"
@@ -63,13 +65,21 @@ Rectangle {
                     enabled: grow.canGrow
                     onClicked: card.openWindow(grow.growWithGuru())
                 }
-                GlassButton { visible: grow.showsTryAppleMusic; text: "Try Apple Music"; onClicked: grow.tryAppleMusic() }
+                GlassButton {
+                    id: tryButton
+                    objectName: "growTryAppleMusic"
+                    visible: grow.showsTryAppleMusic
+                    text: "Try Apple Music"
+                    onClicked: grow.tryAppleMusic()
+                }
             }
             AbstractButton {
                 id: notNow
+                objectName: "growNotNow"
                 visible: grow.kind === "small"
                 anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                // Level with the first line of buttons.
+                y: Math.max(0, (tryButton.implicitHeight - height) / 2)
                 hoverEnabled: true
                 HoverHelp { text: "Hide this; the Welcome screen (Help menu) still explains it"; hovered: notNow.hovered }
                 contentItem: Text { text: "Not Now"; color: Theme.textTertiary; font.pixelSize: 12 }

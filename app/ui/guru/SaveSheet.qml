@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Tavorin.Ui
 
 // Save as Playlist: the playlist's name and what will be saved. Confirming only closes
@@ -74,7 +75,28 @@ Popup {
             Column {
                 width: 480 - 48 - 112 - 18
                 spacing: 6
-                Text { text: "NEW PLAYLIST"; color: Theme.purple; font.pixelSize: 11; font.weight: Font.Black; font.letterSpacing: 0.8 }
+                // The caption in the Guru gradient; the software renderer draws no masks
+                // and shows it plain purple.
+                Item {
+                    objectName: "newPlaylistCaption"
+                    width: caption.implicitWidth
+                    height: caption.implicitHeight
+                    Text {
+                        id: caption
+                        text: "NEW PLAYLIST"
+                        color: Theme.purple
+                        font.pixelSize: 11
+                        font.weight: Font.Black
+                        font.letterSpacing: 0.8
+                        visible: GraphicsInfo.api === GraphicsInfo.Software
+                    }
+                    OpacityMask {
+                        anchors.fill: parent
+                        visible: GraphicsInfo.api !== GraphicsInfo.Software
+                        source: Rectangle { width: caption.width; height: caption.height; gradient: GuruGradient {} }
+                        maskSource: caption
+                    }
+                }
                 TextArea {
                     id: field
                     objectName: "playlistName"
@@ -121,12 +143,24 @@ Popup {
                     Keys.onReturnPressed: (event) => { event.accepted = true; sheet.save() }
                     Keys.onEnterPressed: (event) => { event.accepted = true; sheet.save() }
                 }
-                Rectangle {
+                Item {
+                    objectName: "nameUnderline"
                     width: parent.width
                     height: 2
-                    radius: 1
-                    color: field.activeFocus ? Theme.purple : Theme.alpha("white", 0.12)
-                    Behavior on color { ColorAnimation { duration: 200 } }
+                    readonly property bool focused: field.activeFocus
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 1
+                        color: Theme.alpha("white", 0.12)
+                    }
+                    // Focused, the line takes the Guru gradient, fading in.
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 1
+                        gradient: GuruGradient {}
+                        opacity: parent.focused ? 1 : 0
+                        Behavior on opacity { NumberAnimation { duration: 200 } }
+                    }
                 }
                 Text {
                     textFormat: Text.PlainText

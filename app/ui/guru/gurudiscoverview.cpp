@@ -10,6 +10,7 @@
 #include "featureusage.h"
 #include "keyedlistmodel.h"
 #include "lastfm.h"
+#include "preferences.h"
 #include "previewplayer.h"
 
 #include <QSettings>
@@ -60,6 +61,11 @@ GuruDiscoverView::GuruDiscoverView(QObject *parent)
     connect(&AppleMusicAccess::shared(), &AppleMusicAccess::canBecomeSubscriberChanged, this,
             &GuruDiscoverView::scheduleRefresh);
     connect(this, &GuruDiscoverView::preferencesChanged, this, &GuruDiscoverView::scheduleRefresh);
+    // The badge's style is chosen in the main window, the mini player or Settings.
+    connect(&Preferences::shared(), &Preferences::changed, this, [this](const QString &key) {
+        if (key == styleKey)
+            emit preferencesChanged();
+    });
     connect(this, &GuruDiscoverView::busyChanged, this, &GuruDiscoverView::scheduleRefresh);
     connect(this, &GuruDiscoverView::lastFMChanged, this, &GuruDiscoverView::scheduleRefresh);
     connect(this, &GuruDiscoverView::resultsSizeChanged, this, &GuruDiscoverView::scheduleFit);

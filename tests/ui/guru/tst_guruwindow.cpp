@@ -13,6 +13,7 @@
 
 #include "demotokens.h"
 #include "featureusage.h"
+#include "preferences.h"
 #include "guru/previewplayer.h"
 #include "keyedlistmodel.h"
 #include "scenes.h"
@@ -406,7 +407,10 @@ private slots:
             QQuickItem *entry = item(u"action:"_s + action);
             QVERIFY2(entry, qPrintable(action));
             QQuickItem *icon = findQuickItem(entry, u"menuIcon"_s);
-            QVERIFY2(icon && icon->isVisible() && !icon->property("text").toString().isEmpty(), qPrintable(action));
+            // A glyph, or one drawn as its outline.
+            QVERIFY2(icon && icon->isVisible()
+                         && (!icon->property("text").toString().isEmpty() || icon->property("outlined").toBool()),
+                     qPrintable(action));
         }
         shoot(u"guru-song-menu.png"_s, centreOf(playNext));
         QTest::keyClick(m_window, Qt::Key_Escape);
@@ -432,6 +436,123 @@ private slots:
         QTest::mouseClick(m_window, Qt::LeftButton, {}, pills->mapToScene(QPointF(pills->width() * 0.75, pills->height() / 2)).toPoint());
         settle(600);
         QCOMPARE(view()->layout(), u"grid"_s);
+    }
+
+    // The card grid stands 28 from either side; covers and the seed tile are clipped to
+    // their rounded corners; only the badge's disc opens the search, and the badge follows
+    // the style chosen elsewhere.
+    void gridCoversAndBadge()
+    {
+        for (int width : {1080, 1600}) {
+            m_window->resize(width, 860);
+            settle(900);
+            qreal left = width;
+            qreal right = 0;
+            for (const QString &id : listIDs()) {
+                QQuickItem *card = item(u"card:"_s + id);
+                QVERIFY(card);
+                const QRectF area = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+                left = std::min(left, area.left());
+                right = std::max(right, area.right());
+            }
+            QCOMPARE(qRound(left), 28);
+            QCOMPARE(qRound(width - right), 28);
+            shoot(u"guru-grid-"_s + QString::number(width) + u".png"_s);
+        }
+        m_window->resize(1180, 860);
+        settle(900);
+
+        // A corner pixel of a cover is the ground behind it, not the artwork a little inside.
+        QQuickItem *firstCard = item(u"card:"_s + listIDs().first());
+        QQuickItem *coverMask = findQuickItem(firstCard, u"coverMask"_s);
+        QQuickItem *seedMask = item(u"seedArtMask"_s);
+        QVERIFY(settleUntil([&] { return coverMask->isVisible() && seedMask->isVisible(); }));
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, 70));
+        settle(500);
+        const QImage image = m_window->grabWindow();
+        for (const auto &[cover, radius] : {std::pair{seedMask, 16}, std::pair{coverMask, 12}}) {
+            const QRect area = cover->mapRectToScene(QRectF(0, 0, cover->width(), cover->height())).toRect();
+            const QColor corner = image.pixelColor(area.topLeft() + QPoint(1, 1));
+            const QColor inside = image.pixelColor(area.topLeft() + QPoint(radius / 2 + 2, radius / 2 + 2));
+            const int distance = std::abs(corner.red() - inside.red()) + std::abs(corner.green() - inside.green())
+                + std::abs(corner.blue() - inside.blue());
+            QVERIFY2(distance > 40, qPrintable(cover->objectName() + u' ' + corner.name() + u' ' + inside.name()));
+        }
+
+        // The badge: a click in a corner of its square is no press; one on the disc opens
+        // the search.
+        QQuickItem *star = item(u"guruStar"_s);
+        const int searches = FeatureUsage::shared().uses(FeatureID::search);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, star->mapToScene(QPointF(1.5, 1.5)).toPoint());
+        settle(400);
+        QCOMPARE(FeatureUsage::shared().uses(FeatureID::search), searches);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(star));
+        QVERIFY(settleUntil([&] { return FeatureUsage::shared().uses(FeatureID::search) == searches + 1; }));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        settle(400);
+        QVERIFY(m_window->isVisible());
+
+        QQuickItem *badge = star->property("contentItem").value<QQuickItem *>();
+        QVERIFY(badge);
+        Preferences::setValue(u"guruStarStyle"_s, u"jewel"_s);
+        QVERIFY(settleUntil([&] { return badge->property("style").toString() == u"jewel"_s; }));
+        shoot(u"guru-badge-jewel.png"_s);
+        Preferences::setValue(u"guruStarStyle"_s, u"aurora"_s);
+        QVERIFY(settleUntil([&] { return badge->property("style").toString() == u"aurora"_s; }));
+    }
+
+    // Without Last.fm and without Apple Music the footer's notices take their short forms
+    // where the long ones do not fit, the seed line giving way first, and never reach the
+    // buttons; the grow card's buttons never run into Not Now.
+    void footerNoticesAndGrowCard()
+    {
+        const auto text = [&](const QString &name) {
+            QQuickItem *label = item(name);
+            return label && label->isVisible() && label->parentItem()->isVisible() ? label->property("text").toString()
+                                                                                     : QString();
+        };
+        const auto rightOf = [&](const QString &name) {
+            QQuickItem *target = item(name);
+            return target->mapToScene(QPointF(target->width(), 0)).x();
+        };
+        struct Expected
+        {
+            bool canPlay;
+            int width;
+            QString apple;
+            QString lastFm;
+        };
+        const QString appleLong = u"New songs need Apple Music · My library plays yours"_s;
+        for (const Expected &e : {Expected{false, 1600, appleLong, QString()},
+                                  Expected{false, 1280, u"Needs Apple Music"_s, QString()},
+                                  Expected{true, 1600, QString(), u"Add Last.fm for more new songs"_s},
+                                  Expected{true, 1180, QString(), u"Add Last.fm"_s}}) {
+            AppleMusicAccess::shared().apply(e.canPlay, !e.canPlay);
+            m_window->resize(e.width, 860);
+            settle(900);
+            QCOMPARE(view()->footerMode(), u"info"_s);
+            shoot(u"guru-footer-"_s + QString::number(e.width) + (e.canPlay ? u"-subscriber.png"_s : u".png"_s));
+            QCOMPARE(text(u"appleNoticeText"_s), e.apple);
+            QCOMPARE(text(u"lastFmPromptText"_s), e.lastFm);
+            const qreal buttons = item(u"close"_s)->mapToScene(QPointF(0, 0)).x();
+            QVERIFY(!item(u"appleNotice"_s)->isVisible() || rightOf(u"appleNotice"_s) <= buttons);
+            QVERIFY(!item(u"lastFmPrompt"_s)->isVisible() || rightOf(u"lastFmPrompt"_s) <= buttons);
+        }
+        m_window->resize(1180, 860);
+
+        AppleMusicAccess::shared().apply(false, true);
+        m_main->resize(1280, 800);
+        settle(900);
+        QQuickItem *tryIt = item(m_main, u"growTryAppleMusic"_s);
+        QQuickItem *notNow = item(m_main, u"growNotNow"_s);
+        QVERIFY(tryIt && tryIt->isVisible() && notNow && notNow->isVisible());
+        const QRectF tryArea = tryIt->mapRectToScene(QRectF(0, 0, tryIt->width(), tryIt->height()));
+        const QRectF notNowArea = notNow->mapRectToScene(QRectF(0, 0, notNow->width(), notNow->height()));
+        QVERIFY2(!tryArea.intersects(notNowArea), qPrintable(QString::number(tryArea.right()) + u' '
+                                                             + QString::number(notNowArea.left())));
+        QVERIFY(saveScreenshot(m_main, m_shots, u"guru-grow-card-1280.png"_s));
+        AppleMusicAccess::shared().apply(true, false);
+        settle(300);
     }
 
     // With songs listed and the catalogue down, Search Further leaves the list as it is and
@@ -506,6 +627,35 @@ private slots:
         m_f->h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(false); });
     }
 
+    // Narrow, a message still shows whole with its dismiss button, floating above the bar;
+    // at 900 points the counts stand clear of the buttons.
+    void narrowWindow()
+    {
+        m_window->resize(700, 760);
+        settle(800);
+        QCOMPARE(view()->footerMode(), u"message"_s); // the removal's outcome
+        QQuickItem *capsule = item(u"footerCapsule"_s);
+        QVERIFY(capsule && capsule->isVisible());
+        const QRectF area = capsule->mapRectToScene(QRectF(0, 0, capsule->width(), capsule->height()));
+        QVERIFY2(area.left() >= 0 && area.right() <= m_window->width(), qPrintable(QString::number(area.right())));
+        QVERIFY(area.width() > 200);
+        shoot(u"guru-narrow.png"_s);
+        QQuickItem *dismiss = findQuickItem(capsule, u"dismiss"_s);
+        QVERIFY(dismiss && dismiss->isVisible());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(dismiss));
+        settle(300);
+        QCOMPARE(view()->footerMode(), u"info"_s);
+
+        m_window->resize(900, 760);
+        settle(800);
+        QQuickItem *counts = item(u"counts"_s);
+        const qreal countsRight = counts->mapToScene(QPointF(counts->width(), 0)).x();
+        QVERIFY2(countsRight <= item(u"close"_s)->mapToScene(QPointF(0, 0)).x(), qPrintable(QString::number(countsRight)));
+        shoot(u"guru-900.png"_s);
+        m_window->resize(1180, 860);
+        settle(500);
+    }
+
     // The Save sheet by keys: Tab and Shift+Tab move between the name and the buttons and
     // type nothing; Space on Save saves. Each save's capsule counts its seconds from 0, not
     // on from the save before it.
@@ -556,35 +706,6 @@ private slots:
             QVERIFY2(view()->message().startsWith(u"Saved \""_s + name), qPrintable(view()->message()));
             click(u"dismiss"_s);
         }
-    }
-
-    // Narrow, a message still shows whole with its dismiss button, floating above the bar;
-    // at 900 points the counts stand clear of the buttons.
-    void narrowWindow()
-    {
-        m_window->resize(700, 760);
-        settle(800);
-        QCOMPARE(view()->footerMode(), u"message"_s); // the removal's outcome
-        QQuickItem *capsule = item(u"footerCapsule"_s);
-        QVERIFY(capsule && capsule->isVisible());
-        const QRectF area = capsule->mapRectToScene(QRectF(0, 0, capsule->width(), capsule->height()));
-        QVERIFY2(area.left() >= 0 && area.right() <= m_window->width(), qPrintable(QString::number(area.right())));
-        QVERIFY(area.width() > 200);
-        shoot(u"guru-narrow.png"_s);
-        QQuickItem *dismiss = findQuickItem(capsule, u"dismiss"_s);
-        QVERIFY(dismiss && dismiss->isVisible());
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(dismiss));
-        settle(300);
-        QCOMPARE(view()->footerMode(), u"info"_s);
-
-        m_window->resize(900, 760);
-        settle(800);
-        QQuickItem *counts = item(u"counts"_s);
-        const qreal countsRight = counts->mapToScene(QPointF(counts->width(), 0)).x();
-        QVERIFY2(countsRight <= item(u"close"_s)->mapToScene(QPointF(0, 0)).x(), qPrintable(QString::number(countsRight)));
-        shoot(u"guru-900.png"_s);
-        m_window->resize(1180, 860);
-        settle(500);
     }
 
     // Play & Close: after the warning, the list plays through the queue and the window closes.
