@@ -196,6 +196,21 @@ private:
         return ids;
     }
 
+    // A song of a real album (not a compilation) of at least three songs: the first in ID
+    // order, or the last.
+    QString songOfAnAlbumOfThree(bool last) const
+    {
+        QStringList ids = sortedIDs();
+        if (last)
+            std::reverse(ids.begin(), ids.end());
+        for (const QString &candidate : std::as_const(ids)) {
+            const Track &t = model().tracks()[candidate];
+            if (!t.isCompilation && !t.album.isEmpty() && model().songsInAlbumOf(candidate).size() >= 3)
+                return candidate;
+        }
+        return {};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -384,14 +399,7 @@ private slots:
     // Album Info: the shared values, a new year typed and saved to every song with Return.
     void albumInfoChangesTheYear()
     {
-        QString id;
-        for (const QString &candidate : sortedIDs()) {
-            const Track &t = model().tracks()[candidate];
-            if (!t.isCompilation && !t.album.isEmpty() && model().songsInAlbumOf(candidate).size() >= 3) {
-                id = candidate;
-                break;
-            }
-        }
+        const QString id = songOfAnAlbumOfThree(false);
         QVERIFY(!id.isEmpty());
         const QList<Track> album = model().songsInAlbumOf(id);
         InfoViews::shared().openAlbumInfo(id);
@@ -422,16 +430,7 @@ private slots:
     // says, in red, how many songs took the change before the player's reason.
     void albumInfoStoppedPartWay()
     {
-        QString id;
-        QStringList ids = sortedIDs();
-        std::reverse(ids.begin(), ids.end());
-        for (const QString &candidate : std::as_const(ids)) {
-            const Track &t = model().tracks()[candidate];
-            if (!t.isCompilation && !t.album.isEmpty() && model().songsInAlbumOf(candidate).size() >= 3) {
-                id = candidate;
-                break;
-            }
-        }
+        const QString id = songOfAnAlbumOfThree(true);
         QVERIFY(!id.isEmpty());
         const QList<Track> album = model().songsInAlbumOf(id);
         auto reread = qScopeGuard([this] { QVERIFY(m_base->load()); });
