@@ -9,15 +9,13 @@
 #include "appshell.h"
 #include "demotokens.h"
 #include "heapmemory.h"
+#include "renderloop.h"
 #include "secretstore.h"
 #include "uifonts.h"
 
 #include <QCommandLineParser>
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -29,35 +27,6 @@
 namespace {
 // How long quitting waits for a player script still running.
 constexpr std::chrono::milliseconds quitScriptDeadline{500};
-
-// Whether OpenGL here is one of Mesa's software rasterisers.
-bool softwareOpenGL()
-{
-    QOpenGLContext context;
-    if (!context.create())
-        return false;
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    if (!context.makeCurrent(&surface))
-        return false;
-    const auto *renderer = reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER));
-    const QByteArray name = renderer ? QByteArray(renderer) : QByteArray();
-    context.doneCurrent();
-    return name.contains("llvmpipe") || name.contains("softpipe") || name.contains("swrast");
-}
-
-// Each window draws on a render thread of its own by default. Mesa's software rasteriser
-// crashes now and then when several windows draw at once from their threads (a window
-// opening or closing while another draws), so there every window draws on the GUI thread,
-// one after another. A render loop chosen in the environment is kept.
-void chooseRenderLoop()
-{
-    if (qEnvironmentVariableIsSet("QSG_RENDER_LOOP") || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    if (softwareOpenGL())
-        qputenv("QSG_RENDER_LOOP", "basic");
-}
 
 // The demo (scripts/run) hands the app its web stand-in's catalogue tokens in a file named
 // by TAVORIN_DEMO_TOKEN_FILE; they are in the demo's keyring before anything reads them.
@@ -88,7 +57,7 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     QGuiApplication app(argc, argv);
-    chooseRenderLoop();
+    RenderLoop::chooseForThisMachine();
     UiFonts::applyToApplication();
 
     QCommandLineParser parser;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "renderloop.h"
 #include "uifonts.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,7 @@ int runWindowTest(int argc, char *argv[], const QString &applicationName)
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     QGuiApplication app(argc, argv);
+    RenderLoop::chooseForThisMachine();
     UiFonts::applyToApplication();
     Test test;
     return QTest::qExec(&test, argc, argv);

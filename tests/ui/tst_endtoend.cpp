@@ -3,6 +3,7 @@
 // loads, Start feeds the player with Up Next filled, a pill click rebuilds Up Next, a song
 // ends and the next one plays from the list, and after a quit a second start takes the
 // session up again. Screenshots of each state go to $SCREENSHOT_DIR; any QML warning fails.
+#include "renderloop.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
 #include "appmodel.h"
@@ -256,6 +257,7 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     QGuiApplication app(argc, argv);
+    RenderLoop::chooseForThisMachine();
     QGuiApplication::setQuitOnLastWindowClosed(false); // the app quits and starts again within the run
     UiFonts::applyToApplication();
     TestEndToEnd test;

@@ -5,6 +5,7 @@
 // from the this-song panel's thumbnail, plays, skips, rates, toggles a tag pill, opens an
 // Up Next row's menu and goes back to the main window. Screenshots of every pane and of
 // the mini player's states go to $SCREENSHOT_DIR; any QML warning fails.
+#include "renderloop.h"
 #include "../qmlwarnings.h"
 #include "../quickitems.h"
 
@@ -713,6 +714,7 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     QGuiApplication app(argc, argv);
+    RenderLoop::chooseForThisMachine();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     UiFonts::applyToApplication();
     TestSettingsWindow test;

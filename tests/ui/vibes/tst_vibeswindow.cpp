@@ -4,6 +4,7 @@
 // confirmed, stopped and gone on with, the review with Accept Selected, the accepted
 // songs' Comments in the Music stand-in, and undo taking one back. Screenshots go to
 // $SCREENSHOT_DIR; any QML warning fails.
+#include "renderloop.h"
 #include "servicekeys.h"
 #include "../../queue/testfolders.h"
 #include "../qmlwarnings.h"
@@ -188,6 +189,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(onXcb(), needsXcb);
+        RenderLoop::chooseForThisMachine();
         m_shots = screenshotFolder();
         qputenv(SecretStore::suffixVariable, "-vibeswindow");
         QmlWarnings::install();
