@@ -31,7 +31,8 @@ Item {
     property rect area: Qt.rect(0, 0, 0, 0)
 
     function place() {
-        if (!shown)
+        // The focus can move away (target null) before `shown` is read again.
+        if (!shown || !target || !popupLayer)
             return
         const p = target.mapToItem(popupLayer, 0, 0)
         if (p.x !== area.x || p.y !== area.y || target.width !== area.width || target.height !== area.height)
