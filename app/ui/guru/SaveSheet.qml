@@ -58,7 +58,13 @@ Popup {
                 border.color: Theme.alpha("white", 0.12)
                 GuruGradient { id: mosaicFill }
                 Grid {
+                    objectName: "mosaic"
                     columns: sheet.mosaic.length === 4 ? 2 : 1
+                    // The covers take the mosaic's rounded corners (a clip alone is square).
+                    layer.enabled: sheet.mosaic.length > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+                    layer.effect: OpacityMask {
+                        maskSource: Rectangle { width: 112; height: 112; radius: 14 }
+                    }
                     Repeater {
                         model: sheet.mosaic
                         CoverArt {

@@ -601,6 +601,18 @@ private slots:
         const QString name = view()->saveName();
         QVERIFY(name.startsWith(u"Discover – "_s));
         shoot(u"guru-save-sheet.png"_s);
+        // The mosaic's covers keep its rounded corners: its corner pixel is the sheet beside it.
+        QQuickItem *mosaic = item(u"mosaic"_s);
+        QVERIFY(mosaic && mosaic->width() == 112);
+        {
+            const QImage image = m_window->grabWindow();
+            const QRect area = mosaic->mapRectToScene(QRectF(0, 0, mosaic->width(), mosaic->height())).toRect();
+            const QColor corner = image.pixelColor(area.topLeft() + QPoint(1, 1));
+            const QColor beside = image.pixelColor(area.topLeft() + QPoint(-8, 20));
+            const int distance = std::abs(corner.red() - beside.red()) + std::abs(corner.green() - beside.green())
+                + std::abs(corner.blue() - beside.blue());
+            QVERIFY2(distance < 30, qPrintable(corner.name() + u' ' + beside.name()));
+        }
         QTest::keyClick(m_window, Qt::Key_Return);
         settle(300);
         QVERIFY(!view()->askingName());
