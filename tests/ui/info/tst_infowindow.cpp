@@ -196,6 +196,15 @@ private:
         return ids;
     }
 
+    // Opens Find Original Years and waits until it is on screen; null when it did not come.
+    QQuickWindow *openYearsWindow() const
+    {
+        if (!Scenes::shared().open(QStringLiteral("years")))
+            return nullptr;
+        auto *years = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("years")));
+        return years && QTest::qWaitForWindowExposed(years) ? years : nullptr;
+    }
+
     // A song of a real album (not a compilation) of at least three songs: the first in ID
     // order, or the last.
     QString songOfAnAlbumOfThree(bool last) const
@@ -704,10 +713,8 @@ private slots:
     {
         // The model reads the app's own settings file.
         QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("yearsAutoSave"), false);
-        QVERIFY(Scenes::shared().open(QStringLiteral("years")));
-        auto *years = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("years")));
+        QQuickWindow *years = openYearsWindow();
         QVERIFY(years);
-        QVERIFY(QTest::qWaitForWindowExposed(years));
         auto *view = years->findChild<OriginalYearsView *>();
         QVERIFY(view);
         QCOMPARE(view->scopeText(), QStringLiteral("Likely remasters"));
@@ -762,10 +769,8 @@ private slots:
     // and shows, while the window's own choices are back as at its first opening.
     void yearsStartOverWhenReopened()
     {
-        QVERIFY(Scenes::shared().open(QStringLiteral("years")));
-        auto *years = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("years")));
+        QQuickWindow *years = openYearsWindow();
         QVERIFY(years);
-        QVERIFY(QTest::qWaitForWindowExposed(years));
         auto *view = years->findChild<OriginalYearsView *>();
         QVERIFY(view);
         QVERIFY2(view->count() > 0, "the album test before leaves findings to select");
@@ -824,10 +829,8 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(int, oneRow);
-        QVERIFY(Scenes::shared().open(QStringLiteral("years")));
-        auto *years = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("years")));
+        QQuickWindow *years = openYearsWindow();
         QVERIFY(years);
-        QVERIFY(QTest::qWaitForWindowExposed(years));
         auto closing = qScopeGuard([years] { QTest::keyClick(years, Qt::Key_Escape); });
         years->resize(size);
         QTRY_COMPARE(years->size(), size);
