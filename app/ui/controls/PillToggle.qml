@@ -10,7 +10,9 @@ AbstractButton {
     property color tint: Theme.blue
 
     checkable: true
-    checked: isOn
+    // A click sets `checked` by itself; the Binding keeps it on `isOn` after that too, so
+    // an `isOn` set from outside later is what the next click turns.
+    Binding on checked { value: toggle.isOn }
     onToggled: isOn = checked
     implicitHeight: 36
     implicitWidth: row.implicitWidth + 28

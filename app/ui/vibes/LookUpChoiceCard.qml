@@ -174,7 +174,6 @@ Rectangle {
         signal flipped(bool on)
         onToggled: flipped(checked)
         Binding on isOn { value: choiceToggle.value }
-        Binding on checked { value: choiceToggle.value }
     }
 
     component SectionWord: Text {
