@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace AtomicWrite {
@@ -34,50 +38,111 @@ QString randomPart()
     return part;
 }
 
-QString systemError(int code)
+Failure systemFailure(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return {code, QString::fromLocal8Bit(std::strerror(code))};
 }
 
-// The permissions a file made now gets (the process's umask applies on creation).
-constexpr QFileDevice::Permissions newFilePermissions =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
-    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+// Links followed before a chain counts as a loop, as the system counts them.
+constexpr int maximumLinks = 40;
+
+std::mutex failureMutex;
+std::function<int(const QString &)> injectedFailure; // guarded by failureMutex
+
+int injectedFailureFor(const QString &finalPath)
+{
+    const std::lock_guard lock(failureMutex);
+    return injectedFailure ? injectedFailure(finalPath) : 0;
+}
+
+// Writes all the bytes to the descriptor; 0 or the error number.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        at += written;
+        left -= written;
+    }
+    return 0;
+}
 } // namespace
 
-std::expected<void, QString> write(const QString &path, const QByteArray &bytes)
+QString finalTarget(const QString &path)
 {
-    QFileInfo target(path);
-    if (target.isSymLink())
-        target = QFileInfo(target.symLinkTarget());
-    const QString finalPath = target.absoluteFilePath();
-    const QFileDevice::Permissions permissions = target.exists() ? target.permissions() : newFilePermissions;
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int links = 0; links <= maximumLinks; ++links) {
+        const QByteArray encoded = QFile::encodeName(current);
+        struct stat info {};
+        if (::lstat(encoded.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        QByteArray target(qsizetype(PATH_MAX), Qt::Uninitialized);
+        const ssize_t length = ::readlink(encoded.constData(), target.data(), size_t(target.size()));
+        if (length < 0 || length >= target.size())
+            return {};
+        target.truncate(length);
+        // A relative link is read from the folder the link is in.
+        current = QDir::cleanPath(QFileInfo(current).absoluteDir().absoluteFilePath(QFile::decodeName(target)));
+    }
+    return {};
+}
 
-    QFile file;
+std::expected<void, Failure> write(const QString &path, const QByteArray &bytes)
+{
+    const QString finalPath = finalTarget(path);
+    if (finalPath.isEmpty())
+        return std::unexpected(systemFailure(ELOOP));
+    const QFileInfo target(finalPath);
+    const QByteArray encodedTarget = QFile::encodeName(finalPath);
+    struct stat existing {};
+    const bool exists = ::stat(encodedTarget.constData(), &existing) == 0;
+
+    QByteArray temporary;
+    int fd = -1;
     for (int attempt = 0;; ++attempt) {
-        file.setFileName(target.absoluteDir().filePath(u'.' + target.fileName() + marker + randomPart()));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions))
+        temporary = QFile::encodeName(target.absoluteDir().filePath(u'.' + target.fileName() + marker + randomPart()));
+        // A new file gets the usual permissions (the umask applies); a replaced file its own.
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
             break;
         // Another temporary of that name (one in 62^6): another name. Anything else is final.
-        if (attempt == 20 || !QFileInfo::exists(file.fileName()))
-            return std::unexpected(file.errorString());
+        if (errno != EEXIST || attempt == 20)
+            return std::unexpected(systemFailure(errno));
     }
-    const auto fail = [&file](QString reason) -> std::expected<void, QString> {
-        file.close();
-        QFile::remove(file.fileName());
-        return std::unexpected(std::move(reason));
+    const auto fail = [&](int code) -> std::expected<void, Failure> {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return std::unexpected(systemFailure(code));
     };
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return fail(file.errorString());
+    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        return fail(errno);
+    if (const int injected = injectedFailureFor(finalPath))
+        return fail(injected);
+    if (const int code = writeAll(fd, bytes))
+        return fail(code);
     // On the disk before the rename, so a crash cannot leave an empty file under the name.
-    if (::fsync(file.handle()) != 0)
-        return fail(systemError(errno));
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(finalPath).constData()) != 0)
-        return fail(systemError(errno));
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(errno);
+    if (std::rename(temporary.constData(), encodedTarget.constData()) != 0)
+        return fail(errno);
     return {};
+}
+
+void setFailureForTests(std::function<int(const QString &finalPath)> failure)
+{
+    const std::lock_guard lock(failureMutex);
+    injectedFailure = std::move(failure);
 }
 
 QString targetOf(const QString &name)

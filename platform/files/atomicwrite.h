@@ -14,10 +14,23 @@
 // and removed later while every other file in the folder is left alone.
 namespace AtomicWrite {
 
-// Writes the bytes to path, keeping the permissions of a file already there (a link is
-// followed: the file it points to is replaced). The folder must exist. The error text says
-// what failed, without the path.
-[[nodiscard]] std::expected<void, QString> write(const QString &path, const QByteArray &bytes);
+// Why a write failed: the system's error number (0 when there is none) and its text,
+// without the path. Reads as its text where a text is wanted.
+struct Failure
+{
+    int code = 0;
+    QString text;
+    operator QString() const { return text; } // NOLINT(google-explicit-constructor)
+};
+
+// Writes the bytes to path, keeping the permissions of a file already there. Links are
+// followed to the file at the end of the chain, which is replaced; every link stays as it
+// was. The folder must exist.
+[[nodiscard]] std::expected<void, Failure> write(const QString &path, const QByteArray &bytes);
+
+// The file a write to path replaces: path itself, or the end of its chain of links
+// (absolute; it need not exist yet). Empty when the chain loops or runs too long.
+[[nodiscard]] QString finalTarget(const QString &path);
 
 // The name of the file that `name` is a write's temporary of; empty when `name` is not one.
 [[nodiscard]] QString targetOf(const QString &name);
@@ -26,5 +39,10 @@ namespace AtomicWrite {
 // `isOwn` accepts, and nothing else: plain files only, never a link or a folder. Run
 // before anything is written to those targets. Returns the names removed.
 QStringList removeTemporaries(const QString &folder, const std::function<bool(const QString &target)> &isOwn);
+
+// For tests: while set, a write whose final target the function gives an error number
+// other than 0 fails with that error after creating its temporary, as a full disk fails a
+// write, and leaves nothing behind. Any thread.
+void setFailureForTests(std::function<int(const QString &finalPath)> failure);
 
 } // namespace AtomicWrite

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +88,89 @@ private slots:
         }
     }
 
+    // A chain of links is followed to its end, which gets the bytes; every link stays a
+    // link pointing where it did, relative links read from their own folders.
+    void writeFollowsAChainOfLinks_data()
+    {
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("absolute links to a file") << false << true;
+        QTest::newRow("relative links to a file") << true << true;
+        QTest::newRow("links to a file not made yet") << true << false;
+    }
+    void writeFollowsAChainOfLinks()
+    {
+        QFETCH(bool, relative);
+        QFETCH(bool, targetExists);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkpath(u"data"_s));
+        QVERIFY(QDir(dir.path()).mkpath(u"outside"_s));
+        const QString path = dir.filePath(u"data/settings.json"_s);
+        const QString middle = dir.filePath(u"outside/middle.json"_s);
+        const QString real = dir.filePath(u"outside/real.json"_s);
+        if (targetExists) {
+            QFile old(real);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+            old.close();
+            QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+        }
+        QVERIFY(QFile::link(relative ? u"real.json"_s : real, middle));
+        QVERIFY(QFile::link(relative ? u"../outside/middle.json"_s : middle, path));
+        QCOMPARE(AtomicWrite::finalTarget(path), real);
+
+        const QByteArray bytes("{\"through\":\"links\"}");
+        const auto result = AtomicWrite::write(path, bytes);
+        QVERIFY2(result, result ? "" : qPrintable(result.error()));
+        QCOMPARE(bytesOf(real), bytes);
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(QFileInfo(middle).isSymLink());
+        QCOMPARE(QFile::symLinkTarget(middle), real);
+        QCOMPARE(namesIn(dir.filePath(u"outside"_s)), (QStringList{u"middle.json"_s, u"real.json"_s}));
+        QCOMPARE(namesIn(dir.filePath(u"data"_s)), QStringList{u"settings.json"_s});
+        if (targetExists)
+            QCOMPARE(modeOf(real), mode_t(0640));
+    }
+
+    // Links that go round in a circle are refused, and nothing is written.
+    void aLoopOfLinksIsRefused()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::link(u"b.json"_s, dir.filePath(u"a.json"_s)));
+        QVERIFY(QFile::link(u"a.json"_s, dir.filePath(u"b.json"_s)));
+        QCOMPARE(AtomicWrite::finalTarget(dir.filePath(u"a.json"_s)), QString());
+        const auto result = AtomicWrite::write(dir.filePath(u"a.json"_s), "{}");
+        QVERIFY(!result);
+        QCOMPARE(result.error().code, ELOOP);
+        QCOMPARE(namesIn(dir.path()), (QStringList{u"a.json"_s, u"b.json"_s}));
+    }
+
+    // A write that fails part-way (here made to fail as a full disk does) says why with the
+    // system's error number, keeps the old file and leaves no temporary behind.
+    void aFailedWriteSaysWhyAndKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"state.json"_s);
+        QVERIFY(AtomicWrite::write(path, "old"));
+        AtomicWrite::setFailureForTests([](const QString &finalPath) {
+            return finalPath.endsWith(u"/state.json") ? ENOSPC : 0;
+        });
+        const auto failed = AtomicWrite::write(path, "new");
+        const auto other = AtomicWrite::write(dir.filePath(u"other.json"_s), "other");
+        AtomicWrite::setFailureForTests({});
+        QVERIFY(!failed);
+        QCOMPARE(failed.error().code, ENOSPC);
+        QCOMPARE(failed.error().text, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QVERIFY(other);
+        QCOMPARE(bytesOf(path), QByteArray("old"));
+        QCOMPARE(namesIn(dir.path()), (QStringList{u"other.json"_s, u"state.json"_s}));
+        QVERIFY(AtomicWrite::write(path, "new"));
+        QCOMPARE(bytesOf(path), QByteArray("new"));
+    }
+
     // A write that cannot replace its target leaves the target and no temporary behind.
     void failedWriteLeavesNothing()
     {
@@ -97,8 +183,8 @@ private slots:
         inside.close();
         const auto result = AtomicWrite::write(path, "{}");
         QVERIFY(!result);
-        QVERIFY(!result.error().isEmpty());
-        QVERIFY2(!result.error().contains(dir.path()), qPrintable(result.error()));
+        QVERIFY(!result.error().text.isEmpty());
+        QVERIFY2(!result.error().text.contains(dir.path()), qPrintable(result.error()));
         QCOMPARE(namesIn(dir.path()), QStringList{u"state.json"_s});
         QCOMPARE(namesIn(path), QStringList{u"inside"_s});
 
