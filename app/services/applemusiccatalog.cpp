@@ -306,7 +306,9 @@ QCoro::Task<void> AppleMusicCatalog::addToLibrary(QString catalogID)
     QUrl url = m_base;
     url.setPath(m_base.path() + QStringLiteral("v1/me/library"));
     const QUrl target = WebClient::withQuery(url, {{QStringLiteral("ids[songs]"), catalogID}});
-    const WebHeaders headers{{"Authorization", "Bearer " + tokens.developer.toUtf8()},
+    // The song goes in the query; the empty body is typed as the service's JSON all the same.
+    const WebHeaders headers{{"Content-Type", "application/json"},
+                             {"Authorization", "Bearer " + tokens.developer.toUtf8()},
                              {"Music-User-Token", tokens.user.toUtf8()}};
     const WebReply reply = co_await send(target, QByteArray(), headers);
     if (!reply.isSuccess())

@@ -149,6 +149,10 @@ QCoro::Task<WebReply> WebClient::send(bool isPost, QUrl url, QByteArray body, We
     QNetworkRequest request(url);
     for (const auto &[key, value] : headers)
         request.setRawHeader(key, value);
+    // A POST always says what it sends: a caller that names no type sends plain bytes,
+    // never a form Qt would guess at (with a warning).
+    if (isPost && !request.header(QNetworkRequest::ContentTypeHeader).isValid())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          carriesSecret(headers) ? QNetworkRequest::SameOriginRedirectPolicy
                                                 : QNetworkRequest::NoLessSafeRedirectPolicy);

@@ -3,8 +3,10 @@
 #include "catalogerror.h"
 #include "catalogfixture.h"
 #include "discoverkeys.h"
+#include "webclient.h"
 
 #include <QJsonDocument>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,6 +31,21 @@ QList<int> batchSizes(const QList<WebRequest> &requests)
     return sizes;
 }
 
+// Qt's warnings about a POST without a content type, from whichever thread sends it.
+QMutex untypedLock;
+QStringList untypedPosts;
+QtMessageHandler previousHandler = nullptr;
+
+void recordUntypedPost(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(u"content-type missing"_s)) {
+        const QMutexLocker lock(&untypedLock);
+        untypedPosts.append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 } // namespace
 
 class TstCatalogClient : public QObject
@@ -36,6 +53,34 @@ class TstCatalogClient : public QObject
     Q_OBJECT
 
 private slots:
+    // Adding a song to the library (a POST without a body) and saving a playlist each say
+    // what they send: Qt then has no content type to guess and warns of none.
+    void everyPostStatesItsContentType()
+    {
+        CatalogFixture f;
+        {
+            const QMutexLocker lock(&untypedLock);
+            untypedPosts.clear();
+        }
+        previousHandler = qInstallMessageHandler(recordUntypedPost);
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(previousHandler); });
+        const QString song = f.twin(u"00000000000000A1"_s);
+        f.run(f.catalog->addToLibrary(song));
+        f.run(f.catalog->createPlaylist(u"Evening"_s, u"For later"_s, {song}));
+        // A body whose caller names no type still goes out typed.
+        WebClient plain;
+        const WebReply reply = f.run(plain.post(f.standIn->baseUrl().resolved(QUrl(u"nowhere"_s)), "bytes"));
+        QVERIFY(reply.hasAnswer());
+        const QList<WebRequest> posts = f.requests(u"me/library"_s);
+        QCOMPARE(posts.size(), 2);
+        for (const WebRequest &post : posts) {
+            QCOMPARE(post.method, QByteArray("POST"));
+            QVERIFY2(!post.header("content-type").isEmpty(), qPrintable(post.path));
+        }
+        const QMutexLocker lock(&untypedLock);
+        QVERIFY2(untypedPosts.isEmpty(), qPrintable(untypedPosts.join(u'\n')));
+    }
+
     void searchFindsTheTwinAndEncodesPlus()
     {
         CatalogFixture f;
