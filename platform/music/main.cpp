@@ -2,7 +2,7 @@
 //
 //   music-standin [--library FILE]
 //
-// Exit codes: 0 after a normal stop (SIGTERM, SIGINT, SIGHUP), 1 without a session bus,
+// Exit codes: 0 after a normal stop (SIGTERM, SIGINT, SIGHUP, or its session bus gone), 1 without a session bus,
 // 2 when the library file cannot be read (the file is left exactly as it is), 3 when
 // another instance already holds the bus name.
 #include "standinbus.h"
@@ -15,6 +15,7 @@
 #include <QDBusReply>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 
 #include <csignal>
 #ifdef __GLIBC__
@@ -116,6 +117,17 @@ int main(int argc, char *argv[])
         err << "music-standin: made a demo library in " << libraryPath << '\n';
 
     quitOnStopSignals(app);
+    // The stand-in belongs to its session: when the session's bus goes (the session
+    // ended), nobody can reach it any more and it stops as on SIGTERM, saving the library.
+    QTimer busWatch;
+    QObject::connect(&busWatch, &QTimer::timeout, &app, [&busWatch] {
+        if (QDBusConnection::sessionBus().isConnected())
+            return;
+        busWatch.stop();
+        QTextStream(stderr) << "music-standin: the session bus is gone; stopping\n" << Qt::flush;
+        QCoreApplication::quit();
+    });
+    busWatch.start(std::chrono::milliseconds(500));
     const int code = app.exec();
     return service.shutDown() ? code : 1;
 }
