@@ -277,12 +277,20 @@ public:
         QString persistentID;
         QList<Track> tracks;
     };
-    // Waits for the playlist of that name to reach the player. The name was free in the
-    // player when the playlist was made, so the first playlist of that name to appear is
-    // the new one; from then on it is followed by its persistent ID alone, so a playlist
-    // given the same name later is never taken for it.
-    QCoro::Task<ArrivedPlaylist> waitForNewPlaylist(QString name, int count, Progress progress = {});
+    // Waits for the playlist the engine had made of these songs under that name to reach
+    // the player. A playlist of that name is taken for it only when its songs are those
+    // songs in their order (all of them, or the first to arrive); another of the same name
+    // (the user's, made or renamed meanwhile, or one from another device) is left alone
+    // and the wait goes on. Once found, the playlist is followed by its persistent ID
+    // alone. Without songs to compare, the first playlist of that name is taken.
+    QCoro::Task<ArrivedPlaylist> waitForNewPlaylist(QString name, int count, Progress progress = {},
+                                                    QList<CatalogCandidate> songs = {});
     QCoro::Task<QList<Track>> waitForPlaylist(QString name, int count, Progress progress = {});
+    // Whether the songs read from a playlist are the songs asked for, in their order: each
+    // song is the next of those asked for or a later one (a song the cloud could not
+    // bring is missing), matched by title and artist.
+    [[nodiscard]] static bool holdsSongsInOrder(const QList<std::pair<QString, QString>> &titlesAndArtists,
+                                                const QList<CatalogCandidate> &songs);
     // A name for a new playlist of the engine that no playlist in the player holds yet:
     // the prefix and the time of day, with a number added while the name is taken.
     QCoro::Task<QString> freePlaylistName(QString prefix);
@@ -392,9 +400,14 @@ private:
     [[nodiscard]] QString newPlaylistName(const QString &prefix, int from = 1) const;
     static void recordOwnPlaylist(const QString &persistentID, const QString &name);
     static void forgetOwnPlaylists(const QStringList &persistentIDs);
-    // The persistent ID and song count of the playlist found by name (the first of that
-    // name) or, once known, by its persistent ID; an empty ID when there is none.
-    QCoro::Task<std::pair<QString, int>> findPlaylist(QString name, QString persistentID);
+    // The persistent ID and song count of the playlist found by its persistent ID once
+    // known, else by name: the first of that name whose songs are the songs asked for
+    // (any, without songs to compare); an empty ID when there is none.
+    QCoro::Task<std::pair<QString, int>> findPlaylist(QString name, QString persistentID, QList<CatalogCandidate> songs);
+    // Gives the engine's playlist a name of its own when another playlist shares its name,
+    // so that nothing reading a playlist by name takes the other for it. Returns the name
+    // the playlist holds afterwards.
+    QCoro::Task<QString> nameOfItsOwn(QString persistentID, QString name, QString prefix);
     QCoro::Task<QList<Track>> readPlaylist(QString reference);
     // Persistent IDs that are safe in a script (16 hexadecimal digits), in order.
     [[nodiscard]] static QStringList checkedIDs(const QStringList &ids);

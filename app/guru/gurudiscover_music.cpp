@@ -240,26 +240,101 @@ QCoro::Task<QList<Track>> GuruDiscover::readPlaylist(QString reference)
     });
 }
 
-QCoro::Task<std::pair<QString, int>> GuruDiscover::findPlaylist(QString name, QString persistentID)
+bool GuruDiscover::holdsSongsInOrder(const QList<std::pair<QString, QString>> &titlesAndArtists,
+                                     const QList<CatalogCandidate> &songs)
 {
-    const QString found = persistentID.isEmpty()
-        ? u"every user playlist of source 1 whose name is "_s + quoted(name)
-        : u"every user playlist of source 1 whose persistent ID is "_s + quoted(persistentID);
-    const QString script = ScriptText::tellMusic({
-        u"set found to ("_s + found + u')',
-        u"if (count of found) is 0 then return {\"\", 0}"_s,
-        u"set p to item 1 of found"_s,
-        u"return {persistent ID of p, count of tracks of p}"_s,
-    });
-    co_return co_await AppleScriptRunner::shared().run<std::pair<QString, int>>(script, [](const AppleEventDescriptor &reply) {
-        const QList<AppleEventDescriptor> items = listItems(reply);
-        if (items.size() != 2)
-            return std::pair<QString, int>();
-        return std::pair<QString, int>(stringOrEmpty(items[0]), integerOrZero(items[1]));
-    });
+    if (titlesAndArtists.isEmpty())
+        return false;
+    qsizetype next = 0;
+    for (const auto &[title, artist] : titlesAndArtists) {
+        while (next < songs.size()
+               && !(CatalogMatcher::titleSimilarity(songs[next].title, title) >= 0.9
+                    && CatalogMatcher::artistSimilarity(songs[next].artist, artist) >= 0.8))
+            ++next;
+        if (next == songs.size())
+            return false;
+        ++next;
+    }
+    return true;
 }
 
-QCoro::Task<GuruDiscover::ArrivedPlaylist> GuruDiscover::waitForNewPlaylist(QString name, int count, Progress progress)
+QCoro::Task<std::pair<QString, int>> GuruDiscover::findPlaylist(QString name, QString persistentID,
+                                                                QList<CatalogCandidate> songs)
+{
+    if (!persistentID.isEmpty() || songs.isEmpty()) {
+        const QString found = persistentID.isEmpty()
+            ? u"every user playlist of source 1 whose name is "_s + quoted(name)
+            : u"every user playlist of source 1 whose persistent ID is "_s + quoted(persistentID);
+        const QString script = ScriptText::tellMusic({
+            u"set found to ("_s + found + u')',
+            u"if (count of found) is 0 then return {\"\", 0}"_s,
+            u"set p to item 1 of found"_s,
+            u"return {persistent ID of p, count of tracks of p}"_s,
+        });
+        co_return co_await AppleScriptRunner::shared().run<std::pair<QString, int>>(script, [](const AppleEventDescriptor &reply) {
+            const QList<AppleEventDescriptor> items = listItems(reply);
+            if (items.size() != 2)
+                return std::pair<QString, int>();
+            return std::pair<QString, int>(stringOrEmpty(items[0]), integerOrZero(items[1]));
+        });
+    }
+    // Every playlist of that name with its songs' titles and artists: the one holding the
+    // songs asked for is the engine's.
+    using Named = std::pair<QString, QList<std::pair<QString, QString>>>; // persistent ID, songs
+    const QString script = ScriptText::tellMusic({
+        u"set found to (every user playlist of source 1 whose name is "_s + quoted(name) + u')',
+        u"set out to {}"_s,
+        u"repeat with p in found"_s,
+        u"    set end of out to {persistent ID of p, name of every track of p, artist of every track of p}"_s,
+        u"end repeat"_s,
+        u"return out"_s,
+    });
+    const QList<Named> named = co_await AppleScriptRunner::shared().run<QList<Named>>(script, [](const AppleEventDescriptor &reply) {
+        QList<Named> playlists;
+        for (const AppleEventDescriptor &entry : listItems(reply)) {
+            const QList<AppleEventDescriptor> parts = listItems(entry);
+            if (parts.size() != 3)
+                continue;
+            const QList<AppleEventDescriptor> titles = listItems(parts[1]);
+            const QList<AppleEventDescriptor> artists = listItems(parts[2]);
+            if (titles.size() != artists.size())
+                continue;
+            Named playlist{stringOrEmpty(parts[0]), {}};
+            for (qsizetype i = 0; i < titles.size(); ++i)
+                playlist.second.append({stringOrEmpty(titles[i]), stringOrEmpty(artists[i])});
+            playlists.append(playlist);
+        }
+        return playlists;
+    });
+    for (const auto &[persistentID, songsHeld] : named)
+        if (MusicWriter::isPersistentID(persistentID) && holdsSongsInOrder(songsHeld, songs))
+            co_return std::pair<QString, int>(persistentID, int(songsHeld.size()));
+    co_return std::pair<QString, int>();
+}
+
+QCoro::Task<QString> GuruDiscover::nameOfItsOwn(QString persistentID, QString name, QString prefix)
+{
+    const QPointer<GuruDiscover> self(this);
+    const QString count = ScriptText::tellMusic(
+        {u"return count of (every user playlist of source 1 whose name is "_s + quoted(name) + u')'});
+    const int sharing = co_await AppleScriptRunner::shared().run<int>(count, [](const AppleEventDescriptor &reply) {
+        return integerOrZero(reply);
+    });
+    throwIfGone(self);
+    if (sharing <= 1 || !MusicWriter::isPersistentID(persistentID))
+        co_return name;
+    const QString fresh = co_await freePlaylistName(prefix);
+    throwIfGone(self);
+    const QString rename = ScriptText::tellMusic({u"set name of (first user playlist of source 1 whose persistent ID is "_s
+                                                  + quoted(persistentID) + u") to "_s + quoted(fresh)});
+    co_await AppleScriptRunner::shared().run<void>(rename, ignoreReply());
+    throwIfGone(self);
+    recordOwnPlaylist(persistentID, fresh);
+    co_return fresh;
+}
+
+QCoro::Task<GuruDiscover::ArrivedPlaylist> GuruDiscover::waitForNewPlaylist(QString name, int count, Progress progress,
+                                                                            QList<CatalogCandidate> songs)
 {
     constexpr qint64 limitMs = 180'000;
     constexpr qint64 partialAfterMs = 30'000;
@@ -270,7 +345,7 @@ QCoro::Task<GuruDiscover::ArrivedPlaylist> GuruDiscover::waitForNewPlaylist(QStr
     QString id;
     const QPointer<GuruDiscover> self(this);
     while (passed() < limitMs) {
-        const std::pair<QString, int> found = co_await findPlaylist(name, id);
+        const std::pair<QString, int> found = co_await findPlaylist(name, id, songs);
         throwIfGone(self);
         const QString &foundID = found.first;
         const int n = found.second;
@@ -352,7 +427,10 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
         InFlight inFlight(this, m_inFlightPlaylists, name);
         co_await m_catalog->createPlaylist(name, description, ids);
         throwIfGone(self);
-        const ArrivedPlaylist arrived = co_await waitForNewPlaylist(name, int(ids.size()), progress);
+        QList<CatalogCandidate> asked;
+        for (const DiscoverCandidate &c : picks)
+            asked.append(c.song);
+        const ArrivedPlaylist arrived = co_await waitForNewPlaylist(name, int(ids.size()), progress, asked);
         throwIfGone(self);
         songs = arrived.tracks;
         recordOwnPlaylist(arrived.persistentID, name);
@@ -388,6 +466,8 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
             forgetOwnPlaylists(old);
             if (renamed)
                 holding = discoverPrefix;
+            else
+                holding = co_await nameOfItsOwn(arrived.persistentID, name, discoverPrefix + u' ');
             recordOwnPlaylist(arrived.persistentID, holding);
         } catch (const Error &error) {
             qCCritical(discoverLog, "Discover: tidy/rename failed: %s", qUtf8Printable(error.description()));
@@ -485,7 +565,11 @@ QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QSt
     throwIfGone(self);
     co_await m_catalog->createPlaylist(name, u"Made by Tavorin Guru Discover from "_s + poolSeedsDescription(), ids);
     throwIfGone(self);
-    const ArrivedPlaylist arrived = co_await waitForNewPlaylist(name, int(ids.size()), progress);
+    QList<CatalogCandidate> asked;
+    for (const DiscoverCandidate &c : m_list)
+        if (isCatalogID(c.song.id))
+            asked.append(c.song);
+    const ArrivedPlaylist arrived = co_await waitForNewPlaylist(name, int(ids.size()), progress, asked);
     const QList<Track> &songs = arrived.tracks;
     throwIfGone(self);
     QList<DiscoverCandidate> picks;
@@ -569,14 +653,22 @@ QCoro::Task<QString> GuruDiscover::playNext(DiscoverCandidate candidate)
         const QStringList ids{candidate.song.id};
         co_await m_catalog->createPlaylist(name, u"Tavorin Guru Discover: Play Next. Removed when played."_s, ids);
         throwIfGone(self);
-        const ArrivedPlaylist arrived = co_await waitForNewPlaylist(name, 1);
+        const QList<CatalogCandidate> asked{candidate.song};
+        const ArrivedPlaylist arrived = co_await waitForNewPlaylist(name, 1, Progress(), asked);
         throwIfGone(self);
         const QList<Track> &songs = arrived.tracks;
         if (songs.isEmpty())
             throw PlaylistError::notArrived(name);
         recordOwnPlaylist(arrived.persistentID, name);
+        QString holding = name;
+        try {
+            holding = co_await nameOfItsOwn(arrived.persistentID, name, nextPrefix + u' ');
+        } catch (const Error &error) {
+            qCWarning(discoverLog, "Discover: Play Next rename failed: %s", qUtf8Printable(error.description()));
+        }
+        throwIfGone(self);
         song = songs.first();
-        TwinQueue::setSourcePlaylist(song.id, name);
+        TwinQueue::setSourcePlaylist(song.id, holding);
         setCatalogID(song.id, candidate.song.id);
         if (const auto url = safeRemoteURL(candidate.song.artworkURL); url && host->artworkCache())
             host->artworkCache()->setRemoteURL(*url, song.id);

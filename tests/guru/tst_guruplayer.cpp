@@ -30,6 +30,13 @@ QString timedName(GuruBench &b, const QString &prefix)
     return prefix + locale.toString(b.music.clock.now().toLocalTime().time(), format.trimmed());
 }
 
+// Runs the action once the virtual clock has moved on by `ms`.
+QCoro::Task<> after(StandInFixture &music, qint64 ms, std::function<void()> action)
+{
+    co_await music.clock.sleep(ms);
+    action();
+}
+
 } // namespace
 
 class TestGuruPlayer : public QObject
@@ -453,6 +460,67 @@ private slots:
                 found = found || t.id == queued.value(0).id;
             QVERIFY(found);
         }
+    }
+
+    // The user makes a playlist of the very name the engine's new one bears while the
+    // engine waits for its own to come from the cloud: the user's is neither taken,
+    // renamed, queued, recorded nor deleted, and the engine's own is the one played.
+    void sameNameAppearingDuringTheWait_data()
+    {
+        QTest::addColumn<bool>("playNext");
+        QTest::newRow("Play") << false;
+        QTest::newRow("Play Next") << true;
+    }
+    void sameNameAppearingDuringTheWait()
+    {
+        QFETCH(bool, playNext);
+        GuruBench b;
+        const qint64 own = b.music.addSong(StandInFixture::song(u"A000000000000001"_s, u"Mine"_s));
+        discoverSongs(b, songsBy(2));
+        const QString name = timedName(b, playNext ? u"Tavorin Next "_s : u"Tavorin Discover "_s);
+        QString users;
+        auto appears = after(b.music, 4000, [&] {
+            users = b.music.standIn->withModel([&](PlayerModel &model) { return model.addPlaylist(name, {own}).persistentID; });
+        });
+        const auto usersKept = [&] {
+            return b.music.standIn->withModel([&](PlayerModel &model) {
+                for (const UserPlaylist &p : model.playlists())
+                    if (p.persistentID == users)
+                        return p.name == name && p.trackIDs == QList<qint64>{own};
+                return false;
+            });
+        };
+        const auto queued = [&] {
+            return playNext ? b.host.queue.upcoming() : b.host.queue.reviewTracks().value_or(QList<Track>());
+        };
+
+        for (int round = 0; round < 2; ++round) {
+            if (round > 0)
+                b.music.clock.advance(1000);
+            if (playNext)
+                b.run(b.engine.playNext(b.engine.list().value(round)));
+            else
+                b.run(b.engine.play({}));
+            const QString what = u"round "_s + QString::number(round);
+            QVERIFY2(!users.isEmpty(), "the user's playlist came before the engine's");
+            QVERIFY2(usersKept(), qPrintable(what));
+            QVERIFY(!GuruDiscover::ownPlaylists().contains(users));
+            QVERIFY(!queued().isEmpty());
+            for (const Track &t : queued())
+                QVERIFY2(t.title != u"Mine"_s, qPrintable(what));
+            QCOMPARE(queued().value(0).title, b.engine.list().value(playNext ? round : 0).song.title);
+            // The song queued is held by the engine's own playlist, which alone bears the
+            // name recorded for it, so the twin playlists copy it from there.
+            const QString holder = TwinQueue::sourcePlaylists().value(queued().value(0).id);
+            const QString holderID = GuruDiscover::ownPlaylists().key(holder);
+            QVERIFY2(!holderID.isEmpty() && holderID != users, qPrintable(holder));
+            QCOMPARE(playlistNames(b).count(holder), 1);
+            bool found = false;
+            for (const Track &t : b.run(b.engine.playlistTracks(holder)))
+                found = found || t.id == queued().value(0).id;
+            QVERIFY(found);
+        }
+        b.run(std::move(appears));
     }
 
     void deleteLibraryTracks()
