@@ -202,6 +202,18 @@ QVariantList coverMenu(const AppModel &model)
     return menu;
 }
 
+QVariantList stripCoverMenu(const AppModel &model)
+{
+    const QString id = model.nowPlaying() ? model.nowPlaying()->id : QString();
+    QVariantList menu;
+    appendInfo(menu, model, id);
+    menu << entry(model, QStringLiteral("showInMusic"), id) << separator()
+         << entry(model, QStringLiteral("playAlbumNext"), id) << separator()
+         << entry(model, QStringLiteral("guruDiscover"), id) << separator();
+    appendLookUps(menu, model, id, false);
+    return menu;
+}
+
 QVariantList searchRowMenu(const AppModel &model, const QString &songID)
 {
     QVariantList menu;

@@ -43,6 +43,9 @@ namespace SongActions {
 // The cover of the now-playing column (also the folded strip's cover); the song actions
 // get the playing song's ID.
 [[nodiscard]] QVariantList coverMenu(const AppModel &model);
+// The folded strip's cover: the playing song's info, album and year commands, each only
+// for a library song, and no vibe look-ups; with nothing playing every item is greyed.
+[[nodiscard]] QVariantList stripCoverMenu(const AppModel &model);
 // A row of the library search.
 [[nodiscard]] QVariantList searchRowMenu(const AppModel &model, const QString &songID);
 

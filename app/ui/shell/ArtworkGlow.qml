@@ -150,7 +150,12 @@ Item {
             delegate: MenuItemOrSeparator {
                 required property var modelData
                 entry: modelData
-                onChosen: (action) => BackdropSettings.perform(action)
+                // Closed first: the choice rebuilds the menu's items, this one too, and a
+                // menu whose chosen item has gone is not closed by it.
+                onChosen: (action) => {
+                    menu.close()
+                    BackdropSettings.perform(action)
+                }
             }
             onObjectAdded: (index, object) => menu.insertItem(index, object)
             onObjectRemoved: (index, object) => menu.removeItem(object)

@@ -21,7 +21,7 @@ QString CollapsedColumnModel::coverText() const
 
 QVariantList CollapsedColumnModel::columnMenu() const
 {
-    return m_model ? SongActions::coverMenu(*m_model) : QVariantList();
+    return m_model ? SongActions::stripCoverMenu(*m_model) : QVariantList();
 }
 
 QVariantList CollapsedColumnModel::coverMenu(const QString &songID) const

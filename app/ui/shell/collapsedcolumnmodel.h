@@ -7,7 +7,8 @@
 
 // The folded left column: the playing song's cover with its tooltip and menu, and one
 // small cover per song of Up Next, in order, each with its menu: the song menus of the
-// unfolded column, with their rules.
+// unfolded column, with their rules (the cover's without the vibe look-ups, and greyed
+// where no library song plays).
 class CollapsedColumnModel : public AppModelView
 {
     Q_OBJECT

@@ -610,6 +610,90 @@ private slots:
         QVERIFY(yearPill && yearPill->isEnabled());
     }
 
+    // The folded strip's cover menu follows the playing song: every item with nothing
+    // playing greyed, for a streamed song only Open in Apple Music and Guru Discover, for a
+    // library song all of them; no vibe look-ups, as the big cover has.
+    void stripMenuFollowsTheSong_data()
+    {
+        QTest::addColumn<QString>("playing");
+        QTest::addColumn<QStringList>("enabled");
+        const QStringList all{QStringLiteral("Get Song Info"), QStringLiteral("Get Album Info"),
+                              QStringLiteral("Open in Apple Music"), QStringLiteral("Play Album Next"),
+                              QStringLiteral("Guru Discover…"), QStringLiteral("Fetch Crowd Rating & Tags"),
+                              QStringLiteral("Fetch Crowd Rating & Tags for Album"), QStringLiteral("Find Original Year"),
+                              QStringLiteral("Find Original Years for Album")};
+        QTest::newRow("nothing playing") << QStringLiteral("nothing") << QStringList();
+        QTest::newRow("streamed song") << QStringLiteral("streamed")
+                                       << QStringList{QStringLiteral("Open in Apple Music"), QStringLiteral("Guru Discover…")};
+        QTest::newRow("library song") << QStringLiteral("library") << all;
+    }
+    void stripMenuFollowsTheSong()
+    {
+        QFETCH(QString, playing);
+        QFETCH(QStringList, enabled);
+        m_base->reset();
+        if (playing == QLatin1String("nothing"))
+            m_songs->stop();
+        else if (playing == QLatin1String("streamed"))
+            m_songs->playStreamed();
+        else
+            m_songs->play(0);
+        QObject *state = m_window->property("mainState").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(state, "setColumnCollapsed", Q_ARG(bool, true)));
+        auto unfold = qScopeGuard([state] { QMetaObject::invokeMethod(state, "setColumnCollapsed", Q_ARG(bool, false)); });
+        settle(600);
+        click(QStringLiteral("collapsedCover"), Qt::RightButton);
+        const auto menus = openMenus();
+        QCOMPARE(menus.size(), 1);
+        checkWhole(menus.first());
+        QStringList titles;
+        QStringList on;
+        for (QQuickItem *it : menuItems(menus.first())) {
+            const QString text = it->property("text").toString();
+            if (!it->inherits("QQuickMenuItem") || text.isEmpty())
+                continue;
+            titles << text;
+            if (it->isEnabled())
+                on << text;
+        }
+        QCOMPARE(titles, (QStringList{QStringLiteral("Get Song Info"), QStringLiteral("Get Album Info"),
+                                      QStringLiteral("Open in Apple Music"), QStringLiteral("Play Album Next"),
+                                      QStringLiteral("Guru Discover…"), QStringLiteral("Fetch Crowd Rating & Tags"),
+                                      QStringLiteral("Fetch Crowd Rating & Tags for Album"),
+                                      QStringLiteral("Find Original Year"), QStringLiteral("Find Original Years for Album")}));
+        QCOMPARE(on, enabled);
+        shoot(QStringLiteral("mainwindow-strip-menu-") + playing + QStringLiteral(".png"), false);
+        closeMenus();
+    }
+
+    // The backdrop's menu closes once an item is chosen, and the choice is made.
+    void backdropMenuClosesAfterAChoice()
+    {
+        m_base->reset();
+        m_songs->play(0);
+        settle(600);
+        BackdropSettings &settings = BackdropSettings::shared();
+        const bool before = settings.showsTitle();
+        for (const bool shows : {!before, before}) {
+            click(QStringLiteral("artworkGlow"), Qt::RightButton);
+            QCOMPARE(openMenus().size(), 1);
+            QObject *menu = openMenus().first();
+            QCOMPARE(menu->objectName(), QStringLiteral("backdropMenu"));
+            const QString title = shows ? QStringLiteral("Title On") : QStringLiteral("Title Off");
+            QQuickItem *choice = nullptr;
+            for (QQuickItem *it : menuItems(menu)) {
+                if (it->property("text").toString() == title)
+                    choice = it;
+            }
+            QVERIFY2(choice, qPrintable(title));
+            click(choice);
+            QCOMPARE(settings.showsTitle(), shows);
+            QTRY_VERIFY(openMenus().isEmpty());
+            if (shows != before)
+                shoot(QStringLiteral("mainwindow-backdrop-menu-chosen.png"), false);
+        }
+    }
+
     // A chip row appearing above the pills, or a new song changing the panel above them,
     // leaves the pill under a resting pointer where it was.
     void restingPointerKeepsItsControl()
