@@ -174,7 +174,7 @@ Popup {
                         objectName: "albumError"
                         width: page.inner - albumButtons.width - 10
                         anchors.verticalCenter: parent.verticalCenter
-                        text: albumView.error
+                        text: albumView.reason
                         color: Theme.red
                         font.pixelSize: 11
                         wrapMode: Text.Wrap

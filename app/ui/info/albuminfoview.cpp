@@ -108,17 +108,22 @@ std::optional<AlbumChanges> AlbumInfoView::changes() const
     edit.albumArtist = changedText(albumArtist);
     edit.genre = changedText(genre);
     if (const auto typed = changedText(year)) {
-        const QString trimmed = trimmedOfBlanks(*typed);
-        if (trimmed.isEmpty()) {
-            edit.year = 0;
-        } else {
-            const auto number = SongMetadata::wholeNumber(trimmed);
-            if (!number || (*number != 0 && !FieldText::isYear(*number)))
-                return std::nullopt;
-            edit.year = *number;
-        }
+        const auto number = FieldText::typedYear(trimmedOfBlanks(*typed));
+        if (!number)
+            return std::nullopt;
+        edit.year = *number;
     }
     return edit;
+}
+
+QString AlbumInfoView::reason() const
+{
+    const QString &typed = m_text[year];
+    if (typed != m_original[year].value_or(QString())) {
+        if (const auto number = FieldText::typedYear(trimmedOfBlanks(typed)); !number)
+            return number.error();
+    }
+    return error();
 }
 
 QVariantMap AlbumInfoView::fields() const

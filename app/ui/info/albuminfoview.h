@@ -34,6 +34,9 @@ class AlbumInfoView : public AppModelView
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
+    // The red text beside the buttons: why the typed year is refused while it is, else the
+    // last failed save's description.
+    Q_PROPERTY(QString reason READ reason NOTIFY changed)
     Q_PROPERTY(QStringList genreMenu READ genreMenu NOTIFY changed)
     // The first song's cover as an address an Image shows; empty until it has loaded.
     Q_PROPERTY(QString cover READ cover NOTIFY changed)
@@ -63,6 +66,7 @@ public:
     [[nodiscard]] bool canSave() const;
     [[nodiscard]] bool saving() const { return m_saving; }
     [[nodiscard]] QString error() const { return m_error.value_or(QString()); }
+    [[nodiscard]] QString reason() const;
     [[nodiscard]] QStringList genreMenu() const;
     [[nodiscard]] QString cover() const;
     [[nodiscard]] QString coverText() const;

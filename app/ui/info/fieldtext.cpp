@@ -1,6 +1,7 @@
 #include "fieldtext.h"
 
 #include "indexedtrack.h"
+#include "songmetadata.h"
 
 namespace FieldText {
 
@@ -26,5 +27,17 @@ bool isYear(qint64 number)
 }
 
 QString notAYear() { return QStringLiteral("Year must be between 1000 and 9999 (or empty)."); }
+
+std::expected<qint64, QString> typedYear(const QString &trimmed)
+{
+    if (trimmed.isEmpty())
+        return 0;
+    const auto number = SongMetadata::wholeNumber(trimmed);
+    if (!number) // the save's own words for a number field that holds no number
+        return std::unexpected(SongMetadata::SaveError::notANumber(QStringLiteral("Year")).description());
+    if (*number != 0 && !isYear(*number))
+        return std::unexpected(notAYear());
+    return *number;
+}
 
 } // namespace FieldText

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <expected>
+
 // Texts typed into the info views' fields before they go to the player.
 namespace FieldText {
 
@@ -18,5 +20,9 @@ inline constexpr int lastYear = 9999;
 [[nodiscard]] bool isYear(qint64 number);
 // The Song Info save's words for a number that is not a year.
 [[nodiscard]] QString notAYear();
+// The one rule both info views apply to a typed year, given the text already trimmed of
+// the blanks around it: nothing is no year (0), a whole number that is a year is that
+// year, and anything else is refused with the words the views show in red.
+[[nodiscard]] std::expected<qint64, QString> typedYear(const QString &trimmed);
 
 } // namespace FieldText

@@ -194,12 +194,12 @@ void SongInfoView::save()
 {
     if (!m_model || !m_details || !canSave())
         return;
-    // A whole number that is not a year is refused here, before anything is written; other
-    // texts are the save's to refuse.
+    // A year the year rule refuses is refused here, before anything is written, in the
+    // words Album Info uses too.
     if (m_edit.year != m_details->edit.year) {
-        const auto number = SongMetadata::wholeNumber(TextRules::trimmedHorizontalSpace(m_edit.year));
-        if (number && *number != 0 && !FieldText::isYear(*number)) {
-            m_saveError = FieldText::notAYear();
+        const auto year = FieldText::typedYear(TextRules::trimmedHorizontalSpace(m_edit.year));
+        if (!year) {
+            m_saveError = year.error();
             emit changed();
             return;
         }

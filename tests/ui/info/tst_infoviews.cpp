@@ -533,24 +533,30 @@ private slots:
     }
 
     // What the fields make of the edit: a mixed field left empty writes nothing, a shared
-    // one cleared writes the empty text, the year is trimmed of blanks and must be whole.
+    // one cleared writes the empty text, the year is trimmed of blanks and must be a year.
+    // A refused year says why, in Song Info's words.
     void albumChanges_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<bool>("empty");
-        QTest::newRow("nothing typed") << "" << "" << true << true;
-        QTest::newRow("album typed") << "album" << "New Album" << true << false;
-        QTest::newRow("album cleared") << "album" << "" << true << false;
-        QTest::newRow("year with blanks") << "year" << " 1983\t" << true << false;
-        QTest::newRow("year cleared") << "year" << "" << true << false;
-        QTest::newRow("year with letters") << "year" << "19a3" << false << false;
-        QTest::newRow("year signed") << "year" << "+1983" << true << false;
-        QTest::newRow("year zero: none") << "year" << "0" << true << false;
-        QTest::newRow("year of five digits") << "year" << "99999" << false << false;
-        QTest::newRow("year below 1000") << "year" << "999" << false << false;
-        QTest::newRow("year negative") << "year" << "-1983" << false << false;
+        QTest::addColumn<QString>("reason");
+        const QString range = QStringLiteral("Year must be between 1000 and 9999 (or empty).");
+        const QString whole = QStringLiteral("Year must be a whole number (or empty).");
+        QTest::newRow("nothing typed") << "" << "" << true << true << "";
+        QTest::newRow("album typed") << "album" << "New Album" << true << false << "";
+        QTest::newRow("album cleared") << "album" << "" << true << false << "";
+        QTest::newRow("year with blanks") << "year" << " 1983\t" << true << false << "";
+        QTest::newRow("year cleared") << "year" << "" << true << false << "";
+        QTest::newRow("year with letters") << "year" << "19a3" << false << false << whole;
+        QTest::newRow("year in exponent form") << "year" << "1e5" << false << false << whole;
+        QTest::newRow("year signed") << "year" << "+1983" << true << false << "";
+        QTest::newRow("year zero: none") << "year" << "0" << true << false << "";
+        QTest::newRow("year of five digits") << "year" << "99999" << false << false << range;
+        QTest::newRow("year below 1000") << "year" << "999" << false << false << range;
+        QTest::newRow("year negative") << "year" << "-1983" << false << false << range;
+        QTest::newRow("year minus one") << "year" << "-1" << false << false << range;
     }
     void albumChanges()
     {
@@ -558,6 +564,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, valid);
         QFETCH(bool, empty);
+        QFETCH(QString, reason);
         const QString id = albumSong(2);
         QVERIFY(!id.isEmpty());
         // The album's own year, so that clearing it is a change.
@@ -575,6 +582,7 @@ private slots:
         if (edit)
             QCOMPARE(edit->isEmpty(), empty);
         QCOMPARE(view.canSave(), valid && !empty);
+        QCOMPARE(view.reason(), reason);
         if (field == u"year" && valid && !typed.trimmed().isEmpty())
             QCOMPARE(edit->year, SongMetadata::wholeNumber(typed.trimmed()));
         if (field == u"year" && valid && typed.isEmpty())

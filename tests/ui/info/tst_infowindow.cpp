@@ -435,6 +435,50 @@ private slots:
         }
     }
 
+    // Album Info refuses a typed year that is no year with its reason in red beside the
+    // dimmed save button, in Song Info's words; a year typed over it takes the reason away.
+    void albumInfoSaysWhyAYearIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        const QString range = QStringLiteral("Year must be between 1000 and 9999 (or empty).");
+        QTest::newRow("minus one") << "-1" << range;
+        QTest::newRow("five digits") << "99999" << range;
+        QTest::newRow("exponent") << "1e5" << "Year must be a whole number (or empty).";
+    }
+    void albumInfoSaysWhyAYearIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        const QString id = songOfAnAlbumOfThree(false);
+        QVERIFY(!id.isEmpty());
+        InfoViews::shared().openAlbumInfo(id);
+        QTRY_VERIFY(isOpen(QStringLiteral("albumInfo")));
+        QQuickItem *save = inPopup(QStringLiteral("albumInfo"), QStringLiteral("saveAlbum"));
+        QQuickItem *said = inPopup(QStringLiteral("albumInfo"), QStringLiteral("albumError"));
+        QVERIFY(save && said);
+        QCOMPARE(said->property("text").toString(), QString());
+        click(inPopup(QStringLiteral("albumInfo"), QStringLiteral("album:year")));
+        QTest::keySequence(m_window, QKeySequence::SelectAll);
+        type(typed);
+        QTRY_COMPARE(said->property("text").toString(), reason);
+        QVERIFY(said->isVisible());
+        QVERIFY(!save->isEnabled());
+        // The reason fits beside the buttons on its lines.
+        QVERIFY(said->property("lineCount").toInt() <= 2);
+        QVERIFY(said->mapToScene(QPointF(said->width(), 0)).x() <= save->mapToScene(QPointF(0, 0)).x());
+        shoot(QStringLiteral("info-album-year-refused-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')
+              + QStringLiteral(".png"));
+        // A year the album does not hold yet, so that it is a change.
+        const bool has1977 = model().tracks()[id].year == std::optional<int>(1977);
+        QTest::keySequence(m_window, QKeySequence::SelectAll);
+        type(has1977 ? QStringLiteral("1978") : QStringLiteral("1977"));
+        QTRY_COMPARE(said->property("text").toString(), QString());
+        QVERIFY(save->isEnabled());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!isOpen(QStringLiteral("albumInfo")));
+    }
+
     // Album Info stopped by the player at the album's second song: the sheet stays open and
     // says, in red, how many songs took the change before the player's reason.
     void albumInfoStoppedPartWay()
