@@ -128,7 +128,19 @@ QCoro::Task<> GuruDiscover::moreLike(QString id)
         QList<DiscoverCandidate> list = m_list;
         for (qsizetype i = 0; i < picked.size(); ++i)
             list.insert(now + 1 + i, picked[i]);
+        // The list holds as many picks as the length says (the window's fill among them):
+        // the last picks other than the chosen one, the new ones and the pinned ones wait
+        // at the front of the reserve, in their order.
+        QSet<QString> stay{id};
+        for (const DiscoverCandidate &c : picked)
+            stay.insert(c.id());
+        QList<DiscoverCandidate> waiting;
+        for (qsizetype i = list.size() - 1; list.size() > effectiveLength() && i >= 0; --i)
+            if (!stay.contains(list[i].id()) && !m_pinned.contains(list[i].id()))
+                waiting.prepend(list.takeAt(i));
         setList(list);
+        if (!waiting.isEmpty())
+            setReserve(waiting + m_reserve);
     }
     setStatus(picked.isEmpty() ? QString(u"Nothing new like "_s + song.title)
                                : QString(u"Added "_s + QString::number(picked.size()) + u" like "_s + song.title));

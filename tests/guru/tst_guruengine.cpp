@@ -352,6 +352,53 @@ private slots:
         QVERIFY(b.engine.libraryArtists().size() >= 1);
     }
 
+    // With the window filled by 16, More Like This puts its picks after the chosen one and
+    // the list still holds 16: the last unpinned picks wait at the front of the reserve.
+    void moreLikeKeepsTheLength_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<bool>("lastPinned");
+        QTest::newRow("first pick") << 0 << false;
+        QTest::newRow("last pick") << 15 << false;
+        QTest::newRow("last pick pinned") << 15 << true;
+        QTest::newRow("pick in the middle, last pinned") << 7 << true;
+    }
+    void moreLikeKeepsTheLength()
+    {
+        QFETCH(int, at);
+        QFETCH(bool, lastPinned);
+        GuruBench b;
+        discoverSongs(b, songsBy(24));
+        b.engine.fitToWindow(16);
+        QCOMPARE(b.engine.effectiveLength(), 16);
+        QCOMPARE(b.engine.list().size(), 16);
+        if (lastPinned)
+            b.engine.togglePin(b.engine.list().last().id());
+        const QStringList before = idsOf(b.engine.list());
+        const DiscoverCandidate pick = b.engine.list()[at];
+        DiscoverCatalog::Neighbourhood hood;
+        hood.seed = pick.song;
+        for (int i = 0; i < 3; ++i)
+            hood.similar.append({u"New %1"_s.arg(i), {GuruBench::song(u"5%1"_s.arg(i), u"N%1"_s.arg(i), u"New %1"_s.arg(i))}, 1, {}});
+        b.catalog.neighbourhoods.insert(pick.id(), hood);
+        b.run(b.engine.moreLike(pick.id()));
+        QCOMPARE(b.engine.statusText(), u"Added 3 like "_s + pick.song.title);
+        const QStringList after = idsOf(b.engine.list());
+        QCOMPARE(after.size(), 16);
+        const qsizetype now = after.indexOf(pick.id());
+        QVERIFY(now >= 0);
+        QCOMPARE(after.mid(now + 1, 3), (QStringList{u"50"_s, u"51"_s, u"52"_s}));
+        if (lastPinned)
+            QVERIFY(after.contains(before.last()));
+        // What left the list waits first in the reserve, in its order.
+        QStringList left;
+        for (const QString &id : before)
+            if (!after.contains(id))
+                left.append(id);
+        QCOMPARE(left.size(), 3);
+        QCOMPARE(idsOf(b.engine.reserve()).mid(0, 3), left);
+    }
+
     void searchFurther()
     {
         GuruBench b;
