@@ -182,18 +182,28 @@ void GuruDiscoverView::removeAdded()
     setAddedToLibrary({});
     if (ids.isEmpty() || !engine())
         return;
+    // The capsule counts the seconds while the player works, or keeps the user waiting
+    // for it: a player that does not answer ends it with an error at its time-out.
+    setMessage(std::nullopt);
+    m_busyStarted = QDateTime::currentDateTimeUtc();
+    setBusy(u"Removing "_s + Plural::count(ids.size(), u"song"_s) + u" from your library…"_s);
     detachTask(removalBody(this, engine(), ids));
 }
 
 QCoro::Task<> GuruDiscoverView::removalBody(QPointer<GuruDiscoverView> self, QPointer<GuruDiscover> engine, QStringList ids)
 {
+    std::optional<QString> outcome;
     try {
-        const QStringList removed = co_await engine->deleteLibraryTracks(ids);
+        QStringList removed;
+        if (engine)
+            removed = co_await engine->deleteLibraryTracks(ids);
         // What the player really removed, not how many were asked for.
-        if (self)
-            self->setMessage(u"Removed "_s + Plural::count(removed.size(), u"song"_s) + u" from your library."_s);
+        outcome = u"Removed "_s + Plural::count(removed.size(), u"song"_s) + u" from your library."_s;
     } catch (const Error &error) {
-        if (self)
-            self->setMessage(u"Couldn't remove them: "_s + error.description());
+        outcome = u"Couldn't remove them: "_s + error.description();
+    }
+    if (self) {
+        self->setMessage(outcome);
+        self->setBusy(std::nullopt);
     }
 }

@@ -11,10 +11,32 @@
 #include "previewplayer.h"
 #include "secretstore.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTest>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A player that does not answer: each script waits until the test lets the time-out come.
+class SilentPlayer : public ScriptHost
+{
+public:
+    QSemaphore answer;
+    std::atomic<int> asked{0};
+    ScriptResult runScript(const QString &) override
+    {
+        ++asked;
+        answer.acquire();
+        return std::unexpected(ScriptError{-1712, u"AppleEvent timed out."_s});
+    }
+};
+
+} // namespace
 
 class TestGuruView : public QObject
 {
@@ -340,6 +362,44 @@ private slots:
         QVERIFY(f.waitFor([&] { return view->message().startsWith(u"Removed"_s); }));
         QCOMPARE(view->message(), u"Removed "_s + QString::number(expected) + u" songs from your library."_s);
         QCOMPARE(f.librarySongs(), before);
+        view->setWarningOff(false);
+    }
+
+    // Music does not answer the removal: the footer's capsule says what runs and counts
+    // its seconds until the player's time-out, which ends it with an error.
+    void removalWhileMusicIsSilent()
+    {
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        f.h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
+        auto view = f.view();
+        view->setWarningOff(true);
+        view->openSaveSheet();
+        view->saveSheetClosed(true);
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        const QStringList added = view->addedToLibrary();
+        QVERIFY(!added.isEmpty());
+        view->askRemoveAdded();
+
+        const auto silent = std::make_shared<SilentPlayer>();
+        const std::shared_ptr<ScriptHost> player = AppleScriptRunner::shared().host();
+        AppleScriptRunner::shared().setHost(silent);
+        const auto restore = qScopeGuard([&] {
+            silent->answer.release(100);
+            AppleScriptRunner::shared().setHost(player);
+        });
+        view->removeAdded();
+        QCOMPARE(view->footerMode(), u"busy"_s);
+        QCOMPARE(view->busy(), u"Removing "_s + QString::number(added.size()) + u" songs from your library…"_s);
+        QCOMPARE(view->footerStatus().value(u"kind"_s).toString(), u"guru"_s);
+        QVERIFY(!view->canPlay());
+        QTRY_COMPARE(silent->asked.load(), 1);
+        QCOMPARE(view->footerMode(), u"busy"_s);
+
+        silent->answer.release(100); // the player's time-out
+        QTRY_VERIFY(!view->isBusy());
+        QVERIFY2(view->message().startsWith(u"Couldn't remove them: Music returned error -1712"_s), qPrintable(view->message()));
+        QCOMPARE(view->footerStatus().value(u"kind"_s).toString(), u"error"_s);
         view->setWarningOff(false);
     }
 
