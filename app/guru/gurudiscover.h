@@ -295,6 +295,8 @@ public:
     // the prefix and the time of day, with a number added while the name is taken.
     QCoro::Task<QString> freePlaylistName(QString prefix);
     void learnCatalogIDs(const QList<Track> &tracks, const QList<DiscoverCandidate> &candidates);
+    // The names of the user playlists in the player that begin with the prefix.
+    QCoro::Task<QStringList> playlistNamesStartingWith(QString prefix);
 
     // ---- Play, save, Play Next, removal.
     QCoro::Task<PlayOutcome> play(Progress progress);

@@ -403,6 +403,18 @@ void GuruDiscover::learnCatalogIDs(const QList<Track> &tracks, const QList<Disco
     }
 }
 
+QCoro::Task<QStringList> GuruDiscover::playlistNamesStartingWith(QString prefix)
+{
+    const QString script = ScriptText::tellMusic(
+        {u"return name of (every user playlist of source 1 whose name starts with "_s + quoted(prefix) + u')'});
+    co_return co_await AppleScriptRunner::shared().run<QStringList>(script, [](const AppleEventDescriptor &reply) {
+        QStringList names;
+        for (const AppleEventDescriptor &item : listItems(reply))
+            names.append(stringOrEmpty(item));
+        return names;
+    });
+}
+
 // ---- Play.
 
 QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)

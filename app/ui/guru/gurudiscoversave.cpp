@@ -14,6 +14,25 @@
 using namespace Qt::StringLiterals;
 using namespace GuruDiscoverViewParts;
 
+namespace {
+
+// The names saved in earlier runs are playlists in the player: once it has answered, the
+// sheet offers a name it does not hold yet, unless the user has typed one meanwhile.
+QCoro::Task<> offerFreeName(QPointer<GuruDiscoverView> view, QPointer<GuruDiscover> engine, QString lead, QString offered)
+{
+    QStringList taken = GuruDiscoverView::savedNames();
+    try {
+        taken += co_await engine->playlistNamesStartingWith(u"Discover – "_s + lead);
+    } catch (const Error &) {
+        co_return; // the save tells when the name is taken
+    }
+    if (!view || !view->askingName() || view->saveName() != offered)
+        co_return;
+    view->setSaveName(DiscoverTexts::defaultName(lead, taken));
+}
+
+} // namespace
+
 // ---- Save sheet and warning.
 
 QString GuruDiscoverView::pendingAction() const { return m_pendingAction ? actionRaw(*m_pendingAction) : QString(); }
@@ -43,9 +62,11 @@ void GuruDiscoverView::openSaveSheet()
 {
     if (!canPlay())
         return;
-    setSaveName(DiscoverTexts::defaultName(engine()->leadSeedTitle(), savedNames()));
+    const QString lead = engine()->leadSeedTitle();
+    setSaveName(DiscoverTexts::defaultName(lead, savedNames()));
     m_askingName = true;
     emit sheetsChanged();
+    detachTask(offerFreeName(this, engine(), lead, m_saveName));
 }
 
 void GuruDiscoverView::saveSheetClosed(bool confirmed)

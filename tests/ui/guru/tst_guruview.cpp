@@ -151,6 +151,44 @@ private slots:
         view->setWarningOff(false);
     }
 
+    // After a restart the names saved in an earlier run are playlists in Music: the sheet
+    // offers the first name Music does not hold yet, as within one run, and the save
+    // succeeds; a name the user typed meanwhile stays.
+    void saveNameFreeInMusic_data()
+    {
+        QTest::addColumn<int>("taken");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("name free") << 0 << false;
+        QTest::newRow("name taken") << 1 << false;
+        QTest::newRow("name and (2) taken") << 2 << false;
+        QTest::newRow("name taken, the user types one") << 1 << true;
+    }
+    void saveNameFreeInMusic()
+    {
+        QFETCH(int, taken);
+        QFETCH(bool, typed);
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->setWarningOff(true);
+        SavePlaylistSheet sheet;
+        sheet.setView(view.get());
+        const QString base = u"Discover – "_s + f.engine().leadSeedTitle();
+        f.h.inPlayer([&](PlayerModel &player) {
+            for (int n = 1; n <= taken; ++n)
+                player.addPlaylist(n == 1 ? base : base + u" ("_s + QString::number(n) + u')');
+        });
+        view->openSaveSheet();
+        if (typed)
+            view->setSaveName(u"Sunday Songs"_s);
+        const QString expected = typed ? u"Sunday Songs"_s : taken == 0 ? base : base + u" ("_s + QString::number(taken + 1) + u')';
+        QTRY_COMPARE(view->saveName(), expected);
+        QVERIFY(sheet.save());
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY2(view->message().startsWith(u"Saved \""_s + expected + u'"'), qPrintable(view->message()));
+        view->setWarningOff(false);
+    }
+
     // With Add & Delete Playlist Songs on, the first save adds the songs to the library and
     // says so; saving the same songs again adds none, so nothing is offered for removal.
     void secondSaveAddsNothing()
