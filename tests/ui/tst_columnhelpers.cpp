@@ -10,6 +10,7 @@
 #include "scenes.h"
 #include "sharesong.h"
 #include "songactions.h"
+#include "songnamesmodel.h"
 #include "thissongview.h"
 #include "upnextview.h"
 
@@ -533,6 +534,30 @@ private slots:
         const QString text = FailureText::clean(message);
         QCOMPARE(text, shown);
         QVERIFY(!text.contains(QStringLiteral("SECRET")));
+    }
+
+    // The tip of a pill whose name can't be written as a tag names the rule it breaks.
+    void untaggableHelp_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("help");
+        const QString forbidden = QStringLiteral("Contains + ~ ; [ or ], so it can't be written as a tag");
+        QTest::newRow("a plus") << QStringLiteral("R+B") << forbidden;
+        QTest::newRow("a bracket") << QStringLiteral("[Live]") << forbidden;
+        QTest::newRow("a null character") << QStringLiteral("Velvet") + QChar(0) + QStringLiteral("Haze")
+                                          << QStringLiteral("Names can't hold the null character (U+0000)");
+        QTest::newRow("half a surrogate pair") << QStringLiteral("Pop") + QChar(0xD83C)
+                                               << QStringLiteral("Names can't hold a broken character (half of a surrogate pair)");
+        QTest::newRow("an accent first") << QStringLiteral("\u0301Pop")
+                                         << QStringLiteral("Names can't start with a mark that joins the character before "
+                                                           "it, such as an accent or a joiner");
+        QTest::newRow("only hyphens") << QStringLiteral("- -") << QStringLiteral("Names can't be empty or contain + ~ ; [ ]");
+        QTest::newRow("a name that can be a tag") << QStringLiteral("Synthpop") << QString();
+    }
+    void untaggableHelp()
+    {
+        QFETCH(QString, name);
+        QTEST(SongNamesModel::untaggableHelp(name), "help");
     }
 
     void mailAddress()

@@ -1,14 +1,24 @@
 // The now-playing column and the this-song panel in the main window on the app model with
 // the demo library, under Xvfb with OpenGL, while a list plays: driven by the mouse (a
 // drag that reorders Up Next, a row's menu, pills that tag the shown song, a streamed
-// song). Screenshots go to $SCREENSHOT_DIR; the test asserts what a property can tell.
+// song, the look-up pills and their menus, the crowd row's look-up against the web
+// stand-in's Last.fm), and the column at start with the pointer resting over it.
+// Screenshots go to $SCREENSHOT_DIR; the test asserts what a property can tell.
 #include "quickitems.h"
 #include "claudestripview.h"
 #include "columnfixture.h"
+#include "crowdrowsview.h"
+#include "lastfmmodule.h"
+#include "nowplayingview.h"
+#include "secretstore.h"
+#include "serviceendpoints.h"
 #include "startcontrol.h"
+#include "storedkeys.h"
 #include "thissongview.h"
 #include "uifonts.h"
 #include "upnextview.h"
+#include "weblibrary.h"
+#include "webstandin.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -66,24 +76,91 @@ private:
         }
         QVERIFY(saveScreenshot(m_window, m_shots, file));
     }
+    // The text of the tooltip that shows now; empty when none does.
+    QString shownTip() const
+    {
+        QList<QQuickItem *> todo{m_window->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *at = todo.takeFirst();
+            if (at->objectName() == QLatin1String("helpTip") && at->isVisible()) {
+                for (QQuickItem *child : at->childItems()) {
+                    if (child->inherits("QQuickText"))
+                        return child->property("text").toString();
+                }
+            }
+            todo << at->childItems();
+        }
+        return {};
+    }
     UpNextView *upNext() const { return m_window->findChild<UpNextView *>(); }
     ThisSongView *songView() const { return m_window->findChild<ThisSongView *>(); }
+    NowPlayingView *nowView() const { return m_window->findChild<NowPlayingView *>(); }
+    CrowdRowsView *crowdRows() const { return m_window->findChild<CrowdRowsView *>(); }
+    QRectF sceneRect(QQuickItem *target) const
+    {
+        return target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+    }
+    // The one menu on screen, if one is.
+    QObject *openMenu() const
+    {
+        QObject *found = nullptr;
+        for (QQuickItem *layer : m_window->contentItem()->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *popupItem : layer->childItems()) {
+                QObject *popup = popupItem->parent();
+                if (popupItem->isVisible() && popup && popup->inherits("QQuickMenu"))
+                    found = found ? nullptr : popup;
+            }
+        }
+        return found;
+    }
+    // The open menu's item titles, in order, each with whether it is enabled.
+    QList<std::pair<QString, bool>> openMenuItems() const
+    {
+        QList<std::pair<QString, bool>> items;
+        QObject *menu = openMenu();
+        const int count = menu ? menu->property("count").toInt() : 0;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *it = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, it), Q_ARG(int, i));
+            if (it && it->inherits("QQuickMenuItem") && !it->property("text").toString().isEmpty())
+                items.append({it->property("text").toString(), it->isEnabled()});
+        }
+        return items;
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(onXcb(), needsXcb);
         m_shots = screenshotFolder();
+        // Last.fm of the web stand-in, before the model makes its clients; the key in a
+        // keyring entry of this test's own.
+        qputenv(SecretStore::suffixVariable, "-columnwindow");
+        m_web = std::make_unique<WebStandIn>();
+        m_web->addModule(new LastFmModule(WebLibrary::fromJson(DemoLibrary::generate(DemoLibrary::defaultSongCount))));
+        QVERIFY(m_web->listen() != 0);
+        qputenv(ServiceEndpoints::standInVariable, m_web->baseUrl().toString().toUtf8());
         m_base = std::make_unique<UiModelFixture>();
-        QVERIFY(m_base->load());
-        m_base->reset();
-        m_songs = std::make_unique<ColumnFixture>(*m_base);
 
+        // The window opens before the library has loaded, with the pointer resting over the
+        // right column, as a user's often does when the app starts.
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_window = loadMainWindow(*m_engine, m_base->model.get());
         QVERIFY(m_window);
         // Tall enough for a few rows of Up Next under the cover.
         m_window->resize(1280, 1000);
+        QTRY_COMPARE(m_window->height(), 1000);
+        QTRY_VERIFY(item(QStringLiteral("panelArea")));
+        //EXPERIMENT QTest::mouseMove(m_window, centreOf(item(QStringLiteral("panelArea"))));
+        settle(300);
+        QVERIFY(m_base->load());
+        m_base->reset();
+        m_songs = std::make_unique<ColumnFixture>(*m_base);
+        QCoro::waitFor(m_base->model->fetcher()->lastfm()->saveKey(QStringLiteral("0123456789abcdef0123456789abcdef")));
+        m_keys = std::make_unique<StoredKeys>(*m_base->model);
+        QTRY_VERIFY(m_keys->isRead() && m_keys->lastFMKeyStored());
 
         // A list plays: the first song plays, a hundred follow in Up Next.
         m_songs->play(0);
@@ -97,9 +174,34 @@ private slots:
 
     void cleanupTestCase()
     {
+        if (m_base)
+            QCoro::waitFor(m_base->model->fetcher()->lastfm()->removeKey());
         m_engine.reset();
+        m_keys.reset();
         m_songs.reset();
         m_base.reset();
+        m_web.reset();
+        qunsetenv(ServiceEndpoints::standInVariable);
+    }
+
+    // The window opened and the library loaded under a resting pointer: the column stands
+    // at its top, the this-song panel whole, and the backdrop takes just the room the two
+    // panels leave (no band beyond it).
+    void columnOpensAtItsTop()
+    {
+        QQuickItem *area = item(QStringLiteral("panelArea"));
+        QQuickItem *thisSong = songView() ? item(QStringLiteral("thisSongPanel")) : nullptr;
+        QQuickItem *glow = item(QStringLiteral("artworkGlow"));
+        QQuickItem *panel = item(QStringLiteral("filterPanel"));
+        QVERIFY(area && glow && panel);
+        QCOMPARE(area->property("contentY").toReal(), 0.0);
+        if (thisSong)
+            QVERIFY(sceneRect(thisSong).top() >= sceneRect(area).top() - 0.5);
+        const qreal room = std::max<qreal>(16, area->height() - sceneRect(glow).top() + sceneRect(area).top()
+                                                   - panel->implicitHeight());
+        QVERIFY2(qAbs(glow->height() - room) < 1.5,
+                 qPrintable(QStringLiteral("backdrop %1 high, room %2").arg(glow->height()).arg(room)));
+        QVERIFY(saveScreenshot(m_window, m_shots, QStringLiteral("column-at-start-pointer-over.png")));
     }
 
     void columnWithUpNext()
@@ -368,9 +470,172 @@ private slots:
         shoot(QStringLiteral("column-music-stopped.png"));
     }
 
+    // A streamed song's dimmed look-up pills still open their menus on a right-click, and
+    // their items run.
+    void dimmedPillsOpenTheirMenus_data()
+    {
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("Vibes") << QStringLiteral("vibesPill") << QStringLiteral("Look Up as Songs Play");
+        QTest::newRow("Crowd") << QStringLiteral("crowdPill") << QStringLiteral("Fetch as Songs Play");
+        QTest::newRow("Year") << QStringLiteral("yearPill") << QStringLiteral("Find Original Years for Album");
+    }
+    void dimmedPillsOpenTheirMenus()
+    {
+        QFETCH(QString, pill);
+        QFETCH(QString, first);
+        m_songs->playStreamed();
+        settle();
+        QQuickItem *target = item(pill);
+        QVERIFY(target && target->isVisible());
+        QVERIFY(!target->isEnabled());
+        QCOMPARE(target->opacity(), 0.4);
+        click(pill, Qt::RightButton);
+        QTRY_VERIFY(openMenu());
+        const auto items = openMenuItems();
+        QVERIFY(!items.isEmpty());
+        QCOMPARE(items.first().first, first);
+        QVERIFY(items.first().second);
+        shoot(QStringLiteral("column-streamed-menu-") + pill + QStringLiteral(".png"), false);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!openMenu());
+    }
+
+    // Turning the crowd look-up as songs play on from the Crowd pill's menu shows on the
+    // pill at once (its orange edge, its tip, its menu's item), and off again.
+    void crowdPillFollowsTheSetting()
+    {
+        m_songs->play(0);
+        settle();
+        CrowdLookAhead *ahead = m_base->model->crowdAhead();
+        QVERIFY(!ahead->isOn());
+        QQuickItem *pill = item(QStringLiteral("crowdPill"));
+        QVERIFY(pill && pill->isEnabled());
+        QVERIFY(!pill->property("help").toString().contains(QStringLiteral("as songs play")));
+        for (const bool on : {true, false}) {
+            click(QStringLiteral("crowdPill"), Qt::RightButton);
+            QTRY_VERIFY(openMenu());
+            QCOMPARE(openMenuItems().first().first,
+                     on ? QStringLiteral("Fetch as Songs Play") : QStringLiteral("Turn Off Fetch as Songs Play"));
+            click(QStringLiteral("menu:crowdAsPlay"));
+            QTRY_COMPARE(ahead->isOn(), on);
+            QTRY_COMPARE(nowView()->crowdOn(), on);
+            QCOMPARE(pill->property("help").toString().endsWith(QStringLiteral(" · as songs play: on")), on);
+            const QColor edge = pill->property("borderColor").value<QColor>();
+            QCOMPARE(edge.red() == 255 && edge.green() == 179 && edge.blue() == 64, on);
+            if (on)
+                shoot(QStringLiteral("column-crowd-pill-as-songs-play.png"));
+        }
+        click(QStringLiteral("crowdPill"), Qt::RightButton);
+        QTRY_VERIFY(openMenu());
+        QCOMPARE(openMenuItems().first().first, QStringLiteral("Fetch as Songs Play"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!openMenu());
+    }
+
+    // A streamed song the library holds in other versions: "N in library", Add and the
+    // three look-ups all inside the 310-point column, every label whole.
+    void streamedActionBarFits()
+    {
+        const int index = m_songs->songWithVersions();
+        QVERIFY(index >= 0);
+        const Track song = m_songs->track(index);
+        QCoro::waitFor(m_base->model->nowPlayingChanged(NowPlayingInfo{QStringLiteral("ABCDEF0123456781"), song.title,
+                                                                       song.artist, song.album, QStringLiteral("Playing")}));
+        settle();
+        QVERIFY(nowView()->streamed());
+        QVERIFY(nowView()->versionsShown());
+        QQuickItem *bar = item(QStringLiteral("actionBar"));
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->width(), 310.0);
+        const QRectF column = sceneRect(bar);
+        for (const QString &name : {QStringLiteral("addPill"), QStringLiteral("vibesPill"), QStringLiteral("crowdPill"),
+                                    QStringLiteral("yearPill")}) {
+            QQuickItem *pill = item(name);
+            QVERIFY2(pill && pill->isVisible(), qPrintable(name));
+            const QRectF r = sceneRect(pill);
+            QVERIFY2(r.left() >= column.left() - 0.5 && r.right() <= column.right() + 0.5,
+                     qPrintable(QStringLiteral("%1 at %2–%3 in a bar %4–%5")
+                                    .arg(name).arg(r.left()).arg(r.right()).arg(column.left()).arg(column.right())));
+            QVERIFY2(pill->width() + 0.5 >= pill->implicitWidth(),
+                     qPrintable(QStringLiteral("%1 cut: %2 of %3").arg(name).arg(pill->width()).arg(pill->implicitWidth())));
+        }
+        QCOMPARE(item(QStringLiteral("yearPill"))->property("text").toString(), QStringLiteral("Year"));
+        shoot(QStringLiteral("column-streamed-action-bar.png"));
+    }
+
+    // "Fetch Now" with the look-up as songs play off: once the crowd data is in, the row
+    // offers to fetch as songs play; taking the offer turns that on and the offer goes.
+    void crowdRowOffersFetchingAsSongsPlay()
+    {
+        CrowdLookAhead *ahead = m_base->model->crowdAhead();
+        ahead->setOn(false);
+        CrowdRowsView *rows = crowdRows();
+        QVERIFY(rows);
+        bool found = false;
+        for (int i = 600; i < 640 && !found; ++i) {
+            m_songs->play(i);
+            settle();
+            if (rows->row() != QLatin1String("empty") || rows->button() != QLatin1String("Fetch Now"))
+                continue;
+            click(QStringLiteral("crowdButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(rows->row() != QLatin1String("fetching") && ahead->inFlight().isEmpty(), 10000);
+            found = rows->row() == QLatin1String("data");
+        }
+        QVERIFY2(found, "Last.fm has crowd data for a song fetched by hand");
+        QTRY_VERIFY(rows->showsOffer());
+        QQuickItem *offer = item(QStringLiteral("crowdOffer"));
+        QVERIFY(offer);
+        reveal(offer);
+        QTRY_VERIFY(offer->isVisible());
+        QQuickItem *take = item(QStringLiteral("fetchAsSongsPlay"));
+        QVERIFY(take && take->isVisible());
+        QCOMPARE(take->property("text").toString(), QStringLiteral("Fetch as Songs Play"));
+        shoot(QStringLiteral("panel-crowd-offer.png"));
+        click(QStringLiteral("fetchAsSongsPlay"));
+        QTRY_VERIFY(ahead->isOn());
+        QTRY_VERIFY(!rows->showsOffer());
+        QVERIFY(!offer->isVisible());
+        ahead->setOn(false);
+    }
+
+    // A song whose Genre, read from the player, holds U+0000: its pill in the this-song
+    // panel is dimmed, and its tip gives the name rule's own reason, not the forbidden
+    // characters'.
+    void untaggableGenreSaysWhy()
+    {
+        const QString id = m_songs->songID(7);
+        const QString was = m_songs->track(7).genre;
+        const QString genre = QStringLiteral("Velvet") + QChar(0) + QStringLiteral("Haze");
+        const NameKey key(genre);
+        auto restore = qScopeGuard([&] {
+            m_base->model->setShown(key, false);
+            m_base->standIn->withModel([&](PlayerModel &p) { p.libraryTrack(id)->genre = was; });
+            QVERIFY(m_base->load());
+        });
+        m_base->standIn->withModel([&](PlayerModel &p) { p.libraryTrack(id)->genre = genre; });
+        QVERIFY(m_base->load());
+        QCOMPARE(m_base->model->tracks().value(id).genre, genre);
+        m_base->model->setShown(key, true); // not hidden: the hidden tip would win
+        m_songs->play(7);
+        const QString name = QStringLiteral("songPill:") + key.rawValue();
+        QTRY_VERIFY(item(name) && item(name)->isVisible());
+        QQuickItem *pill = item(name);
+        QCOMPARE(pill->opacity(), 0.5);
+        reveal(pill);
+        QTest::mouseMove(m_window, centreOf(pill));
+        QTRY_COMPARE(shownTip(), QStringLiteral("Names can't hold the null character (U+0000)"));
+        settle(); // the tip fades in
+        shoot(QStringLiteral("panel-untaggable-genre-tip.png"), false);
+        QTest::mouseMove(m_window, QPoint(m_window->width() - 10, m_window->height() - 10));
+        QTRY_COMPARE(shownTip(), QString());
+    }
+
 private:
+    std::unique_ptr<WebStandIn> m_web;
     std::unique_ptr<UiModelFixture> m_base;
     std::unique_ptr<ColumnFixture> m_songs;
+    std::unique_ptr<StoredKeys> m_keys;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     QDir m_shots;

@@ -3,6 +3,8 @@
 #include "appmodel.h"
 #include "namegroupsmodel.h"
 #include "pillstate.h"
+#include "tagname.h"
+#include "tagnamerefusal.h"
 
 namespace {
 
@@ -77,6 +79,16 @@ QSet<QString> SongNamesModel::hiddenKeys() const
     return keys;
 }
 
+QString SongNamesModel::untaggableHelp(const QString &name)
+{
+    const auto valid = TagName::validate(name);
+    if (valid)
+        return {};
+    if (valid.error().kind == TagName::ValidationError::Kind::forbiddenCharacter)
+        return QStringLiteral("Contains + ~ ; [ or ], so it can't be written as a tag");
+    return tagNameRefusal(valid.error());
+}
+
 QVariantMap SongNamesModel::pill(const PaletteName &name, const QSet<QString> &hidden, bool searching) const
 {
     const QString key = keyOf(name);
@@ -86,7 +98,7 @@ QVariantMap SongNamesModel::pill(const PaletteName &name, const QSet<QString> &h
     if (isHidden)
         help = QStringLiteral("Hidden in your shown list, but this song has it");
     else if (!name.isTaggable)
-        help = QStringLiteral("Contains + ~ ; [ or ], so it can't be written as a tag");
+        help = untaggableHelp(name.name);
     else if (m_model->vibeSuggestion(nameKey))
         help = QStringLiteral("Suggested by Claude: ") + QStringLiteral(" Click to make it your tag.");
     else if (m_model->isSuggested(nameKey))

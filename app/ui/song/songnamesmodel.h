@@ -34,6 +34,8 @@ public:
     [[nodiscard]] QSet<QString> hiddenKeys() const;
     [[nodiscard]] bool isFolded(const QString &section) const;
     [[nodiscard]] bool showsAllGenres() const;
+    // The tip of a name that can't be written as a tag: why not, as the name rule says.
+    [[nodiscard]] static QString untaggableHelp(const QString &name);
 
     Q_INVOKABLE void toggle(const QString &nameKey);
     Q_INVOKABLE void toggleFold(const QString &section);
