@@ -97,7 +97,7 @@ QStringList LibraryBackup::prune(qsizetype keep)
     QStringList removed;
     for (qsizetype i = 0; i < backups.size() - qMax<qsizetype>(keep, 0); ++i) {
         const QString path = folder.filePath(backups[i]);
-        if (QFile::remove(path))
+        if (JsonFile::remove(path))
             removed.append(path);
         else
             qCWarning(backupLog).noquote() << "Could not delete the old backup" << path;

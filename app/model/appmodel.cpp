@@ -6,6 +6,7 @@
 #include "gurudiscover.h"
 #include "palettesections.h"
 #include "queuesession.h"
+#include "savenotice.h"
 #include "secretstore.h"
 #include "serviceendpoints.h"
 #include "userdefaults.h"
@@ -51,6 +52,11 @@ AppModel::AppModel(Clock *clock, QObject *parent)
         m_ownClock = std::make_unique<SystemClock>();
         m_clock = m_ownClock.get();
     }
+    m_saveNotice = new SaveNotice(m_clock, [this](const AppStatus &status) {
+        setStatus(status);
+        if (status.kind == AppStatus::Kind::success)
+            clearStatus(status.id, 4.0);
+    }, this);
     // The services, in the order the rest of the system expects them to exist.
     m_engine = new QueueEngine(m_clock, this);
     m_artworkCache = new ArtworkCache(this);

@@ -54,6 +54,7 @@
 class ArtworkCache;
 class Clock;
 class GuruDiscover;
+class SaveNotice;
 class SecretStore;
 
 Q_DECLARE_LOGGING_CATEGORY(appLog) // "com.velstrad.Tavorin.App"
@@ -914,6 +915,8 @@ private:
 
     Clock *m_clock = nullptr;
     std::unique_ptr<Clock> m_ownClock;
+    // Tells the user of state files that could not be saved, and writes them again.
+    SaveNotice *m_saveNotice = nullptr;
     ObserverStarter m_observerStarter;
     UrlOpener m_urlOpener = &AppModel::openWithDesktop;
 

@@ -8,6 +8,7 @@
 #include "libraryreader.h"
 #include "queuesession.h"
 #include "saveleftovers.h"
+#include "savenotice.h"
 #include "twinqueue.h"
 #include "vibestore.h"
 
@@ -26,6 +27,7 @@ QCoro::Task<> AppModel::start()
     setStarted(true);
     for (const QString &name : SaveLeftovers::remove(dataFolder(), m_crowd->path()))
         qCInfo(appLog, "Removed %s, left by a save that did not finish", qUtf8Printable(name));
+    m_saveNotice->tellWhatTheLastQuitLeft();
     QPointer<AppModel> self(this);
     // The platform's process activity, which keeps timers from being throttled, has no
     // counterpart here: nothing throttles the app's timers, so there is nothing to begin.
@@ -137,6 +139,8 @@ void AppModel::applicationWillTerminate()
     flushSettingsSave();
     m_vibeStore->flushSave();
     saveSessionIfChanged();
+    // Whatever could not be saved before gets one more try; what still fails is told.
+    m_saveNotice->saveBeforeQuit();
 }
 
 void AppModel::startApp() { start(); }

@@ -9,6 +9,7 @@
 #include "vibejournal.h"
 #include "vibestore.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -35,6 +36,21 @@ QStringList remove(const QString &dataFolder, const QString &crowdPath)
         QStringLiteral("^(library-backup-\\d{8}T\\d{6}|deleted-1star-\\d{4}-\\d{2}-\\d{2}T\\d{6})\\.json$"));
     removed += JsonFile::removeLeftovers(LibraryBackup::backupsFolder(),
                                          [](const QString &target) { return backups.match(target).hasMatch(); });
+    // A file of the app's that is a link is written where its links lead, and so are its
+    // temporaries: those go too, that file's only.
+    QStringList own{AppModel::settingsPath(),
+                    QDir(dataFolder).filePath(QLatin1String(VibeStore::fileName)),
+                    QDir(dataFolder).filePath(QLatin1String(VibeJournal::fileName)),
+                    QDir(dataFolder).filePath(SongIDStore::fileName),
+                    crowd.absoluteFilePath(),
+                    session.absoluteFilePath(),
+                    usage.absoluteFilePath()};
+    const QDir backupsFolder(LibraryBackup::backupsFolder());
+    for (const QString &name : backupsFolder.entryList(QDir::Files | QDir::System | QDir::Hidden)) {
+        if (backups.match(name).hasMatch())
+            own.append(backupsFolder.filePath(name));
+    }
+    removed += JsonFile::removeLeftoversBesideLinkTargets(own);
     return removed;
 }
 

@@ -159,7 +159,7 @@ void FeatureUsage::reset()
     m_pendingSave = 0;
     setLog({});
     m_writer->generation.fetch_add(1);
-    m_writer->pool.start([path = m_path] { QFile::remove(path); });
+    m_writer->pool.start([path = m_path] { JsonFile::remove(path); });
 }
 
 qint64 FeatureUsage::uses(FeatureID feature) const

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <ranges>
 
 namespace {
@@ -67,13 +68,15 @@ QString VibeJournal::path()
     return m_path;
 }
 
-void VibeJournal::setPath(const QString &path)
+void VibeJournal::setPath(const QString &path, const QString &storeFile)
 {
     const QMutexLocker lock(&m_mutex);
+    m_storeFile = storeFile;
     if (path == m_path)
         return;
     forget();
     m_path = path;
+    m_failed = false;
 }
 
 qint64 VibeJournal::end()
@@ -112,20 +115,28 @@ bool VibeJournal::append(const QByteArray &line)
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         m_file.setFileName(m_path);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            const int code = errno;
             qCWarning(lcVibeJournal, "%s could not be opened: %s", fileName,
                       qUtf8Printable(m_file.errorString()));
+            failed(m_file.errorString(), code);
             return false;
         }
     }
     if (m_file.write(line) != line.size()) {
+        const int code = errno;
         qCWarning(lcVibeJournal, "%s could not be written: %s", fileName,
                   qUtf8Printable(m_file.errorString()));
+        failed(m_file.errorString(), code);
         // No part of a line stays to run into the next one.
         m_file.close();
         QFile::resize(m_path, m_lines.size());
         return false;
     }
     m_lines += line;
+    if (m_failed) {
+        m_failed = false;
+        JsonFile::reportWritten(m_path);
+    }
     return true;
 }
 
@@ -144,7 +155,7 @@ void VibeJournal::drop(qint64 upTo)
         }
     } else {
         try {
-            JsonFile::writeBytes(m_path, rest);
+            JsonFile::writeBytes(m_path, rest, m_storeFile);
         } catch (const JsonFile::WriteError &error) {
             qCWarning(lcVibeJournal, "%s", qUtf8Printable(error.description()));
             return;
@@ -152,6 +163,13 @@ void VibeJournal::drop(qint64 upTo)
     }
     m_lines = rest;
     m_dropped = upTo;
+}
+
+// The decisions stay in the store's memory and its file's next write keeps them.
+void VibeJournal::failed(const QString &reason, int code)
+{
+    m_failed = true;
+    JsonFile::reportFailure(m_path, reason, code, m_storeFile.isEmpty() ? m_path : m_storeFile);
 }
 
 // Lets go of the lines held: positions handed out before count as dropped.

@@ -34,8 +34,9 @@ public:
     static bool replay(const QByteArray &lines, VibeLookupStore &data, QSet<QString> &changedSongs);
 
     [[nodiscard]] QString path();
-    // Another file (or none): positions handed out before count as dropped.
-    void setPath(const QString &path);
+    // Another file (or none): positions handed out before count as dropped. The store file
+    // holds every decision the journal keeps: a journal that cannot be written waits for it.
+    void setPath(const QString &path, const QString &storeFile = {});
 
     // A position in the journal counts the bytes appended since it began, so that a
     // write keeps its meaning when earlier lines are dropped meanwhile. The position
@@ -47,7 +48,8 @@ public:
     // line starts on a line of its own.
     [[nodiscard]] QByteArray read();
 
-    // Appends one line; false (and logged) when it could not be written.
+    // Appends one line; false (logged, and reported as unsaved until the store file or a
+    // later line is written) when it could not be written.
     bool append(const QByteArray &line);
 
     // Drops the lines before `upTo`, which a write now on disk holds; the lines after it
@@ -56,9 +58,12 @@ public:
 
 private:
     void forget();
+    void failed(const QString &reason, int code);
 
     QMutex m_mutex;
     QString m_path;
+    QString m_storeFile;
+    bool m_failed = false; // the last append failed
     QFile m_file;       // open for appending once a line was added
     QByteArray m_lines; // the file's content
     qint64 m_dropped = 0;

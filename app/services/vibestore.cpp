@@ -31,7 +31,7 @@ struct VibeStore::Writer
     // The journal beside the store file at that path (main thread).
     VibeJournal &journalFor(const QString &filePath)
     {
-        journal.setPath(VibeJournal::pathBeside(filePath));
+        journal.setPath(VibeJournal::pathBeside(filePath), filePath);
         return journal;
     }
 

@@ -102,6 +102,9 @@ std::expected<void, Failure> write(const QString &path, const QByteArray &bytes)
     const QByteArray encodedTarget = QFile::encodeName(finalPath);
     struct stat existing {};
     const bool exists = ::stat(encodedTarget.constData(), &existing) == 0;
+    // Only a file is replaced: never a folder, a device or a pipe a link may lead to.
+    if (exists && !S_ISREG(existing.st_mode))
+        return std::unexpected(systemFailure(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL));
 
     QByteArray temporary;
     int fd = -1;

@@ -25,7 +25,8 @@ struct Failure
 
 // Writes the bytes to path, keeping the permissions of a file already there. Links are
 // followed to the file at the end of the chain, which is replaced; every link stays as it
-// was. The folder must exist.
+// was. Only a file is replaced (or made): a folder, a device or a pipe under the name is
+// refused. The folder must exist.
 [[nodiscard]] std::expected<void, Failure> write(const QString &path, const QByteArray &bytes);
 
 // The file a write to path replaces: path itself, or the end of its chain of links

@@ -147,6 +147,25 @@ private slots:
         QCOMPARE(namesIn(dir.path()), (QStringList{u"a.json"_s, u"b.json"_s}));
     }
 
+    // Only a file is ever replaced: a link to a pipe or a device leaves it where it is.
+    void onlyAFileIsReplaced()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString pipe = dir.filePath(u"pipe"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, dir.filePath(u"state.json"_s)));
+        QVERIFY(QFile::link(u"/dev/null"_s, dir.filePath(u"device.json"_s)));
+        QVERIFY(!AtomicWrite::write(dir.filePath(u"state.json"_s), "{}"));
+        QVERIFY(!AtomicWrite::write(dir.filePath(u"device.json"_s), "{}"));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QCOMPARE(::stat("/dev/null", &info), 0);
+        QVERIFY(S_ISCHR(info.st_mode));
+        QCOMPARE(namesIn(dir.path()), (QStringList{u"device.json"_s, u"pipe"_s, u"state.json"_s}));
+    }
+
     // A write that fails part-way (here made to fail as a full disk does) says why with the
     // system's error number, keeps the old file and leaves no temporary behind.
     void aFailedWriteSaysWhyAndKeepsTheOldFile()

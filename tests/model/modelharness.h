@@ -10,6 +10,7 @@
 
 #include "appmodel.h"
 #include "featureusage.h"
+#include "jsonfile.h"
 #include "queuesession.h"
 
 #include <QAbstractEventDispatcher>
@@ -51,6 +52,7 @@ public:
         , recorder(std::make_shared<RecordingHost>(standIn))
     {
         AppModel::setDataFolder(dataFolder());
+        JsonFile::forgetUnsaved(); // a failed write of another test's files is not this one's
         for (qsizetype i = 0; i < songs.size(); ++i)
             addSong(songs.at(i), int(i));
         standIn->model().setSoundVolume(70);
@@ -69,6 +71,7 @@ public:
         model.reset();
         AppleScriptRunner::shared().setHost(nullptr);
         AppModel::setDataFolder({});
+        JsonFile::forgetUnsaved();
     }
 
     static QString idOf(int index) { return QueueHarness::idOf(index); }

@@ -172,6 +172,46 @@ private slots:
         QCOMPARE(QFileInfo::exists(path), !removed);
     }
 
+    // A file of the app's that is a link (here through a second link) is saved at the end
+    // of the chain: its temporaries there go, and nothing else there does.
+    void saveLeftoversBesideALinkedFileAreRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("the final file's temporary") << u".real.json.tavorin-save-aB3dE9"_s << true;
+        QTest::newRow("the middle link's name") << u".middle.json.tavorin-save-aB3dE9"_s << false;
+        QTest::newRow("the app's name, beside the target") << u".settings.json.tavorin-save-aB3dE9"_s << false;
+        QTest::newRow("another file's temporary") << u".notes.json.tavorin-save-aB3dE9"_s << false;
+        QTest::newRow("five letters") << u".real.json.tavorin-save-aB3dE"_s << false;
+        QTest::newRow("the user's copy") << u"real.json.backup"_s << false;
+    }
+    void saveLeftoversBesideALinkedFileAreRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        ModelHarness h;
+        const QDir outside(h.folders.path() + u"/outside"_s);
+        QVERIFY(outside.mkpath(u"."_s));
+        QVERIFY(QDir().mkpath(AppModel::dataFolder()));
+        QFile real(outside.filePath(u"real.json"_s));
+        QVERIFY(real.open(QIODevice::WriteOnly));
+        real.write("{}");
+        real.close();
+        QVERIFY(QFile::link(u"real.json"_s, outside.filePath(u"middle.json"_s)));
+        QVERIFY(QFile::link(outside.filePath(u"middle.json"_s), AppModel::settingsPath()));
+        QFile leftover(outside.filePath(name));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("{\"half\":");
+        leftover.close();
+
+        const QStringList gone = SaveLeftovers::remove(AppModel::dataFolder(), h.model->crowd()->path());
+        QCOMPARE(gone, removed ? QStringList{name} : QStringList());
+        QCOMPARE(QFileInfo::exists(outside.filePath(name)), !removed);
+        QVERIFY(QFileInfo(AppModel::settingsPath()).isSymLink());
+        QVERIFY(QFileInfo(outside.filePath(u"middle.json"_s)).isSymLink());
+        QVERIFY(QFileInfo::exists(outside.filePath(u"real.json"_s)));
+    }
+
     void saveLeftoverFoldersAreKept()
     {
         ModelHarness h;

@@ -1,0 +1,185 @@
+#include "savenotice.h"
+
+#include "clock.h"
+#include "jsonfile.h"
+#include "userdefaults.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <cerrno>
+
+namespace {
+Q_LOGGING_CATEGORY(lcSaveNotice, "com.velstrad.Tavorin.files")
+
+const QString quitNoteKey = QStringLiteral("unsavedAtQuit");
+
+// "a", "a and b", "a, b and c".
+QString listed(const QStringList &items)
+{
+    if (items.size() < 2)
+        return items.value(0);
+    return items.first(items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+}
+
+QStringList whatWaits(const QList<JsonFile::Unsaved> &unsaved)
+{
+    QStringList what;
+    for (const JsonFile::Unsaved &file : unsaved) {
+        const QString words = SaveNotice::whatIs(file.path);
+        if (!what.contains(words))
+            what.append(words);
+    }
+    return what;
+}
+} // namespace
+
+SaveNotice::SaveNotice(Clock *clock, std::function<void(const AppStatus &)> post, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_post(std::move(post))
+{
+    // Writes run on several threads; what they report is taken up here, on this one.
+    JsonFile::setObserver(this, [this] { QMetaObject::invokeMethod(this, &SaveNotice::refresh, Qt::QueuedConnection); });
+    refresh();
+}
+
+SaveNotice::~SaveNotice() { JsonFile::clearObserver(this); }
+
+QString SaveNotice::whatIs(const QString &path)
+{
+    static const QRegularExpression backup(QStringLiteral("^library-backup-.*\\.json$"));
+    static const QRegularExpression deletedList(QStringLiteral("^deleted-1star-.*\\.json$"));
+    const QString name = QFileInfo(path).fileName();
+    if (name == u"settings.json")
+        return QStringLiteral("your settings");
+    if (name == u"vibe-suggestions.json" || name == u"vibe-suggestions.journal")
+        return QStringLiteral("your vibe decisions");
+    if (name == u"crowd.json")
+        return QStringLiteral("the crowd data");
+    if (name == u"song-ids.json")
+        return QStringLiteral("the song IDs");
+    if (name == u"queue-session.json")
+        return QStringLiteral("the play queue");
+    if (name == u"feature-usage.json")
+        return QStringLiteral("the feature usage counts");
+    if (backup.match(name).hasMatch())
+        return QStringLiteral("a library backup");
+    if (deletedList.match(name).hasMatch())
+        return QStringLiteral("the list of deleted songs");
+    return name;
+}
+
+QString SaveNotice::whyAndWhatNow(int code, const QString &reason)
+{
+    switch (code) {
+    case ENOSPC:
+        return QStringLiteral("The disk is full. Tavorin keeps your changes and saves them once there is room.");
+    case EDQUOT:
+        return QStringLiteral("Your disk quota is used up. Tavorin keeps your changes and saves them once there is room.");
+    case EROFS:
+        return QStringLiteral("The disk is read-only. Tavorin keeps your changes and saves them once it can write "
+                              "there again; it tries every minute.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Tavorin isn't allowed to write to its folder. Tavorin keeps your changes and saves "
+                              "them once it may; it tries every minute.");
+    default:
+        break;
+    }
+    QString why = reason.trimmed();
+    if (why.endsWith(u'.'))
+        why.chop(1);
+    return QStringLiteral("The system said: ") + (why.isEmpty() ? QStringLiteral("the write failed") : why)
+        + QStringLiteral(". Tavorin keeps your changes and tries again every minute.");
+}
+
+QString SaveNotice::failureTitle() const
+{
+    const QStringList what = whatWaits(JsonFile::unsaved());
+    return what.isEmpty() ? QString() : QStringLiteral("Couldn't save ") + listed(what);
+}
+
+QString SaveNotice::failureDetail() const
+{
+    const QList<JsonFile::Unsaved> unsaved = JsonFile::unsaved();
+    return unsaved.isEmpty() ? QString() : whyAndWhatNow(unsaved.first().code, unsaved.first().reason);
+}
+
+void SaveNotice::refresh()
+{
+    const QList<JsonFile::Unsaved> unsaved = JsonFile::unsaved();
+    const QStringList what = whatWaits(unsaved);
+    if (what.isEmpty()) {
+        if (!m_told.isEmpty()) {
+            qCInfo(lcSaveNotice, "Saved %s after all", qUtf8Printable(listed(m_told)));
+            m_post(AppStatus::make(AppStatus::Kind::success, QStringLiteral("Saved ") + listed(m_told)));
+            m_told.clear();
+        }
+        return;
+    }
+    bool news = false;
+    for (const QString &words : what) {
+        if (!m_told.contains(words)) {
+            m_told.append(words);
+            news = true;
+        }
+    }
+    if (news) {
+        const QString title = failureTitle();
+        const QString detail = failureDetail();
+        qCCritical(lcSaveNotice, "%s: %s", qUtf8Printable(title), qUtf8Printable(detail));
+        m_post(AppStatus::make(AppStatus::Kind::error, title, detail));
+    }
+    if (!m_retrying)
+        retryLoop();
+}
+
+QCoro::Task<> SaveNotice::retryLoop()
+{
+    m_retrying = true;
+    QPointer<SaveNotice> self(this);
+    while (self && self->m_clock && !JsonFile::unsaved().isEmpty()) {
+        co_await self->m_clock->sleep(retryMs);
+        if (!self)
+            co_return;
+        JsonFile::retryUnsaved();
+    }
+    if (self)
+        self->m_retrying = false;
+}
+
+QStringList SaveNotice::saveBeforeQuit()
+{
+    if (JsonFile::unsaved().isEmpty())
+        return {};
+    QStringList notSaved;
+    QStringList notes;
+    for (const JsonFile::Unsaved &file : JsonFile::retryUnsaved()) {
+        notSaved.append(file.path);
+        qCCritical(lcSaveNotice, "Not saved at quit: %s (%s)", qUtf8Printable(file.path), qUtf8Printable(file.reason));
+        const QString words = whatIs(file.path);
+        const QString note = words + QStringLiteral(" (") + QFileInfo(file.path).fileName() + QStringLiteral(")");
+        if (!notes.contains(note))
+            notes.append(note);
+    }
+    if (!notes.isEmpty()) {
+        QSettings defaults = userDefaults();
+        defaults.setValue(quitNoteKey, notes);
+    }
+    return notSaved;
+}
+
+void SaveNotice::tellWhatTheLastQuitLeft()
+{
+    QSettings defaults = userDefaults();
+    const QStringList notes = defaults.value(quitNoteKey).toStringList();
+    if (notes.isEmpty())
+        return;
+    defaults.remove(quitNoteKey);
+    m_post(AppStatus::make(AppStatus::Kind::error,
+                           QStringLiteral("Tavorin couldn't save ") + listed(notes) + QStringLiteral(" when it last quit"),
+                           QStringLiteral("Changes made just before that are lost. Check that the disk has room and "
+                                          "that Tavorin may write to its folder.")));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "appstatus.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Clock;
+
+// The one place a failed save of a state file reaches the user. Every state file is
+// written through JsonFile, which keeps the bytes of a failed write; this object hears of
+// it, tells the user once what could not be saved, why and what happens now, writes the
+// waiting files again every minute until they are on disk, and then says they are saved.
+// Main thread.
+class SaveNotice : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 retryMs = 60'000;
+
+    // Statuses go to `post`; the retries sleep on the clock, which must outlive this.
+    SaveNotice(Clock *clock, std::function<void(const AppStatus &)> post, QObject *parent = nullptr);
+    ~SaveNotice() override;
+
+    // What the user is told, for the files waiting now: what could not be saved and
+    // why, in the user's words. Empty when nothing waits.
+    [[nodiscard]] QString failureTitle() const;
+    [[nodiscard]] QString failureDetail() const;
+
+    // The words for a state file ("your settings"), from its name.
+    [[nodiscard]] static QString whatIs(const QString &path);
+    // Why, and what happens now: "The disk is full. Tavorin keeps your changes and saves
+    // them once there is room."
+    [[nodiscard]] static QString whyAndWhatNow(int code, const QString &reason);
+
+    // Quitting: a last write of whatever waits. What still fails is logged, and noted so
+    // that the next start tells it. Returns the files not saved.
+    QStringList saveBeforeQuit();
+    // Starting: tells what the last quit could not save, once.
+    void tellWhatTheLastQuitLeft();
+
+private:
+    void refresh();
+    QCoro::Task<> retryLoop();
+
+    QPointer<Clock> m_clock;
+    std::function<void(const AppStatus &)> m_post;
+    QStringList m_told; // the files told of since the last time everything was saved
+    bool m_retrying = false;
+};
