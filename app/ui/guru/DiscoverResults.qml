@@ -83,6 +83,9 @@ Item {
             cellWidth: area.cardWidth + 18
             cellHeight: area.cardWidth + area.view.cardExtra + 22
             model: area.grid ? area.view.rows : null
+            // Nothing made ahead past the edges: a card still being made when the results
+            // lose it would stay asked for until the switch to the list, which then warns.
+            cacheBuffer: 0
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             move: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
@@ -120,6 +123,7 @@ Item {
             bottomMargin: 8
             spacing: 6
             model: area.grid ? null : area.view.rows
+            cacheBuffer: 0 // as the grid's
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             move: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }

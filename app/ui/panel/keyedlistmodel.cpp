@@ -27,11 +27,29 @@ void KeyedListModel::setRows(QList<QVariantMap> rows)
 void KeyedListModel::resetRows(QList<QVariantMap> rows)
 {
     const int before = count();
+    replaceAll(std::move(rows));
+    if (count() != before)
+        emit countChanged();
+}
+
+void KeyedListModel::replaceAll(QList<QVariantMap> rows)
+{
+    // A view may still be making, frame by frame, the rows it keeps ready past its edges
+    // when the list is replaced, and after a reset it gives such a row up by its old
+    // place: in a shorter list that place is gone (a warning of the view). So the reset
+    // leaves the list as long as it was, the old rows past the new end kept a moment
+    // longer, and those then go as removed rows, which the view simply drops.
+    const qsizetype wanted = rows.size();
+    if (wanted < m_rows.size())
+        rows.append(m_rows.sliced(wanted));
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
-    if (count() != before)
-        emit countChanged();
+    if (m_rows.size() > wanted) {
+        beginRemoveRows({}, int(wanted), int(m_rows.size()) - 1);
+        m_rows.resize(wanted);
+        endRemoveRows();
+    }
 }
 
 void KeyedListModel::resetUnlessSameKeys(QList<QVariantMap> rows)
@@ -40,9 +58,7 @@ void KeyedListModel::resetUnlessSameKeys(QList<QVariantMap> rows)
     for (qsizetype i = 0; sameKeys && i < rows.size(); ++i)
         sameKeys = rows.at(i).value(keyRole) == m_rows.at(i).value(keyRole);
     if (!sameKeys) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
+        replaceAll(std::move(rows));
         return;
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {

@@ -54,6 +54,8 @@ signals:
 private:
     void applyDifferences(const QList<QVariantMap> &rows);
     void resetUnlessSameKeys(QList<QVariantMap> rows);
+    // Every row replaced at once (a reset); a shorter list loses its old tail just after.
+    void replaceAll(QList<QVariantMap> rows);
 
     QStringList m_roles;
     Updates m_updates;

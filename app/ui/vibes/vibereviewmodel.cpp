@@ -42,10 +42,22 @@ void VibeReviewModel::setIDs(QStringList ids)
         onlyRemoved = j < m_ids.size();
     }
     if (!onlyRemoved) {
+        // The reset leaves the list as long as it was and the old tail goes just after as
+        // removed rows: a view still making a row past its edges gives it up by its old
+        // place after a reset, a place a shorter list no longer has (a warning of the view).
+        const qsizetype wanted = ids.size();
+        if (wanted < m_ids.size())
+            ids.append(m_ids.sliced(wanted));
         beginResetModel();
         m_ids = std::move(ids);
         m_built = QList<std::optional<QVariantMap>>(m_ids.size());
         endResetModel();
+        if (m_ids.size() > wanted) {
+            beginRemoveRows({}, int(wanted), int(m_ids.size()) - 1);
+            m_ids.resize(wanted);
+            m_built.resize(wanted);
+            endRemoveRows();
+        }
         emit countChanged();
         return;
     }
