@@ -153,7 +153,7 @@ private slots:
         m_window->resize(1280, 1000);
         QTRY_COMPARE(m_window->height(), 1000);
         QTRY_VERIFY(item(QStringLiteral("panelArea")));
-        //EXPERIMENT QTest::mouseMove(m_window, centreOf(item(QStringLiteral("panelArea"))));
+        QTest::mouseMove(m_window, centreOf(item(QStringLiteral("panelArea"))));
         settle(300);
         QVERIFY(m_base->load());
         m_base->reset();

@@ -14,6 +14,8 @@ AbstractButton {
     property bool greenFill: false
     property bool busy: false
     signal menuRequested()
+    // The width besides the text: the padding and the symbol.
+    readonly property real chrome: 20 + (busy ? 12 + content.spacing : symbol !== "" ? symbolIcon.implicitWidth + content.spacing : 0)
 
     implicitHeight: 26
     implicitWidth: content.implicitWidth + 20
@@ -59,6 +61,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
             }
             SymbolIcon {
+                id: symbolIcon
                 visible: pill.symbol !== "" && !pill.busy
                 name: pill.symbol
                 size: 10

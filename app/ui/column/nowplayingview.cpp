@@ -49,6 +49,7 @@ void NowPlayingView::attach(AppModel &model)
         connect(&model, signal, this, &NowPlayingView::scheduleRefresh);
     // Look-ups as songs play turn on once the model has found the key.
     connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this, &NowPlayingView::scheduleRefresh);
+    connect(model.crowdAhead(), &CrowdLookAhead::isOnChanged, this, &NowPlayingView::scheduleRefresh);
     if (GuruDiscover *discover = model.discover()) {
         connect(discover, &GuruDiscover::isWorkingChanged, this, &NowPlayingView::scheduleRefresh);
         connect(discover, &GuruDiscover::optionsChanged, this, &NowPlayingView::scheduleRefresh);
@@ -131,7 +132,7 @@ void NowPlayingView::rebuild()
             failure = FailureText::clean(m_model->addState().message);
     }
     const bool vibesOn = VibeSettingsStore::shared().value().lookUpWhilePlaying;
-    const bool crowdOn = SongActions::crowdAsSongsPlay();
+    const bool crowdOn = m_model && m_model->crowdAhead()->isOn();
     const QString asPlay = QStringLiteral(" \u00B7 as songs play: on");
 
     m_hasSong = now.has_value();
@@ -216,7 +217,8 @@ QVariantList NowPlayingView::pillMenu(const QString &pill) const
                 menuItem(QStringLiteral("fetchCrowdAlbum"), QStringLiteral("Fetch Crowd Rating & Tags for Album")),
                 separator(),
                 menuItem(QStringLiteral("window:crowd"), QStringLiteral("Fetch Crowd Rating & Tags for Many Songs…"))};
-    return {SongActions::entry(*m_model, QStringLiteral("findYearsAlbum"), m_songID), separator(),
+    // As the other pills' menus: the item runs also for a streamed song; the model answers.
+    return {menuItem(QStringLiteral("findYearsAlbum"), QStringLiteral("Find Original Years for Album")), separator(),
             menuItem(QStringLiteral("window:years"), QStringLiteral("Find Original Years for Many Songs…"))};
 }
 

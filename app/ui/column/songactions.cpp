@@ -8,7 +8,6 @@
 #include "nowplayingview.h"
 #include "scenes.h"
 
-#include <QSettings>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -250,11 +249,6 @@ void setLookUpWhilePlaying(AppModel &model, bool on)
 void setCrowdAsSongsPlay(AppModel &model, bool on)
 {
     model.setCrowdAsSongsPlay(on);
-}
-
-bool crowdAsSongsPlay()
-{
-    return QSettings().value(QStringLiteral("crowdAsSongsPlay"), false).toBool();
 }
 
 QString run(AppModel &model, const QString &action, const QString &songID)

@@ -58,7 +58,6 @@ void toggleDislike(AppModel &model, const QString &songID);
 // key opens the key sheet instead and stores nothing; turning off stores it.
 void setLookUpWhilePlaying(AppModel &model, bool on);
 void setCrowdAsSongsPlay(AppModel &model, bool on);
-[[nodiscard]] bool crowdAsSongsPlay();
 
 // Runs an action for the song; returns the identifier of a window to open, else "".
 QString run(AppModel &model, const QString &action, const QString &songID);

@@ -84,6 +84,8 @@ Window {
             anchors.rightMargin: 24
             anchors.bottomMargin: 20
 
+            HoverHandler { id: columnsPointer }
+
             Item {
                 id: left
                 width: mainState.leftCollapsed ? 70 : 310
@@ -138,7 +140,7 @@ Window {
                 property real heldPanelHeight: 0
                 Component.onCompleted: heldPanelHeight = panel.implicitHeight
                 function settleRoom() {
-                    if (panelPointer.hovered)
+                    if (pointerPin.holding)
                         return
                     heldPanelHeight = panel.implicitHeight
                     contentY = Math.max(0, Math.min(contentY, contentHeight - height))
@@ -148,8 +150,8 @@ Window {
                     function onImplicitHeightChanged() { panelArea.settleRoom() }
                 }
                 Connections {
-                    target: panelPointer
-                    function onHoveredChanged() { panelArea.settleRoom() }
+                    target: pointerPin
+                    function onHoldingChanged() { panelArea.settleRoom() }
                 }
 
                 Column {
@@ -208,6 +210,8 @@ Window {
                 flickable: panelArea
                 content: rightColumn
                 pointer: panelPointer
+                anywhere: columnsPointer
+                suspended: window.appModel.isLoading
             }
             Connections {
                 target: thisSong

@@ -4,15 +4,33 @@ import QtQuick
 // scrolling area changes its layout (a chip row, a banner or a year line appearing, a new
 // song in the panel above): the scroll position follows the control by as much as it
 // moved, as far as the content allows. Only a real pointer movement picks a new control.
+// A pointer that has rested where it is since the window opened (the window came up under
+// it) or since loading began holds nothing: what changes then is none of the user's doing,
+// and the area stays where it is (at its top when the window opens).
 Item {
     id: pin
     required property Flickable flickable
     required property Item content
     required property HoverHandler pointer
+    // The pointer over the whole window area around the flickable, to tell a real movement.
+    required property HoverHandler anywhere
+    // While true (the library loads) nothing is held, and the next real movement holds again.
+    property bool suspended: false
 
     property Item held: null
     property real heldY: 0
     property point lastScene: Qt.point(-1, -1)
+    // The user has moved the pointer since the window opened or loading ended.
+    property bool armed: false
+    property point lastSeen: Qt.point(-1, -1)
+    property bool seen: false
+    // The control under the pointer is being held, and the area should stay as it is.
+    readonly property bool holding: armed && pointer.hovered
+
+    onSuspendedChanged: {
+        armed = false
+        held = null
+    }
 
     function deepestAt(x, y) {
         let item = content
@@ -34,7 +52,7 @@ Item {
 
     // The pointer moved or left: hold the control now under it, or nothing.
     function repin() {
-        if (!pointer.hovered) {
+        if (!pointer.hovered || !armed) {
             held = null
             return
         }
@@ -64,6 +82,21 @@ Item {
         heldY = y - (wanted - scrolled)
     }
 
+    Connections {
+        target: pin.anywhere
+        function onPointChanged() {
+            if (!pin.anywhere.hovered)
+                return
+            const s = pin.anywhere.point.scenePosition
+            const moved = pin.seen && (s.x !== pin.lastSeen.x || s.y !== pin.lastSeen.y)
+            pin.lastSeen = s
+            pin.seen = true
+            if (moved && !pin.suspended && !pin.armed) {
+                pin.armed = true
+                pin.repin()
+            }
+        }
+    }
     Connections {
         target: pin.pointer
         function onHoveredChanged() { pin.repin() }

@@ -142,10 +142,22 @@ Item {
             size: 11
         }
         Row {
+            objectName: "crowdOffer"
             visible: crowd.showsOffer
             spacing: 6
-            Text { text: "Crowd data ready"; color: Theme.textTertiary; font.pixelSize: 12 }
-            PlainButton { text: "Fetch as Songs Play"; size: 12; onClicked: crowd.fetchAsSongsPlay() }
+            Text {
+                text: "Crowd data ready"
+                color: Theme.textTertiary
+                font.pixelSize: 12
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            PlainButton {
+                objectName: "fetchAsSongsPlay"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Fetch as Songs Play"
+                size: 12
+                onClicked: crowd.fetchAsSongsPlay()
+            }
         }
     }
 }

@@ -55,7 +55,7 @@ void CrowdRowsView::attach(AppModel &model)
     connect(model.crowd(), &CrowdStore::scoresChanged, this, &CrowdRowsView::scheduleRefresh);
     connect(model.crowd(), &CrowdStore::recordsChanged, this, &CrowdRowsView::scheduleRefresh);
     for (auto signal : {&CrowdLookAhead::inFlightChanged, &CrowdLookAhead::failuresChanged, &CrowdLookAhead::queueChanged,
-                        &CrowdLookAhead::isOnChanged})
+                        &CrowdLookAhead::isOnChanged, &CrowdLookAhead::offerForChanged})
         connect(model.crowdAhead(), signal, this, &CrowdRowsView::scheduleRefresh);
     connect(&ServiceKeys::shared(), &ServiceKeys::lastFMKeyStoredChanged, this,
             [this] { setHasKey(ServiceKeys::shared().lastFMKeyStored()); });
@@ -113,6 +113,9 @@ void CrowdRowsView::rebuild()
         in.queuedOrPlaying = (m_model->nowPlaying() && m_model->nowPlaying()->id == song.id) || ahead.queue().contains(song.id);
         in.hasData = m_score || !vibes.isEmpty() || !m_genre.isEmpty();
         m_state = choose(in);
+        // After a look-up by hand has brought the data, while the look-up as songs play is off.
+        m_showsOffer = m_state.value(QStringLiteral("row")) == QLatin1String("data") && !in.isOn
+                       && ahead.offerFor() == song.id;
     } else {
         m_state.clear();
     }
