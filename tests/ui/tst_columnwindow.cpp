@@ -470,8 +470,8 @@ private slots:
         shoot(QStringLiteral("column-music-stopped.png"));
     }
 
-    // A streamed song's dimmed look-up pills still open their menus on a right-click, and
-    // their items run.
+    // A streamed song's dimmed look-up pills still show their tips and open their menus on
+    // a right-click, with their items to choose; Escape closes them.
     void dimmedPillsOpenTheirMenus_data()
     {
         QTest::addColumn<QString>("pill");
@@ -490,6 +490,18 @@ private slots:
         QVERIFY(target && target->isVisible());
         QVERIFY(!target->isEnabled());
         QCOMPARE(target->opacity(), 0.4);
+        QTest::mouseMove(m_window, centreOf(target));
+        const auto tipText = [this] {
+            QQuickItem *tip = item(QStringLiteral("helpTip"));
+            if (!tip || !tip->isVisible())
+                return QString();
+            for (QQuickItem *child : tip->childItems()) {
+                if (child->inherits("QQuickText"))
+                    return child->property("text").toString();
+            }
+            return QString();
+        };
+        QTRY_VERIFY2(tipText().endsWith(QStringLiteral(" · add the song to your library first")), qPrintable(tipText()));
         click(pill, Qt::RightButton);
         QTRY_VERIFY(openMenu());
         const auto items = openMenuItems();
