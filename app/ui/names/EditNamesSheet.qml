@@ -198,25 +198,50 @@ Popup {
     }
 
 
-    // The grip that resizes the sheet; the size is remembered for the next opening.
-    MouseArea {
-        id: grip
-        parent: sheet.background
-        width: 18
-        height: 18
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        cursorShape: Qt.SizeFDiagCursor
-        property point start
-        property size startSize
-        onPressed: (mouse) => {
-            start = mapToItem(null, mouse.x, mouse.y)
-            startSize = Qt.size(sheet.width, sheet.height)
-        }
-        onPositionChanged: (mouse) => {
-            const p = mapToItem(null, mouse.x, mouse.y)
-            sizer.width = Math.max(sizer.minWidth, startSize.width + 2 * (p.x - start.x))
-            sizer.height = Math.max(sizer.minHeight, startSize.height + 2 * (p.y - start.y))
+
+    // The corner grip lies in the popup's own item, over the content and the background:
+    // the content reaches the padding and would take the press, and a child of the
+    // background lies under both. The sheet's size binds to the sizer's stored size and
+    // the grip only writes that, so the grip, anchored to the corner, follows the size.
+    Component.onCompleted: gripComponent.createObject(sheet.contentItem.parent)
+    Component {
+        id: gripComponent
+        MouseArea {
+            objectName: "sizeGrip"
+            z: 100
+            width: 18
+            height: 18
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            cursorShape: Qt.SizeFDiagCursor
+            preventStealing: true
+            property point start
+            property size startSize
+            onPressed: (mouse) => {
+                start = mapToItem(null, mouse.x, mouse.y)
+                startSize = Qt.size(sheet.width, sheet.height)
+            }
+            // The sheet stays centred, so it grows by twice the pointer's way and its
+            // corner stays under the pointer.
+            onPositionChanged: (mouse) => {
+                const p = mapToItem(null, mouse.x, mouse.y)
+                sizer.width = Math.max(sizer.minWidth, startSize.width + 2 * (p.x - start.x))
+                sizer.height = Math.max(sizer.minHeight, startSize.height + 2 * (p.y - start.y))
+            }
+            // Two strokes across the corner, kept inside the sheet's rounded edge.
+            Repeater {
+                model: [{ across: 25, length: 7 }, { across: 18, length: 15 }]
+                Rectangle {
+                    required property var modelData
+                    x: modelData.across / 2 - width / 2
+                    y: modelData.across / 2 - height / 2
+                    width: modelData.length
+                    height: 1.2
+                    rotation: -45
+                    color: Theme.textTertiary
+                    opacity: 0.6
+                }
+            }
         }
     }
 }

@@ -19,6 +19,9 @@ Rectangle {
     border.color: Theme.alpha("white", 0.07)
     border.width: 1
 
+    // Each opening of the sheet starts with an empty add field.
+    onActiveChanged: if (active) addField.text = ""
+
     readonly property alias model: columnModel
     NameColumnModel {
         id: columnModel

@@ -24,13 +24,17 @@ Item {
         onMenuRequested: nameRow.menuRequested(nameRow)
     }
 
+    // The name has the room first: the group beside it takes what is left and is cut or
+    // left out before the name is cut.
     Row {
+        id: nameLine
         x: 6
         spacing: 8
         anchors.verticalCenter: parent.verticalCenter
-        width: parent.width - 12
+        readonly property real room: nameRow.width - x - tick.width - spacing - 8 - trailing.width - trailing.anchors.rightMargin
 
         ThemedCheckBox {
+            id: tick
             objectName: "tick"
             checked: nameRow.row.shown
             anchors.verticalCenter: parent.verticalCenter
@@ -39,27 +43,32 @@ Item {
         }
         Text {
             id: nameText
+            objectName: "nameText"
             textFormat: Text.PlainText
             text: nameRow.row.name
             color: Theme.text
             font.pixelSize: 13
             elide: Text.ElideRight
-            width: Math.min(implicitWidth, parent.width - 8 - 22 - groupText.width - countText.width - trash.width - 40)
+            width: Math.max(0, Math.min(implicitWidth, nameLine.room))
             anchors.verticalCenter: parent.verticalCenter
             HoverHelp { text: nameRow.row.help; hovered: nameHover.hovered }
             HoverHandler { id: nameHover }
         }
         Text {
             id: groupText
+            readonly property real room: nameLine.room - nameText.width - nameLine.spacing
             textFormat: Text.PlainText
-            visible: nameRow.row.group !== ""
+            visible: nameRow.row.group !== "" && room >= 24
             text: nameRow.row.group
             color: Theme.textTertiary
             font.pixelSize: 11
+            elide: Text.ElideRight
+            width: Math.min(implicitWidth, Math.max(0, room))
             anchors.verticalCenter: parent.verticalCenter
         }
     }
     Row {
+        id: trailing
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter

@@ -53,6 +53,9 @@ void NameColumnModel::setActive(bool active)
         return;
     m_active = active;
     emit activeChanged();
+    // Each opening of the sheet starts without the note of an earlier one.
+    if (m_active && !m_note.isEmpty())
+        setNote(QString(), false);
     if (m_active && std::exchange(m_stale, false))
         refresh();
 }

@@ -27,7 +27,7 @@ class NameColumnModel : public AppModelView
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     // Whether the column is on screen. An inactive column does not follow the library: it
     // builds its rows again when it becomes active (a closed sheet costs nothing while
-    // the library loads or changes).
+    // the library loads or changes), and drops the note of its last opening.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(KeyedListModel *shownRows READ shownRows CONSTANT)
     Q_PROPERTY(KeyedListModel *hiddenRows READ hiddenRows CONSTANT)

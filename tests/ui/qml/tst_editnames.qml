@@ -100,6 +100,46 @@ Item {
             compare(restore.text, "Restore Starting Names")
         }
 
+        // A reopened sheet starts with no note and an empty add field.
+        function test_reopenStartsWithoutNote() {
+            const sheet = createTemporaryObject(sheetComponent, root)
+            tryCompare(sheet, "opened", true)
+            const vibe = column(sheet, "Vibe")
+            const field = findChild(vibe, "addField")
+            field.forceActiveFocus()
+            field.text = "a;b"
+            keyClick(Qt.Key_Return)
+            verify(findChild(vibe, "note").visible)
+            sheet.open = false
+            tryCompare(sheet, "visible", false)
+            sheet.open = true
+            tryCompare(sheet, "opened", true)
+            compare(vibe.model.note, "")
+            verify(!findChild(vibe, "note").visible)
+            compare(field.text, "")
+        }
+
+        // The corner grip resizes the sheet, never below its minimum size.
+        function test_gripResizes() {
+            const sheet = createTemporaryObject(sheetComponent, root)
+            tryCompare(sheet, "opened", true)
+            const grip = findChild(sheet.contentItem.parent, "sizeGrip")
+            verify(grip)
+            verify(grip.visible)
+            const w = sheet.width
+            const h = sheet.height
+            // Towards the middle while the sheet is wider than its minimum allows, else outwards.
+            const dx = w - 40 >= 1100 ? -20 : 20
+            // In the window's coordinates: the grip follows the corner it drags.
+            const p = grip.mapToItem(root, 9, 9)
+            mousePress(root, p.x, p.y)
+            mouseMove(root, p.x + dx / 2, p.y - 50)
+            mouseMove(root, p.x + dx, p.y - 100)
+            mouseRelease(root, p.x + dx, p.y - 100)
+            tryCompare(sheet, "width", w + 2 * dx)
+            compare(sheet.height, 700)
+        }
+
         function test_doneDismisses() {
             const sheet = createTemporaryObject(sheetComponent, root)
             tryCompare(sheet, "opened", true)
