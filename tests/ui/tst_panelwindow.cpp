@@ -15,6 +15,8 @@
 #include <QQuickItemGrabResult>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSGRendererInterface>
 #include <QTest>
 
@@ -27,6 +29,17 @@ private:
     QQuickItem *item(const QString &name) const
     {
         return find(m_window->contentItem(), name);
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+    // An item of a sheet: the sheets lie on the window's overlay, outside the content item.
+    QQuickItem *overlayItem(const QString &name) const
+    {
+        QQuickItem *root = m_window->contentItem();
+        return find(root->parentItem() ? root->parentItem() : root, name);
     }
     // Scrolls the panel so that the item is in view.
     void reveal(QQuickItem *target)
@@ -191,6 +204,100 @@ private slots:
         click(QStringLiteral("done"));
         settle(300);
         QVERIFY(!item(QStringLiteral("column:Genre")) || !item(QStringLiteral("column:Genre"))->isVisible());
+    }
+
+    // The sheet's corner grip, dragged with the mouse, resizes the sheet and the size is
+    // kept for the next opening; a reopened sheet shows no note of the last one.
+    void editNamesSheetResizesAndReopensClean()
+    {
+        const auto forgetSize = [] {
+            QSettings().remove(QStringLiteral("editNamesSheet.width"));
+            QSettings().remove(QStringLiteral("editNamesSheet.height"));
+        };
+        forgetSize();
+        const auto forget = qScopeGuard(forgetSize);
+        click(QStringLiteral("editNames"));
+        QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("editNamesSheet"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        // A refused name leaves a red note in its column.
+        QQuickItem *genre = overlayItem(QStringLiteral("column:Genre"));
+        QVERIFY(genre);
+        QQuickItem *field = findQuickItem(genre, QStringLiteral("addField"));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, field->mapToScene(QPointF(20, field->height() / 2)).toPoint());
+        type(QStringLiteral("a;b"));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QQuickItem *note = findQuickItem(genre, QStringLiteral("note"));
+        QTRY_VERIFY(note->isVisible());
+
+        // The grip, dragged up and to the left in steps as a hand does.
+        QQuickItem *grip = overlayItem(QStringLiteral("sizeGrip"));
+        QVERIFY(grip);
+        QVERIFY(grip->isVisible());
+        const QSizeF before(sheet->property("width").toReal(), sheet->property("height").toReal());
+        const QPoint from = grip->mapToScene(QPointF(grip->width() / 2, grip->height() / 2)).toPoint();
+        const QPoint by(-40, -30);
+        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(m_window, from + by * step / 4);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + by);
+        const QSizeF after(before.width() + 2 * by.x(), std::max(700.0, before.height() + 2 * by.y()));
+        QTRY_COMPARE(sheet->property("width").toReal(), after.width());
+        QCOMPARE(sheet->property("height").toReal(), after.height());
+        QCOMPARE(QSettings().value(QStringLiteral("editNamesSheet.width")).toDouble(), std::round(after.width()));
+        QCOMPARE(QSettings().value(QStringLiteral("editNamesSheet.height")).toDouble(), std::round(after.height()));
+        shoot(QStringLiteral("edit-names-resized.png"));
+
+        click(QStringLiteral("done"));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        click(QStringLiteral("editNames"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("width").toReal(), after.width());
+        QCOMPARE(sheet->property("height").toReal(), after.height());
+        QVERIFY(!note->isVisible());
+        QCOMPARE(field->property("text").toString(), QString());
+        shoot(QStringLiteral("edit-names-reopened.png"));
+        click(QStringLiteral("done"));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+    }
+
+    // A very long vibe name, added in the sheet, is cut inside its pill in both panels.
+    void longVibeNameStaysInItsPill()
+    {
+        const QString name = QStringLiteral("Slow Burning Evening Haze ").repeated(12).left(300).trimmed();
+        QVERIFY(name.size() >= 299);
+        click(QStringLiteral("editNames"));
+        QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("editNamesSheet"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *field = findQuickItem(overlayItem(QStringLiteral("column:Vibe")), QStringLiteral("addField"));
+        QVERIFY(field);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, field->mapToScene(QPointF(20, field->height() / 2)).toPoint());
+        type(name);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        const NameKey key(name);
+        QTRY_VERIFY(m_fixture->model->shownNames(QStringLiteral("Vibe")).contains(key));
+        click(QStringLiteral("done"));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        const auto removeName = qScopeGuard([&] { m_fixture->model->deleteName(key); });
+
+        const auto within = [](QQuickItem *inner, QQuickItem *outer) {
+            const QRectF a = inner->mapRectToScene(QRectF(0, 0, inner->width(), inner->height()));
+            const QRectF b = outer->mapRectToScene(QRectF(0, 0, outer->width(), outer->height()));
+            return b.contains(a);
+        };
+        QQuickItem *songPanel = item(QStringLiteral("thisSongPanel"));
+        QQuickItem *songPill = nullptr;
+        QTRY_VERIFY((songPill = item(QStringLiteral("songPill:") + key.rawValue())));
+        QVERIFY2(within(songPill, songPanel), "the pill runs past the this-song panel");
+        QVERIFY(findQuickItem(songPill, QStringLiteral("pillTitle"))->property("truncated").toBool());
+        reveal(songPanel);
+        shoot(QStringLiteral("song-panel-long-vibe-name.png"));
+        QQuickItem *panelPill = nullptr;
+        QTRY_VERIFY((panelPill = item(QStringLiteral("pill:") + key.rawValue())));
+        QVERIFY2(within(panelPill, item(QStringLiteral("filterPanel"))), "the pill runs past the What-to-play panel");
+        QVERIFY(findQuickItem(panelPill, QStringLiteral("pillTitle"))->property("truncated").toBool());
+        reveal(panelPill);
+        shoot(QStringLiteral("panel-long-vibe-name.png"));
     }
 
     void librarySearch()

@@ -12,12 +12,18 @@ AbstractButton {
     property var accent: undefined
     property bool compact: false
     property bool italic: false
+    // The widest the pill may be; a longer title is cut at its end to fit inside it.
+    property real maxWidth: Infinity
 
     readonly property var look: PillLooks.triPill(pillState, accent)
     readonly property real hpad: compact ? 9 : 13
+    readonly property bool hasCount: count !== undefined && count !== null
 
     implicitHeight: compact ? 24 : 32
-    implicitWidth: content.implicitWidth + 2 * hpad
+    // The content's width with the whole title, whatever the title is cut to.
+    readonly property real naturalContentWidth: (look.icon !== "" ? icon.width + content.spacing : 0) + titleText.implicitWidth
+                                                + (hasCount ? content.spacing + countText.implicitWidth : 0)
+    implicitWidth: Math.min(naturalContentWidth + 2 * hpad, maxWidth)
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.Button
@@ -57,6 +63,7 @@ AbstractButton {
             anchors.centerIn: parent
             spacing: 5
             SymbolIcon {
+                id: icon
                 visible: pill.look.icon !== ""
                 name: pill.look.icon
                 size: 10
@@ -65,13 +72,15 @@ AbstractButton {
             }
             Text {
                 id: titleText
+                objectName: "pillTitle"
                 textFormat: Text.PlainText
                 text: pill.title
                 color: pill.look.titleColor
                 font.pixelSize: pill.compact ? 11.5 : 13
                 font.weight: Font.DemiBold
                 font.italic: pill.italic
-                elide: Text.ElideNone
+                elide: Text.ElideRight
+                width: Math.max(0, Math.min(implicitWidth, pill.width - 2 * pill.hpad - pill.naturalContentWidth + implicitWidth))
                 anchors.verticalCenter: parent.verticalCenter
                 Rectangle {
                     visible: pill.look.struck
@@ -82,8 +91,9 @@ AbstractButton {
                 }
             }
             Text {
+                id: countText
                 textFormat: Text.PlainText
-                visible: pill.count !== undefined && pill.count !== null
+                visible: pill.hasCount
                 text: visible ? Format.count(pill.count) : ""
                 color: Theme.textTertiary
                 opacity: 0.75

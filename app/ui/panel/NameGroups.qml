@@ -119,6 +119,7 @@ Column {
                                     count: part.model.count
                                     help: part.model.help
                                     italic: part.model.kind === "noVibe"
+                                    maxWidth: flow.width
                                     opacity: part.model.opacity
                                     onClicked: part.model.kind === "noVibe" ? view.groups.cycleNoVibe()
                                                                             : view.groups.cycleName(part.model.nameKey)

@@ -50,6 +50,7 @@ Column {
                 }
             }
             FlowLayout {
+                id: flow
                 width: section.width - 82
                 spacing: 6
                 lineSpacing: 6
@@ -66,6 +67,7 @@ Column {
                                 title: part.model.title
                                 pillState: part.model.pillState
                                 help: part.model.help
+                                maxWidth: flow.width
                                 accent: part.model.accent ? Theme.purple : undefined
                                 opacity: part.model.opacity
                                 onClicked: names.groups.toggle(part.model.nameKey)

@@ -68,6 +68,29 @@ Item {
                 verify(findText(pill, "0") === null)
         }
 
+        // A title longer than the room the pill is given is cut at its end inside the
+        // pill, with the mark and the count kept; a short one is whole.
+        function test_triPillElidesLongTitle_data() {
+            return [
+                { tag: "300 characters", title: "Slow ".repeat(60), cut: true },
+                { tag: "300 characters with a count", title: "Slow ".repeat(60), count: 12, cut: true },
+                { tag: "short", title: "Dreamy", cut: false },
+            ]
+        }
+        function test_triPillElidesLongTitle(data) {
+            const pill = createTemporaryObject(triPill, root, { title: data.title, count: data.count,
+                                                               pillState: PillState.Include, maxWidth: 240 })
+            const title = findChild(pill, "pillTitle")
+            verify(pill.width <= 240)
+            compare(title.truncated, data.cut)
+            if (data.cut)
+                compare(pill.width, 240)
+            // All of the title lies inside the pill's padding.
+            const right = title.mapToItem(pill, title.width, 0).x
+            verify(right <= pill.width - pill.hpad + 0.5, right)
+            verify(title.mapToItem(pill, 0, 0).x >= pill.hpad - 0.5)
+        }
+
         function test_triPillAccent() {
             const pill = createTemporaryObject(triPill, root, { title: "Soul", pillState: PillState.Claude, accent: Theme.purple })
             compare(pill.look.fill, Theme.alpha(Theme.purple, 0.18))
