@@ -249,7 +249,10 @@ void AppModel::proposeRatingsForUnrated()
             ids.append(song.id);
     }
     if (ids.isEmpty()) {
-        flash(u"No unrated songs with a crowd rating. Fetch crowd data first."_s);
+        // Nothing went wrong and nothing was done: told as information, not as a success.
+        const AppStatus status = AppStatus::make(AppStatus::Kind::info, u"No unrated songs with a crowd rating. Fetch crowd data first."_s);
+        setStatus(status);
+        clearStatus(status.id, 4.0);
         return;
     }
     addRatingProposals(ids, true);

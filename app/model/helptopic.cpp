@@ -454,7 +454,7 @@ QList<HelpTopic> buildTopics()
                  u"Mini Player: its options, including whether the main window stays open (Show both)."_s,
                  u"Background: the flowing artwork colours and drifting title and year, and how much the main window dims while a tool window is in front (Off, Low, Medium, High)."_s,
                  u"Library: Up Next (how long recently heard songs wait), automatic backups, picking up changes made in Music, crowd-data and original-year defaults, Song IDs, the Guru button on the artwork, Guru auto-discover (search as soon as a new song is sent), the low-rated artists Guru leaves out, and the Feature Dashboard's counting (on or off, Reset Counts)."_s,
-                 u"Vibe Lookup: Claude model, effort, facts sent, suggestions per song, minimum confidence, web search, spending cap and balance; Test Models…."_s,
+                 u"Vibe Lookup: Claude model, effort, facts sent, suggestions per song, minimum confidence, web search, spending cap and balance; Test Models…"_s,
                  u"Accounts: the Last.fm and Anthropic keys, kept in the desktop's keyring only."_s,
                  u"Log: what Tavorin did with the queue, for troubleshooting."_s,
                 }),

@@ -40,6 +40,22 @@ Popup {
         target: loader
         function onLoaded() { if (sheet.opened) sheet.makeRoom() }
     }
+    // At a launch the saver puts the user's stored frame on the window a moment after the
+    // sheet opened (and may have grown it): that frame is the user's to get back, and the
+    // room is made again from it.
+    Connections {
+        target: sheet.frameSaver
+        function onAttached() {
+            if (!sheet.opened)
+                return
+            const win = sheet.parent ? sheet.parent.Window.window : null
+            if (sheet.givenBack && win && win.height !== sheet.givenBack.grownTo) {
+                sheet.givenBack = null
+                sheet.frameSaver.endLoan()
+            }
+            sheet.makeRoom()
+        }
+    }
     function makeRoom() {
         const win = sheet.parent ? sheet.parent.Window.window : null
         if (!win || !loader.item || sheet.givenBack)

@@ -448,6 +448,21 @@ private slots:
             QVERIFY2(!foreign.match(text).hasMatch(), qPrintable(text));
     }
 
+    void helpSentencesEndWithOneStop()
+    {
+        // A text that ends in a name with its ellipsis ("Test Models…") takes no full
+        // stop after it, and no text doubles its stop.
+        for (const HelpTopic &topic : HelpTopic::all()) {
+            QStringList texts{topic.summary};
+            for (const HelpPart &part : topic.parts)
+                texts << part.items;
+            for (const QString &text : std::as_const(texts)) {
+                QVERIFY2(!text.contains(u"\u2026."_s), qPrintable(topic.id + u": "_s + text));
+                QVERIFY2(!text.contains(u".."_s), qPrintable(topic.id + u": "_s + text));
+            }
+        }
+    }
+
     // ---- About.
 
     void about()

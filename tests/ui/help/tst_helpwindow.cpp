@@ -8,6 +8,7 @@
 #include "../uimodelfixture.h"
 
 #include "aboutinfo.h"
+#include "crowdstore.h"
 #include "featuredashboardmodel.h"
 #include "genredata.h"
 #include "guidepanemodel.h"
@@ -224,6 +225,35 @@ private slots:
         shoot(m_main, u"main-after-welcome.png"_s);
     }
 
+    // A later launch with "Don't show this again" left unticked: the user's stored frame
+    // comes back a moment after the sheet opened, and the window grows from it to make
+    // room for the sheet, as at the first launch; Get Started gives the user's frame back.
+    void welcomeAtALaterLaunchGrowsTheWindow()
+    {
+        QSettings().setValue(u"welcomeShown"_s, false);
+        const auto restore = qScopeGuard([] { QSettings().setValue(u"welcomeShown"_s, true); });
+        const QRect user(30, 20, 1280, 760);
+        QSettings().setValue(u"windowFrame.main"_s, WindowFrameSaver::frameText(user));
+        launch();
+        QVERIFY(m_base->model->showingWelcome());
+        auto *saver = m_main->findChild<WindowFrameSaver *>();
+        QVERIFY(saver);
+        QTRY_VERIFY(saver->isAttached());
+        QTRY_VERIFY(welcomeSheet()->property("opened").toBool());
+        const int room = m_main->screen()->availableGeometry().height();
+        const int sheetHeight = WelcomeSheetModel::sheetHeight(room);
+        QVERIFY(sheetHeight + 40 > user.height());
+        QTRY_COMPARE(m_main->height(), std::min(sheetHeight + 40, room));
+        QTRY_COMPARE(welcomeSheet()->property("height").toInt(), sheetHeight);
+        shoot(m_main, u"welcome-later-launch.png"_s);
+        // Quitting now would store the user's frame, not the grown one.
+        QMetaObject::invokeMethod(saver, "save");
+        QCOMPARE(WindowFrameSaver::parseFrame(QSettings().value(u"windowFrame.main"_s).toString())->height(), user.height());
+        click(m_main, inMain(u"getStarted"_s));
+        QTRY_VERIFY(!welcomeSheet()->property("visible").toBool());
+        QTRY_COMPARE(m_main->height(), user.height());
+    }
+
     void helpOpensFromTheHeader()
     {
         QSettings().remove(u"helpPage"_s);
@@ -345,6 +375,23 @@ private slots:
         QTRY_COMPARE(block->property("flashing").toBool(), true);
         shoot(helpWindow(), u"help-heading-flash.png"_s);
         QTRY_COMPARE_WITH_TIMEOUT(block->property("flashing").toBool(), false, 4000);
+    }
+
+    // Review Crowd Ratings with no unrated song that has a crowd rating: a notice that
+    // informs, not a success.
+    void crowdReviewWithNothingToReview()
+    {
+        click(helpWindow(), item(helpWindow(), u"row:dashboard"_s));
+        QTRY_VERIFY(item(helpWindow(), u"tryIt:reviewCrowd"_s));
+        QVERIFY(m_base->model->crowd()->scores().isEmpty());
+        click(helpWindow(), item(helpWindow(), u"tryIt:reviewCrowd"_s));
+        QQuickItem *capsule = nullptr;
+        QTRY_VERIFY((capsule = inMain(u"statusCapsule"_s)) && capsule->isVisible());
+        QCOMPARE(inMain(u"statusTitle"_s)->property("text").toString(),
+                 u"No unrated songs with a crowd rating. Fetch crowd data first."_s);
+        QCOMPARE(capsule->property("kind").toString(), u"info"_s);
+        QVERIFY(m_base->model->ratingProposals().isEmpty());
+        shoot(m_main, u"crowd-review-nothing.png"_s);
     }
 
     void requestsFromOtherWindows()
