@@ -45,7 +45,7 @@ Item {
     TextMetrics {
         id: addShortLabel
         font: addLabel.font
-        text: "Add"
+        text: bar.view.adding ? "Adding…" : "Add"
     }
     TextMetrics {
         id: versionsLabel
