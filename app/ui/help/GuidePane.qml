@@ -15,6 +15,12 @@ Item {
 
     Rectangle { anchors.fill: parent; color: Theme.background }
 
+    // The page again from its top with every row closed (the window showing it reopened).
+    function startOver() {
+        pageLoader.active = false
+        pageLoader.active = true
+    }
+
     RowLayout {
         id: topBar
         x: 24

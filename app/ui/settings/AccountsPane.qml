@@ -11,6 +11,8 @@ SettingsPage {
     required property QtObject appModel
 
     AccountsSettings { id: accounts; appModel: pane.appModel }
+    // The keys as the keyring holds them now (the window showing the pane reopened).
+    function reread() { accounts.reload() }
 
     SettingsSection {
         title: "Last.fm"

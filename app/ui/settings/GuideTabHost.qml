@@ -8,7 +8,10 @@ Rectangle {
     property QtObject model
     color: Theme.background
 
+    function startOver() { guidePane.startOver() }
+
     GuidePane {
+        id: guidePane
         anchors.fill: parent
         model: host.model
     }

@@ -27,7 +27,15 @@ Window {
     WindowFrameSaver { id: frameSaver; window: window; name: "settings" }
 
     onActiveChanged: if (active) tabs.reread()
-    onVisibleChanged: if (visible) tabs.reread()
+    // A reopened window shows the keyring's keys as they are now, and the guide from its
+    // top with its rows closed.
+    onVisibleChanged: if (visible) {
+        tabs.reread()
+        if (guideLoader.item)
+            guideLoader.item.startOver()
+        if (accountsLoader.item)
+            accountsLoader.item.reread()
+    }
 
     Shortcut {
         sequences: [StandardKey.Close, "Escape"]
@@ -116,6 +124,7 @@ Window {
         }
 
         PaneLoader {
+            id: guideLoader
             tabIndex: 0
             sourceComponent: GuideTabHost { model: window.appModel }
         }
@@ -136,6 +145,7 @@ Window {
             sourceComponent: VibeLookupPane { appModel: window.appModel }
         }
         PaneLoader {
+            id: accountsLoader
             tabIndex: 5
             sourceComponent: AccountsPane { appModel: window.appModel }
         }
