@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 Q_LOGGING_CATEGORY(lcVibeStore, "com.velstrad.Tavorin.vibes")
@@ -94,13 +95,27 @@ struct VibeStore::Writer
 
 // ---- Errors.
 
-VibeStore::LookupError VibeStore::LookupError::capReached(double spent, double cap)
+VibeStore::LookupError VibeStore::LookupError::capReached(double spent, double cap, double reserved)
 {
     LookupError error(Kind::capReached);
     error.m_spent = spent;
     error.m_cap = cap;
+    error.m_reserved = reserved;
     return error;
 }
+
+namespace {
+
+// An amount in dollars as the vibe views write money: two decimals from a cent up, four
+// below it.
+QString dollars(double amount)
+{
+    if (amount == 0.0 || amount >= 0.01)
+        return QString::asprintf("$%.2f", amount);
+    return QString::asprintf("$%.4f", amount);
+}
+
+} // namespace
 
 VibeStore::LookupError VibeStore::LookupError::call(ClaudeAPI::CallError callError)
 {
@@ -112,9 +127,17 @@ VibeStore::LookupError VibeStore::LookupError::call(ClaudeAPI::CallError callErr
 QString VibeStore::LookupError::description() const
 {
     switch (m_kind) {
-    case Kind::capReached:
-        return QString::asprintf("Monthly cap reached ($%.2f of $%.2f). Raise it in Settings \u203A Vibe Lookup.",
-                                 m_spent, m_cap);
+    case Kind::capReached: {
+        // Reached only when the month's own spend is at the cap (to the four decimals the
+        // smallest amounts are written in); before that, what is left is too little for the
+        // next call, and "reached" beside an amount under the cap would not add up.
+        if (m_cap - m_spent < 0.00005)
+            return QString::asprintf("Monthly cap reached ($%.2f of $%.2f). Raise it in Settings \u203A Vibe Lookup.",
+                                     m_spent, m_cap);
+        const double left = std::round(std::max(0.0, m_cap - m_spent - m_reserved) * 10000.0) / 10000.0;
+        return QStringLiteral("The next look-up would pass the monthly cap: ") + dollars(left) + QStringLiteral(" of ")
+            + dollars(m_cap) + QStringLiteral(" left. Raise it in Settings \u203A Vibe Lookup.");
+    }
     case Kind::call: return m_call ? m_call->description() : QString();
     case Kind::refusal: return QStringLiteral("Claude declined to answer for this song.");
     case Kind::truncated: return QStringLiteral("Claude's answer was cut off.");
@@ -402,7 +425,7 @@ QCoro::Task<VibeStore::Result> VibeStore::lookUp(Track track, VibeSongFacts fact
     const double estimate = double(std::max<qint64>(searches, 0)) * webSearchCost + estimatedCostPerSong(used);
     // Calls still in flight are not charged yet: their estimates hold their place under the cap.
     if (!m_data.fitsUnderCap(m_inFlight + estimate, settings.monthlyCap))
-        throw LookupError::capReached(m_data.month.cost, *settings.monthlyCap);
+        throw LookupError::capReached(m_data.month.cost, *settings.monthlyCap, m_inFlight);
     m_inFlight += estimate;
     QPointer<VibeStore> self(this);
     const auto release = qScopeGuard([self, estimate] {

@@ -49,7 +49,9 @@ public:
     public:
         enum class Kind { capReached, call, refusal, truncated, badAnswer };
         explicit LookupError(Kind kind) : m_kind(kind) {}
-        [[nodiscard]] static LookupError capReached(double spent, double cap);
+        // `reserved`: the estimates of the calls still under way, which hold their place
+        // under the cap until they are charged.
+        [[nodiscard]] static LookupError capReached(double spent, double cap, double reserved = 0.0);
         [[nodiscard]] static LookupError call(ClaudeAPI::CallError error);
         [[nodiscard]] Kind kind() const { return m_kind; }
         [[nodiscard]] double spent() const { return m_spent; }
@@ -68,6 +70,7 @@ public:
         Kind m_kind;
         double m_spent = 0.0;
         double m_cap = 0.0;
+        double m_reserved = 0.0;
         double m_charged = 0.0;
         std::optional<ClaudeAPI::CallError> m_call;
     };

@@ -176,7 +176,9 @@ private slots:
         // Room for two Haiku estimates (0.0004 each) and not three.
         VibeTestHost::setSettings([](VibeLookupSettings &s) { s.monthlyCap = 0.001; });
         const QList<int> known = host.songsKnowing(VibeKnows::song, 4);
-        const QString capPrefix = QStringLiteral("Monthly cap reached");
+        // The third call finds the two under way holding all but $0.0002 of the cap.
+        const QString capText = QStringLiteral("The next look-up would pass the monthly cap: $0.0002 of $0.0010 left. "
+                                               "Raise it in Settings \u203A Vibe Lookup.");
         if (pilot) {
             VibePilotRunner runner;
             QList<VibePilot::Picked> picked;
@@ -184,12 +186,12 @@ private slots:
                 picked.append({host.add(n), std::nullopt});
             runner.load(picked);
             f.run(runner.run({VibeModel::haiku}, VibeLookupSettings::Effort::low, 0, host));
-            QVERIFY(runner.state().text.startsWith(capPrefix));
+            QCOMPARE(runner.state().text, capText);
             QCOMPARE(runner.results().value(VibeModel::haiku).size(), 2);
         } else {
             LookUpVibesRunner runner;
             f.run(runner.run(songs(host, known), VibeModel::haiku, 0, host));
-            QVERIFY(runner.state().text.startsWith(capPrefix));
+            QCOMPARE(runner.state().text, capText);
             QCOMPARE(runner.knownCount(), 2);
             QCOMPARE(runner.done(), 4);
             QVERIFY(qFuzzyCompare(runner.cost(), f.store->data().month.cost));
@@ -316,7 +318,9 @@ private slots:
         VibePilotRunner pilot;
         pilot.load({{host.add(1), std::nullopt}});
         f.run(pilot.run({VibeModel::sonnet}, VibeLookupSettings::Effort::low, 0, host));
-        const QString capText = QStringLiteral("Monthly cap reached ($1.00 of $1.00). Raise it in Settings \u203A Vibe Lookup.");
+        // Under the cap by less than a Sonnet call: not "reached", and what is left is told.
+        const QString capText = QStringLiteral("The next look-up would pass the monthly cap: $0.0004 of $1.00 left. "
+                                               "Raise it in Settings \u203A Vibe Lookup.");
         QCOMPARE(pilot.state(), (VibePilotRunner::State{VibePilotRunner::State::Kind::stopped, capText}));
         QCOMPARE(pilot.songs().first().errors.value(VibeModel::sonnet), capText);
         QVERIFY(host.logged.contains(QStringLiteral("Vibe pilot stopped: ") + capText));

@@ -299,20 +299,35 @@ private slots:
         }
     }
 
+    // A refused call says whether the month has reached its cap or the next look-up would
+    // pass it, and then how much is left: an amount under the cap is never rounded up to
+    // read as the cap itself.
     void capIsCheckedBeforeSending_data()
     {
         QTest::addColumn<double>("spent");
         QTest::addColumn<VibeModel>("model");
-        QTest::addColumn<bool>("sent");
-        QTest::newRow("haiku at 0.9958") << 0.9958 << VibeModel::haiku << true;
-        QTest::newRow("sonnet to exactly 1.00") << 0.9958 << VibeModel::sonnet << true;
-        QTest::newRow("sonnet at 0.9959") << 0.9959 << VibeModel::sonnet << false;
+        QTest::addColumn<qint64>("searches");
+        QTest::addColumn<QString>("said"); // empty: sent
+        const QString raise = QStringLiteral(" Raise it in Settings \u203A Vibe Lookup.");
+        QTest::newRow("haiku at 0.9958") << 0.9958 << VibeModel::haiku << qint64(0) << QString();
+        QTest::newRow("sonnet to exactly 1.00") << 0.9958 << VibeModel::sonnet << qint64(0) << QString();
+        QTest::newRow("sonnet at 0.9959") << 0.9959 << VibeModel::sonnet << qint64(0)
+                                          << QString(QStringLiteral("The next look-up would pass the monthly cap: $0.0041 of "
+                                                                    "$1.00 left.") + raise);
+        QTest::newRow("a web search at 0.99") << 0.99 << VibeModel::haiku << qint64(1)
+                                              << QString(QStringLiteral("The next look-up would pass the monthly cap: $0.01 of "
+                                                                        "$1.00 left.") + raise);
+        QTest::newRow("at the cap") << 1.0 << VibeModel::haiku << qint64(0)
+                                    << QString(QStringLiteral("Monthly cap reached ($1.00 of $1.00).") + raise);
+        QTest::newRow("past the cap") << 1.25 << VibeModel::haiku << qint64(0)
+                                      << QString(QStringLiteral("Monthly cap reached ($1.25 of $1.00).") + raise);
     }
     void capIsCheckedBeforeSending()
     {
         QFETCH(double, spent);
         QFETCH(VibeModel, model);
-        QFETCH(bool, sent);
+        QFETCH(qint64, searches);
+        QFETCH(QString, said);
         VibeFixture f;
         f.storeKey();
         VibeLookupStore data = f.store->data();
@@ -321,16 +336,17 @@ private slots:
         VibeLookupSettings s = settings();
         s.monthlyCap = 1.0;
         s.model = model;
-        const std::optional<ErrorKind> error = failure(f, songKnowing(VibeKnows::song), s);
-        QCOMPARE(!error.has_value(), sent);
-        QCOMPARE(f.llm->requests().isEmpty(), !sent);
-        if (!sent) {
-            try {
-                lookUp(f, songKnowing(VibeKnows::song), s);
-            } catch (const VibeStore::LookupError &e) {
-                QCOMPARE(e.description(),
-                         QStringLiteral("Monthly cap reached ($1.00 of $1.00). Raise it in Settings \u203A Vibe Lookup."));
-            }
+        std::optional<VibeStore::LookupError> refused;
+        try {
+            lookUp(f, songKnowing(VibeKnows::song), s, searches);
+        } catch (const VibeStore::LookupError &e) {
+            refused = e;
+        }
+        QCOMPARE(refused.has_value(), !said.isEmpty());
+        QCOMPARE(f.llm->requests().isEmpty(), !said.isEmpty());
+        if (refused) {
+            QCOMPARE(refused->kind(), ErrorKind::capReached);
+            QCOMPARE(refused->description(), said);
             QVERIFY(!QFile::exists(f.store->filePath()));
         }
     }
