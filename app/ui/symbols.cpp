@@ -46,7 +46,6 @@ constexpr std::array table{
     // The help topics', the feature catalogue's and the welcome sheet's symbols.
     Entry{"arrow.clockwise", 0xe5d5},                             // refresh
     Entry{"arrow.uturn.backward", 0xe166},                        // undo
-    Entry{"checkmark.seal", 0xe92d},                              // check_circle_outline
     Entry{"checkmark.shield.fill", 0xe8e8},                       // verified_user
     Entry{"clock.arrow.circlepath", 0xe889},                      // history
     Entry{"exclamationmark.icloud", 0xe2c1},                      // cloud_off
@@ -133,7 +132,6 @@ constexpr std::array table{
     Entry{"person", 0xe7fd},                                      // person
     Entry{"questionmark", 0xe8fd},                                // help_outline
     Entry{"exclamationmark.triangle", 0xf083},                    // warning_amber
-    Entry{"pip", 0xe911},                                         // picture_in_picture_alt
     Entry{"pip.exit", 0xe89e},                                    // open_in_new
     Entry{"sparkles.rectangle.stack", 0xe661},                    // auto_awesome_motion
     Entry{"music.note.house", 0xe88a},                            // home (SymbolIcon adds the note)
@@ -145,7 +143,6 @@ constexpr std::array table{
     Entry{"pin.fill", 0xf10d},                                // push_pin
     Entry{"ellipsis", 0xe5d3},                                // more_horiz
     Entry{"ellipsis.circle", 0xe5d3},                         // more_horiz (SymbolIcon adds the ring)
-    Entry{"text.badge.plus", 0xe03b},                         // playlist_add
     Entry{"bolt.fill", 0xea0b},                               // bolt
     Entry{"list.bullet", 0xe241},                             // format_list_bulleted
     Entry{"square.grid.2x2", 0xe9b0},                         // grid_view
@@ -153,17 +150,13 @@ constexpr std::array table{
     Entry{"rectangle.expand.vertical", 0xea16},               // height (SymbolIcon adds the rectangle)
     Entry{"arrow.triangle.2.circlepath", 0xe863},             // autorenew
     Entry{"waveform", 0xe1b8},                                // graphic_eq
-    Entry{"info.circle", 0xe88f},                             // info_outline
-    Entry{"info.circle.fill", 0xe88e},                        // info
     Entry{"apple.logo", 0xea80},                              // apple
     Entry{"person.fill", 0xe7fd},                             // person
-    Entry{"music.note.list", 0xe03d},                         // queue_music
     Entry{"checkmark.shield", 0xe8e8},                        // verified_user
     Entry{"arrow.down", 0xe5db},                              // arrow_downward
     Entry{"plus.square.on.square", 0xe02e},                   // library_add
     Entry{"arrow.up.forward.app", 0xe89e},                    // open_in_new
     Entry{"arrow.up.right.square", 0xe89e},                   // open_in_new
-    Entry{"plus.circle", 0xe148},                             // add_circle_outline
     Entry{"checkmark.circle", 0xe92d},                        // check_circle_outline
     Entry{"trash.fill", 0xe872},                                  // delete
     Entry{"exclamationmark.icloud.fill", 0xe2c1},                 // cloud_off

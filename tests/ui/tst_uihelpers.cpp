@@ -100,6 +100,24 @@ private slots:
         }
         QVERIFY(!Symbols::glyphOf(QStringLiteral("no.such.symbol")));
         QVERIFY(!UiFonts::load().text.isEmpty());
+        // One glyph per name: a second entry for a name is never read, so it must not be.
+        for (const QString &name : names)
+            QVERIFY2(names.count(name) == 1, qPrintable(name));
+    }
+
+    // Names whose glyph is chosen for its likeness, not left to the first entry found.
+    void symbolLikenesses_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("codepoint");
+        QTest::newRow("seal with a tick: the rosette \"verified\"") << QStringLiteral("checkmark.seal") << 0xef76;
+        QTest::newRow("tick in a circle: \"check_circle_outline\"") << QStringLiteral("checkmark.circle") << 0xe92d;
+    }
+    void symbolLikenesses()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(int, codepoint);
+        QCOMPARE(Symbols::glyphOf(symbol), std::optional<QChar>(QChar(codepoint)));
     }
 
     void pillLooks_data()

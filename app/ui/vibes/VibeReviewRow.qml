@@ -31,7 +31,9 @@ Item {
     Component {
         id: menuComponent
         SongMenu {
-            onChosen: (action) => rowItem.review.runRowAction(rowItem.row.id, action, rowItem)
+            // Song Info opens beside the song's title: the row spans the window, so a
+            // popover beside the whole row would find no room on either side.
+            onChosen: (action) => rowItem.review.runRowAction(rowItem.row.id, action, titleBlock)
         }
     }
     TapHandler {
@@ -68,6 +70,8 @@ Item {
             placeholder: rowItem.row.placeholder
         }
         Column {
+            id: titleBlock
+            objectName: "rowTitle"
             width: 240
             spacing: 1
             anchors.verticalCenter: parent.verticalCenter

@@ -173,7 +173,9 @@ void VibeReviewList::rebuild()
         m_lookedUpCount += lookedUp ? 1 : 0;
         if (lookedUp && record.suggestions.isEmpty() && tracks.contains(id))
             m_noResult.append(id);
-        if ((m_show == Show::waiting && pending > 0) || (m_show == Show::all && lookedUp))
+        // Waiting lists what its count counts: a song gone from the library has no row and
+        // nothing of it can be written, so it waits for nothing.
+        if ((m_show == Show::waiting && pending > 0 && tracks.contains(id)) || (m_show == Show::all && lookedUp))
             m_listed.append(id);
     }
     if (m_show == Show::run)
@@ -231,6 +233,14 @@ QVariantMap VibeReviewList::badge(const QString &id) const
     return last->webSearch ? make(u"known via web"_s, u"globe"_s, u"blue"_s) : make(u"known"_s, u"checkmark"_s, u"green"_s);
 }
 
+bool VibeReviewList::awaitsThisRun(const QString &id) const
+{
+    if (!m_runner || m_runner->state().kind != LookUpVibesRunner::State::Kind::running)
+        return false;
+    const auto status = m_runner->status().constFind(id);
+    return status != m_runner->status().constEnd() && status->kind == LookUpVibesRunner::SongStatus::Kind::waiting;
+}
+
 QVariantMap VibeReviewList::row(const QString &id) const
 {
     const Track &track = m_model->tracks().value(id);
@@ -238,7 +248,9 @@ QVariantMap VibeReviewList::row(const QString &id) const
     const auto record = store.songs.constFind(id);
     QVariantList pills;
     bool pending = false;
-    if (record != store.songs.constEnd()) {
+    // A song the running look-up has yet to ask about shows "waiting…" alone: the pills of
+    // an earlier look-up beside it would read as this run's answer.
+    if (record != store.songs.constEnd() && !awaitsThisRun(id)) {
         for (const VibeSuggestion &suggestion : record->suggestions) {
             if (suggestion.status == SuggestionStatus::skipped)
                 continue;
@@ -370,12 +382,12 @@ QString VibeReviewList::highTitle() const
 QString VibeReviewList::highConfirmTitle() const
 {
     const auto [songs, vibes] = highCounts();
-    return u"Add "_s + QString::number(vibes) + u" high-confidence vibes to "_s + Plural::count(songs, u"song"_s) + u"?"_s;
+    return u"Add "_s + Plural::count(vibes, u"high-confidence vibe"_s) + u" to "_s + Plural::count(songs, u"song"_s) + u"?"_s;
 }
 
 QString VibeReviewList::highConfirmButton() const
 {
-    return u"Add "_s + QString::number(highCounts().second) + u" Vibes"_s;
+    return u"Add "_s + Plural::count(highCounts().second, u"Vibe"_s);
 }
 
 QString VibeReviewList::playNextTitle() const

@@ -118,7 +118,9 @@ public:
     // {songs, vibes} of the high-confidence pending vibes of the waiting songs.
     [[nodiscard]] std::pair<qint64, qint64> highCounts() const { return m_highCounts; }
 
-    [[nodiscard]] bool empty() const { return m_listed.isEmpty(); }
+    // No row to show: the box shows its empty state (also when every listed song has left
+    // the library).
+    [[nodiscard]] bool empty() const { return m_rows->count() == 0; }
     [[nodiscard]] QString emptySymbol() const;
     [[nodiscard]] QString emptyTitle() const;
     [[nodiscard]] QString emptySubtitle() const;
@@ -205,6 +207,8 @@ private:
     // Why the write just made failed: the model's failure, or a song gone from the library.
     [[nodiscard]] QString failureReason(const QString &songID) const;
     [[nodiscard]] QVariantMap row(const QString &id) const;
+    // The song is in the running look-up and not asked about yet.
+    [[nodiscard]] bool awaitsThisRun(const QString &id) const;
     [[nodiscard]] QVariantMap badge(const QString &id) const;
 
     QPointer<LookUpVibesRunner> m_runner;

@@ -26,6 +26,7 @@
 #include "scenes.h"
 #include "secretstore.h"
 #include "settingstabs.h"
+#include "songinfoview.h"
 #include "storedkeys.h"
 #include "serviceendpoints.h"
 #include "servicekeys.h"
@@ -641,6 +642,51 @@ private slots:
         }
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_model->vibeStore()->data(), before); // nothing under the menu reacted
+    }
+
+    // Get Song Info from a row's menu opens the popover at that row: level with it where
+    // the window has room below, and over the window's content, not at its corner.
+    void songInfoOpensAtTheRow()
+    {
+        review()->setShow(QStringLiteral("all"));
+        settle();
+        QVERIFY(review()->rows()->count() >= 4);
+        const QString id = review()->rows()->ids().at(3);
+        QQuickItem *row = item(QStringLiteral("row:") + id);
+        QVERIFY(row && row->isVisible());
+        const QRectF rowBox = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        QTest::mouseClick(m_window, Qt::RightButton, {}, row->mapToScene(QPointF(420, 12)).toPoint());
+        settle();
+        QQuickItem *entry = overlayItem(QStringLiteral("menu:songInfo"));
+        QVERIFY(entry && entry->isVisible() && entry->isEnabled());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(entry));
+        QObject *popover = m_window->findChild<QObject *>(QStringLiteral("songInfo"));
+        QVERIFY(popover);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QCOMPARE(popover->property("songID").toString(), id);
+        auto *view = popover->property("view").value<SongInfoView *>();
+        QVERIFY(view);
+        pump([&] { return view->state() == QStringLiteral("editing"); });
+        settle();
+        auto *frame = popover->property("background").value<QQuickItem *>();
+        QVERIFY(frame);
+        const QRectF box = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        const QRectF inside(0, 0, m_window->width(), m_window->height());
+        QVERIFY2(inside.contains(box), qPrintable(QStringLiteral("%1,%2 %3×%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        // Level with the row, or as near as the window's bottom lets it be.
+        const qreal level = std::min(rowBox.top(), inside.bottom() - 8 - box.height());
+        QVERIFY2(std::abs(box.top() - level) <= 1,
+                 qPrintable(QStringLiteral("popover at %1, row at %2").arg(box.top()).arg(rowBox.top())));
+        // Beside the song's title in its row, not at the window's left edge.
+        QQuickItem *title = findQuickItem(row, QStringLiteral("rowTitle"));
+        QVERIFY(title);
+        const qreal titleRight = title->mapToScene(QPointF(title->width(), 0)).x();
+        QVERIFY2(std::abs(box.left() - (titleRight + 8)) <= 1,
+                 qPrintable(QStringLiteral("popover at %1, title ends at %2").arg(box.left()).arg(titleRight)));
+        shoot(QStringLiteral("vibes-songinfo-at-row.png"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!popover->property("opened").toBool());
+        QVERIFY(m_window->isVisible());
     }
 
     void otherListsAndThePill()

@@ -9,6 +9,7 @@
 #include "llmmodule.h"
 #include "lookupconfirmsheet.h"
 #include "lookupvibescontrols.h"
+#include "lookupvibesrunner.h"
 #include "queueengine.h"
 #include "vibepilotview.h"
 #include "vibereviewlist.h"
@@ -508,12 +509,12 @@ private slots:
         VibeReviewList review;
         review.setAppModel(f->model.get());
         review.setShow(QStringLiteral("waiting"));
-        // The count is of vibes; "gone" has no row and cannot be written, so it is not
-        // counted as waiting (a count with nothing to show under it).
+        // The count is of vibes; "gone" has no row and cannot be written, so it is neither
+        // counted as waiting nor listed there (the list and its count agree).
         QCOMPARE(review.segments().at(1).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Waiting 4"));
         QCOMPARE(review.segments().at(2).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("No result 2"));
         QCOMPARE(review.segments().at(3).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("All looked up 6"));
-        QCOMPARE(review.listedIDs(), (QStringList{gone, ids.at(0), ids.at(1)}));
+        QCOMPARE(review.listedIDs(), (QStringList{ids.at(0), ids.at(1)}));
         QCOMPARE(review.pendingListedIDs(), (QStringList{ids.at(0), ids.at(1)}));
         QCOMPARE(review.rows()->count(), 2);
         QCOMPARE(review.highCounts(), (std::pair<qint64, qint64>{2, 2}));
@@ -555,6 +556,95 @@ private slots:
         QCOMPARE(review.emptyTitle(), QStringLiteral("Choose songs above, then Look Up"));
         QVERIFY(review.showsHint());
         QVERIFY(review.status().isEmpty());
+    }
+
+    // Waiting with no song of the library waiting: the count reads 0 and the box shows its
+    // empty state, whatever waits for songs that left the library. A list whose every song
+    // left the library is no blank box either.
+    void emptyStateWhenOnlyGoneSongsWait_data()
+    {
+        QTest::addColumn<QString>("show");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("waiting") << "waiting" << "checkmark.seal" << "No suggestions waiting";
+        QTest::newRow("all looked up") << "all" << "wand.and.sparkles" << "Choose songs above, then Look Up";
+    }
+    void emptyStateWhenOnlyGoneSongsWait()
+    {
+        QFETCH(QString, show);
+        QFETCH(QString, symbol);
+        QFETCH(QString, title);
+        store({}, QStringLiteral("FFFFFFFFFFFFFFFE"));
+        VibeReviewList review;
+        review.setAppModel(f->model.get());
+        review.setShow(show);
+        QCOMPARE(review.segments().at(1).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Waiting 0"));
+        QCOMPARE(review.rows()->count(), 0);
+        QVERIFY(review.empty());
+        QCOMPARE(review.emptySymbol(), symbol);
+        QCOMPARE(review.emptyTitle(), title);
+        QVERIFY(review.selectable().isEmpty());
+        QCOMPARE(review.highTitle(), QStringLiteral("Accept All High (0)…"));
+    }
+
+    // The Accept All High confirmation counts its vibes and songs in words that fit them.
+    void highConfirmTexts_data()
+    {
+        QTest::addColumn<QList<int>>("highPerSong");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("one vibe, one song") << QList<int>{1} << "Add 1 high-confidence vibe to 1 song?" << "Add 1 Vibe";
+        QTest::newRow("two vibes, one song") << QList<int>{2} << "Add 2 high-confidence vibes to 1 song?" << "Add 2 Vibes";
+        QTest::newRow("three vibes, two songs") << QList<int>{2, 1} << "Add 3 high-confidence vibes to 2 songs?"
+                                                << "Add 3 Vibes";
+    }
+    void highConfirmTexts()
+    {
+        QFETCH(QList<int>, highPerSong);
+        QList<VibeSongRecord> records;
+        for (int high : std::as_const(highPerSong)) {
+            QList<VibeSuggestion> suggestions{suggestion(vibes.at(2), VibeConfidence::medium)};
+            for (int i = 0; i < high; ++i)
+                suggestions.append(suggestion(vibes.at(i), VibeConfidence::high));
+            records.append(record(suggestions));
+        }
+        store(records);
+        VibeReviewList review;
+        review.setAppModel(f->model.get());
+        review.setShow(QStringLiteral("waiting"));
+        QTEST(review.highConfirmTitle(), "title");
+        QTEST(review.highConfirmButton(), "button");
+    }
+
+    // While a look-up runs, a song it has yet to ask about shows "waiting…" without the
+    // pills an earlier look-up left; once the run has ended, they show again.
+    void noOldPillsWhileTheRunWaits()
+    {
+        QList<VibeSongRecord> records;
+        QList<Track> tracks;
+        for (int i = 0; i < 6; ++i) {
+            records.append(record({suggestion(vibes.at(i % 3), VibeConfidence::high)}));
+            tracks.append(f->model->tracks().value(ids.at(i)));
+        }
+        store(records);
+        LookUpVibesRunner runner;
+        VibeReviewList review;
+        review.setAppModel(f->model.get());
+        review.setRunner(&runner);
+        review.setShow(QStringLiteral("run"));
+        auto run = runner.run(tracks, VibeModel::haiku, 0, f->model->vibeHost());
+        QCOMPARE(runner.state().kind, LookUpVibesRunner::State::Kind::running);
+        review.refresh();
+        QCOMPARE(review.rows()->count(), 6);
+        for (const QVariantMap &row : review.rows()->rows()) {
+            QCOMPARE(row.value(QStringLiteral("badge")).toMap().value(QStringLiteral("word")).toString(),
+                     QStringLiteral("waiting…"));
+            QVERIFY2(row.value(QStringLiteral("pills")).toList().isEmpty(), qPrintable(row.value(QStringLiteral("id")).toString()));
+        }
+        waitFor([&] { return runner.state().kind != LookUpVibesRunner::State::Kind::running; });
+        review.refresh();
+        for (const QVariantMap &row : review.rows()->rows())
+            QVERIFY2(!row.value(QStringLiteral("pills")).toList().isEmpty(), qPrintable(row.value(QStringLiteral("id")).toString()));
     }
 
     void decisionsWriteThroughTheChain()
