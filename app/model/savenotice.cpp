@@ -13,17 +13,17 @@
 namespace {
 Q_LOGGING_CATEGORY(lcSaveNotice, "com.velstrad.Tavorin.files")
 
-const QString quitNoteKey = QStringLiteral("unsavedAtQuit");
+const QString unsavedAtQuitKey = QStringLiteral("unsavedAtQuit");
 
 // "a", "a and b", "a, b and c".
-QString listed(const QStringList &items)
+QString listedWords(const QStringList &items)
 {
     if (items.size() < 2)
         return items.value(0);
     return items.first(items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
 }
 
-QStringList whatWaits(const QList<JsonFile::Unsaved> &unsaved)
+QStringList waitingWords(const QList<JsonFile::Unsaved> &unsaved)
 {
     QStringList what;
     for (const JsonFile::Unsaved &file : unsaved) {
@@ -97,8 +97,8 @@ QString SaveNotice::whyAndWhatNow(int code, const QString &reason)
 
 QString SaveNotice::failureTitle() const
 {
-    const QStringList what = whatWaits(JsonFile::unsaved());
-    return what.isEmpty() ? QString() : QStringLiteral("Couldn't save ") + listed(what);
+    const QStringList what = waitingWords(JsonFile::unsaved());
+    return what.isEmpty() ? QString() : QStringLiteral("Couldn't save ") + listedWords(what);
 }
 
 QString SaveNotice::failureDetail() const
@@ -110,11 +110,11 @@ QString SaveNotice::failureDetail() const
 void SaveNotice::refresh()
 {
     const QList<JsonFile::Unsaved> unsaved = JsonFile::unsaved();
-    const QStringList what = whatWaits(unsaved);
+    const QStringList what = waitingWords(unsaved);
     if (what.isEmpty()) {
         if (!m_told.isEmpty()) {
-            qCInfo(lcSaveNotice, "Saved %s after all", qUtf8Printable(listed(m_told)));
-            m_post(AppStatus::make(AppStatus::Kind::success, QStringLiteral("Saved ") + listed(m_told)));
+            qCInfo(lcSaveNotice, "Saved %s after all", qUtf8Printable(listedWords(m_told)));
+            m_post(AppStatus::make(AppStatus::Kind::success, QStringLiteral("Saved ") + listedWords(m_told)));
             m_told.clear();
         }
         return;
@@ -166,7 +166,7 @@ QStringList SaveNotice::saveBeforeQuit()
     }
     if (!notes.isEmpty()) {
         QSettings defaults = userDefaults();
-        defaults.setValue(quitNoteKey, notes);
+        defaults.setValue(unsavedAtQuitKey, notes);
     }
     return notSaved;
 }
@@ -174,12 +174,12 @@ QStringList SaveNotice::saveBeforeQuit()
 void SaveNotice::tellWhatTheLastQuitLeft()
 {
     QSettings defaults = userDefaults();
-    const QStringList notes = defaults.value(quitNoteKey).toStringList();
+    const QStringList notes = defaults.value(unsavedAtQuitKey).toStringList();
     if (notes.isEmpty())
         return;
-    defaults.remove(quitNoteKey);
+    defaults.remove(unsavedAtQuitKey);
     m_post(AppStatus::make(AppStatus::Kind::error,
-                           QStringLiteral("Tavorin couldn't save ") + listed(notes) + QStringLiteral(" when it last quit"),
+                           QStringLiteral("Tavorin couldn't save ") + listedWords(notes) + QStringLiteral(" when it last quit"),
                            QStringLiteral("Changes made just before that are lost. Check that the disk has room and "
                                           "that Tavorin may write to its folder.")));
 }
