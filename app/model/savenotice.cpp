@@ -79,12 +79,11 @@ QString SaveNotice::whyAndWhatNow(int code, const QString &reason)
     case EDQUOT:
         return QStringLiteral("Your disk quota is used up. Tavorin keeps your changes and saves them once there is room.");
     case EROFS:
-        return QStringLiteral("The disk is read-only. Tavorin keeps your changes and saves them once it can write "
-                              "there again; it tries every minute.");
+        return QStringLiteral("The disk is read-only. Tavorin keeps your changes and tries again every minute.");
     case EACCES:
     case EPERM:
-        return QStringLiteral("Tavorin isn't allowed to write to its folder. Tavorin keeps your changes and saves "
-                              "them once it may; it tries every minute.");
+        return QStringLiteral("Tavorin isn't allowed to write to its folder. It keeps your changes and tries again "
+                              "every minute.");
     default:
         break;
     }

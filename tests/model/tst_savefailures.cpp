@@ -57,7 +57,8 @@ public:
     void breakFiles(const QStringList &names)
     {
         if (m_how == u"read-only folder") {
-            ::chmod(QFile::encodeName(m_folder).constData(), 0555);
+            QDir().mkpath(m_folder);
+            QVERIFY(::chmod(QFile::encodeName(m_folder).constData(), 0555) == 0);
             return;
         }
         const int code = m_how == u"full disk" ? ENOSPC : EROFS;
@@ -115,10 +116,8 @@ QString detailFor(const QString &how)
     if (how == u"full disk")
         return u"The disk is full. Tavorin keeps your changes and saves them once there is room."_s;
     if (how == u"read-only disk")
-        return u"The disk is read-only. Tavorin keeps your changes and saves them once it can write there again; "
-               u"it tries every minute."_s;
-    return u"Tavorin isn't allowed to write to its folder. Tavorin keeps your changes and saves them once it may; "
-           u"it tries every minute."_s;
+        return u"The disk is read-only. Tavorin keeps your changes and tries again every minute."_s;
+    return u"Tavorin isn't allowed to write to its folder. It keeps your changes and tries again every minute."_s;
 }
 
 // Store data of `songs` songs, four pending suggestions each.

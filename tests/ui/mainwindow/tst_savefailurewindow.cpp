@@ -104,19 +104,27 @@ private slots:
         shoot(u"savefailure-settings-saved.png"_s);
     }
 
-    // Two files at once, the longer of the texts: still whole.
-    void twoFilesOnAReadOnlyDisk()
+    // Three files at once, for a reason without words of its own: the longest texts,
+    // still whole.
+    void threeFilesForAnotherReason()
     {
         m_base->model->dismissStatus();
         JsonFile::setFailureForTests([](const QString &path) {
-            return path.endsWith(u"/settings.json") || path.endsWith(u"/vibe-suggestions.json") ? EROFS : 0;
+            for (const char *name : {"/settings.json", "/vibe-suggestions.json", "/song-ids.json"}) {
+                if (path.endsWith(QLatin1String(name)))
+                    return EIO;
+            }
+            return 0;
         });
-        m_base->model->cycleFilter(NameKey::fromRawValue("pop"));
         m_base->model->vibeStore()->save();
-        verifyCapsuleShows(u"Couldn't save your vibe decisions and your settings"_s,
-                           u"The disk is read-only. Tavorin keeps your changes and saves them once it can write there "
-                           u"again; it tries every minute."_s);
-        shoot(u"savefailure-two-files-read-only.png"_s);
+        m_base->model->songIDs()->save();
+        m_base->model->cycleFilter(NameKey::fromRawValue("pop"));
+        verifyCapsuleShows(u"Couldn't save your vibe decisions, the song IDs and your settings"_s,
+                           u"The system said: Input/output error. Tavorin keeps your changes and tries again every "
+                           u"minute."_s);
+        if (QTest::currentTestFailed())
+            return;
+        shoot(u"savefailure-three-files-io-error.png"_s);
     }
 
 private:
