@@ -46,6 +46,9 @@ MenuWindow {
     }
     // Opens at the pointer, or at a point of an item (as a button's menu below it).
     function popup(item, x, y) {
+        // The entries may have just changed: the menu takes its new height before it is
+        // placed, so that it opens above the point when there is no room below.
+        list.forceLayout()
         if (item)
             openAt(item, x ?? 0, y ?? 0)
         else

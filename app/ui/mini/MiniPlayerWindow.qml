@@ -20,7 +20,9 @@ Window {
     // The height is the content's: it grows and shrinks with what the window shows, and a
     // person resizes only the width. The limits move before the height, in the order that
     // lets the window system accept the new height.
-    readonly property int fitHeight: Math.ceil(Math.max(120, content.implicitHeight))
+    // A pill that stays (a failure, work in progress) gets a strip of its own below the
+    // content, so it never covers the last row; a passing one floats over the bottom edge.
+    readonly property int fitHeight: Math.ceil(Math.max(120, content.implicitHeight + (view.pillLasts ? pill.height + 6 : 0)))
     function fit() {
         const h = window.fitHeight
         if (h > window.maximumHeight) {

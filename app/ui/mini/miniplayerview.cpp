@@ -2,6 +2,7 @@
 
 #include "artworkcache.h"
 #include "crowdmodel.h"
+#include "crowdstore.h"
 #include "featureusage.h"
 #include "gurudiscover.h"
 #include "lastfmlink.h"
@@ -16,6 +17,7 @@
 #include "rowcover.h"
 #include "scenes.h"
 #include "songactions.h"
+#include "vibestore.h"
 
 #include <chrono>
 
@@ -70,6 +72,10 @@ void MiniPlayerView::attach(AppModel &model)
         connect(&model, signal, this, &MiniPlayerView::scheduleRefresh);
     connect(model.engine(), &QueueEngine::upcomingChanged, this, &MiniPlayerView::scheduleRefresh);
     connect(model.artworkCache(), &ArtworkCache::imagesChanged, this, &MiniPlayerView::scheduleRefresh);
+    // Crowd scores and the tags they suggest, and the vibe suggestions, as they arrive.
+    for (auto signal : {&CrowdStore::recordsChanged, &CrowdStore::scoresChanged, &CrowdStore::mappingChanged})
+        connect(model.crowd(), signal, this, &MiniPlayerView::scheduleRefresh);
+    connect(model.vibeStore(), &VibeStore::dataChanged, this, &MiniPlayerView::scheduleRefresh);
     connect(&model, &AppModel::saveStateChanged, this, &MiniPlayerView::saveStateChanged);
     connect(&model, &AppModel::statusChanged, this, &MiniPlayerView::updatePill);
 }
@@ -102,9 +108,9 @@ std::optional<MiniPlayerView::Pill> MiniPlayerView::pillContent(const std::optio
         if (status->kind == AppStatus::Kind::error) {
             const QString reason = status->detail.value_or(QString());
             return Pill{reason.isEmpty() ? status->title : status->title + QStringLiteral(": ") + reason,
-                        QStringLiteral("failed")};
+                        QStringLiteral("failed"), true};
         }
-        return Pill{status->title, QStringLiteral("primary")};
+        return Pill{status->title, QStringLiteral("primary"), status->isBusy()};
     }
     if (!save)
         return std::nullopt;
@@ -114,7 +120,7 @@ std::optional<MiniPlayerView::Pill> MiniPlayerView::pillContent(const std::optio
     case Kind::saved:
         return Pill{QStringLiteral("Saved to Music"), QStringLiteral("saved")};
     case Kind::failed:
-        return Pill{QStringLiteral("Not saved: ") + save->message, QStringLiteral("failed")};
+        return Pill{QStringLiteral("Not saved: ") + save->message, QStringLiteral("failed"), true};
     case Kind::idle:
         break;
     }
@@ -471,5 +477,7 @@ void MiniPlayerView::updatePill()
 void MiniPlayerView::dismissPill()
 {
     m_pillSave.reset();
+    if (m_model && m_model->status() && m_model->status()->kind == AppStatus::Kind::error)
+        m_model->setStatus(std::nullopt);
     updatePill();
 }

@@ -43,6 +43,9 @@ class MiniPlayerView : public AppModelView
     Q_PROPERTY(QString pillText READ pillText NOTIFY pillChanged)
     // "primary", "saving", "saved", "failed" or "" (no pill).
     Q_PROPERTY(QString pillTone READ pillTone NOTIFY pillChanged)
+    // The pill stays until the user or the work ends it (a failure, work in progress): the
+    // window makes room for it below the content rather than letting it cover the last row.
+    Q_PROPERTY(bool pillLasts READ pillLasts NOTIFY pillChanged)
     // The tag strip: {key, title, state, help} per pill; the keys of the open suggestions
     // when two or more; {section, title, help, items: [{key, title}]} per add menu.
     Q_PROPERTY(QVariantList pills READ pills NOTIFY changed)
@@ -58,6 +61,7 @@ public:
     {
         QString text;
         QString tone;
+        bool lasts = false;
         friend bool operator==(const Pill &, const Pill &) = default;
     };
 
@@ -95,6 +99,7 @@ public:
     [[nodiscard]] QVariantList next() const { return m_next; }
     [[nodiscard]] QString pillText() const { return m_pill ? m_pill->text : QString(); }
     [[nodiscard]] QString pillTone() const { return m_pill ? m_pill->tone : QString(); }
+    [[nodiscard]] bool pillLasts() const { return m_pill && m_pill->lasts; }
     [[nodiscard]] QVariantList windowOptions() const;
     [[nodiscard]] QVariantList pills() const { return m_pills; }
     [[nodiscard]] QStringList acceptAllKeys() const { return m_acceptAll; }
@@ -112,6 +117,8 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantList menuFor(const QString &songID, bool isNext) const;
     // A song menu's, a row's or the window options' action.
     Q_INVOKABLE void perform(const QString &action, const QString &songID);
+    // A click on the pill: the save state it holds goes, and so does a failure the model
+    // shows there (it waits for the user); other statuses are the model's to clear.
     Q_INVOKABLE void dismissPill();
     Q_INVOKABLE void togglePill(const QString &key);
     Q_INVOKABLE void acceptAll();

@@ -1,0 +1,367 @@
+// The mini player in the real app: the app shell on a private session bus with the Music
+// stand-in program and its demo library, under Xvfb with OpenGL, driven by the mouse and
+// the keys. An Up Next row's menu near the screen's bottom opens upwards, whole; a lasting
+// error in the status pill leaves the last row clear and goes with a click; crowd data
+// that arrives while the window is open shows at once; and with the main window
+// maximised, a round trip through the mini player (which sends the main window to the
+// taskbar) brings it back maximised, under a window manager. Screenshots go to
+// $SCREENSHOT_DIR; any QML warning fails.
+#include "renderloop.h"
+#include "../qmlwarnings.h"
+#include "../quickitems.h"
+
+#include "appmodel.h"
+#include "appshell.h"
+#include "crowdstore.h"
+#include "miniplayersettings.h"
+#include "miniplayerview.h"
+#include "scenes.h"
+#include "startcontrol.h"
+#include "uifonts.h"
+
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <utility>
+
+namespace {
+const QString standInService = QStringLiteral("com.velstrad.Tavorin.MusicStandIn");
+}
+
+class TestMiniWindow : public QObject
+{
+    Q_OBJECT
+
+    QDir m_shots;
+    std::unique_ptr<AppShell> m_shell;
+
+private:
+    QQuickWindow *main() const { return m_shell->window(); }
+    static QQuickWindow *mini() { return qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("mini"))); }
+    AppModel &model() const { return m_shell->model(); }
+    static MiniPlayerView *view() { return mini() ? mini()->findChild<MiniPlayerView *>() : nullptr; }
+
+    // The visible item of that name (the first one shown, for names a list repeats).
+    static QQuickItem *shown(QQuickItem *root, const QString &name)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = shown(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    static QQuickItem *in(QQuickWindow *w, const QString &name) { return shown(w->contentItem(), name); }
+
+    static void click(QQuickWindow *w, QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QVERIFY(target);
+        QVERIFY2(target->isVisible() && target->isEnabled(), qPrintable(target->objectName()));
+        QTest::mouseClick(w, button, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+    // The menu window that is open now (the mini player's menus are windows of their own).
+    static QQuickWindow *openMenu()
+    {
+        for (QWindow *w : QGuiApplication::topLevelWindows()) {
+            if (w->isVisible() && w->inherits("MenuWindow"))
+                return qobject_cast<QQuickWindow *>(w);
+        }
+        return nullptr;
+    }
+    static QString geometryText(const QRect &r)
+    {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    // The mini player resting on the screen's bottom edge, showing three Up Next rows.
+    void miniAtTheBottomWithThreeRows()
+    {
+        MiniPlayerSettings::shared().setNextCount(3);
+        QTRY_COMPARE(view()->next().size(), 3);
+        QTRY_COMPARE(mini()->height(), mini()->property("fitHeight").toInt());
+        const QRect area = mini()->screen()->availableGeometry();
+        mini()->setY(area.y() + area.height() - mini()->height());
+        QTRY_COMPARE(mini()->geometry().bottom(), area.bottom());
+    }
+    QQuickItem *lastRow() const
+    {
+        const QString id = view()->next().last().toMap().value(QStringLiteral("id")).toString();
+        return in(mini(), QStringLiteral("miniNext:") + id);
+    }
+    void shoot(QQuickWindow *w, const QString &file)
+    {
+        QTest::qWait(400);
+        const QImage image = w->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY2(image.save(m_shots.filePath(file)), qPrintable(m_shots.filePath(file)));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+    }
+    // The whole screen, for what lies across windows (a menu beside the mini player).
+    void shootScreen(QScreen *screen, const QString &file)
+    {
+        QTest::qWait(400);
+        QVERIFY2(screen->grabWindow(0).save(m_shots.filePath(file)), qPrintable(m_shots.filePath(file)));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+    }
+    // Shrinks to the mini player as a person does from the main window: Ctrl+Alt+M.
+    void openMini()
+    {
+        main()->requestActivate();
+        QTRY_VERIFY(main()->isActive());
+        QVERIFY(!model().showingClaudeKey());
+        QTest::keyClick(main(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+        // The first open loads the mini player's QML types: slow on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(mini() && mini()->isVisible(), 20000);
+        QVERIFY(QTest::qWaitForWindowExposed(mini()));
+        QTRY_VERIFY(view() && view()->hasSong());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QmlWarnings::install();
+        QVERIFY2(onXcb(), needsXcb);
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the private session bus (scripts/with-session)");
+        QVERIFY2(!QDBusConnection::sessionBus().interface()->isServiceRegistered(standInService),
+                 "the stand-in must not be running yet: this test starts its own");
+        m_shots = screenshotFolder();
+        // The welcome sheet shows only where a test asks for it.
+        QSettings().setValue(QStringLiteral("welcomeShown"), true);
+        m_shell = std::make_unique<AppShell>(AppShell::Options{});
+        QVERIFY(m_shell->start());
+        QVERIFY(QTest::qWaitForWindowExposed(main()));
+        QTRY_VERIFY_WITH_TIMEOUT(!model().isLoading() && model().trackCount() > 0, 30000);
+
+        // Playing, with songs in Up Next, the mini player open.
+        auto *start = main()->findChild<StartControl *>();
+        QVERIFY(start);
+        main()->requestActivate();
+        QTRY_VERIFY(main()->isActive());
+        start->refresh();
+        QTRY_COMPARE(start->stateName(), QStringLiteral("start"));
+        click(main(), findQuickItem(main()->contentItem(), QStringLiteral("startControl")));
+        QTRY_VERIFY_WITH_TIMEOUT(model().isPlaying() && model().nowPlaying(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(model().engine()->upcoming().size() >= 3, 15000);
+        openMini();
+    }
+
+    void init() { QmlWarnings::list().clear(); }
+    void cleanup() { QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text())); }
+
+    void cleanupTestCase()
+    {
+        m_shell.reset();
+        auto *bus = QDBusConnection::sessionBus().interface();
+        const auto pid = bus->servicePid(standInService);
+        if (pid.isValid() && pid.value() > 0)
+            ::kill(pid_t(pid.value()), SIGTERM);
+    }
+
+    // A right-click on the last Up Next row of a mini player resting on the screen's bottom
+    // edge: the menu opens upwards from the pointer, every item on the screen.
+    void rowMenuNearTheBottomOpensUpwards()
+    {
+        miniAtTheBottomWithThreeRows();
+        QQuickItem *row = lastRow();
+        QVERIFY(row);
+        const QPoint pointer = row->mapToGlobal(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        // The menu opens where the pointer is: the real one, moved over the row as a hand would.
+        QCursor::setPos(mini()->screen(), pointer);
+        QTRY_COMPARE(QCursor::pos(), pointer);
+        QTest::mouseMove(mini(), mini()->mapFromGlobal(pointer));
+        click(mini(), row, Qt::RightButton);
+        QQuickWindow *menu = nullptr;
+        QTRY_VERIFY((menu = openMenu()));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QRect area = mini()->screen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(menu->geometry()), qPrintable(geometryText(menu->geometry())));
+        QVERIFY2(menu->geometry().bottom() < pointer.y(),
+                 qPrintable(geometryText(menu->geometry()) + QStringLiteral(" pointer y %1").arg(pointer.y())));
+        // Its first and last items, "Play Now" and the last Up Next count, are inside it.
+        for (const QString &name : {QStringLiteral("menu:playNow"), QStringLiteral("menu:count:3")}) {
+            QQuickItem *item = in(menu, name);
+            QVERIFY2(item, qPrintable(name));
+            const QRectF inMenu = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(QRectF(0, 0, menu->width(), menu->height()).contains(inMenu), qPrintable(name));
+        }
+        shootScreen(mini()->screen(), QStringLiteral("mini-row-menu-at-screen-bottom.png"));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+    // A failure stays in the pill until the user clicks it: meanwhile the window makes room
+    // for it below the last row, and a click takes it away.
+    void lastingErrorLeavesTheLastRowClearAndGoesWithAClick()
+    {
+        miniAtTheBottomWithThreeRows();
+        const int before = mini()->height();
+        // The model posts a failed write as an error status, which the pill shows in red.
+        model().setSaveState({AppModel::SaveState::Kind::failed, QStringLiteral("Music didn't keep the rating.")});
+        QTRY_COMPARE(view()->pillText(), QStringLiteral("Not saved: Music didn't keep the rating."));
+        QQuickItem *pill = nullptr;
+        QTRY_VERIFY((pill = in(mini(), QStringLiteral("statusPill"))));
+        QTRY_COMPARE(pill->opacity(), 1.0);
+        QTRY_VERIFY(mini()->height() > before);
+        QTRY_COMPARE(mini()->height(), mini()->property("fitHeight").toInt());
+        // Still on screen after growing, and the pill clear of the last row's second line.
+        const QRect area = mini()->screen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(mini()->geometry()), qPrintable(geometryText(mini()->geometry())));
+        QQuickItem *row = lastRow();
+        QVERIFY(row);
+        const qreal rowBottom = row->mapToScene(QPointF(0, row->height())).y();
+        QVERIFY2(rowBottom <= pill->y(), qPrintable(QStringLiteral("row ends at %1, pill starts at %2").arg(rowBottom).arg(pill->y())));
+        shoot(mini(), QStringLiteral("mini-error-pill-below-the-rows.png"));
+
+        click(mini(), pill);
+        QTRY_VERIFY(view()->pillText().isEmpty());
+        QTRY_VERIFY(!in(mini(), QStringLiteral("statusPill")));
+        QVERIFY(!model().status());
+        // The room it had goes with it.
+        QTRY_COMPARE(mini()->height(), before);
+        shoot(mini(), QStringLiteral("mini-error-pill-clicked-away.png"));
+        model().setSaveState({AppModel::SaveState::Kind::idle, QString()});
+    }
+
+    // A crowd fetch finishing while the mini player is open: the unrated song's crowd score
+    // and the crowd's suggested tags show without the window being reopened.
+    void crowdDataShowsWhileOpen()
+    {
+        MiniPlayerSettings::shared().setNextCount(1);
+        QTRY_COMPARE(view()->next().size(), 1);
+        const QString id = view()->songID();
+        QVERIFY(model().tracks().contains(id));
+        // The song unrated, so the crowd's score is what shows.
+        if (model().tracks().value(id).stars() != Stars::unrated) {
+            model().writeRating(id, 0, false, QStringLiteral("Rating"));
+            QTRY_VERIFY_WITH_TIMEOUT(model().tracks().value(id).stars() == Stars::unrated, 10000);
+        }
+        QTRY_VERIFY(!in(mini(), QStringLiteral("miniCrowd")));
+        QVERIFY(!model().crowdScore(id));
+        // A vibe the song has no mark of, which the crowd's tags will suggest.
+        QString vibe;
+        for (const QString &name : model().vibeNames()) {
+            if (model().pillState(NameKey(name)) == AppModel::PillState::off) {
+                vibe = name;
+                break;
+            }
+        }
+        QVERIFY(!vibe.isEmpty());
+        const auto suggested = [&] {
+            const QVariantList pills = view()->pills();
+            return std::any_of(pills.cbegin(), pills.cend(), [&](const QVariant &p) {
+                return p.toMap().value(QStringLiteral("key")).toString() == NameKey(vibe).rawValue()
+                    && p.toMap().value(QStringLiteral("state")).toInt() == int(AppModel::PillState::suggested);
+            });
+        };
+        QVERIFY(!suggested());
+
+        // Crowd data for the rest of the library, fetched earlier.
+        const auto record = [](qint64 listeners, const QString &genre) {
+            CrowdRecord r;
+            r.fetchedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+            r.lastfmChecked = true;
+            r.listeners = listeners;
+            r.playcount = listeners * 6;
+            r.appleGenre = genre;
+            return r;
+        };
+        qint64 listeners = 1000;
+        for (const Track &song : model().tracks()) {
+            if (song.id != id)
+                model().crowd()->setRecord(record(listeners += 1500, song.genre), song.id);
+        }
+        model().crowdDataChanged();
+        QVERIFY(!model().crowdScore(id));
+        QTRY_VERIFY(!in(mini(), QStringLiteral("miniCrowd")));
+        // Then the fetch of the shown song finishes: the most heard of all, tagged with the vibe.
+        CrowdRecord shownSong = record(5'000'000, model().tracks().value(id).genre);
+        shownSong.songTags = LastFm::TagMap{{vibe.toLower(), 100}};
+        model().crowd()->setRecord(shownSong, id);
+        model().crowdDataChanged();
+        QVERIFY(model().crowdScore(id));
+
+        QQuickItem *crowd = nullptr;
+        QTRY_VERIFY((crowd = in(mini(), QStringLiteral("miniCrowd"))));
+        QCOMPARE(crowd->property("text").toString(), QStringLiteral("Crowd ") + QString::number(*model().crowdScore(id), 'f', 1));
+        QTRY_VERIFY(suggested());
+        QTRY_VERIFY(in(mini(), QStringLiteral("miniPill:") + NameKey(vibe).rawValue()));
+        QTRY_COMPARE(mini()->height(), mini()->property("fitHeight").toInt());
+        shoot(mini(), QStringLiteral("mini-crowd-data-while-open.png"));
+    }
+
+    // Switch mode with the main window maximised: opening the mini player sends the main
+    // window to the taskbar; going back brings it back maximised, not at a normal size.
+    void maximisedMainWindowComesBackMaximised()
+    {
+        QProcess windowManager;
+        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY2(windowManager.waitForStarted(5000), "openbox did not start");
+        const auto stopWindowManager = qScopeGuard([&] {
+            windowManager.terminate();
+            windowManager.waitForFinished(5000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-m")}) == 0, 10000);
+        QVERIFY(MiniPlayerSettings::shared().switches());
+
+        // Back to the main window, then maximise it.
+        click(mini(), in(mini(), QStringLiteral("miniArtwork")));
+        QTRY_VERIFY(!mini()->isVisible());
+        QTRY_VERIFY(main()->isVisible() && !(main()->windowStates() & Qt::WindowMinimized));
+        main()->showMaximized();
+        QTRY_VERIFY_WITH_TIMEOUT(main()->windowStates() & Qt::WindowMaximized, 10000);
+        const QRect maximised = main()->frameGeometry();
+        QTRY_VERIFY(main()->isExposed());
+
+        // Into the mini player: the main window leaves for the taskbar.
+        openMini();
+        QTRY_VERIFY_WITH_TIMEOUT(main()->windowStates() & Qt::WindowMinimized, 10000);
+        QTRY_VERIFY(!main()->isExposed());
+        shootScreen(mini()->screen(), QStringLiteral("mini-switched-from-maximised-main.png"));
+
+        // And back: the main window maximised again, over the whole screen.
+        click(mini(), in(mini(), QStringLiteral("miniArtwork")));
+        QTRY_VERIFY(!mini()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(main()->isExposed(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(main()->windowStates(), Qt::WindowStates(Qt::WindowMaximized), 10000);
+        QTRY_COMPARE(main()->frameGeometry(), maximised);
+        shootScreen(main()->screen(), QStringLiteral("main-maximised-after-the-mini-player.png"));
+        main()->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(!(main()->windowStates() & Qt::WindowMaximized), 10000);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("TAVORIN_KEYRING_SERVICE_SUFFIX", "-miniwindow");
+    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    QGuiApplication app(argc, argv);
+    RenderLoop::chooseForThisMachine();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    UiFonts::applyToApplication();
+    TestMiniWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_miniwindow.moc"
