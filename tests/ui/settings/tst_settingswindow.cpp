@@ -663,10 +663,13 @@ private slots:
         // The model posts the failure as an error status, which takes the pill's place.
         model().setSaveState({AppModel::SaveState::Kind::failed, QStringLiteral("Music didn't keep the rating.")});
         QTRY_COMPARE(view->pillText(), QStringLiteral("Not saved: Music didn't keep the rating."));
-        QQuickItem *text = in(mini(), QStringLiteral("pillText"));
-        QVERIFY(text);
+        // The pill fades in: its items are shown a moment after the text is set.
+        QQuickItem *pill = nullptr;
+        QTRY_VERIFY((pill = in(mini(), QStringLiteral("statusPill"))));
+        QQuickItem *text = nullptr;
+        QTRY_VERIFY((text = in(mini(), QStringLiteral("pillText"))));
         QCOMPARE(text->property("color").value<QColor>(), Theme::red());
-        QTRY_COMPARE(in(mini(), QStringLiteral("statusPill"))->opacity(), 1.0);
+        QTRY_COMPARE(pill->opacity(), 1.0);
         shoot(mini(), QStringLiteral("mini-not-saved.png"));
         model().setStatus(std::nullopt);
         model().setSaveState({AppModel::SaveState::Kind::idle, QString()});
