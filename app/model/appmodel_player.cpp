@@ -2,11 +2,11 @@
 
 #include "applecatalog.h"
 #include "clock.h"
+#include "desktopopener.h"
 #include "error.h"
 #include "featureusage.h"
 #include "transport.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -324,4 +324,4 @@ void AppModel::openInAppleMusicNow(const QString &songID)
         openInAppleMusic(*m_nowPlaying);
 }
 
-void AppModel::openWithDesktop(const QUrl &url) { QDesktopServices::openUrl(url); }
+void AppModel::openWithDesktop(const QUrl &url) { DesktopOpener::open(url); }

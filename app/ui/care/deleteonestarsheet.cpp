@@ -1,6 +1,7 @@
 #include "deleteonestarsheet.h"
 
 #include "appmodel.h"
+#include "desktopopener.h"
 #include "jsonfile.h"
 #include "librarybackup.h"
 #include "musicwriter.h"
@@ -11,7 +12,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -381,7 +381,7 @@ void DeleteOneStarSheet::showList()
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
-    const auto openFolder = [file] { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath())); };
+    const auto openFolder = [file] { DesktopOpener::open(QUrl::fromLocalFile(QFileInfo(file).absolutePath())); };
     const QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call, int(showListTimeout.count()));
     auto *watcher = new QDBusPendingCallWatcher(pending, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, openFolder] {

@@ -1,22 +1,12 @@
 #include "sharesong.h"
 
 #include "appmodel.h"
+#include "desktopopener.h"
 #include "featureusage.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrlQuery>
-
-namespace {
-
-ShareSong::Opener &opener()
-{
-    static ShareSong::Opener open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    return open;
-}
-
-} // namespace
 
 ShareSong::ShareSong(QObject *parent) : QObject(parent) {}
 
@@ -70,11 +60,6 @@ QUrl ShareSong::mailAddress(const QString &title, const QString &artist, const Q
     return url;
 }
 
-void ShareSong::setOpener(Opener open)
-{
-    opener() = open ? std::move(open) : [](const QUrl &url) { QDesktopServices::openUrl(url); };
-}
-
 void ShareSong::copy()
 {
     share(false);
@@ -108,7 +93,7 @@ void ShareSong::share(bool byMail)
         const QUrl url = link.value_or(QUrl());
         const QString body = text(track.title, track.artist, url);
         if (byMail) {
-            opener()(mailAddress(track.title, track.artist, url));
+            DesktopOpener::open(mailAddress(track.title, track.artist, url));
         } else if (QClipboard *clipboard = QGuiApplication::clipboard()) {
             clipboard->setText(body);
         }

@@ -35,10 +35,6 @@ public:
     // mailto: with the title and artist as subject and the text as body.
     [[nodiscard]] static QUrl mailAddress(const QString &title, const QString &artist, const QUrl &link);
 
-    // How mail addresses are opened: by the desktop's handler unless a test sets another.
-    using Opener = std::function<void(const QUrl &)>;
-    static void setOpener(Opener opener);
-
     Q_INVOKABLE void copy();
     Q_INVOKABLE void email();
 

@@ -1,8 +1,7 @@
 #include "lastfmlink.h"
 
+#include "desktopopener.h"
 #include "lastfm.h"
-
-#include <QDesktopServices>
 
 QUrl LastFmLink::homePage()
 {
@@ -27,5 +26,5 @@ void LastFmLink::open(const QString &artist, const QString &title)
 
 void LastFmLink::openUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url.isEmpty() ? homePage() : url);
+    DesktopOpener::open(url.isEmpty() ? homePage() : url);
 }

@@ -129,7 +129,7 @@ Popup {
                                     text: step.modelData.linkTitle
                                     size: 13
                                     help: String(step.modelData.link)
-                                    onClicked: Qt.openUrlExternally(step.modelData.link)
+                                    onClicked: DesktopLinks.open(step.modelData.link)
                                 }
                             }
                         }

@@ -3,6 +3,7 @@
 // What the source files of GuruDiscoverView share: how it opens web pages, how it lets a
 // task run on past the window, and the raw names of its actions.
 
+#include "desktopopener.h"
 #include "gurudiscoverview.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 inline GuruDiscoverView::Opener &opener()
 {
-    static GuruDiscoverView::Opener open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    static GuruDiscoverView::Opener open = [](const QUrl &url) { DesktopOpener::open(url); };
     return open;
 }
 

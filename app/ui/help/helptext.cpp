@@ -1,18 +1,13 @@
 #include "helptext.h"
 
-#include <QDesktopServices>
+#include "desktopopener.h"
+
 #include <QQmlEngine>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::function<void(const QUrl &)> &opener()
-{
-    static std::function<void(const QUrl &)> open;
-    return open;
-}
 
 // A span of inline Markdown: the text between the markers, or nothing when the closing
 // marker is missing (the markers then stay as typed).
@@ -115,13 +110,5 @@ bool HelpText::openLink(const QString &address)
 
 void HelpText::openOwn(const QUrl &url)
 {
-    if (opener())
-        opener()(url);
-    else
-        QDesktopServices::openUrl(url);
-}
-
-void HelpText::setOpener(std::function<void(const QUrl &)> open)
-{
-    opener() = std::move(open);
+    DesktopOpener::open(url);
 }

@@ -34,9 +34,6 @@ public:
     // Opens an address the app built itself (the feedback mail link, the backups folder).
     static void openOwn(const QUrl &url);
 
-    // Where opened addresses go (tests); an empty function restores the desktop's handler.
-    static void setOpener(std::function<void(const QUrl &)> opener);
-
 private:
     using QObject::QObject;
 };

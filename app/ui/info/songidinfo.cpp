@@ -1,31 +1,16 @@
 #include "songidinfo.h"
 
 #include "appmodel.h"
+#include "desktopopener.h"
 #include "songidfinder.h"
 #include "songidstore.h"
 
 #include <QCoro/QCoroTask>
-#include <QDesktopServices>
 #include <QPointer>
-
-namespace {
-
-SongIDInfo::Opener &opener()
-{
-    static SongIDInfo::Opener open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    return open;
-}
-
-} // namespace
 
 SongIDInfo::SongIDInfo(QObject *parent) : AppModelView(parent) {}
 
 SongIDInfo::~SongIDInfo() { disconnect(m_storeConnection); }
-
-void SongIDInfo::setOpener(Opener open)
-{
-    opener() = open ? std::move(open) : [](const QUrl &url) { QDesktopServices::openUrl(url); };
-}
 
 void SongIDInfo::setSongID(const QString &songID)
 {
@@ -143,5 +128,5 @@ void SongIDInfo::openLink()
 {
     const QUrl url = link();
     if (!url.isEmpty())
-        opener()(url);
+        DesktopOpener::open(url);
 }

@@ -30,8 +30,6 @@ class SongIDInfo : public AppModelView
     Q_PROPERTY(bool working READ working NOTIFY changed)
 
 public:
-    using Opener = std::function<void(const QUrl &)>;
-
     explicit SongIDInfo(QObject *parent = nullptr);
     ~SongIDInfo() override;
 
@@ -56,9 +54,6 @@ public:
     // Looks the song up again; the button is off until the finder returns.
     Q_INVOKABLE void rematch();
     Q_INVOKABLE void openLink();
-
-    // How links are opened: the desktop's handler unless a test sets one (null restores it).
-    static void setOpener(Opener opener);
 
 signals:
     void songIDChanged();

@@ -1,12 +1,12 @@
 #include "librarysettings.h"
 
 #include "appmodel.h"
+#include "desktopopener.h"
 #include "featureusage.h"
 #include "librarybackup.h"
 #include "preferences.h"
 
 #include <QCoro/QCoroTask>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLocale>
 #include <QUrl>
@@ -141,5 +141,5 @@ void LibrarySettings::showInFolder()
 {
     const QString folder = LibraryBackup::backupsFolder();
     if (QDir(folder).exists())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        DesktopOpener::open(QUrl::fromLocalFile(folder));
 }

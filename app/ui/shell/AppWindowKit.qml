@@ -2,7 +2,7 @@ import QtQuick
 import Tavorin.Ui
 
 // What every window of the app carries besides the main one: the window's tooltip view,
-// and the shortcuts of the app's menus, which work from any of its windows as they do from
+// the notice of a folder or link the desktop could not open, and the shortcuts of the app's menus, which work from any of its windows as they do from
 // the main window (Quit, which the main window's menus hold for every window, aside). Put
 // it last in the window, so the tooltips lie above the content.
 Item {
@@ -14,6 +14,8 @@ Item {
     property var ownSequences: []
 
     HelpTipView {}
+    // A folder or link of this window that the desktop has no program for is told here.
+    OpenFailedNote { window: kit.Window.window }
 
     Repeater {
         model: {

@@ -394,4 +394,7 @@ Window {
 
     FocusDimOverlay {}
     HelpTipView {}
+    // A folder or link the desktop has no program for, opened from this window (or from
+    // none of them), is told here with its path or address.
+    OpenFailedNote { window: window; takesUnowned: true }
 }

@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "backdropsettings.h"
+#include "desktopopener.h"
 #include "featureusage.h"
 #include "gurudiscover.h"
 #include "librarybackup.h"
@@ -11,7 +12,6 @@
 #include "vibesettingsstore.h"
 
 #include <QCoro/QCoroTask>
-#include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
 
@@ -253,7 +253,7 @@ void MenuCommands::showBackups()
 {
     const QString folder = LibraryBackup::backupsFolder();
     if (QDir(folder).exists())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        DesktopOpener::open(QUrl::fromLocalFile(folder));
 }
 
 void MenuCommands::attach(AppModel &model)

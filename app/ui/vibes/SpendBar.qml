@@ -106,7 +106,7 @@ Row {
             text: "Anthropic Billing"
             size: 12
             help: String(spend.billingLink)
-            onClicked: Qt.openUrlExternally(spend.billingLink)
+            onClicked: DesktopLinks.open(spend.billingLink)
         }
         PlainButton {
             visible: bar.showSettingsLink

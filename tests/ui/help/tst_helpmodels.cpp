@@ -3,6 +3,7 @@
 // the About texts; the feature dashboard's groups, badges, filter, counting switch and
 // "Try it" table; the welcome sheet's rows and backup. On the app model with the
 // in-process player; the usage log in a file of the test's own.
+#include "desktopopener.h"
 #include "../uimodelfixture.h"
 
 #include "aboutinfo.h"
@@ -111,7 +112,10 @@ private slots:
     void initTestCase()
     {
         m_base = std::make_unique<UiModelFixture>(200);
-        HelpText::setOpener([this](const QUrl &url) { m_opened << url; });
+        DesktopOpener::setLauncher([this](const QUrl &url) {
+            m_opened << url;
+            return true;
+        });
     }
     void init()
     {
@@ -123,7 +127,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        HelpText::setOpener({});
+        DesktopOpener::setLauncher({});
         storeKeys(false, false);
         m_usage.reset();
         m_base.reset();

@@ -3,6 +3,7 @@
 // keeping it away at the next launch; the Help window from the header's button with its
 // search, highlight, pages, previous and next, the dashboard and its "Try it" and "Read
 // more"; About from the menu. Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
+#include "desktopopener.h"
 #include "../qmlwarnings.h"
 #include "../quickitems.h"
 #include "../uimodelfixture.h"
@@ -160,7 +161,10 @@ private slots:
         QVERIFY2(onXcb(), needsXcb);
         m_shots = screenshotFolder();
         QmlWarnings::install();
-        HelpText::setOpener([this](const QUrl &url) { m_opened << url; });
+        DesktopOpener::setLauncher([this](const QUrl &url) {
+            m_opened << url;
+            return true;
+        });
         m_base = std::make_unique<UiModelFixture>(400);
         QVERIFY(Scenes::has(u"help"_s) && Scenes::has(u"about"_s) && Scenes::hostsSheet(u"welcome"_s));
     }
@@ -173,7 +177,7 @@ private slots:
                 w->close();
         Scenes::shared().setUp(nullptr, nullptr);
         m_engine.reset();
-        HelpText::setOpener({});
+        DesktopOpener::setLauncher({});
         m_base.reset();
     }
 

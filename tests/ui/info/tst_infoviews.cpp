@@ -2,6 +2,7 @@
 // library care sheets and window, on the real app model with the player stand-in in
 // process (and the web stand-in's MusicBrainz for the years): what each shows, which
 // rules enable what, and what reaches the player.
+#include "desktopopener.h"
 #include "../uimodelfixture.h"
 #include "scriptspy.h"
 #include "versionsfixture.h"
@@ -27,7 +28,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -458,9 +458,12 @@ private slots:
         QCOMPARE(panel.catalogID(), QStringLiteral("1440857781"));
         QCOMPARE(panel.buttonTitle(), QStringLiteral("Re-match"));
         QList<QUrl> opened;
-        SongIDInfo::setOpener([&opened](const QUrl &url) { opened << url; });
+        DesktopOpener::setLauncher([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
         panel.openLink();
-        SongIDInfo::setOpener(nullptr);
+        DesktopOpener::setLauncher({});
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://music.apple.com/song/1440857781"))});
 
         // A song that left the library keeps its record on show; it cannot be re-matched.
@@ -878,8 +881,11 @@ private slots:
             QDBusConnection::disconnectFromBus(QStringLiteral("fileManager"));
         });
         OpenedUrls opened;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
-        const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+        DesktopOpener::setLauncher([&opened](const QUrl &url) {
+            opened.open(url);
+            return true;
+        });
+        const auto restore = qScopeGuard([] { DesktopOpener::setLauncher({}); });
 
         // A saved list: a delete that the player refuses still saves it first.
         const QString id = freshSong();
