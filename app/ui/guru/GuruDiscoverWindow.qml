@@ -13,8 +13,6 @@ Window {
     required property QtObject appModel
 
     objectName: "guruDiscover"
-    width: 1080
-    height: 820
     minimumWidth: 680
     minimumHeight: 560
     flags: Qt.Window | Qt.FramelessWindowHint
