@@ -164,6 +164,7 @@ Item {
             }
             Text {
                 textFormat: Text.PlainText
+                objectName: "cardArtist"
                 width: parent.width
                 text: card.row.artist
                 color: Theme.textSecondary

@@ -13,9 +13,50 @@ using namespace Qt::StringLiterals;
 
 namespace DiscoverTexts {
 
+QString shownName(const QString &name)
+{
+    // A name from a web service or a tag is drawn in one line of a card or a row, where a
+    // line break would run over the next card and a direction override would turn the
+    // name (and what follows it) around: breaks and tabs become a space, other control
+    // characters and the embedding, override and isolate marks go, and half of a surrogate
+    // pair shows as the replacement character. Joiners and plain direction marks stay:
+    // they only shape how a name of its own script reads.
+    QString shown;
+    shown.reserve(name.size());
+    bool pendingSpace = false;
+    const auto append = [&](QChar c) {
+        if (pendingSpace && !shown.isEmpty())
+            shown += u' ';
+        pendingSpace = false;
+        shown += c;
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            append(c);
+            shown += name.at(++i);
+            continue;
+        }
+        if (c.isSurrogate()) {
+            append(QChar::ReplacementCharacter);
+            continue;
+        }
+        const ushort code = c.unicode();
+        if (c.isSpace()) {
+            pendingSpace = true;
+            continue;
+        }
+        const bool reorders = (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+        if (reorders || c.category() == QChar::Other_Control)
+            continue;
+        append(c);
+    }
+    return shown;
+}
+
 QString headline(const QList<GuruDiscover::Seed> &seeds)
 {
-    return seeds.isEmpty() ? u"Pick a song to start"_s : u"More like "_s + seeds.first().title;
+    return seeds.isEmpty() ? u"Pick a song to start"_s : u"More like "_s + shownName(seeds.first().title);
 }
 
 QString seedLine(const QList<GuruDiscover::Seed> &seeds)
@@ -23,7 +64,7 @@ QString seedLine(const QList<GuruDiscover::Seed> &seeds)
     if (seeds.isEmpty())
         return u"Right-click a song › Guru Discover…, or Use Playing Song."_s;
     const GuruDiscover::Seed &first = seeds.first();
-    QStringList parts{first.artist};
+    QStringList parts{shownName(first.artist)};
     if (first.year)
         parts.append(QString::number(*first.year));
     QString line = parts.join(u" · "_s);
@@ -179,14 +220,14 @@ QString contextLine(const DiscoverCandidate &candidate)
     if (candidate.song.releaseYear)
         parts.append(QString::number(*candidate.song.releaseYear));
     if (!candidate.reasons.isEmpty())
-        parts.append(candidate.reasons.first());
+        parts.append(shownName(candidate.reasons.first()));
     return parts.join(u" · "_s);
 }
 
 QString rowDetail(const DiscoverCandidate &candidate)
 {
     QStringList parts;
-    for (const QString &part : {candidate.song.artist, candidate.song.album})
+    for (const QString &part : {shownName(candidate.song.artist), shownName(candidate.song.album)})
         if (!part.isEmpty())
             parts.append(part);
     if (candidate.song.releaseYear)
@@ -296,11 +337,12 @@ QString artistLine(const QList<DiscoverCandidate> &savable)
     QStringList kept;
     QSet<QString> seen;
     for (const DiscoverCandidate &c : savable) {
-        const QString key = c.song.artist.toLower();
+        const QString artist = shownName(c.song.artist);
+        const QString key = artist.toLower();
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        kept.append(c.song.artist);
+        kept.append(artist);
     }
     QString line = kept.mid(0, 4).join(u", "_s);
     if (kept.size() >= 5)
@@ -327,7 +369,7 @@ QString nameProblem(const QString &name)
         if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
             ++i;
         else if (name[i].isSurrogate())
-            return u"A playlist name can't hold line breaks, tabs or other control characters."_s;
+            return u"The name holds a broken character (half of an emoji or other symbol): delete it and type it again."_s;
     }
     return {};
 }

@@ -41,6 +41,11 @@ namespace DiscoverTexts {
 // "list", "working", "nothingFound" or "intro".
 [[nodiscard]] QString resultsState(bool listed, bool working, bool foundNothing, bool hasSeed);
 
+// ---- Names from outside (the catalogue, Last.fm, the library), as the window draws them:
+// on one line, without control characters or marks that turn the text around. Every name
+// the window shows passes through here.
+[[nodiscard]] QString shownName(const QString &name);
+
 // ---- Card and row parts.
 [[nodiscard]] QString sourceLabel(DiscoverSource source);
 [[nodiscard]] QColor sourceColour(DiscoverSource source);

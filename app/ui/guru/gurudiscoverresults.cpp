@@ -74,14 +74,16 @@ QString GuruDiscoverView::nothingFoundTitle() const
         return {};
     if (const auto &trouble = engine()->trouble())
         return GuruDiscover::troubleTitle(*trouble);
-    return u"Nothing found like "_s + engine()->seeds().first().title;
+    return u"Nothing found like "_s + DiscoverTexts::shownName(engine()->seeds().first().title);
 }
 
 QString GuruDiscoverView::poolSeedsDescription() const { return engine() ? engine()->poolSeedsDescription() : QString(); }
 
 QString GuruDiscoverView::newSeedLabel() const
 {
-    return hasSeeds() ? engine()->seeds().first().title + u" – "_s + engine()->seeds().first().artist : QString();
+    return hasSeeds() ? DiscoverTexts::shownName(engine()->seeds().first().title) + u" – "_s
+                            + DiscoverTexts::shownName(engine()->seeds().first().artist)
+                      : QString();
 }
 
 QString GuruDiscoverView::seedsDescription() const { return engine() ? engine()->seedsDescription() : QString(); }
@@ -271,13 +273,17 @@ void GuruDiscoverView::rebuild()
             }
             const double strength = e->strength(c);
             const auto preview = DiscoverTexts::mediaAddress(c.song.previewURL);
+            // Names from the services, each drawn on one line (the tip shows one reason a line).
+            QStringList shownReasons;
+            for (const QString &reason : c.reasons)
+                shownReasons.append(DiscoverTexts::shownName(reason));
             rows.append({{u"key"_s, c.song.id},
                          {u"index"_s, index++},
-                         {u"title"_s, c.song.title},
-                         {u"artist"_s, c.song.artist},
+                         {u"title"_s, DiscoverTexts::shownName(c.song.title)},
+                         {u"artist"_s, DiscoverTexts::shownName(c.song.artist)},
                          {u"contextLine"_s, DiscoverTexts::contextLine(c)},
-                         {u"reasonsHelp"_s, c.reasons.join(u'\n')},
-                         {u"firstReason"_s, c.reasons.value(0)},
+                         {u"reasonsHelp"_s, shownReasons.join(u'\n')},
+                         {u"firstReason"_s, shownReasons.value(0)},
                          {u"rowDetail"_s, DiscoverTexts::rowDetail(c)},
                          {u"ownedMark"_s, DiscoverTexts::ownedMark(c)},
                          {u"owned"_s, c.libraryID.has_value()},
@@ -288,7 +294,7 @@ void GuruDiscoverView::rebuild()
                          {u"meterText"_s, DiscoverTexts::meterText(strength)},
                          {u"explanation"_s, e->explanation(c)},
                          {u"coverUrl"_s, cover},
-                         {u"placeholder"_s, c.song.album.isEmpty() ? c.song.title : c.song.album},
+                         {u"placeholder"_s, DiscoverTexts::shownName(c.song.album.isEmpty() ? c.song.title : c.song.album)},
                          {u"previewUrl"_s, preview ? preview->toString() : QString()},
                          {u"pinned"_s, e->pinned().contains(c.song.id)}});
         }

@@ -88,7 +88,10 @@ bool GuruDiscoverView::hasSeeds() const { return engine() && !engine()->seeds().
 
 QString GuruDiscoverView::headline() const { return DiscoverTexts::headline(engine() ? engine()->seeds() : QList<GuruDiscover::Seed>()); }
 
-QString GuruDiscoverView::seedTitle() const { return hasSeeds() ? engine()->seeds().first().title : u"Guru"_s; }
+QString GuruDiscoverView::seedTitle() const
+{
+    return hasSeeds() ? DiscoverTexts::shownName(engine()->seeds().first().title) : u"Guru"_s;
+}
 
 QString GuruDiscoverView::seedLine() const { return DiscoverTexts::seedLine(engine() ? engine()->seeds() : QList<GuruDiscover::Seed>()); }
 

@@ -338,6 +338,7 @@ private slots:
         QTest::addColumn<QString>("problem");
         const QString blank = u"Type a name for the playlist."_s;
         const QString control = u"A playlist name can't hold line breaks, tabs or other control characters."_s;
+        const QString broken = u"The name holds a broken character (half of an emoji or other symbol): delete it and type it again."_s;
         QTest::newRow("default name") << u"Discover – Song"_s << true << QString();
         QTest::newRow("default name of no seed") << u"Discover – "_s << true << QString();
         QTest::newRow("empty") << QString() << false << blank;
@@ -353,10 +354,10 @@ private slots:
         QTest::newRow("a paragraph separator") << u"Road\u2029Trip"_s << false << control;
         QTest::newRow("quotes are fine") << u"He said \"go\" & left"_s << true << QString();
         QTest::newRow("a character beyond 16 bits") << u"Road 🎸 Trip"_s << true << QString();
-        QTest::newRow("a lone high surrogate") << QString(u"Road "_s + QChar(0xD83C) + u" Trip"_s) << false << control;
-        QTest::newRow("a lone low surrogate") << QString(u"Road "_s + QChar(0xDFB8)) << false << control;
-        QTest::newRow("a high surrogate at the end") << QString(u"Road"_s + QChar(0xD83C)) << false << control;
-        QTest::newRow("two high surrogates") << QString(QChar(0xD83C) + QString(u"🎸"_s)) << false << control;
+        QTest::newRow("a lone high surrogate") << QString(u"Road "_s + QChar(0xD83C) + u" Trip"_s) << false << broken;
+        QTest::newRow("a lone low surrogate") << QString(u"Road "_s + QChar(0xDFB8)) << false << broken;
+        QTest::newRow("a high surrogate at the end") << QString(u"Road"_s + QChar(0xD83C)) << false << broken;
+        QTest::newRow("two high surrogates") << QString(QChar(0xD83C) + QString(u"🎸"_s)) << false << broken;
     }
     void nameProblem()
     {
@@ -365,6 +366,53 @@ private slots:
         QFETCH(QString, problem);
         QCOMPARE(DiscoverTexts::nameProblem(name), problem);
         QCOMPARE(DiscoverTexts::nameProblem(name).isEmpty(), saves);
+    }
+
+    // A name from a web service is drawn on one line as its characters read: line breaks and
+    // tabs become a space, other control characters and the marks that reorder or embed a
+    // direction go, half of a surrogate pair shows as the replacement character; letters,
+    // joiners and right-to-left scripts stay as they are.
+    void shownName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << u"Mara Vey"_s << u"Mara Vey"_s;
+        QTest::newRow("right-to-left override") << u"\u202EMara Vey"_s << u"Mara Vey"_s;
+        QTest::newRow("override, line break and escape")
+            << u"\u202EMara\nVey \u001B[31mred\u202C"_s << u"Mara Vey [31mred"_s;
+        QTest::newRow("embeddings and isolates")
+            << u"\u202AA\u202BB\u202DC\u2066D\u2067E\u2068F\u2069"_s << u"ABCDEF"_s;
+        QTest::newRow("carriage return and line feed") << u"Road\r\nTrip"_s << u"Road Trip"_s;
+        QTest::newRow("tabs and vertical space") << u"Road\t\u000B\u000CTrip"_s << u"Road Trip"_s;
+        QTest::newRow("next line, line and paragraph separators") << u"A\u0085B\u2028C\u2029D"_s << u"A B C D"_s;
+        QTest::newRow("nul, bell, delete and a C1 control") << u"A\u0000B\u0007C\u007FD\u009BE"_s << u"ABCDE"_s;
+        QTest::newRow("blank around and inside") << u"  Mara \n\n  Vey  "_s << u"Mara Vey"_s;
+        QTest::newRow("only controls") << u"\u202E\n\u001B"_s << QString();
+        QTest::newRow("a lone high surrogate") << QString(u"A"_s + QChar(0xD83C) + u"B"_s) << u"A\uFFFDB"_s;
+        QTest::newRow("a lone low surrogate at the end") << QString(u"A"_s + QChar(0xDFB8)) << u"A\uFFFD"_s;
+        QTest::newRow("an emoji sequence with joiners") << u"Band 👩‍🎤 ❤️"_s << u"Band 👩‍🎤 ❤️"_s;
+        QTest::newRow("a right-to-left script") << u"فيروز"_s << u"فيروز"_s;
+        QTest::newRow("direction marks stay") << u"A\u200FB\u200EC"_s << u"A\u200FB\u200EC"_s;
+    }
+    void shownName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(DiscoverTexts::shownName(name), shown);
+    }
+
+    // The texts built from names show them cleaned as well.
+    void namesInTextsAreShownNames()
+    {
+        const QString hostile = u"\u202EMara\nVey"_s;
+        QCOMPARE(DiscoverTexts::headline({seed(hostile, u"A"_s)}), u"More like Mara Vey"_s);
+        QCOMPARE(DiscoverTexts::seedLine({seed(u"T"_s, hostile, 2001)}), u"Mara Vey · 2001"_s);
+        DiscoverCandidate c = pick(u"1"_s, hostile);
+        c.song.album = u"Live\u001B"_s;
+        c.reasons = {u"Like\n"_s + hostile};
+        QCOMPARE(DiscoverTexts::rowDetail(c), u"Mara Vey · Live"_s);
+        QCOMPARE(DiscoverTexts::contextLine(c), u"Like Mara Vey"_s);
+        QCOMPARE(DiscoverTexts::artistLine({c, pick(u"2"_s, u"Mara Vey"_s)}), u"Mara Vey"_s);
     }
 
     void limitName()
