@@ -82,6 +82,8 @@ QCoro::Task<> playBody(QPointer<AppModel> model)
         const AppStatus status = AppStatus::make(AppStatus::Kind::error, u"Guru Discover couldn't play"_s, error.description());
         model->setStatus(status);
         model->clearStatus(status.id, 15.0);
+        if (ModelGuruHost *host = hostOf(*model))
+            emit host->discoverPlayFailed(error.description());
     }
 }
 

@@ -38,6 +38,11 @@ public:
     // they stay known when another status replaces the outcome that offered them.
     QStringList addedSongs;
 
+signals:
+    // A play of the Discover list failed, with the error's description; the status line
+    // says so too, but the Discover window may lie in front of the main window.
+    void discoverPlayFailed(const QString &description);
+
 private:
     explicit ModelGuruHost(AppModel &model);
     AppModel &m_model;

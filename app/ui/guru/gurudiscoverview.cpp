@@ -10,6 +10,7 @@
 #include "featureusage.h"
 #include "keyedlistmodel.h"
 #include "lastfm.h"
+#include "modelguruhost.h"
 #include "preferences.h"
 #include "previewplayer.h"
 
@@ -266,6 +267,13 @@ void GuruDiscoverView::attach(AppModel &model)
         if (m_shown && !m_busy)
             setMessage(text.startsWith(u"Couldn"_s) ? text : QString(u"Couldn't add "_s + title + u": "_s + text));
     });
+    // A play this window handed over reports to the main window; when it fails, this
+    // window, which the user is looking at, says so too.
+    if (auto *host = model.findChild<ModelGuruHost *>(QString(), Qt::FindDirectChildrenOnly))
+        connect(host, &ModelGuruHost::discoverPlayFailed, this, [this](const QString &description) {
+            if (m_shown && !m_busy)
+                setMessage(u"Couldn't play: "_s + description);
+        });
     connect(e, &GuruDiscover::optionsChanged, this, [this, e] {
         scheduleRefresh();
         // The songs found are ranked again under the new options, without new look-ups.
