@@ -116,20 +116,8 @@ Item {
                 ContextTap {
                     onMenuRequested: (position) => guruMenu.popup(guruButton, position.x, position.y)
                 }
-                background: Rectangle {
-                    radius: 20
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: nowView.guruStyle === "jewel" ? "#5e5ce6" : nowView.guruStyle === "orb" ? "#64d2ff" : Theme.purple }
-                        GradientStop { position: 1; color: nowView.guruStyle === "jewel" ? Theme.purple : nowView.guruStyle === "orb" ? "#0a84ff" : "#ff375f" }
-                    }
-                    border.width: 1
-                    border.color: Qt.rgba(1, 1, 1, 0.35)
-                }
-                contentItem: SymbolIcon {
-                    name: "sparkles"
-                    size: 17
-                    color: "white"
-                }
+                background: null
+                contentItem: GuruStarBadge { style: nowView.guruStyle; size: 40 }
             }
         }
 

@@ -4,14 +4,25 @@ import Tavorin.Ui
 
 // The round Guru emblem in one of three looks ("orb", "jewel", "aurora"; any other name
 // is the aurora), with the white sparkles on top. The aurora turns once every 12 seconds,
-// redrawn at most 30 times a second; the jewel's glint sweeps across every 2.5 seconds.
+// redrawn at most 30 times a second; the jewel's glint sweeps across its disc in 1.1
+// seconds after each pause of 2.5 seconds, from the first time the jewel shows.
 Item {
     id: badge
+    objectName: "guruStarBadge"
     property string style: "aurora"
     property real size: 32
     readonly property string look: style === "orb" || style === "jewel" ? style : "aurora"
     readonly property bool effects: GraphicsInfo.api !== GraphicsInfo.Software
+    // Set once, when the jewel first shows, and never set back: from then on the sweep
+    // repeats. `glintPhase` runs from 0 (the band left of the disc) to 1 (right of it).
     property bool glint: false
+    property real glintPhase: 0
+    onLookChanged: startGlint()
+    Component.onCompleted: startGlint()
+    function startGlint() {
+        if (look === "jewel")
+            glint = true
+    }
 
     implicitWidth: size
     implicitHeight: size
@@ -90,21 +101,20 @@ Item {
             }
         }
         Rectangle {
-            visible: badge.look === "jewel"
+            objectName: "glintBand"
+            // Unclipped (the software renderer has no mask) the band would cross the
+            // badge's neighbours.
+            visible: badge.look === "jewel" && badge.effects
             width: 0.35 * badge.size
             height: 1.6 * badge.size
             anchors.centerIn: parent
-            anchors.horizontalCenterOffset: badge.glint ? badge.size : -badge.size
+            anchors.horizontalCenterOffset: (2 * badge.glintPhase - 1) * badge.size
             rotation: 25
             gradient: Gradient {
                 orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: "transparent" }
                 GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.65) }
                 GradientStop { position: 1; color: "transparent" }
-            }
-            Behavior on anchors.horizontalCenterOffset {
-                enabled: badge.glint
-                NumberAnimation { duration: 1100; easing.type: Easing.InOutQuad }
             }
         }
         // The orb's highlight.
@@ -121,12 +131,13 @@ Item {
             }
         }
     }
-    Timer {
+    SequentialAnimation {
         // Each sweep starts again from the leading side after the pause.
-        interval: 3600
-        repeat: true
-        running: badge.look === "jewel" && badge.visible
-        onTriggered: { badge.glint = false; badge.glint = true }
+        running: badge.glint && badge.look === "jewel" && badge.effects && badge.visible
+        loops: Animation.Infinite
+        PropertyAction { target: badge; property: "glintPhase"; value: 0 }
+        PauseAnimation { duration: 2500 }
+        NumberAnimation { target: badge; property: "glintPhase"; from: 0; to: 1; duration: 1100; easing.type: Easing.InOutQuad }
     }
     Rectangle {
         anchors.fill: parent

@@ -249,15 +249,12 @@ Window {
                         enabled: Scenes.has("guruDiscover")
                         HoverHelp { text: "Guru Discover: songs like this in Apple Music"; hovered: guru.hovered }
                         onClicked: view.openGuruDiscover()
-                        background: Rectangle {
-                            radius: 12
+                        background: null
+                        contentItem: GuruStarBadge {
+                            style: view.guruStyle
+                            size: 24
                             opacity: guru.enabled ? 1 : 0.45
-                            gradient: Gradient {
-                                GradientStop { position: 0; color: view.guruStyle === "jewel" ? "#5e5ce6" : view.guruStyle === "orb" ? "#64d2ff" : Theme.purple }
-                                GradientStop { position: 1; color: view.guruStyle === "jewel" ? Theme.purple : view.guruStyle === "orb" ? "#0a84ff" : "#ff375f" }
-                            }
                         }
-                        contentItem: SymbolIcon { name: "sparkles"; size: 11; color: "white" }
                     }
                 }
                 // The library line: Add to Library, "Not in your library" or the crowd score.

@@ -228,6 +228,20 @@ private slots:
         m_f.reset();
     }
 
+    // The window first opens at its own default size, before any frame of it is kept.
+    void opensAtItsFirstSize()
+    {
+        click(m_main, u"guruStar"_s);
+        QVERIFY(pump([] { return Scenes::shared().window(u"guruDiscover"_s) != nullptr; }, 5000));
+        auto *window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"guruDiscover"_s));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        m_window = window;
+        settle(600);
+        QCOMPARE(window->size(), QSize(1240, 780));
+        shoot(u"guru-first-size.png"_s);
+    }
+
     // The column's Guru button opens the window with the playing song as the only seed.
     void openFromTheColumn()
     {
@@ -786,6 +800,129 @@ private slots:
         shoot(u"guru-nothing-found.png"_s);
         m_f->module->clearFailures();
         view()->setFamiliarity(u"mix"_s);
+    }
+
+    // A Play whose playlist the catalogue refuses says so in this window, where the user
+    // pressed it, as an error in the footer; the main window says it too.
+    void playFailureToldHere()
+    {
+        engine().setSeeds({m_f->h.model->tracks().value(ModelHarness::idOf(5))});
+        click(u"discoverButton"_s);
+        QVERIFY(pump([&] { return !engine().isWorking(); }));
+        QVERIFY2(!engine().list().isEmpty(), qPrintable(engine().statusText()));
+        settle(600);
+        m_f->module->failNext(u"playlist"_s, -1);
+        click(u"play"_s);
+        settle(300);
+        QCOMPARE(view()->pendingAction(), u"play"_s);
+        click(u"confirmWarning"_s);
+        QVERIFY(pump([&] { return view()->footerMode() == u"message"_s; }, 20000));
+        QVERIFY2(view()->message().startsWith(u"Couldn't play: "_s), qPrintable(view()->message()));
+        QVERIFY(view()->message().size() > u"Couldn't play: "_s.size());
+        QVERIFY(m_window->isVisible());
+        QQuickItem *capsule = item(u"footerCapsule"_s);
+        QVERIFY(capsule && capsule->isVisible());
+        QVERIFY(m_f->h.model->status() && m_f->h.model->status()->kind == AppStatus::Kind::error);
+        shoot(u"guru-play-failed.png"_s);
+        m_f->module->clearFailures();
+        click(u"dismiss"_s);
+        QCOMPARE(view()->footerMode(), u"info"_s);
+        m_f->h.model->dismissStatus();
+    }
+
+    // An artist name from the catalogue that holds a right-to-left override, a line break
+    // and an escape character is drawn on one line, in reading order, cut short inside its card.
+    void hostileNameOnOneLine()
+    {
+        const QString seedArtist = m_f->h.model->tracks().value(ModelHarness::idOf(5)).artist;
+        const QString tail = u"\n\u001B[2J and the Long Named Orchestra of Faraway Places"_s;
+        WebLibrary library;
+        for (const Track &track : m_f->h.model->tracks()) {
+            const QString artist = track.artist == seedArtist ? track.artist : u"\u202E"_s + track.artist + tail;
+            library.songs.append({track.id, track.title, artist, artist, track.album, track.genre,
+                                  track.year.value_or(2001), track.duration});
+        }
+        WebStandIn web(&m_f->h.clock);
+        web.addModule(new CatalogModule(library, &m_f->h.clock));
+        QVERIFY(web.listen() != 0);
+        useCatalogue(ServiceEndpoints::forStandIn(web.baseUrl()).catalog(), true);
+        engine().reset();
+        engine().setSeeds({m_f->h.model->tracks().value(ModelHarness::idOf(5))});
+        click(u"discoverButton"_s);
+        // The model's clock moves on only while no request of this catalogue is out.
+        QElapsedTimer timer;
+        timer.start();
+        while ((engine().isWorking() || m_other->requestsInFlight() > 0) && timer.elapsed() < 60000) {
+            m_f->h.settle();
+            QTest::qWait(5);
+            if (m_other->requestsInFlight() == 0 && AppleScriptRunner::shared().inFlight() == 0)
+                m_f->h.clock.advanceToNextSleeper();
+        }
+        QVERIFY(!engine().isWorking());
+        const auto hostile = std::ranges::find_if(engine().list(), [](const DiscoverCandidate &c) {
+            return c.song.artist.contains(u'\n');
+        });
+        QVERIFY2(hostile != engine().list().end(), qPrintable(engine().statusText()));
+        settle(1200);
+        QQuickItem *card = item(u"card:"_s + hostile->song.id);
+        QVERIFY(card);
+        QQuickItem *artist = findQuickItem(card, u"cardArtist"_s);
+        QVERIFY(artist);
+        const QString shown = artist->property("text").toString();
+        QVERIFY2(std::ranges::none_of(shown, [](QChar c) {
+                     return c.category() == QChar::Other_Control || (c >= QChar(0x202A) && c <= QChar(0x202E));
+                 }),
+                 qPrintable(shown));
+        QVERIFY2(shown.endsWith(u" [2J and the Long Named Orchestra of Faraway Places"_s), qPrintable(shown));
+        QCOMPARE(artist->property("lineCount").toInt(), 1);
+        QVERIFY(artist->property("truncated").toBool());
+        const QRectF cardArea = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        const QRectF textArea = artist->mapRectToScene(QRectF(0, 0, artist->width(), artist->height()));
+        QVERIFY2(cardArea.contains(textArea), qPrintable(QString::number(textArea.right()) + u' ' + QString::number(cardArea.right())));
+        shoot(u"guru-hostile-name.png"_s);
+        useStandInCatalogue();
+        engine().reset();
+    }
+
+    // The jewel's glint sweeps across its disc after each pause, in this window's top bar
+    // and on the main window's cover alike: the badge drawn mid-sweep and a little later differ.
+    void jewelGlintSweeps()
+    {
+        Preferences::setValue(u"guruStarStyle"_s, u"jewel"_s);
+        for (QQuickWindow *window : {m_window, m_main}) {
+            QQuickItem *badge = findQuickItem(item(window, u"guruStar"_s), u"guruStarBadge"_s);
+            QVERIFY(badge);
+            QVERIFY(settleUntil([&] { return badge->property("style").toString() == u"jewel"_s; }));
+            QQuickItem *band = findQuickItem(badge, u"glintBand"_s);
+            QVERIFY(band && band->isVisible());
+            const qreal s = badge->width();
+            // Where the band's centre stands from the disc's centre: -s before a sweep, +s after.
+            const auto offset = [&] { return band->mapToItem(badge, band->boundingRect().center()).x() - s / 2; };
+            const QRect area = badge->mapRectToScene(QRectF(0, 0, s, s)).toRect();
+            QImage mid;
+            qreal midOffset = 0;
+            QVERIFY(settleUntil([&] {
+                const qreal now = offset();
+                if (std::abs(now) > 0.3 * s)
+                    return false;
+                midOffset = now;
+                mid = window->grabWindow().copy(area);
+                return true;
+            }, 10000));
+            const QString name = window == m_main ? u"main"_s : u"guru"_s;
+            mid.scaled(mid.size() * 8, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                .save(m_shots.filePath(u"guru-glint-mid-sweep-"_s + name + u"-zoom.png"_s));
+            QImage later;
+            QVERIFY(settleUntil([&] {
+                if (std::abs(offset() - midOffset) < 0.4 * s)
+                    return false;
+                later = window->grabWindow().copy(area);
+                return true;
+            }, 10000));
+            QVERIFY(!mid.isNull() && mid.size() == later.size());
+            QVERIFY2(mid != later, qPrintable(name));
+        }
+        Preferences::setValue(u"guruStarStyle"_s, u"aurora"_s);
     }
 
 private:
