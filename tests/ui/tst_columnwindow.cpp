@@ -204,9 +204,17 @@ private slots:
         QVERIFY(saveScreenshot(m_window, m_shots, QStringLiteral("column-at-start-pointer-over.png")));
     }
 
+    // The list shows its top: the playing row whole above the queued songs, also after the
+    // status banner came above the list and the playing row into its header.
     void columnWithUpNext()
     {
-        QVERIFY(item(QStringLiteral("playingRow"))->isVisible());
+        QQuickItem *playing = item(QStringLiteral("playingRow"));
+        QVERIFY(playing->isVisible());
+        QQuickItem *list = item(QStringLiteral("upNextRows"));
+        QVERIFY(list);
+        QTRY_VERIFY2(sceneRect(playing).top() >= sceneRect(list).top() - 0.5,
+                     qPrintable(QStringLiteral("playing row at %1, list at %2")
+                                    .arg(sceneRect(playing).top()).arg(sceneRect(list).top())));
         QVERIFY(item(QStringLiteral("row:") + m_songs->songID(1)));
         QCOMPARE(songView()->songID(), m_songs->songID(0));
         shoot(QStringLiteral("column-upnext.png"));

@@ -170,7 +170,12 @@ Item {
             }
         }
         Keys.onEscapePressed: upNextView.select("")
-        onOriginYChanged: if (keepTop.running) positionViewAtBeginning()
+        // Whether the list shows its top. The header grows upwards (the playing row comes
+        // once Up Next holds songs, the card or the hint goes): a list at its top stays at
+        // its top then, the playing row whole; a list scrolled elsewhere stays where it is.
+        property bool showsTop: true
+        onContentYChanged: showsTop = contentY <= originY + 0.5
+        onOriginYChanged: if (keepTop.running || showsTop) positionViewAtBeginning()
         onContentHeightChanged: if (keepTop.running) positionViewAtBeginning()
         onMovementStarted: keepTop.stop()
 
