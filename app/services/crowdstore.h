@@ -43,7 +43,8 @@ public:
     // the store stays as it was. When it cannot be moved aside, saving stops: the file is
     // never written over, and later loads leave it alone.
     void load();
-    // Writes crowd.json atomically; failures are logged (the records stay in memory).
+    // Writes crowd.json atomically; a failure is logged, and told and retried by JsonFile
+    // (the records stay in memory).
     // Nothing is written while saving is blocked.
     void save() const;
     // What the last load did with a file it could not read: the name it was kept under,

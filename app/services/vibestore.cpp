@@ -74,8 +74,9 @@ struct VibeStore::Writer
     }
 
     // The songs' parts that changed since the last write are made again; once the file is
-    // on disk, the journal's lines up to `journalEnd` are dropped. Failures are logged, not
-    // reported: the journal keeps the decisions.
+    // on disk, the journal's lines up to `journalEnd` are dropped. A failure is logged
+    // and left to JsonFile, which tells the user and writes the file again; the journal
+    // keeps its lines meanwhile.
     void write(const QString &path, const VibeLookupStore &data, const QSet<QString> &changed, bool allChanged,
                qint64 journalEnd)
     {

@@ -119,7 +119,7 @@ public:
     // month's spend) and the next save writes a new file; when it cannot be kept aside,
     // nothing is saved over it.
     void load();
-    // Writes the data compactly and atomically; failures are logged, not reported. A save
+    // Writes the data compactly and atomically; a failure is told and retried by JsonFile. A save
     // waiting out its delay is not needed any more.
     void save();
     // Decisions come in bursts (Accept All High over a thousand songs): they are saved
