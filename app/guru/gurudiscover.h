@@ -229,9 +229,13 @@ public:
     static void saveAllowedArtists(const QSet<QString> &keys);
     [[nodiscard]] QList<DiscoverCandidate> libraryCandidates() const;
     void linkToLibrary(QList<DiscoverCandidate> &candidates) const;
-    // Links the list, reserve and pool to songs that joined the library since they were
-    // found (a song added from a card), so they show as owned.
+    // Links the list, reserve and pool to the library as it is now: songs that joined it
+    // since they were found (a song added from a card, songs a save or play brought in)
+    // show as owned, and songs that left it no longer do; a pick of the user's own that
+    // left the library leaves the list.
     void relinkToLibrary();
+    // The app's library was read anew (a rescan): it alone says what the library holds.
+    void libraryReloaded();
     void rank(double jitter);
 
     // ---- Gathering.
@@ -400,6 +404,9 @@ private:
     // A name for a new playlist of the engine: the prefix and the time of day, with a
     // number added when the engine already made one of that name.
     [[nodiscard]] QString newPlaylistName(const QString &prefix, int from = 1) const;
+    // The songs are library songs in the player now (a save or play brought them in):
+    // picks of them show as the user's.
+    void joinLibrary(const QStringList &persistentIDs);
     static void recordOwnPlaylist(const QString &persistentID, const QString &name);
     static void forgetOwnPlaylists(const QStringList &persistentIDs);
     // The persistent ID and song count of the playlist found by its persistent ID once
@@ -442,6 +449,10 @@ private:
     std::optional<QUrl> m_seedArtworkURL;
     ScoreRange m_scoreRange;
     std::mt19937_64 m_random{std::random_device{}()};
+    // Songs the player now holds in its library that a save or play of the engine brought
+    // in, and songs the engine deleted from it, until the app's library is read anew.
+    QSet<QString> m_joinedLibrary;
+    QSet<QString> m_leftLibrary;
     // Names of the engine's playlists that a play or Play Next is still waiting for: a
     // tidy never deletes them.
     QSet<QString> m_inFlightPlaylists;

@@ -415,6 +415,16 @@ QCoro::Task<QStringList> GuruDiscover::playlistNamesStartingWith(QString prefix)
     });
 }
 
+void GuruDiscover::joinLibrary(const QStringList &persistentIDs)
+{
+    for (const QString &id : persistentIDs) {
+        m_leftLibrary.remove(id);
+        if (!m_host || !m_host->tracks().contains(id))
+            m_joinedLibrary.insert(id);
+    }
+    relinkToLibrary();
+}
+
 // ---- Play.
 
 QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
@@ -535,10 +545,12 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
         throwIfGone(self);
         // While the library loads the model does not know the user's own songs, and
         // offering "added" songs for removal could remove them.
-        if (host->libraryIsLoaded())
+        if (host->libraryIsLoaded()) {
             for (const QString &id : inLibrary)
                 if (!host->tracks().contains(id))
                     outcome.addedToLibrary.append(id);
+            joinLibrary(inLibrary);
+        }
     } catch (const Error &error) {
         // The list already plays: what failed is only the check of what the player added.
         outcome.warning = error.description();
@@ -594,9 +606,11 @@ QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QSt
         songIDs.append(song.id);
     SaveOutcome outcome;
     const QStringList inLibrary = co_await idsInLibrary(songIDs);
+    throwIfGone(self);
     for (const QString &id : inLibrary)
         if (!libraryIDs.contains(id) && !inLibraryBefore.contains(id))
             outcome.addedToLibrary.append(id);
+    joinLibrary(inLibrary);
     outcome.message = u"Saved \""_s + name + u"\" with "_s + Plural::count(ids.size(), u"song"_s);
     if (ids.size() < total)
         outcome.message += u" ("_s + QString::number(total - ids.size()) + u" of your songs aren't in Apple Music, so left out)"_s;
@@ -741,11 +755,21 @@ QCoro::Task<QStringList> GuruDiscover::deleteLibraryTracks(QStringList persisten
         u"    end try"_s,
         u"end repeat"_s,
     });
+    const QPointer<GuruDiscover> self(this);
     co_await AppleScriptRunner::shared().run<void>(script, ignoreReply());
     const QStringList after = co_await idsInLibrary(before);
     QStringList removed;
     for (const QString &id : before)
         if (!after.contains(id))
             removed.append(id);
+    // The picks of those songs no longer show as the user's, though the app's library
+    // still holds them until it is read anew.
+    if (self && !removed.isEmpty()) {
+        for (const QString &id : removed) {
+            m_joinedLibrary.remove(id);
+            m_leftLibrary.insert(id);
+        }
+        relinkToLibrary();
+    }
     co_return removed;
 }

@@ -337,17 +337,65 @@ QList<DiscoverCandidate> GuruDiscover::libraryCandidates() const
     return result;
 }
 
+void GuruDiscover::libraryReloaded()
+{
+    m_joinedLibrary.clear();
+    m_leftLibrary.clear();
+    relinkToLibrary();
+}
+
 void GuruDiscover::relinkToLibrary()
 {
+    if (!m_host)
+        return;
+    const TracksByID &tracks = m_host->tracks();
+    // False for a pick of the user's own whose song has left the library: it has no
+    // catalogue song to stand for it and leaves. Other picks whose song left are unlinked.
+    const auto unlinkGone = [&](DiscoverCandidate &c) {
+        if (!c.libraryID || m_joinedLibrary.contains(*c.libraryID)
+            || (tracks.contains(*c.libraryID) && !m_leftLibrary.contains(*c.libraryID)))
+            return true;
+        if (c.id().startsWith(Discover::libraryPrefix))
+            return false;
+        c.libraryID.reset();
+        c.libraryStars = 0;
+        return true;
+    };
+    const auto relinked = [&](const QList<DiscoverCandidate> &candidates) {
+        QList<DiscoverCandidate> kept;
+        kept.reserve(candidates.size());
+        for (DiscoverCandidate c : candidates)
+            if (unlinkGone(c))
+                kept.append(c);
+        linkToLibrary(kept);
+        return kept;
+    };
+    setPool(relinked(m_pool));
+    setReserve(relinked(m_reserve));
+
     QList<DiscoverCandidate> list = m_list;
+    QStringList gone;
+    for (DiscoverCandidate &c : list)
+        if (!unlinkGone(c))
+            gone.append(c.id());
     linkToLibrary(list);
     setList(list);
-    QList<DiscoverCandidate> reserve = m_reserve;
-    linkToLibrary(reserve);
-    setReserve(reserve);
-    QList<DiscoverCandidate> pool = m_pool;
-    linkToLibrary(pool);
-    setPool(pool);
+    if (gone.isEmpty())
+        return;
+    QSet<QString> pinned = m_pinned;
+    for (const QString &id : gone) {
+        pinned.remove(id);
+        const auto at = std::find_if(m_list.cbegin(), m_list.cend(), [&id](const DiscoverCandidate &c) { return c.id() == id; });
+        if (at == m_list.cend())
+            continue;
+        const qsizetype position = at - m_list.cbegin();
+        QList<DiscoverCandidate> shorter = m_list;
+        shorter.removeAt(position);
+        setList(shorter);
+        fillGap(position);
+    }
+    setPinned(pinned);
+    setStatus(resultsSummary());
 }
 
 void GuruDiscover::linkToLibrary(QList<DiscoverCandidate> &candidates) const
@@ -384,11 +432,21 @@ void GuruDiscover::linkToLibrary(QList<DiscoverCandidate> &candidates) const
             *slot = id;
     };
     m_host->forEachSongIdentity([&](const QString &persistentID, const GuruHost::SongIdentity &record) {
+        if (m_leftLibrary.contains(persistentID))
+            return;
         claim(byCatalogID, record.catalogID, persistentID);
         claim(byISRC, record.isrc, persistentID);
     });
+    // Songs a save or play brought into the player's library, which the app's library
+    // holds only once it is read anew, by the catalogue ID learned for them.
+    QHash<QString, QString> joined; // catalogue ID -> persistent ID
+    for (const QString &persistentID : m_joinedLibrary)
+        if (const auto catalogID = m_catalogByPID.constFind(persistentID); catalogID != m_catalogByPID.cend())
+            joined.insert(*catalogID, persistentID);
     const TracksByID &tracks = m_host->tracks();
     for (const Track &track : tracks) {
+        if (m_leftLibrary.contains(track.id))
+            continue;
         const auto slot = byKey.find(DiscoverKeySet::hashOf(CatalogMatcher::key(track.artist, track.title)));
         if (slot == byKey.end())
             continue;
@@ -409,6 +467,9 @@ void GuruDiscover::linkToLibrary(QList<DiscoverCandidate> &candidates) const
         if (track != tracks.cend()) {
             c.libraryID = pid;
             c.libraryStars = toRaw(track->stars());
+        } else if (const QString added = joined.value(c.song.id); !added.isEmpty()) {
+            c.libraryID = added;
+            c.libraryStars = 0;
         }
     }
 }

@@ -43,6 +43,11 @@ ModelGuruHost *ModelGuruHost::install(AppModel &model)
     engine->setHost(host);
     engine->setCatalog(host->m_catalog.get());
     engine->setSimilarTracks(host->m_similar.get());
+    // A finished load (a rescan) says what the library holds: the picks' library badges follow.
+    QObject::connect(&model, &AppModel::isLoadingChanged, engine, [&model, engine] {
+        if (!model.isLoading() && !model.loadError())
+            engine->libraryReloaded();
+    });
     return host;
 }
 

@@ -441,6 +441,66 @@ private slots:
         view->setWarningOff(false);
     }
 
+    // A card's library badge follows the library: songs a save brought into it get the
+    // badge at once; a song removed from it loses the badge after Remove from Library,
+    // and one deleted in Music loses it at the next rescan.
+    void libraryBadgesFollowTheLibrary()
+    {
+        GuruViewFixture f;
+        f.h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->setWarningOff(true);
+        const auto owned = [&] {
+            view->refresh();
+            QStringList keys;
+            for (const QVariantMap &row : view->rows()->rows())
+                if (row.value(u"owned"_s).toBool())
+                    keys.append(row.value(u"key"_s).toString());
+            return keys;
+        };
+        const QStringList ownedBefore = owned();
+        QVERIFY(ownedBefore.size() < view->rows()->count());
+
+        view->openSaveSheet();
+        view->saveSheetClosed(true);
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        const QStringList added = view->addedToLibrary();
+        QVERIFY(!added.isEmpty());
+        const QStringList ownedAfterSave = owned();
+        QCOMPARE(ownedAfterSave.size(), ownedBefore.size() + added.size());
+        QVERIFY(!view->menuItems(ownedAfterSave.last()).isEmpty());
+        for (const QVariant &item : view->menuItems(ownedAfterSave.constLast()))
+            QVERIFY(item.toMap().value(u"action"_s).toString() != u"addToLibrary"_s);
+
+        // Removing them takes their badges away again.
+        view->askRemoveAdded();
+        view->removeAdded();
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY2(view->message().startsWith(u"Removed"_s), qPrintable(view->message()));
+        QCOMPARE(owned(), ownedBefore);
+
+        // A song deleted in Music loses its badge when the library is read anew.
+        DiscoverOptions options = f.engine().options();
+        options.familiarity = DiscoverOptions::Familiarity::library;
+        f.engine().setOptions(options);
+        f.engine().rank(0);
+        const QStringList ownSongs = owned();
+        QVERIFY(ownSongs.size() >= 2);
+        const QString gone = ownSongs.first();
+        const QString goneID = *std::find_if(f.engine().list().cbegin(), f.engine().list().cend(), [&](const DiscoverCandidate &c) {
+                                     return c.id() == gone;
+                                 })->libraryID;
+        f.h.inPlayer([&](PlayerModel &player) { player.deleteTrack(player.libraryTrack(goneID)->databaseID); });
+        f.h.run(f.h.model->rescanLibrary());
+        QVERIFY(!f.h.model->tracks().contains(goneID));
+        QVERIFY(!owned().contains(gone));
+        QVERIFY(owned().contains(ownSongs.last()));
+        for (const DiscoverCandidate &c : f.engine().list())
+            QVERIFY(c.libraryID != goneID);
+        view->setWarningOff(false);
+    }
+
     // The footer's status area, counts and buttons.
     void footer()
     {
