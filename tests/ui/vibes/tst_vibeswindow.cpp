@@ -171,6 +171,35 @@ private:
             thread.join();
         }
     };
+    // Clicks the review's segment for that list, as a person picks it.
+    void clickSegment(const QString &value)
+    {
+        QQuickItem *segments = item(QStringLiteral("showSegments"));
+        QVERIFY(segments);
+        QList<QQuickItem *> todo{segments};
+        while (!todo.isEmpty()) {
+            QQuickItem *at = todo.takeFirst();
+            if (at->property("modelData").toMap().value(QStringLiteral("value")).toString() == value) {
+                click(at, value);
+                QTRY_COMPARE(review()->show(), value);
+                return;
+            }
+            todo << at->childItems();
+        }
+        QFAIL(qPrintable(QStringLiteral("no segment ") + value));
+    }
+    // Whether a visible text under the item reads `text`.
+    static bool textShown(QQuickItem *root, const QString &text)
+    {
+        QList<QQuickItem *> todo{root};
+        while (!todo.isEmpty()) {
+            QQuickItem *at = todo.takeFirst();
+            if (at->inherits("QQuickText") && at->isVisible() && at->property("text").toString() == text)
+                return true;
+            todo << at->childItems();
+        }
+        return false;
+    }
     LookUpVibesControls *controls() const { return m_window->findChild<LookUpVibesControls *>(); }
     VibeReviewList *review() const { return m_window->findChild<VibeReviewList *>(); }
     LookUpVibesRunner *runner() const { return controls()->runner(); }
@@ -911,6 +940,178 @@ private slots:
         pump([&] { return m_keys->isRead(); });
         pump([&] { return viewsShowKey(true); });
         settingsWindow()->close();
+    }
+
+    // A run over songs an earlier look-up gave pills: while the run has yet to ask about a
+    // song, its row reads "waiting…" alone; the pills come back once the run is over.
+    void aRunShowsNoOldPillsWhileWaiting()
+    {
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        review()->setShow(QStringLiteral("run"));
+        controls()->setRating(QStringLiteral("any"));
+        controls()->setBatch(10);
+        if (controls()->skipLookedUp())
+            click(item(QStringLiteral("skipLookedUp")), QStringLiteral("skipLookedUp"));
+        QVERIFY(!controls()->skipLookedUp());
+        pump([&] { return controls()->thisRun() == 10; });
+        // The ten songs the run takes, each with a pill waiting from an earlier look-up.
+        QSet<NameKey> vibeKeys;
+        for (const TagDefinition &definition : m_model->vibeDefinitions())
+            vibeKeys.insert(definition.id());
+        const QList<Track> taken = controls()->selection()
+                                       .songs(m_model->indexed(), vibeKeys, m_model->vibeStore()->data(),
+                                              QDateTime::currentDateTime())
+                                       .mid(0, 10);
+        QCOMPARE(taken.size(), 10);
+        VibeLookupStore data = m_model->vibeStore()->data();
+        QHash<QString, QString> oldPill;
+        for (const Track &song : taken) {
+            VibeSongRecord &record = data.songs[song.id];
+            if (record.lookups.isEmpty()) {
+                VibeLookupRecord earlier;
+                earlier.date = QDateTime::currentDateTimeUtc().addDays(-3);
+                earlier.knows = VibeKnows::song;
+                record.lookups.append(earlier);
+            }
+            VibeSuggestion pill;
+            pill.name = m_model->vibeDefinitions().constLast().name;
+            pill.confidence = VibeConfidence::medium;
+            record.suggestions.removeIf([&](const VibeSuggestion &s) { return NameKey(s.name) == NameKey(pill.name); });
+            record.suggestions.append(pill);
+            oldPill.insert(song.id, pill.name);
+        }
+        m_model->vibeStore()->setData(data);
+        pump([&] { return controls()->thisRun() == 10 && controls()->canLookUp(); });
+        m_llm->setReplyDelayMs(1000);
+        const auto answerAtOnce = qScopeGuard([this] { m_llm->setReplyDelayMs(0); });
+        click(item(QStringLiteral("lookUpButton")), QStringLiteral("lookUpButton"));
+        QVERIFY(controls()->confirming());
+        QTest::keyClick(m_window, Qt::Key_Return);
+        pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::running
+                          && m_llm->requests().size() >= 4; });
+        settle();
+        QCOMPARE(review()->rows()->count(), 10);
+        for (const Track &song : taken) {
+            QQuickItem *row = item(QStringLiteral("row:") + song.id);
+            QVERIFY(row);
+            QCOMPARE(findQuickItem(row, QStringLiteral("badgeWord"))->property("text").toString(), QStringLiteral("waiting…"));
+            QVERIFY2(!findQuickItem(row, QStringLiteral("pill:") + oldPill.value(song.id)), qPrintable(song.title));
+        }
+        shoot(QStringLiteral("vibes-run-waiting-without-old-pills.png"));
+        m_llm->setReplyDelayMs(0);
+        pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::done; }, 60000);
+        settle();
+        for (const Track &song : taken) {
+            QQuickItem *row = item(QStringLiteral("row:") + song.id);
+            QVERIFY(row);
+            QVERIFY2(findQuickItem(row, QStringLiteral("pill:") + oldPill.value(song.id)), qPrintable(song.title));
+        }
+        shoot(QStringLiteral("vibes-run-done-with-pills.png"));
+    }
+
+    // A month a little under its cap: the run stops at once and the footer says the next
+    // look-up would pass the cap and how much is left, not that the cap is reached.
+    void aRunStoppedJustUnderTheCap()
+    {
+        const VibeLookupSettings before = VibeSettingsStore::shared().value();
+        const double spentBefore = m_model->vibeStore()->data().month.cost;
+        const auto restore = qScopeGuard([&] {
+            VibeSettingsStore::shared().setValue(before);
+            VibeLookupStore data = m_model->vibeStore()->data();
+            data.month.cost = spentBefore;
+            m_model->vibeStore()->setData(data);
+        });
+        VibeLookupSettings capped = before;
+        capped.monthlyCap = 1.0;
+        VibeSettingsStore::shared().setValue(capped);
+        VibeLookupStore data = m_model->vibeStore()->data();
+        data.month.cost = 0.9998;
+        m_model->vibeStore()->setData(data);
+        pump([&] { return controls()->canLookUp(); });
+        const qsizetype asked = m_llm->requests().size();
+        click(item(QStringLiteral("lookUpButton")), QStringLiteral("lookUpButton"));
+        QVERIFY(controls()->confirming());
+        QTest::keyClick(m_window, Qt::Key_Return);
+        pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::stopped; }, 60000);
+        settle();
+        QCOMPARE(m_llm->requests().size(), asked); // nothing was sent
+        const QString said = QStringLiteral("The next look-up would pass the monthly cap: $0.0002 of $1.00 left. "
+                                            "Raise it in Settings \u203A Vibe Lookup.");
+        QCOMPARE(review()->status().value(QStringLiteral("title")).toString(), QStringLiteral("Stopped"));
+        QCOMPARE(review()->status().value(QStringLiteral("detail")).toString(), said);
+        QQuickItem *detail = item(QStringLiteral("statusDetail"));
+        QVERIFY(detail && detail->isVisible());
+        QCOMPARE(detail->property("text").toString(), said);
+        shoot(QStringLiteral("vibes-stopped-under-the-cap.png"));
+    }
+
+    // One high-confidence vibe waiting: Accept All High asks about "1 vibe" with "Add 1 Vibe".
+    void acceptAllHighForOneVibe()
+    {
+        const QString id = review()->rows()->ids().value(0, m_model->tracks().cbegin().key());
+        VibeLookupStore data = m_model->vibeStore()->data();
+        data.songs.clear();
+        VibeSongRecord record;
+        VibeLookupRecord looked;
+        looked.date = QDateTime::currentDateTimeUtc();
+        looked.knows = VibeKnows::song;
+        record.lookups.append(looked);
+        const QList<TagDefinition> definitions = m_model->vibeDefinitions();
+        VibeSuggestion high;
+        high.name = definitions.at(0).name;
+        high.confidence = VibeConfidence::high;
+        high.reason = QStringLiteral("Bright and driving.");
+        VibeSuggestion medium;
+        medium.name = definitions.at(1).name;
+        medium.confidence = VibeConfidence::medium;
+        record.suggestions = {high, medium};
+        data.songs.insert(id, record);
+        m_model->vibeStore()->setData(data);
+        clickSegment(QStringLiteral("waiting"));
+        pump([&] { return review()->rows()->count() == 1; });
+        settle();
+        QQuickItem *acceptHigh = item(QStringLiteral("acceptAllHigh"));
+        QVERIFY(acceptHigh);
+        QCOMPARE(review()->highTitle(), QStringLiteral("Accept All High (1)…"));
+        click(acceptHigh, QStringLiteral("acceptAllHigh"));
+        QTRY_VERIFY(review()->confirmingHigh());
+        QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("highConfirmation"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Add 1 high-confidence vibe to 1 song?"));
+        QQuickItem *confirm = popupItem(QStringLiteral("highConfirmation"), QStringLiteral("confirmationConfirm"));
+        QVERIFY(confirm && confirm->isVisible());
+        QCOMPARE(confirm->property("text").toString(), QStringLiteral("Add 1 Vibe"));
+        shoot(QStringLiteral("vibes-accept-one-high.png"));
+        click(popupItem(QStringLiteral("highConfirmation"), QStringLiteral("confirmationCancel")), QStringLiteral("cancel"));
+        QTRY_VERIFY(!review()->confirmingHigh());
+        QCOMPARE(m_model->vibeStore()->data().pendingSuggestions(id).size(), 2); // nothing written
+    }
+
+    // The only song with vibes waiting leaves the library (deleted in Music, the library read
+    // again): Waiting reads 0 and its box says so under the rosette, not blank.
+    void waitingEmptyOnceItsSongLeftTheLibrary()
+    {
+        clickSegment(QStringLiteral("waiting"));
+        pump([&] { return review()->rows()->count() == 1; });
+        const QString id = review()->rows()->ids().first();
+        const qint64 databaseID = m_model->tracks().value(id).databaseID;
+        QVERIFY(m_standIn->withModel([&](PlayerModel &p) { return p.deleteTrack(databaseID); }));
+        run(m_model->loadLibrary());
+        QVERIFY(!m_model->tracks().contains(id));
+        QVERIFY(!m_model->vibeStore()->data().pendingSuggestions(id).isEmpty()); // still in the store
+        pump([&] { return review()->segments().at(1).toMap().value(QStringLiteral("label")).toString()
+                          == QStringLiteral("Waiting 0"); });
+        settle();
+        QQuickItem *empty = item(QStringLiteral("emptyState"));
+        QVERIFY(empty && empty->isVisible());
+        QVERIFY(textShown(empty, QStringLiteral("No suggestions waiting")));
+        QQuickItem *symbol = empty->childItems().value(0);
+        QVERIFY(symbol && symbol->isVisible());
+        QCOMPARE(symbol->property("text").toString(), QString(QChar(0xef76))); // the rosette, "verified"
+        QCOMPARE(review()->rows()->count(), 0);
+        shoot(QStringLiteral("vibes-waiting-empty.png"));
     }
 
 private:
