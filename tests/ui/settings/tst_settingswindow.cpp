@@ -12,6 +12,9 @@
 #include "appmodel.h"
 #include "appshell.h"
 #include "backdropsettings.h"
+#include "crowdfetcher.h"
+#include "guidepanemodel.h"
+#include "lastfm.h"
 #include "featureusage.h"
 #include "menucommands.h"
 #include "miniplayersettings.h"
@@ -37,6 +40,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -514,6 +518,114 @@ private slots:
         QTRY_VERIFY((library = in(settings(), QStringLiteral("libraryPane"))));
         QTRY_VERIFY(inside(library, QStringLiteral("lastBackup"))->property("valueText").toString() != QLatin1String("None yet"));
         settings()->close();
+    }
+
+    // In the name editor inside Settings every name shows whole: the tag group beside a
+    // name gives way first.
+    void settingsNameEditorShowsWholeNames()
+    {
+        SettingsTabs::openOn(QStringLiteral("Genre & Vibe"));
+        QTRY_VERIFY(settings()->isVisible());
+        QTRY_VERIFY(in(settings(), QStringLiteral("editNames")));
+        click(settings(), in(settings(), QStringLiteral("editNames")));
+        QObject *sheet = settings()->findChild<QObject *>(QStringLiteral("guideNameEditor"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        int names = 0;
+        QList<QQuickItem *> todo{settings()->contentItem()};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == QLatin1String("nameText")) {
+                QVERIFY2(!item->property("truncated").toBool(), qPrintable(item->property("text").toString()));
+                ++names;
+            }
+            todo << item->childItems();
+        }
+        QVERIFY(names > 20);
+        shoot(settings(), QStringLiteral("settings-name-editor-whole-names.png"));
+        QTest::keyClick(settings(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        settings()->close();
+        QTRY_VERIFY(!settings()->isVisible());
+    }
+
+    // Settings opened again: the guide from its top with no row left open, and the keys
+    // as the keyring holds them now, also one saved while the window was closed.
+    void settingsReopenedStartsAfresh()
+    {
+        LastFm *lastfm = model().fetcher()->lastfm();
+        const auto removeKey = qScopeGuard([lastfm] { QCoro::waitFor(lastfm->removeKey()); });
+        QCoro::waitFor(lastfm->removeKey());
+        // The Accounts pane made, without a key.
+        SettingsTabs::openOn(QStringLiteral("Accounts"));
+        QTRY_VERIFY(settings()->isVisible());
+        QQuickItem *accounts = nullptr;
+        QTRY_VERIFY((accounts = in(settings(), QStringLiteral("accountsPane"))));
+        QTRY_COMPARE(inside(accounts, QStringLiteral("lastFMStatus"))->property("valueText").toString(), QStringLiteral("No key"));
+
+        // A family of the genre guide opened, the page scrolled down.
+        openTab(QStringLiteral("Genre & Vibe"));
+        auto *guide = settings()->findChild<GuidePaneModel *>();
+        QVERIFY(guide);
+        guide->setShown(QStringLiteral("Genre"));
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = in(settings(), QStringLiteral("guideScroll"))));
+        const QVariantList rows = GuidePaneModel::rows(QStringLiteral("Genre"));
+        const auto taxonomy = std::ranges::find_if(rows, [](const QVariant &row) {
+            return row.toMap().value(QStringLiteral("kind")) == QLatin1String("taxonomy");
+        });
+        QVERIFY(taxonomy != rows.end());
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, int(taxonomy - rows.begin())), Q_ARG(int, 0));
+        QQuickItem *family = nullptr;
+        QTRY_VERIFY((family = in(settings(), QStringLiteral("family1"))));
+        click(settings(), findQuickItem(family, QStringLiteral("familyHeader")));
+        QTRY_VERIFY(family->property("open").toBool());
+        QVERIFY(list->property("contentY").toReal() > list->property("originY").toReal());
+
+        // Closed with Escape; a key saved meanwhile; opened again from the main window.
+        settings()->requestActivate();
+        QTRY_VERIFY(settings()->isActive());
+        QTest::keyClick(settings(), Qt::Key_Escape);
+        QTRY_VERIFY(!settings()->isVisible());
+        QCoro::waitFor(lastfm->saveKey(QStringLiteral("0123456789abcdef0123456789abcd1f")));
+        focusMain();
+        click(main(), findQuickItem(main()->contentItem(), QStringLiteral("settingsButton")));
+        QTRY_VERIFY(settings()->isVisible());
+        QTRY_VERIFY((list = in(settings(), QStringLiteral("guideScroll"))));
+        QTRY_COMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+        QTest::qWait(200);
+        QList<QQuickItem *> todo{list};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName().startsWith(QLatin1String("family")) && item->property("open").isValid())
+                QVERIFY2(!item->property("open").toBool(), qPrintable(item->objectName()));
+            todo << item->childItems();
+        }
+        shoot(settings(), QStringLiteral("settings-reopened-guide.png"));
+        openTab(QStringLiteral("Accounts"));
+        QTRY_VERIFY((accounts = in(settings(), QStringLiteral("accountsPane"))));
+        QTRY_COMPARE(inside(accounts, QStringLiteral("lastFMStatus"))->property("valueText").toString(),
+                     QStringLiteral("Key saved (\u2026cd1f)"));
+        QCOMPARE(inside(accounts, QStringLiteral("setUpLastFM"))->property("text").toString(), QStringLiteral("Change Key\u2026"));
+        shootTop(settings(), accounts, QStringLiteral("settings-reopened-accounts.png"));
+
+        // Tab walks the Last.fm section from the top: its switch, then Change Key….
+        QStringList order;
+        QQuickItem *crowdSwitch = switchOf(inside(accounts, QStringLiteral("crowdAsSongsPlay")));
+        QQuickItem *changeKey = inside(accounts, QStringLiteral("setUpLastFM"));
+        for (int press = 0; press < 40 && !order.contains(QStringLiteral("setUpLastFM")); ++press) {
+            QTest::keyClick(settings(), Qt::Key_Tab);
+            QQuickItem *focused = settings()->activeFocusItem();
+            if (focused == crowdSwitch)
+                order << QStringLiteral("switch");
+            else if (focused == changeKey)
+                order << QStringLiteral("setUpLastFM");
+        }
+        QCOMPARE(order, (QStringList{QStringLiteral("switch"), QStringLiteral("setUpLastFM")}));
+        settings()->close();
+        QTRY_VERIFY(!settings()->isVisible());
     }
 
     void miniPlayerOpensFromTheColumn()
