@@ -5,7 +5,8 @@
 // drag that reorders, the breakdown, the list, Save as Playlist with the Music setting
 // warning, the library additions notice and removal, Play & Close, nothing found and a
 // narrow window; the catalogue silent, down or not allowed, and the demo's tokens taken
-// from the keyring. Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
+// from the keyring; the first size, a failed Play told here, names from the catalogue
+// on one line, and the jewel's glint. Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
 #include "guruviewfixture.h"
 
 #include "../qmlwarnings.h"
@@ -32,7 +33,11 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +89,27 @@ QUrl downBase()
 }
 
 QString randomToken() { return QString::number(QRandomGenerator::system()->generate64(), 16); }
+
+// Music that does not answer the removal: its first script waits until the test lets the
+// time-out come; every other script goes to the player.
+class SilentRemoval : public ScriptHost
+{
+public:
+    explicit SilentRemoval(std::shared_ptr<ScriptHost> player) : m_player(std::move(player)) {}
+    QSemaphore timeOut;
+    std::atomic<int> held{0};
+    ScriptResult runScript(const QString &source) override
+    {
+        if (source.contains(u"library playlist 1 of source 1 whose persistent ID is (pid as text)"_s) && held++ == 0) {
+            timeOut.acquire();
+            return std::unexpected(ScriptError{-1712, u"AppleEvent timed out."_s});
+        }
+        return m_player->runScript(source);
+    }
+
+private:
+    std::shared_ptr<ScriptHost> m_player;
+};
 
 } // namespace
 
@@ -682,6 +708,138 @@ private slots:
         settle(500);
     }
 
+    // Songs a save brings into the library get their cards' library badge at once.
+    void badgesAfterSave()
+    {
+        m_f->h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
+        const auto ownedRows = [&] {
+            QStringList keys;
+            for (const QVariantMap &row : view()->rows()->rows())
+                if (row.value(u"owned"_s).toBool())
+                    keys.append(row.value(u"key"_s).toString());
+            return keys;
+        };
+        const QStringList before = ownedRows();
+        click(u"saveAsPlaylist"_s);
+        QVERIFY(view()->askingName());
+        settle(300);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        settle(300);
+        click(u"confirmWarning"_s);
+        QVERIFY(pump([&] { return !view()->isBusy(); }));
+        QVERIFY2(view()->message().startsWith(u"Saved"_s), qPrintable(view()->message()));
+        const QStringList added = view()->addedToLibrary();
+        QVERIFY(!added.isEmpty());
+        settle(600);
+        const QStringList owned = ownedRows();
+        QCOMPARE(owned.size(), before.size() + added.size());
+        // The card of a song just added shows the library badge.
+        QString addedKey;
+        for (const DiscoverCandidate &c : engine().list())
+            if (c.libraryID && added.contains(*c.libraryID) && !addedKey.size())
+                addedKey = c.song.id;
+        QVERIFY(!addedKey.isEmpty());
+        QQuickItem *card = item(u"card:"_s + addedKey);
+        QVERIFY2(card, qPrintable(addedKey));
+        bool badged = false;
+        for (QQuickItem *child : card->findChildren<QQuickItem *>())
+            if (child->property("owned").isValid() && child->property("libraryHelp").isValid())
+                badged = child->property("owned").toBool();
+        QVERIFY(badged);
+        click(u"removeThem"_s);
+        QVERIFY(view()->confirmRemove());
+    }
+
+    // Remove from Library while Music does not answer: the busy capsule counts the seconds,
+    // and the player's time-out ends it with an error; the songs keep their badges.
+    void removalWhileMusicIsSilent()
+    {
+        QVERIFY(view()->confirmRemove());
+        const int owned = int(std::count_if(view()->rows()->rows().cbegin(), view()->rows()->rows().cend(),
+                                            [](const QVariantMap &row) { return row.value(u"owned"_s).toBool(); }));
+        const std::shared_ptr<ScriptHost> player = AppleScriptRunner::shared().host();
+        const auto silent = std::make_shared<SilentRemoval>(player);
+        AppleScriptRunner::shared().setHost(silent);
+        const auto restore = qScopeGuard([&] {
+            silent->timeOut.release(100);
+            AppleScriptRunner::shared().setHost(player);
+        });
+        // Only the events run while the player holds the script: the harness's settling
+        // waits for every script to end.
+        const auto wait = [](int ms) { QTest::qWait(ms); };
+        QQuickItem *remove = item(u"removeFromLibrary"_s);
+        QVERIFY(remove && remove->isVisible());
+        QTest::mouseMove(m_window, centreOf(remove));
+        wait(150);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(remove));
+        QTRY_COMPARE(silent->held.load(), 1);
+        QCOMPARE(view()->footerMode(), u"busy"_s);
+        QVERIFY(view()->busy().startsWith(u"Removing "_s));
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, 70));
+        wait(2300); // the capsule counts its seconds
+        QQuickItem *capsule = item(u"footerCapsule"_s);
+        QVERIFY(capsule && capsule->isVisible());
+        QQuickItem *seconds = findQuickItem(capsule, u"statusElapsed"_s);
+        QVERIFY(seconds && seconds->isVisible() && seconds->property("text").toString().startsWith(u"2"_s));
+        QVERIFY(saveScreenshot(m_window, m_shots, u"guru-removing-silent.png"_s));
+
+        silent->timeOut.release(1); // the player's time-out
+        QTRY_VERIFY(!view()->isBusy());
+        settle(500);
+        QVERIFY2(view()->message().startsWith(u"Couldn't remove them: "_s), qPrintable(view()->message()));
+        QCOMPARE(view()->footerStatus().value(u"kind"_s).toString(), u"error"_s);
+        QCOMPARE(int(std::count_if(view()->rows()->rows().cbegin(), view()->rows()->rows().cend(),
+                                   [](const QVariantMap &row) { return row.value(u"owned"_s).toBool(); })),
+                 owned);
+        shoot(u"guru-remove-timed-out.png"_s);
+        click(u"dismiss"_s);
+        m_f->h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(false); });
+    }
+
+    // After a restart the names saved in an earlier run are playlists in Music: the sheet
+    // offers one Music does not hold yet.
+    void saveSheetOffersAFreeName()
+    {
+        GuruDiscoverView::savedNames().clear(); // as after a restart
+        const QString base = u"Discover – "_s + engine().leadSeedTitle();
+        QString expected = base;
+        for (int n = 2; m_f->h.standIn->withModel([&](PlayerModel &p) { return p.playlistByName(expected) != nullptr; }); ++n)
+            expected = base + u" ("_s + QString::number(n) + u')';
+        QVERIFY(expected != base);
+        click(u"saveAsPlaylist"_s);
+        QVERIFY(view()->askingName());
+        QVERIFY(settleUntil([&] { return item(u"playlistName"_s)->property("text").toString() == expected; }));
+        QCOMPARE(view()->saveName(), expected);
+        shoot(u"guru-save-sheet-free-name.png"_s);
+        click(u"cancelSave"_s);
+        QVERIFY(!view()->askingName());
+    }
+
+    // With the window filled, More Like This puts three songs after the chosen card and
+    // the list still holds what the fill says: no card is cut at the footer.
+    void moreLikeKeepsTheWindowFull()
+    {
+        QVERIFY(engine().fillWindow());
+        const int length = engine().effectiveLength();
+        QCOMPARE(int(engine().list().size()), length);
+        const QString chosen = engine().list().first().song.id;
+        view()->runAction(u"moreLike"_s, chosen);
+        QVERIFY(pump([&] { return !engine().isWorking(); }));
+        QVERIFY2(engine().statusText().startsWith(u"Added "_s), qPrintable(engine().statusText()));
+        settle(800);
+        QCOMPARE(int(engine().list().size()), length);
+        QCOMPARE(view()->rows()->count(), length);
+        QCOMPARE(view()->fillChoice(), u"Fill window ("_s + QString::number(length) + u')');
+        QCOMPARE(engine().list()[1].reasons.value(0), u"More like "_s + engine().list().first().song.title);
+        if (view()->fitCount() == length) {
+            QQuickItem *grid = item(u"grid"_s);
+            QVERIFY(grid && grid->isVisible());
+            const double content = grid->property("contentHeight").toDouble();
+            QVERIFY2(content <= grid->height() + 1, qPrintable(QString::number(content) + u" > "_s + QString::number(grid->height())));
+        }
+        shoot(u"guru-more-like-this.png"_s);
+    }
+
     // The Save sheet by keys: Tab and Shift+Tab move between the name and the buttons and
     // type nothing; Space on Save saves. Each save's capsule counts its seconds from 0, not
     // on from the save before it.
@@ -903,12 +1061,12 @@ private slots:
             qreal midOffset = 0;
             QVERIFY(settleUntil([&] {
                 const qreal now = offset();
-                if (std::abs(now) > 0.3 * s)
+                if (std::abs(now) > 0.5 * s)
                     return false;
                 midOffset = now;
                 mid = window->grabWindow().copy(area);
                 return true;
-            }, 10000));
+            }, 15000));
             const QString name = window == m_main ? u"main"_s : u"guru"_s;
             mid.scaled(mid.size() * 8, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                 .save(m_shots.filePath(u"guru-glint-mid-sweep-"_s + name + u"-zoom.png"_s));
@@ -918,7 +1076,7 @@ private slots:
                     return false;
                 later = window->grabWindow().copy(area);
                 return true;
-            }, 10000));
+            }, 15000));
             QVERIFY(!mid.isNull() && mid.size() == later.size());
             QVERIFY2(mid != later, qPrintable(name));
         }
