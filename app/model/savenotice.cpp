@@ -177,8 +177,7 @@ void SaveNotice::tellWhatTheLastQuitLeft()
     if (notes.isEmpty())
         return;
     defaults.remove(unsavedAtQuitKey);
-    m_post(AppStatus::make(AppStatus::Kind::error,
-                           QStringLiteral("Tavorin couldn't save ") + listedWords(notes) + QStringLiteral(" when it last quit"),
-                           QStringLiteral("Changes made just before that are lost. Check that the disk has room and "
-                                          "that Tavorin may write to its folder.")));
+    m_post(AppStatus::make(AppStatus::Kind::error, QStringLiteral("Changes weren't saved when Tavorin last quit"),
+                           QStringLiteral("Not saved: ") + listedWords(notes)
+                               + QStringLiteral(". Check that the disk has room and that Tavorin may write to its folder.")));
 }

@@ -301,8 +301,10 @@ private slots:
         SaveNotice next(&h.clock, [&h](const AppStatus &status) { h.model->setStatus(status); });
         next.tellWhatTheLastQuitLeft();
         QVERIFY(h.model->status());
-        QCOMPARE(h.model->status()->title,
-                 u"Tavorin couldn't save your settings (settings.json) when it last quit"_s);
+        QCOMPARE(h.model->status()->title, u"Changes weren't saved when Tavorin last quit"_s);
+        QCOMPARE(h.model->status()->detail.value_or(QString()),
+                 u"Not saved: your settings (settings.json). Check that the disk has room and that Tavorin may write "
+                 u"to its folder."_s);
         h.model->setStatus(std::nullopt);
         next.tellWhatTheLastQuitLeft();
         QVERIFY(!h.model->status());

@@ -5,11 +5,13 @@
 #include "jsonfile.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
+#include "savenotice.h"
 #include "uimodelfixture.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTest>
 
 #include <cerrno>
@@ -125,6 +127,28 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         shoot(u"savefailure-three-files-io-error.png"_s);
+
+        // The minute's retry, once the disk answers again, saves all three.
+        JsonFile::setFailureForTests({});
+        QVERIFY(JsonFile::retryUnsaved().isEmpty());
+        verifyCapsuleShows(u"Saved your vibe decisions, the song IDs and your settings"_s, QString());
+    }
+
+    // The next start after a quit that left two files unsaved: told once, whole.
+    void theNextStartTellsWhatTheLastQuitLeft()
+    {
+        m_base->model->dismissStatus();
+        QSettings(u"velstrad"_s, u"Tavorin"_s).setValue(u"unsavedAtQuit"_s, QStringList{u"your settings (settings.json)"_s,
+                                                             u"your vibe decisions (vibe-suggestions.json)"_s});
+        SaveNotice next(&m_base->clock, [this](const AppStatus &status) { m_base->model->setStatus(status); });
+        next.tellWhatTheLastQuitLeft();
+        verifyCapsuleShows(u"Changes weren't saved when Tavorin last quit"_s,
+                           u"Not saved: your settings (settings.json) and your vibe decisions (vibe-suggestions.json). "
+                           u"Check that the disk has room and that Tavorin may write to its folder."_s);
+        if (QTest::currentTestFailed())
+            return;
+        shoot(u"savefailure-last-quit.png"_s);
+        QVERIFY(!QSettings(u"velstrad"_s, u"Tavorin"_s).contains(u"unsavedAtQuit"_s));
     }
 
 private:
