@@ -96,6 +96,8 @@ QCoro::Task<> GuruDiscover::moreLike(QString id)
     const Seed seed{song.title, song.artist, song.album, song.duration.value_or(0.0), song.releaseYear,
                     isCatalogID(pick.id()) ? std::optional(pick.id()) : std::nullopt, std::nullopt};
     Gathered gathered = co_await gather(seed, DiscoverSource::moreLike);
+    // What failed is this search's, not an earlier one's.
+    setTrouble(gathered.trouble);
     QList<DiscoverCandidate> found = Discover::merge({gathered.candidates});
     linkToLibrary(found);
 

@@ -73,8 +73,13 @@ public:
         co_return neighbourhoods.value(seedID);
     }
 
+    // Search Further's look-up fails with what this throws.
+    std::function<void()> furtherFailure;
+
     QCoro::Task<QList<ArtistSongs>> similarArtistSongs(QString, int ring, QSet<QString>, int) override
     {
+        if (furtherFailure)
+            furtherFailure();
         co_return ring <= 0 ? QList<ArtistSongs>() : further;
     }
 

@@ -352,6 +352,28 @@ private slots:
         QVERIFY(b.engine.libraryArtists().size() >= 1);
     }
 
+    // A More Like This that the catalogue answers leaves no failure of an earlier search
+    // behind for the window to tell as its own.
+    void moreLikeForgetsAnEarlierTrouble()
+    {
+        GuruBench b;
+        discoverSongs(b, songsBy(3));
+        b.catalog.furtherFailure = [] {
+            throw CatalogError(CatalogError::Kind::transport, 0, WebReply::ErrorKind::timeout);
+        };
+        b.run(b.engine.discoverFurther());
+        QCOMPARE(b.engine.trouble(), std::optional(GuruDiscover::Trouble::timeout));
+        b.catalog.furtherFailure = {};
+        const DiscoverCandidate pick = b.engine.list().first();
+        DiscoverCatalog::Neighbourhood hood;
+        hood.seed = pick.song;
+        hood.similar = {{u"New"_s, {GuruBench::song(u"50"_s, u"N1"_s, u"New"_s)}, 1, {}}};
+        b.catalog.neighbourhoods.insert(pick.id(), hood);
+        b.run(b.engine.moreLike(pick.id()));
+        QCOMPARE(b.engine.statusText(), u"Added 1 like "_s + pick.song.title);
+        QVERIFY(!b.engine.trouble());
+    }
+
     // With the window filled by 16, More Like This puts its picks after the chosen one and
     // the list still holds 16: the last unpinned picks wait at the front of the reserve.
     void moreLikeKeepsTheLength_data()

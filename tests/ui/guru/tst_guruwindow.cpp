@@ -793,6 +793,16 @@ private slots:
                  owned);
         shoot(u"guru-remove-timed-out.png"_s);
         click(u"dismiss"_s);
+        // Music answers again: the songs go, and with them their badges.
+        AppleScriptRunner::shared().setHost(player);
+        QStringList added;
+        for (const DiscoverCandidate &c : engine().list())
+            if (c.libraryID && !m_f->h.model->tracks().contains(*c.libraryID))
+                added.append(*c.libraryID);
+        QVERIFY(!added.isEmpty());
+        QCOMPARE(m_f->h.run(engine().deleteLibraryTracks(added)).size(), added.size());
+        for (const DiscoverCandidate &c : engine().list())
+            QVERIFY(!c.libraryID || m_f->h.model->tracks().contains(*c.libraryID));
         m_f->h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(false); });
     }
 
@@ -827,6 +837,8 @@ private slots:
         QVERIFY(pump([&] { return !engine().isWorking(); }));
         QVERIFY2(engine().statusText().startsWith(u"Added "_s), qPrintable(engine().statusText()));
         settle(800);
+        // No failure of an earlier search is told as this one's.
+        QCOMPARE(view()->footerMode(), u"info"_s);
         QCOMPARE(int(engine().list().size()), length);
         QCOMPARE(view()->rows()->count(), length);
         QCOMPARE(view()->fillChoice(), u"Fill window ("_s + QString::number(length) + u')');
