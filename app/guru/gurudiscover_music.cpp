@@ -545,9 +545,11 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
         throwIfGone(self);
         // While the library loads the model does not know the user's own songs, and
         // offering "added" songs for removal could remove them.
+        // Songs an earlier save or play brought into the library came back as they were:
+        // this play added them no more.
         if (host->libraryIsLoaded()) {
             for (const QString &id : inLibrary)
-                if (!host->tracks().contains(id))
+                if (!host->tracks().contains(id) && !m_joinedLibrary.contains(id))
                     outcome.addedToLibrary.append(id);
             joinLibrary(inLibrary);
         }

@@ -501,6 +501,31 @@ private slots:
         view->setWarningOff(false);
     }
 
+    // Songs a save brought into the library and the user kept are not told as added by a
+    // later play of the same list, nor offered for removal again.
+    void playAfterAKeptSave()
+    {
+        GuruViewFixture f;
+        f.h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->setWarningOff(true);
+        view->openSaveSheet();
+        view->saveSheetClosed(true);
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY(!view->addedToLibrary().isEmpty());
+        view->keepAdded();
+        const qsizetype songs = f.librarySongs();
+
+        f.h.model->guruDiscoverPlay();
+        QVERIFY(f.waitFor([&] { return f.h.model->status() && f.h.model->status()->kind != AppStatus::Kind::guru; }));
+        QCOMPARE(f.librarySongs(), songs);
+        QCOMPARE(f.h.model->status()->title, u"Guru Discover"_s);
+        QVERIFY(f.h.model->status()->addedToLibrary.isEmpty());
+        QVERIFY(f.h.model->guruAddedSongs().isEmpty());
+        view->setWarningOff(false);
+    }
+
     // The footer's status area, counts and buttons.
     void footer()
     {
@@ -536,6 +561,61 @@ private slots:
         QVERIFY(f.engine().list().isEmpty());
         view->refresh();
         QCOMPARE(view->footerMode(), u"none"_s);
+    }
+
+    // A seed whose title and artist hold a direction override, a line break and an escape:
+    // the footer's seed line ("Based on …"), its help, the results' seed texts and every
+    // status line of the engine the window shows, in the results and in the footer, are
+    // drawn clean, on one line.
+    void seedNamesShownClean_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("override and escape") << u"\u202ESong 0\u001B[2J"_s << u"Artist 0\u202C"_s
+                                             << u"Song 0[2J – Artist 0"_s;
+        QTest::newRow("line breaks and isolates") << u"Song\n0\u2066"_s << u"Artist\r\n0\t\u2069"_s
+                                                  << u"Song 0 – Artist 0"_s;
+    }
+    void seedNamesShownClean()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, artist);
+        QFETCH(QString, description);
+        QList<ModelSong> songs = ModelHarness::defaultSongs(8);
+        songs[0].title = title;
+        songs[0].artist = artist;
+        GuruViewFixture f(songs);
+        auto view = f.view();
+        const auto clean = [](const QString &text) {
+            return std::ranges::none_of(text, [](QChar c) {
+                const ushort code = c.unicode();
+                return c.category() == QChar::Other_Control || (code >= 0x202A && code <= 0x202E)
+                    || (code >= 0x2066 && code <= 0x2069);
+            });
+        };
+        QStringList shown;
+        QObject::connect(&f.engine(), &GuruDiscover::statusChanged, view.get(), [&] {
+            shown << view->statusText();
+            if (view->footerMode() == u"working")
+                shown << view->footerStatus().value(u"detail"_s).toString();
+        });
+        QVERIFY(f.discover());
+        // A search further out over the list on show: its steps are told in the footer.
+        const qsizetype before = shown.size();
+        f.h.run(f.engine().discoverFurther());
+        view->refresh();
+        QVERIFY(shown.size() > before);
+        QVERIFY2(std::ranges::any_of(shown, [](const QString &s) { return s.startsWith(u"Looking further out from "_s); }),
+                 qPrintable(shown.join(u" | "_s)));
+        QVERIFY2(std::ranges::any_of(shown, [](const QString &s) { return s.contains(u"Artist 0"_s); }),
+                 qPrintable(shown.join(u" | "_s)));
+        for (const QString &text : std::as_const(shown))
+            QVERIFY2(clean(text), qPrintable(text));
+        QCOMPARE(view->poolSeedsDescription(), description);
+        QCOMPARE(view->seedsDescription(), description);
+        QVERIFY2(clean(view->basedOnHelp()), qPrintable(view->basedOnHelp()));
+        QVERIFY2(clean(view->newSeedLabel()), qPrintable(view->newSeedLabel()));
     }
 
     // The first button's roles, New Picks, the options and the length choice.
