@@ -54,6 +54,21 @@ QString shownName(const QString &name)
     return shown;
 }
 
+QString seedsDescription(const QList<GuruDiscover::Seed> &seeds)
+{
+    QStringList parts;
+    for (const GuruDiscover::Seed &seed : seeds)
+        parts.append(shownName(seed.title) + u" – "_s + shownName(seed.artist));
+    return parts.join(u" + "_s);
+}
+
+QString shownStatus(const QString &status)
+{
+    // The fixed words around the names hold no breaks or controls of their own, so the
+    // whole line is cleaned as one name.
+    return shownName(status);
+}
+
 QString headline(const QList<GuruDiscover::Seed> &seeds)
 {
     return seeds.isEmpty() ? u"Pick a song to start"_s : u"More like "_s + shownName(seeds.first().title);

@@ -45,6 +45,12 @@ namespace DiscoverTexts {
 // on one line, without control characters or marks that turn the text around. Every name
 // the window shows passes through here.
 [[nodiscard]] QString shownName(const QString &name);
+// Seeds as the footer and the results name them: "title – artist" of each, joined by " + ",
+// every name a shown name.
+[[nodiscard]] QString seedsDescription(const QList<GuruDiscover::Seed> &seeds);
+// A status line of the engine, which quotes seed and artist names: shown on one line as
+// those names would be.
+[[nodiscard]] QString shownStatus(const QString &status);
 
 // ---- Card and row parts.
 [[nodiscard]] QString sourceLabel(DiscoverSource source);

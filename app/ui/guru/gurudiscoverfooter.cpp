@@ -45,7 +45,9 @@ QVariantMap GuruDiscoverView::footerStatus() const
         status = AppStatus::make(m_message->startsWith(u"Couldn"_s) ? AppStatus::Kind::error : AppStatus::Kind::success,
                                  *m_message);
     } else if (mode == u"working") {
-        status = AppStatus::make(AppStatus::Kind::guru, u"Guru Discover"_s, engine()->status());
+        const std::optional<QString> &detail = engine()->status();
+        status = AppStatus::make(AppStatus::Kind::guru, u"Guru Discover"_s,
+                                 detail ? std::optional(DiscoverTexts::shownStatus(*detail)) : std::nullopt);
     }
     return status ? status->toVariant() : QVariantMap();
 }
@@ -207,7 +209,7 @@ void GuruDiscoverView::reportTrouble()
     GuruDiscover *e = engine();
     if (!e || !e->trouble() || e->list().isEmpty() || m_busy)
         return;
-    const QString status = e->statusText();
+    const QString status = DiscoverTexts::shownStatus(e->statusText());
     setMessage(status.startsWith(u"Couldn"_s) ? status
                                               : QString(u"Couldn't search: "_s + GuruDiscover::troubleTitle(*e->trouble())
                                                         + u". "_s + GuruDiscover::troubleAdvice(*e->trouble())));

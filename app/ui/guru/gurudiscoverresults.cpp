@@ -65,7 +65,7 @@ QString GuruDiscoverView::statusText() const
     // Under a title that says what failed, the line below says what to do.
     if (e->trouble() && resultsState() == u"nothingFound")
         return GuruDiscover::troubleAdvice(*e->trouble());
-    return e->statusText();
+    return DiscoverTexts::shownStatus(e->statusText());
 }
 
 QString GuruDiscoverView::nothingFoundTitle() const
@@ -77,7 +77,10 @@ QString GuruDiscoverView::nothingFoundTitle() const
     return u"Nothing found like "_s + DiscoverTexts::shownName(engine()->seeds().first().title);
 }
 
-QString GuruDiscoverView::poolSeedsDescription() const { return engine() ? engine()->poolSeedsDescription() : QString(); }
+QString GuruDiscoverView::poolSeedsDescription() const
+{
+    return engine() ? DiscoverTexts::seedsDescription(engine()->poolSeeds()) : QString();
+}
 
 QString GuruDiscoverView::newSeedLabel() const
 {
@@ -86,7 +89,10 @@ QString GuruDiscoverView::newSeedLabel() const
                       : QString();
 }
 
-QString GuruDiscoverView::seedsDescription() const { return engine() ? engine()->seedsDescription() : QString(); }
+QString GuruDiscoverView::seedsDescription() const
+{
+    return engine() ? DiscoverTexts::seedsDescription(engine()->seeds()) : QString();
+}
 
 // ---- Why these songs.
 

@@ -407,6 +407,8 @@ private slots:
         const QString hostile = u"\u202EMara\nVey"_s;
         QCOMPARE(DiscoverTexts::headline({seed(hostile, u"A"_s)}), u"More like Mara Vey"_s);
         QCOMPARE(DiscoverTexts::seedLine({seed(u"T"_s, hostile, 2001)}), u"Mara Vey · 2001"_s);
+        QCOMPARE(DiscoverTexts::seedsDescription({seed(hostile, u"A\u202C"_s), seed(u"T\t2"_s, hostile)}),
+                 u"Mara Vey – A + T 2 – Mara Vey"_s);
         DiscoverCandidate c = pick(u"1"_s, hostile);
         c.song.album = u"Live\u001B"_s;
         c.reasons = {u"Like\n"_s + hostile};
