@@ -10,25 +10,40 @@
 namespace {
 const QString miniID = QStringLiteral("mini");
 const QString mainID = QStringLiteral("main");
-// On the main window while the mini player stands in for it: it was maximised.
-constexpr const char *restoreMaximisedKey = "tavorinRestoreMaximised";
-// Maximises its window at the window's next exposure, then goes.
+// Maximises its window when the window is next on screen (exposed and not minimised),
+// then goes.
 class MaximiseWhenShown : public QObject
 {
 public:
-    explicit MaximiseWhenShown(QWindow *window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    static constexpr const char *name = "maximiseWhenShown";
+    explicit MaximiseWhenShown(QWindow *window) : QObject(window), m_window(window)
+    {
+        setObjectName(QString::fromLatin1(name));
+        // The window system tells the two apart, in either order.
+        window->installEventFilter(this);
+        connect(window, &QWindow::windowStateChanged, this, &MaximiseWhenShown::check);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
-            m_window->removeEventFilter(this);
-            if (!(m_window->windowStates() & Qt::WindowMinimized))
-                m_window->showMaximized();
-            deleteLater();
-        }
+        if (watched == m_window && event->type() == QEvent::Expose)
+            check();
         return false;
     }
+
+private:
+    void check()
+    {
+        if (m_done || !m_window->isExposed() || (m_window->windowStates() & Qt::WindowMinimized))
+            return;
+        m_done = true;
+        m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
+        m_window->showMaximized();
+        deleteLater();
+    }
+    bool m_done = false;
 
 private:
     QWindow *m_window;
@@ -57,24 +72,20 @@ void MiniPlayerWindows::hideMainWindowForMiniPlayer()
     QWindow *main = Scenes::shared().window(mainID);
     if (!main)
         return;
-    // A maximised window comes back maximised: the window system forgets it on the way
-    // to the taskbar.
-    main->setProperty(restoreMaximisedKey, bool(main->windowStates() & Qt::WindowMaximized));
+    // The window system forgets that a window in the taskbar was maximised: maximised
+    // again when it is back on screen, from the taskbar or through the mini player.
+    if ((main->windowStates() & Qt::WindowMaximized) && !main->findChild<QObject *>(MaximiseWhenShown::name))
+        new MaximiseWhenShown(main);
     main->showMinimized();
 }
 
 void MiniPlayerWindows::backToMainWindow()
 {
     if (QWindow *main = Scenes::shared().window(mainID)) {
-        if (main->windowStates() & Qt::WindowMinimized) {
+        if (main->windowStates() & Qt::WindowMinimized)
             main->showNormal();
-            // Maximised once it is on screen again: a window system reads the maximised
-            // state of a window in the taskbar only when it first maps it.
-            if (main->property(restoreMaximisedKey).toBool())
-                new MaximiseWhenShown(main);
-        }
-        main->setProperty(restoreMaximisedKey, QVariant());
-        main->show();
+        if (!main->isVisible())
+            main->show();
         main->raise();
         main->requestActivate();
     } else {

@@ -119,6 +119,16 @@ private:
         QVERIFY2(screen->grabWindow(0).save(m_shots.filePath(file)), qPrintable(m_shots.filePath(file)));
         qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
     }
+    // The window manager holds the window maximised (not only Qt's idea of its state).
+    static bool maximisedByTheWindowManager(QWindow *w)
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_STATE")});
+        if (!xprop.waitForFinished(5000))
+            return false;
+        const QString state = QString::fromLatin1(xprop.readAllStandardOutput());
+        return state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) && state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    }
     // Shrinks to the mini player as a person does from the main window: Ctrl+Alt+M.
     void openMini()
     {
@@ -323,8 +333,14 @@ private slots:
         click(mini(), in(mini(), QStringLiteral("miniArtwork")));
         QTRY_VERIFY(!mini()->isVisible());
         QTRY_VERIFY(main()->isVisible() && !(main()->windowStates() & Qt::WindowMinimized));
+        // A normal frame smaller than the screen, so that maximised shows.
+        const QRect normal(60, 30, 1100, 760);
+        main()->setGeometry(normal);
+        QTRY_COMPARE_WITH_TIMEOUT(main()->geometry(), normal, 10000);
         main()->showMaximized();
-        QTRY_VERIFY_WITH_TIMEOUT(main()->windowStates() & Qt::WindowMaximized, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(maximisedByTheWindowManager(main()), 10000);
+        QTRY_COMPARE(main()->geometry(), main()->screen()->availableGeometry());
+        QTRY_VERIFY(main()->windowStates() & Qt::WindowMaximized);
         const QRect maximised = main()->frameGeometry();
         QTRY_VERIFY(main()->isExposed());
 
@@ -338,9 +354,27 @@ private slots:
         click(mini(), in(mini(), QStringLiteral("miniArtwork")));
         QTRY_VERIFY(!mini()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(main()->isExposed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(maximisedByTheWindowManager(main()), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(main()->windowStates(), Qt::WindowStates(Qt::WindowMaximized), 10000);
         QTRY_COMPARE(main()->frameGeometry(), maximised);
         shootScreen(main()->screen(), QStringLiteral("main-maximised-after-the-mini-player.png"));
+
+        // Once more, coming back through the taskbar instead: maximised too.
+        openMini();
+        QTRY_VERIFY_WITH_TIMEOUT(main()->windowStates() & Qt::WindowMinimized, 10000);
+        QTRY_VERIFY(!main()->isExposed());
+        QCOMPARE(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-a"),
+                                                              QStringLiteral("0x%1").arg(main()->winId(), 0, 16)}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(main()->isExposed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(maximisedByTheWindowManager(main()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(main()->windowStates(), Qt::WindowStates(Qt::WindowMaximized), 10000);
+        QTRY_COMPARE(main()->frameGeometry(), maximised);
+        shootScreen(main()->screen(), QStringLiteral("main-maximised-from-the-taskbar.png"));
+        // The mini player, still open, goes back to the main window as it is.
+        click(mini(), in(mini(), QStringLiteral("miniArtwork")));
+        QTRY_VERIFY(!mini()->isVisible());
+        QVERIFY(maximisedByTheWindowManager(main()));
+        QTRY_COMPARE(main()->windowStates(), Qt::WindowStates(Qt::WindowMaximized));
         main()->showNormal();
         QTRY_VERIFY_WITH_TIMEOUT(!(main()->windowStates() & Qt::WindowMaximized), 10000);
     }
