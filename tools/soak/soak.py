@@ -548,6 +548,49 @@ class Run:
             return
         self.check_exit(expected=True)
 
+    def a_quit_while_feeding(self, windows):
+        """Start (the pill at the main window's top left), a few seconds of Feeding with a
+        long Up Next still being drawn, and Quit; then a fresh start."""
+        main = [w for w in windows if w[1] == "main"]
+        if not main:
+            return
+        wid, _kind, x, y, _w, _h = main[0]
+        delay = self.rng.choice([0.5, 2.0, 5.0])
+        self.act(f"main: click Start, then ctrl+q {int(delay * 1000)} ms later")
+        self.activate(wid)
+        self.click(x + 277, y + 25)
+        time.sleep(delay * self.args.slow)
+        self.key("ctrl+q")
+        self.wait_for_quit()
+
+    def a_guru_layout(self, windows):
+        """Guru's results shown as a list and as a grid in quick turns (the two layout pills
+        at the window's top right), while cards are still being made."""
+        guru = [w for w in windows if w[1] == "guruDiscover"]
+        if not guru:
+            return
+        wid, _kind, x, y, w, _h = guru[0]
+        turns = self.rng.randint(2, 6)
+        self.act(f"guruDiscover: list and grid, {turns} turns")
+        self.activate(wid)
+        for turn in range(turns):
+            self.click(x + w - (70 if turn % 2 == 0 else 43), y + 76)
+            time.sleep(self.rng.choice([0.05, 0.15, 0.4]))
+        self.pause(0.6)
+
+    def wait_for_quit(self):
+        """Waits for the app to end after Ctrl+Q; one that does not is examined and started again."""
+        try:
+            self.app.wait(60 * self.args.slow)
+        except subprocess.TimeoutExpired:
+            self.quit_unfinished()
+            self.note("stopped and started again")
+            self.stop_app()
+            self.read_stderr()
+            self.app = None
+            return
+        self.check_exit(expected=True)
+
     @staticmethod
     def gui_thread_stuck(backtrace):
         """Whether the GUI thread (gdb's thread 1) was anywhere but waiting for events."""
@@ -592,7 +635,8 @@ class Run:
     ACTIONS = [
         ("a_shortcut_open", 10), ("a_main_shortcut", 7), ("a_menu", 12), ("a_click", 26),
         ("a_header_click", 6), ("a_right_click", 8), ("a_type", 8), ("a_key", 10), ("a_wheel", 6),
-        ("a_close", 9), ("a_resize", 3), ("a_quit_while_script", 0.4),
+        ("a_close", 9), ("a_resize", 3), ("a_quit_while_script", 0.4), ("a_quit_while_feeding", 1),
+        ("a_guru_layout", 4),
     ]
 
     # ----- the run ------------------------------------------------------------------------
