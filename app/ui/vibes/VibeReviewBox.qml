@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Tavorin.Ui
 
 // The review: the header line (which songs, how many ticked, the hint or the run's
@@ -97,12 +98,35 @@ ColumnLayout {
             visible: box.review.empty
             anchors.centerIn: parent
             spacing: 10
-            SymbolIcon {
+            Item {
+                objectName: "emptySymbol"
                 anchors.horizontalCenter: parent.horizontalCenter
-                name: box.review.emptySymbol
-                size: 40
-                font.weight: Font.Light
-                color: Theme.purple
+                implicitWidth: glyph.implicitWidth
+                implicitHeight: glyph.implicitHeight
+                // The symbol's shape, filled with the vibe gradient through the mask below; the
+                // software renderer draws no masks, so there it shows in plain purple.
+                SymbolIcon {
+                    id: glyph
+                    objectName: "emptySymbolGlyph"
+                    anchors.fill: parent
+                    visible: GraphicsInfo.api === GraphicsInfo.Software
+                    name: box.review.emptySymbol
+                    size: 40
+                    font.weight: Font.Light
+                    color: Theme.purple
+                }
+                Rectangle {
+                    id: glyphFill
+                    anchors.fill: parent
+                    visible: false
+                    gradient: VibeGradient {}
+                }
+                OpacityMask {
+                    anchors.fill: parent
+                    visible: GraphicsInfo.api !== GraphicsInfo.Software
+                    source: glyphFill
+                    maskSource: glyph
+                }
             }
             Text {
                 textFormat: Text.PlainText

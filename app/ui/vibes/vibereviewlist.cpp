@@ -208,8 +208,11 @@ QVariantMap VibeReviewList::badge(const QString &id) const
     const auto make = [](const QString &word, const QString &symbol, const QString &tone, const QString &help = {}) {
         return QVariantMap{{u"word"_s, word}, {u"symbol"_s, symbol}, {u"tone"_s, tone}, {u"help"_s, help}};
     };
-    if (m_runner && m_runner->status().contains(id)) {
-        using Kind = LookUpVibesRunner::SongStatus::Kind;
+    using Kind = LookUpVibesRunner::SongStatus::Kind;
+    // A song the run never reached, once it has ended or stopped, reads as it did before
+    // the run: "waiting…" is said only of a look-up still to come.
+    if (m_runner && m_runner->status().contains(id)
+        && (m_runner->status().value(id).kind != Kind::waiting || awaitsThisRun(id))) {
         const LookUpVibesRunner::SongStatus status = m_runner->status().value(id);
         switch (status.kind) {
         case Kind::waiting: return make(u"waiting…"_s, u"hourglass"_s, u"tertiary"_s);
@@ -247,15 +250,15 @@ QVariantMap VibeReviewList::row(const QString &id) const
     const VibeLookupStore &store = m_model->vibeStore()->data();
     const auto record = store.songs.constFind(id);
     QVariantList pills;
-    bool pending = false;
+    // The tick box follows the vibes that wait, shown or not: the song is selectable, so
+    // Select All ticks it and Accept Selected writes them.
+    const bool pending = record != store.songs.constEnd() && hasPending(*record);
     // A song the running look-up has yet to ask about shows "waiting…" alone: the pills of
     // an earlier look-up beside it would read as this run's answer.
     if (record != store.songs.constEnd() && !awaitsThisRun(id)) {
         for (const VibeSuggestion &suggestion : record->suggestions) {
-            if (suggestion.status == SuggestionStatus::skipped)
-                continue;
-            pending = pending || suggestion.status == SuggestionStatus::pending;
-            pills.append(VibeText::pill(suggestion));
+            if (suggestion.status != SuggestionStatus::skipped)
+                pills.append(VibeText::pill(suggestion));
         }
     }
     const int stars = toRaw(track.stars());

@@ -215,6 +215,49 @@ private:
                            [&](const TagEntry &e) { return e.key() == NameKey(vibe); });
     }
 
+    // The next run of ten songs, each given a pill waiting from an earlier look-up: the
+    // songs, and the name of each one's pill.
+    void tenSongsWithOldPills(QList<Track> &taken, QHash<QString, QString> &oldPill)
+    {
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        review()->setShow(QStringLiteral("run"));
+        controls()->setRating(QStringLiteral("any"));
+        controls()->setBatch(10);
+        if (controls()->skipLookedUp())
+            click(item(QStringLiteral("skipLookedUp")), QStringLiteral("skipLookedUp"));
+        QVERIFY(!controls()->skipLookedUp());
+        pump([&] { return controls()->thisRun() == 10; });
+        // The ten songs the run takes, each with a pill waiting from an earlier look-up.
+        QSet<NameKey> vibeKeys;
+        for (const TagDefinition &definition : m_model->vibeDefinitions())
+            vibeKeys.insert(definition.id());
+        taken = controls()
+                    ->selection()
+                    .songs(m_model->indexed(), vibeKeys, m_model->vibeStore()->data(), QDateTime::currentDateTime())
+                    .mid(0, 10);
+        QCOMPARE(taken.size(), 10);
+        VibeLookupStore data = m_model->vibeStore()->data();
+        oldPill.clear();
+        for (const Track &song : taken) {
+            VibeSongRecord &record = data.songs[song.id];
+            if (record.lookups.isEmpty()) {
+                VibeLookupRecord earlier;
+                earlier.date = QDateTime::currentDateTimeUtc().addDays(-3);
+                earlier.knows = VibeKnows::song;
+                record.lookups.append(earlier);
+            }
+            VibeSuggestion pill;
+            pill.name = m_model->vibeDefinitions().constLast().name;
+            pill.confidence = VibeConfidence::medium;
+            record.suggestions.removeIf([&](const VibeSuggestion &s) { return NameKey(s.name) == NameKey(pill.name); });
+            record.suggestions.append(pill);
+            oldPill.insert(song.id, pill.name);
+        }
+        m_model->vibeStore()->setData(data);
+        pump([&] { return controls()->thisRun() == 10 && controls()->canLookUp(); });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -946,43 +989,11 @@ private slots:
     // song, its row reads "waiting…" alone; the pills come back once the run is over.
     void aRunShowsNoOldPillsWhileWaiting()
     {
-        m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-        review()->setShow(QStringLiteral("run"));
-        controls()->setRating(QStringLiteral("any"));
-        controls()->setBatch(10);
-        if (controls()->skipLookedUp())
-            click(item(QStringLiteral("skipLookedUp")), QStringLiteral("skipLookedUp"));
-        QVERIFY(!controls()->skipLookedUp());
-        pump([&] { return controls()->thisRun() == 10; });
-        // The ten songs the run takes, each with a pill waiting from an earlier look-up.
-        QSet<NameKey> vibeKeys;
-        for (const TagDefinition &definition : m_model->vibeDefinitions())
-            vibeKeys.insert(definition.id());
-        const QList<Track> taken = controls()->selection()
-                                       .songs(m_model->indexed(), vibeKeys, m_model->vibeStore()->data(),
-                                              QDateTime::currentDateTime())
-                                       .mid(0, 10);
-        QCOMPARE(taken.size(), 10);
-        VibeLookupStore data = m_model->vibeStore()->data();
+        QList<Track> taken;
         QHash<QString, QString> oldPill;
-        for (const Track &song : taken) {
-            VibeSongRecord &record = data.songs[song.id];
-            if (record.lookups.isEmpty()) {
-                VibeLookupRecord earlier;
-                earlier.date = QDateTime::currentDateTimeUtc().addDays(-3);
-                earlier.knows = VibeKnows::song;
-                record.lookups.append(earlier);
-            }
-            VibeSuggestion pill;
-            pill.name = m_model->vibeDefinitions().constLast().name;
-            pill.confidence = VibeConfidence::medium;
-            record.suggestions.removeIf([&](const VibeSuggestion &s) { return NameKey(s.name) == NameKey(pill.name); });
-            record.suggestions.append(pill);
-            oldPill.insert(song.id, pill.name);
-        }
-        m_model->vibeStore()->setData(data);
-        pump([&] { return controls()->thisRun() == 10 && controls()->canLookUp(); });
+        tenSongsWithOldPills(taken, oldPill);
+        if (QTest::currentTestFailed())
+            return;
         m_llm->setReplyDelayMs(1000);
         const auto answerAtOnce = qScopeGuard([this] { m_llm->setReplyDelayMs(0); });
         click(item(QStringLiteral("lookUpButton")), QStringLiteral("lookUpButton"));
@@ -997,7 +1008,10 @@ private slots:
             QVERIFY(row);
             QCOMPARE(findQuickItem(row, QStringLiteral("badgeWord"))->property("text").toString(), QStringLiteral("waiting…"));
             QVERIFY2(!findQuickItem(row, QStringLiteral("pill:") + oldPill.value(song.id)), qPrintable(song.title));
+            // Its old vibe still waits: it can be ticked, as Select All would tick it.
+            QVERIFY2(findQuickItem(row, QStringLiteral("tick"))->isEnabled(), qPrintable(song.title));
         }
+        QCOMPARE(review()->selectable().size(), 10);
         shoot(QStringLiteral("vibes-run-waiting-without-old-pills.png"));
         m_llm->setReplyDelayMs(0);
         pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::done; }, 60000);
@@ -1008,6 +1022,39 @@ private slots:
             QVERIFY2(findQuickItem(row, QStringLiteral("pill:") + oldPill.value(song.id)), qPrintable(song.title));
         }
         shoot(QStringLiteral("vibes-run-done-with-pills.png"));
+    }
+
+    // A run stopped in its first batch: the songs it never asked about read as before the
+    // run, with their own badge and pill, not "waiting…".
+    void aStoppedRunGivesTheRestBackTheirPills()
+    {
+        QList<Track> taken;
+        QHash<QString, QString> oldPill;
+        tenSongsWithOldPills(taken, oldPill);
+        if (QTest::currentTestFailed())
+            return;
+        m_llm->setReplyDelayMs(1000);
+        const auto answerAtOnce = qScopeGuard([this] { m_llm->setReplyDelayMs(0); });
+        click(item(QStringLiteral("lookUpButton")), QStringLiteral("lookUpButton"));
+        QVERIFY(controls()->confirming());
+        QTest::keyClick(m_window, Qt::Key_Return);
+        pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::running
+                          && m_llm->requests().size() >= 4; });
+        click(item(QStringLiteral("stopButton")), QStringLiteral("stopButton"));
+        pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::stopped; }, 60000);
+        settle();
+        QCOMPARE(runner()->done(), 4);
+        const QStringList unreached = runner()->ids().mid(4);
+        QCOMPARE(unreached.size(), 6);
+        for (const QString &id : unreached) {
+            QQuickItem *row = item(QStringLiteral("row:") + id);
+            QVERIFY(row);
+            QQuickItem *word = findQuickItem(row, QStringLiteral("badgeWord"));
+            QVERIFY(word && word->isVisible());
+            QVERIFY2(word->property("text").toString() != QStringLiteral("waiting…"), qPrintable(id));
+            QVERIFY2(findQuickItem(row, QStringLiteral("pill:") + oldPill.value(id)), qPrintable(id));
+        }
+        shoot(QStringLiteral("vibes-run-stopped-rest-as-before.png"));
     }
 
     // A month a little under its cap: the run stops at once and the footer says the next
@@ -1107,11 +1154,51 @@ private slots:
         QQuickItem *empty = item(QStringLiteral("emptyState"));
         QVERIFY(empty && empty->isVisible());
         QVERIFY(textShown(empty, QStringLiteral("No suggestions waiting")));
-        QQuickItem *symbol = empty->childItems().value(0);
+        QQuickItem *symbol = findQuickItem(empty, QStringLiteral("emptySymbol"));
         QVERIFY(symbol && symbol->isVisible());
-        QCOMPARE(symbol->property("text").toString(), QString(QChar(0xef76))); // the rosette, "verified"
+        QQuickItem *glyph = findQuickItem(symbol, QStringLiteral("emptySymbolGlyph"));
+        QVERIFY(glyph);
+        QCOMPARE(glyph->property("text").toString(), QString(QChar(0xef76))); // the rosette, "verified"
         QCOMPARE(review()->rows()->count(), 0);
         shoot(QStringLiteral("vibes-waiting-empty.png"));
+        // Drawn in the vibe windows' gradient, violet at its leading edge to pink at its
+        // trailing one: the red of its ink grows from left to right.
+        const QImage image = m_window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QRect area = symbol->mapRectToScene(QRectF(0, 0, symbol->width(), symbol->height())).toAlignedRect()
+                               .intersected(image.rect());
+        QVERIFY(!area.isEmpty());
+        // The ink: strongly coloured pixels, blue well above green.
+        QList<QPoint> ink;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.blue() > 160 && c.blue() - c.green() > 90)
+                    ink.append({x, y});
+            }
+        }
+        QVERIFY2(ink.size() > 100, qPrintable(QString::number(ink.size())));
+        int left = area.right();
+        int right = area.left();
+        for (const QPoint &p : std::as_const(ink)) {
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+        }
+        const int quarter = std::max(1, (right - left) / 4);
+        const auto meanRed = [&](int from, int to) {
+            double sum = 0;
+            int n = 0;
+            for (const QPoint &p : std::as_const(ink)) {
+                if (p.x() >= from && p.x() <= to) {
+                    sum += image.pixelColor(p).red();
+                    ++n;
+                }
+            }
+            return n ? sum / n : 0.0;
+        };
+        const double leading = meanRed(left, left + quarter);
+        const double trailing = meanRed(right - quarter, right);
+        QVERIFY2(trailing - leading > 30, qPrintable(QStringLiteral("red %1 at the leading edge, %2 at the trailing one")
+                                                         .arg(leading).arg(trailing)));
     }
 
 private:

@@ -27,6 +27,7 @@
 #include "playermodel.h"
 #include "tagblock.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -617,7 +618,8 @@ private slots:
     }
 
     // While a look-up runs, a song it has yet to ask about shows "waiting…" without the
-    // pills an earlier look-up left; once the run has ended, they show again.
+    // pills an earlier look-up left, its tick box still taking the vibes that wait; once the
+    // run has ended, the pills show again.
     void noOldPillsWhileTheRunWaits()
     {
         QList<VibeSongRecord> records;
@@ -640,11 +642,79 @@ private slots:
             QCOMPARE(row.value(QStringLiteral("badge")).toMap().value(QStringLiteral("word")).toString(),
                      QStringLiteral("waiting…"));
             QVERIFY2(row.value(QStringLiteral("pills")).toList().isEmpty(), qPrintable(row.value(QStringLiteral("id")).toString()));
+            // Its vibes still wait to be decided: it can be ticked, as Select All ticks it.
+            QVERIFY2(row.value(QStringLiteral("tickEnabled")).toBool(), qPrintable(row.value(QStringLiteral("id")).toString()));
         }
+        QCOMPARE(review.selectable().size(), 6);
         waitFor([&] { return runner.state().kind != LookUpVibesRunner::State::Kind::running; });
         review.refresh();
         for (const QVariantMap &row : review.rows()->rows())
             QVERIFY2(!row.value(QStringLiteral("pills")).toList().isEmpty(), qPrintable(row.value(QStringLiteral("id")).toString()));
+    }
+
+    // A run that ends before its last batch leaves the songs it never reached as they were
+    // before it: the badge and pills of their own last look-up, or nothing, never "waiting…".
+    void aStoppedRunGivesBackWhatItDidNotReach_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("stopped by the user") << QStringLiteral("Cancelled. Results so far are kept.");
+        QTest::newRow("no key: stopped by its first batch") << QString();
+    }
+    void aStoppedRunGivesBackWhatItDidNotReach()
+    {
+        REQUIRE_SESSION();
+        QFETCH(QString, why);
+        QCoro::waitFor(f->model->claude()->deleteKey());
+        const auto noKey = qScopeGuard([this] { QCoro::waitFor(f->model->claude()->deleteKey()); });
+        if (!why.isEmpty())
+            QCoro::waitFor(f->model->claude()->saveKey(QStringLiteral("sk-ant-stop-0001")));
+        // Six songs, four to a batch: the fifth had an earlier look-up found on the web with a
+        // pill, the sixth was never looked up.
+        QList<VibeSongRecord> records;
+        for (int i = 0; i < 5; ++i)
+            records.append(record({suggestion(vibes.at(i % 3), VibeConfidence::high)}));
+        records.last().lookups = {lookup(30, VibeKnows::song, true)};
+        store(records);
+        QList<Track> tracks;
+        for (int i = 0; i < 6; ++i)
+            tracks.append(f->model->tracks().value(ids.at(i)));
+        LookUpVibesRunner runner;
+        VibeReviewList review;
+        review.setAppModel(f->model.get());
+        review.setRunner(&runner);
+        review.setShow(QStringLiteral("run"));
+        auto run = runner.run(tracks, VibeModel::haiku, 0, f->model->vibeHost());
+        QCOMPARE(runner.state().kind, LookUpVibesRunner::State::Kind::running);
+        if (!why.isEmpty())
+            runner.setCancelled(true);
+        waitFor([&] { return runner.state().kind != LookUpVibesRunner::State::Kind::running; });
+        QCOMPARE(runner.state().kind, LookUpVibesRunner::State::Kind::stopped);
+        if (!why.isEmpty())
+            QCOMPARE(runner.state().text, why);
+        QCOMPARE(runner.done(), 4);
+        review.refresh();
+        QCOMPARE(review.rows()->count(), 6);
+        const auto rowOf = [&](int i) {
+            for (const QVariantMap &row : review.rows()->rows()) {
+                if (row.value(QStringLiteral("id")).toString() == ids.at(i))
+                    return row;
+            }
+            return QVariantMap();
+        };
+        const QVariantMap looked = rowOf(4);
+        QCOMPARE(looked.value(QStringLiteral("badge")).toMap().value(QStringLiteral("word")).toString(),
+                 QStringLiteral("known via web"));
+        const QVariantList pills = looked.value(QStringLiteral("pills")).toList();
+        QCOMPARE(pills.size(), 1);
+        QCOMPARE(pills.at(0).toMap().value(QStringLiteral("name")).toString(), vibes.at(1));
+        QVERIFY(looked.value(QStringLiteral("tickEnabled")).toBool());
+        const QVariantMap never = rowOf(5);
+        QVERIFY(!never.isEmpty());
+        QVERIFY(!never.value(QStringLiteral("badge")).toMap().contains(QStringLiteral("word")));
+        QVERIFY(never.value(QStringLiteral("pills")).toList().isEmpty());
+        // The songs it reached show what the run made of them.
+        QVERIFY(rowOf(0).value(QStringLiteral("badge")).toMap().value(QStringLiteral("word")).toString()
+                != QStringLiteral("waiting…"));
     }
 
     void decisionsWriteThroughTheChain()
