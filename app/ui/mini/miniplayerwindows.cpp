@@ -10,6 +10,7 @@
 namespace {
 const QString miniID = QStringLiteral("mini");
 const QString mainID = QStringLiteral("main");
+
 // Maximises its window when the window is next on screen (exposed and not minimised),
 // then goes.
 class MaximiseWhenShown : public QObject
@@ -19,7 +20,7 @@ public:
     explicit MaximiseWhenShown(QWindow *window) : QObject(window), m_window(window)
     {
         setObjectName(QString::fromLatin1(name));
-        // The window system tells the two apart, in either order.
+        // Back on screen arrives as an exposure and a change of state, in either order.
         window->installEventFilter(this);
         connect(window, &QWindow::windowStateChanged, this, &MaximiseWhenShown::check);
     }
@@ -43,10 +44,8 @@ private:
         m_window->showMaximized();
         deleteLater();
     }
-    bool m_done = false;
-
-private:
     QWindow *m_window;
+    bool m_done = false;
 };
 
 } // namespace
