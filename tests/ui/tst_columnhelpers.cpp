@@ -560,6 +560,33 @@ private slots:
         QTEST(SongNamesModel::untaggableHelp(name), "help");
     }
 
+    // The tip of a name Claude suggested gives Claude's reason, and reads as sentences
+    // whatever the reason is like.
+    void claudeHelp_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("a sentence") << QStringLiteral("Bright synths and a driving beat.")
+                                    << QStringLiteral("Suggested by Claude: Bright synths and a driving beat. Click to make it your tag.");
+        QTest::newRow("a phrase gets its full stop")
+            << QStringLiteral("Bright synths and a driving beat")
+            << QStringLiteral("Suggested by Claude: Bright synths and a driving beat. Click to make it your tag.");
+        QTest::newRow("a question") << QStringLiteral("Who could sit still?")
+                                    << QStringLiteral("Suggested by Claude: Who could sit still? Click to make it your tag.");
+        QTest::newRow("a stop inside closing quotes")
+            << QStringLiteral("Its chorus says “dance.”")
+            << QStringLiteral("Suggested by Claude: Its chorus says “dance.” Click to make it your tag.");
+        QTest::newRow("line breaks and spaces around") << QStringLiteral("  Soft\nand slow \n")
+                                                       << QStringLiteral("Suggested by Claude: Soft and slow. Click to make it your tag.");
+        QTest::newRow("no reason") << QString() << QStringLiteral("Suggested by Claude. Click to make it your tag.");
+        QTest::newRow("only spaces") << QStringLiteral(" \t ") << QStringLiteral("Suggested by Claude. Click to make it your tag.");
+    }
+    void claudeHelp()
+    {
+        QFETCH(QString, reason);
+        QTEST(SongNamesModel::claudeHelp(reason), "help");
+    }
+
     void mailAddress()
     {
         const QUrl url = ShareSong::mailAddress(QStringLiteral("Rock & Roll?"), QStringLiteral("A=B"),

@@ -294,6 +294,9 @@ private slots:
             VibeSuggestion suggestion;
             suggestion.name = name;
             suggestion.status = SuggestionStatus::pending;
+            // Claude's reason for the first; none for the others.
+            if (name == names.first())
+                suggestion.reason = QStringLiteral("Bright synths and a driving beat");
             store.songs[id].suggestions.append(suggestion);
         }
         m_base->model->vibeStore()->setData(store);
@@ -303,6 +306,20 @@ private slots:
         QTRY_COMPARE(strip->mode(), QStringLiteral("suggestions"));
         QCOMPARE(strip->suggestions().size(), 3);
         shoot(QStringLiteral("panel-claude.png"));
+        // The names' pills give Claude's reason in their tips, and read well without one.
+        const QStringList tips{QStringLiteral("Suggested by Claude: Bright synths and a driving beat. Click to make it your tag."),
+                               QStringLiteral("Suggested by Claude. Click to make it your tag.")};
+        for (qsizetype i = 0; i < tips.size(); ++i) {
+            QQuickItem *pill = item(QStringLiteral("songPill:") + NameKey(names.at(i)).rawValue());
+            QVERIFY2(pill && pill->isVisible(), qPrintable(names.at(i)));
+            reveal(pill);
+            QTest::mouseMove(m_window, centreOf(pill));
+            QTRY_COMPARE(shownTip(), tips.at(i));
+            settle(); // the tip fades in
+            shoot(QStringLiteral("panel-claude-tip-%1.png").arg(i + 1), false);
+        }
+        QTest::mouseMove(m_window, QPoint(m_window->width() - 10, m_window->height() - 10));
+        QTRY_COMPARE(shownTip(), QString());
         click(QStringLiteral("acceptAll"));
         for (const QString &name : names)
             QTRY_COMPARE(m_base->model->pillStateOf(NameKey(name).rawValue()), QStringLiteral("include"));

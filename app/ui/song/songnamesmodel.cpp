@@ -89,6 +89,23 @@ QString SongNamesModel::untaggableHelp(const QString &name)
     return tagNameRefusal(valid.error());
 }
 
+QString SongNamesModel::claudeHelp(const QString &reason)
+{
+    static const QString click = QStringLiteral(" Click to make it your tag.");
+    // One line: Claude's reason may come with line breaks or spaces around it.
+    QString said = reason.simplified();
+    if (said.isEmpty())
+        return QStringLiteral("Suggested by Claude.") + click;
+    // The reason is a phrase more often than a sentence: it gets its full stop, so that the
+    // next sentence does not run on from it. Closing quotes and brackets after a stop count.
+    qsizetype end = said.size();
+    while (end > 0 && QStringLiteral("\"'\u201D\u2019)]").contains(said.at(end - 1)))
+        --end;
+    if (end == 0 || !QStringLiteral(".!?\u2026").contains(said.at(end - 1)))
+        said += u'.';
+    return QStringLiteral("Suggested by Claude: ") + said + click;
+}
+
 QVariantMap SongNamesModel::pill(const PaletteName &name, const QSet<QString> &hidden, bool searching) const
 {
     const QString key = keyOf(name);
@@ -99,8 +116,8 @@ QVariantMap SongNamesModel::pill(const PaletteName &name, const QSet<QString> &h
         help = QStringLiteral("Hidden in your shown list, but this song has it");
     else if (!name.isTaggable)
         help = untaggableHelp(name.name);
-    else if (m_model->vibeSuggestion(nameKey))
-        help = QStringLiteral("Suggested by Claude: ") + QStringLiteral(" Click to make it your tag.");
+    else if (const auto suggestion = m_model->vibeSuggestion(nameKey))
+        help = claudeHelp(suggestion->reason);
     else if (m_model->isSuggested(nameKey))
         help = QStringLiteral("Sourced from Last.fm; click to make it your tag");
     return {{QStringLiteral("key"), QString(QStringLiteral("pill:") + key)},

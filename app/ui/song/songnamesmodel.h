@@ -36,6 +36,9 @@ public:
     [[nodiscard]] bool showsAllGenres() const;
     // The tip of a name that can't be written as a tag: why not, as the name rule says.
     [[nodiscard]] static QString untaggableHelp(const QString &name);
+    // The tip of a name Claude suggested: "Suggested by Claude: " and its reason, a sentence
+    // of its own, then " Click to make it your tag."; without a reason, no colon.
+    [[nodiscard]] static QString claudeHelp(const QString &reason);
 
     Q_INVOKABLE void toggle(const QString &nameKey);
     Q_INVOKABLE void toggleFold(const QString &section);
