@@ -17,6 +17,7 @@
 #include "rowcover.h"
 #include "scenes.h"
 #include "songactions.h"
+#include "songnamesmodel.h"
 #include "vibestore.h"
 
 #include <chrono>
@@ -203,7 +204,7 @@ void MiniPlayerView::buildTags()
             continue;
         QString help;
         if (const auto suggestion = m_model->vibeSuggestion(key))
-            help = QStringLiteral("Suggested by Claude: ") + suggestion->reason + QStringLiteral(" Click to make it your tag.");
+            help = SongNamesModel::claudeHelp(suggestion->reason);
         m_pills << QVariantMap{{QStringLiteral("key"), key.rawValue()},
                                {QStringLiteral("title"), name.name},
                                {QStringLiteral("state"), int(state)},
