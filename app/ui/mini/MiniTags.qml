@@ -22,6 +22,7 @@ FlowLayout {
             pillState: modelData.state
             help: modelData.help
             compact: true
+            maxWidth: tags.width
             onClicked: tags.view.togglePill(modelData.key)
         }
     }

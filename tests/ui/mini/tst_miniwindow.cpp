@@ -315,6 +315,47 @@ private slots:
         shoot(mini(), QStringLiteral("mini-crowd-data-while-open.png"));
     }
 
+    // A vibe with a very long name, suggested by the crowd for the shown song: its pill is
+    // cut at its end inside the mini player's row, not drawn past the window's edge.
+    void longNamePillStaysInTheRow()
+    {
+        QVERIFY(MiniPlayerSettings::shared().showsTags());
+        const QString id = view()->songID();
+        QVERIFY(model().tracks().contains(id));
+        QString name;
+        while (name.size() < 300)
+            name += QStringLiteral("Slow burning midnight drive ");
+        name = name.left(300).trimmed();
+        QCOMPARE(model().addNameNow(name, QStringLiteral("Vibe")).value(QStringLiteral("outcome")).toString(),
+                 QStringLiteral("added"));
+        const QString key = NameKey(name).rawValue();
+        CrowdRecord record;
+        record.fetchedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+        record.lastfmChecked = true;
+        record.listeners = 40'000;
+        record.playcount = 240'000;
+        record.appleGenre = model().tracks().value(id).genre;
+        record.songTags = LastFm::TagMap{{name.toLower(), 100}};
+        model().crowd()->setRecord(record, id);
+        model().crowdDataChanged();
+        QTRY_COMPARE(model().pillState(NameKey(name)), AppModel::PillState::suggested);
+
+        QQuickItem *pill = nullptr;
+        QTRY_VERIFY((pill = in(mini(), QStringLiteral("miniPill:") + key)));
+        QQuickItem *tags = in(mini(), QStringLiteral("miniTags"));
+        QVERIFY(tags);
+        QTRY_COMPARE(mini()->height(), mini()->property("fitHeight").toInt());
+        const QRectF row = tags->mapRectToScene(QRectF(0, 0, tags->width(), tags->height()));
+        QTRY_VERIFY2(pill->mapRectToScene(QRectF(0, 0, pill->width(), pill->height())).right() <= row.right() + 0.5,
+                     qPrintable(QStringLiteral("pill %1 wide in a row ending at %2").arg(pill->width()).arg(row.right())));
+        QVERIFY(row.right() <= mini()->width());
+        QVERIFY(pill->width() > 100);
+        shoot(mini(), QStringLiteral("mini-long-name-pill.png"));
+
+        model().deleteName(key);
+        QTRY_VERIFY(!in(mini(), QStringLiteral("miniPill:") + key));
+    }
+
     // Switch mode with the main window maximised: opening the mini player sends the main
     // window to the taskbar; going back brings it back maximised, not at a normal size.
     void maximisedMainWindowComesBackMaximised()
