@@ -43,16 +43,10 @@ Item {
                 hoverEnabled: true
                 anchors.verticalCenter: parent.verticalCenter
                 HoverHelp { text: "Search your library"; hovered: star.hovered }
-                contentItem: GuruStarBadge { style: bar.view.guruStyle; size: 32 }
+                contentItem: GuruStarBadge { id: starFace; style: bar.view.guruStyle; size: 32 }
                 background: null
                 // Only the disc is the button: a click in a corner of its square is no press.
-                containmentMask: QtObject {
-                    function contains(point: point) : bool {
-                        const dx = point.x - star.width / 2
-                        const dy = point.y - star.height / 2
-                        return dx * dx + dy * dy <= (star.width / 2) * (star.width / 2)
-                    }
-                }
+                containmentMask: starFace.discShape
                 onClicked: search.open()
                 LibrarySearchPopover {
                     id: search

@@ -5,23 +5,49 @@ import Tavorin.Ui
 // The round Guru emblem in one of three looks ("orb", "jewel", "aurora"; any other name
 // is the aurora), with the white sparkles on top. The aurora turns once every 12 seconds,
 // redrawn at most 30 times a second; the jewel's glint sweeps across its disc in 1.1
-// seconds after each pause of 2.5 seconds, from the first time the jewel shows.
+// seconds after each pause of 2.5 seconds, from the first time the jewel shows; the
+// sparkles light up one after another, then rest for 3 seconds. With reduce motion on,
+// nothing moves that has not started.
 Item {
     id: badge
     objectName: "guruStarBadge"
     property string style: "aurora"
     property real size: 32
+    // The platform's reduce-motion switch. Qt 6.4 reports none here, so motion is on.
+    property bool reduceMotion: false
     readonly property string look: style === "orb" || style === "jewel" ? style : "aurora"
     readonly property bool effects: GraphicsInfo.api !== GraphicsInfo.Software
-    // Set once, when the jewel first shows, and never set back: from then on the sweep
-    // repeats. `glintPhase` runs from 0 (the band left of the disc) to 1 (right of it).
+    // Set once, when the jewel first shows with motion allowed, and never set back. The
+    // sweep belongs to that showing of the jewel: it repeats while the jewel stays, and a
+    // jewel shown again after another look keeps its band past the disc, unseen.
     property bool glint: false
+    property bool sweeping: false
+    // `glintPhase` runs from 0 (the band left of the disc) to 1 (right of it) in a sweep.
     property real glintPhase: 0
-    onLookChanged: startGlint()
-    Component.onCompleted: startGlint()
-    function startGlint() {
-        if (look === "jewel")
+    onLookChanged: {
+        if (look !== "jewel")
+            sweeping = false
+        jewelAppears()
+    }
+    Component.onCompleted: jewelAppears()
+    function jewelAppears() {
+        if (look === "jewel" && !glint && !reduceMotion) {
             glint = true
+            sweeping = true
+        }
+    }
+    // Where the band's centre stands from the disc's centre.
+    readonly property real glintOffset: sweeping ? (2 * glintPhase - 1) * size : glint ? size : -size
+
+    // The hit shape of a button whose face the badge is: its disc, not the corners of its
+    // square. `point` is in the button's coordinates, the badge lying within the button.
+    readonly property QtObject discShape: QtObject {
+        function contains(point: point) : bool {
+            const r = Math.min(badge.width, badge.height) / 2
+            const dx = point.x - (badge.x + badge.width / 2)
+            const dy = point.y - (badge.y + badge.height / 2)
+            return dx * dx + dy * dy <= r * r
+        }
     }
 
     implicitWidth: size
@@ -72,7 +98,9 @@ Item {
             id: aurora
             anchors.fill: parent
             visible: badge.effects && badge.look === "aurora"
-            angle: 0
+            // The angle of the moment; the timer turns it on (1970 and 2001 are a whole
+            // number of turns apart).
+            angle: ((Date.now() / 1000) % 12) * 30
             gradient: Gradient {
                 GradientStop { position: 0; color: badge.indigo }
                 GradientStop { position: 0.25; color: badge.violet }
@@ -84,7 +112,7 @@ Item {
         Timer {
             interval: 34 // at most 30 redraws a second
             repeat: true
-            running: aurora.visible && badge.visible
+            running: aurora.visible && badge.visible && !badge.reduceMotion
             onTriggered: aurora.angle = ((Date.now() / 1000) % 12) * 30
         }
         // The jewel's light from the top-leading side and its sweeping glint.
@@ -108,7 +136,7 @@ Item {
             width: 0.35 * badge.size
             height: 1.6 * badge.size
             anchors.centerIn: parent
-            anchors.horizontalCenterOffset: (2 * badge.glintPhase - 1) * badge.size
+            anchors.horizontalCenterOffset: badge.glintOffset
             rotation: 25
             gradient: Gradient {
                 orientation: Gradient.Horizontal
@@ -133,24 +161,113 @@ Item {
     }
     SequentialAnimation {
         // Each sweep starts again from the leading side after the pause.
-        running: badge.glint && badge.look === "jewel" && badge.effects && badge.visible
+        running: badge.sweeping && badge.effects && badge.visible
         loops: Animation.Infinite
         PropertyAction { target: badge; property: "glintPhase"; value: 0 }
         PauseAnimation { duration: 2500 }
         NumberAnimation { target: badge; property: "glintPhase"; from: 0; to: 1; duration: 1100; easing.type: Easing.InOutQuad }
     }
+    // The rim: for the orb and the aurora a plain line; for the jewel a light from the
+    // top-leading side fading towards the bottom-trailing one.
     Rectangle {
+        id: rim
+        objectName: "rim"
         anchors.fill: parent
         radius: width / 2
         color: "transparent"
+        antialiasing: true
+        visible: badge.look !== "jewel" || !badge.effects
         border.width: badge.look === "jewel" ? 1.2 : 1
         border.color: Qt.rgba(1, 1, 1, badge.look === "orb" ? 0.4 : badge.look === "jewel" ? 0.5 : 0.3)
     }
-    SymbolIcon {
+    LinearGradient {
+        objectName: "jewelRim"
+        anchors.fill: parent
+        visible: badge.look === "jewel" && badge.effects
+        source: rim
+        start: Qt.point(0, 0)
+        end: Qt.point(width, height)
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.7) }
+            GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0.05) }
+        }
+    }
+
+    // The sparkles: the symbol's three stars (the large one, the small one above it and the
+    // one below), each its own layer. A run lights them one after another while the others
+    // dim, then all return; runs repeat after 3 seconds, while motion is allowed.
+    Item {
+        id: sparkles
+        objectName: "sparkles"
+        readonly property real box: glyph.font.pixelSize
+        width: box
+        height: box
         anchors.centerIn: parent
-        name: "sparkles"
-        size: 0.42 * badge.size
-        font.bold: true
-        color: "white"
+        readonly property bool moving: !badge.reduceMotion && badge.visible
+        property real large: 1
+        property real upper: 1
+        property real lower: 1
+        // The glyph on a grid of 24: the large star within x 1–17, y 4–20, its point between
+        // y 10 and 14 right of x 14; the small stars within x 15–23, y 1–9 and 15–23. Each
+        // piece is a rectangle of that grid, on whole pixels so neighbours meet without a
+        // seam, a unit clear of the stars of the other layers.
+        function at(units) { return Math.round(box * units / 24) }
+        SymbolIcon { id: glyph; visible: false; name: "sparkles"; size: 0.42 * badge.size }
+        component Piece: Item {
+            id: piece
+            property real shown: 1
+            property real fromX: 0
+            property real fromY: 0
+            property real toX: 24
+            property real toY: 24
+            x: sparkles.at(fromX)
+            y: sparkles.at(fromY)
+            width: sparkles.at(toX) - x
+            height: sparkles.at(toY) - y
+            clip: true
+            opacity: sparkles.moving ? shown : 1
+            SymbolIcon {
+                x: -piece.x
+                y: -piece.y
+                width: sparkles.box
+                height: sparkles.box
+                name: "sparkles"
+                size: 0.42 * badge.size
+                font.bold: true
+                color: "white"
+            }
+        }
+        Piece { objectName: "sparkleLarge"; shown: sparkles.large; toX: 14 }
+        Piece { objectName: "sparkleLargePoint"; shown: sparkles.large; fromX: 14; toX: 18; fromY: 8; toY: 16 }
+        Piece { objectName: "sparkleUpper"; shown: sparkles.upper; fromX: 18; toY: 12 }
+        Piece { objectName: "sparkleUpperPoint"; shown: sparkles.upper; fromX: 14; toX: 18; toY: 8 }
+        Piece { objectName: "sparkleLower"; shown: sparkles.lower; fromX: 18; fromY: 12 }
+        Piece { objectName: "sparkleLowerPoint"; shown: sparkles.lower; fromX: 14; toX: 18; fromY: 16 }
+
+        SequentialAnimation {
+            running: sparkles.moving
+            loops: Animation.Infinite
+            ParallelAnimation {
+                NumberAnimation { target: sparkles; property: "large"; to: 1; duration: 150 }
+                NumberAnimation { target: sparkles; property: "upper"; to: 0.3; duration: 150 }
+                NumberAnimation { target: sparkles; property: "lower"; to: 0.3; duration: 150 }
+            }
+            PauseAnimation { duration: 200 }
+            ParallelAnimation {
+                NumberAnimation { target: sparkles; property: "large"; to: 0.3; duration: 150 }
+                NumberAnimation { target: sparkles; property: "upper"; to: 1; duration: 150 }
+            }
+            PauseAnimation { duration: 200 }
+            ParallelAnimation {
+                NumberAnimation { target: sparkles; property: "upper"; to: 0.3; duration: 150 }
+                NumberAnimation { target: sparkles; property: "lower"; to: 1; duration: 150 }
+            }
+            PauseAnimation { duration: 200 }
+            ParallelAnimation {
+                NumberAnimation { target: sparkles; property: "large"; to: 1; duration: 200 }
+                NumberAnimation { target: sparkles; property: "upper"; to: 1; duration: 200 }
+            }
+            PauseAnimation { duration: 3000 }
+        }
     }
 }
