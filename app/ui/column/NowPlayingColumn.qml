@@ -113,11 +113,14 @@ Item {
                 hoverEnabled: true
                 HoverHelp { text: "Guru Discover: songs like this in Apple Music (Ctrl+G)"; hovered: guruButton.hovered }
                 onClicked: column.openWindow(nowView.run("guruDiscover"))
+                // Only the disc is the button, for a click, a right-click and the pointer alike.
+                containmentMask: guruFace.discShape
                 ContextTap {
+                    containmentMask: guruFace.discShape
                     onMenuRequested: (position) => guruMenu.popup(guruButton, position.x, position.y)
                 }
                 background: null
-                contentItem: GuruStarBadge { style: nowView.guruStyle; size: 40 }
+                contentItem: GuruStarBadge { id: guruFace; style: nowView.guruStyle; size: 40 }
             }
         }
 

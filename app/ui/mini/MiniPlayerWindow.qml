@@ -250,7 +250,10 @@ Window {
                         HoverHelp { text: "Guru Discover: songs like this in Apple Music"; hovered: guru.hovered }
                         onClicked: view.openGuruDiscover()
                         background: null
+                        // Only the disc is the button.
+                        containmentMask: miniGuruFace.discShape
                         contentItem: GuruStarBadge {
+                            id: miniGuruFace
                             style: view.guruStyle
                             size: 24
                             opacity: guru.enabled ? 1 : 0.45
