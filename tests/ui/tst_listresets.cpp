@@ -45,18 +45,23 @@ private slots:
         QTest::addColumn<int>("updates");
         QTest::addColumn<bool>("switchAway"); // the view shows another list, as Guru's list and grid do
         QTest::addColumn<int>("buffer");      // what the view keeps ready past its edges
-        QTest::newRow("changed rows or a new list (Up Next, care)")
-            << int(KeyedListModel::Updates::ChangedRowsOrReset) << false << 600;
-        QTest::newRow("differences") << int(KeyedListModel::Updates::Differences) << false << 600;
+        QTest::addColumn<bool>("replaced");   // a new list follows at once, as a whole
+        QTest::newRow("changed rows or a new list (care)")
+            << int(KeyedListModel::Updates::ChangedRowsOrReset) << false << 600 << false;
+        QTest::newRow("differences") << int(KeyedListModel::Updates::Differences) << false << 600 << false;
         // A view that gives up its list keeps nothing ready: a row it was making when the
         // list lost that row stays asked for until the view lets the list go.
-        QTest::newRow("differences, then the grid (Guru)") << int(KeyedListModel::Updates::Differences) << true << 0;
+        QTest::newRow("differences, then the grid (Guru)") << int(KeyedListModel::Updates::Differences) << true << 0 << false;
+        // Up Next: songs leave it one by one while it plays, and a new list replaces it.
+        QTest::newRow("differences, then a new list (Up Next)")
+            << int(KeyedListModel::Updates::Differences) << false << 0 << true;
     }
     void shorterListWhileRowsAreMade()
     {
         QFETCH(int, updates);
         QFETCH(bool, switchAway);
         QFETCH(int, buffer);
+        QFETCH(bool, replaced);
         KeyedListModel model({QStringLiteral("title")}, nullptr, KeyedListModel::Updates(updates));
         model.setRows(rows(100, 0));
         QQmlApplicationEngine engine;
@@ -92,7 +97,9 @@ private slots:
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, random.bounded(0, qMax(1, model.count()))),
                                       Q_ARG(int, 1 /* Beginning */));
             QTest::qWait(random.bounded(0, 12));
-            model.setRows(rows(turn % 2 ? random.bounded(1, 15) : 100, turn));
+            model.setRows(rows(turn % 2 ? random.bounded(replaced ? 0 : 1, 15) : 100, turn));
+            if (replaced) // in the same turn, before the view has seen the songs leave
+                model.resetRows(rows(random.bounded(0, 30), -turn));
             if (switchAway) {
                 QVERIFY(QMetaObject::invokeMethod(list, "switchTo", Q_ARG(QVariant, QVariant())));
                 QTest::qWait(random.bounded(0, 12));

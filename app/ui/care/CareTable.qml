@@ -100,6 +100,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         model: table.sheet.rows
         reuseItems: true
+        cacheBuffer: 0 // rows made as they come into view: a new list never finds one half made
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         delegate: Rectangle {
             id: line

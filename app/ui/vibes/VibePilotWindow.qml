@@ -287,6 +287,7 @@ Window {
                 objectName: "pilotSongs"
                 anchors.fill: parent
                 model: pilot.songRows
+                cacheBuffer: 0 // a new list of songs never finds a row half made
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 delegate: Item {
                     id: songRow

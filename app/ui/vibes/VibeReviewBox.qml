@@ -85,6 +85,9 @@ ColumnLayout {
             model: box.review.rows
             boundsBehavior: Flickable.StopAtBounds
             reuseItems: true
+            // None made ahead: reviewed songs leave the list while rows are made, and a row
+            // still being made ahead when its song left would warn when the window goes.
+            cacheBuffer: 0
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: VibeReviewRow {
                 width: list.width
