@@ -31,7 +31,7 @@ const QString infoPaneKey = u"guruInfoPane"_s;
 
 void GuruDiscoverView::setOpener(Opener open)
 {
-    opener() = open ? std::move(open) : [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    opener() = open ? std::move(open) : [](const QUrl &url) { DesktopOpener::open(url); };
 }
 
 void GuruDiscoverView::openURL(const QUrl &url) { opener()(url); }

@@ -138,7 +138,8 @@ class GuruDiscoverView : public AppModelView
 public:
     enum class Action { save, play, playAndClose };
 
-    // How the window opens web pages: the desktop's handler unless a test sets another.
+    // How the window opens web pages: the desktop's opener (DesktopOpener, which tells a
+    // failure in this window) unless a test sets another.
     using Opener = std::function<void(const QUrl &)>;
     static void setOpener(Opener opener);
     static void openURL(const QUrl &url);

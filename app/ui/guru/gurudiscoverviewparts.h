@@ -7,7 +7,6 @@
 #include "gurudiscoverview.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 
 #include <optional>
 
