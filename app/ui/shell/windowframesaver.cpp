@@ -242,17 +242,31 @@ void WindowFrameSaver::attach()
         // frame was on, all of it comes back into view.
         if (!m_restoresHeight)
             frame->setHeight(window->height());
-        window->setGeometry(keptOnScreen(*frame, visibleAreaFor(*frame)));
+        const QRect kept = keptOnScreen(*frame, visibleAreaFor(*frame));
+        window->setGeometry(kept);
+        m_normal = kept;
     }
+    const bool restoreMaximised = m_normal.isValid() && m_restoresHeight && QSettings().value(maximisedKey()).toBool();
+    m_wasNormal = !(window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (m_normal.isEmpty() && m_wasNormal)
+        m_normal = window->geometry();
 
     if (mainCase) {
         const bool collapsed = MainViewState::storedCollapsed();
         applyMinimumSize(collapsed);
         widenMainWindow(minimumWidth(collapsed));
+        if (restoreMaximised)
+            m_normal = window->geometry();
+    }
+    // Maximised over the normal frame, which un-maximising gives back.
+    if (restoreMaximised) {
+        m_maximised = true;
+        window->showMaximized();
     }
 
     for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
         connect(window, signal, this, &WindowFrameSaver::save);
+    connect(window, &QWindow::windowStateChanged, this, &WindowFrameSaver::save);
     connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
         if (!visible)
             save();
@@ -293,6 +307,44 @@ void WindowFrameSaver::keepOnScreen()
         m_window->setPosition(kept);
 }
 
+void WindowFrameSaver::follow()
+{
+    QWindow *window = m_attached;
+    const Qt::WindowStates states = window->windowStates();
+    // A window in the taskbar may no longer say that it was maximised: it keeps what it was.
+    if (states & Qt::WindowMinimized)
+        return;
+    const QRect frame = window->geometry();
+    const bool normalNow = !(states & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    // The window covers its screen's visible area, as a maximised window does.
+    const auto fillsScreen = [window] {
+        const QRect outer = window->frameGeometry();
+        const QRect area = visibleAreaFor(outer);
+        return outer.left() <= area.left() + 4 && outer.top() <= area.top() + 4
+            && outer.right() >= area.right() - 4 && outer.bottom() >= area.bottom() - 4;
+    };
+    if (normalNow) {
+        // Back from maximised, the frame that follows is the normal one, not the one still shown.
+        const bool stillMaximisedFrame = !m_wasNormal && !m_normal.isEmpty() && fillsScreen();
+        if (frame != m_normal && !frame.isEmpty() && !stillMaximisedFrame) {
+            m_normalBefore = m_normal;
+            m_normal = frame;
+        }
+    } else if (m_wasNormal) {
+        // Maximised now. The window system may tell the new frame before the new state: then
+        // the frame taken for a normal one a moment ago is the maximised one, and the one
+        // before it is kept. Told the state first, the frame is still the normal one (a
+        // frame the program set is not reported back as a change).
+        if (frame == m_normal && !m_normalBefore.isEmpty() && fillsScreen())
+            m_normal = m_normalBefore;
+        else if (frame != m_normal && !frame.isEmpty() && !fillsScreen())
+            m_normal = frame;
+        m_normalBefore = QRect();
+    }
+    m_wasNormal = normalNow;
+    m_maximised = states & Qt::WindowMaximized;
+}
+
 void WindowFrameSaver::save()
 {
     QWindow *window = m_attached;
@@ -301,5 +353,9 @@ void WindowFrameSaver::save()
     const QRect frame = window->geometry();
     if (frame.isEmpty())
         return;
-    QSettings().setValue(key(), frameText(frameToStore(frame, window->windowStates(), m_loan)));
+    follow();
+    const QRect normal = m_normal.isEmpty() ? frame : m_normal;
+    QSettings settings;
+    settings.setValue(key(), frameText(frameToStore(normal, Qt::WindowNoState, m_loan)));
+    settings.setValue(maximisedKey(), m_maximised);
 }

@@ -13,7 +13,9 @@
 
 // Keeps a window's frame across launches under "windowFrame.<name>" in the text form
 // "{{x, y}, {width, height}}" (the window system's coordinates), saving it after every
-// move and resize, when the window closes and when the application quits. The saver
+// move and resize, when the window closes and when the application quits. The frame kept
+// is the window's normal one: while it is maximised, the frame it had before, with
+// "windowMaximized.<name>" telling that it opens maximised (and goes back to that frame). The saver
 // named "main" also makes its window the main window, gives it its minimum size and
 // widens it when needed. Besides, the title-bar double click: fill the visible screen
 // (and back), zoom, minimise or nothing, by the "AppleActionOnDoubleClick" setting.
@@ -106,6 +108,9 @@ signals:
 private:
     void attach();
     [[nodiscard]] QString key() const { return QStringLiteral("windowFrame.") + m_name; }
+    [[nodiscard]] QString maximisedKey() const { return QStringLiteral("windowMaximized.") + m_name; }
+    // Follows the window's normal frame and whether it is maximised.
+    void follow();
 
     QPointer<QWindow> m_window;
     QPointer<QWindow> m_attached;
@@ -113,4 +118,11 @@ private:
     bool m_scheduled = false;
     bool m_restoresHeight = true;
     std::optional<Loan> m_loan;
+    // The window's last frame in its normal state, and the one before it: the window system
+    // may report the maximised frame a moment before the maximised state, and the frame
+    // before that jump is the one to keep.
+    QRect m_normal;
+    QRect m_normalBefore;
+    bool m_maximised = false;
+    bool m_wasNormal = true;
 };

@@ -1,0 +1,167 @@
+// Windows that keep their frame across launches, under a window manager (openbox in Xvfb)
+// whose own state the test reads with xprop: a window quit while maximised opens
+// maximised again, and un-maximising gives back the normal frame it had before.
+// Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
+#include "renderloop.h"
+#include "../qmlwarnings.h"
+#include "../quickitems.h"
+
+#include "uifonts.h"
+#include "windowframesaver.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestWindowFrame : public QObject
+{
+    Q_OBJECT
+
+    QDir m_shots;
+    QQmlEngine m_engine;
+    QProcess m_windowManager;
+
+    // A frameless window with its own frame saver, as the app's windows have.
+    std::unique_ptr<QQuickWindow> open(const QString &name)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Tavorin.Ui\n"
+                                         "Window {\n"
+                                         "    id: w\n"
+                                         "    width: 1000; height: 640\n"
+                                         "    flags: Qt.Window | Qt.FramelessWindowHint\n"
+                                         "    color: Theme.background\n"
+                                         "    visible: true\n"
+                                         "    WindowFrameSaver { window: w; name: \"%1\" }\n"
+                                         "    Text { anchors.centerIn: parent; text: w.width + \" × \" + w.height; color: Theme.text; font.pixelSize: 24 }\n"
+                                         "}\n")
+                              .arg(name)
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window) {
+            qWarning("%s", qPrintable(component.errorString()));
+            return nullptr;
+        }
+        return window;
+    }
+    static WindowFrameSaver *saverOf(QWindow *w) { return w->findChild<WindowFrameSaver *>(); }
+    // The window manager holds the window maximised (not only Qt's idea of its state).
+    static bool maximisedByTheWindowManager(QWindow *w)
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_STATE")});
+        if (!xprop.waitForFinished(5000))
+            return false;
+        const QString state = QString::fromLatin1(xprop.readAllStandardOutput());
+        return state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) && state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    }
+    void shootScreen(QScreen *screen, const QString &file)
+    {
+        QTest::qWait(300);
+        QVERIFY2(screen->grabWindow(0).save(m_shots.filePath(file)), qPrintable(m_shots.filePath(file)));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(onXcb(), needsXcb);
+        QmlWarnings::install();
+        m_shots = screenshotFolder();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY2(m_windowManager.waitForStarted(5000), "openbox did not start");
+        QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-m")}) == 0, 10000);
+    }
+    void cleanupTestCase()
+    {
+        m_windowManager.terminate();
+        m_windowManager.waitForFinished(5000);
+    }
+    void init() { QmlWarnings::list().clear(); }
+    void cleanup() { QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text())); }
+
+    // Quit while maximised: the normal frame is what is kept, and the window opens
+    // maximised over it; un-maximised, it is back at that frame. Quit normal: it opens
+    // normal at its frame.
+    void quitMaximisedOpensMaximised()
+    {
+        const QString name = QStringLiteral("probe");
+        QSettings().remove(QStringLiteral("windowFrame.") + name);
+        QSettings().remove(QStringLiteral("windowMaximized.") + name);
+
+        auto first = open(name);
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        QTRY_VERIFY(saverOf(first.get())->isAttached());
+        const QRect normal(90, 70, 900, 600);
+        first->setGeometry(normal);
+        QTRY_COMPARE_WITH_TIMEOUT(first->geometry(), normal, 10000);
+        first->showMaximized();
+        QTRY_VERIFY_WITH_TIMEOUT(maximisedByTheWindowManager(first.get()), 10000);
+        const QRect area = first->screen()->availableGeometry();
+        QTRY_COMPARE(first->geometry(), area);
+        QVERIFY(area.width() > normal.width() + 100);
+        // The app quitting, then the window going.
+        QMetaObject::invokeMethod(saverOf(first.get()), "save");
+        first->close();
+        first.reset();
+        QCOMPARE(QSettings().value(QStringLiteral("windowFrame.") + name).toString(), WindowFrameSaver::frameText(normal));
+
+        auto second = open(name);
+        QVERIFY(second);
+        QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+        QTRY_VERIFY(saverOf(second.get())->isAttached());
+        QTRY_VERIFY_WITH_TIMEOUT(maximisedByTheWindowManager(second.get()), 10000);
+        QTRY_COMPARE(second->windowStates(), Qt::WindowStates(Qt::WindowMaximized));
+        QTRY_COMPARE(second->geometry(), area);
+        shootScreen(second->screen(), QStringLiteral("frame-reopened-maximised.png"));
+        // The frame kept through it all is still the normal one.
+        QCOMPARE(QSettings().value(QStringLiteral("windowFrame.") + name).toString(), WindowFrameSaver::frameText(normal));
+
+        second->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(!maximisedByTheWindowManager(second.get()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(second->geometry(), normal, 10000);
+        shootScreen(second->screen(), QStringLiteral("frame-unmaximised-to-normal.png"));
+        // Quit normal this time: it opens normal, where it was.
+        QMetaObject::invokeMethod(saverOf(second.get()), "save");
+        second->close();
+        second.reset();
+        QCOMPARE(QSettings().value(QStringLiteral("windowMaximized.") + name).toBool(), false);
+
+        auto third = open(name);
+        QVERIFY(third);
+        QVERIFY(QTest::qWaitForWindowExposed(third.get()));
+        QTRY_VERIFY(saverOf(third.get())->isAttached());
+        QTRY_COMPARE_WITH_TIMEOUT(third->geometry(), normal, 10000);
+        QVERIFY(!maximisedByTheWindowManager(third.get()));
+        QCOMPARE(third->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+    QGuiApplication app(argc, argv);
+    RenderLoop::chooseForThisMachine();
+    UiFonts::applyToApplication();
+    TestWindowFrame test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowframe.moc"
