@@ -36,6 +36,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <atomic>
 
@@ -534,9 +535,10 @@ private slots:
 
         QQuickItem *badge = star->property("contentItem").value<QQuickItem *>();
         QVERIFY(badge);
-        Preferences::setValue(u"guruStarStyle"_s, u"jewel"_s);
-        QVERIFY(settleUntil([&] { return badge->property("style").toString() == u"jewel"_s; }));
-        shoot(u"guru-badge-jewel.png"_s);
+        // (The orb: the jewel's first showing, which starts its sweep, is for jewelGlintSweeps.)
+        Preferences::setValue(u"guruStarStyle"_s, u"orb"_s);
+        QVERIFY(settleUntil([&] { return badge->property("style").toString() == u"orb"_s; }));
+        shoot(u"guru-badge-orb.png"_s);
         Preferences::setValue(u"guruStarStyle"_s, u"aurora"_s);
         QVERIFY(settleUntil([&] { return badge->property("style").toString() == u"aurora"_s; }));
     }
@@ -832,6 +834,7 @@ private slots:
         QVERIFY(engine().fillWindow());
         const int length = engine().effectiveLength();
         QCOMPARE(int(engine().list().size()), length);
+        view()->dismissMessage(); // an earlier test's outcome
         const QString chosen = engine().list().first().song.id;
         view()->runAction(u"moreLike"_s, chosen);
         QVERIFY(pump([&] { return !engine().isWorking(); }));
@@ -1092,7 +1095,102 @@ private slots:
             QVERIFY(!mid.isNull() && mid.size() == later.size());
             QVERIFY2(mid != later, qPrintable(name));
         }
+        // Another look and the jewel again: no new sweep; the band rests past the disc's
+        // right edge, unseen, for longer than a pause and a sweep.
+        Preferences::setValue(u"guruStarStyle"_s, u"orb"_s);
+        settle(300);
+        Preferences::setValue(u"guruStarStyle"_s, u"jewel"_s);
+        for (QQuickWindow *window : {m_window, m_main}) {
+            QQuickItem *badge = findQuickItem(item(window, u"guruStar"_s), u"guruStarBadge"_s);
+            QVERIFY(settleUntil([&] { return badge->property("style").toString() == u"jewel"_s; }));
+            QQuickItem *band = findQuickItem(badge, u"glintBand"_s);
+            const qreal s = badge->width();
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 4000) {
+                const qreal offset = band->mapToItem(badge, band->boundingRect().center()).x() - s / 2;
+                QVERIFY2(std::abs(offset - s) < 1, qPrintable(QString::number(offset)));
+                settle(40);
+            }
+            const QImage still = window->grabWindow().copy(badge->mapRectToScene(QRectF(0, 0, s, s)).toRect());
+            QVERIFY(still.scaled(still.size() * 8, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                        .save(m_shots.filePath(u"guru-glint-after-round-trip-"_s
+                                               + (window == m_main ? u"main"_s : u"guru"_s) + u"-zoom.png"_s)));
+        }
         Preferences::setValue(u"guruStarStyle"_s, u"aurora"_s);
+    }
+
+    // The main window's Guru button is its badge's disc: the pointer in a corner of its
+    // square neither hovers it nor clicks or right-clicks it; on the disc it does.
+    void mainGuruButtonIsItsDisc()
+    {
+        m_main->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QQuickItem *star = item(m_main, u"guruStar"_s);
+        QVERIFY(star && star->isVisible());
+        QObject *menu = m_main->findChild<QObject *>(u"guruMenu"_s);
+        QVERIFY(menu);
+        QSignalSpy clicks(star, SIGNAL(clicked()));
+        const QPoint corner = star->mapToScene(QPointF(2, 2)).toPoint();
+        QTest::mouseMove(m_main, corner);
+        settle(300);
+        QVERIFY(!star->property("hovered").toBool());
+        QTest::mouseClick(m_main, Qt::LeftButton, {}, corner);
+        QTest::mouseClick(m_main, Qt::RightButton, {}, corner);
+        settle(400);
+        QCOMPARE(clicks.size(), 0);
+        QVERIFY(!menu->property("opened").toBool());
+        if (QObject *coverMenu = m_main->findChild<QObject *>(u"coverMenu"_s); coverMenu && coverMenu->property("opened").toBool())
+            QTest::keyClick(m_main, Qt::Key_Escape);
+        settle(300);
+        // On the disc, a little inside its edge.
+        const QPoint disc = star->mapToScene(QPointF(star->width() / 2 - 15, star->height() / 2)).toPoint();
+        QTest::mouseMove(m_main, disc);
+        QVERIFY(settleUntil([&] { return star->property("hovered").toBool(); }));
+        QTest::mouseClick(m_main, Qt::RightButton, {}, disc);
+        QVERIFY(settleUntil([&] { return menu->property("opened").toBool(); }));
+        QTest::keyClick(m_main, Qt::Key_Escape);
+        QVERIFY(settleUntil([&] { return !menu->property("opened").toBool(); }));
+        QTest::mouseClick(m_main, Qt::LeftButton, {}, disc);
+        QVERIFY(settleUntil([&] { return clicks.size() == 1; }));
+    }
+
+    // The footer's seed line with a seed title that holds a direction override, a line
+    // break and an escape: "Based on" and the title on one line, in reading order.
+    void seedLineWithHostileName()
+    {
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        Track seed = m_f->h.model->tracks().value(ModelHarness::idOf(5));
+        const QString clean = seed.title;
+        seed.title = u"\u202E"_s + clean + u"\n\u001B[2J Reprise"_s;
+        engine().reset();
+        engine().setSeeds({seed});
+        click(u"discoverButton"_s);
+        QVERIFY(pump([&] { return !engine().isWorking() && !engine().list().isEmpty(); }));
+        // Wide enough for the whole line beside the counts and the notices.
+        m_window->resize(1600, 860);
+        settle(900);
+        QVERIFY(engine().poolSeedsDescription().contains(u'\n'));
+        QQuickItem *basedOn = item(u"basedOn"_s);
+        QVERIFY(basedOn && basedOn->isVisible());
+        const QString text = basedOn->property("text").toString();
+        QVERIFY2(std::ranges::none_of(text, [](QChar c) {
+                     return c.category() == QChar::Other_Control || (c >= QChar(0x202A) && c <= QChar(0x202E));
+                 }),
+                 qPrintable(text));
+        QVERIFY2(text.contains(clean + u" [2J Reprise – "_s + seed.artist), qPrintable(text));
+        QCOMPARE(basedOn->property("lineCount").toInt(), 1);
+        QVERIFY(!basedOn->property("truncated").toBool());
+        shoot(u"guru-seed-line-hostile-name.png"_s);
+        const QRect area = basedOn->mapRectToScene(QRectF(-4, -4, basedOn->width() + 8, basedOn->height() + 8)).toRect();
+        const QImage line = m_window->grabWindow().copy(area);
+        QVERIFY(line.scaled(line.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .save(m_shots.filePath(u"guru-seed-line-hostile-name-zoom.png"_s)));
+        m_window->resize(1180, 860);
+        engine().reset();
+        engine().setSeeds({m_f->h.model->tracks().value(ModelHarness::idOf(5))});
+        settle(600);
     }
 
 private:
