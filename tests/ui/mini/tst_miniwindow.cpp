@@ -31,6 +31,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -181,6 +182,25 @@ private slots:
         const auto pid = bus->servicePid(standInService);
         if (pid.isValid() && pid.value() > 0)
             ::kill(pid_t(pid.value()), SIGTERM);
+    }
+
+    // The Guru button is its badge's disc: the pointer in a corner of its square neither
+    // hovers nor clicks it; on the disc it hovers.
+    void guruButtonIsItsDisc()
+    {
+        QQuickItem *guru = in(mini(), QStringLiteral("miniGuru"));
+        QVERIFY(guru && guru->isEnabled());
+        QSignalSpy clicks(guru, SIGNAL(clicked()));
+        const QPoint corner = guru->mapToScene(QPointF(1, 1)).toPoint();
+        QTest::mouseMove(mini(), corner);
+        QTest::qWait(200);
+        QVERIFY(!guru->property("hovered").toBool());
+        QTest::mouseClick(mini(), Qt::LeftButton, {}, corner);
+        QTest::qWait(200);
+        QCOMPARE(clicks.size(), 0);
+        QTest::mouseMove(mini(), guru->mapToScene(QPointF(guru->width() / 2, guru->height() / 2)).toPoint());
+        QTRY_VERIFY(guru->property("hovered").toBool());
+        QTest::mouseMove(mini(), QPoint(mini()->width() / 2, 4));
     }
 
     // A right-click on the last Up Next row of a mini player resting on the screen's bottom
