@@ -523,6 +523,26 @@ private slots:
         b.run(std::move(appears));
     }
 
+    // A save waits for its playlist while the user makes one of the same name: the songs
+    // learned and reported are those of the save's own playlist.
+    void saveBesideASameNamedListMadeMeanwhile()
+    {
+        GuruBench b;
+        const qint64 own = b.music.addSong(StandInFixture::song(u"A000000000000001"_s, u"Mine"_s));
+        discoverSongs(b, songsBy(2));
+        b.catalog.addsToLibrary = true;
+        auto appears = after(b.music, 4000, [&] {
+            b.music.standIn->withModel([&](PlayerModel &model) { model.addPlaylist(u"Sunday"_s, {own}); });
+        });
+        const auto outcome = b.run(b.engine.save(u"Sunday"_s, {u"A000000000000001"_s}, {}));
+        QCOMPARE(outcome.message, u"Saved \"Sunday\" with 2 songs"_s);
+        QCOMPARE(outcome.addedToLibrary.size(), 2);
+        QVERIFY(!outcome.addedToLibrary.contains(u"A000000000000001"_s));
+        QVERIFY(!b.engine.catalogByPID().contains(u"A000000000000001"_s));
+        QCOMPARE(playlistNames(b).count(u"Sunday"_s), 2);
+        b.run(std::move(appears));
+    }
+
     void deleteLibraryTracks()
     {
         GuruBench b;
