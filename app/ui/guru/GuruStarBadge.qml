@@ -159,13 +159,23 @@ Item {
             }
         }
     }
-    SequentialAnimation {
-        // Each sweep starts again from the leading side after the pause.
-        running: badge.sweeping && badge.effects && badge.visible
-        loops: Animation.Infinite
-        PropertyAction { target: badge; property: "glintPhase"; value: 0 }
-        PauseAnimation { duration: 2500 }
-        NumberAnimation { target: badge; property: "glintPhase"; from: 0; to: 1; duration: 1100; easing.type: Easing.InOutQuad }
+    // Each sweep starts again from the leading side after the pause. The pause is a timer,
+    // not an animation, so the window draws no frames while the band waits unseen.
+    readonly property bool sweepRuns: sweeping && effects && visible
+    onSweepRunsChanged: {
+        if (!sweepRuns) {
+            sweep.stop()
+            glintPhase = 1 // past the disc, not held across it
+        }
+    }
+    Timer {
+        interval: 2500
+        running: badge.sweepRuns && !sweep.running
+        onTriggered: sweep.start()
+    }
+    NumberAnimation {
+        id: sweep
+        target: badge; property: "glintPhase"; from: 0; to: 1; duration: 1100; easing.type: Easing.InOutQuad
     }
     // The rim: for the orb and the aurora a plain line; for the jewel a light from the
     // top-leading side fading towards the bottom-trailing one.
@@ -244,9 +254,16 @@ Item {
         Piece { objectName: "sparkleLower"; shown: sparkles.lower; fromX: 18; fromY: 12 }
         Piece { objectName: "sparkleLowerPoint"; shown: sparkles.lower; fromX: 14; toX: 18; fromY: 16 }
 
+        // A run, then a rest of 3 seconds on a timer (no frames drawn meanwhile), while motion
+        // is allowed.
+        onMovingChanged: if (!moving) run.stop()
+        Timer {
+            interval: 3000
+            running: sparkles.moving && !run.running
+            onTriggered: run.start()
+        }
         SequentialAnimation {
-            running: sparkles.moving
-            loops: Animation.Infinite
+            id: run
             ParallelAnimation {
                 NumberAnimation { target: sparkles; property: "large"; to: 1; duration: 150 }
                 NumberAnimation { target: sparkles; property: "upper"; to: 0.3; duration: 150 }
@@ -267,7 +284,6 @@ Item {
                 NumberAnimation { target: sparkles; property: "large"; to: 1; duration: 200 }
                 NumberAnimation { target: sparkles; property: "upper"; to: 1; duration: 200 }
             }
-            PauseAnimation { duration: 3000 }
         }
     }
 }

@@ -149,7 +149,7 @@ private slots:
             QVERIFY2(waitUntil(crossing, 8000), "the band never crossed the disc");
             const QImage mid = grab(shown);
             saveZoomed(mid, u"guru-badge-glint-"_s + name + u"-zoom.png"_s);
-            QVERIFY(waitUntil([&] { return bandOffset(badge) < -0.9 * s; }, 8000));
+            QVERIFY(waitUntil([&] { return bandOffset(badge) > 0.9 * s; }, 8000));
             QVERIFY2(waitUntil(crossing, 8000), "no second sweep");
             QVERIFY(badge->property("glint").toBool());
         } else {
