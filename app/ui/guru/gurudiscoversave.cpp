@@ -62,7 +62,9 @@ void GuruDiscoverView::openSaveSheet()
 {
     if (!canPlay())
         return;
-    const QString lead = engine()->leadSeedTitle();
+    // The title as the window shows it: a name offered for Music holds no line breaks or
+    // controls the sheet would then refuse.
+    const QString lead = DiscoverTexts::shownName(engine()->leadSeedTitle());
     setSaveName(DiscoverTexts::defaultName(lead, savedNames()));
     m_askingName = true;
     emit sheetsChanged();

@@ -50,7 +50,7 @@ QString SavePlaylistSheet::artistLine() const { return DiscoverTexts::artistLine
 
 QString SavePlaylistSheet::seedLine() const
 {
-    const QString seed = m_view && m_view->engine() ? m_view->engine()->leadSeedTitle() : QString();
+    const QString seed = m_view && m_view->engine() ? DiscoverTexts::shownName(m_view->engine()->leadSeedTitle()) : QString();
     return seed.isEmpty() ? QString() : u"Guru picks from "_s + seed;
 }
 

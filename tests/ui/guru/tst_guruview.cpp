@@ -616,6 +616,15 @@ private slots:
         QCOMPARE(view->seedsDescription(), description);
         QVERIFY2(clean(view->basedOnHelp()), qPrintable(view->basedOnHelp()));
         QVERIFY2(clean(view->newSeedLabel()), qPrintable(view->newSeedLabel()));
+        // The Save sheet's line about the seed and the name it offers.
+        const QString shownTitle = description.section(u" – "_s, 0, 0);
+        SavePlaylistSheet sheet;
+        sheet.setView(view.get());
+        QCOMPARE(sheet.seedLine(), u"Guru picks from "_s + shownTitle);
+        view->openSaveSheet();
+        QVERIFY(view->askingName());
+        QVERIFY(f.waitFor([&] { return view->saveName() == u"Discover – "_s + shownTitle; }));
+        QVERIFY(DiscoverTexts::nameProblem(view->saveName()).isEmpty());
     }
 
     // The first button's roles, New Picks, the options and the length choice.
