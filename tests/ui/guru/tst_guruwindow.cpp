@@ -892,11 +892,13 @@ private slots:
             QVERIFY(!view()->askingName());
             QCOMPARE(view()->saveName(), name);
             QCOMPARE(view()->pendingAction(), u"save"_s);
-            click(u"confirmWarning"_s);
-            QVERIFY(view()->isBusy());
-            // Every second the capsule shows, from the first, counts from this save's start.
+            // Every second the capsule shows, from the first, counts from this save's start:
+            // the click. The click itself may take a while on a busy machine, so the test's
+            // clock starts before it, as the capsule's does.
             QElapsedTimer timer;
             timer.start();
+            click(u"confirmWarning"_s);
+            QVERIFY(view()->isBusy());
             while (timer.elapsed() < 2500) {
                 settle(50);
                 QVERIFY2(secondsShown() <= timer.elapsed() / 1000 + 1, qPrintable(elapsed()));
