@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
     // a short while to end, then the process ends without it (exiting normally would wait
     // for that worker forever).
     if (!AppleScriptRunner::shared().shutDown(quitScriptDeadline)) {
-        qWarning("tavorin: quitting while a player script still runs");
+        qCInfo(appleScriptLog, "Quitting while a player script still runs; the player finishes it on its own");
         std::fflush(nullptr);
         std::_Exit(code);
     }

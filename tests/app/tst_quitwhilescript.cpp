@@ -101,11 +101,14 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), data.path());
+        // Each message says its type, so a warning at quit is told from the app's own notes.
+        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type}|%{category}: %{message}"));
         app.setProcessEnvironment(env);
         // No welcome sheet: the quit goes to the main window.
         QSettings(data.path() + QStringLiteral("/velstrad/Tavorin.conf"), QSettings::IniFormat)
             .setValue(QStringLiteral("welcomeShown"), true);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QByteArray messages;
+        QObject::connect(&app, &QProcess::readyReadStandardError, &app, [&] { messages += app.readAllStandardError(); });
         app.start(QStringLiteral(TAVORIN_PATH), {QStringLiteral("--standin"), QStringLiteral("/bin/false")});
         QVERIFY(app.waitForStarted());
         const auto stop = qScopeGuard([&app] {
@@ -145,6 +148,11 @@ private slots:
         QVERIFY2(took <= quitBoundMs, qPrintable(QStringLiteral("ended %1 ms after the quit").arg(took)));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         player.answerAll();
+        // A quit while a script runs is an ordinary quit: no warning. (The held scripts are
+        // answered with an error, which the app logs as one, so errors are not counted here.)
+        messages += app.readAllStandardError();
+        for (const QByteArray &line : messages.split('\n'))
+            QVERIFY2(!line.startsWith("warning|"), line.constData());
     }
 };
 
