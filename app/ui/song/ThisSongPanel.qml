@@ -37,6 +37,16 @@ Rectangle {
         y: 18
         width: panel.width - 44
         spacing: 12
+        // A row that appears, goes or changes height moves the rows below it at once, not at
+        // the next frame: until then a row just shown would sit where it was last placed
+        // (over the header row for one never shown before) and take a click meant for what
+        // the pointer rests on, such as the cover.
+        Component.onCompleted: {
+            for (let i = 0; i < children.length; ++i) {
+                children[i].visibleChanged.connect(() => stack.forceLayout())
+                children[i].heightChanged.connect(() => stack.forceLayout())
+            }
+        }
 
         // Header row.
         Item {
