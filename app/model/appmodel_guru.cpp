@@ -7,6 +7,7 @@
 #include "gurudiscover.h"
 #include "modelguruhost.h"
 #include "plural.h"
+#include "shownname.h"
 
 #include <QRegularExpression>
 
@@ -93,7 +94,7 @@ QCoro::Task<> progressLoop(QPointer<AppModel> model, std::shared_ptr<bool> stopp
     while (model && !*stopped) {
         const std::optional<QString> &text = model->discover()->status();
         if (text && model->status() && model->status()->kind == AppStatus::Kind::guru)
-            model->setStatusDetail(withoutCountdown(*text));
+            model->setStatusDetail(withoutCountdown(ShownName::oneLine(*text)));
         co_await model->clock()->sleep(400);
     }
 }
@@ -112,8 +113,8 @@ QCoro::Task<> guruMeBody(QPointer<AppModel> model, Track song)
         model->guruDiscoverPlay();
         co_return;
     }
-    const AppStatus status = AppStatus::make(AppStatus::Kind::warning, u"Nothing found like "_s + song.title,
-                                             engine->status().value_or(u"Try other Guru settings"_s));
+    const AppStatus status = AppStatus::make(AppStatus::Kind::warning, u"Nothing found like "_s + ShownName::oneLine(song.title),
+                                             ShownName::oneLine(engine->status().value_or(u"Try other Guru settings"_s)));
     model->setStatus(status);
     model->clearStatus(status.id, 10.0);
     co_await loop;
@@ -159,7 +160,7 @@ void AppModel::guruPlay(const Track &moreLike)
 {
     if (m_discover->isWorking())
         return;
-    setStatus(startedStatus(AppStatus::Kind::guru, u"Guru Me"_s, u"Finding songs like "_s + moreLike.title + u"…"_s, now()));
+    setStatus(startedStatus(AppStatus::Kind::guru, u"Guru Me"_s, u"Finding songs like "_s + ShownName::oneLine(moreLike.title) + u"…"_s, now()));
     detach(guruMeBody(this, moreLike));
 }
 
@@ -173,7 +174,7 @@ void AppModel::showGuruProgress(const QString &text)
 {
     if (!m_status)
         return;
-    setStatusDetail(withoutCountdown(text));
+    setStatusDetail(withoutCountdown(ShownName::oneLine(text)));
 }
 
 QStringList AppModel::guruAddedSongs() const

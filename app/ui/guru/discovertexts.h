@@ -3,6 +3,7 @@
 #include "discovercandidate.h"
 #include "discoveroptions.h"
 #include "gurudiscover.h"
+#include "shownname.h"
 
 #include <QColor>
 #include <QList>
@@ -44,7 +45,7 @@ namespace DiscoverTexts {
 // ---- Names from outside (the catalogue, Last.fm, the library), as the window draws them:
 // on one line, without control characters or marks that turn the text around. Every name
 // the window shows passes through here.
-[[nodiscard]] QString shownName(const QString &name);
+[[nodiscard]] inline QString shownName(const QString &name) { return ShownName::oneLine(name); }
 // Seeds as the footer and the results name them: "title – artist" of each, joined by " + ",
 // every name a shown name.
 [[nodiscard]] QString seedsDescription(const QList<GuruDiscover::Seed> &seeds);

@@ -11,6 +11,7 @@
 #include "serviceendpoints.h"
 #include "weblibrary.h"
 #include "webstandin.h"
+#include "shownname.h"
 
 #include <QTest>
 
@@ -258,18 +259,32 @@ private slots:
         QVERIFY(g.status()->detail->endsWith(u" songs after this song"_s));
     }
 
+    void guruMeFindsNothing_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << u"Unheard Tune"_s << u"Unheard Tune"_s;
+        // The status is one line: a title holding a break, an override and an escape reads
+        // in order on that line.
+        QTest::newRow("hostile") << u"\u202EUnheard\nTune\x1b[2J"_s << u"Unheard Tune[2J"_s;
+    }
+
     void guruMeFindsNothing()
     {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
         GuruModel g;
         // A song the catalogue does not know, and no Last.fm key.
         Track seed = g.h.track(0);
         seed.id = u"FFFF000000000001"_s;
-        seed.title = u"Unheard Tune"_s;
+        seed.title = title;
         seed.artist = u"Nobody Known"_s;
         g.h.model->guruPlay(seed);
+        QCOMPARE(g.status()->detail, u"Finding songs like "_s + shown + u"…"_s);
         g.waitWhileGuru();
-        QCOMPARE(statusLine(*g.h.model), u"warning: Nothing found like "_s + seed.title);
-        QCOMPARE(g.status()->detail, g.engine().status().value_or(u"Try other Guru settings"_s));
+        QCOMPARE(statusLine(*g.h.model), u"warning: Nothing found like "_s + shown);
+        QCOMPARE(g.status()->detail, ShownName::oneLine(g.engine().status().value_or(u"Try other Guru settings"_s)));
+        QVERIFY(!g.status()->detail->contains(u'\n'));
         g.clearsAfter(10);
     }
 
