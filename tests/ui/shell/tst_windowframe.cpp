@@ -65,6 +65,13 @@ class TestWindowFrame : public QObject
         const QString state = QString::fromLatin1(xprop.readAllStandardOutput());
         return state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) && state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
     }
+    // Asks the window manager to add or remove the window's maximised state.
+    static int wmctrl(QWindow *w, const QString &change)
+    {
+        return QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"),
+                                                            QStringLiteral("0x%1").arg(w->winId(), 0, 16), QStringLiteral("-b"),
+                                                            change + QStringLiteral(",maximized_vert,maximized_horz")});
+    }
     void shootScreen(QScreen *screen, const QString &file)
     {
         QTest::qWait(300);
@@ -93,9 +100,18 @@ private slots:
 
     // Quit while maximised: the normal frame is what is kept, and the window opens
     // maximised over it; un-maximised, it is back at that frame. Quit normal: it opens
-    // normal at its frame.
+    // normal at its frame. Maximised by the program (the title bar's button) or by the
+    // window manager (its keys and menus), which tells the new frame and state in its own
+    // order.
+    void quitMaximisedOpensMaximised_data()
+    {
+        QTest::addColumn<bool>("byWindowManager");
+        QTest::newRow("maximised by the app") << false;
+        QTest::newRow("maximised by the window manager") << true;
+    }
     void quitMaximisedOpensMaximised()
     {
+        QFETCH(bool, byWindowManager);
         const QString name = QStringLiteral("probe");
         QSettings().remove(QStringLiteral("windowFrame.") + name);
         QSettings().remove(QStringLiteral("windowMaximized.") + name);
@@ -107,7 +123,14 @@ private slots:
         const QRect normal(90, 70, 900, 600);
         first->setGeometry(normal);
         QTRY_COMPARE_WITH_TIMEOUT(first->geometry(), normal, 10000);
-        first->showMaximized();
+        // The window system has told the move and resize, as it has long before a person
+        // maximises a window they placed.
+        QTRY_COMPARE_WITH_TIMEOUT(QSettings().value(QStringLiteral("windowFrame.") + name).toString(),
+                                  WindowFrameSaver::frameText(normal), 10000);
+        if (byWindowManager)
+            QCOMPARE(wmctrl(first.get(), QStringLiteral("add")), 0);
+        else
+            first->showMaximized();
         QTRY_VERIFY_WITH_TIMEOUT(maximisedByTheWindowManager(first.get()), 10000);
         const QRect area = first->screen()->availableGeometry();
         QTRY_COMPARE(first->geometry(), area);
@@ -125,14 +148,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(maximisedByTheWindowManager(second.get()), 10000);
         QTRY_COMPARE(second->windowStates(), Qt::WindowStates(Qt::WindowMaximized));
         QTRY_COMPARE(second->geometry(), area);
-        shootScreen(second->screen(), QStringLiteral("frame-reopened-maximised.png"));
+        shootScreen(second->screen(), QStringLiteral("frame-reopened-maximised-%1.png").arg(byWindowManager ? "wm" : "app"));
         // The frame kept through it all is still the normal one.
         QCOMPARE(QSettings().value(QStringLiteral("windowFrame.") + name).toString(), WindowFrameSaver::frameText(normal));
 
-        second->showNormal();
+        if (byWindowManager)
+            QCOMPARE(wmctrl(second.get(), QStringLiteral("remove")), 0);
+        else
+            second->showNormal();
         QTRY_VERIFY_WITH_TIMEOUT(!maximisedByTheWindowManager(second.get()), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(second->geometry(), normal, 10000);
-        shootScreen(second->screen(), QStringLiteral("frame-unmaximised-to-normal.png"));
+        shootScreen(second->screen(), QStringLiteral("frame-unmaximised-to-normal-%1.png").arg(byWindowManager ? "wm" : "app"));
         // Quit normal this time: it opens normal, where it was.
         QMetaObject::invokeMethod(saverOf(second.get()), "save");
         second->close();
