@@ -182,14 +182,21 @@ QVariantList upNextRowMenu(const AppModel &model, const Track &track)
     return menu;
 }
 
-QVariantList coverMenu(const AppModel &model)
+// The items both cover menus open with, for the playing song (none with nothing playing).
+static QVariantList coverMenuHead(const AppModel &model, const QString &id)
 {
-    const QString id = model.nowPlaying() ? model.nowPlaying()->id : QString();
     QVariantList menu;
     appendInfo(menu, model, id);
     menu << entry(model, QStringLiteral("showInMusic"), id) << separator()
          << entry(model, QStringLiteral("playAlbumNext"), id) << separator()
          << entry(model, QStringLiteral("guruDiscover"), id) << separator();
+    return menu;
+}
+
+QVariantList coverMenu(const AppModel &model)
+{
+    const QString id = model.nowPlaying() ? model.nowPlaying()->id : QString();
+    QVariantList menu = coverMenuHead(model, id);
     // The look-ups stay enabled with nothing playing: the model then only counts their use.
     QVariantList lookUps;
     appendLookUps(lookUps, model, id, true);
@@ -204,11 +211,7 @@ QVariantList coverMenu(const AppModel &model)
 QVariantList stripCoverMenu(const AppModel &model)
 {
     const QString id = model.nowPlaying() ? model.nowPlaying()->id : QString();
-    QVariantList menu;
-    appendInfo(menu, model, id);
-    menu << entry(model, QStringLiteral("showInMusic"), id) << separator()
-         << entry(model, QStringLiteral("playAlbumNext"), id) << separator()
-         << entry(model, QStringLiteral("guruDiscover"), id) << separator();
+    QVariantList menu = coverMenuHead(model, id);
     appendLookUps(menu, model, id, false);
     return menu;
 }
