@@ -72,10 +72,10 @@ private slots:
             ::kill(pid_t(pid.value()), SIGTERM);
     }
 
-    // Start, then the pointer straight down to the cover, where it rests while the song
-    // that began fills the panel: a click the moment the panel's rows change (here, the
-    // Claude line appearing below the cover) opens the mini player, not what the rows
-    // will have moved away from the pointer a frame later.
+    // The pointer resting on the cover while the song that began fills the panel: a click
+    // the moment the panel's rows change (here, the Claude line appearing below the cover)
+    // opens the mini player, not what the rows will have moved away from the pointer a
+    // frame later.
     void coverClickedAsPlayStartsOpensTheMiniPlayer()
     {
         auto *start = main()->findChild<StartControl *>();
@@ -103,17 +103,20 @@ private slots:
             clicked = true;
             QTest::mouseClick(main(), Qt::LeftButton, {}, pointer);
         });
+        // From the Start pill down to the cover as a hand goes, a few steps a frame apart;
+        // then Start runs as its click does, with the pointer already resting on the cover
+        // (a hand is often there before the song starts; here that order is sure).
         const QPoint from = centreOf(startButton).toPoint();
         QTest::mouseMove(main(), from);
-        QTest::mouseClick(main(), Qt::LeftButton, {}, from);
-        // Down to the cover as a hand goes, a few steps a frame apart.
         const QPointF to = centreOf(thumb);
         for (int step = 1; step <= 8; ++step) {
             QTest::mouseMove(main(), (QPointF(from) + (to - QPointF(from)) * step / 8.0).toPoint());
             QTest::qWait(16);
         }
         QCOMPARE(centreOf(thumb), to);
+        QVERIFY(!strip->isVisible());
         pointer = to.toPoint();
+        start->click();
         QTRY_VERIFY_WITH_TIMEOUT(clicked, 20000);
         QVERIFY(model().isPlaying());
 
