@@ -342,7 +342,7 @@ void WindowFrameSaver::follow()
         m_normalBefore = QRect();
     }
     m_wasNormal = normalNow;
-    m_maximised = states & Qt::WindowMaximized;
+    m_maximised = states.testFlag(Qt::WindowMaximized);
 }
 
 void WindowFrameSaver::save()
