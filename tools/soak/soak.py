@@ -110,6 +110,10 @@ class Run:
         self.sanitizer_reports = []
         self.quits = 0
         self.quit_missed = 0
+        self.action_kinds = collections.Counter()
+        self.feeding_reached = 0
+        self.guru_layout_switched = 0
+        self.guru_layout_unread = 0
         self.app = None
         self.app_log = None
         self.env = None
@@ -246,7 +250,11 @@ class Run:
                 self.note(f"sanitizer report ({'project code' if project else 'outside the project'}): {line.strip()}")
 
     def check_exit(self, expected=False):
-        """After the app ended: a crash unless it quit cleanly."""
+        """After the app ended: a crash unless it quit cleanly. Each end is judged once (an
+        action that quits judges it, and the run's loop then sees the app gone)."""
+        if getattr(self.app, "judged", False):
+            return
+        self.app.judged = True
         rc = self.app.returncode
         self.read_stderr()
         if rc == 0 and expected:
@@ -548,35 +556,184 @@ class Run:
             return
         self.check_exit(expected=True)
 
+    # ----- what the screen shows --------------------------------------------------------
+    def grab(self, x, y, w, h):
+        """The screen's pixels in a rectangle as RGB bytes (empty without ffmpeg)."""
+        if not shutil.which("ffmpeg"):
+            return b""
+        try:
+            return subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", f"{w}x{h}",
+                                   "-i", f"{self.display}+{x},{y}", "-frames:v", "1", "-f", "rawvideo",
+                                   "-pix_fmt", "rgb24", "-"], env=self.xenv, capture_output=True, timeout=20).stdout
+        except subprocess.TimeoutExpired:
+            return b""
+
+    def pixel(self, x, y):
+        data = self.grab(x, y, 1, 1)
+        return tuple(data[:3]) if len(data) >= 3 else None
+
+    def start_pill(self, geo):
+        """The start pill in the main window's header: (centre x, centre y, state), found on
+        screen as the one run of a single colour 60 to 100 px long in the header's left part
+        (the pill is 96 px wide, 28 high, 12 px below the top; folding the column moves it).
+        Its state is read from its colour: "start" (blue: Start or Resume), "feeding" (green),
+        "other" (a countdown, Standby or Retry)."""
+        x, y, w, _h = geo
+        width = min(560, w)
+        row = self.grab(x, y + 16, width, 1)
+        if len(row) < width * 3:
+            return None
+        pixels = [tuple(row[i * 3:i * 3 + 3]) for i in range(width)]
+        background = pixels[0]
+        start = 0
+        for i in range(1, width + 1):
+            if i == width or max(abs(a - b) for a, b in zip(pixels[i], pixels[start])) > 6:
+                colour = pixels[start]
+                if 60 <= i - start <= 100 and max(abs(a - b) for a, b in zip(colour, background)) > 12:
+                    r, g, b = colour
+                    state = ("start" if b > r + 60 and b > g + 30 else
+                             "feeding" if g > r + 10 and g > b + 10 else "other")
+                    return x + (start + i) // 2, y + 26, state
+                start = i
+        return None
+
+    def welcome_button(self, geo):
+        """Get Started on the Welcome sheet a fresh start shows over the main window (the
+        sheet is 820 x 740 in the window's middle), when its blue is there."""
+        x, y, w, h = geo
+        spot = (x + w // 2 + 315, y + h // 2 + 338)
+        colour = self.pixel(*spot)
+        return spot if colour and colour[2] > 200 and colour[2] > colour[0] + 40 else None
+
     def a_quit_while_feeding(self, windows):
-        """Start (the pill at the main window's top left), a few seconds of Feeding with a
-        long Up Next still being drawn, and Quit; then a fresh start."""
+        """Start (the pill in the main window's header, found on screen), Feeding with a long
+        Up Next still being drawn for a moment, and Quit; then a fresh start. A Welcome sheet
+        over the window is closed first; a countdown or Standby is clicked once more."""
         main = [w for w in windows if w[1] == "main"]
         if not main:
             return
-        wid, _kind, x, y, _w, _h = main[0]
+        wid = main[0][0]
+        geo = self.geometry(wid)
+        if not geo:
+            return
         delay = self.rng.choice([0.5, 2.0, 5.0])
-        self.act(f"main: click Start, then ctrl+q {int(delay * 1000)} ms later")
+        self.act(f"main: click Start until Feeding, then ctrl+q {int(delay * 1000)} ms later")
         self.activate(wid)
-        self.click(x + 277, y + 25)
+        state = None
+        for attempt in range(4):
+            pill = self.start_pill(geo)
+            if not pill:
+                self.note("start pill: not seen on screen")
+                break
+            state = pill[2]
+            if state == "feeding":
+                break
+            welcome = self.welcome_button(geo)
+            if welcome:
+                self.note("start pill: a Welcome sheet is over the window; Get Started")
+                self.click(*welcome)
+                self.pause(1.0)
+            self.click(pill[0], pill[1])
+            for _ in range(int(12 * self.args.slow)):
+                self.pause(0.5)
+                pill = self.start_pill(geo)
+                state = pill[2] if pill else None
+                if state != "start":
+                    break
+        self.note(f"start pill: {state or 'not seen'}")
+        if state == "feeding":
+            self.feeding_reached += 1
+            if self.feeding_reached <= 2:
+                self.screenshot(f"feeding-{self.action_count}.png")
         time.sleep(delay * self.args.slow)
         self.key("ctrl+q")
         self.wait_for_quit()
 
+    def guru_layout_selected(self, wid):
+        """Which of Guru's layout pills is selected ("list" or "grid"), from the colour of the
+        two pills at the window's top right; None when neither reads as selected."""
+        geo = self.geometry(wid)
+        if not geo:
+            return None
+        x, y, w, h = geo
+        # The pointer away from the pills, whose circles (22 px) are read beside their icons.
+        self.x("xdotool", "mousemove", "--sync", str(x + 10), str(y + h // 2))
+        self.pause(0.3)
+        saturation = {}
+        for name, offset in (("list", 70), ("grid", 43)):
+            colour = self.pixel(x + w - offset - 8, y + 76 + 4)
+            saturation[name] = (max(colour) - min(colour)) if colour else 0
+        best = max(saturation, key=saturation.get)
+        return best if saturation[best] > 60 and min(saturation.values()) < 40 else None
+
     def a_guru_layout(self, windows):
         """Guru's results shown as a list and as a grid in quick turns (the two layout pills
-        at the window's top right), while cards are still being made."""
+        at the window's top right, 70 and 43 px in from its right edge, 76 px down), while
+        cards are still being made. Opens Guru (Ctrl+G) and asks for results (Discover)
+        when there are none yet."""
         guru = [w for w in windows if w[1] == "guruDiscover"]
         if not guru:
+            main = [w for w in windows if w[1] == "main"]
+            if not main:
+                return
+            self.act("main: ctrl+g for Guru's list and grid")
+            self.activate(main[0][0])
+            geo = self.geometry(main[0][0])
+            welcome = self.welcome_button(geo) if geo else None
+            if welcome:
+                # The Welcome sheet keeps the keys from the window under it.
+                self.note("a Welcome sheet is over the main window; Get Started")
+                self.click(*welcome)
+                self.pause(1.0)
+            for tries in range(2):
+                self.key("ctrl+g")
+                for _ in range(int(10 * self.args.slow)):
+                    self.pause(0.5)
+                    guru = [w for w in self.list_windows() if w[1] == "guruDiscover"]
+                    if guru:
+                        break
+                pill = self.start_pill(geo) if geo and not guru and tries == 0 else None
+                if not pill or pill[2] != "start":
+                    break
+                # Guru starts from the playing song: with nothing playing, Start first.
+                self.note("Guru did not open with nothing playing; Start")
+                self.click(pill[0], pill[1])
+                self.pause(3.0)
+                self.activate(main[0][0])
+            if not guru:
+                self.note("Guru did not open")
+                return
+        wid = guru[0][0]
+        geo = self.geometry(wid)
+        if not geo:
             return
-        wid, _kind, x, y, w, _h = guru[0]
+        x, y, w, _h = geo
         turns = self.rng.randint(2, 6)
-        self.act(f"guruDiscover: list and grid, {turns} turns")
+        discover = self.rng.random() < 0.6
+        self.act(f"guruDiscover: {'Discover, then ' if discover else ''}list and grid, {turns} turns")
         self.activate(wid)
+        if discover:
+            # Discover, under the seed's title at the window's left.
+            self.click(x + 247, y + 182)
+            self.pause(self.rng.choice([0.3, 1.5, 4.0]))
+        before = self.guru_layout_selected(wid)
         for turn in range(turns):
             self.click(x + w - (70 if turn % 2 == 0 else 43), y + 76)
             time.sleep(self.rng.choice([0.05, 0.15, 0.4]))
         self.pause(0.6)
+        after = self.guru_layout_selected(wid)
+        expected = "list" if (turns - 1) % 2 == 0 else "grid"
+        if after == expected:
+            self.guru_layout_switched += 1
+            if self.guru_layout_switched <= 2:
+                self.screenshot(f"guru-layout-{self.action_count}.png")
+        elif after is None:
+            # The pills were not where they are looked for (another layout, a window over
+            # them): a picture tells which.
+            self.guru_layout_unread += 1
+            if self.guru_layout_unread <= 3:
+                self.screenshot(f"guru-layout-unread-{self.action_count}.png")
+        self.note(f"guru layout: {before} before, {after} after (expected {expected})")
 
     def wait_for_quit(self):
         """Waits for the app to end after Ctrl+Q; one that does not is examined and started again."""
@@ -635,8 +792,8 @@ class Run:
     ACTIONS = [
         ("a_shortcut_open", 10), ("a_main_shortcut", 7), ("a_menu", 12), ("a_click", 26),
         ("a_header_click", 6), ("a_right_click", 8), ("a_type", 8), ("a_key", 10), ("a_wheel", 6),
-        ("a_close", 9), ("a_resize", 3), ("a_quit_while_script", 0.4), ("a_quit_while_feeding", 1),
-        ("a_guru_layout", 4),
+        ("a_close", 9), ("a_resize", 3), ("a_quit_while_script", 0.4), ("a_quit_while_feeding", 1.2),
+        ("a_guru_layout", 2.5),
     ]
 
     # ----- the run ------------------------------------------------------------------------
@@ -667,7 +824,9 @@ class Run:
                     self.app.wait()
                     self.check_exit()
                 continue
-            getattr(self, self.rng.choices(names, weights)[0])(windows)
+            chosen = self.rng.choices(names, weights)[0]
+            self.action_kinds[chosen.removeprefix("a_")] += 1
+            getattr(self, chosen)(windows)
             self.read_stderr()
             if self.app and self.app.poll() is not None:
                 self.check_exit()
@@ -707,6 +866,9 @@ class Run:
             "build": str(self.build),
             "minutes": round((time.monotonic() - self.driving_since) / 60, 1),
             "actions": self.action_count,
+            "actions_by_kind": dict(self.action_kinds),
+            "feeding_reached": self.feeding_reached,
+            "guru_layouts_switched": self.guru_layout_switched,
             "launches": self.launches,
             "quits_chosen": self.quits,
             "windows_opened": self.windows_opened,
@@ -777,7 +939,9 @@ def main():
         return 2
     summary = run.summary()
     (Path(args.out) / "summary.json").write_text(json.dumps(summary, indent=2, ensure_ascii=False))
-    print(f"soak: seed {summary['seed']}: {summary['minutes']} min, {summary['actions']} actions, "
+    print(f"soak: seed {summary['seed']}: {summary['minutes']} min, {summary['actions']} actions "
+          f"{summary['actions_by_kind']}, Start reached Feeding {summary['feeding_reached']} times, "
+          f"Guru's layout switched {summary['guru_layouts_switched']} times, "
           f"{summary['windows_opened']} windows opened {summary['windows_by_kind']}, {summary['launches']} launches, "
           f"{len(summary['crashes'])} crashes, {summary['sanitizer_reports']} sanitizer reports "
           f"({summary['sanitizer_reports_project']} from project code), {summary['qt_warnings']} Qt warnings, "
