@@ -9,6 +9,7 @@
 
 #include "deleteonestarsheet.h"
 #include "infoviews.h"
+#include "keyedlistmodel.h"
 #include "librarybackup.h"
 #include "musicbrainz.h"
 #include "musicbrainzmodule.h"
@@ -72,15 +73,42 @@ private:
         settle(150);
     }
     void click(QQuickItem *target, Qt::KeyboardModifiers modifiers = {}) { click(m_window, target, modifiers); }
-    // Scrolls the list that holds `row` until the row shows, as a person scrolls to it.
-    void scrollTo(QQuickItem *row)
+    // The row of `key` in `list` (a list of keyed rows), once the list has brought it into
+    // view, as a person scrolls to it: the lists make their rows only as they come into view.
+    // Null when the list has no such row or does not show it in time.
+    QQuickItem *rowInView(QQuickItem *list, const QString &key)
     {
-        QQuickItem *list = row->parentItem() ? row->parentItem()->parentItem() : nullptr;
-        QVERIFY(list && list->inherits("QQuickFlickable"));
-        const qreal most = std::max(0.0, list->property("contentHeight").toReal() - list->height());
-        const qreal wanted = row->y() - (list->height() - row->height()) / 2;
-        list->setProperty("contentY", std::clamp(wanted, 0.0, most));
+        auto *rows = list ? list->property("model").value<KeyedListModel *>() : nullptr;
+        const int index = rows ? rows->indexOf(key) : -1;
+        if (index < 0)
+            return nullptr;
+        constexpr int contain = 4; // ListView.Contain: scrolled only as far as it takes
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
+        // A row put back in the list's pool for later keeps its name but is hidden.
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        const QString name = QStringLiteral("row:") + key;
+        const auto shown = [content, &name]() -> QQuickItem * {
+            for (QQuickItem *child : content->childItems()) {
+                if (child->objectName() == name && child->isVisible())
+                    return child;
+            }
+            return nullptr;
+        };
+        if (!QTest::qWaitFor([&] { return shown() && !list->property("moving").toBool(); }))
+            return nullptr;
         settle();
+        return shown();
+    }
+    // The row of `key` in the care table of the popup `popupName`, brought into view.
+    QQuickItem *rowInView(const QString &popupName, const QString &key)
+    {
+        return rowInView(inPopup(popupName, QStringLiteral("careRows")), key);
+    }
+    // The list of rows of the Find Original Years window.
+    static QQuickItem *yearsRows(QQuickWindow *years)
+    {
+        QQuickItem *table = findQuickItem(years->contentItem(), QStringLiteral("yearsTable"));
+        return table ? findQuickItem(table, QStringLiteral("careRows")) : nullptr;
     }
     // Turns the mouse wheel over the list that holds `item` until the item shows whole
     // in it, as a person scrolls to it.
@@ -367,7 +395,8 @@ private slots:
         const QString id = songs.upNextIDs().value(0);
         QVERIFY(!id.isEmpty());
         QQuickItem *row = nullptr;
-        QTRY_VERIFY((row = findQuickItem(m_window->contentItem(), QStringLiteral("row:") + id)) && row->isVisible());
+        QTRY_VERIFY(findQuickItem(m_window->contentItem(), QStringLiteral("upNextRows")));
+        QVERIFY((row = rowInView(findQuickItem(m_window->contentItem(), QStringLiteral("upNextRows")), id)));
         wheelTo(row);
         if (QTest::currentTestFailed())
             return;
@@ -524,9 +553,8 @@ private slots:
             sheet->setTicked(id, true);
         settle();
         // The first stays: its tick is clicked off.
-        QQuickItem *row = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("row:") + ids[0]);
+        QQuickItem *row = rowInView(QStringLiteral("deleteOneStar"), ids[0]);
         QVERIFY(row);
-        scrollTo(row);
         click(findQuickItem(row, QStringLiteral("tick")));
         QCOMPARE(sheet->tickedCount(), 2);
         shoot(QStringLiteral("care-onestar.png"));
@@ -648,7 +676,7 @@ private slots:
         QVERIFY(!model().showingUnavailable());
         model().setShowingUnavailable(true);
         QTRY_VERIFY(isOpen(QStringLiteral("unavailable")));
-        click(inPopup(QStringLiteral("unavailable"), QStringLiteral("row:") + id));
+        click(rowInView(QStringLiteral("unavailable"), id));
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(!isOpen(QStringLiteral("unavailable")));
         changeInPlayer(id, [](MusicTrack &t) { t.enabled = true; });
@@ -669,7 +697,7 @@ private slots:
         QVERIFY(sheet);
         QVERIFY(sheet->ids().contains(ids[0]) && sheet->ids().contains(ids[1]) && !sheet->ids().contains(ids[2]));
         // The first row of the table (by artist), selected with the mouse.
-        click(inPopup(QStringLiteral("unavailable"), QStringLiteral("row:") + sheet->ids().first()));
+        click(rowInView(QStringLiteral("unavailable"), sheet->ids().first()));
         QCOMPARE(sheet->selectedCount(), 1);
         QVERIFY(inPopup(QStringLiteral("unavailable"), QStringLiteral("showUnavailable"))->isEnabled());
         shoot(QStringLiteral("care-unavailable.png"));
@@ -791,8 +819,8 @@ private slots:
         QCOMPARE(view->notSureChip(), QString::number(found) + QStringLiteral(" not sure"));
 
         const QStringList rows = view->ids();
-        click(years, findQuickItem(years->contentItem(), QStringLiteral("row:") + rows[0]));
-        click(years, findQuickItem(years->contentItem(), QStringLiteral("row:") + rows[1]), Qt::ControlModifier);
+        click(years, rowInView(yearsRows(years), rows[0]));
+        click(years, rowInView(yearsRows(years), rows[1]), Qt::ControlModifier);
         QCOMPARE(view->selection().size(), 2);
         QCOMPARE(view->saveTitle(), QStringLiteral("Save Selected (2)"));
         shoot(years, QStringLiteral("years-selected.png"));
@@ -823,7 +851,7 @@ private slots:
         QVERIFY(scopes && batches);
         click(years, textItem(scopes, QStringLiteral("Library")));
         click(years, textItem(batches, QStringLiteral("10")));
-        click(years, findQuickItem(years->contentItem(), QStringLiteral("row:") + view->ids().first()));
+        click(years, rowInView(yearsRows(years), view->ids().first()));
         QCOMPARE(view->scopeText(), QStringLiteral("Library"));
         QCOMPARE(view->batch(), 10);
         QCOMPARE(view->selection().size(), 1);

@@ -64,6 +64,32 @@ class TestVibesWindow : public QObject
 
 private:
     QQuickItem *item(const QString &name) const { return findQuickItem(m_window->contentItem(), name); }
+    // The review list's row of `id`, once the list has brought it into view, as a person
+    // scrolls to it: the list makes its rows only as they come into view. Null when the
+    // list has no such row or does not show it in time.
+    QQuickItem *rowInView(const QString &id)
+    {
+        QQuickItem *list = item(QStringLiteral("reviewRows"));
+        const int index = list ? int(review()->rows()->ids().indexOf(id)) : -1;
+        if (index < 0)
+            return nullptr;
+        constexpr int contain = 4; // ListView.Contain: scrolled only as far as it takes
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
+        // A row put back in the list's pool for later keeps its name but is hidden.
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        const QString name = QStringLiteral("row:") + id;
+        const auto shown = [content, &name]() -> QQuickItem * {
+            for (QQuickItem *child : content->childItems()) {
+                if (child->objectName() == name && child->isVisible())
+                    return child;
+            }
+            return nullptr;
+        };
+        if (!QTest::qWaitFor([&] { return shown() && !list->property("moving").toBool(); }))
+            return nullptr;
+        settle(150);
+        return shown();
+    }
     QQuickItem *overlayItem(const QString &name) const
     {
         QQuickItem *overlay = m_window->property("contentItem").value<QQuickItem *>()->parentItem();
@@ -468,7 +494,7 @@ private slots:
         for (const QString &id : chosen) {
             for (const VibeSuggestion &s : m_model->vibeStore()->data().pendingSuggestions(id))
                 names[id].append(s.name);
-            QQuickItem *row = item(QStringLiteral("row:") + id);
+            QQuickItem *row = rowInView(id);
             QVERIFY(row);
             click(findQuickItem(row, QStringLiteral("tick")), QStringLiteral("tick"));
         }
@@ -498,7 +524,7 @@ private slots:
         settle();
         const QString id = review()->pendingListedIDs().first();
         const QString name = m_model->vibeStore()->data().pendingSuggestions(id).first().name;
-        QQuickItem *row = item(QStringLiteral("row:") + id);
+        QQuickItem *row = rowInView(id);
         QVERIFY(row);
         click(findQuickItem(row, QStringLiteral("pill:") + name), QStringLiteral("pill"));
         pump([&] { return commentHas(id, name); });
@@ -519,7 +545,9 @@ private slots:
         const QString written = review()->pendingListedIDs().at(1);
         const VibeSuggestion suggestion = m_model->vibeStore()->data().pendingSuggestions(failing).first();
         const QString writtenName = m_model->vibeStore()->data().pendingSuggestions(written).first().name;
-        QQuickItem *pill = findQuickItem(item(QStringLiteral("row:") + failing), QStringLiteral("pill:") + suggestion.name);
+        QQuickItem *failingRow = rowInView(failing);
+        QVERIFY(failingRow);
+        QQuickItem *pill = findQuickItem(failingRow, QStringLiteral("pill:") + suggestion.name);
         QVERIFY(pill);
         QQuickItem *reject = findQuickItem(pill, QStringLiteral("reject:") + suggestion.name);
         QVERIFY(reject && reject->isVisible());
@@ -530,7 +558,9 @@ private slots:
         QTest::mouseMove(m_window, pill->mapToScene(QPointF(6, pill->height() / 2)).toPoint());
         QTRY_COMPARE(tips()->text(), VibeText::pill(suggestion).value(QStringLiteral("help")).toString());
 
-        click(findQuickItem(item(QStringLiteral("row:") + written), QStringLiteral("pill:") + writtenName), QStringLiteral("pill"));
+        QQuickItem *writtenRow = rowInView(written);
+        QVERIFY(writtenRow);
+        click(findQuickItem(writtenRow, QStringLiteral("pill:") + writtenName), QStringLiteral("pill"));
         pump([&] { return commentHas(written, writtenName) && review()->savingDone(); });
         const int steps = m_model->undoManager()->index();
         m_standIn->setAutomationAllowed(false);
@@ -697,7 +727,7 @@ private slots:
         review()->setShow(QStringLiteral("all"));
         settle();
         const QString id = review()->listedIDs().first();
-        QQuickItem *row = item(QStringLiteral("row:") + id);
+        QQuickItem *row = rowInView(id);
         QVERIFY(row);
         const VibeLookupStore before = m_model->vibeStore()->data();
         // Twice: the row makes its menu on the first right-click and keeps it.
@@ -724,7 +754,7 @@ private slots:
         settle();
         QVERIFY(review()->rows()->count() >= 4);
         const QString id = review()->rows()->ids().at(3);
-        QQuickItem *row = item(QStringLiteral("row:") + id);
+        QQuickItem *row = rowInView(id);
         QVERIFY(row && row->isVisible());
         const QRectF rowBox = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
         QTest::mouseClick(m_window, Qt::RightButton, {}, row->mapToScene(QPointF(420, 12)).toPoint());
@@ -1004,7 +1034,7 @@ private slots:
         settle();
         QCOMPARE(review()->rows()->count(), 10);
         for (const Track &song : taken) {
-            QQuickItem *row = item(QStringLiteral("row:") + song.id);
+            QQuickItem *row = rowInView(song.id);
             QVERIFY(row);
             QCOMPARE(findQuickItem(row, QStringLiteral("badgeWord"))->property("text").toString(), QStringLiteral("waiting…"));
             QVERIFY2(!findQuickItem(row, QStringLiteral("pill:") + oldPill.value(song.id)), qPrintable(song.title));
@@ -1017,7 +1047,7 @@ private slots:
         pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::done; }, 60000);
         settle();
         for (const Track &song : taken) {
-            QQuickItem *row = item(QStringLiteral("row:") + song.id);
+            QQuickItem *row = rowInView(song.id);
             QVERIFY(row);
             QVERIFY2(findQuickItem(row, QStringLiteral("pill:") + oldPill.value(song.id)), qPrintable(song.title));
         }
@@ -1047,7 +1077,7 @@ private slots:
         const QStringList unreached = runner()->ids().mid(4);
         QCOMPARE(unreached.size(), 6);
         for (const QString &id : unreached) {
-            QQuickItem *row = item(QStringLiteral("row:") + id);
+            QQuickItem *row = rowInView(id);
             QVERIFY(row);
             QQuickItem *word = findQuickItem(row, QStringLiteral("badgeWord"));
             QVERIFY(word && word->isVisible());
