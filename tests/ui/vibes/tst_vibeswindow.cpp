@@ -1024,7 +1024,9 @@ private slots:
         tenSongsWithOldPills(taken, oldPill);
         if (QTest::currentTestFailed())
             return;
-        m_llm->setReplyDelayMs(1000);
+        // Answers come slowly enough that every row is read, each scrolled into view in
+        // turn, before the first answer, even on a busy machine.
+        m_llm->setReplyDelayMs(5000);
         const auto answerAtOnce = qScopeGuard([this] { m_llm->setReplyDelayMs(0); });
         click(item(QStringLiteral("lookUpButton")), QStringLiteral("lookUpButton"));
         QVERIFY(controls()->confirming());
