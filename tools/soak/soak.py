@@ -664,7 +664,9 @@ class Run:
             colour = self.pixel(x + w - offset - 8, y + 76 + 4)
             saturation[name] = (max(colour) - min(colour)) if colour else 0
         best = max(saturation, key=saturation.get)
-        return best if saturation[best] > 60 and min(saturation.values()) < 40 else None
+        # The window's backdrop takes the seed's colour, so the unselected pill can be
+        # coloured too: the selected one is the far brighter colour of the two.
+        return best if saturation[best] > 60 and saturation[best] - min(saturation.values()) > 50 else None
 
     def a_guru_layout(self, windows):
         """Guru's results shown as a list and as a grid in quick turns (the two layout pills
