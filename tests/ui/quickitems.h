@@ -58,6 +58,30 @@ inline QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, QObject *mode
     return window;
 }
 
+// The row at `index` of a ListView, named `rowName`, once the list has brought it into view,
+// as a person scrolls to it: lists that make their rows only as they come into view have
+// none for it before. `settle` lets what the scroll set off come to rest before the row is
+// read. Null when the list does not show it in time.
+template<typename Settle>
+QQuickItem *listRowInView(QQuickItem *list, int index, const QString &rowName, Settle settle)
+{
+    constexpr int contain = 4; // ListView.Contain: scrolled only as far as it takes
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
+    // A row put back in the list's pool for later keeps its name but is hidden.
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    const auto shown = [content, &rowName]() -> QQuickItem * {
+        for (QQuickItem *child : content->childItems()) {
+            if (child->objectName() == rowName && child->isVisible())
+                return child;
+        }
+        return nullptr;
+    };
+    if (!QTest::qWaitFor([&] { return shown() && !list->property("moving").toBool(); }))
+        return nullptr;
+    settle();
+    return shown();
+}
+
 // Saves a picture of the window as that file of the folder and names it in the log.
 inline bool saveScreenshot(QQuickWindow *window, const QDir &folder, const QString &file)
 {
@@ -69,9 +93,10 @@ inline bool saveScreenshot(QQuickWindow *window, const QDir &folder, const QStri
 }
 
 // Runs a window test with the look the app gives its windows: the Basic style restyled
-// by the theme, native text rendering and the bundled fonts.
+// by the theme, native text rendering and the bundled fonts. Kept running without windows,
+// the application stays up when its last window closes, as the app's own does.
 template<typename Test>
-int runWindowTest(int argc, char *argv[], const QString &applicationName)
+int runWindowTest(int argc, char *argv[], const QString &applicationName, bool keepRunningWithoutWindows = false)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
     QCoreApplication::setApplicationName(applicationName);
@@ -79,6 +104,8 @@ int runWindowTest(int argc, char *argv[], const QString &applicationName)
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     QGuiApplication app(argc, argv);
     RenderLoop::chooseForThisMachine();
+    if (keepRunningWithoutWindows)
+        QGuiApplication::setQuitOnLastWindowClosed(false);
     UiFonts::applyToApplication();
     Test test;
     return QTest::qExec(&test, argc, argv);

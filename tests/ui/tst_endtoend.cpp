@@ -4,6 +4,7 @@
 // ends and the next one plays from the list, and after a quit a second start takes the
 // session up again. Screenshots of each state go to $SCREENSHOT_DIR; any QML warning fails.
 #include "renderloop.h"
+#include "appprocess.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
 #include "appmodel.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString standInService = QStringLiteral("com.velstrad.Tavorin.MusicStandIn");
 
 QStringList ids(const QList<Track> &tracks)
 {
@@ -114,9 +114,9 @@ private slots:
         QmlWarnings::install();
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
                  "run under Xvfb with QT_QPA_PLATFORM=xcb: the offscreen platform draws no effects");
-        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the private session bus (scripts/with-session)");
-        QVERIFY2(!QDBusConnection::sessionBus().interface()->isServiceRegistered(standInService),
-                 "the stand-in must not be running yet: this test starts its own");
+        verifySessionWithoutStandIn();
+        if (QTest::currentTestFailed())
+            return;
         m_shots.setPath(qEnvironmentVariable("SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots")));
         QVERIFY(m_shots.mkpath(QStringLiteral(".")));
         // The welcome sheet has its own test; here the main window stands alone.
@@ -129,11 +129,7 @@ private slots:
     void cleanupTestCase()
     {
         quitApp();
-        // The stand-in outlives the app, as the player would; this test stops the one it started.
-        auto *bus = QDBusConnection::sessionBus().interface();
-        const auto pid = bus->servicePid(standInService);
-        if (pid.isValid() && pid.value() > 0)
-            ::kill(pid_t(pid.value()), SIGTERM);
+        stopStandIn();
     }
 
     void windowAppearsAndLibraryLoads()
@@ -248,20 +244,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    // The app's settings and data (and the stand-in's demo library) in a folder of this run.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-    QGuiApplication app(argc, argv);
-    RenderLoop::chooseForThisMachine();
-    QGuiApplication::setQuitOnLastWindowClosed(false); // the app quits and starts again within the run
-    UiFonts::applyToApplication();
-    TestEndToEnd test;
-    return QTest::qExec(&test, argc, argv);
+    return runAppTest<TestEndToEnd>(argc, argv);
 }
 
 #include "tst_endtoend.moc"

@@ -7,6 +7,7 @@
 // taskbar) brings it back maximised, under a window manager. Screenshots go to
 // $SCREENSHOT_DIR; any QML warning fails.
 #include "renderloop.h"
+#include "../appprocess.h"
 #include "../qmlwarnings.h"
 #include "../quickitems.h"
 
@@ -40,7 +41,6 @@
 #include <utility>
 
 namespace {
-const QString standInService = QStringLiteral("com.velstrad.Tavorin.MusicStandIn");
 }
 
 class TestMiniWindow : public QObject
@@ -120,16 +120,6 @@ private:
         QVERIFY2(screen->grabWindow(0).save(m_shots.filePath(file)), qPrintable(m_shots.filePath(file)));
         qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
     }
-    // The window manager holds the window maximised (not only Qt's idea of its state).
-    static bool maximisedByTheWindowManager(QWindow *w)
-    {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_STATE")});
-        if (!xprop.waitForFinished(5000))
-            return false;
-        const QString state = QString::fromLatin1(xprop.readAllStandardOutput());
-        return state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) && state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
-    }
     // Shrinks to the mini player as a person does from the main window: Ctrl+Alt+M.
     void openMini()
     {
@@ -148,24 +138,15 @@ private slots:
     {
         QmlWarnings::install();
         QVERIFY2(onXcb(), needsXcb);
-        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the private session bus (scripts/with-session)");
-        QVERIFY2(!QDBusConnection::sessionBus().interface()->isServiceRegistered(standInService),
-                 "the stand-in must not be running yet: this test starts its own");
         m_shots = screenshotFolder();
-        // The welcome sheet shows only where a test asks for it.
-        QSettings().setValue(QStringLiteral("welcomeShown"), true);
-        m_shell = std::make_unique<AppShell>(AppShell::Options{});
-        QVERIFY(m_shell->start());
-        QVERIFY(QTest::qWaitForWindowExposed(main()));
-        QTRY_VERIFY_WITH_TIMEOUT(!model().isLoading() && model().trackCount() > 0, 30000);
+        startApp(m_shell);
+        if (QTest::currentTestFailed())
+            return;
 
         // Playing, with songs in Up Next, the mini player open.
-        auto *start = main()->findChild<StartControl *>();
-        QVERIFY(start);
-        main()->requestActivate();
-        QTRY_VERIFY(main()->isActive());
-        start->refresh();
-        QTRY_COMPARE(start->stateName(), QStringLiteral("start"));
+        waitForStartControlAtStart(main());
+        if (QTest::currentTestFailed())
+            return;
         click(main(), findQuickItem(main()->contentItem(), QStringLiteral("startControl")));
         QTRY_VERIFY_WITH_TIMEOUT(model().isPlaying() && model().nowPlaying(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(model().engine()->upcoming().size() >= 3, 15000);
@@ -177,11 +158,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_shell.reset();
-        auto *bus = QDBusConnection::sessionBus().interface();
-        const auto pid = bus->servicePid(standInService);
-        if (pid.isValid() && pid.value() > 0)
-            ::kill(pid_t(pid.value()), SIGTERM);
+        stopApp(m_shell);
     }
 
     // The Guru button is its badge's disc: the pointer in a corner of its square neither
@@ -380,14 +357,10 @@ private slots:
     // window to the taskbar; going back brings it back maximised, not at a normal size.
     void maximisedMainWindowComesBackMaximised()
     {
-        QProcess windowManager;
-        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY2(windowManager.waitForStarted(5000), "openbox did not start");
-        const auto stopWindowManager = qScopeGuard([&] {
-            windowManager.terminate();
-            windowManager.waitForFinished(5000);
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-m")}) == 0, 10000);
+        WindowManager windowManager;
+        windowManager.start();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(MiniPlayerSettings::shared().switches());
 
         // Back to the main window, then maximise it.
@@ -443,20 +416,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("TAVORIN_KEYRING_SERVICE_SUFFIX", "-miniwindow");
-    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-    QGuiApplication app(argc, argv);
-    RenderLoop::chooseForThisMachine();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    UiFonts::applyToApplication();
-    TestMiniWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return runAppTest<TestMiniWindow>(argc, argv, AppTestProcess{.keyringSuffix = "-miniwindow"});
 }
 
 #include "tst_miniwindow.moc"

@@ -6,6 +6,7 @@
 // Up Next row's menu and goes back to the main window. Screenshots of every pane and of
 // the mini player's states go to $SCREENSHOT_DIR; any QML warning fails.
 #include "renderloop.h"
+#include "../appprocess.h"
 #include "../qmlwarnings.h"
 #include "../quickitems.h"
 
@@ -48,7 +49,6 @@
 #include <csignal>
 
 namespace {
-const QString standInService = QStringLiteral("com.velstrad.Tavorin.MusicStandIn");
 }
 
 class TestSettingsWindow : public QObject
@@ -177,18 +177,12 @@ private slots:
     {
         QmlWarnings::install();
         QVERIFY2(onXcb(), needsXcb);
-        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the private session bus (scripts/with-session)");
-        QVERIFY2(!QDBusConnection::sessionBus().interface()->isServiceRegistered(standInService),
-                 "the stand-in must not be running yet: this test starts its own");
         m_shots = screenshotFolder();
         QSettings().setValue(QStringLiteral("settingsTab"), QStringLiteral("Mini Player"));
-        // The welcome sheet shows only where a test asks for it.
-        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("welcomeShown"), true);
-        m_shell = std::make_unique<AppShell>(AppShell::Options{});
-        QVERIFY(m_shell->start());
-        QVERIFY(QTest::qWaitForWindowExposed(main()));
+        startApp(m_shell);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(main()->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
-        QTRY_VERIFY_WITH_TIMEOUT(!model().isLoading() && model().trackCount() > 0, 30000);
     }
 
     void init() { QmlWarnings::list().clear(); }
@@ -196,11 +190,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_shell.reset();
-        auto *bus = QDBusConnection::sessionBus().interface();
-        const auto pid = bus->servicePid(standInService);
-        if (pid.isValid() && pid.value() > 0)
-            ::kill(pid_t(pid.value()), SIGTERM);
+        stopApp(m_shell);
     }
 
     void settingsOpensFromTheMenuOnItsTab()
@@ -820,20 +810,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("TAVORIN_KEYRING_SERVICE_SUFFIX", "-settingswindow");
-    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-    QGuiApplication app(argc, argv);
-    RenderLoop::chooseForThisMachine();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    UiFonts::applyToApplication();
-    TestSettingsWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return runAppTest<TestSettingsWindow>(argc, argv, AppTestProcess{.keyringSuffix = "-settingswindow"});
 }
 
 #include "tst_settingswindow.moc"

@@ -4,6 +4,7 @@
 // the cover while the panel fills with the song that began. Screenshots go to
 // $SCREENSHOT_DIR; any QML warning fails.
 #include "renderloop.h"
+#include "../appprocess.h"
 #include "../qmlwarnings.h"
 #include "../quickitems.h"
 
@@ -27,7 +28,6 @@
 #include <csignal>
 
 namespace {
-const QString standInService = QStringLiteral("com.velstrad.Tavorin.MusicStandIn");
 }
 
 class TestShrinkWindow : public QObject
@@ -51,25 +51,16 @@ private slots:
     {
         QmlWarnings::install();
         QVERIFY2(onXcb(), needsXcb);
-        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the private session bus (scripts/with-session)");
-        QVERIFY2(!QDBusConnection::sessionBus().interface()->isServiceRegistered(standInService),
-                 "the stand-in must not be running yet: this test starts its own");
         m_shots = screenshotFolder();
-        QSettings().setValue(QStringLiteral("welcomeShown"), true);
-        m_shell = std::make_unique<AppShell>(AppShell::Options{});
-        QVERIFY(m_shell->start());
-        QVERIFY(QTest::qWaitForWindowExposed(main()));
-        QTRY_VERIFY_WITH_TIMEOUT(!model().isLoading() && model().trackCount() > 0, 30000);
+        startApp(m_shell);
+        if (QTest::currentTestFailed())
+            return;
     }
     void init() { QmlWarnings::list().clear(); }
     void cleanup() { QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text())); }
     void cleanupTestCase()
     {
-        m_shell.reset();
-        auto *bus = QDBusConnection::sessionBus().interface();
-        const auto pid = bus->servicePid(standInService);
-        if (pid.isValid() && pid.value() > 0)
-            ::kill(pid_t(pid.value()), SIGTERM);
+        stopApp(m_shell);
     }
 
     // The pointer resting on the cover while the song that began fills the panel: a click
@@ -78,12 +69,10 @@ private slots:
     // frame later.
     void coverClickedAsPlayStartsOpensTheMiniPlayer()
     {
+        waitForStartControlAtStart(main());
+        if (QTest::currentTestFailed())
+            return;
         auto *start = main()->findChild<StartControl *>();
-        QVERIFY(start);
-        main()->requestActivate();
-        QTRY_VERIFY(main()->isActive());
-        start->refresh();
-        QTRY_COMPARE(start->stateName(), QStringLiteral("start"));
         QVERIFY(!model().isPlaying());
         QQuickItem *startButton = item(QStringLiteral("startControl"));
         QQuickItem *thumb = item(QStringLiteral("thumb"));
@@ -141,20 +130,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("TAVORIN_KEYRING_SERVICE_SUFFIX", "-shrinkwindow");
-    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-    QGuiApplication app(argc, argv);
-    RenderLoop::chooseForThisMachine();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    UiFonts::applyToApplication();
-    TestShrinkWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return runAppTest<TestShrinkWindow>(argc, argv, AppTestProcess{.keyringSuffix = "-shrinkwindow"});
 }
 
 #include "tst_shrinkwindow.moc"

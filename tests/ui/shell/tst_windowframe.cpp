@@ -3,6 +3,7 @@
 // maximised again, and un-maximising gives back the normal frame it had before.
 // Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
 #include "renderloop.h"
+#include "../appprocess.h"
 #include "../qmlwarnings.h"
 #include "../quickitems.h"
 
@@ -28,7 +29,7 @@ class TestWindowFrame : public QObject
 
     QDir m_shots;
     QQmlEngine m_engine;
-    QProcess m_windowManager;
+    WindowManager m_windowManager;
 
     // A frameless window with its own frame saver, as the app's windows have.
     std::unique_ptr<QQuickWindow> open(const QString &name)
@@ -55,16 +56,6 @@ class TestWindowFrame : public QObject
         return window;
     }
     static WindowFrameSaver *saverOf(QWindow *w) { return w->findChild<WindowFrameSaver *>(); }
-    // The window manager holds the window maximised (not only Qt's idea of its state).
-    static bool maximisedByTheWindowManager(QWindow *w)
-    {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_STATE")});
-        if (!xprop.waitForFinished(5000))
-            return false;
-        const QString state = QString::fromLatin1(xprop.readAllStandardOutput());
-        return state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) && state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
-    }
     // Asks the window manager to add or remove the window's maximised state.
     static int wmctrl(QWindow *w, const QString &change)
     {
@@ -86,14 +77,11 @@ private slots:
         QmlWarnings::install();
         m_shots = screenshotFolder();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY2(m_windowManager.waitForStarted(5000), "openbox did not start");
-        QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-m")}) == 0, 10000);
+        m_windowManager.start();
     }
     void cleanupTestCase()
     {
-        m_windowManager.terminate();
-        m_windowManager.waitForFinished(5000);
+        m_windowManager.stop();
     }
     void init() { QmlWarnings::list().clear(); }
     void cleanup() { QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text())); }
@@ -177,17 +165,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
-    QGuiApplication app(argc, argv);
-    RenderLoop::chooseForThisMachine();
-    UiFonts::applyToApplication();
-    TestWindowFrame test;
-    return QTest::qExec(&test, argc, argv);
+    return runAppTest<TestWindowFrame>(argc, argv, AppTestProcess{.keepRunningWithoutWindows = false});
 }
 
 #include "tst_windowframe.moc"
