@@ -82,22 +82,7 @@ private:
         const int index = rows ? rows->indexOf(key) : -1;
         if (index < 0)
             return nullptr;
-        constexpr int contain = 4; // ListView.Contain: scrolled only as far as it takes
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
-        // A row put back in the list's pool for later keeps its name but is hidden.
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        const QString name = QStringLiteral("row:") + key;
-        const auto shown = [content, &name]() -> QQuickItem * {
-            for (QQuickItem *child : content->childItems()) {
-                if (child->objectName() == name && child->isVisible())
-                    return child;
-            }
-            return nullptr;
-        };
-        if (!QTest::qWaitFor([&] { return shown() && !list->property("moving").toBool(); }))
-            return nullptr;
-        settle();
-        return shown();
+        return listRowInView(list, index, QStringLiteral("row:") + key, [this] { settle(); });
     }
     // The row of `key` in the care table of the popup `popupName`, brought into view.
     QQuickItem *rowInView(const QString &popupName, const QString &key)

@@ -7,6 +7,7 @@
 #include "renderloop.h"
 #include "servicekeys.h"
 #include "../../queue/testfolders.h"
+#include "../appprocess.h"
 #include "../qmlwarnings.h"
 #include "../quickitems.h"
 #include "../virtualtime.h"
@@ -73,22 +74,7 @@ private:
         const int index = list ? int(review()->rows()->ids().indexOf(id)) : -1;
         if (index < 0)
             return nullptr;
-        constexpr int contain = 4; // ListView.Contain: scrolled only as far as it takes
-        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
-        // A row put back in the list's pool for later keeps its name but is hidden.
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        const QString name = QStringLiteral("row:") + id;
-        const auto shown = [content, &name]() -> QQuickItem * {
-            for (QQuickItem *child : content->childItems()) {
-                if (child->objectName() == name && child->isVisible())
-                    return child;
-            }
-            return nullptr;
-        };
-        if (!QTest::qWaitFor([&] { return shown() && !list->property("moving").toBool(); }))
-            return nullptr;
-        settle(150);
-        return shown();
+        return listRowInView(list, index, QStringLiteral("row:") + id, [this] { settle(150); });
     }
     QQuickItem *overlayItem(const QString &name) const
     {
@@ -282,6 +268,20 @@ private:
         }
         m_model->vibeStore()->setData(data);
         pump([&] { return controls()->thisRun() == 10 && controls()->canLookUp(); });
+    }
+    // A run started over tenSongsWithOldPills, each answer taking `replyDelayMs`: back once
+    // the run has asked about its first batch.
+    void startARunOverSongsWithOldPills(QList<Track> &taken, QHash<QString, QString> &oldPill, int replyDelayMs)
+    {
+        tenSongsWithOldPills(taken, oldPill);
+        if (QTest::currentTestFailed())
+            return;
+        m_llm->setReplyDelayMs(replyDelayMs);
+        click(item(QStringLiteral("lookUpButton")), QStringLiteral("lookUpButton"));
+        QVERIFY(controls()->confirming());
+        QTest::keyClick(m_window, Qt::Key_Return);
+        pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::running
+                          && m_llm->requests().size() >= 4; });
     }
 
 private slots:
@@ -834,14 +834,10 @@ private slots:
     // keeps its room at the smallest size, and the spend card's lines stay inside it.
     void thePilotWindow()
     {
-        QProcess windowManager;
-        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY2(windowManager.waitForStarted(5000), "openbox did not start");
-        const auto stopWindowManager = qScopeGuard([&] {
-            windowManager.terminate();
-            windowManager.waitForFinished(5000);
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-m")}) == 0, 10000);
+        WindowManager windowManager;
+        windowManager.start();
+        if (QTest::currentTestFailed())
+            return;
         settle(500);
         // A balance entered, so the spend card shows the line of when it was entered.
         m_model->vibeStore()->setBalance(5.0);
@@ -1021,18 +1017,12 @@ private slots:
     {
         QList<Track> taken;
         QHash<QString, QString> oldPill;
-        tenSongsWithOldPills(taken, oldPill);
-        if (QTest::currentTestFailed())
-            return;
+        const auto answerAtOnce = qScopeGuard([this] { m_llm->setReplyDelayMs(0); });
         // Answers come slowly enough that every row is read, each scrolled into view in
         // turn, before the first answer, even on a busy machine.
-        m_llm->setReplyDelayMs(5000);
-        const auto answerAtOnce = qScopeGuard([this] { m_llm->setReplyDelayMs(0); });
-        click(item(QStringLiteral("lookUpButton")), QStringLiteral("lookUpButton"));
-        QVERIFY(controls()->confirming());
-        QTest::keyClick(m_window, Qt::Key_Return);
-        pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::running
-                          && m_llm->requests().size() >= 4; });
+        startARunOverSongsWithOldPills(taken, oldPill, 5000);
+        if (QTest::currentTestFailed())
+            return;
         settle();
         QCOMPARE(review()->rows()->count(), 10);
         for (const Track &song : taken) {
@@ -1062,16 +1052,10 @@ private slots:
     {
         QList<Track> taken;
         QHash<QString, QString> oldPill;
-        tenSongsWithOldPills(taken, oldPill);
+        const auto answerAtOnce = qScopeGuard([this] { m_llm->setReplyDelayMs(0); });
+        startARunOverSongsWithOldPills(taken, oldPill, 1000);
         if (QTest::currentTestFailed())
             return;
-        m_llm->setReplyDelayMs(1000);
-        const auto answerAtOnce = qScopeGuard([this] { m_llm->setReplyDelayMs(0); });
-        click(item(QStringLiteral("lookUpButton")), QStringLiteral("lookUpButton"));
-        QVERIFY(controls()->confirming());
-        QTest::keyClick(m_window, Qt::Key_Return);
-        pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::running
-                          && m_llm->requests().size() >= 4; });
         click(item(QStringLiteral("stopButton")), QStringLiteral("stopButton"));
         pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::stopped; }, 60000);
         settle();
