@@ -90,6 +90,19 @@ public:
         return made;
     }
 
+    // A Discover list for the first library song and a view on it whose saves add their
+    // songs to the library (Add & Delete Playlist Songs on), without the warning first.
+    // Null when Discover finds nothing.
+    std::unique_ptr<GuruDiscoverView> viewAddingToLibrary()
+    {
+        h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
+        if (!discover())
+            return nullptr;
+        auto made = view();
+        made->setWarningOff(true);
+        return made;
+    }
+
     [[nodiscard]] qsizetype librarySongs()
     {
         return h.standIn->withModel([](PlayerModel &player) { return player.libraryTrackIDs().size(); });

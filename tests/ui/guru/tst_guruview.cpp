@@ -194,10 +194,8 @@ private slots:
     void secondSaveAddsNothing()
     {
         GuruViewFixture f;
-        f.h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
-        QVERIFY(f.discover());
-        auto view = f.view();
-        view->setWarningOff(true);
+        auto view = f.viewAddingToLibrary();
+        QVERIFY(view);
         SavePlaylistSheet sheet;
         sheet.setView(view.get());
         view->openSaveSheet();
@@ -356,10 +354,8 @@ private slots:
         QFETCH(QString, choice);
         QFETCH(bool, oneAlreadyGone);
         GuruViewFixture f;
-        QVERIFY(f.discover());
-        f.h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
-        auto view = f.view();
-        view->setWarningOff(true);
+        auto view = f.viewAddingToLibrary();
+        QVERIFY(view);
         const qsizetype before = f.librarySongs();
         view->openSaveSheet();
         view->saveSheetClosed(true);
@@ -408,10 +404,8 @@ private slots:
     void removalWhileMusicIsSilent()
     {
         GuruViewFixture f;
-        QVERIFY(f.discover());
-        f.h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
-        auto view = f.view();
-        view->setWarningOff(true);
+        auto view = f.viewAddingToLibrary();
+        QVERIFY(view);
         view->openSaveSheet();
         view->saveSheetClosed(true);
         QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
@@ -447,10 +441,8 @@ private slots:
     void libraryBadgesFollowTheLibrary()
     {
         GuruViewFixture f;
-        f.h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
-        QVERIFY(f.discover());
-        auto view = f.view();
-        view->setWarningOff(true);
+        auto view = f.viewAddingToLibrary();
+        QVERIFY(view);
         const auto owned = [&] {
             view->refresh();
             QStringList keys;
@@ -506,10 +498,8 @@ private slots:
     void playAfterAKeptSave()
     {
         GuruViewFixture f;
-        f.h.inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
-        QVERIFY(f.discover());
-        auto view = f.view();
-        view->setWarningOff(true);
+        auto view = f.viewAddingToLibrary();
+        QVERIFY(view);
         view->openSaveSheet();
         view->saveSheetClosed(true);
         QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
