@@ -30,6 +30,17 @@ QString timedName(GuruBench &b, const QString &prefix)
     return prefix + locale.toString(b.music.clock.now().toLocalTime().time(), format.trimmed());
 }
 
+// The playlist of that persistent ID is still there with that name and those songs alone.
+bool playlistKept(GuruBench &b, const QString &persistentID, const QString &name, const QList<qint64> &songs)
+{
+    return b.music.standIn->withModel([&](PlayerModel &model) {
+        for (const UserPlaylist &p : model.playlists())
+            if (p.persistentID == persistentID)
+                return p.name == name && p.trackIDs == songs;
+        return false;
+    });
+}
+
 // Runs the action once the virtual clock has moved on by `ms`.
 QCoro::Task<> after(StandInFixture &music, qint64 ms, std::function<void()> action)
 {
@@ -424,14 +435,7 @@ private slots:
         const QString users = b.music.standIn->withModel([&](PlayerModel &model) {
             return model.addPlaylist(name, {own}).persistentID;
         });
-        const auto usersKept = [&] {
-            return b.music.standIn->withModel([&](PlayerModel &model) {
-                for (const UserPlaylist &p : model.playlists())
-                    if (p.persistentID == users)
-                        return p.name == name && p.trackIDs == QList<qint64>{own};
-                return false;
-            });
-        };
+        const auto usersKept = [&] { return playlistKept(b, users, name, {own}); };
         const auto engineTitles = [&] {
             QStringList titles;
             for (const Track &t : playNext ? b.host.queue.upcoming() : b.host.queue.reviewTracks().value_or(QList<Track>()))
@@ -482,14 +486,7 @@ private slots:
         auto appears = after(b.music, 4000, [&] {
             users = b.music.standIn->withModel([&](PlayerModel &model) { return model.addPlaylist(name, {own}).persistentID; });
         });
-        const auto usersKept = [&] {
-            return b.music.standIn->withModel([&](PlayerModel &model) {
-                for (const UserPlaylist &p : model.playlists())
-                    if (p.persistentID == users)
-                        return p.name == name && p.trackIDs == QList<qint64>{own};
-                return false;
-            });
-        };
+        const auto usersKept = [&] { return playlistKept(b, users, name, {own}); };
         const auto queued = [&] {
             return playNext ? b.host.queue.upcoming() : b.host.queue.reviewTracks().value_or(QList<Track>());
         };
