@@ -5,11 +5,11 @@
 // Screenshots go to $SCREENSHOT_DIR for people to look at.
 #include "desktopopener.h"
 #include "librarybackup.h"
+#include "mainwindowfixture.h"
 #include "menucommands.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
 #include "scenes.h"
-#include "uimodelfixture.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -54,14 +54,9 @@ private slots:
         qunsetenv("DEFAULT_BROWSER");
         QmlWarnings::install();
         m_shots = screenshotFolder();
-        m_base = std::make_unique<UiModelFixture>(300);
-        QVERIFY(m_base->load());
-        m_base->reset();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadMainWindow(*m_engine, m_base->model.get());
-        QVERIFY(m_window);
-        Scenes::shared().setUp(m_engine.get(), m_base->model.get());
-        Scenes::shared().adopt(u"main"_s, m_window);
+        openMainWindow(m_base, m_engine, m_window, 300, OtherWindows::asInTheApp);
+        if (QTest::currentTestFailed())
+            return;
         QTest::qWait(800);
     }
 
@@ -72,9 +67,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        Scenes::shared().setUp(nullptr, nullptr);
-        m_engine.reset();
-        m_base.reset();
+        closeMainWindow(m_base, m_engine);
     }
 
     // Show Backups in Folder from the main window's menu: the note names the folder's

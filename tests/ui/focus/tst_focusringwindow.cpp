@@ -2,11 +2,11 @@
 // focused control is drawn with a ring in the accent colour around it (the window's ring,
 // or the control's own), in the main window and in each window the app opens.
 // Screenshots go to $SCREENSHOT_DIR; any QML warning fails the test.
+#include "mainwindowfixture.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
 #include "scenes.h"
 #include "theme.h"
-#include "uimodelfixture.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -72,14 +72,9 @@ private slots:
         QVERIFY2(onXcb(), needsXcb);
         QmlWarnings::install();
         m_shots = screenshotFolder();
-        m_base = std::make_unique<UiModelFixture>();
-        QVERIFY(m_base->load());
-        m_base->reset();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadMainWindow(*m_engine, m_base->model.get());
-        QVERIFY(m_window);
-        Scenes::shared().setUp(m_engine.get(), m_base->model.get());
-        Scenes::shared().adopt(u"main"_s, m_window);
+        openMainWindow(m_base, m_engine, m_window, DemoLibrary::defaultSongCount, OtherWindows::asInTheApp);
+        if (QTest::currentTestFailed())
+            return;
         QTest::qWait(800);
     }
 
@@ -87,9 +82,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        Scenes::shared().setUp(nullptr, nullptr);
-        m_engine.reset();
-        m_base.reset();
+        closeMainWindow(m_base, m_engine);
     }
 
     void tabDrawsTheRing_data()

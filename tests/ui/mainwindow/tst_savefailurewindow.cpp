@@ -3,10 +3,10 @@
 // succeed again it says the settings are saved. Any QML warning fails the test.
 // Screenshots go to $SCREENSHOT_DIR for people to look at.
 #include "jsonfile.h"
+#include "mainwindowfixture.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
 #include "savenotice.h"
-#include "uimodelfixture.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -61,12 +61,9 @@ private slots:
         QVERIFY2(onXcb(), needsXcb);
         QmlWarnings::install();
         m_shots = screenshotFolder();
-        m_base = std::make_unique<UiModelFixture>(300);
-        QVERIFY(m_base->load());
-        m_base->reset();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadMainWindow(*m_engine, m_base->model.get());
-        QVERIFY(m_window);
+        openMainWindow(m_base, m_engine, m_window, 300, OtherWindows::none);
+        if (QTest::currentTestFailed())
+            return;
         QTest::qWait(800);
     }
 
@@ -80,8 +77,7 @@ private slots:
     {
         JsonFile::setFailureForTests({});
         JsonFile::forgetUnsaved();
-        m_engine.reset();
-        m_base.reset();
+        closeMainWindow(m_base, m_engine);
     }
 
     // A filter change on a full disk: told in the capsule; once there is room, the next
