@@ -117,6 +117,15 @@ private:
         }
         f->model->vibeStore()->setData(data);
     }
+    // A look-up of `tracks` under way, shown by `review` as the Vibes window's run view
+    // shows it.
+    QCoro::Task<> startRunShownIn(LookUpVibesRunner &runner, VibeReviewList &review, const QList<Track> &tracks)
+    {
+        review.setAppModel(f->model.get());
+        review.setRunner(&runner);
+        review.setShow(QStringLiteral("run"));
+        return runner.run(tracks, VibeModel::haiku, 0, f->model->vibeHost());
+    }
     static VibeSongRecord record(QList<VibeSuggestion> suggestions, int minutesAgo = 5)
     {
         VibeSongRecord r;
@@ -631,10 +640,7 @@ private slots:
         store(records);
         LookUpVibesRunner runner;
         VibeReviewList review;
-        review.setAppModel(f->model.get());
-        review.setRunner(&runner);
-        review.setShow(QStringLiteral("run"));
-        auto run = runner.run(tracks, VibeModel::haiku, 0, f->model->vibeHost());
+        auto run = startRunShownIn(runner, review, tracks);
         QCOMPARE(runner.state().kind, LookUpVibesRunner::State::Kind::running);
         review.refresh();
         QCOMPARE(review.rows()->count(), 6);
@@ -680,10 +686,7 @@ private slots:
             tracks.append(f->model->tracks().value(ids.at(i)));
         LookUpVibesRunner runner;
         VibeReviewList review;
-        review.setAppModel(f->model.get());
-        review.setRunner(&runner);
-        review.setShow(QStringLiteral("run"));
-        auto run = runner.run(tracks, VibeModel::haiku, 0, f->model->vibeHost());
+        auto run = startRunShownIn(runner, review, tracks);
         QCOMPARE(runner.state().kind, LookUpVibesRunner::State::Kind::running);
         if (!why.isEmpty())
             runner.setCancelled(true);
