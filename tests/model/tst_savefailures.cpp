@@ -2,6 +2,7 @@
 // not saved and why; what was decided stays in memory; the write is tried again at the next
 // change and every minute until it succeeds, and then the user is told it is saved.
 #include "modelharness.h"
+#include "../vibe/pendingvibes.h"
 
 #include "jsonfile.h"
 #include "savenotice.h"
@@ -120,27 +121,6 @@ QString detailFor(const QString &how)
     return u"Tavorin isn't allowed to write to its folder. It keeps your changes and tries again every minute."_s;
 }
 
-// Store data of `songs` songs, four pending suggestions each.
-VibeLookupStore pendingStore(VibeLookupStore data, int songs)
-{
-    for (int i = 0; i < songs; ++i) {
-        VibeSongRecord &song = data.songs[u"%1"_s.arg(i, 16, 16, QLatin1Char('0')).toUpper()];
-        for (const char *vibe : {"Dreamy", "Dark", "Warm", "Late Night"})
-            song.suggestions.append({QString::fromLatin1(vibe), VibeConfidence::high, u"r"_s,
-                                     SuggestionStatus::pending, std::nullopt, u"claude-haiku-5-5"_s});
-    }
-    return data;
-}
-
-qint64 acceptedIn(const VibeLookupStore &data)
-{
-    qint64 n = 0;
-    for (const VibeSongRecord &song : data.songs)
-        n += std::count_if(song.suggestions.cbegin(), song.suggestions.cend(),
-                           [](const VibeSuggestion &s) { return s.status == SuggestionStatus::accepted; });
-    return n;
-}
-
 } // namespace
 
 class TestSaveFailures : public QObject
@@ -231,7 +211,7 @@ private slots:
         }
         VibeStore &store = *h.model->vibeStore();
         store.setFilePath(folder + u"/vibe-suggestions.json"_s);
-        store.setData(pendingStore(store.data(), 100));
+        store.setData(withPendingSuggestions(store.data(), 100));
         store.save();
         QVERIFY(QFile::exists(store.filePath()));
         StatusLog log(*h.model);

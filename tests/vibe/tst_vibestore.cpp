@@ -1,5 +1,6 @@
 // The vibe store service: its file, decisions, balance and month, the facts it sends,
 // and whole look-ups against the stand-in, each charged exactly once.
+#include "pendingvibes.h"
 #include "vibefixture.h"
 #include "vibejournal.h"
 #include "vibesettingsstore.h"
@@ -132,24 +133,8 @@ void writePendingStore(const QString &path, int songs)
     VirtualClock clock(QDateTime(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC));
     VibeStore store(&clock, nullptr);
     store.setFilePath(path);
-    VibeLookupStore data = store.data();
-    for (int i = 0; i < songs; ++i) {
-        VibeSongRecord &song = data.songs[QStringLiteral("%1").arg(i, 16, 16, QLatin1Char('0')).toUpper()];
-        for (const char *vibe : {"Dreamy", "Dark", "Warm", "Late Night"})
-            song.suggestions.append({QString::fromLatin1(vibe), VibeConfidence::high, QStringLiteral("r"),
-                                     SuggestionStatus::pending, std::nullopt, QStringLiteral("claude-haiku-5-5")});
-    }
-    store.setData(data);
+    store.setData(withPendingSuggestions(store.data(), songs));
     store.save();
-}
-
-qint64 acceptedIn(const VibeLookupStore &data)
-{
-    qint64 n = 0;
-    for (const VibeSongRecord &song : data.songs)
-        n += std::count_if(song.suggestions.cbegin(), song.suggestions.cend(),
-                           [](const VibeSuggestion &s) { return s.status == SuggestionStatus::accepted; });
-    return n;
 }
 
 // The child: accepts every pending suggestion as Accept All does, says how many, then
