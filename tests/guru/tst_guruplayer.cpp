@@ -41,6 +41,26 @@ bool playlistKept(GuruBench &b, const QString &persistentID, const QString &name
     });
 }
 
+// The rows of a test run once with Play and once with Play Next.
+void playOrPlayNext()
+{
+    QTest::addColumn<bool>("playNext");
+    QTest::newRow("Play") << false;
+    QTest::newRow("Play Next") << true;
+}
+
+// A round of playing from the Discover list, a second after the round before: Play, or
+// Play Next of the round's song.
+void playRound(GuruBench &b, bool playNext, int round)
+{
+    if (round > 0)
+        b.music.clock.advance(1000);
+    if (playNext)
+        b.run(b.engine.playNext(b.engine.list().value(round)));
+    else
+        b.run(b.engine.play({}));
+}
+
 // Runs the action once the virtual clock has moved on by `ms`.
 QCoro::Task<> after(StandInFixture &music, qint64 ms, std::function<void()> action)
 {
@@ -421,9 +441,7 @@ private slots:
     // queued, and the user's playlist is neither recorded as the engine's nor deleted.
     void newPlaylistBesideTheUsersOfTheSameName_data()
     {
-        QTest::addColumn<bool>("playNext");
-        QTest::newRow("Play") << false;
-        QTest::newRow("Play Next") << true;
+        playOrPlayNext();
     }
     void newPlaylistBesideTheUsersOfTheSameName()
     {
@@ -444,12 +462,7 @@ private slots:
         };
 
         for (int round = 0; round < 2; ++round) {
-            if (round > 0)
-                b.music.clock.advance(1000);
-            if (playNext)
-                b.run(b.engine.playNext(b.engine.list().value(round)));
-            else
-                b.run(b.engine.play({}));
+            playRound(b, playNext, round);
             QVERIFY2(usersKept(), qPrintable(u"round "_s + QString::number(round)));
             QVERIFY(!GuruDiscover::ownPlaylists().contains(users));
             QVERIFY(!engineTitles().contains(u"Mine"_s));
@@ -471,9 +484,7 @@ private slots:
     // renamed, queued, recorded nor deleted, and the engine's own is the one played.
     void sameNameAppearingDuringTheWait_data()
     {
-        QTest::addColumn<bool>("playNext");
-        QTest::newRow("Play") << false;
-        QTest::newRow("Play Next") << true;
+        playOrPlayNext();
     }
     void sameNameAppearingDuringTheWait()
     {
@@ -492,12 +503,7 @@ private slots:
         };
 
         for (int round = 0; round < 2; ++round) {
-            if (round > 0)
-                b.music.clock.advance(1000);
-            if (playNext)
-                b.run(b.engine.playNext(b.engine.list().value(round)));
-            else
-                b.run(b.engine.play({}));
+            playRound(b, playNext, round);
             const QString what = u"round "_s + QString::number(round);
             QVERIFY2(!users.isEmpty(), "the user's playlist came before the engine's");
             QVERIFY2(usersKept(), qPrintable(what));
