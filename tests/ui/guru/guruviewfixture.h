@@ -103,6 +103,15 @@ public:
         return made;
     }
 
+    // Saves the view's list as its Save as Playlist sheet does when closed with Save, under
+    // the name it offers; true once the save is over.
+    bool saveUnderTheOfferedName(GuruDiscoverView &view)
+    {
+        view.openSaveSheet();
+        view.saveSheetClosed(true);
+        return waitFor([&] { return !view.isBusy(); });
+    }
+
     [[nodiscard]] qsizetype librarySongs()
     {
         return h.standIn->withModel([](PlayerModel &player) { return player.libraryTrackIDs().size(); });

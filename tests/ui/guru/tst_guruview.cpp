@@ -270,9 +270,7 @@ private slots:
         auto view = f.view();
         view->setWarningOff(true);
         f.module->failNext(u"playlist"_s, 1);
-        view->openSaveSheet();
-        view->saveSheetClosed(true);
-        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY(f.saveUnderTheOfferedName(*view));
         QVERIFY2(view->message().startsWith(u"Couldn't save: "_s), qPrintable(view->message()));
         QCOMPARE(view->footerStatus().value(u"kind"_s).toString(), u"error"_s);
         QVERIFY(view->addedToLibrary().isEmpty());
@@ -357,9 +355,7 @@ private slots:
         auto view = f.viewAddingToLibrary();
         QVERIFY(view);
         const qsizetype before = f.librarySongs();
-        view->openSaveSheet();
-        view->saveSheetClosed(true);
-        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY(f.saveUnderTheOfferedName(*view));
         const QStringList added = view->addedToLibrary();
         QVERIFY(!added.isEmpty());
         QCOMPARE(f.librarySongs() - before, added.size());
@@ -406,9 +402,7 @@ private slots:
         GuruViewFixture f;
         auto view = f.viewAddingToLibrary();
         QVERIFY(view);
-        view->openSaveSheet();
-        view->saveSheetClosed(true);
-        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY(f.saveUnderTheOfferedName(*view));
         const QStringList added = view->addedToLibrary();
         QVERIFY(!added.isEmpty());
         view->askRemoveAdded();
@@ -454,9 +448,7 @@ private slots:
         const QStringList ownedBefore = owned();
         QVERIFY(ownedBefore.size() < view->rows()->count());
 
-        view->openSaveSheet();
-        view->saveSheetClosed(true);
-        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY(f.saveUnderTheOfferedName(*view));
         const QStringList added = view->addedToLibrary();
         QVERIFY(!added.isEmpty());
         const QStringList ownedAfterSave = owned();
@@ -500,9 +492,7 @@ private slots:
         GuruViewFixture f;
         auto view = f.viewAddingToLibrary();
         QVERIFY(view);
-        view->openSaveSheet();
-        view->saveSheetClosed(true);
-        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY(f.saveUnderTheOfferedName(*view));
         QVERIFY(!view->addedToLibrary().isEmpty());
         view->keepAdded();
         const qsizetype songs = f.librarySongs();
