@@ -545,16 +545,7 @@ class Run:
         self.key("ctrl+alt+Right")
         time.sleep(delay)
         self.key("ctrl+q")
-        try:
-            self.app.wait(60 * self.args.slow)
-        except subprocess.TimeoutExpired:
-            self.quit_unfinished()
-            self.note("stopped and started again")
-            self.stop_app()
-            self.read_stderr()
-            self.app = None
-            return
-        self.check_exit(expected=True)
+        self.wait_for_quit()
 
     # ----- what the screen shows --------------------------------------------------------
     def grab(self, x, y, w, h):
