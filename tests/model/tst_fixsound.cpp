@@ -3,6 +3,8 @@
 
 #include "modelharness.h"
 
+#include <QThreadPool>
+
 namespace {
 
 QStringList soundLines(const QueueEngine *engine)
@@ -36,8 +38,14 @@ private slots:
         QCOMPARE(h.model->status()->title, QStringLiteral("Checking the sound…"));
         QCOMPARE(h.model->status()->kind, AppStatus::Kind::working);
         const qint64 started = h.clock.monotonicMs();
-        while (h.model->status()->kind == AppStatus::Kind::working)
-            h.advance(100);
+        while (h.model->status()->kind == AppStatus::Kind::working) {
+            // The sound server is asked on a pool thread, in real time: the player's clock
+            // waits for its answer, or a slow answer would let the song play on to its end.
+            if (QThreadPool::globalInstance()->activeThreadCount() > 0)
+                QTest::qWait(1);
+            else
+                h.advance(100);
+        }
         QCOMPARE(h.model->status()->kind, AppStatus::Kind::success);
         QCOMPARE(h.model->status()->title, QStringLiteral("Sound: nothing looked off"));
         // A playing song is paused and played again all the same, for a stuck crossfade.

@@ -1056,6 +1056,10 @@ private slots:
         startARunOverSongsWithOldPills(taken, oldPill, 1000);
         if (QTest::currentTestFailed())
             return;
+        // The footer swaps Look Up for Stop as the run starts; a busy machine draws it late.
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("stopButton")) && item(QStringLiteral("stopButton"))->isVisible()
+                                     && item(QStringLiteral("stopButton"))->isEnabled(),
+                                 10000);
         click(item(QStringLiteral("stopButton")), QStringLiteral("stopButton"));
         pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::stopped; }, 60000);
         settle();
