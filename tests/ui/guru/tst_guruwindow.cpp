@@ -1076,14 +1076,16 @@ private slots:
             const QRect area = badge->mapRectToScene(QRectF(0, 0, s, s)).toRect();
             QImage mid;
             qreal midOffset = 0;
+            // A busy machine draws few frames of a 1.1 s sweep: any frame with the band on the
+            // disc will do, and several sweeps may pass before one is caught.
             QVERIFY(settleUntil([&] {
                 const qreal now = offset();
-                if (std::abs(now) > 0.5 * s)
+                if (std::abs(now) > 0.6 * s)
                     return false;
                 midOffset = now;
                 mid = window->grabWindow().copy(area);
                 return true;
-            }, 15000));
+            }, 30000));
             const QString name = window == m_main ? u"main"_s : u"guru"_s;
             mid.scaled(mid.size() * 8, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                 .save(m_shots.filePath(u"guru-glint-mid-sweep-"_s + name + u"-zoom.png"_s));
@@ -1093,7 +1095,7 @@ private slots:
                     return false;
                 later = window->grabWindow().copy(area);
                 return true;
-            }, 15000));
+            }, 30000));
             QVERIFY(!mid.isNull() && mid.size() == later.size());
             QVERIFY2(mid != later, qPrintable(name));
         }
