@@ -7,6 +7,8 @@
 #include "weblibrary.h"
 #include "webstandin.h"
 
+#include <QElapsedTimer>
+#include <QThreadPool>
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
@@ -53,10 +55,16 @@ public:
     ~AddFixture() { AppleMusicCatalog::setShared(nullptr); }
 
     // Lets the catalogue requests that the start and the new song set off end.
+    // A request may start a moment after the last one ended (a check that first reads the
+    // keyring on a pool thread, say): quiet means nothing out for a while, not just now.
     void drain()
     {
-        for (int step = 0; step < 1000 && catalog->requestsInFlight() > 0; ++step) {
+        QElapsedTimer quiet;
+        quiet.start();
+        for (int step = 0; step < 1000 && quiet.elapsed() < 300; ++step) {
             h.settle();
+            if (catalog->requestsInFlight() > 0 || QThreadPool::globalInstance()->activeThreadCount() > 0)
+                quiet.restart();
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         }
         h.settle();
