@@ -8,8 +8,8 @@
 #include "webstandin.h"
 
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <QJsonArray>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
