@@ -260,7 +260,15 @@ void AppleScriptRunner::reap(QThread *thread)
 
 AppleScriptError AppleScriptRunner::quitting()
 {
-    return AppleScriptError::failed(-128, QStringLiteral("Tavorin is quitting."));
+    AppleScriptError error = AppleScriptError::failed(-128, QStringLiteral("Tavorin is quitting."));
+    error.m_calledOffByQuit = true;
+    return error;
+}
+
+bool isCalledOffByQuit(const std::exception &error)
+{
+    const auto *script = dynamic_cast<const AppleScriptError *>(&error);
+    return script && script->isCalledOffByQuit();
 }
 
 AppleScriptRunner &AppleScriptRunner::shared()

@@ -49,18 +49,31 @@ public:
     [[nodiscard]] QString detail() const { return m_text; }     // unexpectedResult only
     [[nodiscard]] QString description() const override;
 
+    // A run the runner refused or called off because the app itself is quitting (a
+    // "failed" -128). It ends what the run was for, as the quit does: no failure to show
+    // or to log. A -128 that the player returns (the user cancelled) is not one.
+    [[nodiscard]] bool isCalledOffByQuit() const { return m_calledOffByQuit; }
+
     friend bool operator==(const AppleScriptError &a, const AppleScriptError &b)
     {
-        return a.m_kind == b.m_kind && a.m_code == b.m_code && a.m_text == b.m_text;
+        return a.m_kind == b.m_kind && a.m_code == b.m_code && a.m_text == b.m_text
+            && a.m_calledOffByQuit == b.m_calledOffByQuit;
     }
 
 private:
+    friend class AppleScriptRunner;
     AppleScriptError(Kind kind, int code, QString text)
         : m_kind(kind), m_code(code), m_text(std::move(text)) {}
     Kind m_kind;
     int m_code = 0;
     QString m_text;
+    bool m_calledOffByQuit = false;
 };
+
+// Whether `error` is a player script called off by the app's own quit (see
+// AppleScriptError::isCalledOffByQuit()): the one test every logger of a script failure
+// makes before it logs, whatever type it caught the error as.
+[[nodiscard]] bool isCalledOffByQuit(const std::exception &error);
 
 // Reply conversions: the one way every reply is read. They never fail; a missing value
 // reads as the empty text, 0, false or no date.

@@ -492,7 +492,8 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
                 holding = co_await nameOfItsOwn(arrived.persistentID, name, discoverPrefix + u' ');
             recordOwnPlaylist(arrived.persistentID, holding);
         } catch (const Error &error) {
-            qCCritical(discoverLog, "Discover: tidy/rename failed: %s", qUtf8Printable(error.description()));
+            if (!isCalledOffByQuit(error))
+                qCCritical(discoverLog, "Discover: tidy/rename failed: %s", qUtf8Printable(error.description()));
         }
         throwIfGone(self);
         for (const Track &song : songs)
@@ -692,7 +693,8 @@ QCoro::Task<QString> GuruDiscover::playNext(DiscoverCandidate candidate)
         try {
             holding = co_await nameOfItsOwn(arrived.persistentID, name, nextPrefix + u' ');
         } catch (const Error &error) {
-            qCWarning(discoverLog, "Discover: Play Next rename failed: %s", qUtf8Printable(error.description()));
+            if (!isCalledOffByQuit(error))
+                qCWarning(discoverLog, "Discover: Play Next rename failed: %s", qUtf8Printable(error.description()));
         }
         throwIfGone(self);
         song = songs.first();
@@ -739,7 +741,8 @@ QCoro::Task<> GuruDiscover::tidyNextPlaylists()
         co_await AppleScriptRunner::shared().run<void>(script, ignoreReply());
         forgetOwnPlaylists(gone);
     } catch (const Error &error) {
-        qCCritical(discoverLog, "Discover: Play Next tidy failed: %s", qUtf8Printable(error.description()));
+        if (!isCalledOffByQuit(error))
+            qCCritical(discoverLog, "Discover: Play Next tidy failed: %s", qUtf8Printable(error.description()));
     }
 }
 

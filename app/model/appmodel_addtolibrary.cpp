@@ -1,5 +1,6 @@
 #include "appmodel.h"
 
+#include "applescriptrunner.h"
 #include "catalogerror.h"
 #include "catalogmatcher.h"
 #include "discoverkeys.h"
@@ -86,7 +87,8 @@ QCoro::Task<> AppModel::addBody(Track song)
         } catch (const Error &error) {
             if (!self)
                 co_return;
-            logAdd(QStringLiteral("Music's add failed (") + error.description() + u')', song);
+            if (!isCalledOffByQuit(error))
+                logAdd(QStringLiteral("Music's add failed (") + error.description() + u')', song);
         }
         viaApple = !copy;
     }

@@ -4,6 +4,7 @@
 #include "plural.h"
 #include "queuetiming.h"
 
+#include "applescriptrunner.h"
 #include "clock.h"
 #include "error.h"
 #include "transport.h"
@@ -233,6 +234,10 @@ void QueueEngine::becameLive(int slot, const QList<Track> &list)
 
 void QueueEngine::fail(const Error &error)
 {
+    // A script the app's own quit called off: the operation ends with the app, and the
+    // queue did not fail.
+    if (isCalledOffByQuit(error))
+        return;
     fail(error.description());
 }
 
