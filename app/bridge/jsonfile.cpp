@@ -19,8 +19,9 @@ namespace {
 struct Waiting
 {
     Unsaved unsaved;
-    std::optional<QByteArray> bytes; // none: a file written in pieces
+    std::optional<QByteArray> bytes; // none: a file written in pieces, or by its own writer
     QString coveredBy;
+    std::function<void()> save;      // a file written by its own writer (writeWith)
 };
 
 // What waits, and one lock per file so that a retry never writes old bytes over new
@@ -63,7 +64,7 @@ void notify()
 
 // Records a failure; tells the observer when the file did not wait before.
 void noteFailure(const QString &key, const QString &reason, int code, std::optional<QByteArray> bytes,
-                 const QString &coveredBy)
+                 const QString &coveredBy, std::function<void()> save = {})
 {
     Registry &r = registry();
     bool added = false;
@@ -72,13 +73,15 @@ void noteFailure(const QString &key, const QString &reason, int code, std::optio
         auto found = std::find_if(r.waiting.begin(), r.waiting.end(),
                                   [&key](const Waiting &w) { return w.unsaved.path == key; });
         if (found == r.waiting.end()) {
-            r.waiting.append({Unsaved{key, reason, code}, std::move(bytes), coveredBy});
+            r.waiting.append({Unsaved{key, reason, code}, std::move(bytes), coveredBy, std::move(save)});
             added = true;
         } else {
             found->unsaved.reason = reason;
             found->unsaved.code = code;
             if (bytes)
                 found->bytes = std::move(bytes);
+            if (save)
+                found->save = std::move(save);
         }
     }
     if (added)
@@ -138,6 +141,20 @@ void write(const QString &path, const QJsonDocument &document)
     writeBytes(path, document.toJson(QJsonDocument::Indented));
 }
 
+void writeWith(const QString &path, std::function<void()> save)
+{
+    const QString key = keyOf(path);
+    const std::shared_ptr<std::mutex> lock = fileLock(key);
+    const std::lock_guard writing(*lock);
+    try {
+        save();
+    } catch (const WriteError &error) {
+        noteFailure(key, error.reason(), error.code(), std::nullopt, {}, std::move(save));
+        throw;
+    }
+    noteWritten(key);
+}
+
 bool remove(const QString &path)
 {
     const QString key = keyOf(path);
@@ -187,27 +204,34 @@ QList<Unsaved> retryUnsaved()
         Registry &r = registry();
         const std::lock_guard lock(r.mutex);
         for (const Waiting &w : std::as_const(r.waiting)) {
-            if (w.bytes)
+            if (w.bytes || w.save)
                 keys.append(w.unsaved.path);
         }
     }
     for (const QString &key : std::as_const(keys)) {
         const std::shared_ptr<std::mutex> lock = fileLock(key);
         const std::lock_guard writing(*lock);
-        // The newest bytes, unless a write of the file succeeded meanwhile.
+        // The newest bytes (or the file's own writer), unless a write of the file succeeded
+        // meanwhile.
         std::optional<QByteArray> bytes;
+        std::function<void()> save;
         {
             Registry &r = registry();
             const std::lock_guard registryLock(r.mutex);
             for (const Waiting &w : std::as_const(r.waiting)) {
-                if (w.unsaved.path == key)
+                if (w.unsaved.path == key) {
                     bytes = w.bytes;
+                    save = w.save;
+                }
             }
         }
-        if (!bytes)
+        if (!bytes && !save)
             continue;
         try {
-            writeLocked(key, *bytes);
+            if (bytes)
+                writeLocked(key, *bytes);
+            else
+                save();
         } catch (const WriteError &error) {
             noteFailure(key, error.reason(), error.code(), std::nullopt, {});
             continue;

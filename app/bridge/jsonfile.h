@@ -49,6 +49,11 @@ void writeBytes(const QString &path, const QByteArray &bytes, const QString &cov
 // Writes the document, pretty-printed (keys in sorted order, as QJsonObject keeps them).
 void write(const QString &path, const QJsonDocument &document);
 
+// A file that a writer of its own writes whole (the preferences, which their store writes):
+// `save` writes it and throws WriteError when it cannot. It runs now; while it fails the
+// file waits here like any other, and retryUnsaved() runs `save` again. Throws WriteError.
+void writeWith(const QString &path, std::function<void()> save);
+
 // Removes a state file the app is done with; a write of it still waiting is dropped.
 bool remove(const QString &path);
 

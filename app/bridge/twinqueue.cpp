@@ -211,7 +211,7 @@ QCoro::Task<SwitchResult> switchTo(int slot, double fade)
     // A switch that began near silence (a fade cut short) must not overwrite the volume
     // to come back to.
     if (result.volumeBefore >= nearSilence)
-        userDefaults().setValue(volumeBeforeFadeKey, result.volumeBefore);
+        UserDefaults::set(volumeBeforeFadeKey, result.volumeBefore);
     co_return result;
 }
 

@@ -1,9 +1,35 @@
 #pragma once
 
 #include <QSettings>
+#include <QString>
+#include <QVariant>
 
 // The app's own settings, where the desktop keeps a user's preferences.
 inline QSettings userDefaults()
 {
     return QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin"));
 }
+
+// Every write of a preference goes through here. The store is saved at once and asked
+// whether the save succeeded; one that failed waits with the state files that could not
+// be written (JsonFile), so the user is told it in the same words and the store is
+// written again at its next save, every minute and at quit. Meanwhile the changes stay in
+// memory, where every reader of the store sees them. Main thread.
+namespace UserDefaults {
+
+// Sets the key in the store (userDefaults() unless given) and saves the store.
+void set(QSettings &store, const QString &key, const QVariant &value);
+void set(QSettings &&store, const QString &key, const QVariant &value);
+void set(const QString &key, const QVariant &value);
+
+// Removes the key (and the keys under it) and saves the store.
+void remove(QSettings &store, const QString &key);
+void remove(QSettings &&store, const QString &key);
+void remove(const QString &key);
+
+// Saves what the store holds that is not on disk yet, the changes of other stores of the
+// same file included; false when the file could not be written (told and kept waiting).
+bool save(QSettings &store);
+bool save(QSettings &&store);
+
+} // namespace UserDefaults

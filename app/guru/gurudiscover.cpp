@@ -7,6 +7,7 @@
 #include "optoutsetting.h"
 #include "plural.h"
 #include "serviceendpoints.h"
+#include "userdefaults.h"
 
 #include <QSettings>
 
@@ -79,7 +80,7 @@ void GuruDiscover::setOptions(const DiscoverOptions &options)
 {
     const int before = effectiveLength();
     assign(m_options, options, &GuruDiscover::optionsChanged);
-    QSettings().setValue(optionsKey, m_options.toJson());
+    UserDefaults::set(QSettings(), optionsKey, m_options.toJson());
     if (effectiveLength() != before)
         emit effectiveLengthChanged();
 }
@@ -88,7 +89,7 @@ void GuruDiscover::setFillWindow(bool on)
 {
     const int before = effectiveLength();
     assign(m_fillWindow, on, &GuruDiscover::fillWindowChanged);
-    QSettings().setValue(fillWindowKey, on);
+    UserDefaults::set(QSettings(), fillWindowKey, on);
     if (!on)
         setFillCount(std::nullopt);
     if (effectiveLength() != before)
@@ -462,6 +463,6 @@ void GuruDiscover::setGrowLibraryDismissed(bool dismissed)
 {
     if (growLibraryDismissed() == dismissed)
         return;
-    QSettings().setValue(growDismissedKey, dismissed);
+    UserDefaults::set(QSettings(), growDismissedKey, dismissed);
     emit growLibraryDismissedChanged();
 }

@@ -14,6 +14,7 @@
 #include "queueengine.h"
 #include "scripttext.h"
 #include "twinqueue.h"
+#include "userdefaults.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -95,7 +96,7 @@ QMap<QString, QString> GuruDiscover::ownPlaylists()
 {
     QSettings settings;
     if (settings.contains(oldNamesKey))
-        settings.remove(oldNamesKey);
+        UserDefaults::remove(settings, oldNamesKey);
     QMap<QString, QString> own;
     const QVariantMap stored = settings.value(ownPlaylistsKey).toMap();
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
@@ -113,7 +114,7 @@ void GuruDiscover::recordOwnPlaylist(const QString &persistentID, const QString 
         return;
     QVariantMap stored = QSettings().value(ownPlaylistsKey).toMap();
     stored.insert(persistentID, name);
-    QSettings().setValue(ownPlaylistsKey, stored);
+    UserDefaults::set(QSettings(), ownPlaylistsKey, stored);
 }
 
 void GuruDiscover::forgetOwnPlaylists(const QStringList &persistentIDs)
@@ -121,7 +122,7 @@ void GuruDiscover::forgetOwnPlaylists(const QStringList &persistentIDs)
     QVariantMap stored = QSettings().value(ownPlaylistsKey).toMap();
     for (const QString &id : persistentIDs)
         stored.remove(id);
-    QSettings().setValue(ownPlaylistsKey, stored);
+    UserDefaults::set(QSettings(), ownPlaylistsKey, stored);
 }
 
 QString GuruDiscover::timeOfDay() const

@@ -10,6 +10,7 @@
 #include "optoutsetting.h"
 #include "queueengine.h"
 #include "releasemarker.h"
+#include "userdefaults.h"
 #include "weberror.h"
 
 #include <QPointer>
@@ -247,7 +248,7 @@ void GuruDiscover::saveAllowedArtists(const QSet<QString> &keys)
 {
     QStringList sorted(keys.cbegin(), keys.cend());
     std::sort(sorted.begin(), sorted.end());
-    QSettings().setValue(allowedArtistsKey, sorted);
+    UserDefaults::set(QSettings(), allowedArtistsKey, sorted);
 }
 
 QList<GuruDiscover::LowRatedArtist> GuruDiscover::lowRatedArtists(const TracksByID &tracks)

@@ -52,10 +52,10 @@ AppModel::AppModel(Clock *clock, QObject *parent)
         m_ownClock = std::make_unique<SystemClock>();
         m_clock = m_ownClock.get();
     }
-    m_saveNotice = new SaveNotice(m_clock, [this](const AppStatus &status) {
-        setStatus(status);
-        if (status.kind == AppStatus::Kind::success)
-            clearStatus(status.id, 4.0);
+    m_saveNotice = new SaveNotice(m_clock, [this](const QString &topic, const AppStatus &notice) {
+        setNotice(topic, notice);
+        if (notice.kind == AppStatus::Kind::success)
+            clearNotice(notice.id, 4.0);
     }, this);
     // The services, in the order the rest of the system expects them to exist.
     m_engine = new QueueEngine(m_clock, this);

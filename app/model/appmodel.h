@@ -275,6 +275,8 @@ public:
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
     // AppStatus::toVariant(), or undefined when no status is shown.
     Q_PROPERTY(QVariant status READ statusValue NOTIFY statusChanged)
+    // The lasting notices, AppStatus::toVariant() each, oldest first.
+    Q_PROPERTY(QVariantList notices READ noticesList NOTIFY noticesChanged)
     Q_PROPERTY(QVariantMap sectionOf READ sectionOfMap NOTIFY sectionOfChanged)
     Q_PROPERTY(QVariantMap sectionOverrides READ sectionOverridesMap NOTIFY sectionOverridesChanged)
     // Section -> "alphabetical"/"mostUsed"/"custom"; a section without an entry is custom.
@@ -380,6 +382,14 @@ public:
     [[nodiscard]] const QHash<QString, QStringList> &versionIndex() const;
     [[nodiscard]] const std::optional<AppStatus> &status() const { return m_status; }
     void setStatus(const std::optional<AppStatus> &status);
+    // Lasting notices, apart from the status line: what the app could not save. Each stays
+    // until the user closes it or the next notice of its topic replaces it; a status posted
+    // later never hides one. Oldest first.
+    [[nodiscard]] QList<AppStatus> notices() const;
+    // Shows the notice as its topic's (nullopt removes the topic's notice).
+    void setNotice(const QString &topic, const std::optional<AppStatus> &notice);
+    // The user closed the notice with this id (AppStatus::toVariant's "id").
+    Q_INVOKABLE void dismissNotice(const QString &id);
     [[nodiscard]] const QHash<NameKey, QString> &sectionOf() const { return m_sectionOf; }
     [[nodiscard]] const QHash<NameKey, QString> &sectionOverrides() const { return m_sectionOverrides; }
     void setSectionOverrides(const QHash<NameKey, QString> &overrides);
@@ -553,6 +563,8 @@ public:
     // replaced.
     void flashError(const QString &text);
     QCoro::Task<> clearStatus(QUuid id, double after);
+    // Removes the notice with this id after the time, unless it was replaced or closed.
+    QCoro::Task<> clearNotice(QUuid id, double after);
 
     // ---- Picking up changes made in the player.
     QCoro::Task<> pickUpMusicChanges(bool songChanged);
@@ -737,6 +749,7 @@ public:
     [[nodiscard]] QVariantMap saveStateMap() const;
     [[nodiscard]] QString pendingTagSongIDText() const { return m_pendingTagSongID.value_or(QString()); }
     [[nodiscard]] QVariant statusValue() const;
+    [[nodiscard]] QVariantList noticesList() const;
     [[nodiscard]] QVariantMap sectionOfMap() const;
     [[nodiscard]] QVariantMap sectionOverridesMap() const;
     [[nodiscard]] QVariantMap sortModesMap() const;
@@ -795,6 +808,7 @@ signals:
     void startedChanged();
     void versionIndexChanged();
     void statusChanged();
+    void noticesChanged();
     void sectionOfChanged();
     void sectionOverridesChanged();
     void sortModesChanged();
@@ -994,6 +1008,7 @@ private:
     mutable QHash<QString, QStringList> m_versionIndex;
     mutable bool m_versionIndexStale = false;
     std::optional<AppStatus> m_status;
+    QList<std::pair<QString, AppStatus>> m_notices; // topic and notice, oldest first
     QHash<NameKey, QString> m_sectionOf;
     QHash<NameKey, QString> m_sectionOverrides;
     QMap<QString, SortOrder> m_sortModes;

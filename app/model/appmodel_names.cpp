@@ -181,7 +181,7 @@ void AppModel::setSortMode(SortOrder mode, const QString &section)
         QStringList order;
         for (const NameKey &key : shownNames(section))
             order.append(key.rawValue());
-        defaults.setValue(customOrderPrefix + section, order);
+        UserDefaults::set(defaults, customOrderPrefix + section, order);
     }
     QMap<QString, SortOrder> modes = m_sortModes;
     modes.insert(section, mode);
@@ -189,7 +189,7 @@ void AppModel::setSortMode(SortOrder mode, const QString &section)
     QVariantMap stored;
     for (auto it = m_sortModes.cbegin(); it != m_sortModes.cend(); ++it)
         stored.insert(it.key(), toRaw(it.value()));
-    defaults.setValue(sortModesKey, stored);
+    UserDefaults::set(defaults, sortModesKey, stored);
     if (mode == SortOrder::custom && !wasCustom)
         restoreCustomOrder(section);
     else
@@ -480,7 +480,7 @@ void AppModel::noteStartingNames(const QList<TagDefinition> &definitions, bool h
         if (!raw.contains(key.rawValue()))
             raw.append(key.rawValue());
     }
-    defaults.setValue(seenStartingNamesKey, raw);
+    UserDefaults::set(defaults, seenStartingNamesKey, raw);
 }
 
 // ---- Deleting and restoring names.

@@ -5,12 +5,65 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 // The status line: one status at a time. Every post replaces what is shown; a transient
 // status clears itself after its time unless another status has replaced it meanwhile.
+// Beside it, the lasting notices of what could not be saved, which no status replaces.
 
 void AppModel::setStatus(const std::optional<AppStatus> &status)
 {
     assign(m_status, status, &AppModel::statusChanged);
+}
+
+QList<AppStatus> AppModel::notices() const
+{
+    QList<AppStatus> shown;
+    for (const auto &[topic, notice] : m_notices)
+        shown.append(notice);
+    return shown;
+}
+
+QVariantList AppModel::noticesList() const
+{
+    QVariantList shown;
+    for (const auto &[topic, notice] : m_notices)
+        shown.append(notice.toVariant());
+    return shown;
+}
+
+void AppModel::setNotice(const QString &topic, const std::optional<AppStatus> &notice)
+{
+    auto found = std::find_if(m_notices.begin(), m_notices.end(), [&topic](const auto &entry) { return entry.first == topic; });
+    if (found == m_notices.end()) {
+        if (!notice)
+            return;
+        m_notices.append({topic, *notice});
+    } else if (notice) {
+        if (found->second == *notice)
+            return;
+        found->second = *notice;
+    } else {
+        m_notices.erase(found);
+    }
+    emit noticesChanged();
+}
+
+void AppModel::dismissNotice(const QString &id)
+{
+    const qsizetype removed = m_notices.removeIf([&id](const auto &entry) {
+        return entry.second.id.toString(QUuid::WithoutBraces) == id;
+    });
+    if (removed > 0)
+        emit noticesChanged();
+}
+
+QCoro::Task<> AppModel::clearNotice(QUuid id, double after)
+{
+    QPointer<AppModel> self(this);
+    co_await m_clock->sleep(qint64(after * 1000));
+    if (self)
+        self->dismissNotice(id.toString(QUuid::WithoutBraces));
 }
 
 void AppModel::flash(const QString &text)

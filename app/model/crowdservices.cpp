@@ -41,7 +41,7 @@ void CrowdLookAhead::setOn(bool on)
     QSettings defaults = userDefaults();
     if (defaults.contains(settingKey) && defaults.value(settingKey).toBool() == on)
         return;
-    defaults.setValue(settingKey, on);
+    UserDefaults::set(defaults, settingKey, on);
     emit isOnChanged();
 }
 

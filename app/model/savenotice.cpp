@@ -1,12 +1,18 @@
 #include "savenotice.h"
 
+#include "appmodel.h"
 #include "clock.h"
 #include "jsonfile.h"
 #include "userdefaults.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <cerrno>
 
@@ -14,6 +20,35 @@ namespace {
 Q_LOGGING_CATEGORY(lcSaveNotice, "com.velstrad.Tavorin.files")
 
 const QString unsavedAtQuitKey = QStringLiteral("unsavedAtQuit");
+
+// Where the note goes when the preferences, its usual place, cannot be written either.
+QString noteFilePath() { return AppModel::dataFolder() + QStringLiteral("/unsaved-at-quit.json"); }
+
+bool writeNoteFile(const QStringList &notes)
+{
+    QSaveFile file(noteFilePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("notSaved"), QJsonArray::fromStringList(notes)}}).toJson());
+    return file.commit();
+}
+
+// The note file's lines, then the file is gone. Only a plain file is read.
+QStringList takeNoteFile()
+{
+    const QString path = noteFilePath();
+    if (!QFileInfo(path).isFile())
+        return {};
+    QStringList notes;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QJsonValue &note : QJsonDocument::fromJson(file.readAll()).object().value(u"notSaved").toArray())
+            notes.append(note.toString());
+    }
+    file.close();
+    QFile::remove(path);
+    return notes;
+}
 
 // "a", "a and b", "a, b and c".
 QString listedWords(const QStringList &items)
@@ -35,7 +70,7 @@ QStringList waitingWords(const QList<JsonFile::Unsaved> &unsaved)
 }
 } // namespace
 
-SaveNotice::SaveNotice(Clock *clock, std::function<void(const AppStatus &)> post, QObject *parent)
+SaveNotice::SaveNotice(Clock *clock, Post post, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_post(std::move(post))
@@ -54,6 +89,8 @@ QString SaveNotice::whatIs(const QString &path)
     const QString name = QFileInfo(path).fileName();
     if (name == u"settings.json")
         return QStringLiteral("your settings");
+    if (name.endsWith(u".conf"))
+        return QStringLiteral("your preferences");
     if (name == u"vibe-suggestions.json" || name == u"vibe-suggestions.journal")
         return QStringLiteral("your vibe decisions");
     if (name == u"crowd.json")
@@ -113,7 +150,7 @@ void SaveNotice::refresh()
     if (what.isEmpty()) {
         if (!m_told.isEmpty()) {
             qCInfo(lcSaveNotice, "Saved %s after all", qUtf8Printable(listedWords(m_told)));
-            m_post(AppStatus::make(AppStatus::Kind::success, QStringLiteral("Saved ") + listedWords(m_told)));
+            m_post(unsavedTopic, AppStatus::make(AppStatus::Kind::success, QStringLiteral("Saved ") + listedWords(m_told)));
             m_told.clear();
         }
         return;
@@ -129,7 +166,7 @@ void SaveNotice::refresh()
         const QString title = failureTitle();
         const QString detail = failureDetail();
         qCCritical(lcSaveNotice, "%s: %s", qUtf8Printable(title), qUtf8Printable(detail));
-        m_post(AppStatus::make(AppStatus::Kind::error, title, detail));
+        m_post(unsavedTopic, AppStatus::make(AppStatus::Kind::error, title, detail));
     }
     if (!m_retrying)
         retryLoop();
@@ -151,6 +188,8 @@ QCoro::Task<> SaveNotice::retryLoop()
 
 QStringList SaveNotice::saveBeforeQuit()
 {
+    // The preferences are saved as they change; whatever a write left in memory goes now.
+    UserDefaults::save(userDefaults());
     if (JsonFile::unsaved().isEmpty())
         return {};
     QStringList notSaved;
@@ -166,18 +205,26 @@ QStringList SaveNotice::saveBeforeQuit()
     if (!notes.isEmpty()) {
         QSettings defaults = userDefaults();
         defaults.setValue(unsavedAtQuitKey, notes);
+        defaults.sync();
+        if (defaults.status() != QSettings::NoError && !writeNoteFile(notes))
+            qCCritical(lcSaveNotice, "The next start cannot be told what was not saved: neither the preferences nor "
+                                     "the data folder can be written");
     }
     return notSaved;
 }
 
 void SaveNotice::tellWhatTheLastQuitLeft()
 {
-    QSettings defaults = userDefaults();
-    const QStringList notes = defaults.value(unsavedAtQuitKey).toStringList();
+    QStringList notes = userDefaults().value(unsavedAtQuitKey).toStringList();
+    if (!notes.isEmpty())
+        UserDefaults::remove(unsavedAtQuitKey);
+    for (const QString &note : takeNoteFile()) {
+        if (!notes.contains(note))
+            notes.append(note);
+    }
     if (notes.isEmpty())
         return;
-    defaults.remove(unsavedAtQuitKey);
-    m_post(AppStatus::make(AppStatus::Kind::error, QStringLiteral("Changes weren't saved when Tavorin last quit"),
+    m_post(lastQuitTopic, AppStatus::make(AppStatus::Kind::error, QStringLiteral("Changes weren't saved when Tavorin last quit"),
                            QStringLiteral("Not saved: ") + listedWords(notes)
                                + QStringLiteral(". Check that the disk has room and that Tavorin may write to its folder.")));
 }

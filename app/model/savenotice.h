@@ -12,19 +12,27 @@
 
 class Clock;
 
-// The one place a failed save of a state file reaches the user. Every state file is
-// written through JsonFile, which keeps the bytes of a failed write; this object hears of
-// it, tells the user once what could not be saved, why and what happens now, writes the
-// waiting files again every minute until they are on disk, and then says they are saved.
-// Main thread.
+// The one place a failed save of a state file or of the preferences reaches the user.
+// Every state file is written through JsonFile, which keeps the bytes of a failed write (the
+// preferences, their store's way to write them again); this object hears of it, tells the
+// user once, in a lasting notice, what could not be saved, why and what happens now, writes
+// the waiting files again every minute until they are on disk, and then says they are
+// saved. Main thread.
 class SaveNotice : public QObject
 {
     Q_OBJECT
 public:
     static constexpr qint64 retryMs = 60'000;
 
-    // Statuses go to `post`; the retries sleep on the clock, which must outlive this.
-    SaveNotice(Clock *clock, std::function<void(const AppStatus &)> post, QObject *parent = nullptr);
+    // The topics of the lasting notices this posts: the files waiting now (their failure,
+    // then that they are saved), and what the last quit could not save.
+    static inline const QString unsavedTopic = QStringLiteral("unsaved");
+    static inline const QString lastQuitTopic = QStringLiteral("lastQuit");
+    using Post = std::function<void(const QString &topic, const AppStatus &notice)>;
+
+    // Notices go to `post` with their topic; the retries sleep on the clock, which must
+    // outlive this.
+    SaveNotice(Clock *clock, Post post, QObject *parent = nullptr);
     ~SaveNotice() override;
 
     // What the user is told, for the files waiting now: what could not be saved and
@@ -49,7 +57,7 @@ private:
     QCoro::Task<> retryLoop();
 
     QPointer<Clock> m_clock;
-    std::function<void(const AppStatus &)> m_post;
+    Post m_post;
     QStringList m_told; // the files told of since the last time everything was saved
     bool m_retrying = false;
 };

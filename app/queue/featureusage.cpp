@@ -173,7 +173,7 @@ UsageLevel FeatureUsage::level(FeatureID feature) const { return m_log.level(fea
 void FeatureUsage::setEnabled(bool on)
 {
     QSettings defaults = userDefaults();
-    defaults.setValue(trackKey, on);
+    UserDefaults::set(defaults, trackKey, on);
     if (m_enabled == on)
         return;
     m_enabled = on;

@@ -1,5 +1,7 @@
 #include "vibesettingsstore.h"
 
+#include "userdefaults.h"
+
 #include <QSettings>
 
 VibeSettingsStore &VibeSettingsStore::shared()
@@ -28,6 +30,6 @@ void VibeSettingsStore::setValue(const VibeLookupSettings &value)
     if (value == m_value)
         return;
     m_value = value;
-    QSettings().setValue(QLatin1String(settingsKey), value.toJson());
+    UserDefaults::set(QSettings(), QLatin1String(settingsKey), value.toJson());
     emit valueChanged();
 }

@@ -1,16 +1,20 @@
-// State files that cannot be written: the user is told once, in the status line, what was
-// not saved and why; what was decided stays in memory; the write is tried again at the next
-// change and every minute until it succeeds, and then the user is told it is saved.
+// State files and preferences that cannot be written: the user is told once, in a lasting
+// notice that no status hides, what was not saved and why; what was decided stays in
+// memory; the write is tried again at the next change and every minute until it succeeds,
+// and then the user is told it is saved.
 #include "modelharness.h"
 #include "../vibe/pendingvibes.h"
 
 #include "jsonfile.h"
 #include "savenotice.h"
+#include "userdefaults.h"
 #include "vibejournal.h"
 #include "vibestore.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <cerrno>
 
@@ -22,30 +26,76 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The statuses the model posted, as they came.
-class StatusLog
+// The notices the model showed, each once, as they came.
+class NoticeLog
 {
 public:
-    explicit StatusLog(AppModel &model)
+    explicit NoticeLog(AppModel &model)
     {
-        QObject::connect(&model, &AppModel::statusChanged, &m_context, [this, &model] {
-            if (model.status())
-                m_posted.append(*model.status());
+        QObject::connect(&model, &AppModel::noticesChanged, &m_context, [this, &model] {
+            for (const AppStatus &notice : model.notices()) {
+                if (std::none_of(m_shown.cbegin(), m_shown.cend(), [&](const AppStatus &s) { return s.id == notice.id; }))
+                    m_shown.append(notice);
+            }
         });
     }
     [[nodiscard]] QList<AppStatus> of(AppStatus::Kind kind) const
     {
         QList<AppStatus> found;
-        for (const AppStatus &status : m_posted) {
-            if (status.kind == kind)
-                found.append(status);
+        for (const AppStatus &notice : m_shown) {
+            if (notice.kind == kind)
+                found.append(notice);
         }
         return found;
     }
 
 private:
     QObject m_context;
-    QList<AppStatus> m_posted;
+    QList<AppStatus> m_shown;
+};
+
+// The one notice shown now (the view's copy: kind, title, detail, id), or an empty map.
+QVariantMap shownNotice(const AppModel &model)
+{
+    const QVariantList notices = model.property("notices").toList();
+    return notices.size() == 1 ? notices.first().toMap() : QVariantMap();
+}
+
+// A folder that cannot be written: mounted over itself read-only for the superuser, whom
+// permissions do not stop, and without write permission for anyone else.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(QString folder) : m_folder(std::move(folder))
+    {
+        QDir().mkpath(m_folder);
+        const QByteArray path = QFile::encodeName(m_folder);
+        if (::geteuid() == 0) {
+            m_mounted = ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0;
+            if (m_mounted
+                && ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                release();
+        } else {
+            m_chmodded = ::chmod(path.constData(), 0555) == 0;
+        }
+    }
+    ~ReadOnlyFolder() { release(); }
+    [[nodiscard]] bool readOnly() const { return m_mounted || m_chmodded; }
+    // The error a write there meets.
+    [[nodiscard]] int code() const { return m_mounted ? EROFS : EACCES; }
+    void release()
+    {
+        const QByteArray path = QFile::encodeName(m_folder);
+        if (std::exchange(m_mounted, false))
+            ::umount2(path.constData(), MNT_DETACH);
+        if (std::exchange(m_chmodded, false))
+            ::chmod(path.constData(), 0755);
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    bool m_chmodded = false;
 };
 
 // How a write is stopped, and started again.
@@ -58,8 +108,9 @@ public:
     void breakFiles(const QStringList &names)
     {
         if (m_how == u"read-only folder") {
-            QDir().mkpath(m_folder);
-            QVERIFY(::chmod(QFile::encodeName(m_folder).constData(), 0555) == 0);
+            m_readOnly = std::make_unique<ReadOnlyFolder>(m_folder);
+            if (!m_readOnly->readOnly())
+                QSKIP("this system lets no folder be made read-only here");
             return;
         }
         const int code = m_how == u"full disk" ? ENOSPC : EROFS;
@@ -70,12 +121,14 @@ public:
     void repair()
     {
         JsonFile::setFailureForTests({});
-        ::chmod(QFile::encodeName(m_folder).constData(), 0755);
+        m_readOnly.reset();
     }
+    [[nodiscard]] int code() const { return m_readOnly ? m_readOnly->code() : 0; }
 
 private:
     QString m_how;
     QString m_folder;
+    std::unique_ptr<ReadOnlyFolder> m_readOnly;
 };
 
 // A 256 KiB file system of its own at the folder, when the system lets this process
@@ -112,13 +165,24 @@ private:
     bool m_mounted = false;
 };
 
-QString detailFor(const QString &how)
+QString detailFor(const QString &how, int code = 0)
 {
     if (how == u"full disk")
         return u"The disk is full. Tavorin keeps your changes and saves them once there is room."_s;
-    if (how == u"read-only disk")
+    if (how == u"read-only disk" || code == EROFS)
         return u"The disk is read-only. Tavorin keeps your changes and tries again every minute."_s;
     return u"Tavorin isn't allowed to write to its folder. It keeps your changes and tries again every minute."_s;
+}
+
+// A preference as the store's file on disk holds it, read from a copy: this process's
+// stores of the file answer from memory.
+QVariant onDisk(const QString &file, const QString &key)
+{
+    QTemporaryDir copyFolder;
+    const QString copy = copyFolder.filePath(u"copy.conf"_s);
+    if (!QFile::copy(file, copy))
+        return {};
+    return QSettings(copy, QSettings::IniFormat).value(key);
 }
 
 } // namespace
@@ -149,21 +213,20 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(bool, byNextChange);
-        if (how == u"read-only folder" && ::geteuid() == 0)
-            QSKIP("a folder's permissions do not stop the superuser's writes");
         ModelHarness h;
         h.load();
         h.advanceSeconds(1);
-        StatusLog log(*h.model);
+        NoticeLog log(*h.model);
         Breakage breakage(how, h.dataFolder());
         breakage.breakFiles({u"settings.json"_s});
+        if (QTest::currentTestFailed())
+            return;
 
         h.model->cycleFilter(NameKey::fromRawValue("pop"));
         h.advanceSeconds(1);
-        QVERIFY(h.model->status());
-        QCOMPARE(h.model->status()->kind, AppStatus::Kind::error);
-        QCOMPARE(h.model->status()->title, u"Couldn't save your settings"_s);
-        QCOMPARE(h.model->status()->detail.value_or(QString()), detailFor(how));
+        QCOMPARE(shownNotice(*h.model).value(u"kind"_s), u"error"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Couldn't save your settings"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"detail"_s), detailFor(how, breakage.code()));
 
         // Another change fails too, and a minute's retry: the user was told already.
         h.model->cycleFilter(NameKey::fromRawValue("rock"));
@@ -182,10 +245,12 @@ private slots:
         }
         QVERIFY(JsonFile::unsaved().isEmpty());
         QCOMPARE(AppModel::readSettings()->filter, h.model->filter());
-        QVERIFY(h.model->status());
-        QCOMPARE(h.model->status()->kind, AppStatus::Kind::success);
-        QCOMPARE(h.model->status()->title, u"Saved your settings"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"kind"_s), u"success"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Saved your settings"_s);
         QCOMPARE(log.of(AppStatus::Kind::error).size(), 1);
+        // The answer goes by itself.
+        h.advanceSeconds(5);
+        QVERIFY(h.model->notices().isEmpty());
     }
 
     // 400 decisions while the journal's appends and the store's saves all fail: the user
@@ -214,7 +279,7 @@ private slots:
         store.setData(withPendingSuggestions(store.data(), 100));
         store.save();
         QVERIFY(QFile::exists(store.filePath()));
-        StatusLog log(*h.model);
+        NoticeLog log(*h.model);
         const QString journal = VibeJournal::pathBeside(store.filePath());
         if (small) {
             QVERIFY(small->fill());
@@ -234,11 +299,10 @@ private slots:
         // The store's save runs on its own thread.
         QTRY_COMPARE(JsonFile::unsaved().size(), 2);
         h.settle();
-        QVERIFY(h.model->status());
-        QCOMPARE(h.model->status()->kind, AppStatus::Kind::error);
-        QCOMPARE(h.model->status()->title, u"Couldn't save your vibe decisions"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"kind"_s), u"error"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Couldn't save your vibe decisions"_s);
         if (small)
-            QCOMPARE(h.model->status()->detail.value_or(QString()), detailFor(u"full disk"_s));
+            QCOMPARE(shownNotice(*h.model).value(u"detail"_s), detailFor(u"full disk"_s));
         h.advanceSeconds(61);
         QCOMPARE(log.of(AppStatus::Kind::error).size(), 1);
         QCOMPARE(acceptedIn(h.model->vibeStore()->data()), 400);
@@ -252,7 +316,7 @@ private slots:
         }
         h.advanceSeconds(61);
         QVERIFY(JsonFile::unsaved().isEmpty());
-        QCOMPARE(h.model->status()->title, u"Saved your vibe decisions"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Saved your vibe decisions"_s);
         QCOMPARE(log.of(AppStatus::Kind::error).size(), 1);
 
         VibeStore reloaded(&h.clock, nullptr);
@@ -278,16 +342,17 @@ private slots:
         h.model->applicationWillTerminate();
         QCOMPARE(JsonFile::unsaved().size(), 1);
 
-        SaveNotice next(&h.clock, [&h](const AppStatus &status) { h.model->setStatus(status); });
+        // The next start (this process's notice of what waits aside).
+        SaveNotice next(&h.clock, [&h](const QString &topic, const AppStatus &notice) { h.model->setNotice(topic, notice); });
+        h.model->setNotice(SaveNotice::unsavedTopic, std::nullopt);
         next.tellWhatTheLastQuitLeft();
-        QVERIFY(h.model->status());
-        QCOMPARE(h.model->status()->title, u"Changes weren't saved when Tavorin last quit"_s);
-        QCOMPARE(h.model->status()->detail.value_or(QString()),
+        QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Changes weren't saved when Tavorin last quit"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"detail"_s),
                  u"Not saved: your settings (settings.json). Check that the disk has room and that Tavorin may write "
                  u"to its folder."_s);
-        h.model->setStatus(std::nullopt);
+        h.model->dismissNotice(shownNotice(*h.model).value(u"id"_s).toString());
         next.tellWhatTheLastQuitLeft();
-        QVERIFY(!h.model->status());
+        QVERIFY(h.model->notices().isEmpty());
 
         // The last try succeeds: nothing is noted for the next start.
         breakage.repair();
@@ -295,7 +360,133 @@ private slots:
         QVERIFY(JsonFile::unsaved().isEmpty());
         QCOMPARE(AppModel::readSettings()->filter, h.model->filter());
         next.tellWhatTheLastQuitLeft();
-        QVERIFY(!h.model->status() || h.model->status()->kind != AppStatus::Kind::error);
+        QVERIFY(h.model->notices().isEmpty());
+    }
+
+    // The start after such a quit: the note is shown and stays through the loading and the
+    // statuses that come with it (here a backup's) until the user closes it.
+    void theNextStartKeepsWhatTheLastQuitLeftInView()
+    {
+        ModelHarness h;
+        userDefaults().setValue(u"unsavedAtQuit"_s, QStringList{u"your settings (settings.json)"_s});
+        userDefaults().setValue(u"autoBackup"_s, u"weekly"_s);
+        QStringList statuses;
+        QObject context;
+        QObject::connect(h.model.get(), &AppModel::statusChanged, &context, [&] {
+            if (h.model->status())
+                statuses.append(h.model->status()->title);
+        });
+
+        h.run(h.model->start());
+        h.advanceSeconds(10);
+        QVERIFY(!h.model->isLoading());
+        QVERIFY2(std::any_of(statuses.cbegin(), statuses.cend(), [](const QString &t) { return t.startsWith(u"Backup saved"); }),
+                 qPrintable(statuses.join(u" | "_s)));
+        QVERIFY(!h.model->status()); // the backup's status came and went
+        const QVariantMap note = shownNotice(*h.model);
+        QCOMPARE(note.value(u"kind"_s), u"error"_s);
+        QCOMPARE(note.value(u"title"_s), u"Changes weren't saved when Tavorin last quit"_s);
+        QCOMPARE(note.value(u"detail"_s), u"Not saved: your settings (settings.json). Check that the disk has room and "
+                                          u"that Tavorin may write to its folder."_s);
+        QVERIFY(!userDefaults().contains(u"unsavedAtQuit"_s));
+
+        // A status posted now does not hide it either; closing it does.
+        h.model->flash(u"Library rescanned"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"id"_s), note.value(u"id"_s));
+        QVERIFY(QMetaObject::invokeMethod(h.model.get(), "dismissNotice", Q_ARG(QString, note.value(u"id"_s).toString())));
+        QVERIFY(h.model->property("notices").toList().isEmpty());
+    }
+
+    // Preferences (here the names' sort mode) changed while their folder cannot be written:
+    // told like a state file, kept in memory where every reader sees them, and on disk
+    // once the folder can be written, by the minute's retry or by the next change. The store's
+    // file may not exist yet: what waits is kept all the same.
+    void preferencesAreToldKeptAndSavedLater_data()
+    {
+        QTest::addColumn<bool>("fileBefore");
+        QTest::addColumn<bool>("byNextChange");
+        QTest::newRow("a file there before, saved at the minute") << true << false;
+        QTest::newRow("a file there before, saved by the next change") << true << true;
+        QTest::newRow("no file yet, saved at the minute") << false << false;
+    }
+    void preferencesAreToldKeptAndSavedLater()
+    {
+        QFETCH(bool, fileBefore);
+        QFETCH(bool, byNextChange);
+        ModelHarness h;
+        h.load();
+        h.advanceSeconds(1);
+        const QString file = userDefaults().fileName();
+        if (fileBefore)
+            userDefaults().setValue(u"welcomeShown"_s, true);
+        else
+            QFile::remove(file);
+        QCOMPARE(QFile::exists(file), fileBefore);
+        NoticeLog log(*h.model);
+        ReadOnlyFolder readOnly(QFileInfo(file).absolutePath());
+        if (!readOnly.readOnly())
+            QSKIP("this system lets no folder be made read-only here");
+
+        h.model->setSortMode(AppModel::SortOrder::alphabetical, u"Genre"_s);
+        h.settle();
+        QCOMPARE(shownNotice(*h.model).value(u"kind"_s), u"error"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Couldn't save your preferences"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"detail"_s), detailFor(u"read-only folder"_s, readOnly.code()));
+        QCOMPARE(JsonFile::unsaved().size(), 1);
+        QVERIFY(!onDisk(file, u"nameSortModes"_s).toMap().contains(u"Genre"_s));
+        // Kept: the store reads it back, also once no store of it is open.
+        QCOMPARE(AppModel::loadSortModes().value(u"Genre"_s), AppModel::SortOrder::alphabetical);
+
+        // Another change and a minute's retry that fail too: told once.
+        h.model->setSortMode(AppModel::SortOrder::mostUsed, u"Genre"_s);
+        h.advanceSeconds(61);
+        QCOMPARE(log.of(AppStatus::Kind::error).size(), 1);
+        QCOMPARE(JsonFile::unsaved().size(), 1);
+        QCOMPARE(AppModel::loadSortModes().value(u"Genre"_s), AppModel::SortOrder::mostUsed);
+
+        readOnly.release();
+        if (byNextChange) {
+            h.model->setSortMode(AppModel::SortOrder::alphabetical, u"Genre"_s);
+            h.settle();
+        } else {
+            h.advanceSeconds(61);
+        }
+        QVERIFY(JsonFile::unsaved().isEmpty());
+        QCOMPARE(onDisk(file, u"nameSortModes"_s).toMap().value(u"Genre"_s), byNextChange ? u"alphabetical"_s : u"mostUsed"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Saved your preferences"_s);
+        QCOMPARE(log.of(AppStatus::Kind::error).size(), 1);
+    }
+
+    // A quit while the preferences cannot be written: the note of what was not saved goes
+    // to the data folder instead, and the next start tells it.
+    void aQuitThatCannotWriteThePreferencesStillTellsTheNextStart()
+    {
+        ModelHarness h;
+        h.load();
+        h.advanceSeconds(1);
+        const QString file = userDefaults().fileName();
+        userDefaults().setValue(u"welcomeShown"_s, true);
+        {
+            ReadOnlyFolder readOnly(QFileInfo(file).absolutePath());
+            if (!readOnly.readOnly())
+                QSKIP("this system lets no folder be made read-only here");
+            h.model->setSortMode(AppModel::SortOrder::alphabetical, u"Genre"_s);
+            h.settle();
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^Not saved at quit: .*Tavorin\\.conf \\(.+\\)$"_s));
+            h.model->applicationWillTerminate();
+        }
+        QVERIFY(!onDisk(file, u"unsavedAtQuit"_s).isValid());
+        QVERIFY(QFile::exists(h.dataFolder() + u"/unsaved-at-quit.json"_s));
+
+        // The next start, with the folder writable again.
+        SaveNotice next(&h.clock, [&h](const QString &topic, const AppStatus &notice) { h.model->setNotice(topic, notice); });
+        h.model->setNotice(SaveNotice::unsavedTopic, std::nullopt);
+        next.tellWhatTheLastQuitLeft();
+        QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Changes weren't saved when Tavorin last quit"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"detail"_s),
+                 u"Not saved: your preferences (Tavorin.conf). Check that the disk has room and that Tavorin may write "
+                 u"to its folder."_s);
+        QVERIFY(!QFile::exists(h.dataFolder() + u"/unsaved-at-quit.json"_s));
     }
 
     // The words for each kind of state file and each common reason.
@@ -310,6 +501,7 @@ private slots:
         QTest::newRow("song IDs") << u"/d/song-ids.json"_s << u"the song IDs"_s;
         QTest::newRow("queue session") << u"/d/queue-session.json"_s << u"the play queue"_s;
         QTest::newRow("feature usage") << u"/d/feature-usage.json"_s << u"the feature usage counts"_s;
+        QTest::newRow("preferences") << u"/c/velstrad/Tavorin.conf"_s << u"your preferences"_s;
         QTest::newRow("a backup") << u"/d/Backups/library-backup-20260115T143005.json"_s << u"a library backup"_s;
     }
     void wordsForWhatAndWhy()

@@ -1,5 +1,7 @@
 #include "rememberedsheetsize.h"
 
+#include "userdefaults.h"
+
 #include <QSettings>
 
 #include <algorithm>
@@ -53,5 +55,6 @@ void RememberedSheetSize::resized(double width, double height)
     QSettings settings;
     settings.setValue(m_name + QStringLiteral(".width"), std::round(width));
     settings.setValue(m_name + QStringLiteral(".height"), std::round(height));
+    UserDefaults::save(settings);
     emit idealChanged();
 }

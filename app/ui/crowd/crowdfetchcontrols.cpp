@@ -6,6 +6,7 @@
 #include "lastfm.h"
 #include "plural.h"
 #include "queueengine.h"
+#include "userdefaults.h"
 
 #include <QSettings>
 
@@ -107,7 +108,7 @@ void CrowdFetchControls::setBatch(int batch)
     if (batch == m_batch || batch < 0)
         return;
     m_batch = batch;
-    QSettings().setValue(batchKey, batch);
+    UserDefaults::set(QSettings(), batchKey, batch);
     emit batchChanged();
     refresh();
 }
@@ -125,7 +126,7 @@ void CrowdFetchControls::setIncludeApple(bool on)
     if (on == m_includeApple)
         return;
     m_includeApple = on;
-    QSettings().setValue(appleKey, on);
+    UserDefaults::set(QSettings(), appleKey, on);
     emit includeAppleChanged();
     refresh();
 }

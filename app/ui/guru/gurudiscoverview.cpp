@@ -13,6 +13,7 @@
 #include "modelguruhost.h"
 #include "preferences.h"
 #include "previewplayer.h"
+#include "userdefaults.h"
 
 #include <QSettings>
 
@@ -85,7 +86,7 @@ void GuruDiscoverView::setWarningOff(bool on)
 {
     if (on == warningOff())
         return;
-    QSettings().setValue(warningOffKey, on);
+    UserDefaults::set(QSettings(), warningOffKey, on);
     emit preferencesChanged();
 }
 
@@ -95,7 +96,7 @@ void GuruDiscoverView::setLayout(const QString &layout)
 {
     if (layout == this->layout())
         return;
-    QSettings().setValue(layoutKey, layout);
+    UserDefaults::set(QSettings(), layoutKey, layout);
     emit preferencesChanged();
     emit resultsSizeChanged(); // the fit count follows the layout
 }
@@ -106,7 +107,7 @@ void GuruDiscoverView::setAutoDiscover(bool on)
 {
     if (on == autoDiscover())
         return;
-    QSettings().setValue(autoDiscoverKey, on);
+    UserDefaults::set(QSettings(), autoDiscoverKey, on);
     emit preferencesChanged();
     if (on)
         autoDiscoverIfNeeded(false);
@@ -124,7 +125,7 @@ void GuruDiscoverView::setShowingBreakdown(bool on)
 {
     if (on == showingBreakdown())
         return;
-    QSettings().setValue(infoPaneKey, on);
+    UserDefaults::set(QSettings(), infoPaneKey, on);
     emit preferencesChanged();
 }
 

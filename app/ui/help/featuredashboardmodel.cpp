@@ -6,6 +6,7 @@
 #include "featureusage.h"
 #include "helptopic.h"
 #include "servicekeys.h"
+#include "userdefaults.h"
 
 #include <QLocale>
 #include <QSettings>
@@ -170,7 +171,7 @@ void FeatureDashboardModel::setCounting(bool on) { usage().setEnabled(on); }
 void FeatureDashboardModel::setShow(const QString &raw)
 {
     const Show show = showFromRaw(raw);
-    QSettings().setValue(showKey, toRaw(show));
+    UserDefaults::set(QSettings(), showKey, toRaw(show));
     if (show == m_show)
         return;
     m_show = show;

@@ -6,6 +6,7 @@
 #include "gurudiscover.h"
 #include "scenes.h"
 #include "servicekeys.h"
+#include "userdefaults.h"
 
 #include <QHash>
 #include <QSettings>
@@ -263,7 +264,7 @@ bool run(FeatureID feature, AppModel &model)
         model.proposeRatingsForUnrated();
         break;
     case Kind::settings:
-        QSettings().setValue(u"settingsTab"_s, act.target);
+        UserDefaults::set(QSettings(), u"settingsTab"_s, act.target);
         Scenes::shared().open(u"settings"_s);
         break;
     case Kind::unavailable:

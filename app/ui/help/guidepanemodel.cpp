@@ -3,6 +3,7 @@
 #include "featureusage.h"
 #include "genredata.h"
 #include "helptext.h"
+#include "userdefaults.h"
 #include "vibedata.h"
 
 #include <QColor>
@@ -235,7 +236,7 @@ QString GuidePaneModel::shown() const
 void GuidePaneModel::setShown(const QString &page)
 {
     const QString before = shown();
-    QSettings().setValue(shownKey, page);
+    UserDefaults::set(QSettings(), shownKey, page);
     if (shown() != before)
         emit shownChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "appmodel.h"
 #include "scenes.h"
+#include "userdefaults.h"
 
 #include <QHash>
 #include <QSettings>
@@ -95,7 +96,7 @@ void HelpWindowModel::setPage(const QString &page)
     if (page == m_page)
         return;
     m_page = page;
-    QSettings().setValue(pageKey, page);
+    UserDefaults::set(QSettings(), pageKey, page);
     emit pageChanged();
     emit sidebarChanged();
 }

@@ -8,6 +8,7 @@
 #include "librarybackup.h"
 #include "plural.h"
 #include "scenes.h"
+#include "userdefaults.h"
 
 #include <QCoro/QCoroTask>
 #include <QLocale>
@@ -169,7 +170,7 @@ void WelcomeSheetModel::setDontShowAgain(bool on)
 {
     if (on == dontShowAgain() && appDefaults().contains(shownKey))
         return;
-    appDefaults().setValue(shownKey, on);
+    UserDefaults::set(appDefaults(), shownKey, on);
     emit dontShowAgainChanged();
 }
 
@@ -223,7 +224,7 @@ void WelcomeSheetModel::openAccounts()
 {
     if (!canOpenAccounts())
         return;
-    QSettings().setValue(u"settingsTab"_s, u"Accounts"_s);
+    UserDefaults::set(QSettings(), u"settingsTab"_s, u"Accounts"_s);
     Scenes::shared().open(u"settings"_s);
 }
 

@@ -8,6 +8,7 @@
 #include "ratingsource.h"
 #include "stars.h"
 #include "theme.h"
+#include "userdefaults.h"
 #include "yearmath.h"
 
 #include <QSettings>
@@ -382,7 +383,7 @@ QString FilterPanelModel::yearsHelp() const
 
 void FilterPanelModel::toggleYearsExpanded()
 {
-    QSettings().setValue(expandedKey, !yearsExpanded());
+    UserDefaults::set(QSettings(), expandedKey, !yearsExpanded());
     emit yearsExpandedChanged();
 }
 

@@ -150,7 +150,7 @@ void NameGroupsModel::writeKeySet(const QString &defaultsKey, const QSet<QString
 {
     QStringList sorted(keys.begin(), keys.end());
     std::sort(sorted.begin(), sorted.end());
-    QSettings().setValue(defaultsKey, sorted.join(QLatin1Char(',')));
+    UserDefaults::set(QSettings(), defaultsKey, sorted.join(QLatin1Char(',')));
     emit DefaultsHub::instance().changed();
 }
 
@@ -454,3 +454,4 @@ void NameGroupsModel::cycleSort(const QString &section)
 }
 
 #include "namegroupsmodel.moc"
+#include "userdefaults.h"

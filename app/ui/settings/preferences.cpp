@@ -1,5 +1,7 @@
 #include "preferences.h"
 
+#include "userdefaults.h"
+
 #include <QQmlEngine>
 #include <QSettings>
 
@@ -27,7 +29,7 @@ void Preferences::setValue(const QString &key, const QVariant &value)
     QSettings settings;
     if (settings.contains(key) && settings.value(key) == value && settings.value(key).typeId() == value.typeId())
         return;
-    settings.setValue(key, value);
+    UserDefaults::set(settings, key, value);
     emit shared().changed(key);
 }
 

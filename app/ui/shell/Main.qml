@@ -260,6 +260,11 @@ Window {
                         swap.restart()
                 }
             }
+            // A status posted before the window was made (at start) shows once it is here.
+            Component.onCompleted: {
+                if (mainState.statusIdentity !== "")
+                    swap.restart()
+            }
             SequentialAnimation {
                 id: swap
                 ParallelAnimation {
@@ -275,6 +280,31 @@ Window {
                 ParallelAnimation {
                     NumberAnimation { target: capsule; property: "opacity"; to: 1; duration: 320 }
                     SpringAnimation { target: slide; property: "y"; to: 0; spring: Motion.listSpring; damping: Motion.listDamping }
+                }
+            }
+        }
+
+        // The lasting notices of what could not be saved, above the status capsule: each
+        // stays until it is closed, whatever statuses come and go below it.
+        Column {
+            id: noticeStack
+            objectName: "noticeStack"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: capsule.visible ? capsuleHost.top : parent.bottom
+            anchors.bottomMargin: capsule.visible ? 10 : 18
+            spacing: 8
+            Repeater {
+                model: mainState.notices
+                delegate: StatusCapsule {
+                    required property var modelData
+                    objectName: "noticeCapsule"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    status: modelData
+                    canDismiss: true
+                    onDismiss: mainState.dismissNotice(modelData.id)
+                    opacity: 0
+                    Component.onCompleted: appear.start()
+                    NumberAnimation on opacity { id: appear; running: false; to: 1; duration: 320 }
                 }
             }
         }

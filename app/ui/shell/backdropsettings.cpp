@@ -1,5 +1,7 @@
 #include "backdropsettings.h"
 
+#include "userdefaults.h"
+
 #include <QQmlEngine>
 #include <QSettings>
 
@@ -49,7 +51,7 @@ void BackdropSettings::setFlag(const char *key, bool on)
 {
     if (flag(key) == on && QSettings().contains(QLatin1String(key)))
         return;
-    QSettings().setValue(QLatin1String(key), on);
+    UserDefaults::set(QSettings(), QLatin1String(key), on);
     emit changed();
 }
 
@@ -70,7 +72,7 @@ void BackdropSettings::setStep(const char *key, int value)
     const QVariant stored = QSettings().value(QLatin1String(key));
     if (stored.isValid() && stored.toInt() == value && step(key) == value)
         return;
-    QSettings().setValue(QLatin1String(key), value);
+    UserDefaults::set(QSettings(), QLatin1String(key), value);
     emit changed();
 }
 
@@ -174,6 +176,7 @@ void BackdropSettings::resetToDefault()
         settings.setValue(QLatin1String(key), true);
     for (const char *key : {speedKey, strengthKey, sizeKey})
         settings.setValue(QLatin1String(key), 0);
+    UserDefaults::save(settings);
     emit changed();
 }
 

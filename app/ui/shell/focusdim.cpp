@@ -1,5 +1,7 @@
 #include "focusdim.h"
 
+#include "userdefaults.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSettings>
@@ -40,7 +42,7 @@ void FocusDim::setLevel(int level)
     if (level == this->level())
         return;
     const bool held = holdsClicks();
-    QSettings().setValue(levelKey, level);
+    UserDefaults::set(QSettings(), levelKey, level);
     emit levelChanged();
     if (held != holdsClicks())
         emit holdsClicksChanged();

@@ -6,6 +6,7 @@
 #include "format.h"
 #include "gurudiscover.h"
 #include "scenes.h"
+#include "userdefaults.h"
 #include "windowframesaver.h"
 
 #include <QSettings>
@@ -78,6 +79,8 @@ QString MainViewState::statusIdentity() const
     return m_model && m_model->status() ? CapsuleLooks::identity(*m_model->status()) : QString();
 }
 
+QVariantList MainViewState::notices() const { return m_model ? m_model->noticesList() : QVariantList(); }
+
 void MainViewState::setColumnCollapsed(bool collapsed)
 {
     if (collapsed)
@@ -91,7 +94,7 @@ void MainViewState::apply(bool collapsed)
 {
     if (!collapsed)
         WindowFrameSaver::widenMainWindow(WindowFrameSaver::minimumWidth(false));
-    QSettings().setValue(collapsedKey, collapsed);
+    UserDefaults::set(QSettings(), collapsedKey, collapsed);
     if (m_leftCollapsed != collapsed) {
         m_leftCollapsed = collapsed;
         emit leftCollapsedChanged();
@@ -124,6 +127,12 @@ void MainViewState::dismissStatus()
         m_model->setStatus(std::nullopt);
 }
 
+void MainViewState::dismissNotice(const QString &id)
+{
+    if (m_model)
+        m_model->dismissNotice(id);
+}
+
 void MainViewState::takeRequest()
 {
     if (!m_model)
@@ -154,6 +163,8 @@ void MainViewState::attach(AppModel &model)
         emit statusChanged();
     });
     connect(&model, &AppModel::mainRequestChanged, this, &MainViewState::takeRequest);
+    connect(&model, &AppModel::noticesChanged, this, &MainViewState::noticesChanged);
+    emit noticesChanged(); // a notice posted before the window was made shows at once
 }
 
 void MainViewState::rebuild()

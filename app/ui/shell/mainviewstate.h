@@ -28,6 +28,8 @@ class MainViewState : public AppModelView
     Q_PROPERTY(bool dashboardShown READ dashboardShown NOTIFY dashboardShownChanged)
     Q_PROPERTY(QVariantMap status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString statusIdentity READ statusIdentity NOTIFY statusChanged)
+    // The lasting notices (AppStatus::toVariant() each), oldest first.
+    Q_PROPERTY(QVariantList notices READ notices NOTIFY noticesChanged)
 
 public:
     explicit MainViewState(QObject *parent = nullptr);
@@ -46,6 +48,7 @@ public:
     [[nodiscard]] bool dashboardShown() const;
     [[nodiscard]] QVariantMap status() const;
     [[nodiscard]] QString statusIdentity() const;
+    [[nodiscard]] QVariantList notices() const;
 
     // Folds (true) or unfolds the left column; unfolding widens the main window first.
     Q_INVOKABLE void setColumnCollapsed(bool collapsed);
@@ -57,6 +60,7 @@ public:
     // there is no song.
     Q_INVOKABLE void openGuruDiscover();
     Q_INVOKABLE void dismissStatus();
+    Q_INVOKABLE void dismissNotice(const QString &id);
     // The window's Undo and Redo: they step the model's undo stack; an undo that happened
     // counts one use. False when there was nothing to step.
     Q_INVOKABLE bool undo();
@@ -66,6 +70,7 @@ signals:
     void leftCollapsedChanged();
     void headerChanged();
     void statusChanged();
+    void noticesChanged();
     void dashboardShownChanged();
     // A request from another window: the library search, or the Edit Names sheet.
     void searchRequested();

@@ -1,6 +1,7 @@
 #include "windowframesaver.h"
 
 #include "mainviewstate.h"
+#include "userdefaults.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -358,4 +359,5 @@ void WindowFrameSaver::save()
     QSettings settings;
     settings.setValue(key(), frameText(frameToStore(normal, Qt::WindowNoState, m_loan)));
     settings.setValue(maximisedKey(), m_maximised);
+    UserDefaults::save(settings);
 }

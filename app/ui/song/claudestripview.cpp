@@ -4,6 +4,7 @@
 #include "failuretext.h"
 #include "servicekeys.h"
 #include "songactions.h"
+#include "userdefaults.h"
 #include "vibelookahead.h"
 #include "vibestore.h"
 #include "vibetext.h"
@@ -251,7 +252,7 @@ QString ClaudeStripView::run(const QString &action)
                                                                        : QStringLiteral("lookUpVibesAlbum"),
                          m_songID);
     } else if (action == QLatin1String("settings")) {
-        QSettings().setValue(QStringLiteral("settingsTab"), QStringLiteral("Vibe Lookup"));
+        UserDefaults::set(QSettings(), QStringLiteral("settingsTab"), QStringLiteral("Vibe Lookup"));
         return QStringLiteral("settings");
     } else if (action == QLatin1String("window")) {
         return QStringLiteral("vibes");

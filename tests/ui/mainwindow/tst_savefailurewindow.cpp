@@ -1,12 +1,13 @@
-// The main window when the settings cannot be saved: the status capsule says once, whole
-// and in the app's look, what was not saved, why and what happens now; once a write can
-// succeed again it says the settings are saved. Any QML warning fails the test.
-// Screenshots go to $SCREENSHOT_DIR for people to look at.
+// The main window when files cannot be saved: a lasting notice says once, whole and in the
+// app's look, what was not saved, why and what happens now, above the status capsule and
+// whatever it shows; once a write can succeed again it says the files are saved. The start
+// after a quit that left files unsaved tells it, and the notice stays through the loading
+// until it is closed. Any QML warning fails the test. Screenshots go to $SCREENSHOT_DIR for
+// people to look at.
 #include "jsonfile.h"
 #include "mainwindowfixture.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
-#include "savenotice.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -14,6 +15,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace Qt::StringLiterals;
@@ -25,12 +27,40 @@ class TestSaveFailureWindow : public QObject
 private:
     QQuickItem *item(const QString &name) const { return findQuickItem(m_window->contentItem(), name); }
 
-    // The capsule's title and detail, shown whole; the detail may wrap, never be cut.
+    // The capsule on screen (a notice or the status line's) whose title reads `title`.
+    static QQuickItem *capsuleShowing(QQuickItem *root, const QString &title)
+    {
+        if (!root->isVisible() || root->opacity() <= 0)
+            return nullptr;
+        if (root->objectName() == u"statusCapsule" || root->objectName() == u"noticeCapsule") {
+            const QQuickItem *titleText = findQuickItem(root, u"statusTitle"_s);
+            return titleText && titleText->property("text").toString() == title ? root : nullptr;
+        }
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = capsuleShowing(child, title))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *capsuleShowing(const QString &title) const { return capsuleShowing(m_window->contentItem(), title); }
+
+    QRectF sceneRect(const QQuickItem *item) const
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+
+    void closeNotices()
+    {
+        for (const QVariant &notice : m_base->model->property("notices").toList())
+            m_base->model->dismissNotice(notice.toMap().value(u"id"_s).toString());
+    }
+
+    // A capsule showing the title and detail, whole; the detail may wrap, never be cut.
     void verifyCapsuleShows(const QString &title, const QString &detail)
     {
-        QQuickItem *capsule = item(u"statusCapsule"_s);
-        QVERIFY(capsule);
-        QTRY_VERIFY(capsule->isVisible());
+        QQuickItem *capsule = nullptr;
+        QTRY_VERIFY((capsule = capsuleShowing(title)) != nullptr);
+        QTRY_COMPARE(capsule->opacity(), 1.0);
         QQuickItem *titleText = findQuickItem(capsule, u"statusTitle"_s);
         QQuickItem *detailText = findQuickItem(capsule, u"statusDetail"_s);
         QVERIFY(titleText && detailText);
@@ -42,7 +72,7 @@ private:
         QVERIFY(!capsule->property("textsCut").toBool());
         // Inside the window once it has slid in.
         const auto inside = [&] {
-            const QRectF r = capsule->mapRectToScene(QRectF(0, 0, capsule->width(), capsule->height()));
+            const QRectF r = sceneRect(capsule);
             return r.left() >= 0 && r.right() <= m_window->width() && r.bottom() <= m_window->height();
         };
         QTRY_VERIFY(inside());
@@ -56,15 +86,27 @@ private:
     }
 
 private slots:
+    // Started as the app starts, after a quit that left two files unsaved and with a
+    // weekly backup due: the model starts first, the window is made while the library loads.
     void initTestCase()
     {
         QVERIFY2(onXcb(), needsXcb);
         QmlWarnings::install();
         m_shots = screenshotFolder();
-        openMainWindow(m_base, m_engine, m_window, 300, OtherWindows::none);
-        if (QTest::currentTestFailed())
-            return;
-        QTest::qWait(800);
+        m_base = std::make_unique<UiModelFixture>(300);
+        QSettings defaults(u"velstrad"_s, u"Tavorin"_s);
+        defaults.setValue(u"unsavedAtQuit"_s, QStringList{u"your settings (settings.json)"_s,
+                                                         u"your vibe decisions (vibe-suggestions.json)"_s});
+        defaults.setValue(u"autoBackup"_s, u"weekly"_s);
+        defaults.sync();
+        QObject::connect(m_base->model.get(), &AppModel::statusChanged, this, [this] {
+            if (m_base->model->status())
+                m_statuses.append(m_base->model->status()->title);
+        });
+        m_base->model->startApp();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = loadMainWindow(*m_engine, m_base->model.get());
+        QVERIFY(m_window);
     }
 
     void cleanup()
@@ -80,10 +122,52 @@ private slots:
         closeMainWindow(m_base, m_engine);
     }
 
-    // A filter change on a full disk: told in the capsule; once there is room, the next
-    // change is saved and the capsule says so.
+    // The start after a quit that left two files unsaved: the note is on screen, whole,
+    // once the library has loaded and the start's statuses (the backup's) have come and
+    // gone, and beside a status posted later; it goes when its close button is clicked.
+    void theNextStartShowsWhatTheLastQuitLeft()
+    {
+        const QString title = u"Changes weren't saved when Tavorin last quit"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(!m_base->model->isLoading() && m_base->model->trackCount() > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(m_statuses.cbegin(), m_statuses.cend(),
+                                             [](const QString &t) { return t.startsWith(u"Backup saved"); }),
+                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_base->model->status(), 30000); // the backup's status has gone
+        verifyCapsuleShows(title, u"Not saved: your settings (settings.json) and your vibe decisions "
+                                  u"(vibe-suggestions.json). Check that the disk has room and that Tavorin may write to "
+                                  u"its folder."_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!QSettings(u"velstrad"_s, u"Tavorin"_s).contains(u"unsavedAtQuit"_s));
+        shoot(u"savefailure-last-quit.png"_s);
+
+        // A status now: shown below the note, which stays.
+        m_base->model->flash(u"Library rescanned: 300 songs"_s);
+        verifyCapsuleShows(u"Library rescanned: 300 songs"_s, QString());
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *note = capsuleShowing(title);
+        QQuickItem *status = capsuleShowing(u"Library rescanned: 300 songs"_s);
+        QVERIFY(note && status && note != status);
+        QTRY_VERIFY(sceneRect(note).bottom() < sceneRect(status).top());
+        shoot(u"savefailure-last-quit-and-a-status.png"_s);
+
+        // Closed by its own button.
+        QQuickItem *close = findQuickItem(capsuleShowing(title), u"dismiss"_s);
+        QVERIFY(close && close->isVisible());
+        QVERIFY(waitAtRest(close));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, sceneRect(close).center().toPoint());
+        QTRY_VERIFY(!capsuleShowing(title));
+        QVERIFY(m_base->model->notices().isEmpty());
+        QVERIFY(capsuleShowing(u"Library rescanned: 300 songs"_s) || !m_base->model->status());
+    }
+
+    // A filter change on a full disk: told in a notice; once there is room, the next
+    // change is saved and the notice says so.
     void aSettingsSaveOnAFullDisk()
     {
+        m_base->model->dismissStatus();
+        closeNotices();
         JsonFile::setFailureForTests([](const QString &path) { return path.endsWith(u"/settings.json") ? ENOSPC : 0; });
         m_base->model->cycleFilter(NameKey::fromRawValue("rock"));
         verifyCapsuleShows(u"Couldn't save your settings"_s,
@@ -107,6 +191,7 @@ private slots:
     void threeFilesForAnotherReason()
     {
         m_base->model->dismissStatus();
+        closeNotices();
         JsonFile::setFailureForTests([](const QString &path) {
             for (const char *name : {"/settings.json", "/vibe-suggestions.json", "/song-ids.json"}) {
                 if (path.endsWith(QLatin1String(name)))
@@ -130,24 +215,9 @@ private slots:
         verifyCapsuleShows(u"Saved your vibe decisions, the song IDs and your settings"_s, QString());
     }
 
-    // The next start after a quit that left two files unsaved: told once, whole.
-    void theNextStartTellsWhatTheLastQuitLeft()
-    {
-        m_base->model->dismissStatus();
-        QSettings(u"velstrad"_s, u"Tavorin"_s).setValue(u"unsavedAtQuit"_s, QStringList{u"your settings (settings.json)"_s,
-                                                             u"your vibe decisions (vibe-suggestions.json)"_s});
-        SaveNotice next(&m_base->clock, [this](const AppStatus &status) { m_base->model->setStatus(status); });
-        next.tellWhatTheLastQuitLeft();
-        verifyCapsuleShows(u"Changes weren't saved when Tavorin last quit"_s,
-                           u"Not saved: your settings (settings.json) and your vibe decisions (vibe-suggestions.json). "
-                           u"Check that the disk has room and that Tavorin may write to its folder."_s);
-        if (QTest::currentTestFailed())
-            return;
-        shoot(u"savefailure-last-quit.png"_s);
-        QVERIFY(!QSettings(u"velstrad"_s, u"Tavorin"_s).contains(u"unsavedAtQuit"_s));
-    }
 
 private:
+    QStringList m_statuses; // the titles of the statuses the model posted, as they came
     QDir m_shots;
     std::unique_ptr<UiModelFixture> m_base;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
