@@ -16,6 +16,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -39,6 +40,17 @@ bool nameIsOwned()
     return owned.isValid() && owned.value();
 }
 
+// Whether the process has ended: gone, or a zombie that whoever adopted it has not reaped.
+bool hasEnded(uint pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');
+    return name < 0 || line.mid(name + 2, 1) == "Z";
+}
+
 } // namespace
 
 class TestBridgeDBus : public QObject
@@ -58,7 +70,8 @@ private slots:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
     }
 
-    // Stops the program the first script started (detached, so not our child).
+    // Stops the program the first script started (detached, so not our child) and waits for
+    // its end: it saves its library on the way out, into this test's folder.
     void cleanupTestCase()
     {
         AppleScriptRunner::shared().setHost(nullptr);
@@ -68,6 +81,7 @@ private slots:
             return;
         QCOMPARE(::kill(pid_t(pid.value()), SIGTERM), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!nameIsOwned(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasEnded(pid.value()), 10000);
     }
 
     void libraryReadSwitchAndNotification()

@@ -14,12 +14,22 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+// Where the user defaults go while no test home is there: a folder for the program's whole
+// run, gone with it. A setting written between two tests, or as the program ends, would
+// otherwise make the folder of a home that has gone again, and leave it behind.
+inline QString settingsBetweenHomes()
+{
+    static const QTemporaryDir folder;
+    return folder.path();
+}
+
 class TestFolders
 {
 public:
     TestFolders()
         : m_oldHome(qgetenv("HOME"))
     {
+        (void)settingsBetweenHomes(); // made first, so it outlives what the test makes next
         // Web clients made without a stand-in of their own reach a closed loopback port,
         // never the real services.
         if (!qEnvironmentVariableIsSet(ServiceEndpoints::standInVariable))
@@ -32,6 +42,8 @@ public:
     }
     ~TestFolders()
     {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsBetweenHomes());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsBetweenHomes());
         QueueSession::setFolder({});
         if (m_ownWebBase)
             qunsetenv(ServiceEndpoints::standInVariable);

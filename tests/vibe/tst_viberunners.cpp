@@ -33,11 +33,9 @@ class TestVibeRunners : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        requireKeyring();
-        VibeSettingsStore::shared().setValue(VibeLookupSettings());
-    }
+    // Each test's host starts the settings afresh in a folder of its own (read back as the
+    // defaults); nothing is written here, where the folder of the test before is gone.
+    void init() { requireKeyring(); }
 
     void emptyRunChangesNothing()
     {
