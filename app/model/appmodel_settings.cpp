@@ -1,5 +1,6 @@
 #include "appmodel.h"
 
+#include "atomicwrite.h"
 #include "clock.h"
 #include "featurecatalog.h"
 #include "featureusage.h"
@@ -134,37 +135,51 @@ void AppModel::writeSettings(const Settings &settings)
     JsonFile::write(settingsPath(), QJsonDocument(settings.toJson()));
 }
 
-std::optional<AppModel::Settings> AppModel::readSettings()
+namespace {
+std::optional<AppModel::Settings> settingsFrom(const QByteArray &bytes)
 {
-    QFile file(settingsPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (!document.isObject())
         return std::nullopt;
-    return Settings::fromJson(document.object());
+    return AppModel::Settings::fromJson(document.object());
+}
+} // namespace
+
+std::optional<AppModel::Settings> AppModel::readSettings()
+{
+    const auto bytes = AtomicWrite::read(settingsPath());
+    return bytes ? settingsFrom(*bytes) : std::nullopt;
 }
 
 std::optional<AppModel::Settings> AppModel::readSettingsForLoad()
 {
     const QString path = settingsPath();
-    if (!QFileInfo::exists(path))
+    const auto bytes = AtomicWrite::read(path);
+    if (!bytes && bytes.error().code == ENOENT)
         return std::nullopt;
-    if (std::optional<Settings> settings = readSettings())
-        return settings;
+    if (bytes) {
+        if (std::optional<Settings> settings = settingsFrom(*bytes))
+            return settings;
+    }
+    // What was found: a file that holds no settings, or one that could not be read (a pipe
+    // or a folder under the name, a file the user may not read).
+    const QString found = bytes ? QStringLiteral("it does not hold settings")
+                                : QStringLiteral("it could not be read: ") + bytes.error().text;
     // The next save would replace what the user taught the palette: keep the file aside.
     const QString stamp = now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
     QString aside = dataFolder() + QStringLiteral("/settings-unreadable-") + stamp + QStringLiteral(".json");
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = dataFolder() + QStringLiteral("/settings-unreadable-%1-%2.json").arg(stamp).arg(n);
-    const bool kept = QFile::rename(path, aside) || QFile::copy(path, aside);
+    // Only a plain file is copied: a copy would wait on a pipe as a read would.
+    const bool kept = QFile::rename(path, aside) || (QFileInfo(path).isFile() && QFile::copy(path, aside));
     if (kept) {
-        qCWarning(appLog, "settings.json could not be read as settings; kept it as %s", qUtf8Printable(aside));
+        qCWarning(appLog, "settings.json was not used (%s); kept it as %s", qUtf8Printable(found),
+                  qUtf8Printable(aside));
         setStatus(AppStatus::make(AppStatus::Kind::warning, QStringLiteral("Settings couldn't be read"),
                                   QStringLiteral("Started from the defaults. The old file is kept as ")
                                       + QFileInfo(aside).fileName() + QStringLiteral(".")));
     } else {
-        qCWarning(appLog, "settings.json could not be read as settings, nor kept aside");
+        qCWarning(appLog, "settings.json was not used (%s), nor kept aside", qUtf8Printable(found));
         setStatus(AppStatus::make(AppStatus::Kind::warning, QStringLiteral("Settings couldn't be read"),
                                   QStringLiteral("Started from the defaults.")));
     }

@@ -1,5 +1,6 @@
 #include "featureusage.h"
 
+#include "atomicwrite.h"
 #include "clock.h"
 #include "jsonfile.h"
 #include "queuesession.h"
@@ -98,17 +99,17 @@ FeatureUsage::FeatureUsage(QString path, Clock *clock, QObject *parent)
 
 void FeatureUsage::read()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    const auto bytes = AtomicWrite::read(m_path);
+    if (!bytes && bytes.error().code == ENOENT)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!bytes) {
         // What it holds is unknown: never write over it.
         m_saveBlocked = true;
-        qCWarning(lcFeatureUsage, "feature-usage.json exists but cannot be read; it will not be written over");
+        qCWarning(lcFeatureUsage, "feature-usage.json exists but cannot be read (%s); it will not be written over",
+                  qUtf8Printable(bytes.error().text));
         return;
     }
-    const FeatureUsageLog::Decoded decoded = FeatureUsageLog::decode(file.readAll());
-    file.close();
+    const FeatureUsageLog::Decoded decoded = FeatureUsageLog::decode(*bytes);
     m_log = decoded.log;
     if (!decoded.readable || decoded.skipped > 0)
         keepAside(decoded);

@@ -1,11 +1,14 @@
 #include "queuesession.h"
 
+#include "atomicwrite.h"
 #include "clock.h"
 #include "isodate.h"
 #include "jsonfile.h"
 #include "musicwriter.h"
+#include "queueengine.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -312,11 +315,16 @@ std::optional<QueueSession> QueueSession::fromJson(const QJsonObject &object)
 
 std::optional<QueueSession> QueueSession::load(const Clock *clock)
 {
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = AtomicWrite::read(filePath());
+    if (!bytes) {
+        // None saved is the usual case; anything else under the name is said.
+        if (bytes.error().code != ENOENT)
+            qCWarning(queueLog, "%s could not be read (%s); the queue starts afresh",
+                      qUtf8Printable(QFileInfo(filePath()).fileName()), qUtf8Printable(bytes.error().text));
         return std::nullopt;
+    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     auto session = fromJson(document.object());

@@ -1,5 +1,6 @@
 #include "crowdstore.h"
 
+#include "atomicwrite.h"
 #include "jsonfile.h"
 #include "songtable.h"
 
@@ -129,16 +130,18 @@ CrowdStore::CrowdStore(QString path, QObject *parent)
 
 void CrowdStore::load()
 {
-    QFile file(m_path);
     // A file that could not be kept aside was already reported and stays as it is.
-    if (m_saveBlocked || !file.exists())
+    if (m_saveBlocked)
+        return;
+    const auto bytes = AtomicWrite::read(m_path);
+    if (!bytes && bytes.error().code == ENOENT)
         return;
     QJsonParseError error;
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    file.close();
-    if (error.error == QJsonParseError::NoError && document.isObject() && setFromJson(document.object()))
+    const QJsonDocument document = QJsonDocument::fromJson(bytes.value_or(QByteArray()), &error);
+    if (bytes && error.error == QJsonParseError::NoError && document.isObject() && setFromJson(document.object()))
         return;
+    // Said in the log when it was not the bytes but the file itself (a pipe, a folder).
+    const QString why = bytes ? QString() : u" ("_s + bytes.error().text + u')';
     // Kept aside: the next save would otherwise replace what may still be recovered.
     const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMddTHHmmss"_s);
     QString aside = m_path + u".unreadable-"_s + stamp;
@@ -146,12 +149,14 @@ void CrowdStore::load()
         aside = m_path + u".unreadable-"_s + stamp + u'-' + QString::number(n);
     if (QFile::rename(m_path, aside)) {
         const QString name = QFileInfo(aside).fileName();
-        qCWarning(lcCrowdStore, "crowd.json could not be read; kept it as %s", qUtf8Printable(name));
+        qCWarning(lcCrowdStore, "crowd.json could not be read%s; kept it as %s", qUtf8Printable(why),
+                  qUtf8Printable(name));
         m_notice = UnreadableNotice{name};
         return;
     }
     m_saveBlocked = true;
-    qCWarning(lcCrowdStore, "crowd.json could not be read nor kept aside; it will not be written over");
+    qCWarning(lcCrowdStore, "crowd.json could not be read%s nor kept aside; it will not be written over",
+              qUtf8Printable(why));
     m_notice = UnreadableNotice{};
 }
 

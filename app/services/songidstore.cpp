@@ -1,5 +1,6 @@
 #include "songidstore.h"
 
+#include "atomicwrite.h"
 #include "jsonfile.h"
 
 #include <QDateTime>
@@ -47,11 +48,19 @@ bool SongIDStore::load()
 {
     if (!m_records.isEmpty())
         return false;
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = AtomicWrite::read(path());
+    if (!bytes) {
+        // Not there yet is the usual case; anything else under the name (a pipe, a folder,
+        // a file the user may not read) is said and never written over.
+        if (bytes.error().code != ENOENT) {
+            m_blocked = true;
+            qCWarning(lcSongIDStore).noquote()
+                << QStringLiteral("song-ids.json could not be read (%1); it will not be overwritten")
+                       .arg(bytes.error().text);
+        }
         return false;
-    const SongIDFile::Decoded decoded = SongIDFile::decode(file.readAll());
-    file.close();
+    }
+    const SongIDFile::Decoded decoded = SongIDFile::decode(*bytes);
     if (!decoded.readable || decoded.skipped > 0) {
         const QString aside = m_folder() + QStringLiteral("/song-ids.unreadable-")
             + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".json");

@@ -1,5 +1,6 @@
 #include "vibejournal.h"
 
+#include "atomicwrite.h"
 #include "isodate.h"
 #include "jsonfile.h"
 
@@ -89,11 +90,16 @@ QByteArray VibeJournal::read()
 {
     const QMutexLocker lock(&m_mutex);
     forget();
-    QFile in(m_path);
-    if (m_path.isEmpty() || !in.open(QIODevice::ReadOnly))
+    if (m_path.isEmpty())
         return {};
-    QByteArray all = in.readAll();
-    in.close();
+    auto read = AtomicWrite::read(m_path);
+    if (!read) {
+        if (read.error().code != ENOENT)
+            qCWarning(lcVibeJournal, "%s could not be read (%s); its decisions are passed over", fileName,
+                      qUtf8Printable(read.error().text));
+        return {};
+    }
+    QByteArray all = std::move(*read);
     const qsizetype whole = all.lastIndexOf('\n') + 1;
     if (whole < all.size()) {
         qCWarning(lcVibeJournal, "the last decision in %s was cut short by a crash and is passed over",

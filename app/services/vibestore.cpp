@@ -1,5 +1,6 @@
 #include "vibestore.h"
 
+#include "atomicwrite.h"
 #include "clock.h"
 #include "jsonfile.h"
 #include "vibejournal.h"
@@ -200,22 +201,22 @@ void VibeStore::load()
     waitForWrites();
     if (m_filePath.isEmpty())
         return;
-    if (!QFileInfo::exists(m_filePath)) {
+    const auto bytes = AtomicWrite::read(m_filePath);
+    if (!bytes && bytes.error().code == ENOENT) {
         // Decisions are made only on suggestions a saved file holds: lines without a
         // file have nothing to apply to (and go with the first save).
         (void)m_writer->journalFor(m_filePath).read();
         return;
     }
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!bytes) {
         // What it holds is unknown: never write over it (nor drop the journal).
-        qCWarning(lcVibeStore, "vibe-suggestions.json exists but cannot be read; it will not be written over");
+        qCWarning(lcVibeStore, "vibe-suggestions.json exists but cannot be read (%s); it will not be written over",
+                  qUtf8Printable(bytes.error().text));
         m_saveBlocked = true;
         (void)m_writer->journalFor(m_filePath).read();
         return;
     }
-    const std::optional<VibeLookupStore> read = VibeLookupStore::fromJson(file.readAll());
-    file.close();
+    const std::optional<VibeLookupStore> read = VibeLookupStore::fromJson(*bytes);
     if (!read) {
         keepAside();
         (void)m_writer->journalFor(m_filePath).read();

@@ -74,42 +74,93 @@ int writeAll(int fd, const QByteArray &bytes)
 }
 } // namespace
 
-QString finalTarget(const QString &path)
+namespace {
+// Where a path's chain of links ends: the folder (every link in it resolved, unless the
+// system cannot find it) and the name in it. An error number when there is no such end.
+struct End
 {
-    QString current = QFileInfo(path).absoluteFilePath();
+    QByteArray folder;
+    QByteArray name;
+    int error = 0;
+    [[nodiscard]] QByteArray path() const { return folder.endsWith('/') ? QByteArray(folder + name) : QByteArray(folder + '/' + name); }
+};
+
+End failed(int error, const QByteArray &folder = {}) { return {folder, {}, error}; }
+
+End endOf(const QString &path)
+{
+    QByteArray current = QFile::encodeName(path);
+    if (current.isEmpty())
+        return failed(ENOENT);
+    if (!current.startsWith('/'))
+        current = QFile::encodeName(QDir::currentPath()) + '/' + current;
     for (int links = 0; links <= maximumLinks; ++links) {
-        const QByteArray encoded = QFile::encodeName(current);
+        // A name ending in "/", "." or ".." names a folder, never a file to write.
+        const qsizetype slash = current.lastIndexOf('/');
+        End end{slash == 0 ? QByteArray("/") : current.left(slash), current.sliced(slash + 1)};
+        if (end.name.isEmpty() || end.name == "." || end.name == "..")
+            return failed(EISDIR, current);
+        // The folder as the system finds it: a ".." after a link to a folder leads out of
+        // the folder the link leads to, which cleaning the text would not see.
+        char real[PATH_MAX];
+        if (::realpath(end.folder.constData(), real))
+            end.folder = QByteArray(real);
+        else if (errno == ELOOP)
+            return failed(ELOOP);
+        // Otherwise the folder is missing or out of reach: left as written, so the write
+        // fails there as the system fails it.
+        const QByteArray full = end.path();
         struct stat info {};
-        if (::lstat(encoded.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
+        if (::lstat(full.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return end;
         QByteArray target(qsizetype(PATH_MAX), Qt::Uninitialized);
-        const ssize_t length = ::readlink(encoded.constData(), target.data(), size_t(target.size()));
-        if (length < 0 || length >= target.size())
-            return {};
+        const ssize_t length = ::readlink(full.constData(), target.data(), size_t(target.size()));
+        if (length <= 0 || length >= target.size())
+            return failed(length < 0 ? errno : ENAMETOOLONG);
         target.truncate(length);
         // A relative link is read from the folder the link is in.
-        current = QDir::cleanPath(QFileInfo(current).absoluteDir().absoluteFilePath(QFile::decodeName(target)));
+        current = target.startsWith('/') ? target : QByteArray(end.folder + (end.folder.endsWith('/') ? "" : "/") + target);
     }
-    return {};
+    return failed(ELOOP);
+}
+
+// What a name that is not a plain file turned out to be, in the words a failure gives.
+Failure notAFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return systemFailure(EISDIR);
+    const char *what = S_ISFIFO(mode)                     ? "a pipe"
+        : S_ISSOCK(mode)                                  ? "a socket"
+        : (S_ISCHR(mode) || S_ISBLK(mode))                ? "a device"
+                                                          : "something else";
+    return {EINVAL, QStringLiteral("Is %1, not a file").arg(QLatin1StringView(what))};
+}
+} // namespace
+
+QString finalTarget(const QString &path)
+{
+    const End end = endOf(path);
+    return end.error ? QString() : QFile::decodeName(end.path());
 }
 
 std::expected<void, Failure> write(const QString &path, const QByteArray &bytes)
 {
-    const QString finalPath = finalTarget(path);
-    if (finalPath.isEmpty())
-        return std::unexpected(systemFailure(ELOOP));
-    const QFileInfo target(finalPath);
-    const QByteArray encodedTarget = QFile::encodeName(finalPath);
+    const End end = endOf(path);
+    if (end.error)
+        return std::unexpected(systemFailure(end.error));
+    const QByteArray encodedTarget = end.path();
+    const QString finalPath = QFile::decodeName(encodedTarget);
     struct stat existing {};
     const bool exists = ::stat(encodedTarget.constData(), &existing) == 0;
     // Only a file is replaced: never a folder, a device or a pipe a link may lead to.
     if (exists && !S_ISREG(existing.st_mode))
-        return std::unexpected(systemFailure(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL));
+        return std::unexpected(notAFile(existing.st_mode));
 
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0;; ++attempt) {
-        temporary = QFile::encodeName(target.absoluteDir().filePath(u'.' + target.fileName() + marker + randomPart()));
+        temporary = end.folder + (end.folder.endsWith('/') ? "." : "/.") + end.name
+            + QByteArray(marker.data(), marker.size()) + randomPart().toLatin1();
         // A new file gets the usual permissions (the umask applies); a replaced file its own.
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
@@ -140,6 +191,47 @@ std::expected<void, Failure> write(const QString &path, const QByteArray &bytes)
     if (std::rename(temporary.constData(), encodedTarget.constData()) != 0)
         return fail(errno);
     return {};
+}
+
+std::expected<QByteArray, Failure> read(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    // Opened without waiting: a pipe would otherwise hold the open until something writes
+    // to it. What was opened is known only now, from the open file itself.
+    int fd = -1;
+    do {
+        fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return std::unexpected(systemFailure(errno));
+    const auto fail = [fd](Failure failure) -> std::expected<QByteArray, Failure> {
+        ::close(fd);
+        return std::unexpected(std::move(failure));
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return fail(systemFailure(errno));
+    if (!S_ISREG(info.st_mode))
+        return fail(notAFile(info.st_mode));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    constexpr qsizetype piece = 64 * 1024;
+    for (;;) {
+        const qsizetype at = bytes.size();
+        bytes.resize(at + piece);
+        const ssize_t got = ::read(fd, bytes.data() + at, size_t(piece));
+        if (got < 0) {
+            bytes.truncate(at);
+            if (errno == EINTR)
+                continue;
+            return fail(systemFailure(errno));
+        }
+        bytes.truncate(at + got);
+        if (got == 0)
+            break;
+    }
+    ::close(fd);
+    return bytes;
 }
 
 void setFailureForTests(std::function<int(const QString &finalPath)> failure)

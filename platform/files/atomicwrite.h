@@ -12,6 +12,11 @@
 // which then replaces the target in one rename. A write killed part-way leaves only that
 // temporary, and the name is one nobody else gives a file, so it can be known for certain
 // and removed later while every other file in the folder is left alone.
+//
+// Links are followed as the system follows them: a link's text is read from the folder the
+// link really is in, so "lnk/../name" through a link to a folder names the file beside the
+// folder the link leads to, not beside the link. Reads take the same care as writes: only
+// a plain file is read, and nothing else found under the name is waited on.
 namespace AtomicWrite {
 
 // Why a write failed: the system's error number (0 when there is none) and its text,
@@ -30,8 +35,16 @@ struct Failure
 [[nodiscard]] std::expected<void, Failure> write(const QString &path, const QByteArray &bytes);
 
 // The file a write to path replaces: path itself, or the end of its chain of links
-// (absolute; it need not exist yet). Empty when the chain loops or runs too long.
+// (absolute, its folder with every link in it resolved; the file need not exist yet).
+// Empty when the chain loops, runs too long or ends in a name that can only be a folder
+// ("…/", "…/.."). A folder that does not exist is left as
+// written, and a write there fails as the system fails it.
 [[nodiscard]] QString finalTarget(const QString &path);
+
+// Reads the whole file at path, through its links. Only a plain file is read: a folder, a
+// pipe, a socket or a device under the name is refused at once (EISDIR, or EINVAL with a
+// text that says what was found), never waited on. A missing file fails with ENOENT.
+[[nodiscard]] std::expected<QByteArray, Failure> read(const QString &path);
 
 // The name of the file that `name` is a write's temporary of; empty when `name` is not one.
 [[nodiscard]] QString targetOf(const QString &name);

@@ -6,10 +6,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
+#include <QScopeGuard>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <future>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +30,13 @@ QByteArray bytesOf(const QString &path)
 QStringList namesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void makeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 mode_t modeOf(const QString &path)
@@ -131,6 +144,139 @@ private slots:
         QCOMPARE(namesIn(dir.filePath(u"data"_s)), QStringList{u"settings.json"_s});
         if (targetExists)
             QCOMPARE(modeOf(real), mode_t(0640));
+    }
+
+    // Each link is followed as the system follows it: a "..", after a link to a folder,
+    // leads out of the folder the link leads to, and a relative link in a linked folder
+    // is read from the folder it really is in. Nothing is made beside the links.
+    //   root/data/lnk -> ../elsewhere/sub
+    //   root/elsewhere/sub/inner.json -> ../real.json
+    void writeFollowsLinksAsTheSystemDoes_data()
+    {
+        QTest::addColumn<QString>("link");    // settings.json's link; empty: none
+        QTest::addColumn<QString>("written"); // the path written, in root
+        QTest::addColumn<QString>("real");    // the file that gets the bytes, in root
+        QTest::newRow("a link through .. of a linked folder")
+            << u"lnk/../my-settings.json"_s << u"data/settings.json"_s << u"elsewhere/my-settings.json"_s;
+        QTest::newRow("a relative link in a linked folder")
+            << u"lnk/inner.json"_s << u"data/settings.json"_s << u"elsewhere/real.json"_s;
+        QTest::newRow("a path through .. of a linked folder")
+            << QString() << u"data/lnk/../direct.json"_s << u"elsewhere/direct.json"_s;
+        QTest::newRow("an absolute link through ..")
+            << u"@/data/lnk/../abs.json"_s << u"data/settings.json"_s << u"elsewhere/abs.json"_s;
+    }
+    void writeFollowsLinksAsTheSystemDoes()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, written);
+        QFETCH(QString, real);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QDir root(dir.path());
+        QVERIFY(root.mkpath(u"data"_s));
+        QVERIFY(root.mkpath(u"elsewhere/sub"_s));
+        QVERIFY(QFile::link(u"../elsewhere/sub"_s, root.filePath(u"data/lnk"_s)));
+        QVERIFY(QFile::link(u"../real.json"_s, root.filePath(u"elsewhere/sub/inner.json"_s)));
+        if (!link.isEmpty()) {
+            link.replace(u"@"_s, dir.path());
+            QCOMPARE(::symlink(QFile::encodeName(link).constData(),
+                               QFile::encodeName(root.filePath(u"data/settings.json"_s)).constData()),
+                     0);
+        }
+        const QString path = root.filePath(written);
+        QCOMPARE(AtomicWrite::finalTarget(path), root.filePath(real));
+
+        const QByteArray bytes("{\"where\":\"the system says\"}");
+        const auto result = AtomicWrite::write(path, bytes);
+        QVERIFY2(result, result ? "" : qPrintable(result.error()));
+        QCOMPARE(bytesOf(root.filePath(real)), bytes);
+        QCOMPARE(bytesOf(path), bytes);
+        const QStringList data = link.isEmpty() ? QStringList{u"lnk"_s} : QStringList{u"lnk"_s, u"settings.json"_s};
+        QCOMPARE(namesIn(root.filePath(u"data"_s)), data);
+        if (!link.isEmpty())
+            QVERIFY(QFileInfo(root.filePath(u"data/settings.json"_s)).isSymLink());
+        QCOMPARE(namesIn(root.filePath(u"elsewhere/sub"_s)), QStringList{u"inner.json"_s});
+        QCOMPARE(namesIn(root.filePath(u"elsewhere"_s)), (QStringList{QFileInfo(real).fileName(), u"sub"_s}));
+    }
+
+    // Reading takes a plain file only, through its links, and never waits on anything
+    // else under the name: a pipe nobody writes to is refused at once and said as a pipe.
+    void readTakesOnlyAPlainFile_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("code"); // 0: read
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a file") << u"file"_s << 0 << QString();
+        QTest::newRow("an empty file") << u"empty"_s << 0 << QString();
+        QTest::newRow("a file larger than one piece") << u"large"_s << 0 << QString();
+        QTest::newRow("a link to a file") << u"link to file"_s << 0 << QString();
+        QTest::newRow("a pipe") << u"pipe"_s << EINVAL << u"Is a pipe, not a file"_s;
+        QTest::newRow("a link to a pipe") << u"link to pipe"_s << EINVAL << u"Is a pipe, not a file"_s;
+        QTest::newRow("a link to a device") << u"link to device"_s << EINVAL << u"Is a device, not a file"_s;
+        QTest::newRow("a folder") << u"folder"_s << EISDIR << QString::fromLocal8Bit(std::strerror(EISDIR));
+        QTest::newRow("nothing") << u"nothing"_s << ENOENT << QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::newRow("a loop of links") << u"loop"_s << ELOOP << QString::fromLocal8Bit(std::strerror(ELOOP));
+    }
+    void readTakesOnlyAPlainFile()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"state.json"_s);
+        const QString pipe = dir.filePath(u"pipe"_s);
+        QByteArray bytes("{\"read\":true}");
+        if (what == u"empty")
+            bytes.clear();
+        if (what == u"large")
+            bytes = QByteArray(200 * 1024 + 17, 'x');
+        if (what == u"file" || what == u"empty" || what == u"large")
+            makeFile(path, bytes);
+        if (what == u"link to file") {
+            makeFile(dir.filePath(u"real.json"_s), bytes);
+            QVERIFY(QFile::link(u"real.json"_s, path));
+        }
+        if (what.endsWith(u"pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(what == u"pipe" ? path : pipe).constData(), 0600), 0);
+        if (what == u"link to pipe")
+            QVERIFY(QFile::link(u"pipe"_s, path));
+        if (what == u"link to device")
+            QVERIFY(QFile::link(u"/dev/null"_s, path));
+        if (what == u"folder")
+            QVERIFY(QDir(dir.path()).mkdir(u"state.json"_s));
+        if (what == u"loop") {
+            QVERIFY(QFile::link(u"other.json"_s, path));
+            QVERIFY(QFile::link(u"state.json"_s, dir.filePath(u"other.json"_s)));
+        }
+
+        // The read runs aside so a read that waits fails here instead of holding the test;
+        // a writer opened on the pipe then lets it go.
+        auto reading = std::async(std::launch::async, [path] { return AtomicWrite::read(path); });
+        const auto release = qScopeGuard([&] {
+            if (reading.valid() && reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                const int writer = ::open(QFile::encodeName(what == u"pipe" ? path : pipe).constData(),
+                                          O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+        });
+        QVERIFY2(reading.wait_for(std::chrono::seconds(20)) == std::future_status::ready, "the read waited");
+        const auto result = reading.get();
+        if (code == 0) {
+            QVERIFY2(result, result ? "" : qPrintable(result.error()));
+            QCOMPARE(*result, bytes);
+        } else {
+            QVERIFY(!result);
+            QCOMPARE(result.error().code, code);
+            QCOMPARE(result.error().text, text);
+        }
+        // Whatever was there stays as it was.
+        if (what.endsWith(u"pipe")) {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QVERIFY(S_ISFIFO(info.st_mode));
+        }
     }
 
     // Links that go round in a circle are refused, and nothing is written.

@@ -14,6 +14,15 @@
 
 #include <QScopeGuard>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace HooksFixture;
 using namespace Qt::StringLiterals;
 
@@ -54,6 +63,54 @@ Track version(std::optional<int> year, const QString &album)
     track.album = album;
     return track;
 }
+
+// While the work it watches runs, a writer is opened on the pipe once the work has taken
+// far too long, which lets a read that waits on the pipe go on: the test then fails
+// instead of hanging. Says whether it had to.
+class PipeWatch
+{
+public:
+    explicit PipeWatch(const QString &pipe)
+        : m_pipe(QFile::encodeName(pipe))
+        , m_thread([this] {
+            std::unique_lock lock(m_mutex);
+            if (m_ended.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; }))
+                return;
+            m_waited = true;
+            while (!m_done) {
+                const int writer = ::open(m_pipe.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+                m_ended.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
+            }
+        })
+    {
+    }
+    ~PipeWatch() { (void)end(); }
+    PipeWatch(const PipeWatch &) = delete;
+    PipeWatch &operator=(const PipeWatch &) = delete;
+
+    // Stops watching; true when something waited on the pipe.
+    bool end()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_waited;
+    }
+
+private:
+    QByteArray m_pipe;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    bool m_waited = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -210,6 +267,92 @@ private slots:
         QVERIFY(QFileInfo(AppModel::settingsPath()).isSymLink());
         QVERIFY(QFileInfo(outside.filePath(u"middle.json"_s)).isSymLink());
         QVERIFY(QFileInfo::exists(outside.filePath(u"real.json"_s)));
+    }
+
+    // Links are followed as the system follows them: settings.json -> lnk/../my-settings.json
+    // with lnk -> elsewhere/sub is saved as elsewhere/my-settings.json, so the temporaries
+    // of that file go, and one of the same name beside the link stays.
+    void saveLeftoversBesideALinkThroughALinkedFolder_data()
+    {
+        QTest::addColumn<QString>("folder"); // "elsewhere" or "data"
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("beside the file the links lead to") << u"elsewhere"_s << true;
+        QTest::newRow("beside the link, where the text seems to lead") << u"data"_s << false;
+    }
+    void saveLeftoversBesideALinkThroughALinkedFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, removed);
+        ModelHarness h;
+        const QDir elsewhere(h.folders.path() + u"/elsewhere"_s);
+        QVERIFY(elsewhere.mkpath(u"sub"_s));
+        const QDir data(AppModel::dataFolder());
+        QVERIFY(data.mkpath(u"."_s));
+        QVERIFY(QFile::link(elsewhere.filePath(u"sub"_s), data.filePath(u"lnk"_s)));
+        QVERIFY(QFile::link(u"lnk/../my-settings.json"_s, AppModel::settingsPath()));
+        const QString name = u".my-settings.json.tavorin-save-aB3dE9"_s;
+        const QString leftover = (folder == u"data" ? data : elsewhere).filePath(name);
+        QFile file(leftover);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"half\":");
+        file.close();
+        const auto cleanUp = qScopeGuard([&] { QFile::remove(leftover); });
+
+        const QStringList gone = SaveLeftovers::remove(AppModel::dataFolder(), h.model->crowd()->path());
+        QCOMPARE(gone, removed ? QStringList{name} : QStringList());
+        QCOMPARE(QFileInfo::exists(leftover), !removed);
+        QVERIFY(QFileInfo(AppModel::settingsPath()).isSymLink());
+    }
+
+    // A state file that leads to a pipe is never waited on at start: the start goes on, the
+    // log says what was found, the file is told as an unreadable one is, and the pipe stays.
+    void aStateFileThatIsAPipeIsNotWaitedOn_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("status");
+        const QString pipe = u"\\(Is a pipe, not a file\\)"_s;
+        QTest::newRow("settings") << u"settings"_s
+                                  << u"settings.json was not used \\(it could not be read: Is a pipe, not a file\\); kept it as"_s
+                                  << u"warning: Settings couldn't be read"_s;
+        QTest::newRow("crowd data") << u"crowd"_s << u"crowd.json could not be read "_s + pipe + u"; kept it as"_s
+                                    << u"warning: Crowd data couldn't be read"_s;
+        QTest::newRow("vibe suggestions") << u"vibes"_s
+                                          << u"vibe-suggestions.json exists but cannot be read "_s + pipe
+                                          << QString();
+        QTest::newRow("song IDs") << u"song IDs"_s << u"song-ids.json could not be read "_s + pipe << QString();
+        QTest::newRow("queue session") << u"session"_s << u"queue-session.json could not be read "_s + pipe
+                                       << QString();
+    }
+    void aStateFileThatIsAPipeIsNotWaitedOn()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, logged);
+        QFETCH(QString, status);
+        ModelHarness h;
+        const QHash<QString, QString> paths{
+            {u"settings"_s, AppModel::settingsPath()},
+            {u"crowd"_s, h.model->crowd()->path()},
+            {u"vibes"_s, h.model->vibeStore()->filePath()},
+            {u"song IDs"_s, h.model->songIDs()->path()},
+            {u"session"_s, QueueSession::filePath()},
+        };
+        const QString path = paths.value(file);
+        const QString pipe = h.folders.path() + u"/pipe"_s;
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, path));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(logged));
+
+        PipeWatch watch(pipe);
+        h.load();
+        (void)QueueSession::load(&h.clock);
+        QVERIFY2(!watch.end(), "the start waited on the pipe");
+        if (!status.isEmpty())
+            QCOMPARE(statusLine(*h.model), status);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
     }
 
     void saveLeftoverFoldersAreKept()
