@@ -79,6 +79,12 @@ bool save(QSettings &&store) { return save(store); }
 
 void set(QSettings &store, const QString &key, const QVariant &value)
 {
+    // A value the store already holds is no change: nothing is written, nothing can fail.
+    if (store.contains(key)) {
+        const QVariant stored = store.value(key);
+        if (stored.typeId() == value.typeId() && stored == value)
+            return;
+    }
     store.setValue(key, value);
     save(store);
 }

@@ -17,7 +17,8 @@ inline QSettings userDefaults()
 // memory, where every reader of the store sees them. Main thread.
 namespace UserDefaults {
 
-// Sets the key in the store (userDefaults() unless given) and saves the store.
+// Sets the key in the store (userDefaults() unless given) and saves the store; a value the
+// store already holds (of the same type) is left as it is.
 void set(QSettings &store, const QString &key, const QVariant &value);
 void set(QSettings &&store, const QString &key, const QVariant &value);
 void set(const QString &key, const QVariant &value);
