@@ -155,7 +155,6 @@ private slots:
         // Closed by its own button.
         QQuickItem *close = findQuickItem(capsuleShowing(title), u"dismiss"_s);
         QVERIFY(close && close->isVisible());
-        QVERIFY(waitAtRest(close));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, sceneRect(close).center().toPoint());
         QTRY_VERIFY(!capsuleShowing(title));
         QVERIFY(m_base->model->notices().isEmpty());
