@@ -199,6 +199,12 @@ public:
     [[nodiscard]] const std::optional<int> &fillCount() const { return m_fillCount; }
     // Persistent ID -> catalogue ID of songs the engine put into the player's playlists.
     [[nodiscard]] const QMap<QString, QString> &catalogByPID() const { return m_catalogByPID; }
+    // Songs a save or play brought into the player's library that the app's library holds
+    // only once it is read anew.
+    [[nodiscard]] const QSet<QString> &joinedLibrary() const { return m_joinedLibrary; }
+    // The library song a pick stands for, as soon as the pick shows as the user's: the
+    // app's library song, or a song a save or play brought into the player's library.
+    [[nodiscard]] std::optional<Track> librarySong(const DiscoverCandidate &candidate) const;
     [[nodiscard]] const std::optional<QUrl> &seedArtworkURL() const { return m_seedArtworkURL; }
     [[nodiscard]] const ScoreRange &scoreRange() const { return m_scoreRange; }
 
@@ -285,8 +291,9 @@ public:
     // the player. A playlist of that name is taken for it only when its songs are those
     // songs in their order (all of them, or the first to arrive); another of the same name
     // (the user's, made or renamed meanwhile, or one from another device) is left alone
-    // and the wait goes on. Once found, the playlist is followed by its persistent ID
-    // alone. Without songs to compare, the first playlist of that name is taken.
+    // and the wait goes on. Of several such lists the fullest is taken: a partial one only
+    // once the wait accepts partial lists and no fuller one has come. Without songs to
+    // compare, the first playlist of that name is taken and followed by its persistent ID.
     QCoro::Task<ArrivedPlaylist> waitForNewPlaylist(QString name, int count, Progress progress = {},
                                                     QList<CatalogCandidate> songs = {});
     QCoro::Task<QList<Track>> waitForPlaylist(QString name, int count, Progress progress = {});
@@ -405,13 +412,14 @@ private:
     // number added when the engine already made one of that name.
     [[nodiscard]] QString newPlaylistName(const QString &prefix, int from = 1) const;
     // The songs are library songs in the player now (a save or play brought them in):
-    // picks of them show as the user's.
-    void joinLibrary(const QStringList &persistentIDs);
+    // picks of them show as the user's and play as the user's, from the songs as the
+    // player's playlist gave them.
+    void joinLibrary(const QStringList &persistentIDs, const QList<Track> &songs);
     static void recordOwnPlaylist(const QString &persistentID, const QString &name);
     static void forgetOwnPlaylists(const QStringList &persistentIDs);
     // The persistent ID and song count of the playlist found by its persistent ID once
-    // known, else by name: the first of that name whose songs are the songs asked for
-    // (any, without songs to compare); an empty ID when there is none.
+    // known, else by name: the fullest of that name whose songs are the songs asked for
+    // (the first, without songs to compare); an empty ID when there is none.
     QCoro::Task<std::pair<QString, int>> findPlaylist(QString name, QString persistentID, QList<CatalogCandidate> songs);
     // Gives the engine's playlist a name of its own when another playlist shares its name,
     // so that nothing reading a playlist by name takes the other for it. Returns the name
@@ -452,6 +460,7 @@ private:
     // Songs the player now holds in its library that a save or play of the engine brought
     // in, and songs the engine deleted from it, until the app's library is read anew.
     QSet<QString> m_joinedLibrary;
+    QHash<QString, Track> m_joinedSongs; // of m_joinedLibrary, as the player gave them
     QSet<QString> m_leftLibrary;
     // Names of the engine's playlists that a play or Play Next is still waiting for: a
     // tidy never deletes them.

@@ -307,10 +307,15 @@ QCoro::Task<std::pair<QString, int>> GuruDiscover::findPlaylist(QString name, QS
         }
         return playlists;
     });
+    // The fullest wins: another list may hold the first of those songs in their order
+    // (the user's, made meanwhile) while the engine's own brings them all. Of lists as
+    // full as each other the first stays chosen.
+    std::pair<QString, int> fullest;
     for (const auto &[persistentID, songsHeld] : named)
-        if (MusicWriter::isPersistentID(persistentID) && holdsSongsInOrder(songsHeld, songs))
-            co_return std::pair<QString, int>(persistentID, int(songsHeld.size()));
-    co_return std::pair<QString, int>();
+        if (MusicWriter::isPersistentID(persistentID) && int(songsHeld.size()) > fullest.second
+            && holdsSongsInOrder(songsHeld, songs))
+            fullest = {persistentID, int(songsHeld.size())};
+    co_return fullest;
 }
 
 QCoro::Task<QString> GuruDiscover::nameOfItsOwn(QString persistentID, QString name, QString prefix)
@@ -345,12 +350,16 @@ QCoro::Task<GuruDiscover::ArrivedPlaylist> GuruDiscover::waitForNewPlaylist(QStr
     bool arrived = false;
     QString id;
     const QPointer<GuruDiscover> self(this);
+    // With songs to compare, every check looks at every playlist of that name again: the
+    // list chosen is the fullest at the moment the wait ends, never merely the first seen.
+    const bool byName = !songs.isEmpty();
     while (passed() < limitMs) {
-        const std::pair<QString, int> found = co_await findPlaylist(name, id, songs);
+        const QString followed = byName ? QString() : id;
+        const std::pair<QString, int> found = co_await findPlaylist(name, followed, songs);
         throwIfGone(self);
         const QString &foundID = found.first;
         const int n = found.second;
-        if (id.isEmpty() && MusicWriter::isPersistentID(foundID))
+        if ((byName || id.isEmpty()) && MusicWriter::isPersistentID(foundID))
             id = foundID;
         last = foundID.isEmpty() ? 0 : n;
         if (last >= count) {
@@ -416,14 +425,31 @@ QCoro::Task<QStringList> GuruDiscover::playlistNamesStartingWith(QString prefix)
     });
 }
 
-void GuruDiscover::joinLibrary(const QStringList &persistentIDs)
+void GuruDiscover::joinLibrary(const QStringList &persistentIDs, const QList<Track> &songs)
 {
     for (const QString &id : persistentIDs) {
         m_leftLibrary.remove(id);
-        if (!m_host || !m_host->tracks().contains(id))
-            m_joinedLibrary.insert(id);
+        if (m_host && m_host->tracks().contains(id))
+            continue;
+        m_joinedLibrary.insert(id);
+        const auto song = std::find_if(songs.cbegin(), songs.cend(), [&id](const Track &t) { return t.id == id; });
+        if (song != songs.cend())
+            m_joinedSongs.insert(id, *song);
     }
     relinkToLibrary();
+}
+
+std::optional<Track> GuruDiscover::librarySong(const DiscoverCandidate &candidate) const
+{
+    if (!candidate.libraryID || !m_host || m_leftLibrary.contains(*candidate.libraryID))
+        return std::nullopt;
+    const QString &id = *candidate.libraryID;
+    if (const auto song = m_host->tracks().constFind(id); song != m_host->tracks().cend())
+        return *song;
+    if (m_joinedLibrary.contains(id))
+        if (const auto song = m_joinedSongs.constFind(id); song != m_joinedSongs.cend())
+            return *song;
+    return std::nullopt;
 }
 
 // ---- Play.
@@ -435,7 +461,7 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
     // has no catalogue ID to send and is left out.
     QList<DiscoverCandidate> picks;
     for (const DiscoverCandidate &c : m_list)
-        if ((!c.libraryID || !host->tracks().contains(*c.libraryID)) && isCatalogID(c.song.id))
+        if (!librarySong(c) && isCatalogID(c.song.id))
             picks.append(c);
 
     QList<Track> songs;
@@ -520,10 +546,8 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
     QList<Track> order;
     QSet<QString> ordered;
     for (const DiscoverCandidate &c : m_list) {
-        std::optional<Track> track;
-        if (c.libraryID && host->tracks().contains(*c.libraryID))
-            track = host->tracks().value(*c.libraryID);
-        else if (byCatalogID.contains(c.song.id))
+        std::optional<Track> track = librarySong(c);
+        if (!track && byCatalogID.contains(c.song.id))
             track = byCatalogID.value(c.song.id);
         if (track) {
             order.append(*track);
@@ -553,7 +577,7 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
             for (const QString &id : inLibrary)
                 if (!host->tracks().contains(id) && !m_joinedLibrary.contains(id))
                     outcome.addedToLibrary.append(id);
-            joinLibrary(inLibrary);
+            joinLibrary(inLibrary, songs);
         }
     } catch (const Error &error) {
         // The list already plays: what failed is only the check of what the player added.
@@ -614,7 +638,7 @@ QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QSt
     for (const QString &id : inLibrary)
         if (!libraryIDs.contains(id) && !inLibraryBefore.contains(id))
             outcome.addedToLibrary.append(id);
-    joinLibrary(inLibrary);
+    joinLibrary(inLibrary, songs);
     outcome.message = u"Saved \""_s + name + u"\" with "_s + Plural::count(ids.size(), u"song"_s);
     if (ids.size() < total)
         outcome.message += u" ("_s + QString::number(total - ids.size()) + u" of your songs aren't in Apple Music, so left out)"_s;
@@ -627,10 +651,9 @@ QCoro::Task<QString> GuruDiscover::playNext(DiscoverCandidate candidate)
 {
     GuruHost *host = m_host;
     QueueEngine *engine = host->engine();
-    if (candidate.libraryID && host->tracks().contains(*candidate.libraryID)) {
-        const Track song = host->tracks().value(*candidate.libraryID);
-        engine->playNext(song);
-        co_return u"Plays next: "_s + song.title;
+    if (const std::optional<Track> song = librarySong(candidate)) {
+        engine->playNext(*song);
+        co_return u"Plays next: "_s + song->title;
     }
     if (!isCatalogID(candidate.song.id))
         throw PlaylistError::nothingToSave();
@@ -773,6 +796,7 @@ QCoro::Task<QStringList> GuruDiscover::deleteLibraryTracks(QStringList persisten
     if (self && !removed.isEmpty()) {
         for (const QString &id : removed) {
             m_joinedLibrary.remove(id);
+            m_joinedSongs.remove(id);
             m_leftLibrary.insert(id);
         }
         relinkToLibrary();

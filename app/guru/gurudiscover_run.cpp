@@ -341,6 +341,7 @@ QList<DiscoverCandidate> GuruDiscover::libraryCandidates() const
 void GuruDiscover::libraryReloaded()
 {
     m_joinedLibrary.clear();
+    m_joinedSongs.clear();
     m_leftLibrary.clear();
     relinkToLibrary();
 }

@@ -300,12 +300,15 @@ private slots:
         b.catalog.addsToLibrary = true;
         auto outcome = b.run(b.engine.play({}));
         QCOMPARE(outcome.addedToLibrary.size(), 2);
+        // Those two are the user's now: each later round plays songs new to the library.
         // While the library loads nothing is offered for removal.
+        discoverSongs(b, songsBy(2, 3));
         b.host.loaded = false;
         b.music.clock.advance(1000);
         outcome = b.run(b.engine.play({}));
         QVERIFY(outcome.addedToLibrary.isEmpty());
         // A failing check after the list plays is a warning.
+        discoverSongs(b, songsBy(2, 5));
         b.host.loaded = true;
         b.music.recorder->setReplyFilter([](const QString &source, ScriptResult result) {
             if (source.contains(u"set found to {}"_s))
@@ -316,6 +319,37 @@ private slots:
         outcome = b.run(b.engine.play({}));
         QVERIFY(outcome.warning);
         QCOMPARE(outcome.summary, u"Playing 2 songs"_s);
+    }
+
+    // Songs a play brought into the player's library show as the user's at once, and the
+    // next Play takes them from the library as the user's: no playlist is made for them
+    // in the catalogue, and none is told as added again.
+    void songsAPlayAddedPlayAsTheUsers()
+    {
+        GuruBench b;
+        discoverSongs(b, songsBy(3));
+        b.catalog.addsToLibrary = true;
+        const auto first = b.run(b.engine.play({}));
+        QCOMPARE(first.addedToLibrary.size(), 3);
+        QCOMPARE(b.catalog.made.size(), 1);
+        QStringList owned;
+        for (const DiscoverCandidate &c : b.engine.list()) {
+            QVERIFY(c.libraryID && first.addedToLibrary.contains(*c.libraryID));
+            QVERIFY(!b.host.tracks().contains(*c.libraryID)); // the app's library is not read anew
+            owned.append(*c.libraryID);
+        }
+
+        b.music.clock.advance(1000);
+        const auto again = b.run(b.engine.play({}));
+        QCOMPARE(b.catalog.made.size(), 1);
+        QVERIFY(again.addedToLibrary.isEmpty());
+        QCOMPARE(again.summary, u"Playing 3 songs"_s);
+        QStringList queued;
+        for (const Track &t : b.host.queue.reviewTracks().value_or(QList<Track>()))
+            queued.append(t.id);
+        QCOMPARE(queued, owned);
+        // The queue's start of the second list talks to the player after the play is over.
+        b.run(b.host.queue.settled());
     }
 
     void playLibraryOnlyAndNothing()
@@ -522,6 +556,72 @@ private slots:
             for (const Track &t : b.run(b.engine.playlistTracks(holder)))
                 found = found || t.id == queued().value(0).id;
             QVERIFY(found);
+        }
+        b.run(std::move(appears));
+    }
+
+    // While the engine waits for its list of ten, the user makes a playlist of the very
+    // name holding the first three of those songs in their order; the engine's own list
+    // of all ten comes 8 s later. The full list is the one taken: the user's is neither
+    // renamed, queued, learned, recorded nor deleted, also by the next round. (Play Next
+    // asks for one song, so any list holding it is as full as its own.)
+    void fullestListWins_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Play") << false;
+        QTest::newRow("Save") << true;
+    }
+    void fullestListWins()
+    {
+        QFETCH(bool, save);
+        GuruBench b;
+        discoverSongs(b, songsBy(10));
+        const QString name = save ? u"Sunday"_s : timedName(b, u"Tavorin Discover "_s);
+        QList<qint64> first3;
+        QStringList first3IDs;
+        for (int i = 0; i < 3; ++i) {
+            const CatalogCandidate &pick = b.engine.list().at(i).song;
+            first3IDs.append(u"B00000000000000"_s + QString::number(i));
+            first3.append(b.music.addSong(StandInFixture::song(first3IDs.last(), pick.title, pick.artist)));
+        }
+        QString users;
+        auto appears = after(b.music, 4000, [&] {
+            users = b.music.standIn->withModel([&](PlayerModel &model) { return model.addPlaylist(name, first3).persistentID; });
+        });
+        const qint64 start = b.music.clock.monotonicMs();
+        // What became of the user's list; empty when it was left alone.
+        const auto usersFate = [&]() -> QString {
+            if (users.isEmpty())
+                return u"the user's playlist did not come before the engine's"_s;
+            if (!playlistKept(b, users, name, first3))
+                return u"the user's playlist was renamed, changed or deleted"_s;
+            if (GuruDiscover::ownPlaylists().contains(users))
+                return u"the user's playlist was recorded as the engine's"_s;
+            for (const QString &id : first3IDs)
+                if (b.engine.catalogByPID().contains(id))
+                    return u"a song of the user's playlist was learned"_s;
+            return QString();
+        };
+
+        if (save) {
+            const auto outcome = b.run(b.engine.save(name, {}, {}));
+            QCOMPARE(outcome.message, u"Saved \"Sunday\" with 10 songs"_s);
+            QCOMPARE(b.engine.catalogByPID().size(), 10);
+            QCOMPARE(playlistNames(b).count(name), 2);
+            QVERIFY2(usersFate().isEmpty(), qPrintable(usersFate()));
+        } else {
+            for (int round = 0; round < 2; ++round) {
+                playRound(b, false, round);
+                const QList<Track> queued = b.host.queue.reviewTracks().value_or(QList<Track>());
+                QCOMPARE(queued.size(), 10);
+                for (int i = 0; i < queued.size(); ++i) {
+                    QCOMPARE(queued[i].title, b.engine.list().at(i).song.title);
+                    QVERIFY(!first3IDs.contains(queued[i].id));
+                }
+                QVERIFY2(usersFate().isEmpty(), qPrintable(u"round "_s + QString::number(round) + u": "_s + usersFate()));
+                if (round == 0)
+                    QVERIFY2(b.music.clock.monotonicMs() - start < 30'000, "the full list was taken when it came");
+            }
         }
         b.run(std::move(appears));
     }

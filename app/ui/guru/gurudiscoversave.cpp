@@ -90,6 +90,10 @@ QSet<QString> GuruDiscoverView::libraryIDs() const
     ids.reserve(m_model->tracks().size());
     for (auto it = m_model->tracks().cbegin(); it != m_model->tracks().cend(); ++it)
         ids.insert(it.key());
+    // Songs a save or play just brought in are the user's from the moment they show so,
+    // though the app's library holds them only after a rescan.
+    if (const GuruDiscover *e = engine())
+        ids.unite(e->joinedLibrary());
     return ids;
 }
 

@@ -354,6 +354,7 @@ private:
     static QCoro::Task<> saveBody(QPointer<GuruDiscoverView> self, QPointer<AppModel> model, QString name);
     static QCoro::Task<> removalBody(QPointer<GuruDiscoverView> self, QPointer<GuruDiscover> engine, QStringList ids);
     [[nodiscard]] const DiscoverCandidate *candidate(const QString &id) const;
+    // The library's songs, those a save or play just brought into the player's included.
     [[nodiscard]] QSet<QString> libraryIDs() const;
 
     PreviewPlayer *m_preview = nullptr;

@@ -506,6 +506,68 @@ private slots:
         view->setWarningOff(false);
     }
 
+    // Songs a save or play brought into the library are the user's from the moment they
+    // show so, before any rescan: a My library list of them plays at once, without the
+    // Music setting warning and without a playlist made in the catalogue, and queues
+    // the songs the library now holds.
+    void songsJustAddedPlayAsTheUsers_data()
+    {
+        QTest::addColumn<bool>("byPlay");
+        QTest::newRow("added by a save") << false;
+        QTest::newRow("added by a play") << true;
+    }
+    void songsJustAddedPlayAsTheUsers()
+    {
+        QFETCH(bool, byPlay);
+        GuruViewFixture f;
+        auto view = f.viewAddingToLibrary();
+        QVERIFY(view);
+        const auto played = [&] {
+            return f.waitFor([&] { return f.h.model->status() && f.h.model->status()->kind != AppStatus::Kind::guru; });
+        };
+        QStringList added;
+        if (byPlay) {
+            f.h.model->guruDiscoverPlay();
+            QVERIFY(played());
+            added = f.h.model->status()->addedToLibrary;
+            f.h.model->keepAddedSongs();
+        } else {
+            QVERIFY(f.saveUnderTheOfferedName(*view));
+            added = view->addedToLibrary();
+            view->keepAdded();
+        }
+        QVERIFY(!added.isEmpty());
+        for (const QString &id : added)
+            QVERIFY2(!f.h.model->tracks().contains(id), "the app's library is not read anew");
+
+        DiscoverOptions options = f.engine().options();
+        options.familiarity = DiscoverOptions::Familiarity::library;
+        f.engine().setOptions(options);
+        f.engine().rank(0);
+        QStringList listed;
+        for (const DiscoverCandidate &c : f.engine().list()) {
+            QVERIFY(c.libraryID);
+            if (added.contains(*c.libraryID))
+                listed.append(*c.libraryID);
+        }
+        QVERIFY2(!listed.isEmpty(), "the songs just added show as the user's");
+
+        // A playlist asked of the catalogue now would fail the play.
+        f.module->failNext(u"playlist"_s, -1);
+        view->setWarningOff(false);
+        view->request(u"play"_s);
+        QCOMPARE(view->pendingAction(), QString());
+        QVERIFY(played());
+        QCOMPARE(f.h.model->status()->title, u"Guru Discover"_s);
+        QVERIFY2(f.h.model->status()->kind != AppStatus::Kind::error, qPrintable(f.h.model->status()->detail.value_or(QString())));
+        QStringList queued;
+        for (const Track &t : f.h.model->engine()->reviewTracks().value_or(QList<Track>()))
+            queued.append(t.id);
+        for (const QString &id : listed)
+            QVERIFY2(queued.contains(id), qPrintable(id));
+        f.module->clearFailures();
+    }
+
     // The footer's status area, counts and buttons.
     void footer()
     {
