@@ -143,6 +143,7 @@ Item {
         ListView {
             id: list
             objectName: "resultsList"
+            cacheBuffer: 0 // rows made as they come into view: a new batch never finds one half made
             anchors.top: headerRow.bottom
             anchors.topMargin: 1
             anchors.left: parent.left

@@ -218,6 +218,7 @@ Popup {
                         ListView {
                             id: rows
                             objectName: "reviewTable"
+                            cacheBuffer: 0 // rows made as they come into view
                             anchors.top: columnHeads.bottom
                             anchors.topMargin: 1
                             anchors.bottom: parent.bottom

@@ -89,6 +89,7 @@ Window {
         ListView {
             id: list
             objectName: "topicList"
+            cacheBuffer: 0 // rows made as they come into view
             anchors.top: searchField.bottom
             anchors.topMargin: 10
             anchors.bottom: parent.bottom

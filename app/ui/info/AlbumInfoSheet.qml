@@ -129,6 +129,7 @@ Popup {
                 ListView {
                     id: songList
                     objectName: "albumSongs"
+                    cacheBuffer: 0 // rows made as they come into view
                     width: page.inner
                     height: Math.min(160, contentHeight)
                     clip: true

@@ -40,6 +40,7 @@ Column {
     ListView {
         id: rows
         objectName: "versionRows"
+        cacheBuffer: 0 // rows made as they come into view
         width: list.width - 2 * list.padding
         height: Math.min(360, contentHeight)
         clip: true

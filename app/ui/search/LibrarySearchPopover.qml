@@ -59,6 +59,9 @@ ThemedPopover {
         ListView {
             id: results
             objectName: "librarySearchResults"
+            // Rows made as they come into view: results that shrink as the user types (or
+            // the window going at quit) never find a row half made past the list's edge.
+            cacheBuffer: 0
             width: parent.width
             height: search.results.count > 0 ? 360 : 0
             clip: true

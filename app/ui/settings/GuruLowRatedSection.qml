@@ -40,6 +40,7 @@ SettingsSection {
         ListView {
             id: list
             objectName: "lowRatedList"
+            cacheBuffer: 0 // rows made as they come into view
             y: 11
             width: parent.width
             height: Math.min(contentHeight, 220)

@@ -66,6 +66,7 @@ Item {
         ListView {
             id: list
             objectName: "collapsedList"
+            cacheBuffer: 0 // rows made as they come into view
             width: 70
             height: parent.height - y
             clip: true

@@ -192,6 +192,7 @@ Popup {
                 ListView {
                     id: table
                     objectName: "yearTable"
+                    cacheBuffer: 0 // rows made as they come into view
                     width: 860
                     height: Math.max(160, sheet.tableHeight - 40 - y - footer.height - 12)
                     clip: true
