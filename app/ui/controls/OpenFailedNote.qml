@@ -7,6 +7,8 @@ import Tavorin.Ui
 // folder, a link, a mail), with the folder's path or the link, selectable and with Copy,
 // so the user can open it another way. One in each window: it shows the failures of the
 // actions taken in its window; the main window's also those of no window.
+// It takes the keyboard while it shows, over a sheet too (Tab goes between Copy and
+// Close, Escape closes it), and gives it back to where it was when it closes.
 Popup {
     id: note
     objectName: "openFailedNote"
@@ -23,9 +25,19 @@ Popup {
     y: Math.round((parent ? parent.height : height) - height - 20)
     z: 1000
     modal: false
-    focus: false
+    focus: true
     padding: 14
     closePolicy: Popup.CloseOnEscape
+
+    // The item that had the keyboard when the note opened.
+    property Item keyboardBefore: null
+    onAboutToShow: note.keyboardBefore = note.window ? note.window.activeFocusItem : null
+    onClosed: {
+        const before = note.keyboardBefore
+        note.keyboardBefore = null
+        if (before && before.visible && before.enabled)
+            before.forceActiveFocus(Qt.PopupFocusReason)
+    }
 
     Connections {
         target: DesktopLinks

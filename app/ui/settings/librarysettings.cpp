@@ -139,7 +139,5 @@ void LibrarySettings::rereadLastBackup()
 
 void LibrarySettings::showInFolder()
 {
-    const QString folder = LibraryBackup::backupsFolder();
-    if (QDir(folder).exists())
-        DesktopOpener::open(QUrl::fromLocalFile(folder));
+    DesktopOpener::openFolder(LibraryBackup::backupsFolder());
 }

@@ -251,9 +251,8 @@ void MenuCommands::backUp()
 
 void MenuCommands::showBackups()
 {
-    const QString folder = LibraryBackup::backupsFolder();
-    if (QDir(folder).exists())
-        DesktopOpener::open(QUrl::fromLocalFile(folder));
+    // Before the first backup the folder is made, and shows where backups will go.
+    DesktopOpener::openFolder(LibraryBackup::backupsFolder());
 }
 
 void MenuCommands::attach(AppModel &model)
