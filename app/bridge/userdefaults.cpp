@@ -56,6 +56,25 @@ void saveFile(const QString &path)
                                code);
 }
 
+// Whether the stored value is the value: of the same type and equal, or, for a plain value
+// (a flag, a number, a text), the text that the store's file keeps it as.
+bool holds(const QVariant &stored, const QVariant &value)
+{
+    if (stored.typeId() == value.typeId())
+        return stored == value;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return stored.typeId() == QMetaType::QString && stored.toString() == value.toString();
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 namespace UserDefaults {
@@ -80,11 +99,8 @@ bool save(QSettings &&store) { return save(store); }
 void set(QSettings &store, const QString &key, const QVariant &value)
 {
     // A value the store already holds is no change: nothing is written, nothing can fail.
-    if (store.contains(key)) {
-        const QVariant stored = store.value(key);
-        if (stored.typeId() == value.typeId() && stored == value)
-            return;
-    }
+    if (store.contains(key) && holds(store.value(key), value))
+        return;
     store.setValue(key, value);
     save(store);
 }

@@ -18,7 +18,7 @@ inline QSettings userDefaults()
 namespace UserDefaults {
 
 // Sets the key in the store (userDefaults() unless given) and saves the store; a value the
-// store already holds (of the same type) is left as it is.
+// store already holds is left as it is.
 void set(QSettings &store, const QString &key, const QVariant &value);
 void set(QSettings &&store, const QString &key, const QVariant &value);
 void set(const QString &key, const QVariant &value);

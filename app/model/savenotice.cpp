@@ -196,7 +196,10 @@ QStringList SaveNotice::saveBeforeQuit()
     QStringList notes;
     for (const JsonFile::Unsaved &file : JsonFile::retryUnsaved()) {
         notSaved.append(file.path);
-        qCCritical(lcSaveNotice, "Not saved at quit: %s (%s)", qUtf8Printable(file.path), qUtf8Printable(file.reason));
+        if (!m_loggedAtQuit.contains(file.path)) { // the quit may be taken up more than once
+            m_loggedAtQuit.append(file.path);
+            qCCritical(lcSaveNotice, "Not saved at quit: %s (%s)", qUtf8Printable(file.path), qUtf8Printable(file.reason));
+        }
         const QString words = whatIs(file.path);
         const QString note = words + QStringLiteral(" (") + QFileInfo(file.path).fileName() + QStringLiteral(")");
         if (!notes.contains(note))

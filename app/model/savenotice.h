@@ -60,4 +60,5 @@ private:
     Post m_post;
     QStringList m_told; // the files told of since the last time everything was saved
     bool m_retrying = false;
+    QStringList m_loggedAtQuit; // the files the quit logged as not saved
 };

@@ -457,6 +457,36 @@ private slots:
         QCOMPARE(log.of(AppStatus::Kind::error).size(), 1);
     }
 
+    // A preference set to what the store already holds (as its file keeps it: a flag or a
+    // number as text) is no change: nothing is written, so nothing fails while the folder
+    // cannot be written, nor at quit.
+    void anUnchangedPreferenceIsNoFailure_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("a flag") << QVariant(false);
+        QTest::newRow("a number") << QVariant(640.0);
+        QTest::newRow("a text") << QVariant(u"{{0, 0}, {1280, 800}}"_s);
+        QTest::newRow("a list") << QVariant(QStringList{u"pop"_s, u"rock"_s});
+        QTest::newRow("a map") << QVariant(QVariantMap{{u"Genre"_s, u"alphabetical"_s}});
+    }
+    void anUnchangedPreferenceIsNoFailure()
+    {
+        QFETCH(QVariant, value);
+        ModelHarness h;
+        const QString file = userDefaults().fileName();
+        userDefaults().setValue(u"aPreference"_s, value);
+        QVERIFY(QFile::exists(file));
+        ReadOnlyFolder readOnly(QFileInfo(file).absolutePath());
+        if (!readOnly.readOnly())
+            QSKIP("this system lets no folder be made read-only here");
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        UserDefaults::set(u"aPreference"_s, value);
+        h.model->applicationWillTerminate();
+        h.settle();
+        QVERIFY(JsonFile::unsaved().isEmpty());
+        QVERIFY(h.model->notices().isEmpty());
+    }
+
     // A quit while the preferences cannot be written: the note of what was not saved goes
     // to the data folder instead, and the next start tells it.
     void aQuitThatCannotWriteThePreferencesStillTellsTheNextStart()

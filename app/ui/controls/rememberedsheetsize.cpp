@@ -53,8 +53,7 @@ void RememberedSheetSize::resized(double width, double height)
     if (m_name.isEmpty() || !(width >= m_minWidth) || !(height >= m_minHeight))
         return;
     QSettings settings;
-    settings.setValue(m_name + QStringLiteral(".width"), std::round(width));
-    settings.setValue(m_name + QStringLiteral(".height"), std::round(height));
-    UserDefaults::save(settings);
+    UserDefaults::set(settings, m_name + QStringLiteral(".width"), std::round(width));
+    UserDefaults::set(settings, m_name + QStringLiteral(".height"), std::round(height));
     emit idealChanged();
 }

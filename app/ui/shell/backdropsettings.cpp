@@ -173,10 +173,9 @@ void BackdropSettings::resetToDefault()
         return;
     QSettings settings;
     for (const char *key : {animateKey, yearKey, titleKey, coloursKey})
-        settings.setValue(QLatin1String(key), true);
+        UserDefaults::set(settings, QLatin1String(key), true);
     for (const char *key : {speedKey, strengthKey, sizeKey})
-        settings.setValue(QLatin1String(key), 0);
-    UserDefaults::save(settings);
+        UserDefaults::set(settings, QLatin1String(key), 0);
     emit changed();
 }
 

@@ -357,7 +357,6 @@ void WindowFrameSaver::save()
     follow();
     const QRect normal = m_normal.isEmpty() ? frame : m_normal;
     QSettings settings;
-    settings.setValue(key(), frameText(frameToStore(normal, Qt::WindowNoState, m_loan)));
-    settings.setValue(maximisedKey(), m_maximised);
-    UserDefaults::save(settings);
+    UserDefaults::set(settings, key(), frameText(frameToStore(normal, Qt::WindowNoState, m_loan)));
+    UserDefaults::set(settings, maximisedKey(), m_maximised);
 }
