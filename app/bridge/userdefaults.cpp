@@ -36,8 +36,9 @@ int whyNotWritable(const QString &path)
     ::unlink(probe.constData()); // nothing is left behind, whatever happens next
     const QByteArray block(qMax<qint64>(4096, QFileInfo(path).size()), '\n');
     int code = 0;
+    errno = 0;
     if (::write(fd, block.constData(), size_t(block.size())) != block.size())
-        code = errno != 0 ? errno : ENOSPC;
+        code = errno != 0 ? errno : ENOSPC; // a short write: the disk filled up
     ::close(fd);
     return code;
 }
