@@ -5,6 +5,7 @@
 // so runs one after the other or side by side never see each other's files. What it
 // replaced is put back when it goes.
 
+#include "featureusage.h"
 #include "queuesession.h"
 #include "serviceendpoints.h"
 
@@ -14,14 +15,33 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-// Where the user defaults go while no test home is there: a folder for the program's whole
-// run, gone with it. A setting written between two tests, or as the program ends, would
-// otherwise make the folder of a home that has gone again, and leave it behind.
-inline QString settingsBetweenHomes()
+// A folder for the program's whole run, gone with it, for what outlives every test's home:
+// the user defaults while no home is there, and the file of the app's process-wide feature
+// usage counts, which takes its folder once, when it is first used. Written into a home
+// that has gone, either would make its folder again and leave it behind.
+class ProgramFolder
 {
-    static const QTemporaryDir folder;
-    return folder.path();
-}
+public:
+    static const ProgramFolder &get()
+    {
+        static const ProgramFolder folder;
+        return folder;
+    }
+    [[nodiscard]] QString path() const { return m_folder.path(); }
+    ~ProgramFolder() { FeatureUsage::shared().waitForWrites(); } // its last write lands before the folder goes
+    ProgramFolder(const ProgramFolder &) = delete;
+    ProgramFolder &operator=(const ProgramFolder &) = delete;
+
+private:
+    ProgramFolder()
+    {
+        const QString before = QueueSession::folder();
+        QueueSession::setFolder(m_folder.path());
+        (void)FeatureUsage::shared();
+        QueueSession::setFolder(before);
+    }
+    QTemporaryDir m_folder;
+};
 
 class TestFolders
 {
@@ -29,7 +49,7 @@ public:
     TestFolders()
         : m_oldHome(qgetenv("HOME"))
     {
-        (void)settingsBetweenHomes(); // made first, so it outlives what the test makes next
+        (void)ProgramFolder::get(); // made first, so it outlives what the test makes next
         // Web clients made without a stand-in of their own reach a closed loopback port,
         // never the real services.
         if (!qEnvironmentVariableIsSet(ServiceEndpoints::standInVariable))
@@ -42,8 +62,8 @@ public:
     }
     ~TestFolders()
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsBetweenHomes());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsBetweenHomes());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ProgramFolder::get().path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ProgramFolder::get().path());
         QueueSession::setFolder({});
         if (m_ownWebBase)
             qunsetenv(ServiceEndpoints::standInVariable);

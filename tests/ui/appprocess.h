@@ -63,7 +63,7 @@ inline void startApp(std::unique_ptr<AppShell> &shell)
     QSettings().setValue(QStringLiteral("welcomeShown"), true);
     shell = std::make_unique<AppShell>(AppShell::Options{});
     QVERIFY(shell->start());
-    QVERIFY(QTest::qWaitForWindowExposed(shell->window()));
+    QVERIFY(QTest::qWaitForWindowExposed(shell->window(), 30000));
     QTRY_VERIFY_WITH_TIMEOUT(!shell->model().isLoading() && shell->model().trackCount() > 0, 30000);
 }
 

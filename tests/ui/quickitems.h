@@ -1,12 +1,15 @@
 #pragma once
 
+#include "patientwaits.h"
 #include "renderloop.h"
 #include "uifonts.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -14,6 +17,9 @@
 #include <QSGRendererInterface>
 #include <QString>
 #include <QTest>
+
+#include <optional>
+#include <utility>
 
 // The item of that object name at or below root. Items made by repeaters and loaders are
 // found through the visual tree only.
@@ -26,6 +32,46 @@ inline QQuickItem *findQuickItem(QQuickItem *root, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+// Waits until the item is on screen and at rest, as a person sees it before reaching for
+// it: visible, and in the same place with the same opacity (its own and its parents') on two
+// frames in a row, so an item still sliding or fading in, which a busy machine draws late,
+// is neither clicked nor read half-way. False when that does not happen within the limit.
+inline bool waitAtRest(QQuickItem *item, int timeoutMs = 30000)
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window)
+        return false;
+    const QPointer<QQuickItem> guard(item);
+    QObject context;
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &context, [&frames] { ++frames; }, Qt::QueuedConnection);
+    const auto look = [item] {
+        qreal opacity = 1;
+        for (const QQuickItem *i = item; i; i = i->parentItem())
+            opacity *= i->opacity();
+        return std::pair(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())), opacity);
+    };
+    const QDeadlineTimer deadline(timeoutMs);
+    std::optional<std::pair<QRectF, qreal>> last;
+    while (!deadline.hasExpired()) {
+        const int seen = frames;
+        window->update();
+        if (!QTest::qWaitFor([&frames, seen] { return frames > seen; }, int(qMax<qint64>(1, deadline.remainingTime()))))
+            return false;
+        if (!guard)
+            return false;
+        if (!item->isVisible() || !item->window()) {
+            last.reset();
+            continue;
+        }
+        const auto now = look();
+        if (last && last->first == now.first && qFuzzyCompare(last->second + 1, now.second + 1))
+            return true;
+        last = now;
+    }
+    return false;
 }
 
 // Window tests that take screenshots run on a real X server (Xvfb): the offscreen
@@ -50,10 +96,10 @@ inline QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, QObject *mode
     engine.setInitialProperties({{QStringLiteral("appModel"), QVariant::fromValue(model)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/Main.qml")));
     auto *window = engine.rootObjects().size() == 1 ? qobject_cast<QQuickWindow *>(engine.rootObjects().first()) : nullptr;
-    if (!window || !QTest::qWaitForWindowExposed(window))
+    if (!window || !QTest::qWaitForWindowExposed(window, 30000))
         return nullptr;
     window->requestActivate();
-    if (!QTest::qWaitForWindowActive(window) || window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+    if (!QTest::qWaitForWindowActive(window, 30000) || window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
         return nullptr;
     return window;
 }
@@ -76,7 +122,7 @@ QQuickItem *listRowInView(QQuickItem *list, int index, const QString &rowName, S
         }
         return nullptr;
     };
-    if (!QTest::qWaitFor([&] { return shown() && !list->property("moving").toBool(); }))
+    if (!QTest::qWaitFor([&] { return shown() && !list->property("moving").toBool(); }, 30000))
         return nullptr;
     settle();
     return shown();

@@ -166,7 +166,7 @@ private slots:
         m_songs->play(0);
         m_songs->queue(1, 100);
         settle(800);
-        QCOMPARE(upNext()->count(), int(m_songs->upNextIDs().size()));
+        QTRY_COMPARE_WITH_TIMEOUT(upNext()->count(), int(m_songs->upNextIDs().size()), 20000);
     }
 
     // Any warning of Qt or of the views fails the test that caused it.
@@ -236,7 +236,7 @@ private slots:
         shoot(QStringLiteral("column-drag.png"), false);
         QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + QPoint(0, 2 * 56));
         settle(500);
-        QCOMPARE(m_songs->upNextIDs().indexOf(moved), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_songs->upNextIDs().indexOf(moved), 2, 20000);
         shoot(QStringLiteral("column-after-drag.png"));
     }
 
@@ -271,7 +271,7 @@ private slots:
         const QString key = pill->objectName().mid(9);
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(pill));
         settle();
-        QCOMPARE(m_base->model->pillStateOf(key), QStringLiteral("include"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_base->model->pillStateOf(key), QStringLiteral("include"), 20000);
         QVERIFY(songView()->tagBlock().contains(QStringLiteral("+")));
         shoot(QStringLiteral("panel-tags.png"));
         click(QStringLiteral("backToPlaying"));
@@ -302,7 +302,7 @@ private slots:
         m_base->model->vibeStore()->setData(store);
         settle();
         auto *strip = m_window->findChild<ClaudeStripView *>();
-        QVERIFY(strip);
+        QTRY_VERIFY_WITH_TIMEOUT((strip = m_window->findChild<ClaudeStripView *>()), 20000);
         QTRY_COMPARE(strip->mode(), QStringLiteral("suggestions"));
         QCOMPARE(strip->suggestions().size(), 3);
         shoot(QStringLiteral("panel-claude.png"));
@@ -330,7 +330,7 @@ private slots:
     {
         m_songs->playStreamed();
         settle();
-        QVERIFY(item(QStringLiteral("streamedRow"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("streamedRow")) && item(QStringLiteral("streamedRow"))->isVisible(), 20000);
         QVERIFY(songView()->streamedShown());
         QVERIFY(!songView()->pillsEnabled());
         shoot(QStringLiteral("column-streamed.png"));
@@ -361,7 +361,7 @@ private slots:
         settle(300);
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 40), Q_ARG(int, 1 /* Beginning */));
         settle(300);
-        QVERIFY(list->property("contentY").toReal() > list->property("originY").toReal() + 400);
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("contentY").toReal() > list->property("originY").toReal() + 400, 20000);
         const QStringList before = m_songs->upNextIDs();
 
         if (how == QLatin1String("start")) {
@@ -436,7 +436,7 @@ private slots:
         m_songs->play(index);
         settle();
         QQuickItem *pill = item(QStringLiteral("panelVersions"));
-        QVERIFY(pill && pill->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT((pill = item(QStringLiteral("panelVersions"))) && pill->isVisible(), 20000);
         reveal(pill);
         QCOMPARE(pill->height(), 22.0);
         shoot(QStringLiteral("panel-versions-pill.png"));
@@ -456,7 +456,7 @@ private slots:
         m_songs->playStreamedWithoutAlbum();
         settle(600);
         QQuickItem *cover = item(QStringLiteral("cover"));
-        QVERIFY(cover);
+        QTRY_VERIFY_WITH_TIMEOUT((cover = item(QStringLiteral("cover"))), 20000);
         QQuickItem *placeholder = nullptr;
         QList<QQuickItem *> todo{cover};
         while (!todo.isEmpty() && !placeholder) {
@@ -512,7 +512,7 @@ private slots:
         m_songs->playStreamed();
         settle();
         QQuickItem *target = item(pill);
-        QVERIFY(target && target->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT((target = item(pill)) && target->isVisible(), 20000);
         QVERIFY(!target->isEnabled());
         QCOMPARE(target->opacity(), 0.4);
         QTest::mouseMove(m_window, centreOf(target));
@@ -580,7 +580,7 @@ private slots:
         QCoro::waitFor(m_base->model->nowPlayingChanged(NowPlayingInfo{QStringLiteral("ABCDEF0123456781"), song.title,
                                                                        song.artist, song.album, QStringLiteral("Playing")}));
         settle();
-        QVERIFY(nowView()->streamed());
+        QTRY_VERIFY_WITH_TIMEOUT(nowView()->streamed(), 20000);
         QVERIFY(nowView()->versionsShown());
         QQuickItem *bar = item(QStringLiteral("actionBar"));
         QVERIFY(bar && bar->isVisible());

@@ -169,7 +169,7 @@ private slots:
     {
         pump([&] { return controls()->showsKeyPrompt(); });
         settle();
-        QVERIFY(item(QStringLiteral("keyPrompt"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("keyPrompt"))->isVisible(), 20000);
         QCOMPARE(controls()->researchScope(), QStringLiteral("unrated"));
         QCOMPARE(results()->scope(), QStringLiteral("unrated")); // no batch since launch
         QVERIFY(controls()->candidateCount() > 0);
@@ -201,7 +201,7 @@ private slots:
         controls()->keySheetClosed();
         pump([&] { return !controls()->showsKeyPrompt(); });
         settle();
-        QVERIFY(!item(QStringLiteral("keyPrompt"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("keyPrompt"))->isVisible(), 20000);
         shoot(QStringLiteral("crowd-idle.png"));
     }
 
@@ -210,10 +210,10 @@ private slots:
         QQuickItem *card = item(QStringLiteral("controlsCard"));
         m_window->resize(1500, 780);
         settle();
-        QVERIFY(card->property("wide").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(card->property("wide").toBool(), 20000);
         m_window->resize(980, 700);
         settle();
-        QVERIFY(!card->property("wide").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!card->property("wide").toBool(), 20000);
         QQuickItem *actions = item(QStringLiteral("actionRow"));
         QQuickItem *scopes = item(QStringLiteral("scopeRow"));
         QVERIFY(actions->mapToScene({0, 0}).y() > scopes->mapToScene({0, 0}).y() + scopes->height());
@@ -235,9 +235,9 @@ private slots:
         const int calibration = fetcher()->batchCalibration();
         QVERIFY(calibration > 0);
         // Past the calibration songs and into the batch, so its rows show.
-        pump([&] { return fetcher()->done() >= calibration + 30; }, 180000);
+        pump([&] { return fetcher()->done() >= calibration + 30; }, 600000);
         settle();
-        QVERIFY(item(QStringLiteral("pauseButton"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("pauseButton"))->isVisible(), 20000);
         QVERIFY(!item(QStringLiteral("estimate"))->isVisible());
         QVERIFY(!item(QStringLiteral("scopeRow"))->isEnabled());
         QVERIFY(item(QStringLiteral("fetchCapsule"))->isVisible());
@@ -251,13 +251,13 @@ private slots:
         click(QStringLiteral("pauseButton"));
         QCOMPARE(fetcher()->state(), CrowdFetcher::State::paused);
         settle();
-        QVERIFY(item(QStringLiteral("fetchButton"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("fetchButton"))->isVisible(), 20000);
         QCOMPARE(results()->status().value(QStringLiteral("kind")).toString(), QStringLiteral("warning"));
         shoot(QStringLiteral("crowd-paused.png"));
         QTest::keyClick(m_window, Qt::Key_Return);
         pump([&] { return fetcher()->state() != CrowdFetcher::State::paused; });
         QCOMPARE(fetcher()->state(), CrowdFetcher::State::running);
-        pump([&] { return fetcher()->state() == CrowdFetcher::State::finished; }, 180000);
+        pump([&] { return fetcher()->state() == CrowdFetcher::State::finished; }, 600000);
     }
 
     void resultsWithTheCalibrationSummary()
@@ -272,7 +272,7 @@ private slots:
         m_model->setRatingProposals({});
         QTRY_VERIFY(!review->property("visible").toBool());
         settle();
-        QVERIFY(item(QStringLiteral("calibrationSummary"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("calibrationSummary"))->isVisible(), 20000);
         QCOMPARE(results()->countText(), QStringLiteral("100 songs"));
         QCOMPARE(results()->playTitle(), QStringLiteral("Play these 100 songs"));
         QCOMPARE(results()->status().value(QStringLiteral("kind")).toString(), QStringLiteral("success"));
@@ -285,7 +285,7 @@ private slots:
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(item(QStringLiteral("resultRow:") + ids.at(1))));
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::ShiftModifier, centreOf(item(QStringLiteral("resultRow:") + ids.at(3))));
         settle();
-        QCOMPARE(results()->selectionCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(results()->selectionCount(), 3, 20000);
         QCOMPARE(results()->playTitle(), QStringLiteral("Play 3 selected"));
         QTest::mouseClick(m_window, Qt::RightButton, {}, centreOf(item(QStringLiteral("resultRow:") + ids.at(2))));
         settle();

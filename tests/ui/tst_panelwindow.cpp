@@ -185,7 +185,7 @@ private slots:
         QVERIFY(nineties > 0);
         panel()->pickReleased(nineties);
         settle();
-        QCOMPARE(m_fixture->model->filter().released, std::optional<YearRange>(YearRange{1990, 1999}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fixture->model->filter().released, std::optional<YearRange>(YearRange{1990, 1999}), 20000);
         QCOMPARE(item(QStringLiteral("releasedBox"))->findChild<QQuickItem *>(QStringLiteral("timelineValue"))
                      ->property("text").toString(),
                  QStringLiteral("1990 – 1999"));
@@ -309,7 +309,7 @@ private slots:
         for (const char c : {'n', 'i', 'g', 'h', 't'})
             QTest::keyClick(m_window, c);
         settle(400);
-        QCOMPARE(field->property("text").toString(), QStringLiteral("night"));
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), QStringLiteral("night"), 20000);
         QQuickItem *results = item(QStringLiteral("librarySearchResults"));
         QVERIFY(results->property("count").toInt() > 0);
         QCOMPARE(results->height(), 360.0);

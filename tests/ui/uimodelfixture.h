@@ -7,6 +7,7 @@
 // the panel's state back to its start between tests.
 
 #include "../queue/testfolders.h"
+#include "patientwaits.h"
 
 #include "applescriptrunner.h"
 #include "appmodel.h"

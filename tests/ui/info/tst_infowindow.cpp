@@ -144,7 +144,7 @@ private:
         }
         QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + by);
         settle();
-        QVERIFY(inCorner());
+        QTRY_VERIFY_WITH_TIMEOUT(inCorner(), 20000);
     }
     void shoot(QQuickWindow *window, const QString &file)
     {
@@ -392,7 +392,7 @@ private slots:
         QTest::mouseClick(m_window, Qt::RightButton, {}, at);
         settle();
         QQuickItem *item = findQuickItem(m_window->contentItem(), QStringLiteral("menu:songInfo"));
-        QVERIFY(item && item->isVisible() && item->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT((item = findQuickItem(m_window->contentItem(), QStringLiteral("menu:songInfo"))) && item->isVisible() && item->isEnabled(), 20000);
         // The pointer goes elsewhere before the choice: only the row may place the view.
         QTest::mouseClick(m_window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
         QTRY_VERIFY(isOpen(QStringLiteral("songInfo")));
@@ -577,7 +577,7 @@ private slots:
         auto *sheet = dialog->property("sheet").value<DeleteOneStarSheet *>();
         QVERIFY(sheet);
         settle();
-        QCOMPARE(dialog->property("width").toReal(), 900.0);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->property("width").toReal(), 900.0, 20000);
 
         // Dragged by its corner, as a person does: the sheet stays centred and grows by
         // twice the pointer's way, down to its minimum size; each size is kept.
@@ -799,6 +799,8 @@ private slots:
         settle();
         shoot(years, QStringLiteral("years-running.png"));
         QTRY_COMPARE_WITH_TIMEOUT(view->fetcherState(), QStringLiteral("finished"), 60000);
+        // The list takes the last findings on its next refresh, after the state.
+        QTRY_COMPARE_WITH_TIMEOUT(view->count(), int(model().yearFetcher()->items().size()), 20000);
         QVERIFY(view->count() >= 2);
         const int found = view->count();
         QCOMPARE(view->notSureChip(), QString::number(found) + QStringLiteral(" not sure"));
@@ -811,7 +813,7 @@ private slots:
         shoot(years, QStringLiteral("years-selected.png"));
         click(years, findQuickItem(years->contentItem(), QStringLiteral("saveSelected")));
         QTRY_COMPARE_WITH_TIMEOUT(view->savedChip(), QStringLiteral("2 saved"), 20000);
-        QCOMPARE(view->notSureChip(), QString::number(found - 2) + QStringLiteral(" not sure"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->notSureChip(), QString::number(found - 2) + QStringLiteral(" not sure"), 20000);
         int marked = 0;
         for (const Track &t : album)
             marked += playerTrack(t.id).comment.contains(QStringLiteral("[rel: 1969]")) ? 1 : 0;

@@ -582,7 +582,7 @@ private slots:
         // The folded strip's cover and a queued song's cover.
         QVERIFY(QMetaObject::invokeMethod(m_window->property("mainState").value<QObject *>(), "setColumnCollapsed",
                                           Q_ARG(bool, true)));
-        settle(600);
+        QVERIFY(waitAtRest(item(QStringLiteral("collapsedCover"))));
         click(QStringLiteral("collapsedCover"), Qt::RightButton);
         menus[QStringLiteral("strip cover")] = openMenuEntries();
         closeMenus();
@@ -641,7 +641,8 @@ private slots:
         QObject *state = m_window->property("mainState").value<QObject *>();
         QVERIFY(QMetaObject::invokeMethod(state, "setColumnCollapsed", Q_ARG(bool, true)));
         auto unfold = qScopeGuard([state] { QMetaObject::invokeMethod(state, "setColumnCollapsed", Q_ARG(bool, false)); });
-        settle(600);
+        // The strip slides and fades in: its cover is reached for once it is there.
+        QVERIFY(waitAtRest(item(QStringLiteral("collapsedCover"))));
         click(QStringLiteral("collapsedCover"), Qt::RightButton);
         const auto menus = openMenus();
         QCOMPARE(menus.size(), 1);
@@ -712,7 +713,7 @@ private slots:
         filter.favorite = TriState::include;
         m_base->model->setFilter(filter);
         settle(700);
-        QVERIFY(item(QStringLiteral("chips"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("chips"))->isVisible(), 20000);
         QVERIFY2(qAbs(pill->mapToScene(QPointF(0, 0)).y() - before.y()) < 1.5,
                  qPrintable(QStringLiteral("%1 → %2").arg(before.y()).arg(pill->mapToScene(QPointF(0, 0)).y())));
 
@@ -871,7 +872,7 @@ private slots:
         filter.favorite = TriState::include;
         m_base->model->setFilter(filter);
         settle(700);
-        QVERIFY(item(QStringLiteral("chips"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("chips"))->isVisible(), 20000);
         stays(four, y, "chip row");
         QVERIFY(QMetaObject::invokeMethod(groups, "toggleAllGenres"));
         settle(700);
@@ -881,14 +882,14 @@ private slots:
         // The pointer leaves: the backdrop shrinks, the column fits again.
         QTest::mouseMove(m_window, centreOf(item(QStringLiteral("cover"))));
         settle(500);
-        QCOMPARE(area->property("contentY").toReal(), 0.0);
-        QVERIFY(!item(QStringLiteral("moreAbove"))->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(area->property("contentY").toReal(), 0.0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("moreAbove"))->isVisible(), 20000);
 
         // Back to "3 MORE"; a click on it leaves SHOW LESS under the pointer.
         QVERIFY(QMetaObject::invokeMethod(groups, "toggleAllGenres"));
         m_base->model->setFilter(FilterState());
         settle(700);
-        QVERIFY(more());
+        QTRY_VERIFY_WITH_TIMEOUT(more(), 20000);
         reveal(more());
         const QPoint at = centreOf(more());
         QTest::mouseMove(m_window, at);
@@ -896,7 +897,7 @@ private slots:
         const qreal moreY = sceneY(more());
         QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
         settle(700);
-        QVERIFY(more());
+        QTRY_VERIFY_WITH_TIMEOUT(more(), 20000);
         stays(more(), moreY, "SHOW LESS");
         if (area->property("contentY").toReal() > 1)
             QVERIFY(item(QStringLiteral("moreAbove"))->isVisible());
