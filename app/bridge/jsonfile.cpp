@@ -155,6 +155,15 @@ void writeWith(const QString &path, std::function<void()> save)
     noteWritten(key);
 }
 
+void writeRecord(const QString &path, const QJsonDocument &document)
+{
+    const QString key = keyOf(path);
+    const std::shared_ptr<std::mutex> lock = fileLock(key);
+    const std::lock_guard writing(*lock);
+    writeLocked(path, document.toJson(QJsonDocument::Indented));
+    noteWritten(key);
+}
+
 bool remove(const QString &path)
 {
     const QString key = keyOf(path);

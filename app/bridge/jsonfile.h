@@ -49,6 +49,11 @@ void writeBytes(const QString &path, const QByteArray &bytes, const QString &cov
 // Writes the document, pretty-printed (keys in sorted order, as QJsonObject keeps them).
 void write(const QString &path, const QJsonDocument &document);
 
+// The same for a record that belongs to one action (a list saved before a delete, a
+// backup): a failure is thrown to the caller only and never kept for a retry, since the
+// action it belongs to is called off or told of it and must not be written later.
+void writeRecord(const QString &path, const QJsonDocument &document);
+
 // A file that a writer of its own writes whole (the preferences, which their store writes):
 // `save` writes it and throws WriteError when it cannot. It runs now; while it fails the
 // file waits here like any other, and retryUnsaved() runs `save` again. Throws WriteError.

@@ -30,13 +30,15 @@ QDateTime nowFrom(Clock *clock)
 }
 
 // Encodes and writes the backup on the global pool; the future holds the error, if any.
+// A backup belongs to the one attempt that made it: a failed write is told to the caller
+// and not kept for a retry, which would write an old reading under an old time later.
 // Built outside the coroutine: g++ 12 mishandles a capturing lambda that is a temporary
 // of a co_await expression (its captures end up destroyed twice).
 QFuture<std::exception_ptr> writeInBackground(LibraryBackup backup, QString path)
 {
     return QtConcurrent::run([backup = std::move(backup), path = std::move(path)]() -> std::exception_ptr {
         try {
-            JsonFile::write(path, QJsonDocument(backup.toJson()));
+            JsonFile::writeRecord(path, QJsonDocument(backup.toJson()));
             return nullptr;
         } catch (...) {
             return std::current_exception();

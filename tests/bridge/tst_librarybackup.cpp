@@ -197,6 +197,13 @@ private slots:
             failed = error.description().startsWith(QStringLiteral("Couldn't save library-backup-"));
         }
         QVERIFY(failed);
+        // The backup belongs to the one attempt that was told it failed: it waits for no
+        // retry, and a retry once the folder can be made writes no backup later.
+        for (const JsonFile::Unsaved &waiting : JsonFile::unsaved())
+            QVERIFY2(!waiting.path.contains(QStringLiteral("library-backup-")), qPrintable(waiting.path));
+        QVERIFY(blocker.remove());
+        JsonFile::retryUnsaved();
+        QVERIFY(!QFileInfo::exists(LibraryBackup::backupsFolder()));
     }
 
     void namesSortInTheOrderOfMaking_data()

@@ -220,8 +220,10 @@ QString DeleteOneStarSheet::listFileName(const QDateTime &now)
 
 QString DeleteOneStarSheet::saveList(const QList<Track> &songs, const QDateTime &now)
 {
+    // The list belongs to this delete: when it cannot be written the delete is called
+    // off, and a retry must never write it later for songs still in the library.
     const QString path = QDir(LibraryBackup::backupsFolder()).filePath(listFileName(now));
-    JsonFile::write(path, listDocument(songs));
+    JsonFile::writeRecord(path, listDocument(songs));
     return path;
 }
 
@@ -292,7 +294,7 @@ void DeleteOneStarSheet::startDelete()
                         emit sheet->changed();
                     }
                 } else {
-                    JsonFile::write(path, listDocument(listed));
+                    JsonFile::writeRecord(path, listDocument(listed));
                 }
             } catch (const std::exception &) {
             }

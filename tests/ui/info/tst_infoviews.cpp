@@ -12,6 +12,7 @@
 #include "deleteonestarsheet.h"
 #include "fieldtext.h"
 #include "infoviews.h"
+#include "jsonfile.h"
 #include "librarybackup.h"
 #include "musicbrainz.h"
 #include "musicbrainzmodule.h"
@@ -36,6 +37,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <cerrno>
 
 namespace {
 
@@ -846,6 +849,42 @@ private slots:
         m_spy->failScriptsWith({});
         reload();
         QCOMPARE(model().tracks().contains(id), songStays);
+    }
+
+    // A list that cannot be saved calls the delete off, and the list goes with it: it
+    // waits for no retry, so once the folder can be written again a retry writes no list
+    // of songs that are still in the library.
+    void oneStarListNotSavedIsNotSavedLater()
+    {
+        const QString id = freshSong();
+        changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+        reload();
+        const auto unrate = qScopeGuard([this, &id] {
+            JsonFile::setFailureForTests({});
+            changeInPlayer(id, [](MusicTrack &t) { t.rating = 0; });
+            reload();
+        });
+        const auto lists = [] {
+            return QDir(LibraryBackup::backupsFolder()).entryList({QStringLiteral("deleted-1star-*")}, QDir::Files);
+        };
+        const QStringList before = lists();
+        DeleteOneStarSheet sheet;
+        sheet.setAppModel(&model());
+        sheet.untickAll();
+        sheet.setTicked(id, true);
+        JsonFile::setFailureForTests([](const QString &path) { return path.contains(u"deleted-1star-") ? EACCES : 0; });
+        QSignalSpy finished(&sheet, &DeleteOneStarSheet::deleteFinished);
+        sheet.startDelete();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QVERIFY2(sheet.statusText().startsWith(QStringLiteral("Couldn't save the list first, so nothing was deleted: ")),
+                 qPrintable(sheet.statusText()));
+        QVERIFY(sheet.savedList().isEmpty());
+        QVERIFY(model().tracks().contains(id));
+        JsonFile::setFailureForTests({});
+        JsonFile::retryUnsaved();
+        QCOMPARE(lists(), before);
+        for (const JsonFile::Unsaved &waiting : JsonFile::unsaved())
+            QVERIFY2(!waiting.path.contains(QStringLiteral("deleted-1star-")), qPrintable(waiting.path));
     }
 
     // Show List: the file manager shows the saved file; when none takes the call, or one
