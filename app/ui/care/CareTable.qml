@@ -163,8 +163,11 @@ Rectangle {
                                     objectName: "tick"
                                     anchors.centerIn: parent
                                     checked: cell.value === true
-                                    enabled: !line.model.playing
-                                    help: line.model.playing ? "Playing now: skip it first" : ""
+                                    // The playing song cannot be ticked; ticked before it
+                                    // played, it can still be unticked.
+                                    enabled: !line.model.playing || checked
+                                    help: !line.model.playing ? ""
+                                          : checked ? "Playing now: the delete skips it" : "Playing now: skip it first"
                                     onToggled: table.sheet.setTicked(line.model.key, checked)
                                 }
                             }

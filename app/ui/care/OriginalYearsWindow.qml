@@ -353,25 +353,43 @@ Window {
             }
         }
         Item {
+            id: footerRow
             x: 24
             width: parent.width - 48
             height: parent.height
+            // The room left of the buttons.
+            readonly property real room: Math.max(120, width - footerButtons.width - 16)
+            // What Save Selected could not do, until dismissed; the run's capsule meanwhile
+            // waits behind it.
+            StatusCapsule {
+                objectName: "yearsSaveStatus"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: years.status !== ""
+                maximumWidth: footerRow.room
+                status: ({ kind: years.statusKind, title: years.status })
+                canDismiss: true
+                onDismiss: years.dismissStatus()
+            }
             StatusCapsule {
                 objectName: "yearsCapsule"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: years.footerStatus.kind !== undefined
+                visible: years.status === "" && years.footerStatus.kind !== undefined
+                maximumWidth: footerRow.room
                 status: years.footerStatus
                 HoverHandler { id: capsuleHover }
                 HoverHelp { text: years.footerHelp; hovered: capsuleHover.hovered }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                visible: years.footerStatus.kind === undefined
+                visible: years.status === "" && years.footerStatus.kind === undefined
+                width: Math.min(implicitWidth, footerRow.room)
                 text: "Looking up continues if you close this window (Ctrl+W)"
                 color: Theme.textTertiary
                 font.pixelSize: 11
+                elide: Text.ElideRight
             }
             Row {
+                id: footerButtons
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10

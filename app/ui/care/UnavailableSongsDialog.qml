@@ -115,6 +115,8 @@ CareDialog {
                     objectName: "unavailableStatus"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: unavailable.status !== ""
+                    // A long line is cut (whole in its tooltip): the buttons keep their room.
+                    maximumWidth: Math.max(120, footer.width - buttons.width - 8 - 2 * footer.spacing)
                     status: ({ kind: unavailable.statusKind, title: unavailable.status })
                     canDismiss: true
                     onDismiss: unavailable.dismissStatus()

@@ -45,6 +45,8 @@ QString CareSheet::statusKind() const
 {
     if (!m_status)
         return {};
+    if (!m_statusKind.isEmpty())
+        return m_statusKind;
     return m_status->startsWith(QLatin1String("Couldn")) ? QStringLiteral("error") : QStringLiteral("success");
 }
 
@@ -195,11 +197,13 @@ void CareSheet::showSelectedInMusic()
 
 void CareSheet::dismissStatus() { setStatus(std::nullopt); }
 
-void CareSheet::setStatus(const std::optional<QString> &status)
+void CareSheet::setStatus(const std::optional<QString> &status, const QString &kind)
 {
-    if (status == m_status)
+    const QString ownKind = status ? kind : QString();
+    if (status == m_status && ownKind == m_statusKind)
         return;
     m_status = status;
+    m_statusKind = ownKind;
     emit changed();
 }
 

@@ -28,7 +28,8 @@ class CareSheet : public AppModelView
     Q_PROPERTY(bool ascending READ ascending NOTIFY changed)
     // The result line; "" when none.
     Q_PROPERTY(QString status READ statusText NOTIFY changed)
-    // "error" for a line that begins "Couldn", else "success".
+    // "error" for a line that begins "Couldn", else "success", unless the sheet gave the
+    // line a kind of its own ("info" for a line that tells of nothing done).
     Q_PROPERTY(QString statusKind READ statusKind NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool confirming READ confirming WRITE setConfirming NOTIFY changed)
@@ -76,7 +77,7 @@ protected:
     // Replaces the rows and sorts them by the current order; the selection keeps the
     // IDs still listed.
     void setSongs(QList<CareRow> rows);
-    void setStatus(const std::optional<QString> &status);
+    void setStatus(const std::optional<QString> &status, const QString &kind = {});
     // No row selected, and no row to extend a Shift-click from.
     void clearSelection();
     void setBusy(bool on);
@@ -96,6 +97,7 @@ private:
     QString m_sortColumn = QStringLiteral("artist");
     bool m_ascending = true;
     std::optional<QString> m_status;
+    QString m_statusKind; // empty: from the text
     bool m_busy = false;
     bool m_confirming = false;
 };

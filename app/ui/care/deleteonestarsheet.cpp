@@ -233,21 +233,29 @@ void DeleteOneStarSheet::startDelete()
     if (!m_model || busy())
         return;
     // The ticked rows of the snapshot, less the playing song and any song that is no
-    // longer rated one star by the user in the library now: a re-rated song is kept.
+    // longer rated one star by the user in the library now: a re-rated song is kept. The
+    // playing song is skipped with a word, so that a delete never leaves it out unsaid.
     QList<Track> targets;
+    QString skipped;
     for (const CareRow &row : ticked()) {
-        if (row.id == playingID())
+        if (row.id == playingID()) {
+            skipped = skippedText(row.title);
             continue;
+        }
         const auto now = m_model->tracks().constFind(row.id);
         if (now != m_model->tracks().cend() && isOneStar(*now))
             targets << row.track;
     }
-    if (targets.isEmpty())
+    if (targets.isEmpty()) {
+        if (!skipped.isEmpty())
+            setStatus(skipped, QStringLiteral("info"));
         return;
+    }
     setBusy(true);
     setStatus(std::nullopt);
 
-    auto body = [](QPointer<AppModel> model, QPointer<DeleteOneStarSheet> sheet, QList<Track> songs) -> QCoro::Task<> {
+    auto body = [](QPointer<AppModel> model, QPointer<DeleteOneStarSheet> sheet, QList<Track> songs,
+                   QString skipped) -> QCoro::Task<> {
         QString path;
         try {
             path = saveList(songs, QDateTime::currentDateTimeUtc());
@@ -315,14 +323,27 @@ void DeleteOneStarSheet::startDelete()
         else if (model->loadError())
             unread = *model->loadError();
         if (sheet)
-            sheet->finishDelete(ids, reRated.size(), failure, unread);
+            sheet->finishDelete(ids, reRated.size(), failure, unread, skipped);
     };
-    body(m_model, this, targets);
+    body(m_model, this, targets, skipped);
+}
+
+QString DeleteOneStarSheet::skippedText(const QString &title)
+{
+    if (title.trimmed().isEmpty())
+        return QStringLiteral("Skipped the song that is playing.");
+    return QStringLiteral("Skipped \u201c") + title + QStringLiteral("\u201d: it is playing.");
 }
 
 void DeleteOneStarSheet::finishDelete(QStringList asked, qsizetype reRated, std::optional<QString> failure,
-                                      std::optional<QString> unread)
+                                      std::optional<QString> unread, const QString &skipped)
 {
+    // The summary, then the song skipped because it played.
+    const auto withSkipped = [&skipped](const QString &summary) -> QString {
+        if (skipped.isEmpty())
+            return summary;
+        return summary + (summary.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + skipped;
+    };
     if (m_model) {
         const qsizetype n = asked.size();
         // The songs the player kept because the user re-rated them there.
@@ -334,8 +355,9 @@ void DeleteOneStarSheet::finishDelete(QStringList asked, qsizetype reRated, std:
                                    + QStringLiteral(", not verified (the library could not be read again)"));
             // A failure of the delete itself keeps its own line.
             if (!failure)
-                setStatus(QStringLiteral("Couldn't check what Music deleted: the library could not be read again (")
-                          + *unread + QStringLiteral("). Tavorin asked it to delete ") + Plural::count(n, QStringLiteral("song")) + reRatedText + u'.');
+                setStatus(withSkipped(QStringLiteral("Couldn't check what Music deleted: the library could not be read again (")
+                                      + *unread + QStringLiteral("). Tavorin asked it to delete ")
+                                      + Plural::count(n, QStringLiteral("song")) + reRatedText + u'.'));
         } else {
             qsizetype kept = 0;
             for (const QString &id : std::as_const(asked))
@@ -347,10 +369,10 @@ void DeleteOneStarSheet::finishDelete(QStringList asked, qsizetype reRated, std:
                                                             + QStringLiteral(" re-rated in Music"))
                                                   : QString()));
             if (!failure) {
-                setStatus((kept > 0 ? QString(QStringLiteral("Deleted ") + Plural::count(deleted, QStringLiteral("song"))
-                                              + QStringLiteral("; Music kept ") + QString::number(kept))
-                                    : QString(QStringLiteral("Deleted ") + Plural::count(n, QStringLiteral("song"))))
-                          + reRatedText);
+                setStatus(withSkipped((kept > 0 ? QString(QStringLiteral("Deleted ") + Plural::count(deleted, QStringLiteral("song"))
+                                                          + QStringLiteral("; Music kept ") + QString::number(kept))
+                                                : QString(QStringLiteral("Deleted ") + Plural::count(n, QStringLiteral("song"))))
+                                      + reRatedText));
             }
         }
     }

@@ -13,7 +13,8 @@
 // The Delete 1★ Songs sheet: every library song the user rated one star, ticked for
 // deletion except the ones the user unticks (and the playing song); the delete saves a
 // list of the songs next to the backups first, asks the player to delete, reads the
-// library again and says what the player really removed. The list is taken when the
+// library again and says what the player really removed. A ticked song that is playing
+// when the delete starts is skipped, and the summary names it. The list is taken when the
 // sheet opens; at the delete only the ticked songs that are still rated one star by the
 // user go, so a song re-rated meanwhile is kept: through the app, it is left out at
 // once; in the player itself, the player's own rating read just before the delete keeps
@@ -83,9 +84,12 @@ protected:
 
 private:
     // `asked`: the songs the player was asked to delete, less those it kept because the
-    // user re-rated them there (`reRated` of them).
+    // user re-rated them there (`reRated` of them); `skipped`: the words on the ticked
+    // song left out because it played, "" when none was.
     void finishDelete(QStringList asked, qsizetype reRated, std::optional<QString> failure,
-                      std::optional<QString> unread);
+                      std::optional<QString> unread, const QString &skipped);
+    // "Skipped “<title>”: it is playing."
+    [[nodiscard]] static QString skippedText(const QString &title);
 
     QSet<QString> m_keep;
     std::optional<QString> m_savedList;

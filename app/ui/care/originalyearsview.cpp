@@ -285,6 +285,7 @@ void OriginalYearsView::startAfresh()
     m_scope = AppModel::YearScope::likely;
     m_batch = 100;
     setConfirming(false);
+    setStatus(std::nullopt);
     clearSelection();
     refresh();
 }
@@ -298,8 +299,10 @@ void OriginalYearsView::lookUp()
 void OriginalYearsView::confirmLookUp()
 {
     setConfirming(false);
-    if (m_model && !isBusy())
+    if (m_model && !isBusy()) {
+        setStatus(std::nullopt); // the run's own capsule takes the footer
         m_model->findOriginalYears(m_scope, m_batch); // the batch itself is the limit
+    }
 }
 
 void OriginalYearsView::pause()
@@ -328,21 +331,39 @@ void OriginalYearsView::saveSelected()
         }
     }
     m_saving = true;
+    setStatus(std::nullopt);
     emit changed();
     auto body = [](QPointer<AppModel> model, QPointer<OriginalYearsView> view,
                    QList<OriginalYearFetcher::Item> items) -> QCoro::Task<> {
+        // A song that left the library (a rescan since its finding) has nothing to write
+        // to: it is named in the result line instead of passing without a word.
+        QStringList left;
         for (const OriginalYearFetcher::Item &item : std::as_const(items)) {
             if (!model)
                 break;
+            if (!model->tracks().contains(item.id)) {
+                left << item.title;
+                continue;
+            }
             co_await model->saveOriginalYear(item.original, item.id);
         }
         if (view) {
             view->m_saving = false;
+            if (!left.isEmpty())
+                view->setStatus(leftLibraryText(left));
             view->refresh();
             emit view->savedSelected();
         }
     };
     body(m_model, this, items);
+}
+
+QString OriginalYearsView::leftLibraryText(const QStringList &titles)
+{
+    if (titles.size() == 1)
+        return QStringLiteral("Couldn't save \u201c") + titles.first() + QStringLiteral("\u201d: it is no longer in your library.");
+    return QStringLiteral("Couldn't save ") + QString::number(titles.size())
+        + QStringLiteral(" songs: they are no longer in your library.");
 }
 
 void OriginalYearsView::play()

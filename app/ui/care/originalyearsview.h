@@ -14,7 +14,8 @@
 // and resume of the model's year fetcher, its progress, every finding of this session
 // (newest first) with Save Selected and Play. The look-up is the fetcher's, so closing
 // the window stops nothing. Each finding is its own row: a song found in two runs has two
-// rows, which are selected apart, and its year is saved (and played) once.
+// rows, which are selected apart, and its year is saved (and played) once. A song that
+// left the library since its finding cannot be saved: the result line says so.
 class OriginalYearsView : public CareSheet
 {
     Q_OBJECT
@@ -119,6 +120,8 @@ private:
     // The fetcher's finding behind a row, by the row's key.
     [[nodiscard]] const OriginalYearFetcher::Item *itemOf(const QString &key) const;
     [[nodiscard]] int unsavedCount() const;
+    // The result line of a save whose songs (these titles) left the library.
+    [[nodiscard]] static QString leftLibraryText(const QStringList &titles);
 
     AppModel::YearScope m_scope = AppModel::YearScope::likely;
     int m_batch = 100;

@@ -4,7 +4,8 @@ import Tavorin.Ui
 
 // The Album Info sheet: album, album artist, genre and year of a whole album, the songs
 // that will change, and one save to all of them (Return); Cancel or Escape closes. Each
-// showing starts afresh from the library.
+// showing starts afresh from the library. A failed save's reason shows whole in red; the
+// sheet grows with it and scrolls where the window is too low for it.
 Popup {
     id: sheet
     required property QtObject appModel
@@ -20,6 +21,8 @@ Popup {
     modal: true
     focus: true
     padding: 0
+    // Never taller than the window: the content scrolls instead.
+    height: parent ? Math.min(implicitHeight, parent.height - 16) : implicitHeight
     visible: shown
     closePolicy: Popup.CloseOnEscape
 
@@ -53,11 +56,23 @@ Popup {
         id: loader
         active: sheet.shown
         focus: true
-        sourceComponent: Item {
+        sourceComponent: Flickable {
             id: body
             readonly property alias view: albumView
             implicitWidth: 440
             implicitHeight: page.implicitHeight
+            contentWidth: width
+            contentHeight: page.implicitHeight
+            clip: contentHeight > height
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: body.contentHeight > body.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            // A reason that appears below the fold is brought into view with the buttons,
+            // also once its lines are laid out.
+            readonly property string reason: albumView.reason
+            function showEnd() { contentY = Math.max(0, contentHeight - height) }
+            onReasonChanged: if (reason !== "") Qt.callLater(showEnd)
+            onContentHeightChanged: if (reason !== "") Qt.callLater(showEnd)
             focus: true
             Keys.onReturnPressed: albumView.save()
             Keys.onEnterPressed: albumView.save()
@@ -179,8 +194,6 @@ Popup {
                         color: Theme.red
                         font.pixelSize: 11
                         wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
                     }
                     Row {
                         id: albumButtons

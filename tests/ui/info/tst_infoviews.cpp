@@ -17,6 +17,7 @@
 #include "musicbrainz.h"
 #include "musicbrainzmodule.h"
 #include "originalyearsview.h"
+#include "releasemarker.h"
 #include "serviceendpoints.h"
 #include "songidinfo.h"
 #include "songidstore.h"
@@ -811,6 +812,55 @@ private slots:
         QCoro::waitFor(model().nowPlayingChanged(NowPlayingInfo{std::nullopt, {}, {}, {}, QStringLiteral("Stopped")}));
     }
 
+    // A ticked song that is playing when the delete starts is skipped, and the summary
+    // names it and says why; alone, that is all there is to say.
+    void oneStarPlayingSongIsSaidSkipped_data()
+    {
+        QTest::addColumn<bool>("withAnother");
+        QTest::addColumn<QString>("status"); // %1: the playing song's title
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("alone") << false << "Skipped \u201c%1\u201d: it is playing." << "info";
+        QTest::newRow("with another") << true << "Deleted 1 song. Skipped \u201c%1\u201d: it is playing." << "success";
+    }
+    void oneStarPlayingSongIsSaidSkipped()
+    {
+        QFETCH(bool, withAnother);
+        QFETCH(QString, status);
+        QFETCH(QString, kind);
+        const QString playing = freshSong();
+        const QString other = freshSong();
+        for (const QString &id : {playing, other})
+            changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+        reload();
+        DeleteOneStarSheet sheet;
+        sheet.setAppModel(&model());
+        sheet.untickAll();
+        sheet.setTicked(playing, true);
+        if (withAnother)
+            sheet.setTicked(other, true);
+        // It starts playing after it was ticked.
+        QCoro::waitFor(model().nowPlayingChanged(NowPlayingInfo{playing, {}, {}, {}, QStringLiteral("Playing")}));
+        const auto stop = qScopeGuard([this, &other] {
+            QCoro::waitFor(model().nowPlayingChanged(NowPlayingInfo{std::nullopt, {}, {}, {}, QStringLiteral("Stopped")}));
+            if (model().tracks().contains(other))
+                changeInPlayer(other, [](MusicTrack &t) { t.rating = 0; });
+            reload();
+        });
+        QTRY_COMPARE(sheet.playingID(), playing);
+        QCOMPARE(sheet.tickedCount(), withAnother ? 2 : 1);
+        const QString title = model().tracks()[playing].title;
+        sheet.startDelete();
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.busy() && !sheet.statusText().isEmpty(), 15000);
+        QCOMPARE(sheet.statusText(), status.arg(title));
+        QCOMPARE(sheet.statusKind(), kind);
+        QVERIFY(model().tracks().contains(playing));
+        QCOMPARE(model().tracks().contains(other), !withAnother);
+        // Still listed; unticked again when a delete ran and the list was read afresh, and
+        // left as the user ticked it when nothing ran.
+        QVERIFY(sheet.ids().contains(playing));
+        QCOMPARE(sheet.keep().contains(playing), withAnother);
+    }
+
     // A delete the player refuses keeps its error line (no summary replaces it) and the
     // song stays; when the library cannot be read again, the summary says the delete
     // could not be checked instead of counting every song as kept.
@@ -1153,6 +1203,60 @@ private slots:
         QCOMPARE(view.progress(), 1.0);
         model().setYearClient(nullptr);
         QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
+    }
+
+    // Save Selected on a finding whose song left the library since: nothing can be
+    // written, and the view says so, naming the song.
+    void yearsSaveSaysASongLeftTheLibrary()
+    {
+        WebStandIn web;
+        auto *brainz = new MusicBrainzModule;
+        web.addModule(brainz);
+        brainz->setRateLimited(false);
+        QVERIFY(web.listen() != 0);
+        MusicBrainz client(ServiceEndpoints::forStandIn(web.baseUrl()).musicbrainz());
+        model().setYearClient(&client);
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("yearsAutoSave"), false);
+        const auto restore = qScopeGuard([this] {
+            model().setYearClient(nullptr);
+            QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
+        });
+
+        const QString id = freshSong([](const Track &t) {
+            return t.year && *t.year > 1990 && !t.album.isEmpty() && t.isPlayable && !ReleaseMarker::year(t.comment);
+        });
+        QVERIFY(!id.isEmpty());
+        const Track song = model().tracks()[id];
+        brainz->setRecordings(song.title, song.artist, {{song.title, 100, QStringLiteral("1975"), {}, {song.artist}}});
+        OriginalYearsView view;
+        view.setAppModel(&model());
+        const qsizetype found = model().yearFetcher()->items().size();
+        model().findOriginalYearsInAlbumOf(id);
+        QTRY_VERIFY_WITH_TIMEOUT(model().yearFetcher()->state() == OriginalYearFetcher::State::finished
+                                     && model().yearFetcher()->items().size() > found, 60000);
+        view.refresh();
+        QString row;
+        for (const CareRow &r : view.songs())
+            if (r.track.id == id)
+                row = r.id;
+        QVERIFY(!row.isEmpty());
+
+        // The song leaves the player, and a rescan takes it out of the library.
+        m_base->standIn->withModel([&song](PlayerModel &p) { p.deleteTrack(song.databaseID); });
+        reload();
+        QVERIFY(!model().tracks().contains(id));
+        view.refresh();
+        view.select(row, false, false);
+        QCOMPARE(view.saveTitle(), QStringLiteral("Save Selected (1)"));
+        QSignalSpy saved(&view, &OriginalYearsView::savedSelected);
+        view.saveSelected();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 15000);
+        QCOMPARE(view.statusText(), QStringLiteral("Couldn't save \u201c") + song.title
+                                        + QStringLiteral("\u201d: it is no longer in your library."));
+        QCOMPARE(view.statusKind(), QStringLiteral("error"));
+        // A new save starts without the old line.
+        view.dismissStatus();
+        QCOMPARE(view.statusText(), QString());
     }
 
     // ---- Versions.

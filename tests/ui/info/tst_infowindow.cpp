@@ -6,14 +6,17 @@
 #include "../columnfixture.h"
 #include "../quickitems.h"
 #include "../uimodelfixture.h"
+#include "scriptspy.h"
 
 #include "deleteonestarsheet.h"
+#include "applescriptrunner.h"
 #include "infoviews.h"
 #include "keyedlistmodel.h"
 #include "librarybackup.h"
 #include "musicbrainz.h"
 #include "musicbrainzmodule.h"
 #include "originalyearsview.h"
+#include "releasemarker.h"
 #include "scenes.h"
 #include "serviceendpoints.h"
 #include "songidstore.h"
@@ -514,6 +517,23 @@ private slots:
         QTRY_VERIFY2(error->property("text").toString().startsWith(said), qPrintable(error->property("text").toString()));
         QVERIFY(isOpen(QStringLiteral("albumInfo")));
         QCOMPARE(playerTrack(album[0].id).genre, QStringLiteral("Zydeco"));
+        // The whole reason shows, down to the player's words, inside the sheet and the
+        // window, beside the buttons that stay whole.
+        QTRY_VERIFY(!error->property("truncated").toBool());
+        QVERIFY2(error->property("lineCount").toInt() > 2, "a reason this long takes more than two lines");
+        QObject *sheet = popup(QStringLiteral("albumInfo"));
+        auto *frame = sheet->property("background").value<QQuickItem *>();
+        QVERIFY(frame);
+        const QRectF sheetRect = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        const QRectF errorRect = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+        QVERIFY2(sheetRect.contains(errorRect), qPrintable(error->property("text").toString()));
+        QVERIFY(QRectF(0, 0, m_window->width(), m_window->height()).contains(sheetRect));
+        for (const char *name : {"cancelAlbum", "saveAlbum"}) {
+            QQuickItem *button = inPopup(QStringLiteral("albumInfo"), QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            const QRectF r = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            QVERIFY2(sheetRect.contains(r) && !r.intersects(errorRect), name);
+        }
         shoot(QStringLiteral("info-album-stopped.png"));
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!isOpen(QStringLiteral("albumInfo")));
@@ -647,6 +667,77 @@ private slots:
         QVERIFY(m_base->load());
     }
 
+    // Delete 1★ with the playing song ticked (it started playing after it was ticked): the
+    // summary names it as skipped and says why; its tick can be taken off with a click,
+    // never put back on while it plays.
+    void deleteOneStarSaysThePlayingSongWasSkipped()
+    {
+        ColumnFixture songs(*m_base);
+        const QStringList ids = sortedIDs().mid(34, 2);
+        const QString playing = ids[0];
+        for (const QString &id : ids)
+            changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+        QVERIFY(m_base->load());
+        const auto restore = qScopeGuard([&] {
+            songs.stop();
+            for (const QString &id : ids) {
+                if (model().tracks().contains(id))
+                    changeInPlayer(id, [](MusicTrack &t) { t.rating = 0; });
+            }
+            QVERIFY(m_base->load());
+        });
+        model().setShowingDeleteOneStar(true);
+        QTRY_VERIFY(isOpen(QStringLiteral("deleteOneStar")));
+        auto *sheet = popup(QStringLiteral("deleteOneStar"))->property("sheet").value<DeleteOneStarSheet *>();
+        QVERIFY(sheet);
+        click(inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("untickAll")));
+        for (const QString &id : ids)
+            sheet->setTicked(id, true);
+        const auto playFirst = [&] {
+            songs.play(int(sortedIDs().indexOf(playing)));
+            QTRY_COMPARE(sheet->playingID(), playing);
+        };
+        playFirst();
+        const QString title = model().tracks()[playing].title;
+        QCOMPARE(sheet->tickedCount(), 2);
+        click(inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("deleteTicked")));
+        QTRY_VERIFY(openConfirmation(QStringLiteral("confirmAction")));
+        click(openConfirmation(QStringLiteral("confirmAction")));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->busy() && !sheet->statusText().isEmpty(), 20000);
+        const QString said = QStringLiteral("Deleted 1 song. Skipped \u201c") + title + QStringLiteral("\u201d: it is playing.");
+        QCOMPARE(sheet->statusText(), said);
+        QVERIFY(model().tracks().contains(playing));
+        QVERIFY(!model().tracks().contains(ids[1]));
+        QQuickItem *status = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("oneStarStatus"));
+        QVERIFY(status && status->isVisible());
+        QVERIFY(textItem(status, said) || status->property("textsCut").toBool());
+        shoot(QStringLiteral("care-onestar-skipped-playing.png"));
+
+        // Ticked while it was stopped, then played again: the tick stays on and can be
+        // clicked off, and then not on again while it plays.
+        songs.stop();
+        const auto tickOf = [this, &playing] {
+            QQuickItem *row = rowInView(QStringLiteral("deleteOneStar"), playing);
+            return row ? findQuickItem(row, QStringLiteral("tick")) : nullptr;
+        };
+        QTRY_VERIFY(tickOf() && tickOf()->isEnabled());
+        click(tickOf());
+        QTRY_VERIFY(!sheet->keep().contains(playing));
+        playFirst();
+        QTRY_VERIFY(tickOf()->property("checked").toBool());
+        QVERIFY(tickOf()->isEnabled());
+        shoot(QStringLiteral("care-onestar-playing-ticked.png"));
+        click(tickOf());
+        QTRY_VERIFY(sheet->keep().contains(playing));
+        QTRY_VERIFY(!tickOf()->property("checked").toBool());
+        QVERIFY(!tickOf()->isEnabled());
+        click(tickOf());
+        QVERIFY(sheet->keep().contains(playing));
+        shoot(QStringLiteral("care-onestar-playing-unticked.png"));
+        click(inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("doneOneStar")));
+        QTRY_VERIFY(!isOpen(QStringLiteral("deleteOneStar")));
+    }
+
     // Return presses Done in the Unavailable Songs sheet, also after a row was clicked.
     void unavailableClosesWithReturn()
     {
@@ -703,6 +794,70 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!isOpen(QStringLiteral("unavailable")));
         QVERIFY(!model().showingUnavailable());
+    }
+
+    // Unavailable Songs at its smallest size with a long error in its footer: the error is
+    // cut to the room left of the buttons (whole in its tooltip), and every button,
+    // Done included, stays whole inside the sheet.
+    void unavailableErrorLeavesTheButtonsWhole()
+    {
+        const QString id = sortedIDs().at(46);
+        changeInPlayer(id, [](MusicTrack &t) { t.enabled = false; });
+        QVERIFY(m_base->load());
+        m_base->standIn->withModel([](PlayerModel &p) {
+            if (UserPlaylist *list = p.playlistByName(UnavailableSongsSheet::playlistName))
+                p.deletePlaylist(list->id);
+        });
+        const std::shared_ptr<ScriptHost> host = AppleScriptRunner::shared().host();
+        auto spy = std::make_shared<ScriptSpy>(*m_base->standIn);
+        spy->failScriptsWith(QStringLiteral("make new user playlist"), -1743,
+                             QStringLiteral("Tavorin isn't allowed to send events to Music. Allow it in the system's "
+                                            "privacy settings, then try again."));
+        AppleScriptRunner::shared().setHost(spy);
+        QSettings().setValue(QStringLiteral("unavailableSheet.width"), 760.0);
+        QSettings().setValue(QStringLiteral("unavailableSheet.height"), 420.0);
+        const auto restore = qScopeGuard([&] {
+            AppleScriptRunner::shared().setHost(host);
+            QSettings().remove(QStringLiteral("unavailableSheet.width"));
+            QSettings().remove(QStringLiteral("unavailableSheet.height"));
+            changeInPlayer(id, [](MusicTrack &t) { t.enabled = true; });
+            QVERIFY(m_base->load());
+        });
+        model().setShowingUnavailable(true);
+        QTRY_VERIFY(isOpen(QStringLiteral("unavailable")));
+        QObject *dialog = popup(QStringLiteral("unavailable"));
+        auto *sheet = dialog->property("sheet").value<UnavailableSongsSheet *>();
+        QVERIFY(sheet);
+        QTRY_COMPARE(dialog->property("width").toReal(), 760.0);
+        click(inPopup(QStringLiteral("unavailable"), QStringLiteral("makePlaylist")));
+        QTRY_VERIFY(openConfirmation(QStringLiteral("confirmAction")));
+        click(openConfirmation(QStringLiteral("confirmAction")));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->busy() && sheet->statusKind() == QLatin1String("error"), 20000);
+        QVERIFY(sheet->statusText().startsWith(QStringLiteral("Couldn't make the playlist: ")));
+        settle();
+        auto *content = dialog->property("contentItem").value<QQuickItem *>();
+        QQuickItem *status = inPopup(QStringLiteral("unavailable"), QStringLiteral("unavailableStatus"));
+        QVERIFY(status && status->isVisible());
+        const QRectF statusRect = status->mapRectToItem(content, QRectF(0, 0, status->width(), status->height()));
+        QVERIFY(statusRect.left() >= 0);
+        for (const char *name : {"showUnavailable", "makePlaylist", "doneUnavailable"}) {
+            QQuickItem *button = inPopup(QStringLiteral("unavailable"), QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            const QRectF r = button->mapRectToItem(content, QRectF(0, 0, button->width(), button->height()));
+            QVERIFY2(r.left() >= 0 && r.right() <= content->width() + 0.5, name);
+            QVERIFY2(button->width() >= button->implicitWidth() - 0.5, name); // its title whole
+            QVERIFY2(!r.intersects(statusRect), name);
+        }
+        // The cut error is whole in the capsule's tooltip.
+        QVERIFY(status->property("textsCut").toBool());
+        QQuickItem *title = findQuickItem(status, QStringLiteral("statusTitle"));
+        QVERIFY(title);
+        QTest::mouseMove(m_window, title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint());
+        QTRY_COMPARE(shownTip(), sheet->statusText());
+        shoot(QStringLiteral("care-unavailable-error.png"));
+        QTest::mouseMove(m_window, QPoint(4, m_window->height() - 4));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!isOpen(QStringLiteral("unavailable")));
     }
 
     // The versions pill of the playing song opens the list of its versions: one row
@@ -931,6 +1086,75 @@ private slots:
         if (oneRow >= 0)
             QCOMPARE(controlRow->property("oneRow").toBool(), oneRow == 1);
         shoot(years, QStringLiteral("years-controls-") + QLatin1String(QTest::currentDataTag()) + QStringLiteral(".png"));
+    }
+
+    // Save Selected on a finding whose song left the library after a rescan: the footer
+    // says so, naming the song, beside the buttons; it can be dismissed.
+    void yearsSaveOfASongThatLeftTheLibrary()
+    {
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("yearsAutoSave"), false);
+        QString id;
+        for (const QString &candidate : sortedIDs()) {
+            const Track &t = model().tracks()[candidate];
+            if (t.year && *t.year > 1990 && !t.album.isEmpty() && !t.isCompilation && t.isPlayable
+                && !ReleaseMarker::year(t.comment)) {
+                id = candidate;
+                break;
+            }
+        }
+        QVERIFY(!id.isEmpty());
+        const Track song = model().tracks()[id];
+        const MusicTrack inPlayer = playerTrack(id);
+        const auto restore = qScopeGuard([&] {
+            QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
+            if (!model().tracks().contains(id)) {
+                m_base->standIn->withModel([&inPlayer](PlayerModel &p) { p.addTrack(inPlayer); });
+                QVERIFY(m_base->load());
+            }
+        });
+        m_brainz->setRecordings(song.title, song.artist, {{song.title, 100, QStringLiteral("1966"), {}, {song.artist}}});
+        QQuickWindow *years = openYearsWindow();
+        QVERIFY(years);
+        auto *view = years->findChild<OriginalYearsView *>();
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isBusy(), 40000);
+        const qsizetype found = model().yearFetcher()->items().size();
+        model().findOriginalYearsInAlbumOf(id);
+        QTRY_VERIFY_WITH_TIMEOUT(view->fetcherState() == QLatin1String("finished")
+                                     && model().yearFetcher()->items().size() > found, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->count(), int(model().yearFetcher()->items().size()), 20000);
+        QString row;
+        for (const CareRow &r : view->songs()) {
+            if (r.track.id == id && row.isEmpty())
+                row = r.id;
+        }
+        QVERIFY(!row.isEmpty());
+
+        m_base->standIn->withModel([&song](PlayerModel &p) { p.deleteTrack(song.databaseID); });
+        QVERIFY(m_base->load());
+        QVERIFY(!model().tracks().contains(id));
+        click(years, rowInView(yearsRows(years), row));
+        QCOMPARE(view->saveTitle(), QStringLiteral("Save Selected (1)"));
+        click(years, findQuickItem(years->contentItem(), QStringLiteral("saveSelected")));
+        const QString said = QStringLiteral("Couldn't save \u201c") + song.title + QStringLiteral("\u201d: it is no longer in your library.");
+        QTRY_COMPARE_WITH_TIMEOUT(view->statusText(), said, 20000);
+        QQuickItem *root = years->contentItem();
+        QQuickItem *capsule = findQuickItem(root, QStringLiteral("yearsSaveStatus"));
+        QVERIFY(capsule);
+        QTRY_VERIFY(capsule->isVisible());
+        const QRectF capsuleRect = capsule->mapRectToScene(QRectF(0, 0, capsule->width(), capsule->height()));
+        for (const char *name : {"closeYears", "saveSelected", "playYears"}) {
+            QQuickItem *button = findQuickItem(root, QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            const QRectF r = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            QVERIFY2(!r.intersects(capsuleRect) && r.right() <= years->width(), name);
+        }
+        shoot(years, QStringLiteral("years-song-left.png"));
+        click(years, findQuickItem(capsule, QStringLiteral("dismiss")));
+        QTRY_COMPARE(view->statusText(), QString());
+        QTRY_VERIFY(!capsule->isVisible());
+        QTest::keyClick(years, Qt::Key_Escape);
+        QTRY_VERIFY(!years->isVisible());
     }
 
 private:
