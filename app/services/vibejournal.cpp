@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <ranges>
 
+#include <unistd.h>
+
 namespace {
 Q_LOGGING_CATEGORY(lcVibeJournal, "com.velstrad.Tavorin.vibes")
 }
@@ -119,12 +121,16 @@ bool VibeJournal::append(const QByteArray &line)
         return false;
     if (!m_file.isOpen()) {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
-        m_file.setFileName(m_path);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            const int code = errno;
-            qCWarning(lcVibeJournal, "%s could not be opened: %s", fileName,
-                      qUtf8Printable(m_file.errorString()));
-            failed(m_file.errorString(), code);
+        // Only a plain file is added to; a pipe under the name is refused, never waited on.
+        const auto opened = AtomicWrite::openToAppend(m_path);
+        if (!opened || !m_file.open(*opened, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                                    QFileDevice::AutoCloseHandle)) {
+            const AtomicWrite::Failure failure = opened ? AtomicWrite::Failure{errno, m_file.errorString()}
+                                                        : opened.error();
+            if (opened)
+                ::close(*opened);
+            qCWarning(lcVibeJournal, "%s could not be opened: %s", fileName, qUtf8Printable(failure.text));
+            failed(failure.text, failure.code);
             return false;
         }
     }

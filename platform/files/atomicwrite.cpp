@@ -234,6 +234,32 @@ std::expected<QByteArray, Failure> read(const QString &path)
     return bytes;
 }
 
+std::expected<int, Failure> openToAppend(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        fd = ::open(encoded.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // A pipe nobody reads refuses the open itself: said as the pipe it is.
+        const int code = errno;
+        struct stat info {};
+        if (code == ENXIO && ::stat(encoded.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return std::unexpected(notAFile(info.st_mode));
+        return std::unexpected(systemFailure(code));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const Failure failure = S_ISREG(info.st_mode) ? systemFailure(errno) : notAFile(info.st_mode);
+        ::close(fd);
+        return std::unexpected(failure);
+    }
+    // A plain file never waits; the flag goes so the writes are as any file's.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 void setFailureForTests(std::function<int(const QString &finalPath)> failure)
 {
     const std::lock_guard lock(failureMutex);

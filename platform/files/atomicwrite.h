@@ -46,6 +46,11 @@ struct Failure
 // text that says what was found), never waited on. A missing file fails with ENOENT.
 [[nodiscard]] std::expected<QByteArray, Failure> read(const QString &path);
 
+// Opens the file at path to add to its end, made when missing (the usual permissions),
+// through its links: a descriptor to close, opened only on a plain file and never after
+// waiting, refused as read() refuses.
+[[nodiscard]] std::expected<int, Failure> openToAppend(const QString &path);
+
 // The name of the file that `name` is a write's temporary of; empty when `name` is not one.
 [[nodiscard]] QString targetOf(const QString &name);
 

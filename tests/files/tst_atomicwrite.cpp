@@ -279,6 +279,62 @@ private slots:
         }
     }
 
+    // Adding to the end of a file takes a plain file only, made when missing, and never
+    // waits: a pipe, read or not, is refused at once and said as a pipe.
+    void appendTakesOnlyAPlainFile_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("code"); // 0: added to
+        QTest::newRow("a file") << u"file"_s << 0;
+        QTest::newRow("no file yet") << u"nothing"_s << 0;
+        QTest::newRow("a link to a file") << u"link to file"_s << 0;
+        QTest::newRow("a link to a pipe nobody reads") << u"pipe"_s << EINVAL;
+        QTest::newRow("a link to a pipe being read") << u"pipe being read"_s << EINVAL;
+        QTest::newRow("a link to a device") << u"device"_s << EINVAL;
+    }
+    void appendTakesOnlyAPlainFile()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"journal"_s);
+        const QString real = dir.filePath(u"real"_s);
+        const QString pipe = dir.filePath(u"pipe"_s);
+        QByteArray before;
+        if (what == u"file" || what == u"link to file") {
+            before = "one\n";
+            makeFile(what == u"file" ? path : real, before);
+        }
+        if (what == u"link to file")
+            QVERIFY(QFile::link(real, path));
+        int reader = -1;
+        if (what.startsWith(u"pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe, path));
+            if (what == u"pipe being read")
+                QVERIFY((reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+        }
+        const auto closeReader = qScopeGuard([reader] {
+            if (reader >= 0)
+                ::close(reader);
+        });
+        if (what == u"device")
+            QVERIFY(QFile::link(u"/dev/null"_s, path));
+
+        const auto opened = AtomicWrite::openToAppend(path);
+        if (code != 0) {
+            QVERIFY(!opened);
+            QCOMPARE(opened.error().code, code);
+            QVERIFY2(opened.error().text.endsWith(u", not a file"), qPrintable(opened.error()));
+            return;
+        }
+        QVERIFY2(opened, opened ? "" : qPrintable(opened.error()));
+        QCOMPARE(::write(*opened, "two\n", 4), ssize_t(4));
+        QCOMPARE(::close(*opened), 0);
+        QCOMPARE(bytesOf(path), before + "two\n");
+    }
+
     // Links that go round in a circle are refused, and nothing is written.
     void aLoopOfLinksIsRefused()
     {

@@ -17,6 +17,15 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Failure = LlmModule::Failure;
 using ErrorKind = VibeStore::LookupError::Kind;
 
@@ -498,6 +507,51 @@ private slots:
         again.setFilePath(path);
         again.load();
         QCOMPARE(again.data().songs, decided.songs);
+    }
+
+    // A journal that leads to a pipe is refused at once, never waited on: the decision is
+    // made all the same, the log says what was found, and the store's next save holds it.
+    void aJournalThatIsAPipeIsNotWaitedOn()
+    {
+        VibeFixture f;
+        VibeLookupStore data = f.store->data();
+        data.songs[QStringLiteral("A")].suggestions.append({QStringLiteral("Dreamy"), VibeConfidence::high,
+                                                            QStringLiteral("r"), SuggestionStatus::pending,
+                                                            std::nullopt, QStringLiteral("claude-haiku-5-5")});
+        f.store->setData(data);
+        f.store->save();
+        QTemporaryDir elsewhere;
+        const QByteArray pipe = QFile::encodeName(elsewhere.filePath(QStringLiteral("pipe")));
+        QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+        QVERIFY(QFile::link(QFile::decodeName(pipe), VibeJournal::pathBeside(f.store->filePath())));
+
+        // A reader opened on the pipe after far too long lets a write that waits go on, so
+        // the test fails instead of hanging (and a write to the pipe then is not fatal).
+        const auto oldPipeSignal = std::signal(SIGPIPE, SIG_IGN);
+        std::atomic<bool> done{false};
+        std::atomic<bool> waited{false};
+        std::thread release([&] {
+            for (int i = 0; i < 400 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            while (!done) {
+                waited = true;
+                const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (reader >= 0)
+                    ::close(reader);
+            }
+        });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be opened: Is a pipe, not a file")));
+        f.store->decide(QStringLiteral("Dreamy"), QStringLiteral("A"), SuggestionStatus::accepted);
+        done = true;
+        release.join();
+        std::signal(SIGPIPE, oldPipeSignal);
+        QVERIFY2(!waited, "the decision waited on the pipe");
+        QCOMPARE(statusOf(f.store->data(), QStringLiteral("A"), QStringLiteral("Dreamy")), SuggestionStatus::accepted);
+        f.store->flushSave();
+        f.store->waitForWrites();
+        QCOMPARE(statusOf(loaded(f.store->filePath(), &f.clock), QStringLiteral("A"), QStringLiteral("Dreamy")),
+                 SuggestionStatus::accepted);
     }
 
     // The decisions journalled beside the file are replayed after a crash, whatever the
