@@ -741,7 +741,7 @@ void QueueEngine::startReviewList(QString label, QList<Track> tracks)
     if (m_status.kind == StatusKind::running)
         rebuildUpNext({});
     else
-        runChained([this] { return start({}, false); });
+        runChained([this] { return startList({}, false, false); });
 }
 
 void QueueEngine::endGuru()

@@ -434,6 +434,10 @@ private:
     QCoro::Task<T> whileAlive(QCoro::Task<T> call);
 
     static void cancel(TaskHandle &task);
+    // The start, as start() with `endPlayedList`: a review or Guru list that has been
+    // played through ends, and the list is built from the filters. The start a new review
+    // list makes plays that list or nothing.
+    QCoro::Task<> startList(QList<Track> tracks, bool now, bool endPlayedList);
     static QCoro::Task<> startWaitBody(QPointer<QueueEngine> engine, TaskHandle task);
     static QCoro::Task<> buildTaskBody(QPointer<QueueEngine> engine, TaskHandle task);
     static QCoro::Task<> switchTaskBody(QPointer<QueueEngine> engine, TaskHandle task,

@@ -26,6 +26,11 @@ constexpr double takeOverWindow = 0.3;
 
 QCoro::Task<> QueueEngine::start(QList<Track> tracks, bool now)
 {
+    return startList(std::move(tracks), now, true);
+}
+
+QCoro::Task<> QueueEngine::startList(QList<Track> tracks, bool now, bool endPlayedList)
+{
     noteOutsideLibrary(tracks);
     QList<Track> lead;
     for (const Track &track : std::as_const(tracks)) {
@@ -52,6 +57,15 @@ QCoro::Task<> QueueEngine::start(QList<Track> tracks, bool now)
     const QStringList leadIDs = idsOf(lead);
     QList<Track> built = buildList(std::max(0, m_listSize - int(lead.size())), std::nullopt);
     built.removeIf([&leadIDs](const Track &track) { return leadIDs.contains(track.id); });
+    if (built.isEmpty() && lead.isEmpty() && listActive && endPlayedList) {
+        // The review or Guru list has been played through (every song played or removed):
+        // its turn is over, and the filters choose again.
+        const bool review = m_reviewTracks.has_value();
+        clearGuruState();
+        log(review ? QStringLiteral("Review list played through: back to your filters.")
+                   : QStringLiteral("Guru list played through: back to your filters."));
+        built = buildList(m_listSize, std::nullopt);
+    }
     const QList<Track> list = lead + built;
     if (list.isEmpty()) {
         // Every match was removed, or the review list was played through: an empty twin

@@ -42,6 +42,12 @@ QCoro::Task<> QueueEngine::tickBody(TwinQueue::State state)
         if (m_liveSlot && (m_status.kind == StatusKind::running || m_status.kind == StatusKind::standingBy)) {
             setStatus(Status::idle());
             log(QStringLiteral("Music stopped."));
+            // Music stopped at the end of a review list it played through: the list is
+            // over, and the filters choose again.
+            if (m_reviewTracks && m_upcoming.isEmpty() && buildList(1, std::nullopt).isEmpty()) {
+                clearGuruState();
+                log(QStringLiteral("Review list played through: back to your filters."));
+            }
         }
         cancel(m_switchTask);
         co_return;

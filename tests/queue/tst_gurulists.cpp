@@ -31,6 +31,8 @@ private slots:
     void reviewListWhileRunningReplacesUpNextWithoutACut();
     void secondReviewListReplacesTheFirst();
     void reviewListPlayedThroughGivesAnEmptyUpNext();
+    void startAfterAReviewListEndedPlaysTheFilters_data();
+    void startAfterAReviewListEndedPlaysTheFilters();
     void endGuru_data();
     void endGuru();
     void filterChangeEndsTheList_data();
@@ -149,6 +151,58 @@ void TestGuruLists::reviewListPlayedThroughGivesAnEmptyUpNext()
     QCOMPARE(h.host->count(QueueHarness::switchScript), 0);
     QVERIFY(h.logLines(u"Error"_s).isEmpty());
     QCOMPARE(h.engine.status(), QueueEngine::Status::running());
+}
+
+// A one-song review list started while idle plays that song with nothing after it. Once
+// it is over (Music stopped at its end, or went on to a song of its own), the review list
+// ends, and Start plays a list from the filters.
+void TestGuruLists::startAfterAReviewListEndedPlaysTheFilters_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("Music stopped at its end") << true;
+    QTest::newRow("Music went on to a song of its own") << false;
+}
+
+void TestGuruLists::startAfterAReviewListEndedPlaysTheFilters()
+{
+    QFETCH(bool, stopped);
+    QueueHarness h;
+    h.loadLibrary();
+    const QList<Track> review = songs(h, {12});
+    h.engine.startReviewList(u"no vibes found (1 songs)"_s, review);
+    h.settle();
+    QCOMPARE(h.engine.status(), QueueEngine::Status::running());
+    QCOMPARE(h.engine.current().value_or(Track()).id, review.first().id);
+    QVERIFY(h.engine.upcoming().isEmpty());
+
+    const auto ended = [&] {
+        return h.logLines(u"Review list played through: back to your filters."_s).size() == 1 && !h.engine.guruLabel()
+            && !h.engine.reviewTracks() && !h.engine.isReviewList();
+    };
+    if (stopped) {
+        h.advanceSeconds(h.remaining() + 1);
+        QCOMPARE(h.player().currentID, QString());
+        QCOMPARE(h.engine.status(), QueueEngine::Status::idle());
+        QVERIFY(ended());
+    } else {
+        h.playForeign(30);
+        QCOMPARE(h.engine.status(), QueueEngine::Status::standingBy());
+    }
+
+    h.start();
+    QVERIFY(ended());
+    QVERIFY(h.logLines(u"No songs match"_s).isEmpty());
+    if (!stopped) {
+        // It waits for the song Music chose, with a list from the filters.
+        QVERIFY(h.engine.waitingToStart());
+        QVERIFY(h.engine.pendingStart()->list.size() >= 30);
+        return;
+    }
+    QCOMPARE(h.engine.status(), QueueEngine::Status::running());
+    QVERIFY(h.engine.upcoming().size() >= 30); // the filters' matches, not the review list
+    QVERIFY(!h.player().currentID.isEmpty());
+    QCOMPARE(h.player().currentID, h.engine.current().value_or(Track()).id);
+    QVERIFY(h.player().currentID != review.first().id); // played in this run: it comes last
 }
 
 void TestGuruLists::endGuru_data()

@@ -668,6 +668,63 @@ private slots:
         QTRY_COMPARE(shownTip(), QString());
     }
 
+    // A one-song review list plays: the column shows its song, with nothing queued after
+    // it, and says what Start does once it ends. At its end Music stops, the review list is
+    // over, the column offers Start, and Start plays a list from the filters.
+    void reviewListToItsEnd()
+    {
+        QueueEngine *engine = m_base->model->engine();
+        auto *control = m_window->findChild<StartControl *>();
+        QVERIFY(control);
+        m_base->standIn->withModel([](PlayerModel &player) { player.stop(); });
+        m_songs->followPlayer();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->status().kind != QueueEngine::StatusKind::running && !engine->isBusy(), 10000);
+
+        const QString id = m_songs->songID(12);
+        m_base->model->playReviewList({id}, QStringLiteral("no vibes found (1 songs)"));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::running, 15000);
+        m_songs->followPlayer();
+        QTRY_COMPARE(upNext()->playing().value(QStringLiteral("id")).toString(), id);
+        QCOMPARE(upNext()->count(), 0);
+        QCOMPARE(upNext()->summary(), QStringLiteral("0 songs \u00B7 0 min"));
+        QCOMPARE(upNext()->hint(), UpNextView::lastOfReviewListHint());
+        QTRY_VERIFY(item(QStringLiteral("playingRow")) && item(QStringLiteral("playingRow"))->isVisible());
+        QQuickItem *hint = item(QStringLiteral("hint"));
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->property("text").toString(), UpNextView::lastOfReviewListHint());
+        QQuickItem *row = item(QStringLiteral("playingRow"));
+        QTRY_VERIFY2(sceneRect(hint).bottom() <= sceneRect(row).top() + 0.5,
+                     qPrintable(QStringLiteral("hint ends at %1, playing row starts at %2")
+                                    .arg(sceneRect(hint).bottom()).arg(sceneRect(row).top())));
+        QTRY_COMPARE(control->stateName(), QStringLiteral("feeding"));
+        shoot(QStringLiteral("column-review-list-last-song.png"));
+
+        // Music reaches the end of the song, and of the list.
+        m_base->standIn->withModel([](PlayerModel &player) {
+            if (const MusicTrack *playing = player.currentTrack())
+                player.setPlayerPosition(playing->duration - 0.3);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(m_base->standIn->withModel([](PlayerModel &player) { return !player.currentTrack(); }),
+                                 10000);
+        m_songs->followPlayer();
+        QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::idle, 10000);
+        QVERIFY(!engine->guruLabel()); // the review list is over: the filters choose again
+        QTRY_COMPARE(control->stateName(), QStringLiteral("start"));
+        QTRY_COMPARE(upNext()->hint(), QStringLiteral("Press Start to fill the queue from your filters."));
+        QTRY_VERIFY(!item(QStringLiteral("playingRow"))->isVisible());
+        shoot(QStringLiteral("column-review-list-ended.png"));
+
+        // Start, clicked as a person does, plays from the filters.
+        click(QStringLiteral("startControl"));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::running, 15000);
+        m_songs->followPlayer();
+        QTRY_VERIFY(upNext()->count() > 40);
+        QTRY_VERIFY(item(QStringLiteral("playingRow"))->isVisible());
+        QTRY_VERIFY(!item(QStringLiteral("hint"))->isVisible());
+        QTRY_COMPARE(control->stateName(), QStringLiteral("feeding"));
+        shoot(QStringLiteral("column-review-list-then-start.png"));
+    }
+
 private:
     std::unique_ptr<WebStandIn> m_web;
     std::unique_ptr<UiModelFixture> m_base;

@@ -152,7 +152,7 @@ Item {
             Text {
                 textFormat: Text.PlainText
                 objectName: "hint"
-                visible: upNextView.count === 0
+                visible: upNextView.hint !== ""
                 width: parent.width
                 topPadding: 8
                 bottomPadding: 8
@@ -161,11 +161,12 @@ Item {
                 font.pixelSize: 13
                 wrapMode: Text.WordWrap
             }
-            // The playing song heads the list while Up Next holds songs.
+            // The playing song heads the list while Up Next holds songs (or while the last
+            // song of a review list plays).
             PlayingRow {
                 width: parent.width
                 view: upNextView
-                visible: upNextView.count > 0 && upNextView.playing.id !== undefined
+                visible: upNextView.playing.id !== undefined
                 onMenuRequested: (target, at) => {
                     menu.songID = ""
                     menu.show(upNextView.playingMenu(), target, at.x, at.y)

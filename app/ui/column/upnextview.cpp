@@ -45,7 +45,8 @@ void UpNextView::attach(AppModel &model)
     for (auto signal : {&QueueEngine::statusChanged, &QueueEngine::waitingToStartChanged,
                         &QueueEngine::switchPendingChanged, &QueueEngine::isEditedChanged,
                         &QueueEngine::matchCountChanged, &QueueEngine::reasonsChanged,
-                        &QueueEngine::pendingRestoreChanged, &QueueEngine::pendingStartChanged})
+                        &QueueEngine::pendingRestoreChanged, &QueueEngine::pendingStartChanged,
+                        &QueueEngine::reviewTracksChanged})
         connect(engine, signal, this, &UpNextView::scheduleRefresh);
     for (auto signal : {&AppModel::nowPlayingValueChanged, &AppModel::selectedTrackChanged,
                         &AppModel::selectedIDChanged, &AppModel::tracksChanged, &AppModel::artworkChanged})
@@ -157,6 +158,11 @@ QString UpNextView::hintFor(bool running, bool standingBy, int matchCount,
     return QStringLiteral("Press Start to fill the queue from your filters.");
 }
 
+QString UpNextView::lastOfReviewListHint()
+{
+    return QStringLiteral("The review list ends with this song. Then press Start to fill the queue from your filters.");
+}
+
 void UpNextView::rebuild()
 {
     QString summary;
@@ -173,16 +179,21 @@ void UpNextView::rebuild()
             seconds += t.duration;
         summary = summaryText(upcoming.size(), seconds);
         const bool standingBy = engine.status().kind == QueueEngine::StatusKind::standingBy;
+        const bool running = engine.status().kind == QueueEngine::StatusKind::running;
         banner = bannerFor(engine.waitingToStart(), standingBy, engine.switchPending(), engine.isEdited());
         dimmed = standingBy || engine.waitingToStart();
-        if (upcoming.isEmpty())
-            hint = hintFor(engine.status().kind == QueueEngine::StatusKind::running, standingBy, engine.matchCount(),
-                           engine.resumeOffer());
+        // The review list's last song plays with nothing queued after it: the column shows
+        // that song, and what Start does once it ends.
+        const bool lastOfReviewList = upcoming.isEmpty() && running && engine.reviewTracks() && m_model->nowPlaying();
+        if (lastOfReviewList)
+            hint = lastOfReviewListHint();
+        else if (upcoming.isEmpty())
+            hint = hintFor(running, standingBy, engine.matchCount(), engine.resumeOffer());
 
         const bool other = m_model->isShowingOtherSong();
         const QString selected = m_model->selectedID().value_or(QString());
         ArtworkCache *cache = m_model->artworkCache();
-        if (!upcoming.isEmpty()) {
+        if (!upcoming.isEmpty() || lastOfReviewList) {
             if (const auto &now = m_model->nowPlaying()) {
                 playing = {{QStringLiteral("id"), now->id},
                            {QStringLiteral("title"), now->title},

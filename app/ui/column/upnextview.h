@@ -31,7 +31,8 @@ class UpNextView : public AppModelView
     Q_PROPERTY(QString hint READ hint NOTIFY changed)
     Q_PROPERTY(bool dimmed READ dimmed NOTIFY changed)
     // The playing row: {id, title, subtitle, cover, placeholder, highlight, help}; empty
-    // while Up Next is empty or nothing plays.
+    // while nothing plays, and while Up Next is empty unless a review list's last song
+    // plays.
     Q_PROPERTY(QVariantMap playing READ playing NOTIFY changed)
 
 public:
@@ -52,6 +53,8 @@ public:
     // Why Up Next is empty and what to press.
     [[nodiscard]] static QString hintFor(bool running, bool standingBy, int matchCount,
                                          const std::optional<QueueEngine::ResumeOffer> &offer);
+    // Below the last song of a review list, which plays with Up Next empty.
+    [[nodiscard]] static QString lastOfReviewListHint();
     // The rating badge of a queued song: {text, tone ("stars"/"crowd"/"none"), help}.
     [[nodiscard]] static QVariantMap badge(const Track &track, std::optional<double> crowdScore);
 
