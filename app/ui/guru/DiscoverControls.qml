@@ -13,7 +13,7 @@ Item {
     required property GuruDiscoverView view
 
     readonly property real side: Math.max(titles.implicitHeight, 128)
-    readonly property bool wide: width >= side + 22 + 300 + 18 + optionsColumn.implicitWidth
+    readonly property bool wide: width >= side + 22 + 300 + 18 + optionsColumn.width
     readonly property bool oneRow: width - 20 >= oneRowContent.implicitWidth
 
     implicitHeight: wide ? side : side + 16 + box.height
@@ -75,22 +75,65 @@ Item {
         width: panel.wide ? panel.width - x - 18 - optionsColumn.width : panel.width - x
         spacing: 6
 
-        Text {
+        // The headline on one line: "More like " and the seed's title share a baseline and
+        // shrink together, down to 60 % of their size, before the title is cut with "…".
+        Item {
+            id: headline
             objectName: "headline"
             width: parent.width
-            text: panel.view.hasSeeds
-                  ? "<span style='font-size:26px; font-weight:400; color:" + Theme.textSecondary + "'>More like </span>"
-                    + "<span style='font-size:34px; font-weight:900'>" + htmlEscaped(panel.view.seedTitle) + "</span>"
-                  : "<span style='font-size:34px; font-weight:900'>Pick a song to start</span>"
-            textFormat: Text.RichText
-            color: Theme.text
-            font.letterSpacing: -0.6
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 20
-            font.pixelSize: 34
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            function htmlEscaped(s) { return s.replace(/&/g, "&amp;").replace(/</g, "&lt;") }
+            height: titleText.height
+            readonly property string lead: panel.view.hasSeeds ? "More like " : ""
+            readonly property string title: panel.view.hasSeeds ? panel.view.seedTitle : "Pick a song to start"
+            // The widths at full size, from copies that are never cut.
+            readonly property real fullWidth: leadMeasure.implicitWidth + titleMeasure.implicitWidth
+            readonly property real scale: fullWidth <= 0 ? 1 : Math.max(0.6, Math.min(1, (width - 1) / fullWidth))
+            // How far the drawn headline reaches.
+            readonly property real contentWidth: (leadText.visible ? leadText.width : 0) + titleText.contentWidth
+
+            Text {
+                id: leadMeasure
+                visible: false
+                text: headline.lead
+                textFormat: Text.PlainText
+                font.pixelSize: 26
+                font.weight: Font.Normal
+                font.letterSpacing: -0.6
+            }
+            Text {
+                id: titleMeasure
+                visible: false
+                text: headline.title
+                textFormat: Text.PlainText
+                font.pixelSize: 34
+                font.weight: Font.Black
+                font.letterSpacing: -0.6
+            }
+            Text {
+                id: leadText
+                objectName: "headlineLead"
+                visible: text !== ""
+                anchors.baseline: titleText.baseline
+                text: headline.lead
+                textFormat: Text.PlainText
+                color: Theme.textSecondary
+                font.pixelSize: Math.floor(26 * headline.scale)
+                font.weight: Font.Normal
+                font.letterSpacing: -0.6
+            }
+            Text {
+                id: titleText
+                objectName: "headlineTitle"
+                x: leadText.visible ? leadText.width : 0
+                width: Math.max(0, headline.width - x)
+                text: headline.title
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: Math.floor(34 * headline.scale)
+                font.weight: Font.Black
+                font.letterSpacing: -0.6
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
         }
         Text {
             textFormat: Text.PlainText
@@ -274,13 +317,18 @@ Item {
     }
 
     // Wide: a column beside the seed, as high as the tile.
+    // Its width is what its widest row needs at its natural size: rows that stretch to the
+    // column's width would otherwise give the column a width of their own, kept from
+    // whatever came before (with the stars pill gone, the pills ran out of the window).
+    FamiliarityPills { id: familiarityMeasure; view: panel.view; visible: false }
     Column {
         id: optionsColumn
         visible: panel.wide
         anchors.right: parent.right
-        width: implicitWidth
+        width: Math.max(topRow.implicitWidth, familiarityMeasure.implicitWidth, menuWide.implicitWidth)
         height: panel.side
         RowLayout {
+            id: topRow
             width: parent.width
             PopularityPills { view: panel.view;}
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
@@ -291,7 +339,7 @@ Item {
         Item { width: 1; height: Math.max(10, (panel.side - 36 * 3) / 2) }
         FamiliarityPills { view: panel.view; width: parent.width; stretch: true }
         Item { width: 1; height: Math.max(10, (panel.side - 36 * 3) / 2) }
-        MenuRow { view: panel.view;}
+        MenuRow { id: menuWide; view: panel.view;}
     }
 
     // Narrower: the options in a frosted box below the seed.

@@ -40,6 +40,7 @@ Popup {
     }
 
     contentItem: Column {
+        objectName: "saveSheetBody"
         width: 480
         padding: 24
         spacing: 16
@@ -202,11 +203,22 @@ Popup {
                 maximumLineCount: 2
                 elide: Text.ElideRight
             }
+            // A long seed title is cut inside the sheet.
             Row {
                 visible: sheet.seedLine !== ""
+                width: parent.width
                 spacing: 6
-                SymbolIcon { name: "sparkles"; size: 11; color: Theme.textTertiary }
-                Text { textFormat: Text.PlainText; text: sheet.seedLine; color: Theme.textTertiary; font.pixelSize: 12 }
+                SymbolIcon { id: seedIcon; name: "sparkles"; size: 11; color: Theme.textTertiary }
+                Text {
+                    textFormat: Text.PlainText
+                    objectName: "sheetSeedLine"
+                    width: parent.width - seedIcon.width - parent.spacing
+                    text: sheet.seedLine
+                    color: Theme.textTertiary
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
             }
             Row {
                 visible: sheet.leftOut > 0
