@@ -86,7 +86,7 @@ Item {
             readonly property string title: panel.view.hasSeeds ? panel.view.seedTitle : "Pick a song to start"
             // The widths at full size, from copies that are never cut.
             readonly property real fullWidth: leadMeasure.implicitWidth + titleMeasure.implicitWidth
-            readonly property real scale: fullWidth <= 0 ? 1 : Math.max(0.6, Math.min(1, (width - 1) / fullWidth))
+            readonly property real fit: fullWidth <= 0 ? 1 : Math.max(0.6, Math.min(1, (width - 1) / fullWidth))
             // How far the drawn headline reaches.
             readonly property real contentWidth: (leadText.visible ? leadText.width : 0) + titleText.contentWidth
 
@@ -116,7 +116,7 @@ Item {
                 text: headline.lead
                 textFormat: Text.PlainText
                 color: Theme.textSecondary
-                font.pixelSize: Math.floor(26 * headline.scale)
+                font.pixelSize: Math.floor(26 * headline.fit)
                 font.weight: Font.Normal
                 font.letterSpacing: -0.6
             }
@@ -128,7 +128,7 @@ Item {
                 text: headline.title
                 textFormat: Text.PlainText
                 color: Theme.text
-                font.pixelSize: Math.floor(34 * headline.scale)
+                font.pixelSize: Math.floor(34 * headline.fit)
                 font.weight: Font.Black
                 font.letterSpacing: -0.6
                 elide: Text.ElideRight

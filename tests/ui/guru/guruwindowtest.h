@@ -120,6 +120,22 @@ protected:
         QQuickItem *found = item(name);
         return found && found->isVisible();
     }
+    // Every item of that name in the Discover window that is drawn: it and all above it visible.
+    QList<QQuickItem *> visibleItems(const QString &name) const { return visibleItems(m_window, name); }
+    static QList<QQuickItem *> visibleItems(QQuickWindow *window, const QString &name)
+    {
+        QList<QQuickItem *> found;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            if (!at->isVisible())
+                return;
+            if (at->objectName() == name)
+                found.append(at);
+            for (QQuickItem *child : at->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return found;
+    }
     static QPoint centreOf(QQuickItem *target)
     {
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
