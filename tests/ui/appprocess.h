@@ -11,6 +11,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -67,12 +68,25 @@ inline void startApp(std::unique_ptr<AppShell> &shell)
     QTRY_VERIFY_WITH_TIMEOUT(!shell->model().isLoading() && shell->model().trackCount() > 0, 30000);
 }
 
-// The stand-in outlives the app, as the player would; a test stops the one it started.
+// Whether the process has ended: gone, or a zombie that whoever adopted it has not reaped.
+inline bool processEnded(uint pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');
+    return name < 0 || line.mid(name + 2, 1) == "Z";
+}
+
+// The stand-in outlives the app, as the player would; a test stops the one it started and
+// waits for its end, since it saves its library on the way out, into the run's folder.
 inline void stopStandIn()
 {
     const auto pid = QDBusConnection::sessionBus().interface()->servicePid(standInService);
-    if (pid.isValid() && pid.value() > 0)
-        ::kill(pid_t(pid.value()), SIGTERM);
+    if (!pid.isValid() || pid.value() == 0 || ::kill(pid_t(pid.value()), SIGTERM) != 0)
+        return;
+    QTest::qWaitFor([&pid] { return processEnded(pid.value()); }, 30000);
 }
 
 // Quits the app startApp started, and the stand-in with it.

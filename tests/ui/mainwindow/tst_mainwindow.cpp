@@ -707,6 +707,7 @@ private slots:
         const QPoint at = centreOf(pill);
         QTest::mouseMove(m_window, at);
         settle(400);
+        QVERIFY(waitAtRest(pill));
         const QPointF before = pill->mapToScene(QPointF(0, 0));
 
         FilterState filter;
@@ -714,11 +715,13 @@ private slots:
         m_base->model->setFilter(filter);
         settle(700);
         QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("chips"))->isVisible(), 20000);
+        QVERIFY(waitAtRest(pill));
         QVERIFY2(qAbs(pill->mapToScene(QPointF(0, 0)).y() - before.y()) < 1.5,
                  qPrintable(QStringLiteral("%1 → %2").arg(before.y()).arg(pill->mapToScene(QPointF(0, 0)).y())));
 
         m_songs->play(40);
         settle(800);
+        QVERIFY(waitAtRest(pill));
         QVERIFY2(qAbs(pill->mapToScene(QPointF(0, 0)).y() - before.y()) < 1.5,
                  qPrintable(QStringLiteral("%1 → %2").arg(before.y()).arg(pill->mapToScene(QPointF(0, 0)).y())));
         shoot(QStringLiteral("mainwindow-chips-under-pointer.png"), false);
@@ -862,8 +865,11 @@ private slots:
         QVERIFY(four);
         QTest::mouseMove(m_window, centreOf(four));
         settle(400);
+        QVERIFY(waitAtRest(four));
         const qreal y = sceneY(four);
+        // Where the target comes to rest once the change has played out.
         const auto stays = [&](QQuickItem *target, qreal at, const char *what) {
+            QVERIFY2(waitAtRest(target), what);
             QVERIFY2(qAbs(sceneY(target) - at) < 1.5,
                      qPrintable(QStringLiteral("%1: %2 → %3").arg(QLatin1String(what)).arg(at).arg(sceneY(target))));
         };
@@ -894,6 +900,7 @@ private slots:
         const QPoint at = centreOf(more());
         QTest::mouseMove(m_window, at);
         settle(400);
+        QVERIFY(waitAtRest(more()));
         const qreal moreY = sceneY(more());
         QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
         settle(700);
