@@ -3,9 +3,10 @@ import QtQuick.Controls
 import Tavorin.Ui
 
 // A context or button menu in the window's dark look. It is as wide as its widest item
-// (title, shortcut and check mark), so no menu ever cuts its own items short. While it is
-// open the window under it takes no clicks: a click outside only closes the menu. Opening
-// it hides the window's tooltip.
+// (title, shortcut and check mark), so no menu cuts its own items short, up to the width
+// of its window less a margin on each side: there a longer title (a user's name, say) ends
+// in "…". While it is open the window under it takes no clicks: a click outside only
+// closes the menu. Opening it hides the window's tooltip.
 Menu {
     id: menu
     padding: 5
@@ -26,7 +27,11 @@ Menu {
         }
         return widest
     }
-    implicitWidth: Math.max(180, widestItem + leftPadding + rightPadding)
+    readonly property real widthLimit: {
+        const shown = parent ? parent.Window.width : 0
+        return shown > 0 ? Math.max(180, shown - 2 * 8) : Infinity
+    }
+    implicitWidth: Math.min(widthLimit, Math.max(180, widestItem + leftPadding + rightPadding))
 
     background: Rectangle {
         implicitWidth: 180

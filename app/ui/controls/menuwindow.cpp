@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <limits>
 
 MenuWindow::MenuWindow(QWindow *parent) : QQuickWindow(parent)
 {
@@ -19,6 +20,24 @@ MenuWindow::MenuWindow(QWindow *parent) : QQuickWindow(parent)
         setKeyboardGrabEnabled(false);
         emit closed();
     });
+    // Until it first opens, the screen it would open on.
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    m_limit = largest(shown ? shown->availableGeometry() : QRect());
+}
+
+QSize MenuWindow::largest(const QRect &visible)
+{
+    if (visible.isEmpty())
+        return {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+    return {std::max(1, visible.width() - 2 * screenMargin), std::max(1, visible.height() - 2 * screenMargin)};
+}
+
+void MenuWindow::setLimit(const QSize &limit)
+{
+    if (limit == m_limit)
+        return;
+    m_limit = limit;
+    emit limitsChanged();
 }
 
 QRect MenuWindow::placed(const QPoint &at, const QSize &size, const QRect &visible)
@@ -50,8 +69,13 @@ void MenuWindow::openAtGlobal(const QPoint &at)
     QScreen *screen = QGuiApplication::screenAt(at);
     if (!screen)
         screen = transientParent() && transientParent()->screen() ? transientParent()->screen() : QGuiApplication::primaryScreen();
-    const QSize size(std::max(1, width()), std::max(1, height()));
-    setGeometry(placed(at, size, screen ? screen->availableGeometry() : QRect(at, size)));
+    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    // The content follows the limits (a long title cut, a long list scrolled) before the
+    // menu takes its size; a size asked for past them is held to them all the same.
+    setLimit(largest(visible));
+    const QSize size(std::clamp(width(), 1, m_limit.width()), std::clamp(height(), 1, m_limit.height()));
+    const QRect inside = visible.isEmpty() ? QRect(at, size) : visible.adjusted(screenMargin, screenMargin, -screenMargin, -screenMargin);
+    setGeometry(placed(at, size, inside));
     show();
     raise();
     requestActivate();

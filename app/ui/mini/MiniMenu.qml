@@ -1,16 +1,18 @@
 import QtQuick
+import QtQuick.Controls
 import Tavorin.Ui
 
 // A menu built from entries ({action, text, enabled, checkable, checked}; "-" a divider);
 // a chosen entry reports its action. It is a window of its own, so it opens whole beside
 // the small mini player; the arrow keys move through it, Return chooses, Escape closes.
+// It is as wide as its longest item up to the screen's width, where longer titles end in
+// "…", and as tall as its items up to the screen's height, where it scrolls.
 MenuWindow {
     id: menu
     property var entries: []
     signal chosen(string action)
 
     color: "#2a2b30"
-    // Wide enough for its longest item, whole.
     FontMetrics { id: metrics; font.pixelSize: 13 }
     readonly property real widest: {
         let w = 0
@@ -18,11 +20,21 @@ MenuWindow {
             w = Math.max(w, metrics.advanceWidth("\u2003" + (e.text || "")))
         return w
     }
-    width: Math.ceil(Math.max(180, widest + 44))
-    height: Math.ceil(list.implicitHeight + 10)
+    width: Math.min(widthLimit, Math.ceil(Math.max(180, widest + 44)))
+    height: Math.min(heightLimit, Math.ceil(list.implicitHeight + 10))
 
     property int current: -1
-    onOpened: { current = -1; keys.forceActiveFocus() }
+    onOpened: { current = -1; scroller.contentY = 0; keys.forceActiveFocus() }
+    // The chosen row in view when the keys move past the shown part of a long menu.
+    onCurrentChanged: {
+        const row = current >= 0 ? rows.itemAt(current) : null
+        if (!row)
+            return
+        if (row.y < scroller.contentY)
+            scroller.contentY = row.y
+        else if (row.y + row.height > scroller.contentY + scroller.height)
+            scroller.contentY = row.y + row.height - scroller.height
+    }
 
     function usable(i) {
         const e = entries[i]
@@ -73,54 +85,68 @@ MenuWindow {
         Keys.onEscapePressed: menu.dismiss()
     }
 
-    Column {
-        id: list
+    Flickable {
+        id: scroller
+        objectName: "menuScroller"
         x: 5
         y: 5
         width: menu.width - 10
-        Repeater {
-            model: menu.entries
-            delegate: Item {
-                id: row
-                required property var modelData
-                required property int index
-                readonly property bool divider: modelData.action === "-"
-                readonly property bool usable: !divider && (modelData.enabled ?? true)
-                objectName: "menu:" + modelData.action
-                width: list.width
-                height: divider ? 9 : 26
-                Rectangle {
-                    visible: row.divider
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: 4
-                    width: parent.width - 8
-                    height: 1
-                    color: Theme.controlBorder
-                }
-                Rectangle {
-                    visible: !row.divider && menu.current === row.index && row.usable
-                    anchors.fill: parent
-                    radius: 5
-                    color: Theme.blue
-                }
-                Text {
-                    visible: !row.divider
-                    x: 10
-                    width: parent.width - 20
-                    anchors.verticalCenter: parent.verticalCenter
-                    textFormat: Text.PlainText
-                    text: (row.modelData.checkable ? (row.modelData.checked ? "\u2713 " : "\u2003") : "") + (row.modelData.text ?? "")
-                    color: !row.usable ? Theme.textTertiary : menu.current === row.index ? "white" : Theme.text
-                    font.pixelSize: 13
-                    elide: Text.ElideRight
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: !row.divider
-                    hoverEnabled: true
-                    onEntered: if (row.usable) menu.current = row.index
-                    onExited: if (menu.current === row.index) menu.current = -1
-                    onClicked: menu.choose(row.index)
+        height: menu.height - 10
+        contentWidth: width
+        contentHeight: list.implicitHeight
+        clip: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+
+        Column {
+            id: list
+            width: scroller.width
+            Repeater {
+                id: rows
+                model: menu.entries
+                delegate: Item {
+                    id: row
+                    required property var modelData
+                    required property int index
+                    readonly property bool divider: modelData.action === "-"
+                    readonly property bool usable: !divider && (modelData.enabled ?? true)
+                    objectName: "menu:" + modelData.action
+                    width: list.width
+                    height: divider ? 9 : 26
+                    Rectangle {
+                        visible: row.divider
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 4
+                        width: parent.width - 8
+                        height: 1
+                        color: Theme.controlBorder
+                    }
+                    Rectangle {
+                        visible: !row.divider && menu.current === row.index && row.usable
+                        anchors.fill: parent
+                        radius: 5
+                        color: Theme.blue
+                    }
+                    Text {
+                        objectName: "menuTitle"
+                        visible: !row.divider
+                        x: 10
+                        width: parent.width - 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
+                        text: (row.modelData.checkable ? (row.modelData.checked ? "\u2713 " : "\u2003") : "") + (row.modelData.text ?? "")
+                        color: !row.usable ? Theme.textTertiary : menu.current === row.index ? "white" : Theme.text
+                        font.pixelSize: 13
+                        elide: Text.ElideRight
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: !row.divider
+                        hoverEnabled: true
+                        onEntered: if (row.usable) menu.current = row.index
+                        onExited: if (menu.current === row.index) menu.current = -1
+                        onClicked: menu.choose(row.index)
+                    }
                 }
             }
         }

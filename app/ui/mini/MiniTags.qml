@@ -44,7 +44,10 @@ FlowLayout {
             height: 24
             implicitWidth: addLabel.implicitWidth + 8
             hoverEnabled: true
-            onClicked: addMenu.popup(addButton, 0, height)
+            onClicked: {
+                addMenu.entries = addButton.modelData.items.map((i) => ({ action: i.key, text: i.title, enabled: true }))
+                addMenu.popup(addButton, 0, height)
+            }
             HoverHelp { text: addButton.modelData.help; hovered: addButton.hovered }
             background: null
             contentItem: Text {
@@ -56,11 +59,13 @@ FlowLayout {
                 font.weight: Font.DemiBold
                 verticalAlignment: Text.AlignVCenter
             }
-            MiniMenu {
-                id: addMenu
-                entries: addButton.modelData.items.map((i) => ({ action: i.key, text: i.title, enabled: true }))
-                onChosen: (key) => tags.view.togglePill(key)
-            }
         }
+    }
+    // One add menu for every section, outside the buttons: the buttons are made again
+    // whenever the song's tags change, and an open menu stays open through that.
+    MiniMenu {
+        id: addMenu
+        objectName: "addMenu"
+        onChosen: (key) => tags.view.togglePill(key)
     }
 }

@@ -353,6 +353,60 @@ private slots:
         QTRY_VERIFY(!in(mini(), QStringLiteral("miniPill:") + key));
     }
 
+    // A vibe with a 300-character name in the "+ Vibe" menu: the menu stays on the screen,
+    // no wider than it, and the name ends in "…" inside it; Escape closes it with nothing
+    // chosen.
+    void longNameInTheAddMenuFitsTheScreen()
+    {
+        QVERIFY(MiniPlayerSettings::shared().showsTags());
+        QString name;
+        while (name.size() < 300)
+            name += QStringLiteral("QUIET RAINY MORNING WALK ");
+        name = name.left(300).trimmed();
+        QCOMPARE(model().addNameNow(name, QStringLiteral("Vibe")).value(QStringLiteral("outcome")).toString(),
+                 QStringLiteral("added"));
+        const QString key = NameKey(name).rawValue();
+        const auto removeName = qScopeGuard([&] { model().deleteName(key); });
+
+        // The "+ Vibe" menu offers the new name.
+        const auto offered = [&] {
+            for (const QVariant &menu : view()->property("addMenus").toList()) {
+                for (const QVariant &item : menu.toMap().value(QStringLiteral("items")).toList()) {
+                    if (item.toMap().value(QStringLiteral("key")).toString() == key)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(offered(), 15000);
+        QQuickItem *add = nullptr;
+        QTRY_VERIFY((add = in(mini(), QStringLiteral("miniAdd:Vibe"))));
+        QTRY_COMPARE(mini()->height(), mini()->property("fitHeight").toInt());
+        click(mini(), add);
+        QQuickWindow *menu = nullptr;
+        QTRY_VERIFY((menu = openMenu()));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = in(menu, QStringLiteral("menu:") + key)));
+
+        const QRect area = menu->screen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(menu->geometry()),
+                     qPrintable(geometryText(menu->geometry()) + QStringLiteral(" on ") + geometryText(area)));
+        QVERIFY2(menu->width() < area.width(), qPrintable(geometryText(menu->geometry())));
+        // The name's row lies inside the menu, its title cut at its end.
+        const QRectF inMenu = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+        QVERIFY2(QRectF(0, 0, menu->width(), menu->height()).contains(inMenu), qPrintable(key));
+        QQuickItem *title = findQuickItem(entry, QStringLiteral("menuTitle"));
+        QVERIFY(title);
+        QTRY_VERIFY(title->property("truncated").toBool());
+        QVERIFY(title->mapRectToScene(QRectF(0, 0, title->width(), title->height())).right() <= menu->width());
+        shootScreen(menu->screen(), QStringLiteral("mini-long-name-add-menu.png"));
+
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(model().pillState(NameKey(name)), AppModel::PillState::off);
+    }
+
     // Switch mode with the main window maximised: opening the mini player sends the main
     // window to the taskbar; going back brings it back maximised, not at a normal size.
     void maximisedMainWindowComesBackMaximised()
