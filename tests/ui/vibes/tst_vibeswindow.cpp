@@ -55,6 +55,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUndoStack>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <thread>
@@ -92,6 +93,41 @@ private:
         settle(150);
     }
     void click(const QString &name) { click(overlayItem(name), name); }
+    static QRectF sceneBox(QQuickItem *target)
+    {
+        return target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+    }
+    // Whether all of the item shows: inside the window and inside every item around it
+    // that cuts what it holds.
+    bool shownWhole(QQuickItem *target) const
+    {
+        const QRectF box = sceneBox(target);
+        if (!QRectF(0, 0, m_window->width(), m_window->height()).contains(box))
+            return false;
+        for (QQuickItem *p = target->parentItem(); p; p = p->parentItem()) {
+            if (p->clip() && !sceneBox(p).adjusted(-0.5, -0.5, 0.5, 0.5).contains(box))
+                return false;
+        }
+        return true;
+    }
+    // Turns the mouse wheel down over the sheet's left edge, as a person scrolls to a
+    // button, until the button shows whole (or the turns run out).
+    bool wheelUntilShown(QQuickItem *target, QQuickItem *sheetFrame)
+    {
+        if (!m_wheelClock.isValid())
+            m_wheelClock.start();
+        const QRectF frame = sceneBox(sheetFrame);
+        const QPointF at(frame.left() + 10, frame.center().y());
+        for (int turn = 0; turn < 30 && !shownWhole(target); ++turn) {
+            QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            // A list reads the wheel's speed from the times of its turns: a real clock's.
+            wheel.setTimestamp(ulong(m_wheelClock.elapsed()) + 1'000'000);
+            QGuiApplication::sendEvent(m_window, &wheel);
+            QTest::qWaitFor([&] { return shownWhole(target); }, 400);
+        }
+        return shownWhole(target);
+    }
     void pump(const std::function<bool()> &done, int limitMs = 30000)
     {
         runInVirtualTime(m_clock, done, limitMs);
@@ -791,6 +827,67 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
+    // At the window's smallest size, 900 × 560, each sheet lies inside the window and
+    // scrolls to its buttons: the Claude key sheet to Close, Song Info from a row to Cancel
+    // and Save; each closes with its button.
+    void sheetsAtTheSmallestSize()
+    {
+        m_window->resize(900, 560);
+        QTRY_COMPARE(m_window->size(), QSize(900, 560));
+        const auto back = qScopeGuard([&] {
+            m_window->resize(1100, 780);
+            settle();
+        });
+        const QRectF inside(0, 0, 900, 560);
+
+        // The key sheet.
+        controls()->setShowingKeySheet(true);
+        QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("claudeKey"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        auto *frame = sheet->property("background").value<QQuickItem *>();
+        QVERIFY(frame);
+        QTRY_VERIFY2(inside.contains(sceneBox(frame)), qPrintable(QStringLiteral("key sheet %1 tall").arg(frame->height())));
+        shoot(QStringLiteral("vibes-smallest-keysheet.png"));
+        QQuickItem *close = overlayItem(QStringLiteral("closeKey"));
+        QVERIFY(close);
+        QVERIFY2(wheelUntilShown(close, frame), qPrintable(QStringLiteral("Close at %1").arg(sceneBox(close).top())));
+        shoot(QStringLiteral("vibes-smallest-keysheet-end.png"));
+        click(close, QStringLiteral("closeKey"));
+        QTRY_VERIFY(!controls()->showingKeySheet());
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        // Song Info from a row of the list.
+        review()->setShow(QStringLiteral("all"));
+        settle();
+        QVERIFY(review()->rows()->count() >= 2);
+        QQuickItem *row = rowInView(review()->rows()->ids().at(1));
+        QVERIFY(row);
+        QTest::mouseClick(m_window, Qt::RightButton, {}, row->mapToScene(QPointF(420, 12)).toPoint());
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = overlayItem(QStringLiteral("menu:songInfo"))) && entry->isVisible());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(entry));
+        QObject *popover = m_window->findChild<QObject *>(QStringLiteral("songInfo"));
+        QVERIFY(popover);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        auto *view = popover->property("view").value<SongInfoView *>();
+        QVERIFY(view);
+        pump([&] { return view->state() == QStringLiteral("editing"); });
+        frame = popover->property("background").value<QQuickItem *>();
+        QVERIFY(frame);
+        QTRY_VERIFY2(inside.contains(sceneBox(frame)), qPrintable(QStringLiteral("Song Info %1 tall").arg(frame->height())));
+        shoot(QStringLiteral("vibes-smallest-songinfo.png"));
+        QQuickItem *save = overlayItem(QStringLiteral("saveInfo"));
+        QQuickItem *cancel = overlayItem(QStringLiteral("cancelInfo"));
+        QVERIFY(save && cancel);
+        QVERIFY2(wheelUntilShown(save, frame), qPrintable(QStringLiteral("Save at %1").arg(sceneBox(save).top())));
+        QVERIFY(shownWhole(cancel));
+        shoot(QStringLiteral("vibes-smallest-songinfo-end.png"));
+        click(cancel, QStringLiteral("cancelInfo"));
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QVERIFY(m_window->isVisible());
+    }
+
     void otherListsAndThePill()
     {
         review()->setShow(QStringLiteral("all"));
@@ -1224,6 +1321,7 @@ private slots:
 private:
     VirtualClock m_clock;
     QDir m_shots;
+    QElapsedTimer m_wheelClock;
     std::unique_ptr<WebStandIn> m_web;
     LlmModule *m_llm = nullptr;
     std::unique_ptr<TestFolders> m_folders;
