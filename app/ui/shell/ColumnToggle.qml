@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Tavorin.Ui
 
-// The blue orb that folds and unfolds the left column.
+// The blue orb that folds and unfolds the left column. It belongs to the title bar, as the
+// window buttons do, and like them it is not in the Tab chain, which starts at the start
+// pill; the keys fold the column with Ctrl+Shift+S.
 AbstractButton {
     id: toggle
     property string help: ""
@@ -10,6 +12,7 @@ AbstractButton {
     implicitWidth: 28
     implicitHeight: 28
     hoverEnabled: true
+    focusPolicy: Qt.NoFocus
     Accessible.name: help
     HoverHelp { text: toggle.help; hovered: toggle.hovered }
 

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Tavorin.Ui
 
 // The start pill: Start, a countdown, Standby, Feeding, Resume or Retry, with its
-// right-click menu.
+// right-click menu. It is in the window's Tab chain; Space or Return does what a click
+// does, with the focus ring around it while the keyboard moves the focus.
 Item {
     id: root
     required property QtObject appModel
@@ -12,6 +13,19 @@ Item {
     objectName: "startControl"
     implicitWidth: 96
     implicitHeight: 28
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: pillState.title
+    Accessible.onPressAction: root.activate()
+
+    // What a click does, for the keys.
+    function activate() {
+        if (pillState.isButton && pillState.enabled)
+            pillState.click()
+    }
+    Keys.onSpacePressed: (event) => { event.accepted = true; root.activate() }
+    Keys.onReturnPressed: (event) => { event.accepted = true; root.activate() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; root.activate() }
 
     StartControl { id: pillState; appModel: root.appModel }
 
@@ -44,6 +58,7 @@ Item {
             }
         }
     }
+    FocusRing { visible: root.activeFocus && FocusRings.byKeyboard }
 
     HoverHandler { id: hover }
     HoverHelp { text: pillState.tooltip; hovered: hover.hovered }

@@ -3,6 +3,7 @@
 // or the control's own), in the main window and in each window the app opens.
 // Screenshots go to $SCREENSHOT_DIR; any QML warning fails the test.
 #include "mainwindowfixture.h"
+#include "playermodel.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
 #include "scenes.h"
@@ -83,6 +84,53 @@ private slots:
     void cleanupTestCase()
     {
         closeMainWindow(m_base, m_engine);
+    }
+
+    // The start pill is the main window's first control: the first Tab from a window with
+    // nothing focused reaches it, with its ring; the keys work it as a click does.
+    void tabReachesTheStartPillFirst()
+    {
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        m_window->contentItem()->forceActiveFocus();
+        QTRY_COMPARE(m_window->activeFocusItem(), m_window->contentItem());
+
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QQuickItem *pill = findQuickItem(m_window->contentItem(), u"startControl"_s);
+        QVERIFY(pill);
+        QTRY_COMPARE(m_window->activeFocusItem(), pill);
+        QQuickItem *ring = ownRingOf(pill);
+        QVERIFY(ring);
+        QTRY_VERIFY(ring->isVisible());
+        QVERIFY(sceneRect(ring).contains(sceneRect(pill)));
+        QCOMPARE(ring->property("border").value<QObject *>()->property("color").value<QColor>().rgb(), Theme::blue().rgb());
+        // Only the pill's own ring, not the window's as well.
+        QQuickItem *windowRing = ringOf(m_window);
+        QTRY_VERIFY(!windowRing || !windowRing->isVisible());
+        QTest::qWait(300);
+        QVERIFY(saveScreenshot(m_window, m_shots, u"focus-start-pill.png"_s));
+
+        // Shift+Tab goes round to the window's last control; Tab comes back to the pill.
+        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(m_window->activeFocusItem() != pill);
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTRY_COMPARE(m_window->activeFocusItem(), pill);
+
+        // Space and Return each do what a click on the pill does in its state: with a song
+        // playing, Space starts (waiting for the song's end), Return then starts at once.
+        QObject *control = pill->property("control").value<QObject *>();
+        QVERIFY(control);
+        QCOMPARE(control->property("state").toString(), u"start"_s);
+        const QString id = m_base->model->tracks().cbegin().key();
+        m_base->standIn->withModel([&id](PlayerModel &player) {
+            const int slot = player.librarySlotsWithPersistentID(id).value(0, -1);
+            player.playPlaylist(player.libraryPlaylistID(), player.trackAtSlot(slot).databaseID);
+        });
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(control->property("state").toString(), u"waiting"_s, 15000);
+        QCOMPARE(m_window->activeFocusItem(), pill);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(control->property("state").toString(), u"feeding"_s, 15000);
     }
 
     void tabDrawsTheRing_data()
