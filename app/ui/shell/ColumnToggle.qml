@@ -2,18 +2,35 @@ import QtQuick
 import QtQuick.Controls
 import Tavorin.Ui
 
-// The blue orb that folds and unfolds the left column. It belongs to the title bar, as the
-// window buttons do, and like them it is not in the Tab chain, which starts at the start
-// pill; the keys fold the column with Ctrl+Shift+S.
+// The blue orb that folds and unfolds the left column (also Ctrl+Shift+S). It stands
+// before the start pill but comes after it in the Tab chain, which starts at the pill:
+// Tab on the pill reaches it, Tab here goes on to the control after the pill, Shift+Tab
+// goes back to the pill. Space or Return folds or unfolds the column.
 AbstractButton {
     id: toggle
     property string help: ""
+    // The control it follows in the Tab chain (the start pill).
+    property Item after: null
 
     implicitWidth: 28
     implicitHeight: 28
     hoverEnabled: true
+    // Out of the window's own chain order (it would come first); `after` leads here.
     focusPolicy: Qt.NoFocus
     Accessible.name: help
+    Keys.onTabPressed: (event) => {
+        const next = toggle.after ? toggle.after.nextItemInFocusChain(true) : null
+        event.accepted = next !== null && next !== toggle
+        if (event.accepted)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+    Keys.onBacktabPressed: (event) => {
+        event.accepted = toggle.after !== null
+        if (event.accepted)
+            toggle.after.forceActiveFocus(Qt.BacktabFocusReason)
+    }
+    Keys.onReturnPressed: toggle.clicked()
+    Keys.onEnterPressed: toggle.clicked()
     HoverHelp { text: toggle.help; hovered: toggle.hovered }
 
     background: null

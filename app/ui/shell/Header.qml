@@ -51,7 +51,9 @@ Item {
             Row {
                 spacing: 10
                 ColumnToggle {
+                    id: columnToggle
                     objectName: "columnToggle"
+                    after: startPill
                     anchors.verticalCenter: parent.verticalCenter
                     help: header.mainState.columnToggleTip
                     onClicked: header.mainState.setColumnCollapsed(!header.mainState.leftCollapsed)
@@ -73,6 +75,7 @@ Item {
             StartPill {
                 id: startPill
                 appModel: header.appModel
+                tabNext: columnToggle
                 Layout.rightMargin: header.mainState.leftCollapsed ? 0 : 10
             }
         }
@@ -80,6 +83,8 @@ Item {
         HeaderIcon {
             id: searchButton
             objectName: "searchButton"
+            // Back to the column toggle, which follows the start pill in the Tab chain.
+            KeyNavigation.backtab: columnToggle
             symbol: "magnifyingglass"
             help: "Search your library (Ctrl+F)"
             onClicked: header.searchClicked()

@@ -9,6 +9,9 @@ Item {
     id: root
     required property QtObject appModel
     readonly property alias control: pillState
+    // The control Tab reaches from here (the column toggle, which stands before the pill
+    // but follows it in the chain); without one, the window's own order.
+    property Item tabNext: null
 
     objectName: "startControl"
     implicitWidth: 96
@@ -22,6 +25,11 @@ Item {
     function activate() {
         if (pillState.isButton && pillState.enabled)
             pillState.click()
+    }
+    Keys.onTabPressed: (event) => {
+        event.accepted = root.tabNext !== null && root.tabNext.visible && root.tabNext.enabled
+        if (event.accepted)
+            root.tabNext.forceActiveFocus(Qt.TabFocusReason)
     }
     Keys.onSpacePressed: (event) => { event.accepted = true; root.activate() }
     Keys.onReturnPressed: (event) => { event.accepted = true; root.activate() }

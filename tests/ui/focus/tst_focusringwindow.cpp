@@ -116,6 +116,25 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Tab);
         QTRY_COMPARE(m_window->activeFocusItem(), pill);
 
+        // The column toggle stands before the pill but comes right after it: Tab reaches
+        // it, with the window's ring, and goes on to the search button; Shift+Tab walks
+        // the same way back.
+        QQuickItem *toggle = findQuickItem(m_window->contentItem(), u"columnToggle"_s);
+        QQuickItem *search = findQuickItem(m_window->contentItem(), u"searchButton"_s);
+        QVERIFY(toggle && search);
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTRY_COMPARE(m_window->activeFocusItem(), toggle);
+        QTRY_VERIFY(windowRing = ringOf(m_window));
+        QTRY_VERIFY(windowRing->isVisible());
+        QTRY_VERIFY(sceneRect(windowRing).contains(sceneRect(toggle)));
+        QVERIFY(saveScreenshot(m_window, m_shots, u"focus-column-toggle.png"_s));
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTRY_COMPARE(m_window->activeFocusItem(), search);
+        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(m_window->activeFocusItem(), toggle);
+        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(m_window->activeFocusItem(), pill);
+
         // Space and Return each do what a click on the pill does in its state: with a song
         // playing, Space starts (waiting for the song's end), Return then starts at once.
         QObject *control = pill->property("control").value<QObject *>();
