@@ -16,6 +16,8 @@
 
 namespace {
 
+// Room for a quit on a busy machine (see tests/CMakeLists.txt); a quit that hangs on the
+// held script is still running after it.
 constexpr qint64 quitBoundMs = TAVORIN_QUIT_BOUND_MS;
 
 // The player's side of the bus: every script is held; the first until released, the
