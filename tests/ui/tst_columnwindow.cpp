@@ -683,8 +683,14 @@ private slots:
         const QString id = m_songs->songID(12);
         m_base->model->playReviewList({id}, QStringLiteral("no vibes found (1 songs)"));
         QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::running, 15000);
-        m_songs->followPlayer();
-        QTRY_COMPARE(upNext()->playing().value(QStringLiteral("id")).toString(), id);
+        // The fixture has no player notifications: the model is told what plays until it is
+        // the review song, as the notification of the song's start would tell it. (Told
+        // once, the model may have been told of the player before the song started.)
+        const auto playingID = [this] {
+            m_songs->followPlayer();
+            return upNext()->playing().value(QStringLiteral("id")).toString();
+        };
+        QTRY_COMPARE(playingID(), id);
         QCOMPARE(upNext()->count(), 0);
         QCOMPARE(upNext()->summary(), QStringLiteral("0 songs \u00B7 0 min"));
         QCOMPARE(upNext()->hint(), UpNextView::lastOfReviewListHint());
@@ -717,7 +723,7 @@ private slots:
         // Start, clicked as a person does, plays from the filters.
         click(QStringLiteral("startControl"));
         QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::running, 15000);
-        m_songs->followPlayer();
+        QTRY_VERIFY(!playingID().isEmpty());
         QTRY_VERIFY(upNext()->count() > 40);
         QTRY_VERIFY(item(QStringLiteral("playingRow"))->isVisible());
         QTRY_VERIFY(!item(QStringLiteral("hint"))->isVisible());
