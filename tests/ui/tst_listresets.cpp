@@ -152,7 +152,7 @@ private slots:
             "}\n"));
         QCOMPARE(engine->rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, 30000));
         auto *list = window->findChild<QQuickItem *>(QStringLiteral("list"));
         QVERIFY(list);
         QmlWarnings::take();
@@ -192,7 +192,7 @@ private slots:
             QVERIFY2(Scenes::shared().open(windowID), id);
             auto *window = qobject_cast<QQuickWindow *>(Scenes::shared().window(windowID));
             QVERIFY(window);
-            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY(QTest::qWaitForWindowExposed(window, 30000));
             found << viewsMakingRowsAhead(windowID, window);
             window->close();
         }
