@@ -40,6 +40,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <memory>
 
 namespace {
 
@@ -47,6 +48,35 @@ constexpr int songs = 400;
 const QString streamedID = QStringLiteral("ABCDEF0123456789");
 const QString &foreverID = VersionsFixture::streamedID;
 const QString &foreverArtist = VersionsFixture::artist;
+
+// MusicBrainz on the web stand-in as the model's year client, with found years waiting for
+// Save Selected rather than saved at once; both undone when it goes. The model reads the
+// app's own settings file.
+struct YearsService
+{
+    explicit YearsService(AppModel &model)
+        : model(model)
+    {
+        web.addModule(brainz);
+        brainz->setRateLimited(false);
+        if (web.listen() == 0)
+            return;
+        client = std::make_unique<MusicBrainz>(ServiceEndpoints::forStandIn(web.baseUrl()).musicbrainz());
+        model.setYearClient(client.get());
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("yearsAutoSave"), false);
+    }
+    ~YearsService()
+    {
+        model.setYearClient(nullptr);
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
+    }
+    [[nodiscard]] bool listening() const { return client != nullptr; }
+
+    AppModel &model;
+    WebStandIn web;
+    MusicBrainzModule *brainz = new MusicBrainzModule;
+    std::unique_ptr<MusicBrainz> client;
+};
 
 } // namespace
 
@@ -1149,15 +1179,9 @@ private slots:
     // song's year once, and Play lists it once.
     void yearsRowsHaveTheirOwnIdentity()
     {
-        WebStandIn web;
-        auto *brainz = new MusicBrainzModule;
-        web.addModule(brainz);
-        brainz->setRateLimited(false);
-        QVERIFY(web.listen() != 0);
-        MusicBrainz client(ServiceEndpoints::forStandIn(web.baseUrl()).musicbrainz());
-        model().setYearClient(&client);
-        // The model reads the app's own settings file.
-        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("yearsAutoSave"), false);
+        YearsService years(model());
+        QVERIFY(years.listening());
+        MusicBrainzModule *brainz = years.brainz;
 
         const QString id = freshSong([](const Track &t) { return t.year && *t.year > 1990 && !t.album.isEmpty(); });
         const Track song = model().tracks()[id];
@@ -1201,26 +1225,15 @@ private slots:
         QCOMPARE(view.footerStatus().value(QStringLiteral("kind")).toString(), QStringLiteral("success"));
         QVERIFY(view.progressShown());
         QCOMPARE(view.progress(), 1.0);
-        model().setYearClient(nullptr);
-        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
     }
 
     // Save Selected on a finding whose song left the library since: nothing can be
     // written, and the view says so, naming the song.
     void yearsSaveSaysASongLeftTheLibrary()
     {
-        WebStandIn web;
-        auto *brainz = new MusicBrainzModule;
-        web.addModule(brainz);
-        brainz->setRateLimited(false);
-        QVERIFY(web.listen() != 0);
-        MusicBrainz client(ServiceEndpoints::forStandIn(web.baseUrl()).musicbrainz());
-        model().setYearClient(&client);
-        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("yearsAutoSave"), false);
-        const auto restore = qScopeGuard([this] {
-            model().setYearClient(nullptr);
-            QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave"));
-        });
+        YearsService years(model());
+        QVERIFY(years.listening());
+        MusicBrainzModule *brainz = years.brainz;
 
         const QString id = freshSong([](const Track &t) {
             return t.year && *t.year > 1990 && !t.album.isEmpty() && t.isPlayable && !ReleaseMarker::year(t.comment);
