@@ -34,6 +34,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QThread>
@@ -163,6 +164,42 @@ private slots:
         m_folders.reset();
         m_web.reset();
         qunsetenv(ServiceEndpoints::standInVariable);
+    }
+
+    // A long review list at the window's smallest size: the sheet fits the window, with
+    // its footer's buttons in view, and its list scrolls.
+    void longReviewAtTheSmallestSize()
+    {
+        QList<AppModel::RatingProposal> list;
+        for (const Track &t : m_model->tracks()) {
+            if (list.size() == 20)
+                break;
+            if (t.stars() == Stars::unrated && !t.ratingIsComputed && !t.title.isEmpty())
+                list.append({t.id, t.title, t.artist, 3.5, 3});
+        }
+        QCOMPARE(list.size(), 20);
+        const QSize first = m_window->size();
+        m_window->resize(m_window->minimumSize());
+        QTRY_COMPARE(m_window->size(), QSize(980, 600));
+        m_model->setRatingProposals(list);
+        const auto restore = qScopeGuard([&] {
+            m_model->setRatingProposals({});
+            m_window->resize(first);
+        });
+        QQuickItem *accept = nullptr;
+        QQuickItem *table = nullptr;
+        QTRY_VERIFY((accept = item(QStringLiteral("acceptSelected"))) && accept->isVisible());
+        QTRY_VERIFY((table = item(QStringLiteral("reviewTable"))) && table->property("count").toInt() == 20);
+        const QRectF inside(0, 0, m_window->width(), m_window->height());
+        const auto scene = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        QObject *popup = m_window->findChild<QObject *>(QStringLiteral("ratingReview"));
+        QVERIFY(popup);
+        QQuickItem *sheet = popup->property("background").value<QQuickItem *>();
+        QVERIFY(sheet);
+        shoot(QStringLiteral("crowd-review-smallest.png"));
+        QTRY_VERIFY2(inside.contains(scene(sheet)), qPrintable(QStringLiteral("%1 high").arg(sheet->height())));
+        QTRY_VERIFY2(inside.contains(scene(accept)), qPrintable(QStringLiteral("accept at %1").arg(scene(accept).bottom())));
+        QVERIFY(table->property("contentHeight").toReal() > table->height());
     }
 
     void idleWithoutAKey()

@@ -132,7 +132,10 @@ Popup {
                     // Artist and Song share what the fixed columns leave.
                     readonly property real flexible: (inner - 16 - 8 * 4 - 24 - 54 - 170) / 2
                     width: 900
-                    height: reviewSheet.tableHeight
+                    // No higher than the window less a margin (the crowd window at its
+                    // smallest is lower than a long list's table): the list scrolls.
+                    height: Math.min(reviewSheet.tableHeight,
+                                     dialog.parent && dialog.parent.height > 0 ? dialog.parent.height - 24 : reviewSheet.tableHeight)
                     padding: 22
                     spacing: 16
 
