@@ -7,6 +7,7 @@
 #include "demolibrary.h"
 #include "libraryreader.h"
 #include "nowplayingobserver.h"
+#include "processended.h"
 #include "sessionguard.h"
 #include "standinbus.h"
 #include "transport.h"
@@ -40,17 +41,6 @@ bool nameIsOwned()
     return owned.isValid() && owned.value();
 }
 
-// Whether the process has ended: gone, or a zombie that whoever adopted it has not reaped.
-bool hasEnded(uint pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype name = line.lastIndexOf(')');
-    return name < 0 || line.mid(name + 2, 1) == "Z";
-}
-
 } // namespace
 
 class TestBridgeDBus : public QObject
@@ -81,7 +71,7 @@ private slots:
             return;
         QCOMPARE(::kill(pid_t(pid.value()), SIGTERM), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!nameIsOwned(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(hasEnded(pid.value()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(processEnded(pid.value()), 10000);
     }
 
     void libraryReadSwitchAndNotification()

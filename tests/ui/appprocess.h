@@ -6,6 +6,7 @@
 
 #include "appmodel.h"
 #include "appshell.h"
+#include "../bridge/processended.h"
 #include "quickitems.h"
 #include "startcontrol.h"
 
@@ -66,17 +67,6 @@ inline void startApp(std::unique_ptr<AppShell> &shell)
     QVERIFY(shell->start());
     QVERIFY(QTest::qWaitForWindowExposed(shell->window(), 30000));
     QTRY_VERIFY_WITH_TIMEOUT(!shell->model().isLoading() && shell->model().trackCount() > 0, 30000);
-}
-
-// Whether the process has ended: gone, or a zombie that whoever adopted it has not reaped.
-inline bool processEnded(uint pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype name = line.lastIndexOf(')');
-    return name < 0 || line.mid(name + 2, 1) == "Z";
 }
 
 // The stand-in outlives the app, as the player would; a test stops the one it started and
