@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -84,8 +83,6 @@ SaveNotice::~SaveNotice() { JsonFile::clearObserver(this); }
 
 QString SaveNotice::whatIs(const QString &path)
 {
-    static const QRegularExpression backup(QStringLiteral("^library-backup-.*\\.json$"));
-    static const QRegularExpression deletedList(QStringLiteral("^deleted-1star-.*\\.json$"));
     const QString name = QFileInfo(path).fileName();
     if (name == u"settings.json")
         return QStringLiteral("your settings");
@@ -101,10 +98,6 @@ QString SaveNotice::whatIs(const QString &path)
         return QStringLiteral("the play queue");
     if (name == u"feature-usage.json")
         return QStringLiteral("the feature usage counts");
-    if (backup.match(name).hasMatch())
-        return QStringLiteral("a library backup");
-    if (deletedList.match(name).hasMatch())
-        return QStringLiteral("the list of deleted songs");
     return name;
 }
 

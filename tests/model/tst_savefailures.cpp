@@ -532,7 +532,6 @@ private slots:
         QTest::newRow("queue session") << u"/d/queue-session.json"_s << u"the play queue"_s;
         QTest::newRow("feature usage") << u"/d/feature-usage.json"_s << u"the feature usage counts"_s;
         QTest::newRow("preferences") << u"/c/velstrad/Tavorin.conf"_s << u"your preferences"_s;
-        QTest::newRow("a backup") << u"/d/Backups/library-backup-20260115T143005.json"_s << u"a library backup"_s;
     }
     void wordsForWhatAndWhy()
     {
