@@ -14,6 +14,8 @@ Popup {
     anchors.centerIn: parent
     modal: true
     padding: 0
+    // The room kept between the sheet and the window's sides.
+    readonly property real sideMargin: 16
     visible: sheet.showing
     // Takes the keys while it shows, so Escape reaches it (Skip, Close).
     focus: true
@@ -160,8 +162,13 @@ Popup {
     Component {
         id: tableForm
         // As high as the rule for the table form gives, whatever the rows' own height.
+        // 900 wide where the window has room; in a narrower window the song column gives
+        // way (its titles elide) and the other columns keep their width.
         Item {
-            implicitWidth: 900
+            id: form
+            readonly property real room: dialog.parent ? dialog.parent.width - 2 * dialog.sideMargin : 900
+            readonly property real songWidth: 291 - (900 - implicitWidth)
+            implicitWidth: Math.max(700, Math.min(900, room))
             implicitHeight: sheet.tableHeight
             Column {
                 anchors.fill: parent
@@ -177,7 +184,7 @@ Popup {
                         SymbolIcon { anchors.centerIn: parent; name: "calendar.badge.clock"; size: 18; color: "white" }
                     }
                     Column {
-                        width: 800
+                        width: form.implicitWidth - 100
                         spacing: 2
                         Text { text: "Check these original years"; color: Theme.text; font.pixelSize: 15; font.bold: true }
                         Text {
@@ -193,7 +200,7 @@ Popup {
                     id: table
                     objectName: "yearTable"
                     cacheBuffer: 0 // rows made as they come into view
-                    width: 860
+                    width: form.implicitWidth - 40
                     height: Math.max(160, sheet.tableHeight - 40 - y - footer.height - 12)
                     clip: true
                     model: sheet.rows
@@ -202,7 +209,7 @@ Popup {
                         spacing: 8
                         Item { width: 24; height: 1 }
                         Repeater {
-                            model: [["Artist", 250], ["Song", 291], ["Year", 55], ["Lookup", 55], ["Next", 55], ["Confidence", 80]]
+                            model: [["Artist", 250], ["Song", form.songWidth], ["Year", 55], ["Lookup", 55], ["Next", 55], ["Confidence", 80]]
                             delegate: Text {
                                 textFormat: Text.PlainText
                                 required property var modelData
@@ -226,7 +233,7 @@ Popup {
                             onToggled: sheet.setTicked(row.modelData.id, checked)
                         }
                         Text { textFormat: Text.PlainText; width: 250; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.artist; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
-                        Text { textFormat: Text.PlainText; width: 291; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.title; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
+                        Text { textFormat: Text.PlainText; width: form.songWidth; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.title; color: Theme.text; font.pixelSize: 12; elide: Text.ElideRight }
                         Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.current; color: Theme.textSecondary; font.pixelSize: 12 }
                         Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.lookup; color: Theme.text; font.pixelSize: 12; font.bold: true }
                         Text { textFormat: Text.PlainText; width: 55; anchors.verticalCenter: parent.verticalCenter; text: row.modelData.next; color: Theme.textSecondary; font.pixelSize: 12 }
@@ -246,7 +253,7 @@ Popup {
                     id: footer
                     spacing: 8
                     Text {
-                        width: 860 - buttons.width - 8
+                        width: table.width - buttons.width - 8
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Accepted years go into the Year field when it's empty, otherwise into Comments as [rel: \u2026]."
                         color: Theme.textSecondary

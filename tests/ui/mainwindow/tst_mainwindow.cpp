@@ -1247,6 +1247,58 @@ private slots:
         QTRY_VERIFY(m_base->model->yearQuestions().isEmpty());
     }
 
+    // At the window's smallest size (its column folded) the table form is no wider than the
+    // window less its margins: the song column gives way, the others keep their width, and
+    // the sheet and every button lie inside the window.
+    void yearTableFitsTheNarrowestWindow()
+    {
+        m_base->reset();
+        QObject *state = m_window->property("mainState").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(state, "setColumnCollapsed", Q_ARG(bool, true)));
+        const QSize before = m_window->size();
+        auto restore = qScopeGuard([this, state, before] {
+            m_base->model->setYearQuestions({});
+            QMetaObject::invokeMethod(state, "setColumnCollapsed", Q_ARG(bool, false));
+            m_window->resize(before);
+        });
+        QTRY_VERIFY(m_window->minimumWidth() < 900);
+        const int narrowest = m_window->minimumWidth();
+        m_window->resize(narrowest, m_window->minimumHeight());
+        QTRY_COMPARE(m_window->width(), narrowest);
+        QList<AppModel::YearQuestion> questions;
+        for (int i = 3; i < 6; ++i) {
+            const Track song = m_songs->track(i);
+            questions.append({song.id, song.title, 1975, std::nullopt, YearConfidence::low, std::nullopt});
+        }
+        m_base->model->setYearQuestions(questions);
+        QQuickItem *table = nullptr;
+        QTRY_VERIFY((table = item(QStringLiteral("yearTable"))) && table->isVisible());
+        QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("yearQuestions"));
+        QVERIFY(sheet);
+        auto *frame = sheet->property("contentItem").value<QQuickItem *>();
+        QVERIFY(frame);
+        const auto inside = [this](QQuickItem *it) {
+            const QRectF r = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+            return r.left() >= 0 && r.right() <= m_window->width() && r.top() >= 0 && r.bottom() <= m_window->height();
+        };
+        shoot(QStringLiteral("mainwindow-year-table-narrow.png"), false);
+        QTRY_VERIFY2(inside(frame), qPrintable(QStringLiteral("sheet %1 wide in a window %2 wide")
+                                                   .arg(frame->width()).arg(m_window->width())));
+        for (const char *name : {"selectAll", "rejectSelected", "acceptSelected", "acceptAll", "closeYears"}) {
+            QQuickItem *button = item(QLatin1String(name));
+            QVERIFY2(button, name);
+            const auto where = [&] {
+                const QRectF r = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+                return QStringLiteral("%1 at (%2, %3)-(%4, %5) in a window of %6×%7")
+                    .arg(QLatin1String(name)).arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom())
+                    .arg(m_window->width()).arg(m_window->height());
+            };
+            QTRY_VERIFY2(inside(button), qPrintable(where()));
+        }
+        click(QStringLiteral("closeYears"));
+        QTRY_VERIFY(m_base->model->yearQuestions().isEmpty());
+    }
+
     // Ctrl+Q quits from any window of the app, also while a sheet holds the main window
     // (a window's own shortcuts wait behind its modal sheet; Quit does not).
     void quitFromAnywhere_data()
