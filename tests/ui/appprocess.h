@@ -76,7 +76,8 @@ inline void stopStandIn()
     const auto pid = QDBusConnection::sessionBus().interface()->servicePid(standInService);
     if (!pid.isValid() || pid.value() == 0 || ::kill(pid_t(pid.value()), SIGTERM) != 0)
         return;
-    QTest::qWaitFor([&pid] { return processEnded(pid.value()); }, 30000);
+    if (!QTest::qWaitFor([&pid] { return processEnded(pid.value()); }, 30000))
+        qWarning("the Music stand-in did not end within 30 s of being asked to");
 }
 
 // Quits the app startApp started, and the stand-in with it.

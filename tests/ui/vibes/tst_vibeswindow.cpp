@@ -8,6 +8,7 @@
 #include "servicekeys.h"
 #include "../../queue/testfolders.h"
 #include "../appprocess.h"
+#include "../patientwaits.h"
 #include "../qmlwarnings.h"
 #include "../quickitems.h"
 #include "../virtualtime.h"
@@ -124,7 +125,8 @@ private:
             // A list reads the wheel's speed from the times of its turns: a real clock's.
             wheel.setTimestamp(ulong(m_wheelClock.elapsed()) + 1'000'000);
             QGuiApplication::sendEvent(m_window, &wheel);
-            QTest::qWaitFor([&] { return shownWhole(target); }, 400);
+            // A turn that shows nothing new yet is followed by the next.
+            (void)QTest::qWaitFor([&] { return shownWhole(target); }, 400);
         }
         return shownWhole(target);
     }
@@ -769,9 +771,9 @@ private slots:
         // Twice: the row makes its menu on the first right-click and keeps it.
         for (int round = 0; round < 2; ++round) {
             QTest::mouseClick(m_window, Qt::RightButton, {}, row->mapToScene(QPointF(row->width() - 40, 12)).toPoint());
-            settle();
-            QQuickItem *entry = overlayItem(QStringLiteral("menu:showInMusic"));
-            QVERIFY(entry && entry->isVisible());
+            QQuickItem *entry = nullptr;
+            QTRY_VERIFY((entry = overlayItem(QStringLiteral("menu:showInMusic"))) && entry->isVisible());
+            QVERIFY(waitAtRest(entry));
             QVERIFY(overlayItem(QStringLiteral("menu:playNext")));
             if (round == 0)
                 shoot(QStringLiteral("vibes-rowmenu.png"));
@@ -794,9 +796,9 @@ private slots:
         QVERIFY(row && row->isVisible());
         const QRectF rowBox = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
         QTest::mouseClick(m_window, Qt::RightButton, {}, row->mapToScene(QPointF(420, 12)).toPoint());
-        settle();
-        QQuickItem *entry = overlayItem(QStringLiteral("menu:songInfo"));
-        QVERIFY(entry && entry->isVisible() && entry->isEnabled());
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = overlayItem(QStringLiteral("menu:songInfo"))) && entry->isVisible());
+        QVERIFY(waitAtRest(entry) && entry->isEnabled());
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(entry));
         QObject *popover = m_window->findChild<QObject *>(QStringLiteral("songInfo"));
         QVERIFY(popover);
@@ -866,6 +868,8 @@ private slots:
         QTest::mouseClick(m_window, Qt::RightButton, {}, row->mapToScene(QPointF(420, 12)).toPoint());
         QQuickItem *entry = nullptr;
         QTRY_VERIFY((entry = overlayItem(QStringLiteral("menu:songInfo"))) && entry->isVisible());
+        // Clicked where the menu rests once drawn, as a person would.
+        QVERIFY(waitAtRest(entry));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(entry));
         QObject *popover = m_window->findChild<QObject *>(QStringLiteral("songInfo"));
         QVERIFY(popover);
