@@ -193,7 +193,7 @@ std::expected<void, Failure> write(const QString &path, const QByteArray &bytes)
     return {};
 }
 
-std::expected<QByteArray, Failure> read(const QString &path)
+std::expected<int, Failure> openToRead(const QString &path)
 {
     const QByteArray encoded = QFile::encodeName(path);
     // Opened without waiting: a pipe would otherwise hold the open until something writes
@@ -204,6 +204,24 @@ std::expected<QByteArray, Failure> read(const QString &path)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return std::unexpected(systemFailure(errno));
+    struct stat info {};
+    const bool known = ::fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        const Failure failure = known ? notAFile(info.st_mode) : systemFailure(errno);
+        ::close(fd);
+        return std::unexpected(failure);
+    }
+    // A plain file never waits; the flag goes so the reads are as any file's.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::expected<QByteArray, Failure> read(const QString &path)
+{
+    const auto opened = openToRead(path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const int fd = *opened;
     const auto fail = [fd](Failure failure) -> std::expected<QByteArray, Failure> {
         ::close(fd);
         return std::unexpected(std::move(failure));
@@ -211,8 +229,6 @@ std::expected<QByteArray, Failure> read(const QString &path)
     struct stat info {};
     if (::fstat(fd, &info) != 0)
         return fail(systemFailure(errno));
-    if (!S_ISREG(info.st_mode))
-        return fail(notAFile(info.st_mode));
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     constexpr qsizetype piece = 64 * 1024;

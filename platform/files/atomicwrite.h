@@ -46,6 +46,11 @@ struct Failure
 // text that says what was found), never waited on. A missing file fails with ENOENT.
 [[nodiscard]] std::expected<QByteArray, Failure> read(const QString &path);
 
+// Opens the file at path to read it, through its links, as read() does: a descriptor to
+// close, opened only on a plain file and never after waiting, refused as read() refuses.
+// For a reader that reads the file in its own way (maps it, or hands it to a store).
+[[nodiscard]] std::expected<int, Failure> openToRead(const QString &path);
+
 // Opens the file at path to add to its end, made when missing (the usual permissions),
 // through its links: a descriptor to close, opened only on a plain file and never after
 // waiting, refused as read() refuses.

@@ -14,12 +14,16 @@ namespace LibraryFile {
 namespace {
 // Hands the file's bytes to `use` and returns its result. The file is parsed where the
 // system maps it, without a copy of a large file first; whatever `use` keeps must be its
-// own copy, as the mapping goes afterwards.
+// own copy, as the mapping goes afterwards. Only a plain file is read: a pipe or a device
+// under the name (or at the end of its links) is refused at once, never waited on.
 template<class Use>
 auto withBytes(const QString &path, Use &&use) -> decltype(use(QByteArray()))
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto opened = AtomicWrite::openToRead(path);
+    if (!opened)
+        return std::unexpected(opened.error().text);
+    QFile file;
+    if (!file.open(*opened, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return std::unexpected(file.errorString());
     QByteArray bytes;
     uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;

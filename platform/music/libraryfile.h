@@ -14,7 +14,8 @@ class Clock;
 namespace LibraryFile {
 
 // Reads and parses the file. The error text says why it cannot be used (missing, unreadable,
-// not JSON, not an object); the caller adds the file name.
+// not a plain file, not JSON, not an object); the caller adds the file name. Nothing but a
+// plain file is read, and nothing else under the name is waited on (see AtomicWrite).
 [[nodiscard]] std::expected<QJsonObject, QString> read(const QString &path);
 
 // Reads the file as the stand-in's library, track by track where the file is sound, so that

@@ -7,6 +7,7 @@
 #include "libraryfile.h"
 #include "playerinfolistener.h"
 #include "standinbus.h"
+#include "../files/pipewatch.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,7 @@
 #include <atomic>
 #include <csignal>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef MUSIC_STANDIN_PATH
@@ -589,6 +592,61 @@ private slots:
         QVERIFY2(message.contains(reason), qPrintable(message));
         QVERIFY2(!message.contains(u"standard error"), qPrintable(message));
         QCOMPARE(fileBytes(path), content);
+    }
+
+    // A library file that leads to a pipe or a device is never waited on: the program
+    // refuses it at once and says what it found, and so does the app's host; the pipe stays.
+    void aLibraryThatIsNoFileIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a pipe") << u"pipe"_s << u"Is a pipe, not a file"_s;
+        QTest::newRow("a link to a pipe") << u"link to pipe"_s << u"Is a pipe, not a file"_s;
+        QTest::newRow("a link to a device") << u"link to device"_s << u"Is a device, not a file"_s;
+    }
+    void aLibraryThatIsNoFileIsRefusedAtOnce()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
+        QVERIFY(!nameIsOwned());
+        const QDir folder(m_dir.filePath(u"no-file"_s));
+        QVERIFY(folder.mkpath(u"."_s));
+        const QString path = folder.filePath(u"library.json"_s);
+        const QString pipe = folder.filePath(what == u"pipe" ? u"library.json"_s : u"pipe"_s);
+        const auto cleanUp = qScopeGuard([&] {
+            QFile::remove(path);
+            QFile::remove(pipe);
+        });
+        if (what != u"link to device")
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        if (what.startsWith(u"link"))
+            QVERIFY(QFile::link(what == u"link to pipe" ? pipe : u"/dev/null"_s, path));
+
+        PipeWatch programWatch(pipe);
+        const Outcome outcome = runToExit({u"--library"_s, path});
+        QVERIFY2(!programWatch.end(), "the program waited on the pipe");
+        QCOMPARE(outcome.exitCode, 2);
+        QVERIFY2(outcome.standardError.contains(path + u": "_s + reason), qPrintable(outcome.standardError));
+        QVERIFY(!nameIsOwned());
+
+        PipeWatch hostWatch(pipe);
+        DBusScriptHost host(programPath, {u"--library"_s, path});
+        const ScriptResult result = m_scripts.run(host, u"tell application \"Music\" to return 1"_s);
+        QVERIFY2(!hostWatch.end(), "the app's host waited on the pipe");
+        QVERIFY(!result);
+        QCOMPARE(result.error().number, -600);
+        const QString message = result.error().message;
+        QVERIFY2(message.contains(path + u": "_s + reason), qPrintable(message));
+
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(S_ISLNK(info.st_mode), what.startsWith(u"link"));
+        if (what != u"link to device") {
+            QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &info), 0);
+            QVERIFY(S_ISFIFO(info.st_mode));
+        }
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+                 what == u"link to pipe" ? 2 : 1);
     }
 
     // At start the program removes what a killed write of its library left, says so, and
