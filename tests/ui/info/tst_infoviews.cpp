@@ -163,16 +163,27 @@ private:
         return {};
     }
     // Three fresh library songs made versions of the streamed "Forever" (once), which
-    // plays.
+    // plays. They are its only versions: a library copy of the stream that an Add Anyway
+    // made goes from the player and the library first.
     QStringList makeVersions()
     {
         if (m_versions.isEmpty()) {
             const QStringList ids{freshSong(), freshSong(), freshSong()};
             if (VersionsFixture::make(*m_base, ids))
                 m_versions = ids;
-        } else {
-            VersionsFixture::playStreamed(*m_base);
+            return m_versions;
         }
+        const QString copy = model().libraryCopy().value(foreverID, foreverID);
+        if (copy != foreverID) {
+            m_base->standIn->withModel([&copy](PlayerModel &p) {
+                if (const MusicTrack *t = p.libraryTrack(copy))
+                    p.deleteTrack(t->databaseID);
+            });
+            if (!m_base->load())
+                return {};
+            model().setLibraryCopy(foreverID, foreverID); // the stream is itself again
+        }
+        VersionsFixture::playStreamed(*m_base);
         return m_versions;
     }
     void playForever() { VersionsFixture::playStreamed(*m_base); }
@@ -1160,7 +1171,9 @@ private slots:
         QCOMPARE(view.scopeText(), QStringLiteral("Likely remasters"));
         QCOMPARE(view.batch(), 100);
         QCOMPARE(view.scopes(), (QStringList{"Likely remasters", "Up Next", "Filter matches", "Library"}));
-        QCOMPARE(view.fetcherState(), QStringLiteral("idle"));
+        // No look-up runs (one may have finished before), so the choices can change.
+        QVERIFY2(QStringList({QStringLiteral("idle"), QStringLiteral("finished")}).contains(view.fetcherState()),
+                 qPrintable(view.fetcherState()));
         view.setScopeText(QStringLiteral("Library"));
         const int candidates = int(model().yearCandidates(AppModel::YearScope::library).size());
         QCOMPARE(view.candidates(), candidates);
@@ -1183,7 +1196,11 @@ private slots:
         QVERIFY(years.listening());
         MusicBrainzModule *brainz = years.brainz;
 
-        const QString id = freshSong([](const Track &t) { return t.year && *t.year > 1990 && !t.album.isEmpty(); });
+        // A song the album look-up takes: playable, and with no original year saved yet.
+        const QString id = freshSong([](const Track &t) {
+            return t.year && *t.year > 1990 && !t.album.isEmpty() && t.isPlayable && !ReleaseMarker::year(t.comment);
+        });
+        QVERIFY(!id.isEmpty());
         const Track song = model().tracks()[id];
         brainz->setRecordings(song.title, song.artist,
                               {{song.title, 100, QStringLiteral("1975"), {}, {song.artist}},
@@ -1194,6 +1211,7 @@ private slots:
             model().findOriginalYearsInAlbumOf(id);
             QTRY_COMPARE_WITH_TIMEOUT(model().yearFetcher()->state(), OriginalYearFetcher::State::finished, 60000);
             view.refresh();
+            QCOMPARE(view.fetcherState(), QStringLiteral("finished"));
         };
         runAlbum();
         runAlbum();
@@ -1402,7 +1420,7 @@ private slots:
         QVERIFY(!model().addVersionsWarning());
         QCOMPARE(model().addState().kind, AppModel::AddState::Kind::adding);
         // Music's add copies the song into the library; the copy plays on.
-        QTRY_VERIFY_WITH_TIMEOUT(model().libraryCopy().contains(foreverID), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(model().libraryCopy().value(foreverID, foreverID) != foreverID, 20000);
         QCOMPARE(model().nowPlaying()->id, model().libraryCopy().value(foreverID));
         QCOMPARE(model().trackCount(), before + 1);
         stopPlaying();
