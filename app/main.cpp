@@ -12,12 +12,14 @@
 #include "renderloop.h"
 #include "secretstore.h"
 #include "uifonts.h"
+#include "userdefaults.h"
 
 #include <QCommandLineParser>
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStandardPaths>
 
 #include <chrono>
 #include <cstdio>
@@ -54,6 +56,8 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::setOrganizationName(QStringLiteral("velstrad"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavorin"));
+    // Before anything reads the preferences: their file is read only if it is a plain file.
+    UserDefaults::openStore(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     QGuiApplication app(argc, argv);

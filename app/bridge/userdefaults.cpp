@@ -1,5 +1,6 @@
 #include "userdefaults.h"
 
+#include "atomicwrite.h"
 #include "jsonfile.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -76,14 +78,112 @@ bool holds(const QVariant &stored, const QVariant &value)
     }
 }
 
+// ---- Preferences kept in memory, while their file's name holds something else.
+
+const QString organization = QStringLiteral("velstrad");
+const QString application = QStringLiteral("Tavorin");
+
+// The store's file in a config folder, as QSettings names it.
+QString fileIn(const QString &configFolder)
+{
+    return configFolder + u'/' + organization + u'/' + application + QStringLiteral(".conf");
+}
+
+// The config folder of a store kept in memory: below /dev/null, where nothing is and
+// nothing can be made, so the store reads nothing and keeps every change in memory, and
+// every write of it fails at once, whatever is at its real file's name.
+const QString nowhere = QStringLiteral("/dev/null");
+
+struct InMemory
+{
+    QString configFolder; // the store's real folder
+    QString file;         // and its file there
+    // A store kept open: what memory holds lives as long as a store of it is open.
+    std::unique_ptr<QSettings> keeper;
+};
+
+std::optional<InMemory> &inMemory()
+{
+    static std::optional<InMemory> state;
+    return state;
+}
+
+// What is under the name when the store must not open it: anything but a plain file,
+// through its links. Nothing when it is a file, when nothing is there, or when it cannot be
+// opened at all (which the store meets by itself, at once).
+std::optional<AtomicWrite::Failure> notAFile(const QString &path)
+{
+    auto opened = AtomicWrite::openToRead(path);
+    if (opened) {
+        ::close(*opened);
+        return std::nullopt;
+    }
+    if (opened.error().code == EINVAL || opened.error().code == EISDIR)
+        return opened.error();
+    return std::nullopt;
+}
+
+// Saves the preferences kept in memory: refused while the name still holds what is not a
+// file; otherwise what memory holds goes into the file there (made when missing), which
+// is the store's file from then on.
+void saveFromMemory(const QString &path)
+{
+    if (!inMemory() || inMemory()->file != path) {
+        saveFile(path);
+        return;
+    }
+    if (const auto found = notAFile(path))
+        throw JsonFile::WriteError(path, found->text, found->code);
+    {
+        QSettings file(path, QSettings::NativeFormat);
+        QSettings kept(organization, application); // shares what the keeper holds
+        kept.setFallbacksEnabled(false);
+        for (const QString &key : kept.allKeys())
+            file.setValue(key, kept.value(key));
+        file.sync();
+        saveFile(path);
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, inMemory()->configFolder);
+    inMemory().reset();
+}
+
 } // namespace
 
 namespace UserDefaults {
+
+void openStore(const QString &configFolder)
+{
+    inMemory().reset();
+    if (configFolder.isEmpty())
+        return;
+    const QString file = fileIn(configFolder);
+    const auto found = notAFile(file);
+    if (!found) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder);
+        return;
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    inMemory() = InMemory{configFolder, file, std::make_unique<QSettings>(organization, application)};
+    try {
+        JsonFile::writeWith(file, [file] { saveFromMemory(file); });
+    } catch (const JsonFile::WriteError &) {
+        // Waits, and is told, as any failed save of the preferences.
+    }
+}
 
 bool save(QSettings &store)
 {
     const QString path = store.fileName();
     store.sync();
+    if (inMemory() && path == fileIn(nowhere)) {
+        const QString file = inMemory()->file;
+        try {
+            JsonFile::writeWith(file, [file] { saveFromMemory(file); });
+        } catch (const JsonFile::WriteError &) {
+            return false;
+        }
+        return true;
+    }
     // While the file waits, a store kept open on it keeps the changes in memory: the last
     // store of a file that is empty on disk would otherwise take them with it.
     auto keeper = std::make_shared<const QSettings>(path, QSettings::NativeFormat);

@@ -17,6 +17,18 @@ inline QSettings userDefaults()
 // memory, where every reader of the store sees them. Main thread.
 namespace UserDefaults {
 
+// Opens the store in the user's config folder (where QSettings keeps the user's native
+// files), after a look at its file that never waits (AtomicWrite's plain-file check). Call
+// it at start, before anything reads the preferences.
+//
+// Anything but a plain file under the file's name (a pipe, a device, a folder, or a link to
+// one) is never opened, replaced or removed: this run keeps the preferences in memory,
+// starting from their defaults, and the file waits as one that could not be saved, which
+// tells the user what was found there. Every save of the preferences then fails the same
+// way and their changes stay in memory. A save or retry that finds a plain file or nothing
+// under the name any more writes what memory holds there, and the store is that file again.
+void openStore(const QString &configFolder);
+
 // Sets the key in the store (userDefaults() unless given) and saves the store; a value the
 // store already holds is left as it is.
 void set(QSettings &store, const QString &key, const QVariant &value);

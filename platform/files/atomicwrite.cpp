@@ -202,8 +202,14 @@ std::expected<int, Failure> openToRead(const QString &path)
     do {
         fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return std::unexpected(systemFailure(errno));
+    if (fd < 0) {
+        // A socket, or a device without its driver, refuses the open itself: said as what it is.
+        const int code = errno;
+        struct stat info {};
+        if ((code == ENXIO || code == ENODEV) && ::stat(encoded.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return std::unexpected(notAFile(info.st_mode));
+        return std::unexpected(systemFailure(code));
+    }
     struct stat info {};
     const bool known = ::fstat(fd, &info) == 0;
     if (!known || !S_ISREG(info.st_mode)) {

@@ -4,6 +4,7 @@
 // and then the user is told it is saved.
 #include "modelharness.h"
 #include "../vibe/pendingvibes.h"
+#include "../files/pipewatch.h"
 
 #include "jsonfile.h"
 #include "savenotice.h"
@@ -12,6 +13,7 @@
 #include "vibestore.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -485,6 +487,91 @@ private slots:
         h.settle();
         QVERIFY(JsonFile::unsaved().isEmpty());
         QVERIFY(h.model->notices().isEmpty());
+    }
+
+    // Preferences whose file is not a file (a pipe the user put there, or a link to one):
+    // the start never waits on it and keeps the defaults in memory, the user is told what
+    // was found there as any failed save of the preferences, and changes stay in memory
+    // while their saves fail. The pipe is left as it is: nothing is made, replaced or
+    // removed beside it. Once nothing is under the name any more, the minute's retry writes
+    // what memory kept into a new file, which is the store's file from then on.
+    void preferencesThatAreNoFileAreKeptInMemory_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a pipe") << false;
+        QTest::newRow("a link to a pipe") << true;
+    }
+    void preferencesThatAreNoFileAreKeptInMemory()
+    {
+        QFETCH(bool, link);
+        ModelHarness h;
+        const QString config = h.folders.configFolder();
+        const QString file = userDefaults().fileName();
+        QCOMPARE(file, config + u"/velstrad/Tavorin.conf"_s);
+        const QString pipe = link ? h.folders.path() + u"/pipe"_s : file;
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        h.model.reset();
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        if (link)
+            QVERIFY(QFile::link(pipe, file));
+        const auto undo = qScopeGuard([&] {
+            QFile::remove(file);
+            UserDefaults::openStore(config);
+        });
+        const auto nothingBeside = [&] {
+            QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList{u"Tavorin.conf"_s});
+            struct stat info {};
+            QCOMPARE(::lstat(QFile::encodeName(file).constData(), &info), 0);
+            QCOMPARE(S_ISLNK(info.st_mode), link);
+            QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &info), 0);
+            QVERIFY(S_ISFIFO(info.st_mode));
+        };
+
+        // The start: the store's file is looked at before anything reads the preferences.
+        PipeWatch watch(pipe);
+        UserDefaults::openStore(config);
+        h.model = std::make_unique<AppModel>(&h.clock);
+        h.model->setObserverStarter([&h](NowPlayingObserver &observer, NowPlayingObserver::Callback callback) {
+            observer.start(h.standIn.get(), std::move(callback));
+        });
+        NoticeLog log(*h.model);
+        h.load();
+        h.advanceSeconds(1);
+        QVERIFY2(!watch.end(), "the start waited on the pipe");
+        QCOMPARE(shownNotice(*h.model).value(u"kind"_s), u"error"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Couldn't save your preferences"_s);
+        QCOMPARE(shownNotice(*h.model).value(u"detail"_s),
+                 u"The system said: Is a pipe, not a file. Tavorin keeps your changes and tries again every minute."_s);
+        QCOMPARE(JsonFile::unsaved(), (QList<JsonFile::Unsaved>{{file, u"Is a pipe, not a file"_s, EINVAL}}));
+        QVERIFY(h.model->showingWelcome());
+        nothingBeside();
+
+        // A change: kept in memory, where every reader sees it; its save fails, as does the
+        // minute's retry, and neither is told again.
+        PipeWatch laterWatch(pipe);
+        h.model->setSortMode(AppModel::SortOrder::alphabetical, u"Genre"_s);
+        h.settle();
+        QCOMPARE(AppModel::loadSortModes().value(u"Genre"_s), AppModel::SortOrder::alphabetical);
+        h.advanceSeconds(61);
+        QCOMPARE(AppModel::loadSortModes().value(u"Genre"_s), AppModel::SortOrder::alphabetical);
+        QCOMPARE(JsonFile::unsaved().size(), 1);
+        QVERIFY(log.of(AppStatus::Kind::error).isEmpty()); // the one told at the start stays
+        QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Couldn't save your preferences"_s);
+        QVERIFY2(!laterWatch.end(), "a save waited on the pipe");
+        nothingBeside();
+
+        // The name is free again: the retry makes the file, and the store reads it from then on.
+        QVERIFY(QFile::remove(file));
+        h.advanceSeconds(61);
+        QVERIFY(JsonFile::unsaved().isEmpty());
+        QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Saved your preferences"_s);
+        QVERIFY(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
+        QCOMPARE(onDisk(file, u"nameSortModes"_s).toMap().value(u"Genre"_s), u"alphabetical"_s);
+        QCOMPARE(userDefaults().fileName(), file);
+        h.model->setSortMode(AppModel::SortOrder::mostUsed, u"Genre"_s);
+        h.settle();
+        QCOMPARE(onDisk(file, u"nameSortModes"_s).toMap().value(u"Genre"_s), u"mostUsed"_s);
     }
 
     // A quit while the preferences cannot be written: the note of what was not saved goes
