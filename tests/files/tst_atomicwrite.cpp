@@ -14,7 +14,9 @@
 #include <future>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -213,6 +215,7 @@ private slots:
         QTest::newRow("a pipe") << u"pipe"_s << EINVAL << u"Is a pipe, not a file"_s;
         QTest::newRow("a link to a pipe") << u"link to pipe"_s << EINVAL << u"Is a pipe, not a file"_s;
         QTest::newRow("a link to a device") << u"link to device"_s << EINVAL << u"Is a device, not a file"_s;
+        QTest::newRow("a socket") << u"socket"_s << EINVAL << u"Is a socket, not a file"_s;
         QTest::newRow("a folder") << u"folder"_s << EISDIR << QString::fromLocal8Bit(std::strerror(EISDIR));
         QTest::newRow("nothing") << u"nothing"_s << ENOENT << QString::fromLocal8Bit(std::strerror(ENOENT));
         QTest::newRow("a loop of links") << u"loop"_s << ELOOP << QString::fromLocal8Bit(std::strerror(ELOOP));
@@ -245,6 +248,20 @@ private slots:
             QVERIFY(QFile::link(u"/dev/null"_s, path));
         if (what == u"folder")
             QVERIFY(QDir(dir.path()).mkdir(u"state.json"_s));
+        int socket = -1;
+        const auto closeSocket = qScopeGuard([&socket] {
+            if (socket >= 0)
+                ::close(socket);
+        });
+        if (what == u"socket") {
+            socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(path);
+            QVERIFY(name.size() < qsizetype(sizeof address.sun_path));
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            QCOMPARE(::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        }
         if (what == u"loop") {
             QVERIFY(QFile::link(u"other.json"_s, path));
             QVERIFY(QFile::link(u"state.json"_s, dir.filePath(u"other.json"_s)));
