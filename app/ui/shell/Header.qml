@@ -23,21 +23,6 @@ Item {
     implicitHeight: 52
     clip: true
 
-    // The narrowest the header can be with every control whole, for each layout of the
-    // leading group: the count alone in its fitting group and the transport bar at its
-    // minimum. The window is never made narrower than this (its minimum width follows it).
-    readonly property real besideLeading: searchButton.width + reshuffle.width + transport.Layout.minimumWidth
-                                          + transport.Layout.leftMargin + transport.Layout.rightMargin
-                                          + trailing.width + row.spacing * 5
-    readonly property real smallestWidthFolded: row.anchors.leftMargin + row.anchors.rightMargin + besideLeading
-                                                + count.implicitWidth + lights.implicitWidth + 6
-                                                + toggleRow.implicitWidth + startPill.implicitWidth + 3 * row.spacing
-    readonly property real smallestWidthUnfolded: row.anchors.leftMargin + row.anchors.rightMargin + besideLeading
-                                                  + count.implicitWidth + unfoldedLeading
-    // The leading group while the column is unfolded: as wide as the column below it, and
-    // reaching one point into the gap after it.
-    readonly property real unfoldedLeading: 310 - 1
-
     // Behind the items: dragging moves the window (past a small threshold, so a double
     // click still arrives), a double click fills the screen or as the setting says.
     TitleBarArea {
@@ -57,14 +42,13 @@ Item {
         // The leading group: as wide as the left column below it while that is unfolded.
         RowLayout {
             id: leading
-            spacing: header.mainState.leftCollapsed ? row.spacing : 0
-            Layout.preferredWidth: header.mainState.leftCollapsed ? implicitWidth : header.unfoldedLeading
+            spacing: header.mainState.leftCollapsed ? 14 : 0
+            Layout.preferredWidth: header.mainState.leftCollapsed ? implicitWidth : 310 - 1
             Layout.minimumWidth: Layout.preferredWidth
             Layout.maximumWidth: Layout.preferredWidth
-            TrafficLights { id: lights; window: header.window }
+            TrafficLights { window: header.window }
             Item { implicitWidth: header.mainState.leftCollapsed ? 6 : 20 }
             Row {
-                id: toggleRow
                 spacing: 10
                 ColumnToggle {
                     id: columnToggle
@@ -131,7 +115,9 @@ Item {
         Row {
             id: fitting
             spacing: 14
-            readonly property real others: leading.Layout.preferredWidth + header.besideLeading
+            readonly property real others: leading.Layout.preferredWidth + searchButton.width + reshuffle.width
+                                           + transport.Layout.minimumWidth + transport.Layout.leftMargin
+                                           + transport.Layout.rightMargin + trailing.width + row.spacing * 5
             readonly property real room: row.width - others
             readonly property int arrangement: room >= count.implicitWidth + caption.implicitWidth + 6 + 14 + batch.implicitWidth ? 0
                                                : room >= count.implicitWidth + 14 + batch.implicitWidth ? 1 : 2

@@ -29,9 +29,6 @@ Window {
     MainViewState {
         id: mainState
         appModel: window.appModel
-        // The window's minimum width leaves the header room for all its controls.
-        headerWidthFolded: header.smallestWidthFolded
-        headerWidthUnfolded: header.smallestWidthUnfolded
         onSearchRequested: librarySearch.open()
         onEditNamesRequested: panel.editingNames = true
     }

@@ -12,9 +12,6 @@
 #include <QSettings>
 #include <QUndoStack>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 const QString collapsedKey = QStringLiteral("leftColumnCollapsed");
 } // namespace
@@ -26,29 +23,7 @@ MainViewState::MainViewState(QObject *parent) : AppModelView(parent), m_leftColl
 
 bool MainViewState::storedCollapsed() { return QSettings().value(collapsedKey, false).toBool(); }
 
-int MainViewState::minimumWidthFor(bool collapsed) const
-{
-    const qreal header = collapsed ? m_headerFolded : m_headerUnfolded;
-    return std::max(WindowFrameSaver::minimumWidth(collapsed), int(std::ceil(header)));
-}
-
-void MainViewState::setHeaderWidthFolded(qreal width) { setHeaderWidth(m_headerFolded, width); }
-
-void MainViewState::setHeaderWidthUnfolded(qreal width) { setHeaderWidth(m_headerUnfolded, width); }
-
-void MainViewState::setHeaderWidth(qreal &member, qreal width)
-{
-    if (qFuzzyCompare(member + 1, width + 1))
-        return;
-    const int before = minimumWidth();
-    member = width;
-    emit minimumWidthChanged();
-    const int now = minimumWidth();
-    if (now == before)
-        return;
-    WindowFrameSaver::applyMinimumSize(now);
-    WindowFrameSaver::widenMainWindow(now);
-}
+int MainViewState::minimumWidth() const { return WindowFrameSaver::minimumWidth(m_leftCollapsed); }
 
 QString MainViewState::columnToggleTip() const
 {
@@ -118,14 +93,13 @@ void MainViewState::expand() { apply(false); }
 void MainViewState::apply(bool collapsed)
 {
     if (!collapsed)
-        WindowFrameSaver::widenMainWindow(minimumWidthFor(false));
+        WindowFrameSaver::widenMainWindow(WindowFrameSaver::minimumWidth(false));
     UserDefaults::set(QSettings(), collapsedKey, collapsed);
     if (m_leftCollapsed != collapsed) {
         m_leftCollapsed = collapsed;
         emit leftCollapsedChanged();
-        emit minimumWidthChanged();
     }
-    WindowFrameSaver::applyMinimumSize(minimumWidthFor(collapsed));
+    WindowFrameSaver::applyMinimumSize(collapsed);
 }
 
 void MainViewState::openGuruDiscover()

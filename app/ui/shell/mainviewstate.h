@@ -7,20 +7,15 @@
 #include <QtQml/qqmlregistration.h>
 
 // The main window's own state and rules: the folded left column (kept in the user
-// defaults) and the window's minimum width that follows it and the header's room, the
-// header's count of matching songs with its caption and tooltip, whether Reshuffle and
-// the batch buttons work, the status capsule's identity, and requests that other windows
-// post to it.
+// defaults) and the window's minimum width that follows it, the header's count of
+// matching songs with its caption and tooltip, whether Reshuffle and the batch buttons
+// work, the status capsule's identity, and requests that other windows post to it.
 class MainViewState : public AppModelView
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool leftCollapsed READ leftCollapsed NOTIFY leftCollapsedChanged)
-    // The window's minimum width: the column's rule, or more when the header needs more to show
-    // every control whole (the header's smallest width for each state of the column).
-    Q_PROPERTY(int minimumWidth READ minimumWidth NOTIFY minimumWidthChanged)
-    Q_PROPERTY(qreal headerWidthFolded READ headerWidthFolded WRITE setHeaderWidthFolded NOTIFY minimumWidthChanged)
-    Q_PROPERTY(qreal headerWidthUnfolded READ headerWidthUnfolded WRITE setHeaderWidthUnfolded NOTIFY minimumWidthChanged)
+    Q_PROPERTY(int minimumWidth READ minimumWidth NOTIFY leftCollapsedChanged)
     Q_PROPERTY(QString columnToggleTip READ columnToggleTip NOTIFY leftCollapsedChanged)
     Q_PROPERTY(int headerCount READ headerCount NOTIFY headerChanged)
     Q_PROPERTY(QString headerCountText READ headerCountText NOTIFY headerChanged)
@@ -41,13 +36,7 @@ public:
 
     [[nodiscard]] static bool storedCollapsed();
     [[nodiscard]] bool leftCollapsed() const { return m_leftCollapsed; }
-    [[nodiscard]] int minimumWidth() const { return minimumWidthFor(m_leftCollapsed); }
-    [[nodiscard]] int minimumWidthFor(bool collapsed) const;
-    [[nodiscard]] qreal headerWidthFolded() const { return m_headerFolded; }
-    [[nodiscard]] qreal headerWidthUnfolded() const { return m_headerUnfolded; }
-    // A wider need than the window has widens the main window.
-    void setHeaderWidthFolded(qreal width);
-    void setHeaderWidthUnfolded(qreal width);
+    [[nodiscard]] int minimumWidth() const;
     [[nodiscard]] QString columnToggleTip() const;
     [[nodiscard]] int headerCount() const;
     [[nodiscard]] QString headerCountText() const;
@@ -79,7 +68,6 @@ public:
 
 signals:
     void leftCollapsedChanged();
-    void minimumWidthChanged();
     void headerChanged();
     void statusChanged();
     void noticesChanged();
@@ -95,11 +83,8 @@ protected:
 private:
     void apply(bool collapsed);
     void takeRequest();
-    void setHeaderWidth(qreal &member, qreal width);
 
     bool m_leftCollapsed = false;
-    qreal m_headerFolded = 0;
-    qreal m_headerUnfolded = 0;
     QVariantList m_header;
     QString m_identity;
 };

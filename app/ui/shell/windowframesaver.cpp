@@ -151,12 +151,12 @@ void WindowFrameSaver::widenMainWindow(int w)
         window->setGeometry(*next);
 }
 
-void WindowFrameSaver::applyMinimumSize(int width)
+void WindowFrameSaver::applyMinimumSize(bool columnCollapsed)
 {
     QWindow *window = mainWindow();
     if (!window)
         return;
-    window->setMinimumSize(QSize(width, std::max(760, window->minimumHeight())));
+    window->setMinimumSize(QSize(minimumWidth(columnCollapsed), std::max(760, window->minimumHeight())));
 }
 
 void WindowFrameSaver::toggleFillVisibleScreen(QWindow *window)
@@ -253,11 +253,9 @@ void WindowFrameSaver::attach()
         m_normal = window->geometry();
 
     if (mainCase) {
-        // The window's own minimum, set for the same state of the column, may be larger: its
-        // header asks for the room its controls need.
-        const int width = std::max(minimumWidth(MainViewState::storedCollapsed()), window->minimumWidth());
-        applyMinimumSize(width);
-        widenMainWindow(width);
+        const bool collapsed = MainViewState::storedCollapsed();
+        applyMinimumSize(collapsed);
+        widenMainWindow(minimumWidth(collapsed));
         if (restoreMaximised)
             m_normal = window->geometry();
     }

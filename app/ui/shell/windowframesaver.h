@@ -58,16 +58,15 @@ public:
     // The visible area of the screen that holds most of the frame (the primary screen's
     // when it is on none).
     [[nodiscard]] static QRect visibleAreaFor(const QRect &frame);
-    // The main window's minimum width for the column's state; its own content may ask for
-    // more (the header's controls, MainViewState::minimumWidth).
+    // The main window's minimum width for the column's state.
     [[nodiscard]] static int minimumWidth(bool columnCollapsed) { return columnCollapsed ? 820 : 1100; }
 
     // The main window, once its saver has attached; absent before and after.
     [[nodiscard]] static QWindow *mainWindow();
     // Widens the main window to at least w within its screen; never narrows it.
     static void widenMainWindow(int w);
-    // Sets the main window's minimum size: this width, the height at least 760.
-    static void applyMinimumSize(int width);
+    // Sets the main window's minimum size for the column's state (height at least 760).
+    static void applyMinimumSize(bool columnCollapsed);
     Q_INVOKABLE static void performTitleBarDoubleClick(QWindow *window);
     static void toggleFillVisibleScreen(QWindow *window);
 
