@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# A test's own temporary folder (own-tmpdir): once the command has ended, what it left
+# running under the run's TMPDIR is named and stopped, so the run's output closes with
+# it; what carries another TMPDIR runs on.
+#   tst_owntmpdir.sh OWN_TMPDIR
+set -uo pipefail
+wrapper="$1"
+tmp=$(mktemp -d)
+cleanup() {
+  local pids
+  pids=$(pgrep -f -- "$tmp/") && kill -KILL $pids 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+ln -s "$(command -v sleep)" "$tmp/lingerer"
+base="$tmp/base"
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# True while a process whose command line holds the text runs.
+runs() { pgrep -f -- "$1" >/dev/null; }
+# Runs the wrapper on the command with its output read through a pipe, as CTest reads it,
+# and gives up reading 20 s after the wrapper ended. Sets `status` (the wrapper's), `out`
+# (what it wrote) and `open` (1 when the output was still open when reading gave up).
+run() {
+  "$wrapper" "$base" bash -c "$1" 2>&1 | timeout 20 cat >"$tmp/out"
+  local statuses=("${PIPESTATUS[@]}")
+  status=${statuses[0]}
+  open=0
+  [ "${statuses[1]}" -ne 124 ] || open=1
+  out=$(cat "$tmp/out")
+}
+# Starts a program detached from the command, as QProcess::startDetached does: a session
+# of its own, its parent gone, the output inherited.
+detached() { echo "(setsid $* &)"; }
+
+# 1. A passing command that leaves a program running: the program is named and stopped,
+#    the output closes, and the run fails for it.
+run "$(detached "$tmp/lingerer 3600"); exit 0"
+[ "$open" -eq 0 ] || fail "the output stayed open after the run ended, held by what it left running"
+runs "$tmp/lingerer 3600" && fail "the program the command left running still runs"
+grep -q "left running, stopped: $tmp/lingerer 3600" <<<"$out" || fail "the program left running was not named: $out"
+[ "$status" -ne 0 ] || fail "a run that left a program running passed"
+
+# 2. A program that does not end on TERM is killed; a command killed outright keeps its
+#    status.
+run "$(detached "bash -c 'trap \"\" TERM; exec $tmp/lingerer 3601'"); kill -KILL \$\$"
+[ "$open" -eq 0 ] || fail "the output stayed open after a killed command's run ended"
+runs "$tmp/lingerer 3601" && fail "a program that ignores TERM still runs"
+grep -q "did not end on TERM" <<<"$out" || fail "the kill after TERM was not said: $out"
+[ "$status" -eq 137 ] || fail "a command killed outright gave $status, not 137"
+
+# 3. Only exactly this run's TMPDIR: a program with a longer one, one inside the folder and
+#    one without TMPDIR run on, as does another run's command beside it.
+"$wrapper" "$base" bash -c "touch \"$tmp/other-started\"; while [ ! -e \"$tmp/other-may-end\" ]; do sleep 0.1; done" \
+    >/dev/null 2>&1 &
+other=$!
+for _ in $(seq 300); do [ -e "$tmp/other-started" ] && break; sleep 0.1; done
+cat >"$tmp/three.sh" <<THREE
+$(detached "env TMPDIR=\"\${TMPDIR}x\" $tmp/lingerer 3602 >/dev/null 2>&1")
+$(detached "env TMPDIR=\"\$TMPDIR/sub\" $tmp/lingerer 3603 >/dev/null 2>&1")
+$(detached "env -u TMPDIR $tmp/lingerer 3604 >/dev/null 2>&1")
+# Once each runs as itself, no longer as env with the run's TMPDIR.
+for i in \$(seq 300); do
+  pgrep -f '^$tmp/lingerer 3602\$' && pgrep -f '^$tmp/lingerer 3603\$' && pgrep -f '^$tmp/lingerer 3604\$' && break
+  sleep 0.1
+done >/dev/null
+THREE
+run "source \"$tmp/three.sh\"; exit 0"
+for n in 3602 3603 3604; do
+  runs "$tmp/lingerer $n" || fail "a program without exactly the run's TMPDIR was stopped ($n)"
+done
+kill -0 "$other" 2>/dev/null || fail "the run beside it ended with this one"
+touch "$tmp/other-may-end"
+wait "$other" || fail "the run beside it failed"
+[ "$status" -eq 0 ] || fail "a run that left nothing under its TMPDIR failed: $out"
+
+# 4. The command's own status passes through when nothing is left.
+run "exit 3"
+[ "$status" -eq 3 ] || fail "a command's status 3 became $status"
+[ -z "$out" ] || fail "a run that left nothing said: $out"
+[ -z "$(ls -A "$base")" ] || fail "the runs left folders in the base: $(ls -A "$base")"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "PASS: a run stops what it left running under its own TMPDIR, and nothing else"
