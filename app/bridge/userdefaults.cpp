@@ -23,7 +23,8 @@ namespace {
 int whyNotWritable(const QString &path)
 {
     if (QFileInfo::exists(path)) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        // Never waits: a pipe that took the file's place refuses at once.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             return errno;
         ::close(fd);
