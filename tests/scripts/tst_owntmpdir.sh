@@ -17,13 +17,21 @@ base="$tmp/base"
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# True while a process whose command line holds the text runs.
-runs() { pgrep -f -- "$1" >/dev/null; }
+# True while a process whose command line matches runs (a zombie has ended: it is only
+# waiting for its parent to read its status). The wrapper's own command line holds the
+# command's text too.
+runs() {
+  local pid state
+  for pid in $(pgrep -f -- "$1"); do
+    state=$(ps -o stat= -p "$pid") && [ "${state:0:1}" != Z ] && return 0
+  done
+  return 1
+}
 # Runs the wrapper on the command with its output read through a pipe, as CTest reads it,
-# and gives up reading 20 s after the wrapper ended. Sets `status` (the wrapper's), `out`
+# and gives up reading 30 s after it started. Sets `status` (the wrapper's), `out`
 # (what it wrote) and `open` (1 when the output was still open when reading gave up).
 run() {
-  "$wrapper" "$base" bash -c "$1" 2>&1 | timeout 20 cat >"$tmp/out"
+  "$wrapper" "$base" bash -c "$1" 2>&1 | timeout 30 cat >"$tmp/out"
   local statuses=("${PIPESTATUS[@]}")
   status=${statuses[0]}
   open=0
@@ -38,7 +46,7 @@ detached() { echo "(setsid $* &)"; }
 #    the output closes, and the run fails for it.
 run "$(detached "$tmp/lingerer 3600"); exit 0"
 [ "$open" -eq 0 ] || fail "the output stayed open after the run ended, held by what it left running"
-runs "$tmp/lingerer 3600" && fail "the program the command left running still runs"
+runs "^$tmp/lingerer 3600\$" && fail "the program the command left running still runs"
 grep -q "left running, stopped: $tmp/lingerer 3600" <<<"$out" || fail "the program left running was not named: $out"
 [ "$status" -ne 0 ] || fail "a run that left a program running passed"
 
@@ -46,7 +54,7 @@ grep -q "left running, stopped: $tmp/lingerer 3600" <<<"$out" || fail "the progr
 #    status.
 run "$(detached "bash -c 'trap \"\" TERM; exec $tmp/lingerer 3601'"); kill -KILL \$\$"
 [ "$open" -eq 0 ] || fail "the output stayed open after a killed command's run ended"
-runs "$tmp/lingerer 3601" && fail "a program that ignores TERM still runs"
+runs "^$tmp/lingerer 3601\$" && fail "a program that ignores TERM still runs"
 grep -q "did not end on TERM" <<<"$out" || fail "the kill after TERM was not said: $out"
 [ "$status" -eq 137 ] || fail "a command killed outright gave $status, not 137"
 
@@ -68,14 +76,37 @@ done >/dev/null
 THREE
 run "source \"$tmp/three.sh\"; exit 0"
 for n in 3602 3603 3604; do
-  runs "$tmp/lingerer $n" || fail "a program without exactly the run's TMPDIR was stopped ($n)"
+  runs "^$tmp/lingerer $n\$" || fail "a program without exactly the run's TMPDIR was stopped ($n)"
 done
 kill -0 "$other" 2>/dev/null || fail "the run beside it ended with this one"
 touch "$tmp/other-may-end"
 wait "$other" || fail "the run beside it failed"
 [ "$status" -eq 0 ] || fail "a run that left nothing under its TMPDIR failed: $out"
 
-# 4. The command's own status passes through when nothing is left.
+# 4. The run killed outright with all under it, as CTest's timeout kills it (the process
+#    tree stopped, then KILL): what the command left detached is stopped all the same, the
+#    output closes and the folder goes.
+kill_tree() {
+  local child
+  kill -STOP "$1" 2>/dev/null
+  for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+  kill -KILL "$1" 2>/dev/null
+}
+mkfifo "$tmp/output"
+timeout 30 cat <"$tmp/output" >"$tmp/out" &
+reader=$!
+"$wrapper" "$base" bash -c "$(detached "$tmp/lingerer 3605"); exec $tmp/lingerer 3606" >"$tmp/output" 2>&1 &
+killed=$!
+for _ in $(seq 300); do runs "^$tmp/lingerer 3605\$" && runs "^$tmp/lingerer 3606\$" && break; sleep 0.1; done
+kill_tree "$killed"
+{ wait "$killed"; } 2>/dev/null
+wait "$reader"
+[ $? -ne 124 ] || fail "the output stayed open after the run was killed outright"
+for _ in $(seq 100); do [ -z "$(ls -A "$base")" ] && break; sleep 0.1; done
+runs "^$tmp/lingerer 360[56]\$" && fail "a program of the run killed outright still runs"
+[ -z "$(ls -A "$base")" ] || fail "the run killed outright left its folder: $(ls -A "$base")"
+
+# 5. The command's own status passes through when nothing is left.
 run "exit 3"
 [ "$status" -eq 3 ] || fail "a command's status 3 became $status"
 [ -z "$out" ] || fail "a run that left nothing said: $out"
