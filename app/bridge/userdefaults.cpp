@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -174,22 +175,20 @@ void openStore(const QString &configFolder)
 
 bool save(QSettings &store)
 {
-    const QString path = store.fileName();
+    QString path = store.fileName();
     store.sync();
+    std::function<void()> write;
     if (inMemory() && path == fileIn(nowhere)) {
-        const QString file = inMemory()->file;
-        try {
-            JsonFile::writeWith(file, [file] { saveFromMemory(file); });
-        } catch (const JsonFile::WriteError &) {
-            return false;
-        }
-        return true;
+        path = inMemory()->file;
+        write = [path] { saveFromMemory(path); };
+    } else {
+        // While the file waits, a store kept open on it keeps the changes in memory: the
+        // last store of a file that is empty on disk would otherwise take them with it.
+        auto keeper = std::make_shared<const QSettings>(path, QSettings::NativeFormat);
+        write = [path, keeper] { saveFile(path); };
     }
-    // While the file waits, a store kept open on it keeps the changes in memory: the last
-    // store of a file that is empty on disk would otherwise take them with it.
-    auto keeper = std::make_shared<const QSettings>(path, QSettings::NativeFormat);
     try {
-        JsonFile::writeWith(path, [path, keeper] { saveFile(path); });
+        JsonFile::writeWith(path, std::move(write));
     } catch (const JsonFile::WriteError &) {
         return false;
     }

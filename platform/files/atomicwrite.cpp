@@ -193,17 +193,21 @@ std::expected<void, Failure> write(const QString &path, const QByteArray &bytes)
     return {};
 }
 
-std::expected<int, Failure> openToRead(const QString &path)
+namespace {
+
+// Opens the file at path with `flags`, through its links, only when it is a plain file and
+// never after waiting: a pipe would otherwise hold the open until something writes to it (or
+// reads it). A descriptor to close, set to wait again as any file's.
+std::expected<int, Failure> openPlain(const QString &path, int flags)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    // Opened without waiting: a pipe would otherwise hold the open until something writes
-    // to it. What was opened is known only now, from the open file itself.
     int fd = -1;
     do {
-        fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(encoded.constData(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        // A socket, or a device without its driver, refuses the open itself: said as what it is.
+        // A socket, a pipe nobody reads, or a device without its driver refuses the open
+        // itself: said as what it is.
         const int code = errno;
         struct stat info {};
         if ((code == ENXIO || code == ENODEV) && ::stat(encoded.constData(), &info) == 0 && !S_ISREG(info.st_mode))
@@ -217,9 +221,15 @@ std::expected<int, Failure> openToRead(const QString &path)
         ::close(fd);
         return std::unexpected(failure);
     }
-    // A plain file never waits; the flag goes so the reads are as any file's.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+} // namespace
+
+std::expected<int, Failure> openToRead(const QString &path)
+{
+    return openPlain(path, O_RDONLY);
 }
 
 std::expected<QByteArray, Failure> read(const QString &path)
@@ -258,28 +268,7 @@ std::expected<QByteArray, Failure> read(const QString &path)
 
 std::expected<int, Failure> openToAppend(const QString &path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
-    int fd = -1;
-    do {
-        fd = ::open(encoded.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        // A pipe nobody reads refuses the open itself: said as the pipe it is.
-        const int code = errno;
-        struct stat info {};
-        if (code == ENXIO && ::stat(encoded.constData(), &info) == 0 && !S_ISREG(info.st_mode))
-            return std::unexpected(notAFile(info.st_mode));
-        return std::unexpected(systemFailure(code));
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const Failure failure = S_ISREG(info.st_mode) ? systemFailure(errno) : notAFile(info.st_mode);
-        ::close(fd);
-        return std::unexpected(failure);
-    }
-    // A plain file never waits; the flag goes so the writes are as any file's.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return openPlain(path, O_WRONLY | O_APPEND | O_CREAT);
 }
 
 void setFailureForTests(std::function<int(const QString &finalPath)> failure)
