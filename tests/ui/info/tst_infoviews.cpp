@@ -142,6 +142,14 @@ private:
         }
         return {};
     }
+    // A song the album look-up of original years takes: of a recent year, on an album,
+    // playable, and with no original year saved yet.
+    QString freshSongTheAlbumLookUpTakes()
+    {
+        return freshSong([](const Track &t) {
+            return t.year && *t.year > 1990 && !t.album.isEmpty() && t.isPlayable && !ReleaseMarker::year(t.comment);
+        });
+    }
     // A song whose album (not a compilation) has at least `n` songs, none handed out.
     QString albumSong(int n)
     {
@@ -1196,10 +1204,7 @@ private slots:
         QVERIFY(years.listening());
         MusicBrainzModule *brainz = years.brainz;
 
-        // A song the album look-up takes: playable, and with no original year saved yet.
-        const QString id = freshSong([](const Track &t) {
-            return t.year && *t.year > 1990 && !t.album.isEmpty() && t.isPlayable && !ReleaseMarker::year(t.comment);
-        });
+        const QString id = freshSongTheAlbumLookUpTakes();
         QVERIFY(!id.isEmpty());
         const Track song = model().tracks()[id];
         brainz->setRecordings(song.title, song.artist,
@@ -1253,9 +1258,7 @@ private slots:
         QVERIFY(years.listening());
         MusicBrainzModule *brainz = years.brainz;
 
-        const QString id = freshSong([](const Track &t) {
-            return t.year && *t.year > 1990 && !t.album.isEmpty() && t.isPlayable && !ReleaseMarker::year(t.comment);
-        });
+        const QString id = freshSongTheAlbumLookUpTakes();
         QVERIFY(!id.isEmpty());
         const Track song = model().tracks()[id];
         brainz->setRecordings(song.title, song.artist, {{song.title, 100, QStringLiteral("1975"), {}, {song.artist}}});
