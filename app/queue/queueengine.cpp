@@ -609,6 +609,14 @@ void QueueEngine::clearGuruState()
     setIsReviewList(false);
 }
 
+void QueueEngine::endListPlayedThrough()
+{
+    const bool review = m_reviewTracks.has_value();
+    clearGuruState();
+    log(review ? QStringLiteral("Review list played through: back to your filters.")
+               : QStringLiteral("Guru list played through: back to your filters."));
+}
+
 void QueueEngine::rebuildUpNext(const std::function<QString()> &line)
 {
     if (m_status.kind != StatusKind::running)

@@ -301,6 +301,8 @@ public:
     // current one when it is empty).
     void refill();
     void clearGuruState();
+    // A review or Guru list played through: its turn is over, and the filters choose again.
+    void endListPlayedThrough();
     void scheduleRebuild();
 
     // ---- Start and take-over (chain operations unless noted).

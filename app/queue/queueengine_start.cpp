@@ -58,12 +58,8 @@ QCoro::Task<> QueueEngine::startList(QList<Track> tracks, bool now, bool endPlay
     QList<Track> built = buildList(std::max(0, m_listSize - int(lead.size())), std::nullopt);
     built.removeIf([&leadIDs](const Track &track) { return leadIDs.contains(track.id); });
     if (built.isEmpty() && lead.isEmpty() && listActive && endPlayedList) {
-        // The review or Guru list has been played through (every song played or removed):
-        // its turn is over, and the filters choose again.
-        const bool review = m_reviewTracks.has_value();
-        clearGuruState();
-        log(review ? QStringLiteral("Review list played through: back to your filters.")
-                   : QStringLiteral("Guru list played through: back to your filters."));
+        // Every song of the review or Guru list was played or removed.
+        endListPlayedThrough();
         built = buildList(m_listSize, std::nullopt);
     }
     const QList<Track> list = lead + built;

@@ -44,10 +44,8 @@ QCoro::Task<> QueueEngine::tickBody(TwinQueue::State state)
             log(QStringLiteral("Music stopped."));
             // Music stopped at the end of a review list it played through: the list is
             // over, and the filters choose again.
-            if (m_reviewTracks && m_upcoming.isEmpty() && buildList(1, std::nullopt).isEmpty()) {
-                clearGuruState();
-                log(QStringLiteral("Review list played through: back to your filters."));
-            }
+            if (m_reviewTracks && m_upcoming.isEmpty() && buildList(1, std::nullopt).isEmpty())
+                endListPlayedThrough();
         }
         cancel(m_switchTask);
         co_return;
