@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -149,9 +152,64 @@ void saveFromMemory(const QString &path)
     inMemory().reset();
 }
 
+// The temporaries the store's whole-file save leaves beside its file when it is killed
+// part-way: the file's name, a dot and six random letters. A name of lower or upper case
+// letters only (a copy named "backup", say) is left alone: it may well be the user's.
+QStringList saveTemporaries(const QString &file)
+{
+    const QFileInfo info(file);
+    const QRegularExpression form(u'^' + QRegularExpression::escape(info.fileName())
+                                  + QStringLiteral("\\.(?=[A-Za-z]*[a-z])(?=[A-Za-z]*[A-Z])[A-Za-z]{6}$"));
+    QStringList found;
+    const QDir folder = info.absoluteDir();
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!entry.isSymLink() && entry.isFile() && form.match(entry.fileName()).hasMatch())
+            found.append(entry.absoluteFilePath());
+    }
+    return found;
+}
+
+// What is under the name, its links not followed: -1 when nothing is.
+int kindAt(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & S_IFMT);
+}
+
 } // namespace
 
 namespace UserDefaults {
+
+QStringList removeLeftovers()
+{
+    const QString file = inMemory() ? inMemory()->file : userDefaults().fileName();
+    if (file.isEmpty())
+        return {};
+    // The store saves its file holding this lock, as QSettings does.
+    const QString lockPath = file + QStringLiteral(".lock");
+    const int lockKind = kindAt(lockPath);
+    if (lockKind != -1 && lockKind != S_IFREG)
+        return {}; // not a lock the store left: nothing is decided from it
+    if (lockKind == -1 && saveTemporaries(file).isEmpty())
+        return {};
+    // Taken, the lock says that no save of the store is under way in a running program: a
+    // lock that a killed save left is stale and is taken over; one held by a running program
+    // is not, and its temporaries may be of its save.
+    QLockFile lock(lockPath);
+    if (!lock.tryLock(0))
+        return {};
+    QStringList removed;
+    for (const QString &path : saveTemporaries(file)) {
+        if (QFile::remove(path))
+            removed.append(QFileInfo(path).fileName());
+    }
+    lock.unlock();
+    if (lockKind == S_IFREG && kindAt(lockPath) == -1)
+        removed.append(QFileInfo(lockPath).fileName());
+    return removed;
+}
 
 void openStore(const QString &configFolder)
 {

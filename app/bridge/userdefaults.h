@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The app's own settings, where the desktop keeps a user's preferences.
@@ -28,6 +29,14 @@ namespace UserDefaults {
 // way and their changes stay in memory. A save or retry that finds a plain file or nothing
 // under the name any more writes what memory holds there, and the store is that file again.
 void openStore(const QString &configFolder);
+
+// Removes what saves of the store killed part-way left beside its file, and nothing else:
+// the temporaries of its whole-file save ("Tavorin.conf." and six letters, upper and lower
+// case mixed as the save makes them) and its lock ("Tavorin.conf.lock") once no running
+// program holds it; plain files only, never a link or a folder. While another running
+// program holds the lock (its save is under way), everything is left as it is. Run at
+// start; returns the names removed.
+QStringList removeLeftovers();
 
 // Sets the key in the store (userDefaults() unless given) and saves the store; a value the
 // store already holds is left as it is.

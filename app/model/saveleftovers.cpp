@@ -6,6 +6,7 @@
 #include "librarybackup.h"
 #include "queuesession.h"
 #include "songidstore.h"
+#include "userdefaults.h"
 #include "vibejournal.h"
 #include "vibestore.h"
 
@@ -51,6 +52,8 @@ QStringList remove(const QString &dataFolder, const QString &crowdPath)
             own.append(backupsFolder.filePath(name));
     }
     removed += JsonFile::removeLeftoversBesideLinkTargets(own);
+    // The preferences are saved by their store, which leaves leftovers of its own kind.
+    removed += UserDefaults::removeLeftovers();
     return removed;
 }
 

@@ -12,7 +12,10 @@
 #include "crowdstore.h"
 #include "featureusage.h"
 #include "seedfile.h"
+#include "userdefaults.h"
 
+#include <QLockFile>
+#include <QProcess>
 #include <QScopeGuard>
 
 #include <fcntl.h>
@@ -60,6 +63,45 @@ Track version(std::optional<int> year, const QString &album)
     return track;
 }
 
+// The preferences' lock file as the store's lock leaves it, naming this process: its
+// number and program name as QLockFile writes them, host and boot included.
+QList<QByteArray> lockLines(const QString &path)
+{
+    QLockFile lock(path);
+    if (!lock.tryLock(0))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    lock.unlock();
+    return lines;
+}
+
+// Writes the lock as a program of that number and name left it.
+bool writeLock(const QString &path, qint64 pid, const QByteArray &program)
+{
+    QList<QByteArray> lines = lockLines(path);
+    if (lines.size() < 3)
+        return false;
+    lines[0] = QByteArray::number(pid);
+    lines[1] = program;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(lines.join('\n')) > 0;
+}
+
+// A process number that no running program has any more.
+qint64 endedProcess()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    if (!ended.waitForStarted())
+        return 0;
+    const qint64 pid = ended.processId();
+    ended.waitForFinished();
+    return pid;
+}
 
 } // namespace
 
@@ -302,6 +344,125 @@ private slots:
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &info), 0);
         QVERIFY(S_ISFIFO(info.st_mode));
+    }
+
+    // A save of the preferences killed part-way leaves its store's temporary and lock
+    // beside the preferences; the start removes those, plain files of those names only,
+    // and keeps the user's files and anything else there.
+    void preferencesLeftoversAreRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind"); // "file", "stale lock", "folder" or "link"
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("the save's temporary") << u"Tavorin.conf.TAEgzY"_s << u"file"_s << true;
+        QTest::newRow("another of its temporaries") << u"Tavorin.conf.qWzxRb"_s << u"file"_s << true;
+        QTest::newRow("the lock of the killed save") << u"Tavorin.conf.lock"_s << u"stale lock"_s << true;
+        QTest::newRow("the user's copy") << u"Tavorin.conf.bak"_s << u"file"_s << false;
+        QTest::newRow("the user's copy named in six letters") << u"Tavorin.conf.backup"_s << u"file"_s << false;
+        QTest::newRow("in capitals") << u"Tavorin.conf.BACKUP"_s << u"file"_s << false;
+        QTest::newRow("another store's temporary") << u"Other.conf.AbCdEf"_s << u"file"_s << false;
+        QTest::newRow("another store's lock") << u"Other.conf.lock"_s << u"stale lock"_s << false;
+        QTest::newRow("five letters") << u"Tavorin.conf.TAEgz"_s << u"file"_s << false;
+        QTest::newRow("seven letters") << u"Tavorin.conf.TAEgzYx"_s << u"file"_s << false;
+        QTest::newRow("a digit") << u"Tavorin.conf.TAE9zY"_s << u"file"_s << false;
+        QTest::newRow("more after it") << u"Tavorin.conf.TAEgzY.bak"_s << u"file"_s << false;
+        QTest::newRow("a folder named as a temporary") << u"Tavorin.conf.TAEgzY"_s << u"folder"_s << false;
+        QTest::newRow("a link named as a temporary") << u"Tavorin.conf.TAEgzY"_s << u"link"_s << false;
+        QTest::newRow("a folder named as the lock") << u"Tavorin.conf.lock"_s << u"folder"_s << false;
+        QTest::newRow("a link named as the lock") << u"Tavorin.conf.lock"_s << u"link"_s << false;
+    }
+    void preferencesLeftoversAreRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        ModelHarness h;
+        const QString preferences = userDefaults().fileName();
+        const QDir folder = QFileInfo(preferences).absoluteDir();
+        QVERIFY(folder.mkpath(u"."_s));
+        UserDefaults::set(u"probe"_s, true);
+        QVERIFY(QFileInfo(preferences).isFile());
+        const QString path = folder.filePath(name);
+        // What a link leads to: a file a killed save could have left.
+        const QString elsewhere = h.folders.path() + u"/elsewhere"_s;
+        const auto cleanUp = qScopeGuard([&] {
+            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+            QFile::remove(elsewhere);
+        });
+        if (kind == u"folder") {
+            QVERIFY(folder.mkdir(name));
+        } else if (kind == u"link") {
+            QVERIFY(writeLock(elsewhere, endedProcess(), "tavorin"));
+            QVERIFY(QFile::link(elsewhere, path));
+        } else if (kind == u"stale lock") {
+            QVERIFY(writeLock(path, endedProcess(), "tavorin"));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nprobe=");
+        }
+        // Beside a temporary, the lock that the killed save also left, as it happens.
+        const QString lock = preferences + u".lock"_s;
+        const bool withLock = kind == u"file" && removed;
+        if (withLock)
+            QVERIFY(writeLock(lock, endedProcess(), "tavorin"));
+
+        const QStringList gone = SaveLeftovers::remove(AppModel::dataFolder(), h.model->crowd()->path());
+        QStringList expected = removed ? QStringList{name} : QStringList();
+        if (withLock)
+            expected.append(u"Tavorin.conf.lock"_s);
+        QCOMPARE(gone, expected);
+        QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), !removed);
+        QVERIFY(!QFileInfo::exists(lock) || kind == u"folder" || kind == u"link");
+        if (kind == u"folder")
+            QVERIFY(QFileInfo(path).isDir());
+        if (kind == u"link") {
+            QVERIFY(QFileInfo(path).isSymLink());
+            QVERIFY(QFileInfo(elsewhere).isFile());
+        }
+        QVERIFY(QFileInfo(preferences).isFile());
+        QCOMPARE(userDefaults().value(u"probe"_s).toBool(), true);
+    }
+
+    // While a running program holds the preferences' lock its save is under way: the
+    // temporary beside the preferences may be that save's, and both stay. Once that program
+    // has ended without finishing, the next start removes them.
+    void preferencesLeftoversOfARunningSaveAreKept()
+    {
+        ModelHarness h;
+        const QString preferences = userDefaults().fileName();
+        QVERIFY(QDir().mkpath(QFileInfo(preferences).absolutePath()));
+        UserDefaults::set(u"probe"_s, true);
+        const QString temporary = preferences + u".TAEgzY"_s;
+        const QString lock = preferences + u".lock"_s;
+        QFile file(temporary);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nprobe=");
+        file.close();
+        QProcess running;
+        running.start(u"sleep"_s, {u"600"_s});
+        QVERIFY(running.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            running.kill();
+            running.waitForFinished();
+            QFile::remove(temporary);
+            QFile::remove(lock);
+        });
+        QVERIFY(writeLock(lock, running.processId(), "sleep"));
+
+        QCOMPARE(SaveLeftovers::remove(AppModel::dataFolder(), h.model->crowd()->path()), QStringList());
+        QVERIFY(QFileInfo(temporary).isFile());
+        QVERIFY(QFileInfo(lock).isFile());
+
+        running.kill();
+        QVERIFY(running.waitForFinished());
+        QCOMPARE(SaveLeftovers::remove(AppModel::dataFolder(), h.model->crowd()->path()),
+                 (QStringList{u"Tavorin.conf.TAEgzY"_s, u"Tavorin.conf.lock"_s}));
+        QVERIFY(!QFileInfo::exists(temporary));
+        QVERIFY(!QFileInfo::exists(lock));
     }
 
     void saveLeftoverFoldersAreKept()
