@@ -76,19 +76,20 @@ Popup {
         win.height = h
     }
     // Only a window left as the sheet made it gets its frame back: one the user has
-    // resized, maximised or put full screen meanwhile keeps the frame the user chose.
+    // resized meanwhile keeps the frame the user chose. The frame saver gives it back,
+    // to a window maximised or full screen meanwhile once it is normal again.
     function giveBack() {
         const win = sheet.parent ? sheet.parent.Window.window : null
         const given = sheet.givenBack
         sheet.givenBack = null
         if (!win || !given)
             return
-        if (win.visibility !== Window.Maximized && win.visibility !== Window.FullScreen && win.height === given.grownTo) {
+        if (sheet.frameSaver) {
+            sheet.frameSaver.giveRoomBack()
+        } else if (win.visibility !== Window.Maximized && win.visibility !== Window.FullScreen && win.height === given.grownTo) {
             win.height = given.height
             win.y = given.y
         }
-        if (sheet.frameSaver)
-            sheet.frameSaver.endLoan()
     }
 
     background: Rectangle {

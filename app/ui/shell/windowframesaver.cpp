@@ -287,15 +287,68 @@ QRect WindowFrameSaver::frameToStore(const QRect &frame, Qt::WindowStates states
 void WindowFrameSaver::lendRoom(int userY, int userHeight, int grownTo)
 {
     m_loan = Loan{userY, userHeight, grownTo};
+    m_loanDue = false;
     save();
 }
 
 void WindowFrameSaver::endLoan()
 {
+    m_loanDue = false;
     if (!m_loan)
         return;
     m_loan.reset();
     save();
+}
+
+void WindowFrameSaver::giveRoomBack()
+{
+    if (!m_loan)
+        return;
+    QWindow *window = m_attached ? m_attached.data() : m_window.data();
+    if (window && (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        m_loanDue = true;
+        save();
+        return;
+    }
+    const Loan loan = *m_loan;
+    m_loan.reset();
+    m_loanDue = false;
+    if (window && window->height() == loan.grownTo) {
+        putBack(window, window->geometry(), loan);
+        // The window system may tell the new frame later: the one put back is stored now.
+        if (m_attached)
+            store(window->geometry());
+        return;
+    }
+    save();
+}
+
+void WindowFrameSaver::putBack(QWindow *window, const QRect &grown, const Loan &loan)
+{
+    const QRect user(grown.x(), loan.userY, grown.width(), loan.userHeight);
+    // The window system tells the new frame later; it is the normal one from now on.
+    if (m_attached) {
+        m_normalBefore = m_normal;
+        m_normal = user;
+    }
+    window->setGeometry(user);
+}
+
+void WindowFrameSaver::settleDueLoan()
+{
+    QWindow *window = m_attached;
+    if (!m_loanDue || !m_loan || !window
+        || (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    // Normal again, but the window system may not have put the normal frame back yet.
+    const QRect frame = window->geometry();
+    if (frame != m_normal)
+        return;
+    const Loan loan = *m_loan;
+    m_loan.reset();
+    m_loanDue = false;
+    if (frame.height() == loan.grownTo)
+        putBack(window, frame, loan);
 }
 
 void WindowFrameSaver::keepOnScreen()
@@ -355,6 +408,12 @@ void WindowFrameSaver::save()
     if (frame.isEmpty())
         return;
     follow();
+    settleDueLoan();
+    store(frame);
+}
+
+void WindowFrameSaver::store(const QRect &frame)
+{
     const QRect normal = m_normal.isEmpty() ? frame : m_normal;
     QSettings settings;
     UserDefaults::set(settings, key(), frameText(frameToStore(normal, Qt::WindowNoState, m_loan)));

@@ -87,7 +87,13 @@ public:
     // width), as long as the window is left as the sheet made it: grownTo high, neither
     // maximised nor full screen. A window the user changed meanwhile stores its own frame.
     Q_INVOKABLE void lendRoom(int userY, int userHeight, int grownTo);
+    // Forgets the loan, the window left as it is.
     Q_INVOKABLE void endLoan();
+    // The sheet has gone: a window left as the sheet made it gets the user's place and
+    // height back, and the loan ends. A window maximised, full screen or minimised
+    // meanwhile gets them back once it is back in its normal state at the grown frame
+    // (until then the user's frame is what is stored); one the user resized keeps its own.
+    Q_INVOKABLE void giveRoomBack();
     struct Loan
     {
         int userY = 0;
@@ -111,6 +117,12 @@ private:
     [[nodiscard]] QString maximisedKey() const { return QStringLiteral("windowMaximized.") + m_name; }
     // Follows the window's normal frame and whether it is maximised.
     void follow();
+    // Gives the lent room back if the sheet has gone and the window is normal again.
+    void settleDueLoan();
+    // Stores the normal frame followed so far (this frame when there is none yet).
+    void store(const QRect &frame);
+    // Puts the user's place and height back on the window grown to this frame.
+    void putBack(QWindow *window, const QRect &grown, const Loan &loan);
 
     QPointer<QWindow> m_window;
     QPointer<QWindow> m_attached;
@@ -118,6 +130,9 @@ private:
     bool m_scheduled = false;
     bool m_restoresHeight = true;
     std::optional<Loan> m_loan;
+    // The sheet has gone while the window was not in its normal state: the room goes back
+    // when it is.
+    bool m_loanDue = false;
     // The window's last frame in its normal state, and the one before it: the window system
     // may report the maximised frame a moment before the maximised state, and the frame
     // before that jump is the one to keep.

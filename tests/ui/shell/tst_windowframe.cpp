@@ -55,7 +55,31 @@ class TestWindowFrame : public QObject
         }
         return window;
     }
+    // The same window with the welcome sheet over it, shown on request.
+    std::unique_ptr<QQuickWindow> openWithWelcome(const QString &name)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Tavorin.Ui\n"
+                                         "Window {\n"
+                                         "    id: w\n"
+                                         "    width: 1000; height: 640\n"
+                                         "    flags: Qt.Window | Qt.FramelessWindowHint\n"
+                                         "    color: Theme.background\n"
+                                         "    visible: true\n"
+                                         "    WindowFrameSaver { id: saver; window: w; name: \"%1\" }\n"
+                                         "    Text { anchors.centerIn: parent; text: w.width + \" × \" + w.height; color: Theme.text; font.pixelSize: 24 }\n"
+                                         "    WelcomeSheet { appModel: null; frameSaver: saver; onDismissed: shown = false }\n"
+                                         "}\n")
+                              .arg(name)
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window)
+            qWarning("%s", qPrintable(component.errorString()));
+        return window;
+    }
     static WindowFrameSaver *saverOf(QWindow *w) { return w->findChild<WindowFrameSaver *>(); }
+    static QString storedFrame(const QString &name) { return QSettings().value(QStringLiteral("windowFrame.") + name).toString(); }
     // Asks the window manager to add or remove the window's maximised state.
     static int wmctrl(QWindow *w, const QString &change)
     {
@@ -160,6 +184,83 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(third->geometry(), normal, 10000);
         QVERIFY(!maximisedByTheWindowManager(third.get()));
         QCOMPARE(third->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+    }
+
+    // The welcome sheet grows a short window while it shows. Maximised meanwhile and the
+    // sheet closed (Get Started), un-maximising gives the window its own frame, not the
+    // grown one, and that is the frame stored and restored at the next start.
+    void welcomeRoomComesBackAfterMaximised_data()
+    {
+        QTest::addColumn<bool>("byWindowManager");
+        QTest::newRow("maximised by the app") << false;
+        QTest::newRow("maximised by the window manager") << true;
+    }
+    void welcomeRoomComesBackAfterMaximised()
+    {
+        QFETCH(bool, byWindowManager);
+        const QString name = QStringLiteral("sheeted");
+        QSettings().remove(QStringLiteral("windowFrame.") + name);
+        QSettings().remove(QStringLiteral("windowMaximized.") + name);
+        const QString tag = byWindowManager ? QStringLiteral("wm") : QStringLiteral("app");
+
+        auto window = openWithWelcome(name);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(saverOf(window.get())->isAttached());
+        const QRect own(90, 70, 1000, 640);
+        window->setGeometry(own);
+        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), own, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedFrame(name), WindowFrameSaver::frameText(own), 10000);
+
+        QObject *sheet = window->findChild<QObject *>(QStringLiteral("welcome"));
+        QVERIFY(sheet);
+        sheet->setProperty("shown", true);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        // Too short for the sheet: the window grows (and moves up to stay on the screen).
+        QTRY_VERIFY_WITH_TIMEOUT(window->height() > own.height(), 10000);
+        const QRect grown = window->geometry();
+        shootScreen(window->screen(), QStringLiteral("frame-welcome-grown-%1.png").arg(tag));
+        QCOMPARE(storedFrame(name), WindowFrameSaver::frameText(own));
+
+        if (byWindowManager)
+            QCOMPARE(wmctrl(window.get(), QStringLiteral("add")), 0);
+        else
+            window->showMaximized();
+        QTRY_VERIFY_WITH_TIMEOUT(maximisedByTheWindowManager(window.get()), 10000);
+        const QRect area = window->screen()->availableGeometry();
+        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), area, 10000);
+
+        QQuickItem *getStarted = findQuickItem(window->contentItem(), QStringLiteral("getStarted"));
+        QVERIFY(getStarted);
+        QVERIFY(waitAtRest(getStarted));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          getStarted->mapToScene(QPointF(getStarted->width() / 2, getStarted->height() / 2)).toPoint());
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        // Still maximised: what is stored is the window's own frame.
+        QCOMPARE(storedFrame(name), WindowFrameSaver::frameText(own));
+        QVERIFY(maximisedByTheWindowManager(window.get()));
+
+        if (byWindowManager)
+            QCOMPARE(wmctrl(window.get(), QStringLiteral("remove")), 0);
+        else
+            window->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(!maximisedByTheWindowManager(window.get()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), own, 10000);
+        QVERIFY(window->geometry() != grown);
+        shootScreen(window->screen(), QStringLiteral("frame-welcome-unmaximised-%1.png").arg(tag));
+        QTRY_COMPARE_WITH_TIMEOUT(storedFrame(name), WindowFrameSaver::frameText(own), 10000);
+        QCOMPARE(QSettings().value(QStringLiteral("windowMaximized.") + name).toBool(), false);
+        window->close();
+        window.reset();
+        QCOMPARE(storedFrame(name), WindowFrameSaver::frameText(own));
+
+        // The next start opens at the window's own frame.
+        auto next = open(name);
+        QVERIFY(next);
+        QVERIFY(QTest::qWaitForWindowExposed(next.get()));
+        QTRY_VERIFY(saverOf(next.get())->isAttached());
+        QTRY_COMPARE_WITH_TIMEOUT(next->geometry(), own, 10000);
+        shootScreen(next->screen(), QStringLiteral("frame-welcome-next-start-%1.png").arg(tag));
     }
 };
 
