@@ -1,6 +1,8 @@
 // Windows that keep their frame across launches, under a window manager (openbox in Xvfb)
 // whose own state the test reads with xprop: a window quit while maximised opens
-// maximised again, and un-maximising gives back the normal frame it had before.
+// maximised again, and un-maximising gives back the normal frame it had before; the room
+// the welcome sheet borrowed is given back, and never stored, when the sheet closed while the
+// window was maximised.
 // Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
 #include "renderloop.h"
 #include "../appprocess.h"
