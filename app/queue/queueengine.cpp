@@ -421,6 +421,25 @@ void QueueEngine::replace(Track track)
         upcoming[inUpNext - m_upcoming.cbegin()] = track;
         setUpcoming(upcoming);
     }
+    // A start that waits holds its own copies of the songs it will play: they follow too,
+    // or the column would show them as they were, and they would go live so.
+    if (m_pendingStart) {
+        PendingStart pending = *m_pendingStart;
+        const auto follow = [&track](QList<Track> &songs) {
+            bool changed = false;
+            for (Track &song : songs) {
+                if (song.id == track.id && song != track) {
+                    song = track;
+                    changed = true;
+                }
+            }
+            return changed;
+        };
+        const bool inList = follow(pending.list);
+        const bool inLead = follow(pending.lead);
+        if (inList || inLead)
+            assign(m_pendingStart, OptionalPendingStart(std::move(pending)), &QueueEngine::pendingStartChanged);
+    }
     recomputeMatches();
 }
 

@@ -2,7 +2,10 @@
 // waiting start ends.
 #include "queueharness.h"
 
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 class TestQueueStart : public QObject
 {
@@ -20,6 +23,8 @@ private slots:
     void noMatchesOnlyLogs();
     void playerFailureSetsFailed();
     void filterChangeWhileWaitingRestartsWithTheLead();
+    void songChangedWhileWaitingGoesLiveChanged_data();
+    void songChangedWhileWaitingGoesLiveChanged();
     void startOrResumeWhileRunningLeadsWithUpNextInTheIdleTwin();
     void emptyListGoesLiveWithoutASong();
     void startWithEveryMatchRemovedKeepsTheQueue();
@@ -251,6 +256,46 @@ void TestQueueStart::filterChangeWhileWaitingRestartsWithTheLead()
     QCOMPARE(h.engine.pendingStart()->list.size(), 21);
     QCOMPARE(h.twin(0).first(), h.library.at(4).id);
     QVERIFY(h.engine.upcoming().isEmpty());
+}
+
+void TestQueueStart::songChangedWhileWaitingGoesLiveChanged_data()
+{
+    QTest::addColumn<bool>("lead");
+    QTest::newRow("a song of the filled list") << false;
+    QTest::newRow("the song the start was given to lead") << true;
+}
+
+// A song rated while the start waits: the waiting list shows the new rating at once, and
+// the song goes live with it.
+void TestQueueStart::songChangedWhileWaitingGoesLiveChanged()
+{
+    QFETCH(bool, lead);
+    QueueHarness h;
+    h.loadLibrary();
+    h.playForeign(1, 10.0);
+    h.chain([&h] { return h.engine.start({h.library.at(4)}, false); });
+    QVERIFY(h.engine.waitingToStart());
+    Track rated = lead ? h.library.at(4) : h.engine.pendingStart()->list.at(5);
+    QVERIFY(rated.stars() != Stars::four);
+    rated.rating = 80;
+    rated.ratingIsComputed = false;
+    QSignalSpy pendingChanged(&h.engine, &QueueEngine::pendingStartChanged);
+    h.engine.replace(rated);
+
+    QCOMPARE(pendingChanged.size(), 1);
+    const auto holds = [&rated](const QList<Track> &songs) {
+        return std::any_of(songs.cbegin(), songs.cend(), [&rated](const Track &t) { return t.id == rated.id; })
+            && std::all_of(songs.cbegin(), songs.cend(), [&rated](const Track &t) { return t.id != rated.id || t == rated; });
+    };
+    QVERIFY(holds(h.engine.pendingStart()->list));
+    QCOMPARE(holds(h.engine.pendingStart()->lead), lead);
+
+    h.engine.startWaitingNow();
+    h.settle();
+    QCOMPARE(h.engine.status(), QueueEngine::Status::running());
+    QList<Track> live = h.engine.upcoming();
+    live.prepend(*h.engine.current());
+    QVERIFY(holds(live));
 }
 
 void TestQueueStart::startOrResumeWhileRunningLeadsWithUpNextInTheIdleTwin()

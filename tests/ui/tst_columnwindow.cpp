@@ -27,6 +27,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSGRendererInterface>
 #include <QTest>
 
@@ -426,6 +427,79 @@ private slots:
         }
         shoot(QStringLiteral("column-new-list-") + QString(how).replace(QLatin1Char(' '), QLatin1Char('-'))
               + QStringLiteral(".png"));
+    }
+
+    // While Up Next waits to start (rows dimmed), a queued song rated with the this-song
+    // panel's stars shows its new rating on its row at once, as it does while the list plays.
+    void waitingRowsFollowARating()
+    {
+        QueueEngine *engine = m_base->model->engine();
+        if (engine->status().kind != QueueEngine::StatusKind::running) {
+            QVERIFY(m_songs->startQueue());
+            m_songs->followPlayer();
+        }
+        // The player plays a song of its own; Take Over waits for its end.
+        m_songs->play(300);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::standingBy, 10000);
+        upNext()->bannerAction();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->waitingToStart(), 10000);
+        const auto startNow = qScopeGuard([&] {
+            // Start Now, once the engine has done what it was doing, also after a failed
+            // check (where QTRY would no longer wait), so the next test finds the list playing.
+            (void)QTest::qWaitFor([engine] { return !engine->isBusy(); }, 10000);
+            upNext()->bannerAction();
+            (void)QTest::qWaitFor([engine] { return engine->status().kind == QueueEngine::StatusKind::running; }, 15000);
+            m_songs->followPlayer();
+        });
+        // The rows show the list the start filled and waits to play.
+        QTRY_VERIFY_WITH_TIMEOUT(engine->pendingStart() && !engine->isBusy(), 10000);
+        QTRY_COMPARE(upNext()->count(), int(engine->pendingStart()->list.size()));
+        QVERIFY(upNext()->dimmed() && upNext()->count() > 4);
+
+        // A row whose song is not rated four stars, clicked to show it in the panel.
+        QString id;
+        for (int i = 1; i < upNext()->count() && id.isEmpty(); ++i) {
+            const QString key = upNext()->rows()->at(i).value(QStringLiteral("key")).toString();
+            if (m_base->model->tracks().value(key).stars() != Stars::four)
+                id = key;
+        }
+        QVERIFY(!id.isEmpty());
+        QQuickItem *list = item(QStringLiteral("upNextRows"));
+        QVERIFY(list);
+        // The list's own row of the song, brought into view (a row of an earlier list, kept
+        // in the list's pool, may bear the same name).
+        const auto rowOf = [&]() -> QQuickItem * {
+            const int index = upNext()->rows()->indexOf(id);
+            if (!listRowInView(list, index, QStringLiteral("row:") + id, [this] { settle(150); }))
+                return nullptr;
+            QQuickItem *at = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, at), Q_ARG(int, index));
+            return at;
+        };
+        QQuickItem *row = rowOf();
+        QVERIFY(row);
+        QCOMPARE(row->objectName(), QStringLiteral("row:") + id);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() * 0.3, row->height() / 2)).toPoint());
+        QTRY_COMPARE(songView()->songID(), id);
+        QQuickItem *badge = find(row, QStringLiteral("badge"));
+        QVERIFY(badge);
+        const QString fourStars(4, QChar(0x2605));
+        QVERIFY(badge->property("text").toString() != fourStars);
+
+        QQuickItem *panelStars = item(QStringLiteral("panelStars"));
+        QVERIFY(panelStars);
+        QQuickItem *fourth = find(panelStars, QStringLiteral("star4"));
+        QVERIFY(fourth && fourth->isVisible());
+        reveal(fourth);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(fourth));
+        QTRY_COMPARE(m_base->model->tracks().value(id).stars(), Stars::four);
+        QVERIFY(engine->waitingToStart());
+        // At once: the next frames, not the song's end.
+        QTRY_COMPARE_WITH_TIMEOUT(upNext()->rows()->get(id).value(QStringLiteral("badge")).toString(), fourStars, 2000);
+        row = rowOf();
+        QVERIFY(row);
+        QCOMPARE(find(row, QStringLiteral("badge"))->property("text").toString(), fourStars);
+        shoot(QStringLiteral("column-waiting-row-rated.png"));
     }
 
     // The this-song panel's versions pill at rest and with its list open; Escape closes it.
