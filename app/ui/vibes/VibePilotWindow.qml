@@ -291,7 +291,13 @@ Window {
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 delegate: Item {
                     id: songRow
-                    required property var modelData
+                    required property string key
+                    required property string title
+                    required property string artist
+                    required property string vibes
+                    required property string vibesTone
+                    required property var cells
+                    objectName: "song:" + key
                     width: songs.width
                     height: Math.max(answers.implicitHeight, 34) + 11
                     Row {
@@ -301,21 +307,21 @@ Window {
                         Column {
                             width: 230
                             spacing: 1
-                            Cell { width: parent.width; text: songRow.modelData.title; elide: Text.ElideRight }
-                            Cell { width: parent.width; text: songRow.modelData.artist; font.pixelSize: 11; color: Theme.textSecondary; elide: Text.ElideRight }
+                            Cell { width: parent.width; text: songRow.title; elide: Text.ElideRight }
+                            Cell { width: parent.width; text: songRow.artist; font.pixelSize: 11; color: Theme.textSecondary; elide: Text.ElideRight }
                         }
                         Cell {
                             width: 190
-                            text: songRow.modelData.vibes
+                            text: songRow.vibes
                             font.pixelSize: 11
-                            color: songRow.modelData.vibesTone === "tertiary" ? Theme.textTertiary : Theme.text
+                            color: songRow.vibesTone === "tertiary" ? Theme.textTertiary : Theme.text
                             wrapMode: Text.Wrap
                         }
                         Row {
                             id: answers
                             spacing: 10
                             Repeater {
-                                model: songRow.modelData.cells
+                                model: songRow.cells
                                 Flow {
                                     id: answerCell
                                     required property var modelData

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +27,7 @@ QString modelName(VibeModel model) { return model == VibeModel::haiku ? u"haiku"
 VibePilotView::VibePilotView(QObject *parent)
     : AppModelView(parent)
     , m_runner(new VibePilotRunner(this))
+    , m_songRows(new KeyedListModel({u"key"_s, u"title"_s, u"artist"_s, u"vibes"_s, u"vibesTone"_s, u"cells"_s}, this))
     , m_effort(VibeSettingsStore::shared().value().effort)
 {
     connect(m_runner, &VibePilotRunner::progressChanged, this, &VibePilotView::scheduleRefresh);
@@ -222,12 +224,12 @@ QVariantList VibePilotView::chips() const
     return list;
 }
 
-QVariantList VibePilotView::songRows() const
+QList<QVariantMap> VibePilotView::songRowList() const
 {
     if (!m_model)
         return {};
     const QList<TagDefinition> definitions = m_model->vibeDefinitions();
-    QVariantList rows;
+    QList<QVariantMap> rows;
     for (const VibePilotRunner::Song &song : m_runner->songs()) {
         QString vibes;
         QString vibesTone = u"primary"_s;
@@ -277,7 +279,7 @@ QVariantList VibePilotView::songRows() const
             }
             cells.append(cell);
         }
-        rows.append(QVariantMap{{u"id"_s, song.track.id},
+        rows.append(QVariantMap{{u"key"_s, song.track.id},
                                 {u"title"_s, song.track.title},
                                 {u"artist"_s, song.track.artist},
                                 {u"vibes"_s, vibes},
@@ -311,6 +313,7 @@ void VibePilotView::appeared()
     if (!m_model)
         return;
     m_runner->load(VibePilot::pick(m_model->songVibes(), 50, 10, QDateTime::currentDateTime()));
+    m_newPick = true;
     readKey();
     refresh();
 }
@@ -344,4 +347,13 @@ void VibePilotView::attach(AppModel &model)
     readKey();
 }
 
-void VibePilotView::rebuild() { emit changed(); }
+void VibePilotView::rebuild()
+{
+    // A new pick is a new list, shown from its top; answers and errors change their own
+    // rows only.
+    if (std::exchange(m_newPick, false))
+        m_songRows->resetRows(songRowList());
+    else
+        m_songRows->setRows(songRowList());
+    emit changed();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appmodelview.h"
+#include "keyedlistmodel.h"
 #include "vibelookupsettings.h"
 #include "vibepilot.h"
 #include "vibepilotrunner.h"
@@ -37,8 +38,10 @@ class VibePilotView : public AppModelView
     Q_PROPERTY(bool showsBreakdown READ showsBreakdown NOTIFY changed)
     // Each {name, counts}.
     Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
-    // Each {id, title, artist, vibes, vibesTone, cells: [{text, tone, help}] per model}.
-    Q_PROPERTY(QVariantList songRows READ songRows NOTIFY changed)
+    // Each {key (the song's ID), title, artist, vibes, vibesTone, cells: [{text, tone, help}]
+    // per model}, keyed by song, so an answer changes its row in place and the list keeps
+    // the place it was scrolled to.
+    Q_PROPERTY(KeyedListModel *songRows READ songRows CONSTANT)
     // {kind ("idle", "running", "done", "stopped"), text}.
     Q_PROPERTY(QVariantMap status READ status NOTIFY changed)
 
@@ -80,7 +83,7 @@ public:
     [[nodiscard]] QVariantList tableRows() const;
     [[nodiscard]] bool showsBreakdown() const { return !m_runner->results().isEmpty(); }
     [[nodiscard]] QVariantList chips() const;
-    [[nodiscard]] QVariantList songRows() const;
+    [[nodiscard]] KeyedListModel *songRows() const { return m_songRows; }
     [[nodiscard]] QVariantMap status() const;
 
     // The window's content came on screen: a new pick of songs (ignored while a run goes on).
@@ -99,8 +102,11 @@ private:
     void rebuild() override;
     void readKey();
     void option();
+    [[nodiscard]] QList<QVariantMap> songRowList() const;
 
     VibePilotRunner *m_runner;
+    KeyedListModel *m_songRows;
+    bool m_newPick = false; // the songs were picked anew since the last rebuild
     bool m_useHaiku = true;
     bool m_useSonnet = true;
     VibeLookupSettings::Effort m_effort;

@@ -59,6 +59,7 @@
 #include <QWheelEvent>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 class TestVibesWindow : public QObject
@@ -1058,6 +1059,73 @@ private slots:
         }
 
         pilotWindow->close();
+    }
+
+    // The song list scrolled down by the wheel while a test runs stays where it was as the
+    // answers arrive, each changing its own row: no answer sends it back to its top.
+    void pilotSongListKeepsItsPlaceDuringARun()
+    {
+        QVERIFY(Scenes::shared().open(QStringLiteral("vibePilot")));
+        auto *pilotWindow = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("vibePilot")));
+        QVERIFY(pilotWindow);
+        QVERIFY(QTest::qWaitForWindowExposed(pilotWindow));
+        auto *pilot = pilotWindow->findChild<VibePilotView *>();
+        QVERIFY(pilot);
+        const auto stopRun = qScopeGuard([&] {
+            m_llm->setReplyDelayMs(0);
+            pilot->cancel();
+            runInVirtualTime(m_clock, [&] { return !pilot->running(); }, 30000);
+            pilotWindow->close();
+        });
+        pump([&] { return pilot->canRun() && pilot->songRows()->count() > 20; });
+        pilot->setUseHaiku(true);
+        pilot->setUseSonnet(false);
+        pilot->setSearch(false);
+        QQuickItem *list = findQuickItem(pilotWindow->contentItem(), QStringLiteral("pilotSongs"));
+        QVERIFY(list);
+        const auto contentY = [list] { return list->property("contentY").toReal(); };
+        // The song whose row is at the top of the list's view.
+        const auto topKey = [&] {
+            int index = -1;
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, 20),
+                                      Q_ARG(qreal, contentY() + 2));
+            return pilot->songRows()->at(index).value(QStringLiteral("key")).toString();
+        };
+        // Each answer takes a second of the run's time, so they come one by one.
+        m_llm->setReplyDelayMs(1000);
+        pilot->start();
+        pump([&] { return pilot->running() && pilot->runner()->done() > 0; });
+
+        // Wheeled down past the first rows, as a person scrolls to watch later songs.
+        QElapsedTimer wheelClock;
+        wheelClock.start();
+        const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        const qreal rowHeight = 45;
+        for (int turn = 0; turn < 30 && contentY() < 8 * rowHeight; ++turn) {
+            QWheelEvent wheel(at, pilotWindow->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            wheel.setTimestamp(ulong(wheelClock.elapsed()) + 1'000'000);
+            QGuiApplication::sendEvent(pilotWindow, &wheel);
+            (void)QTest::qWaitFor([&] { return !list->property("moving").toBool(); }, 2000);
+        }
+        QTRY_VERIFY(!list->property("moving").toBool());
+        const qreal scrolled = contentY();
+        QVERIFY2(scrolled >= 8 * rowHeight, qPrintable(QString::number(scrolled)));
+        const QString top = topKey();
+        QVERIFY(!top.isEmpty());
+        QVERIFY(pilot->songRows()->indexOf(top) >= 6);
+
+        // Answers arrive and change their rows; the list stays where it was scrolled.
+        const qint64 before = pilot->runner()->done();
+        pump([&] { return pilot->runner()->done() >= before + 6; });
+        QVERIFY(pilot->running());
+        QTest::qWait(300);
+        QCOMPARE(topKey(), top);
+        QVERIFY2(std::abs(contentY() - scrolled) < 1, qPrintable(QStringLiteral("%1 → %2").arg(scrolled).arg(contentY())));
+        QTest::mouseMove(pilotWindow, QPoint(8, pilotWindow->height() / 2));
+        QTest::qWait(400);
+        QVERIFY(pilotWindow->grabWindow().save(m_shots.filePath(QStringLiteral("pilot-scrolled-during-run.png"))));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(QStringLiteral("pilot-scrolled-during-run.png"))));
     }
 
     // View Guide of the names sheet opens Settings on "Genre & Vibe" when it is closed,
