@@ -121,92 +121,95 @@ Row {
         }
     }
 
-    Popup {
+    // Below its button, or above it where the bar stands near the window's bottom.
+    ThemedPopover {
         id: editor
         objectName: "balanceEditor"
         parent: editButton
-        y: editButton.height + 6
+        opensFrom: editButton
         x: -20
         width: 300
         padding: 14
-        modal: true
-        dim: false
         focus: true
         visible: spend.editing
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: spend.editing = false
         background: Rectangle {
             radius: 10
             color: Theme.panelRaised
             border.color: Theme.panelBorder
         }
-        contentItem: Column {
-            spacing: 10
-            Text {
-                text: "Credit balance"
-                color: Theme.text
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-            }
-            Text {
-                width: 272
-                text: "Copy it from Anthropic's billing page. Tavorin subtracts each lookup's cost from it; other use of your Anthropic account isn't counted."
-                color: Theme.textSecondary
-                font.pixelSize: 11
-                wrapMode: Text.Wrap
-            }
-            Row {
-                spacing: 8
+        // Scrolls where the window is too short for the whole editor on either side.
+        contentItem: SheetScroll {
+            objectName: "balanceEditorContent"
+            reserved: 28
+            Column {
+                spacing: 10
                 Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "$"
+                    text: "Credit balance"
                     color: Theme.text
                     font.pixelSize: 13
+                    font.weight: Font.DemiBold
                 }
-                TextField {
-                    id: entry
-                    objectName: "balanceEntry"
-                    width: 90
-                    height: 28
-                    focus: true
-                    text: spend.entry
-                    onTextEdited: spend.entry = text
-                    onAccepted: spend.save()
-                    placeholderText: "5.00"
-                    placeholderTextColor: Theme.textTertiary
-                    color: Theme.text
-                    font.pixelSize: 13
-                    background: Rectangle {
-                        radius: 6
-                        color: Theme.alpha("white", 0.07)
-                        border.color: entry.activeFocus ? Theme.alpha(Theme.purple, 0.6) : Theme.alpha("white", 0.1)
+                Text {
+                    width: 272
+                    text: "Copy it from Anthropic's billing page. Tavorin subtracts each lookup's cost from it; other use of your Anthropic account isn't counted."
+                    color: Theme.textSecondary
+                    font.pixelSize: 11
+                    wrapMode: Text.Wrap
+                }
+                Row {
+                    spacing: 8
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "$"
+                        color: Theme.text
+                        font.pixelSize: 13
+                    }
+                    TextField {
+                        id: entry
+                        objectName: "balanceEntry"
+                        width: 90
+                        height: 28
+                        focus: true
+                        text: spend.entry
+                        onTextEdited: spend.entry = text
+                        onAccepted: spend.save()
+                        placeholderText: "5.00"
+                        placeholderTextColor: Theme.textTertiary
+                        color: Theme.text
+                        font.pixelSize: 13
+                        background: Rectangle {
+                            radius: 6
+                            color: Theme.alpha("white", 0.07)
+                            border.color: entry.activeFocus ? Theme.alpha(Theme.purple, 0.6) : Theme.alpha("white", 0.1)
+                        }
+                    }
+                    GlassButton {
+                        objectName: "saveBalance"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Save"
+                        enabled: spend.canSave && spend.entryError.length === 0
+                        onClicked: spend.save()
                     }
                 }
-                GlassButton {
-                    objectName: "saveBalance"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Save"
-                    enabled: spend.canSave && spend.entryError.length === 0
-                    onClicked: spend.save()
+                Text {
+                    objectName: "balanceError"
+                    visible: text.length > 0
+                    width: 272
+                    text: spend.entryError
+                    textFormat: Text.PlainText
+                    color: Theme.red
+                    font.pixelSize: 11
+                    wrapMode: Text.Wrap
                 }
-            }
-            Text {
-                objectName: "balanceError"
-                visible: text.length > 0
-                width: 272
-                text: spend.entryError
-                textFormat: Text.PlainText
-                color: Theme.red
-                font.pixelSize: 11
-                wrapMode: Text.Wrap
-            }
-            PlainButton {
-                objectName: "clearBalance"
-                visible: spend.hasBalance
-                text: "Clear"
-                color: Theme.red
-                size: 12
-                onClicked: spend.clear()
+                PlainButton {
+                    objectName: "clearBalance"
+                    visible: spend.hasBalance
+                    text: "Clear"
+                    color: Theme.red
+                    size: 12
+                    onClicked: spend.clear()
+                }
             }
         }
     }

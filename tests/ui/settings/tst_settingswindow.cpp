@@ -378,6 +378,59 @@ private slots:
         QVERIFY(!model().vibeStore()->data().balance);
     }
 
+    // The balance editor of a spend bar near the window's bottom opens above its button,
+    // whole: the amount, Save and Clear all in the window. Escape closes it.
+    void balanceEditorOpensWhereItFits()
+    {
+        model().vibeStore()->setBalance(5.0); // so that Clear shows
+        const auto noBalance = qScopeGuard([this] { model().vibeStore()->setBalance(std::nullopt); });
+        openTab(QStringLiteral("Vibe Lookup"));
+        QQuickItem *pane = in(settings(), QStringLiteral("vibeLookupPane"));
+        QVERIFY(pane);
+        QQuickItem *button = inside(inside(pane, QStringLiteral("vibeSpendBar")), QStringLiteral("editBalance"));
+        QVERIFY(button);
+        // The page scrolled so that the bar's button stands just above the window's bottom.
+        QQuickItem *page = button->parentItem();
+        while (page && !page->inherits("QQuickFlickable"))
+            page = page->parentItem();
+        QVERIFY(page);
+        const qreal end = std::max<qreal>(0, page->property("contentHeight").toReal() - page->height());
+        const QRectF inPage = button->mapRectToItem(page, QRectF(0, 0, button->width(), button->height()));
+        page->setProperty("contentY", std::clamp<qreal>(page->property("contentY").toReal() + inPage.bottom() - page->height() + 20, 0, end));
+        QTest::qWait(200);
+        const QRectF buttonBox = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        QVERIFY(buttonBox.bottom() <= settings()->height());
+
+        click(settings(), button);
+        QObject *editor = settings()->findChild<QObject *>(QStringLiteral("balanceEditor"));
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->property("opened").toBool());
+        auto *content = editor->property("contentItem").value<QQuickItem *>();
+        auto *box = editor->property("background").value<QQuickItem *>(); // the popover as drawn
+        QVERIFY(content && box);
+        const QRectF window(0, 0, settings()->width(), settings()->height());
+        const auto sceneBox = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        // No room for it below the button: it opens above, whole, over the button and
+        // not on it.
+        const qreal whole = editor->property("implicitHeight").toReal();
+        QVERIFY2(settings()->height() - buttonBox.bottom() < whole,
+                 qPrintable(QStringLiteral("%1 below, editor %2").arg(settings()->height() - buttonBox.bottom()).arg(whole)));
+        QVERIFY2(sceneBox(box).bottom() <= buttonBox.top(),
+                 qPrintable(QStringLiteral("editor %1 to %2, button at %3").arg(sceneBox(box).top()).arg(sceneBox(box).bottom()).arg(buttonBox.top())));
+        QVERIFY(window.contains(sceneBox(box)));
+        QCOMPARE(box->height(), whole);
+        QVERIFY(editor->property("openedAbove").toBool());
+        for (const char *name : {"balanceEntry", "saveBalance", "clearBalance"}) {
+            QQuickItem *part = findQuickItem(content, QLatin1String(name));
+            QVERIFY2(part && part->isVisible(), name);
+            QVERIFY2(sceneBox(box).contains(sceneBox(part)), name);
+        }
+        QTRY_VERIFY(findQuickItem(content, QStringLiteral("balanceEntry"))->hasActiveFocus());
+        shoot(settings(), QStringLiteral("settings-vibe-lookup-balance-above.png"));
+        QTest::keyClick(settings(), Qt::Key_Escape);
+        QTRY_VERIFY(!editor->property("visible").toBool());
+    }
+
     void accountsPane()
     {
         openTab(QStringLiteral("Accounts"));
