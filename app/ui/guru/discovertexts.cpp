@@ -348,25 +348,55 @@ QString nameProblem(const QString &name)
     return {};
 }
 
-QString limitName(const QString &name)
+namespace {
+
+constexpr int longestName = 100;
+
+// The first `longest` characters of text as the user sees them, never half of one.
+QString firstCharacters(const QString &text, int longest)
 {
-    constexpr int longest = 100;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    if (longest <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
     while (finder.toNextBoundary() != -1) {
         if (++count == longest)
-            return name.left(finder.position());
+            return text.left(finder.position());
     }
-    return name;
+    return text;
 }
+
+} // namespace
+
+QString limitName(const QString &name) { return firstCharacters(name, longestName); }
 
 QString defaultName(const QString &leadSeedTitle, const QStringList &saved)
 {
     const QString base = u"Discover – "_s + leadSeedTitle;
-    QString name = base;
-    for (int n = 2; saved.contains(name); ++n)
-        name = base + u" ("_s + QString::number(n) + u')';
+    // Music tells playlist names apart without regard to letter case.
+    const auto taken = [&saved](const QString &name) { return saved.contains(name, Qt::CaseInsensitive); };
+    QString name = limitName(base);
+    for (int n = 2; taken(name); ++n) {
+        // A long title gives way to the number, so the name stays within the limit and free.
+        const QString number = u" ("_s + QString::number(n) + u')';
+        QString kept = firstCharacters(base, longestName - int(number.size()));
+        if (kept.size() < base.size())
+            while (!kept.isEmpty() && kept.back().isSpace())
+                kept.chop(1);
+        name = kept + number;
+    }
     return name;
+}
+
+QString freeNamePrefix(const QString &leadSeedTitle)
+{
+    // Short enough for every numbered name the cut title leaves room for.
+    const QString base = u"Discover – "_s + leadSeedTitle;
+    QString prefix = firstCharacters(base, longestName - 12);
+    if (prefix.size() < base.size())
+        while (!prefix.isEmpty() && prefix.back().isSpace())
+            prefix.chop(1);
+    return prefix;
 }
 
 LeftOutText leftOutText(const QString &reason, const std::optional<int> &eraYears, const QStringList &dislikedArtists)

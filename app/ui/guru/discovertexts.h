@@ -86,8 +86,11 @@ namespace DiscoverTexts {
 [[nodiscard]] QString nameProblem(const QString &name);
 // The name cut to 100 characters as the user sees them.
 [[nodiscard]] QString limitName(const QString &name);
-// "Discover – " and the lead seed's title, with " (2)", " (3)" … while that name was saved already.
+// "Discover – " and the lead seed's title, with " (2)", " (3)" … while that name was saved
+// already, within the 100 characters: a long title is cut so the number stays.
 [[nodiscard]] QString defaultName(const QString &leadSeedTitle, const QStringList &saved);
+// What every name `defaultName` offers for this title starts with.
+[[nodiscard]] QString freeNamePrefix(const QString &leadSeedTitle);
 
 // ---- Why these songs.
 struct LeftOutText

@@ -22,7 +22,7 @@ QCoro::Task<> offerFreeName(QPointer<GuruDiscoverView> view, QPointer<GuruDiscov
 {
     QStringList taken = GuruDiscoverView::savedNames();
     try {
-        taken += co_await engine->playlistNamesStartingWith(u"Discover – "_s + lead);
+        taken += co_await engine->playlistNamesStartingWith(DiscoverTexts::freeNamePrefix(lead));
     } catch (const Error &) {
         co_return; // the save tells when the name is taken
     }

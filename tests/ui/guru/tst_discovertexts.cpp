@@ -438,6 +438,46 @@ private slots:
                  u"Discover – Song (3)"_s);
     }
 
+    // A title too long for a number beside it is cut, by whole characters, so the number
+    // stays and the name offered is one not saved yet, within the 100 characters.
+    void defaultNameOfLongTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QString>("expected");
+        const QString x89(89, u'x');
+        const QString first = u"Discover – "_s + x89; // 100 characters
+        QTest::newRow("fits whole") << x89 << QStringList() << first;
+        QTest::newRow("longer than a name") << x89 + u"yyy"_s << QStringList() << first;
+        QTest::newRow("second save") << x89 << QStringList{first} << u"Discover – "_s + QString(85, u'x') + u" (2)"_s;
+        QTest::newRow("taken in other letter case") << x89 << QStringList{first.toUpper()}
+                                                    << u"Discover – "_s + QString(85, u'x') + u" (2)"_s;
+        QStringList upToNine{first};
+        for (int n = 2; n <= 9; ++n)
+            upToNine << u"Discover – "_s + QString(85, u'x') + u" ("_s + QString::number(n) + u')';
+        QTest::newRow("tenth save") << x89 << upToNine << u"Discover – "_s + QString(84, u'x') + u" (10)"_s;
+        const QString flags = (u"🇳🇱"_s).repeated(89);
+        QTest::newRow("a flag at the cut") << flags << QStringList{u"Discover – "_s + flags}
+                                           << u"Discover – "_s + (u"🇳🇱"_s).repeated(85) + u" (2)"_s;
+        const QString emoji = u"x😀"_s.repeated(45);
+        QTest::newRow("an emoji at the cut") << emoji << QStringList{DiscoverTexts::limitName(u"Discover – "_s + emoji)}
+                                             << u"Discover – "_s + u"x😀"_s.repeated(42) + u"x (2)"_s;
+        const QString spaced = QString(80, u'x') + u"     yyyyyyyyyy"_s;
+        QTest::newRow("no space before the number") << spaced << QStringList{u"Discover – "_s + spaced.left(89)}
+                                                    << u"Discover – "_s + QString(80, u'x') + u" (2)"_s;
+    }
+    void defaultNameOfLongTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QStringList, saved);
+        QFETCH(QString, expected);
+        const QString name = DiscoverTexts::defaultName(title, saved);
+        QCOMPARE(name, expected);
+        QCOMPARE(DiscoverTexts::limitName(name), name);
+        QVERIFY(DiscoverTexts::nameProblem(name).isEmpty());
+        QVERIFY(name.startsWith(DiscoverTexts::freeNamePrefix(title)));
+    }
+
     void leftOutText_data()
     {
         QTest::addColumn<QString>("reason");

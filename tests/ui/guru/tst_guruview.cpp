@@ -189,6 +189,44 @@ private slots:
         view->setWarningOff(false);
     }
 
+    // A seed title so long that the name fills the 100 characters: the second save, in this
+    // run or after a restart with the first playlist in Music, is offered the title cut so
+    // its number fits, and saves under that name.
+    void longSeedTitleSavedTwice_data()
+    {
+        QTest::addColumn<bool>("restarted");
+        QTest::newRow("same run") << false;
+        QTest::newRow("after a restart") << true;
+    }
+    void longSeedTitleSavedTwice()
+    {
+        QFETCH(bool, restarted);
+        QList<ModelSong> songs = ModelHarness::defaultSongs(8);
+        songs[0].title = QString(89, u'x') + u"😀 tail"_s;
+        GuruViewFixture f(songs);
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->setWarningOff(true);
+        SavePlaylistSheet sheet;
+        sheet.setView(view.get());
+        const QString first = u"Discover – "_s + QString(89, u'x');
+        const QString second = u"Discover – "_s + QString(85, u'x') + u" (2)"_s;
+        view->openSaveSheet();
+        QTRY_COMPARE(view->saveName(), first);
+        QVERIFY(sheet.save());
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY2(view->message().startsWith(u"Saved \""_s + first + u'"'), qPrintable(view->message()));
+        if (restarted)
+            GuruDiscoverView::savedNames().clear();
+        view->openSaveSheet();
+        QTRY_COMPARE(view->saveName(), second);
+        QVERIFY(sheet.save());
+        QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+        QVERIFY2(view->message().startsWith(u"Saved \""_s + second + u'"'), qPrintable(view->message()));
+        QVERIFY(f.h.standIn->withModel([&](PlayerModel &p) { return p.playlistByName(second) != nullptr; }));
+        view->setWarningOff(false);
+    }
+
     // With Add & Delete Playlist Songs on, the first save adds the songs to the library and
     // says so; saving the same songs again adds none, so nothing is offered for removal.
     void secondSaveAddsNothing()
