@@ -894,6 +894,7 @@ private:
     QCoro::Task<> writeFavouriteBody(QString songID, bool favourite, bool dislike, bool previousFavourite,
                                      bool previousDislike);
     QCoro::Task<> writeTagsBody(QString songID, QList<TagEntry> entries);
+    QCoro::Task<> takeBackRefusedTags(QString songID, quint64 write);
     QCoro::Task<> saveQuestionsBody(QList<YearQuestion> questions);
     QCoro::Task<> showInMusicBody(Track track);
     // The three writes of the undo steps, without registering another step.
@@ -1001,6 +1002,7 @@ private:
     SaveState m_saveState;
     TaskHandle m_tagWrite;
     std::optional<QString> m_pendingTagSongID;
+    quint64 m_tagWritesStarted = 0;
     QUndoStack *m_ownUndoStack = nullptr;
     QPointer<QUndoStack> m_undoManager;
     bool m_started = false;

@@ -216,6 +216,8 @@ QCoro::Task<> AppModel::writeEntries(QList<TagEntry> entries, QString songID)
 QCoro::Task<> AppModel::writeTagsBody(QString songID, QList<TagEntry> entries)
 {
     QPointer<AppModel> self(this);
+    const quint64 write = ++m_tagWritesStarted;
+    bool refused = false;
     try {
         const QString stored = co_await MusicWriter::setTags(entries, songID);
         if (!self)
@@ -228,9 +230,40 @@ QCoro::Task<> AppModel::writeTagsBody(QString songID, QList<TagEntry> entries)
         updatePalette();
         setSaveState(SaveState::saved());
     } catch (const Error &error) {
-        if (self)
-            setSaveState(SaveState::failed(error.description()));
+        if (!self)
+            co_return;
+        setSaveState(SaveState::failed(error.description()));
+        refused = true;
     }
+    if (refused)
+        co_await takeBackRefusedTags(songID, write);
+}
+
+// The player kept the Comments it had: the model and the pills take them back from it, so
+// nothing is drawn as added that the player does not hold. When the player can't be
+// asked, the pills go back to the Comments last stored. Clicks made since, and a later
+// write, keep what they show.
+QCoro::Task<> AppModel::takeBackRefusedTags(QString songID, quint64 write)
+{
+    QPointer<AppModel> self(this);
+    std::optional<QString> held;
+    try {
+        held = co_await MusicWriter::currentComment(songID);
+    } catch (const Error &) {
+    }
+    if (!self || write != m_tagWritesStarted || m_pendingTagSongID == songID)
+        co_return;
+    const auto song = m_tracks.constFind(songID);
+    if (song == m_tracks.constEnd())
+        co_return;
+    if (held && *held != song->comment) {
+        Track changed = *song;
+        changed.comment = *held;
+        replaceTrack(changed);
+        updatePalette();
+    }
+    if (const std::optional<Track> shown = selectedTrack(); shown && shown->id == songID)
+        reloadSongMarks();
 }
 
 // ---- Undo and redo.

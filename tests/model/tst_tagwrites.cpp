@@ -164,20 +164,47 @@ private slots:
         QVERIFY(!h.model->pendingTagSongID());
     }
 
-    void aRefusedWriteKeepsTheClicksAndSaysWhy()
+    // A write the player refuses is told, and the pills and the model's Comments go back to
+    // what the player holds, including Comments changed in the player since the last read.
+    void aRefusedWriteSaysWhyAndShowsWhatThePlayerHolds_data()
     {
+        QTest::addColumn<QString>("inPlayer");  // the Comments the player holds at the click
+        QTest::addColumn<bool>("failWrite");    // the player fails the write script
+        QTest::addColumn<QString>("why");       // the failure's description starts so
+        QTest::addColumn<QString>("darkState"); // the pill of a name the player holds
+        const QString long240(240, QLatin1Char('x'));
+        QTest::newRow("too long for Comments") << long240 << false << "Comments would be " << "off";
+        QTest::newRow("changed in the player, then too long")
+            << QStringLiteral("[tags: +Dark;] ") + QString(240, QLatin1Char('y')) << false << "Comments would be "
+            << "include";
+        QTest::newRow("the player fails the write") << long240.left(20) << true << QString() << "off";
+    }
+    void aRefusedWriteSaysWhyAndShowsWhatThePlayerHolds()
+    {
+        QFETCH(QString, inPlayer);
+        QFETCH(bool, failWrite);
+        QFETCH(QString, why);
+        QFETCH(QString, darkState);
         QList<ModelSong> list = songs();
         list[0].comment = QString(240, QLatin1Char('x'));
         ModelHarness h(list);
         h.load();
+        h.inPlayer([&](PlayerModel &player) { player.libraryTrack(ModelHarness::idOf(0))->comment = inPlayer; });
+        if (failWrite)
+            h.failScriptsContaining(writeScript);
         h.model->setSelectedID(ModelHarness::idOf(0));
         h.model->togglePill(key("chill"));
+        QCOMPARE(h.model->pillStateOf(QStringLiteral("chill")), QStringLiteral("include")); // the click shows at once
         h.advanceSeconds(1.5);
+        h.settle();
         QCOMPARE(h.model->saveState().kind, AppModel::SaveState::Kind::failed);
-        QVERIFY(h.model->saveState().message.startsWith(QStringLiteral("Comments would be ")));
+        QVERIFY2(h.model->saveState().message.startsWith(why), qPrintable(h.model->saveState().message));
         QCOMPARE(h.model->status()->detail, h.model->saveState().message);
-        QCOMPARE(h.model->songMarks().value(key("chill")), TagMark::has);
-        QCOMPARE(h.track(0).comment, QString(240, QLatin1Char('x')));
+        QCOMPARE(h.song(0).comment, inPlayer);
+        QCOMPARE(h.track(0).comment, inPlayer);
+        QVERIFY(!h.model->songMarks().contains(key("chill")));
+        QCOMPARE(h.model->pillStateOf(QStringLiteral("chill")), QStringLiteral("off"));
+        QCOMPARE(h.model->pillStateOf(QStringLiteral("dark")), darkState);
     }
 
     void undoWhileTheWriteWaitsDropsTheClicks()
