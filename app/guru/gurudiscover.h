@@ -202,6 +202,8 @@ public:
     // Songs a save or play brought into the player's library that the app's library holds
     // only once it is read anew.
     [[nodiscard]] const QSet<QString> &joinedLibrary() const { return m_joinedLibrary; }
+    // Such a song as the player gave it, when it is one.
+    [[nodiscard]] std::optional<Track> joinedSong(const QString &persistentID) const;
     // The library song a pick stands for, as soon as the pick shows as the user's: the
     // app's library song, or a song a save or play brought into the player's library.
     [[nodiscard]] std::optional<Track> librarySong(const DiscoverCandidate &candidate) const;

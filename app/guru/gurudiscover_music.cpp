@@ -439,6 +439,14 @@ void GuruDiscover::joinLibrary(const QStringList &persistentIDs, const QList<Tra
     relinkToLibrary();
 }
 
+std::optional<Track> GuruDiscover::joinedSong(const QString &persistentID) const
+{
+    if (!m_joinedLibrary.contains(persistentID))
+        return std::nullopt;
+    const auto song = m_joinedSongs.constFind(persistentID);
+    return song == m_joinedSongs.cend() ? std::nullopt : std::optional(*song);
+}
+
 std::optional<Track> GuruDiscover::librarySong(const DiscoverCandidate &candidate) const
 {
     if (!candidate.libraryID || !m_host || m_leftLibrary.contains(*candidate.libraryID))

@@ -895,6 +895,7 @@ private:
                                      bool previousDislike);
     QCoro::Task<> writeTagsBody(QString songID, QList<TagEntry> entries);
     QCoro::Task<> takeBackRefusedTags(QString songID, quint64 write);
+    QCoro::Task<> takeInJoinedSong(QString persistentID);
     QCoro::Task<> saveQuestionsBody(QList<YearQuestion> questions);
     QCoro::Task<> showInMusicBody(Track track);
     // The three writes of the undo steps, without registering another step.

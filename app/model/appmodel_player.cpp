@@ -5,6 +5,8 @@
 #include "desktopopener.h"
 #include "error.h"
 #include "featureusage.h"
+#include "gurudiscover.h"
+#include "libraryreader.h"
 #include "transport.h"
 
 #include <QPointer>
@@ -108,9 +110,22 @@ QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
                 co_return;
         }
     }
+    if (id && !m_tracks.contains(*id) && m_discover && m_discover->joinedLibrary().contains(*id)) {
+        co_await takeInJoinedSong(*id);
+        if (!self)
+            co_return;
+    }
     const std::optional<QString> playingID = m_nowPlaying ? std::optional<QString>(m_nowPlaying->id) : std::nullopt;
-    if (id == playingID)
+    if (id == playingID) {
+        // The song shown as streamed has just joined the library.
+        if (id && isStreamed(*m_nowPlaying) && m_tracks.contains(*id)) {
+            setNowPlaying(m_tracks.value(*id));
+            reloadSongMarks();
+            m_lookAhead->songChanged(*m_vibeHost);
+            m_crowdAhead->songChanged(*this);
+        }
         co_return;
+    }
 
     // The old song's waiting tag edit is written before anything moves to the new song.
     if (const std::optional<PendingTagWrite> pending = takePendingTagWrite()) {
@@ -158,6 +173,28 @@ QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
     }
     if (m_nowPlaying && isStreamed(*m_nowPlaying))
         co_await enrichNowPlaying(*m_nowPlaying);
+}
+
+// A song a Guru save or play brought into the player's library is a library song, though
+// the app's library was read before it came: it joins the app's library as it plays, as
+// the player holds it, so every window shows it as the user's own.
+QCoro::Task<> AppModel::takeInJoinedSong(QString persistentID)
+{
+    QPointer<AppModel> self(this);
+    std::optional<Track> song;
+    bool unread = false;
+    try {
+        song = co_await LibraryReader::track(persistentID);
+    } catch (const std::exception &) {
+        unread = true;
+    }
+    if (!self)
+        co_return;
+    if (unread && m_discover)
+        song = m_discover->joinedSong(persistentID); // as the player gave it to Guru
+    if (!song || song->id != persistentID || m_tracks.contains(persistentID))
+        co_return;
+    insertTrack(*song);
 }
 
 // ---- Transport.

@@ -6,6 +6,7 @@
 
 #include "guru/discovertexts.h"
 #include "guru/saveplaylistsheet.h"
+#include "column/nowplayingview.h"
 #include "keyedlistmodel.h"
 #include "musicwriter.h"
 #include "previewplayer.h"
@@ -430,6 +431,63 @@ private slots:
         QVERIFY(f.waitFor([&] { return view->message().startsWith(u"Removed"_s); }));
         QCOMPARE(view->message(), u"Removed "_s + QString::number(expected) + u" songs from your library."_s);
         QCOMPARE(f.librarySongs(), before);
+        view->setWarningOff(false);
+    }
+
+    // A song a save brought into the library, played next from Guru, plays as the user's
+    // own song: the now-playing shows it as a library song, not as a stream to add, and it
+    // is a library song of the model from then on. Told by the player before or after the
+    // song started.
+    void songASaveAddedPlaysAsALibrarySong_data()
+    {
+        QTest::addColumn<bool>("shownStreamedFirst");
+        QTest::newRow("the save before the play") << false;
+        QTest::newRow("shown as streamed, then told again") << true;
+    }
+    void songASaveAddedPlaysAsALibrarySong()
+    {
+        QFETCH(bool, shownStreamedFirst);
+        GuruViewFixture f;
+        auto view = f.viewAddingToLibrary();
+        QVERIFY(view);
+        QVERIFY(f.saveUnderTheOfferedName(*view));
+        const QStringList added = view->addedToLibrary();
+        QVERIFY(!added.isEmpty());
+        const QString id = added.first();
+        QVERIFY(!f.h.model->tracks().contains(id)); // read before the save
+        const auto pick = std::ranges::find_if(f.engine().list(), [&](const DiscoverCandidate &c) { return c.libraryID == id; });
+        QVERIFY(pick != f.engine().list().cend());
+        QVERIFY(f.h.run(f.engine().playNext(*pick)).startsWith(u"Plays next: "_s));
+
+        const MusicTrack copy = f.h.standIn->withModel([&](PlayerModel &player) {
+            const int slot = player.librarySlotsWithPersistentID(id).value(0, -1);
+            player.playPlaylist(player.libraryPlaylistID(), player.trackAtSlot(slot).databaseID);
+            return *player.libraryTrack(id);
+        });
+        f.h.settle();
+        const NowPlayingInfo info{id, copy.name, copy.artist, copy.album, u"Playing"_s};
+        NowPlayingView shown;
+        shown.setAppModel(f.h.model.get());
+        if (shownStreamedFirst) {
+            // The song starts while Guru does not count it as joined yet (as after a
+            // rescan that has not reached it), and shows as a stream…
+            f.engine().libraryReloaded();
+            f.h.run(f.h.model->nowPlayingChanged(info));
+            QVERIFY(f.h.model->isStreamed(*f.h.model->nowPlaying()));
+            QVERIFY(shown.streamed());
+            // …until a save brings it in again: the next word from the player shows it
+            // as the library song.
+            QVERIFY(f.saveUnderTheOfferedName(*view));
+            QVERIFY(f.engine().joinedLibrary().contains(id));
+        }
+        f.h.run(f.h.model->nowPlayingChanged(info));
+        QVERIFY(f.h.model->nowPlaying());
+        QCOMPARE(f.h.model->nowPlaying()->id, id);
+        QVERIFY(!f.h.model->isStreamed(*f.h.model->nowPlaying()));
+        QCOMPARE(f.h.model->nowPlaying()->title, copy.name);
+        QVERIFY(f.h.model->tracks().contains(id));
+        QVERIFY(shown.inLibrary());
+        QVERIFY(!shown.streamed());
         view->setWarningOff(false);
     }
 
