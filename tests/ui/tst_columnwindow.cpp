@@ -279,6 +279,43 @@ private slots:
         QVERIFY(!songView()->isOther());
     }
 
+    // A tag the player refuses (its Comments would grow too long) is told in red, and the
+    // pill goes back to what the player holds.
+    void refusedTagGoesBack()
+    {
+        const QString id = m_songs->upNextIDs().at(1);
+        const QString held = QString(250, QLatin1Char('x'));
+        QString before;
+        m_base->standIn->withModel([&](PlayerModel &player) {
+            before = player.libraryTrack(id)->comment;
+            player.libraryTrack(id)->comment = held; // changed in Music since the app read it
+        });
+        const auto restore = qScopeGuard([&] {
+            m_base->standIn->withModel([&](PlayerModel &player) { player.libraryTrack(id)->comment = before; });
+        });
+        click(QStringLiteral("row:") + id);
+        QCOMPARE(songView()->songID(), id);
+        QQuickItem *pill = nullptr;
+        for (const NameKey &k : m_base->model->shownNames(QStringLiteral("Vibe"))) {
+            pill = item(QStringLiteral("songPill:") + k.rawValue());
+            if (pill && pill->isVisible() && m_base->model->pillStateOf(k.rawValue()) == QLatin1String("off"))
+                break;
+            pill = nullptr;
+        }
+        QVERIFY(pill);
+        const QString key = pill->objectName().mid(9);
+        reveal(pill);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(pill));
+        QTRY_COMPARE(m_base->model->pillStateOf(key), QStringLiteral("include"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_base->model->saveState().kind, AppModel::SaveState::Kind::failed, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_base->model->pillStateOf(key), QStringLiteral("off"), 20000);
+        QCOMPARE(m_base->model->tracks().value(id).comment, held);
+        QTRY_VERIFY(item(QStringLiteral("statusTitle")) && item(QStringLiteral("statusTitle"))->isVisible());
+        QTRY_VERIFY2(!songView()->tagBlock().contains(QLatin1Char('+')), qPrintable(songView()->tagBlock()));
+        shoot(QStringLiteral("panel-tag-refused.png"));
+        click(QStringLiteral("backToPlaying"));
+    }
+
     void claudeSuggestions()
     {
         // Three open suggestions for the playing song: pills, then Accept All.

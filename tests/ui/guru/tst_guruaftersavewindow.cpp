@@ -8,6 +8,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace GuruWindowParts;
 
@@ -202,6 +204,51 @@ private slots:
             click(u"dismiss"_s);
             QVERIFY(settleUntil([&] { return view()->footerMode() == u"info"_s; }));
         }
+    }
+
+    // A song a save brought into the library, played next from Guru, shows in the main
+    // window as the user's own song: no "Not in your library" row, and its own panel.
+    void songASaveAddedPlaysAsALibrarySong()
+    {
+        inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(true); });
+        const auto restore = qScopeGuard([&] {
+            inPlayer([](PlayerModel &player) { player.setAddsPlaylistSongs(false); });
+            view()->setWarningOff(false);
+        });
+        view()->dismissMessage();
+        view()->setWarningOff(true);
+        view()->openSaveSheet();
+        view()->saveSheetClosed(true);
+        QVERIFY(pump([&] { return !view()->isBusy(); }));
+        QVERIFY2(view()->message().startsWith(u"Saved"_s), qPrintable(view()->message()));
+        const QStringList added = view()->addedToLibrary();
+        QVERIFY(!added.isEmpty());
+        const QString id = added.first();
+        QVERIFY(!m_f->h.model->tracks().contains(id));
+        const auto pick = std::ranges::find_if(engine().list(), [&](const DiscoverCandidate &c) { return c.libraryID == id; });
+        QVERIFY(pick != engine().list().cend());
+        QVERIFY(runTask(engine().playNext(*pick)).startsWith(u"Plays next: "_s));
+        view()->keepAdded();
+
+        // The song Guru put next comes up in the player.
+        QString title;
+        inPlayer([&](PlayerModel &player) {
+            const int slot = player.librarySlotsWithPersistentID(id).value(0, -1);
+            player.playPlaylist(player.libraryPlaylistID(), player.trackAtSlot(slot).databaseID);
+            player.setPlayerPosition(0);
+            title = player.libraryTrack(id)->name;
+        });
+        runTask(m_f->h.model->nowPlayingChanged(NowPlayingInfo{id, title, {}, {}, u"Playing"_s}));
+        QVERIFY(settleUntil([&] { return m_f->h.model->nowPlaying() && m_f->h.model->nowPlaying()->id == id; }));
+        QVERIFY(!m_f->h.model->isStreamed(*m_f->h.model->nowPlaying()));
+        m_main->raise();
+        m_main->requestActivate();
+        QVERIFY(settleUntil([&] {
+            QQuickItem *row = item(m_main, u"streamedRow"_s);
+            return !row || !row->isVisible();
+        }));
+        settle(500);
+        QVERIFY(saveScreenshot(m_main, m_shots, u"main-guru-added-song-playing.png"_s));
     }
 };
 
