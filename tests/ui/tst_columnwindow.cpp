@@ -8,9 +8,13 @@
 #include "claudestripview.h"
 #include "columnfixture.h"
 #include "crowdrowsview.h"
+#include "infoviews.h"
 #include "lastfmmodule.h"
+#include "mainviewstate.h"
 #include "nowplayingview.h"
 #include "secretstore.h"
+#include "songinfoview.h"
+#include "songnamesmodel.h"
 #include "serviceendpoints.h"
 #include "startcontrol.h"
 #include "storedkeys.h"
@@ -92,6 +96,20 @@ private:
             todo << at->childItems();
         }
         return {};
+    }
+    // The first item of that name on screen (several controls share a name).
+    QQuickItem *shownItem(const QString &name, QQuickItem *root = nullptr) const
+    {
+        root = root ? root : m_window->contentItem();
+        if (!root->isVisible())
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = shownItem(name, child))
+                return found;
+        }
+        return nullptr;
     }
     UpNextView *upNext() const { return m_window->findChild<UpNextView *>(); }
     ThisSongView *songView() const { return m_window->findChild<ThisSongView *>(); }
@@ -840,6 +858,166 @@ private slots:
         QTRY_VERIFY(!item(QStringLiteral("hint"))->isVisible());
         QTRY_COMPARE(control->stateName(), QStringLiteral("feeding"));
         shoot(QStringLiteral("column-review-list-then-start.png"));
+    }
+
+    // A menu or list opened for the shown song in the column, the this-song panel or the
+    // folded strip: once another song plays it is gone (its items were the other song's,
+    // and a pick would have gone to the new one), and a menu goes with its window.
+    void songMenusCloseWithTheirSong_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("rightClick");
+        QTest::addColumn<bool>("folded");
+        QTest::addColumn<bool>("hideWindow");
+        QTest::newRow("cover menu") << QStringLiteral("cover") << true << false << false;
+        QTest::newRow("look-up pill menu") << QStringLiteral("vibesPill") << true << false << false;
+        QTest::newRow("Claude strip menu") << QStringLiteral("wand") << true << false << false;
+        QTest::newRow("share menu") << QStringLiteral("shareButton") << false << false << false;
+        QTest::newRow("versions list") << QStringLiteral("panelVersions") << false << false << false;
+        QTest::newRow("folded strip cover menu") << QStringLiteral("collapsedCover") << true << true << false;
+        QTest::newRow("cover menu, window hidden") << QStringLiteral("cover") << true << false << true;
+    }
+    void songMenusCloseWithTheirSong()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, rightClick);
+        QFETCH(bool, folded);
+        QFETCH(bool, hideWindow);
+        m_songs->reset();
+        const int first = m_songs->songWithVersions();
+        QVERIFY(first >= 0);
+        m_songs->play(first);
+        QTRY_COMPARE(nowView()->songID(), m_songs->songID(first));
+        auto *layout = m_window->findChild<MainViewState *>();
+        QVERIFY(layout);
+        const auto unfold = qScopeGuard([layout] { layout->setColumnCollapsed(false); });
+        layout->setColumnCollapsed(folded);
+        QQuickItem *control = nullptr;
+        QTRY_VERIFY((control = shownItem(opener)));
+        settle();
+
+        QObject *versions = item(QStringLiteral("panelVersions"))->findChild<QObject *>(QStringLiteral("versionsPopup"));
+        QVERIFY(versions);
+        const auto isOpen = [&] { return openMenu() != nullptr || versions->property("visible").toBool(); };
+        QVERIFY(!isOpen());
+        reveal(control);
+        QTest::mouseClick(m_window, rightClick ? Qt::RightButton : Qt::LeftButton, {}, centreOf(control));
+        QTRY_VERIFY(isOpen());
+        const QString file = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))
+                                 .remove(QLatin1Char(','));
+        shoot(QStringLiteral("song-menu-open-") + file + QStringLiteral(".png"), false);
+
+        if (hideWindow) {
+            QGuiApplication::setQuitOnLastWindowClosed(false);
+            const auto quits = qScopeGuard([] { QGuiApplication::setQuitOnLastWindowClosed(true); });
+            m_window->hide();
+            QTRY_VERIFY(!isOpen());
+            m_window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        } else {
+            m_songs->play(first + 1);
+            QTRY_COMPARE(nowView()->songID(), m_songs->songID(first + 1));
+            QTRY_VERIFY(!isOpen());
+        }
+        shoot(QStringLiteral("song-menu-closed-") + file + QStringLiteral(".png"), false);
+    }
+
+    // The this-song panel's name pills and Claude's suggestion pills act on the song they
+    // are drawn for: a click that arrives after the model moved on to another song, before
+    // the panel has drawn that one, marks neither song.
+    void panelPillsActOnTheSongTheyShow()
+    {
+        m_songs->reset();
+        m_songs->play(60);
+        const QString shown = m_songs->songID(60);
+        const QString next = m_songs->songID(61);
+        QTRY_COMPARE(songView()->songID(), shown);
+        AppModel &model = *m_base->model;
+        // Two vibes neither song has: one for a name pill, one Claude suggests for the shown song.
+        QStringList untagged;
+        for (const NameKey &key : model.shownNames(QStringLiteral("Vibe"))) {
+            const QString name = model.displayName(key);
+            if (model.pillStateOf(key.rawValue()) == QLatin1String("off")
+                && !model.tracks().value(next).comment.contains(name, Qt::CaseInsensitive))
+                untagged << key.rawValue();
+            if (untagged.size() == 2)
+                break;
+        }
+        QCOMPARE(untagged.size(), 2);
+        const VibeLookupStore before = model.vibeStore()->data();
+        const auto restore = qScopeGuard([&] {
+            model.vibeStore()->setData(before);
+            m_songs->reset();
+        });
+        VibeLookupStore store = before;
+        VibeSuggestion suggestion;
+        suggestion.name = model.displayName(NameKey::fromRawValue(untagged.at(1)));
+        suggestion.status = SuggestionStatus::pending;
+        store.songs[shown].suggestions.append(suggestion);
+        model.vibeStore()->setData(store);
+
+        auto *names = m_window->findChild<SongNamesModel *>();
+        auto *strip = m_window->findChild<ClaudeStripView *>();
+        QVERIFY(names && strip);
+        QTRY_COMPARE(strip->suggestions().size(), 1);
+        QTRY_VERIFY(item(QStringLiteral("songPill:") + untagged.at(0)));
+        shoot(QStringLiteral("panel-pills-before-the-song-changes.png"));
+        const QString comment = model.tracks().value(next).comment;
+
+        // The model shows the next song; the panel draws it at the next turn of the event
+        // loop, and the clicks come before that.
+        model.selectSong(next);
+        names->toggle(untagged.at(0));
+        strip->accept(NameKey::fromRawValue(untagged.at(1)).rawValue());
+        strip->acceptAll();
+        for (const QString &key : untagged)
+            QCOMPARE(model.pillStateOf(key), QStringLiteral("off"));
+        QCOMPARE(model.saveState().kind, AppModel::SaveState::Kind::idle);
+        QTRY_COMPARE(songView()->songID(), next);
+        settle(2000); // longer than the tag write waits
+        QCOMPARE(model.tracks().value(next).comment, comment);
+        shoot(QStringLiteral("panel-pills-after-the-song-changed.png"));
+    }
+
+    // Song Info opened for the playing song stays that song's while the next one plays: it
+    // names it, and its stars rate it. It closes with its window.
+    void songInfoStaysWithItsSong()
+    {
+        m_songs->reset();
+        m_songs->play(70);
+        const QString first = m_songs->songID(70);
+        const QString second = m_songs->songID(71);
+        QTRY_COMPARE(nowView()->songID(), first);
+        InfoViews::shared().openSongInfo(first, item(QStringLiteral("cover")));
+        auto *popover = m_window->findChild<QObject *>(QStringLiteral("songInfo"));
+        QVERIFY(popover);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        SongInfoView *info = nullptr;
+        QTRY_VERIFY((info = m_window->findChild<SongInfoView *>()));
+        QTRY_COMPARE_WITH_TIMEOUT(info->state(), QStringLiteral("editing"), 20000);
+        const QString title = m_songs->track(70).title;
+        QCOMPARE(info->fields().value(QStringLiteral("title")).toString(), title);
+
+        m_songs->play(71);
+        QTRY_COMPARE(nowView()->songID(), second);
+        settle();
+        QVERIFY(popover->property("opened").toBool());
+        QCOMPARE(info->songID(), first);
+        QCOMPARE(info->fields().value(QStringLiteral("title")).toString(), title);
+        const Stars secondStars = m_songs->track(71).stars();
+        const int target = m_songs->track(70).stars() == Stars::four ? 2 : 4;
+        info->rate(target);
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_songs->track(70).stars()), target, 20000);
+        QCOMPARE(m_songs->track(71).stars(), secondStars);
+        shoot(QStringLiteral("song-info-after-the-song-changed.png"), false);
+
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        const auto quits = qScopeGuard([] { QGuiApplication::setQuitOnLastWindowClosed(true); });
+        m_window->hide();
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(!popover->property("visible").toBool());
     }
 
 private:

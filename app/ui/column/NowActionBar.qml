@@ -53,13 +53,20 @@ Item {
         text: bar.view.versionsText
     }
 
+    // A look-up pill's menu acts on the song it was opened for, and closes when another
+    // song plays.
     SongMenu {
         id: menu
+        showing: bar.view.songID
         onChosen: (action) => {
-            const win = bar.view.run(action)
+            const win = bar.view.run(action, menu.songID)
             if (win !== "")
                 bar.openWindow(win)
         }
+    }
+    function showMenu(pill, name) {
+        menu.songID = bar.view.songID
+        menu.show(bar.view.pillMenu(name), pill, 0, pill.height + 4)
     }
 
     Row {
@@ -101,7 +108,7 @@ Item {
             enabled: bar.view.inLibrary
             borderColor: bar.view.vibesOn ? Theme.alpha(Theme.purple, 0.35) : Qt.rgba(1, 1, 1, 0.08)
             onClicked: bar.view.run("lookUpVibes")
-            onMenuRequested: menu.show(bar.view.pillMenu("vibes"), vibes, 0, vibes.height + 4)
+            onMenuRequested: bar.showMenu(vibes, "vibes")
         }
         ActionPill {
             id: crowd
@@ -112,7 +119,7 @@ Item {
             enabled: bar.view.inLibrary
             borderColor: bar.view.crowdOn ? Theme.alpha(Theme.orange, 0.35) : Qt.rgba(1, 1, 1, 0.08)
             onClicked: bar.view.run("fetchCrowd")
-            onMenuRequested: menu.show(bar.view.pillMenu("crowd"), crowd, 0, crowd.height + 4)
+            onMenuRequested: bar.showMenu(crowd, "crowd")
         }
         ActionPill {
             id: year
@@ -123,7 +130,7 @@ Item {
             enabled: bar.view.inLibrary
             onClicked: bar.view.run("findYear")
             borderColor: bar.view.lacksYear ? Qt.rgba(100 / 255, 210 / 255, 1, 0.35) : Qt.rgba(1, 1, 1, 0.08)
-            onMenuRequested: menu.show(bar.view.pillMenu("year"), year, 0, year.height + 4)
+            onMenuRequested: bar.showMenu(year, "year")
         }
     }
 

@@ -21,11 +21,14 @@ Item {
         id: nowView
         appModel: column.appModel
     }
+    // The menus act on the song they were opened for; the cover's closes when another
+    // song plays.
     SongMenu {
         id: coverMenu
         objectName: "coverMenu"
+        showing: nowView.songID
         onChosen: (action) => {
-            const win = nowView.run(action)
+            const win = nowView.run(action, coverMenu.songID)
             if (win !== "")
                 column.openWindow(win)
         }
@@ -33,11 +36,12 @@ Item {
     ThemedMenu {
         id: guruMenu
         objectName: "guruMenu"
+        property string songID
         ThemedMenuItem {
             objectName: "guruMe"
             text: nowView.guruMeTitle
             enabled: nowView.guruMeEnabled
-            onTriggered: nowView.run("guruMe")
+            onTriggered: nowView.run("guruMe", guruMenu.songID)
         }
         ThemedMenuSeparator {}
         ThemedMenu {
@@ -98,7 +102,10 @@ Item {
                 placeholder: nowView.placeholder
             }
             ContextTap {
-                onMenuRequested: (position) => coverMenu.show(nowView.coverMenu(), coverBox, position.x, position.y)
+                onMenuRequested: (position) => {
+                    coverMenu.songID = nowView.songID
+                    coverMenu.show(nowView.coverMenu(), coverBox, position.x, position.y)
+                }
             }
             AbstractButton {
                 id: guruButton
@@ -117,7 +124,10 @@ Item {
                 containmentMask: guruFace.discShape
                 ContextTap {
                     containmentMask: guruFace.discShape
-                    onMenuRequested: (position) => guruMenu.popup(guruButton, position.x, position.y)
+                    onMenuRequested: (position) => {
+                        guruMenu.songID = nowView.songID
+                        guruMenu.popup(guruButton, position.x, position.y)
+                    }
                 }
                 background: null
                 contentItem: GuruStarBadge { id: guruFace; style: nowView.guruStyle; size: 40 }

@@ -13,6 +13,8 @@ AbstractButton {
     hoverEnabled: true
     Accessible.name: "Share"
     onClicked: choices.popup(button, 0, button.height + 4)
+    // The choices share the song they were opened for: another song closes them.
+    onSongIDChanged: choices.close()
 
     ShareSong {
         id: share

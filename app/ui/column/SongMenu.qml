@@ -4,11 +4,19 @@ import Tavorin.Ui
 
 // A context menu built from a helper's entries ({action, text, enabled}; "-" is a
 // separator). `chosen` reports the action of the item picked.
+//
+// The menu of a song names it in `songID` as it opens, and the caller runs each pick for
+// that song. `showing` is the song its place shows now: when another song takes its
+// place, the menu closes, since its items were made for the song that was shown.
 ThemedMenu {
     id: menu
     // The control the menu was opened at, if any.
     property Item target: null
+    property string songID: ""
+    property string showing: songID
     signal chosen(string action)
+
+    onShowingChanged: if (visible && showing !== songID) close()
 
     Component {
         id: itemComponent

@@ -35,11 +35,13 @@ Item {
         rows.positionViewAtBeginning()
         keepTop.restart()
     }
+    // A row's menu acts on its song; the playing row's closes when another song plays.
     SongMenu {
         id: menu
-        property string songID
+        property bool forPlaying: false
+        showing: forPlaying ? (upNextView.playing.id ?? "") : songID
         onChosen: (action) => {
-            const win = songID === "" ? upNextView.run(action, upNextView.playing.id) : upNextView.run(action, songID)
+            const win = upNextView.run(action, songID)
             if (win !== "")
                 upNext.openWindow(win)
         }
@@ -168,7 +170,8 @@ Item {
                 view: upNextView
                 visible: upNextView.playing.id !== undefined
                 onMenuRequested: (target, at) => {
-                    menu.songID = ""
+                    menu.forPlaying = true
+                    menu.songID = upNextView.playing.id ?? ""
                     menu.show(upNextView.playingMenu(), target, at.x, at.y)
                 }
             }
@@ -194,6 +197,7 @@ Item {
             pull: upNext.dragPull
             onMenuRequested: (target, at, songID) => {
                 rows.forceActiveFocus()
+                menu.forPlaying = false
                 menu.songID = songID
                 menu.show(upNextView.rowMenu(songID), target, at.x, at.y)
             }

@@ -20,6 +20,8 @@ ActionPill {
     textColor: showingVersions ? Theme.textSecondary : Theme.textTertiary
     borderColor: "transparent"
     onClicked: showingVersions = !showingVersions
+    // The list is the versions of the song it was opened for: another song closes it.
+    onSongIDChanged: showingVersions = false
 
     Popup {
         id: versionsPopup

@@ -222,15 +222,19 @@ QVariantList NowPlayingView::pillMenu(const QString &pill) const
             menuItem(QStringLiteral("window:years"), QStringLiteral("Find Original Years for Many Songs…"))};
 }
 
-QString NowPlayingView::run(const QString &action)
+QString NowPlayingView::run(const QString &action) { return run(action, m_songID); }
+
+QString NowPlayingView::run(const QString &action, const QString &songID)
 {
     if (!m_model)
         return {};
     if (action.startsWith(QLatin1String("window:")))
         return action.mid(7);
     if (action == QLatin1String("guruMe")) {
-        if (const auto &now = m_model->nowPlaying())
+        if (const auto &now = m_model->nowPlaying(); now && now->id == songID)
             m_model->guruPlay(*now);
+        else if (const auto song = m_model->tracks().constFind(songID); song != m_model->tracks().cend())
+            m_model->guruPlay(*song);
         return {};
     }
     if (action == QLatin1String("vibesAsPlay") || action == QLatin1String("crowdAsPlay")) {
@@ -241,5 +245,5 @@ QString NowPlayingView::run(const QString &action)
         scheduleRefresh();
         return {};
     }
-    return SongActions::run(*m_model, action, m_songID);
+    return SongActions::run(*m_model, action, songID);
 }

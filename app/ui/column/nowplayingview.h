@@ -108,6 +108,9 @@ public:
     // Runs an action for the playing song ("guruMe" among them); returns a window to
     // open, else "".
     Q_INVOKABLE QString run(const QString &action);
+    // The same for the song a menu was opened for, which may no longer play: the pick acts
+    // on that song all the same.
+    Q_INVOKABLE QString run(const QString &action, const QString &songID);
 
 signals:
     void changed();

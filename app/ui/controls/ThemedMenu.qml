@@ -6,7 +6,9 @@ import Tavorin.Ui
 // (title, shortcut and check mark), so no menu cuts its own items short, up to the width
 // of its window less a margin on each side: there a longer title (a user's name, say) ends
 // in "…". While it is open the window under it takes no clicks: a click outside only
-// closes the menu. Opening it hides the window's tooltip.
+// closes the menu. Opening it hides the window's tooltip. It never outlives its place:
+// it closes when the control it was opened at goes from view, and when its window is
+// closed, hidden or sent to the taskbar.
 Menu {
     id: menu
     padding: 5
@@ -15,6 +17,21 @@ Menu {
     delegate: ThemedMenuItem {}
     // A tooltip of the control that opened the menu would sit under it.
     onAboutToShow: Tips.hide()
+
+    Connections {
+        target: menu.parent
+        function onVisibleChanged() {
+            if (menu.visible && menu.parent && !menu.parent.visible)
+                menu.close()
+        }
+    }
+    Connections {
+        target: menu.parent ? menu.parent.Window.window : null
+        function onVisibilityChanged(visibility) {
+            if (visibility === Window.Hidden || visibility === Window.Minimized)
+                menu.close()
+        }
+    }
 
     // Read through `count` and each item's implicit width, so the width follows items
     // added later (instantiated menus) and titles that change.

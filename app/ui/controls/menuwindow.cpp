@@ -20,6 +20,8 @@ MenuWindow::MenuWindow(QWindow *parent) : QQuickWindow(parent)
         setKeyboardGrabEnabled(false);
         emit closed();
     });
+    connect(this, &QWindow::transientParentChanged, this, &MenuWindow::followOwner);
+    followOwner(transientParent());
     // Until it first opens, the screen it would open on.
     const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
     m_limit = largest(shown ? shown->availableGeometry() : QRect());
@@ -50,6 +52,22 @@ QRect MenuWindow::placed(const QPoint &at, const QSize &size, const QRect &visib
     frame.moveLeft(std::clamp(frame.left(), visible.left(), std::max(visible.left(), visible.right() - size.width() + 1)));
     frame.moveTop(std::clamp(frame.top(), visible.top(), std::max(visible.top(), visible.bottom() - size.height() + 1)));
     return frame;
+}
+
+void MenuWindow::followOwner(QWindow *owner)
+{
+    disconnect(m_ownerShown);
+    disconnect(m_ownerState);
+    if (!owner)
+        return;
+    m_ownerShown = connect(owner, &QWindow::visibleChanged, this, [this](bool shown) {
+        if (!shown)
+            hide();
+    });
+    m_ownerState = connect(owner, &QWindow::visibilityChanged, this, [this](QWindow::Visibility state) {
+        if (state == QWindow::Hidden || state == QWindow::Minimized)
+            hide();
+    });
 }
 
 void MenuWindow::openAtPointer() { openAtGlobal(QCursor::pos()); }

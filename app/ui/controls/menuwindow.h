@@ -13,7 +13,8 @@ class QQuickItem;
 // point when there is no room below) and never larger than the screen's free area less a
 // margin (`widthLimit`, `heightLimit`: its content cuts long titles and scrolls there).
 // While it is open it holds the pointer and the keys; a click outside it or Escape closes
-// it.
+// it, and so does its window (the transient parent) closing, hiding or going to the
+// taskbar: a menu never stays on screen without the window it belongs to.
 class MenuWindow : public QQuickWindow
 {
     Q_OBJECT
@@ -52,6 +53,9 @@ protected:
 private:
     void openAtGlobal(const QPoint &at);
     void setLimit(const QSize &limit);
+    void followOwner(QWindow *owner);
 
     QSize m_limit;
+    QMetaObject::Connection m_ownerShown;
+    QMetaObject::Connection m_ownerState;
 };

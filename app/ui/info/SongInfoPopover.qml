@@ -18,6 +18,15 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // It belongs to its window: closing or hiding the window closes it (a window sent to the
+    // taskbar keeps it, with what was typed).
+    Connections {
+        target: popover.parent ? popover.parent.Window.window : null
+        function onVisibleChanged() {
+            if (popover.visible && !popover.parent.Window.window.visible)
+                popover.close()
+        }
+    }
 
     // Inline components see no ids of this file: the view comes in as a property.
     component FieldRow: Row {

@@ -7,10 +7,18 @@ import Tavorin.Ui
 // the small mini player; the arrow keys move through it, Return chooses, Escape closes.
 // It is as wide as its longest item up to the screen's width, where longer titles end in
 // "…", and as tall as its items up to the screen's height, where it scrolls.
+//
+// A song's menu names its song in `songID` when it opens, and its picks are for that song.
+// `showing` is the song the window shows now; when it is another than the menu's, the menu
+// closes: its items described the song that was shown.
 MenuWindow {
     id: menu
     property var entries: []
+    property string songID: ""
+    property string showing: songID
     signal chosen(string action)
+
+    onShowingChanged: if (visible && showing !== songID) dismiss()
 
     color: "#2a2b30"
     FontMetrics { id: metrics; font.pixelSize: 13 }

@@ -72,14 +72,18 @@ Window {
         entries: view.windowOptions
         onChosen: (action) => view.perform(action, "")
     }
+    // The shown song's menu (the artwork's) closes when another song shows; an Up Next
+    // row's stays with its song.
     MiniMenu {
         id: songMenu
         objectName: "songMenu"
         transientParent: window
-        property string songID
+        property bool forShown: false
+        showing: forShown ? view.songID : songID
         onChosen: (action) => view.perform(action, songID)
     }
     function showSongMenu(songID, isNext, tail) {
+        songMenu.forShown = !isNext
         songMenu.songID = songID
         songMenu.entries = view.menuFor(songID, isNext).concat(tail)
         songMenu.popup()

@@ -23,7 +23,7 @@ FlowLayout {
             help: modelData.help
             compact: true
             maxWidth: tags.width
-            onClicked: tags.view.togglePill(modelData.key)
+            onClicked: tags.view.togglePill(modelData.key, tags.view.songID)
         }
     }
     PlainButton {
@@ -33,7 +33,7 @@ FlowLayout {
         text: "Accept All"
         size: 11
         help: "Add all of Claude's suggestions (dashed pills) to this song's tags (Ctrl+Z undoes)"
-        onClicked: tags.view.acceptAll()
+        onClicked: tags.view.acceptAll(tags.view.songID)
     }
     Repeater {
         model: tags.view.addMenus
@@ -45,6 +45,7 @@ FlowLayout {
             implicitWidth: addLabel.implicitWidth + 8
             hoverEnabled: true
             onClicked: {
+                addMenu.songID = tags.view.songID
                 addMenu.entries = addButton.modelData.items.map((i) => ({ action: i.key, text: i.title, enabled: true }))
                 addMenu.popup(addButton, 0, height)
             }
@@ -62,10 +63,13 @@ FlowLayout {
         }
     }
     // One add menu for every section, outside the buttons: the buttons are made again
-    // whenever the song's tags change, and an open menu stays open through that.
+    // whenever the song's tags change, and an open menu stays open through that. It offers
+    // the names the song it was opened for lacks, so it closes when another song shows.
     MiniMenu {
         id: addMenu
         objectName: "addMenu"
-        onChosen: (key) => tags.view.togglePill(key)
+        transientParent: tags.Window.window
+        showing: tags.view.songID
+        onChosen: (key) => tags.view.togglePill(key, addMenu.songID)
     }
 }

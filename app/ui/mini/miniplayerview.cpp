@@ -236,15 +236,23 @@ void MiniPlayerView::buildTags()
     }
 }
 
-void MiniPlayerView::togglePill(const QString &key)
+bool MiniPlayerView::showsNow(const QString &songID) const
 {
-    if (m_model && inLibrary())
+    if (!m_model || !m_track || songID.isEmpty() || m_track->id != songID || !inLibrary())
+        return false;
+    const std::optional<Track> shown = m_model->selectedTrack();
+    return shown && shown->id == songID;
+}
+
+void MiniPlayerView::togglePill(const QString &key, const QString &songID)
+{
+    if (showsNow(songID))
         m_model->togglePill(key);
 }
 
-void MiniPlayerView::acceptAll()
+void MiniPlayerView::acceptAll(const QString &songID)
 {
-    if (!m_model || !inLibrary())
+    if (!showsNow(songID))
         return;
     for (const QString &key : m_acceptAll)
         m_model->togglePill(key);

@@ -120,8 +120,11 @@ public:
     // A click on the pill: the save state it holds goes, and so does a failure the model
     // shows there (it waits for the user); other statuses are the model's to clear.
     Q_INVOKABLE void dismissPill();
-    Q_INVOKABLE void togglePill(const QString &key);
-    Q_INVOKABLE void acceptAll();
+    // A pill's click or an add menu's pick for the song it was drawn or opened for: it moves
+    // that song's mark only while the model still shows that song, so it never lands on
+    // the next one.
+    Q_INVOKABLE void togglePill(const QString &key, const QString &songID);
+    Q_INVOKABLE void acceptAll(const QString &songID);
 
 signals:
     void changed();
@@ -135,6 +138,8 @@ private:
     void saveStateChanged();
     void updatePill();
     [[nodiscard]] const Track *libraryTrack() const;
+    // The model shows this library song now, as the view does.
+    [[nodiscard]] bool showsNow(const QString &songID) const;
 
     std::optional<Track> m_track;
     QVariantList m_next;

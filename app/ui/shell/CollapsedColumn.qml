@@ -45,7 +45,8 @@ Item {
             }
             ContextTap {
                 onMenuRequested: (position) => {
-                    songMenu.songID = ""
+                    songMenu.forCover = true
+                    songMenu.songID = column.playingID
                     songMenu.show(column.columnMenu, cover, position.x, position.y)
                 }
             }
@@ -110,6 +111,7 @@ Item {
                 }
                 ContextTap {
                     onMenuRequested: (position) => {
+                        songMenu.forCover = false
                         songMenu.songID = thumb.modelData.id
                         songMenu.show(column.coverMenu(thumb.modelData.id), thumb, position.x, position.y)
                     }
@@ -118,11 +120,13 @@ Item {
         }
     }
 
-    // The song menus of the cover and the list, as the unfolded column offers them.
+    // The song menus of the cover and the list, as the unfolded column offers them. Each
+    // acts on the song it was opened for; the cover's closes when another song plays.
     SongMenu {
         id: songMenu
         objectName: "stripMenu"
-        property string songID
+        property bool forCover: false
+        showing: forCover ? column.playingID : songID
         onChosen: (action) => Scenes.open(column.perform(action, songMenu.songID))
     }
 }

@@ -6,6 +6,11 @@
 
 CollapsedColumnModel::CollapsedColumnModel(QObject *parent) : AppModelView(parent) {}
 
+QString CollapsedColumnModel::playingID() const
+{
+    return m_model && m_model->nowPlaying() ? m_model->nowPlaying()->id : QString();
+}
+
 QString CollapsedColumnModel::coverTip() const
 {
     if (!m_model || !m_model->nowPlaying())
@@ -79,7 +84,7 @@ void CollapsedColumnModel::attach(AppModel &model)
 
 void CollapsedColumnModel::rebuild()
 {
-    const QVariantList shown{coverTip(), coverText(), columnMenu()};
+    const QVariantList shown{playingID(), coverTip(), coverText(), columnMenu()};
     if (shown != m_shown) {
         m_shown = shown;
         emit changed();

@@ -13,6 +13,8 @@ class CollapsedColumnModel : public AppModelView
 {
     Q_OBJECT
     QML_ELEMENT
+    // The playing song the cover stands for ("" when nothing plays).
+    Q_PROPERTY(QString playingID READ playingID NOTIFY changed)
     Q_PROPERTY(QString coverTip READ coverTip NOTIFY changed)
     Q_PROPERTY(QString coverText READ coverText NOTIFY changed)
     Q_PROPERTY(QVariantList columnMenu READ columnMenu NOTIFY changed)
@@ -21,6 +23,7 @@ class CollapsedColumnModel : public AppModelView
 public:
     explicit CollapsedColumnModel(QObject *parent = nullptr);
 
+    [[nodiscard]] QString playingID() const;
     [[nodiscard]] QString coverTip() const;
     // The placeholder's text: the playing song's album, "Tavorin" when nothing plays.
     [[nodiscard]] QString coverText() const;

@@ -18,12 +18,14 @@ Item {
         id: claude
         appModel: strip.appModel
     }
+    // The menu acts on the song it was opened for, and closes when another song shows.
     SongMenu {
         id: menu
-        onChosen: (action) => strip.act(action)
+        showing: claude.songID
+        onChosen: (action) => strip.act(action, menu.songID)
     }
-    function act(action) {
-        const win = claude.run(action)
+    function act(action, songID) {
+        const win = claude.run(action, songID)
         if (win !== "")
             strip.openWindow(win)
     }
@@ -59,8 +61,10 @@ Item {
         TapHandler {
             acceptedButtons: Qt.RightButton
             onTapped: (point) => {
-                if (!PopupGuard.covered(controls))
+                if (!PopupGuard.covered(controls)) {
+                    menu.songID = claude.songID
                     menu.show(claude.menu, controls, point.position.x, point.position.y)
+                }
             }
         }
     }
@@ -136,7 +140,7 @@ Item {
                     objectName: "claudeButton:" + modelData.action
                     text: modelData.text
                     size: 12
-                    onClicked: strip.act(modelData.action)
+                    onClicked: strip.act(modelData.action, claude.songID)
                 }
             }
         }

@@ -219,18 +219,22 @@ void ClaudeStripView::toggleOn()
     scheduleRefresh();
 }
 
+bool ClaudeStripView::showsDrawnSong() const
+{
+    const std::optional<Track> shown = m_model ? m_model->selectedTrack() : std::nullopt;
+    return shown && !m_songID.isEmpty() && shown->id == m_songID;
+}
+
 void ClaudeStripView::accept(const QString &key)
 {
-    if (m_model)
+    if (showsDrawnSong())
         m_model->togglePill(NameKey::fromRawValue(key));
 }
 
 void ClaudeStripView::reject(const QString &name)
 {
-    if (!m_model)
-        return;
-    if (const auto shown = m_model->selectedTrack())
-        m_model->vibeStore()->decide(name, shown->id, SuggestionStatus::rejected, QDateTime::currentDateTimeUtc());
+    if (showsDrawnSong())
+        m_model->vibeStore()->decide(name, m_songID, SuggestionStatus::rejected, QDateTime::currentDateTimeUtc());
 }
 
 void ClaudeStripView::acceptAll()
@@ -241,7 +245,9 @@ void ClaudeStripView::acceptAll()
         accept(s.toMap().value(QStringLiteral("key")).toString());
 }
 
-QString ClaudeStripView::run(const QString &action)
+QString ClaudeStripView::run(const QString &action) { return run(action, m_songID); }
+
+QString ClaudeStripView::run(const QString &action, const QString &songID)
 {
     if (!m_model)
         return {};
@@ -250,7 +256,7 @@ QString ClaudeStripView::run(const QString &action)
     } else if (action == QLatin1String("lookUp") || action == QLatin1String("lookUpAlbum")) {
         SongActions::run(*m_model, action == QLatin1String("lookUp") ? QStringLiteral("lookUpVibes")
                                                                        : QStringLiteral("lookUpVibesAlbum"),
-                         m_songID);
+                         songID);
     } else if (action == QLatin1String("settings")) {
         UserDefaults::set(QSettings(), QStringLiteral("settingsTab"), QStringLiteral("Vibe Lookup"));
         return QStringLiteral("settings");

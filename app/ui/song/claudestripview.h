@@ -23,6 +23,8 @@ class ClaudeStripView : public AppModelView
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    // The library song the strip is drawn for; "" for none.
+    Q_PROPERTY(QString songID READ songID NOTIFY changed)
     Q_PROPERTY(bool on READ on NOTIFY changed)
     Q_PROPERTY(QString wandHelp READ wandHelp NOTIFY changed)
     // "progress", "suggestions" or "status".
@@ -70,6 +72,7 @@ public:
     explicit ClaudeStripView(QObject *parent = nullptr);
 
     [[nodiscard]] bool shown() const { return !m_songID.isEmpty(); }
+    [[nodiscard]] QString songID() const { return m_songID; }
     [[nodiscard]] bool on() const { return m_on; }
     [[nodiscard]] QString wandHelp() const;
     [[nodiscard]] QString mode() const { return m_mode; }
@@ -82,12 +85,16 @@ public:
     void setHasKey(bool on);
 
     Q_INVOKABLE void toggleOn();
+    // A suggestion pill's accept and reject and Accept All act on the song the strip is
+    // drawn for, and only while the model still shows it.
     Q_INVOKABLE void accept(const QString &key);
     Q_INVOKABLE void reject(const QString &name);
     Q_INVOKABLE void acceptAll();
     // Runs a button's or the menu's action; returns a window to open ("vibes",
     // "settings"), else "".
     Q_INVOKABLE QString run(const QString &action);
+    // The same for the song the menu was opened for: its look-ups are that song's.
+    Q_INVOKABLE QString run(const QString &action, const QString &songID);
 
 signals:
     void changed();
@@ -95,6 +102,7 @@ signals:
 private:
     void attach(AppModel &model) override;
     void rebuild() override;
+    [[nodiscard]] bool showsDrawnSong() const;
 
     QString m_songID;
     bool m_on = false;

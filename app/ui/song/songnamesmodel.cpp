@@ -133,9 +133,12 @@ QVariantMap SongNamesModel::pill(const PaletteName &name, const QSet<QString> &h
 void SongNamesModel::rebuild()
 {
     if (!m_model) {
+        m_songID.clear();
         m_sections->setRows({});
         return;
     }
+    const std::optional<Track> shown = m_model->selectedTrack();
+    m_songID = shown ? shown->id : QString();
     const bool searching = !m_model->search().trimmed().isEmpty();
     const QSet<QString> hidden = hiddenKeys();
     const QList<PaletteName> extra = m_model->songPaletteNames();
@@ -189,7 +192,10 @@ void SongNamesModel::rebuild()
 
 void SongNamesModel::toggle(const QString &nameKey)
 {
-    if (m_model)
+    if (!m_model)
+        return;
+    const std::optional<Track> shown = m_model->selectedTrack();
+    if (shown && shown->id == m_songID)
         m_model->togglePill(NameKey::fromRawValue(nameKey));
 }
 

@@ -40,6 +40,8 @@ public:
     // of its own, then " Click to make it your tag."; without a reason, no colon.
     [[nodiscard]] static QString claudeHelp(const QString &reason);
 
+    // A pill's click: moves the mark of the song the pills were drawn for, and only while
+    // the model still shows that song (a click never lands on the next one).
     Q_INVOKABLE void toggle(const QString &nameKey);
     Q_INVOKABLE void toggleFold(const QString &section);
     Q_INVOKABLE void toggleAllGenres();
@@ -51,5 +53,6 @@ private:
     KeyedListModel *itemsFor(const QString &section);
 
     KeyedListModel *m_sections = nullptr;
+    QString m_songID; // the song the pills are drawn for
     QHash<QString, KeyedListModel *> m_items;
 };

@@ -407,6 +407,47 @@ private slots:
         QCOMPARE(model().pillState(NameKey(name)), AppModel::PillState::off);
     }
 
+    // A menu the mini player opened for the shown song ("+ Vibe" with the names the song
+    // lacks, the artwork's song menu) closes when the next song starts, and nothing is
+    // written to the next song.
+    void songMenusCloseWhenTheNextSongStarts_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("rightClick");
+        QTest::newRow("+ Vibe") << QStringLiteral("miniAdd:Vibe") << false;
+        QTest::newRow("artwork menu") << QStringLiteral("miniArtwork") << true;
+    }
+    void songMenusCloseWhenTheNextSongStarts()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, rightClick);
+        QVERIFY(MiniPlayerSettings::shared().showsTags());
+        QTRY_COMPARE(mini()->height(), mini()->property("fitHeight").toInt());
+        const QString first = view()->songID();
+        QVERIFY(model().tracks().contains(first));
+        QQuickItem *control = nullptr;
+        QTRY_VERIFY((control = in(mini(), opener)));
+        if (rightClick)
+            QTest::mouseMove(mini(), control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
+        click(mini(), control, rightClick ? Qt::RightButton : Qt::LeftButton);
+        QQuickWindow *menu = nullptr;
+        QTRY_VERIFY((menu = openMenu()));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QString file = QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char('+')).trimmed()
+                                 .replace(QLatin1Char(' '), QLatin1Char('-')).toLower();
+        shootScreen(mini()->screen(), QStringLiteral("mini-") + file + QStringLiteral("-open.png"));
+
+        model().skip();
+        QTRY_VERIFY_WITH_TIMEOUT(!view()->songID().isEmpty() && view()->songID() != first, 20000);
+        const QString next = view()->songID();
+        const QString comment = model().tracks().value(next).comment;
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(!openMenu());
+        shootScreen(mini()->screen(), QStringLiteral("mini-") + file + QStringLiteral("-after-the-song-changed.png"));
+        QCOMPARE(model().saveState().kind, AppModel::SaveState::Kind::idle);
+        QCOMPARE(model().tracks().value(next).comment, comment);
+    }
+
     // Switch mode with the main window maximised: opening the mini player sends the main
     // window to the taskbar; going back brings it back maximised, not at a normal size.
     void maximisedMainWindowComesBackMaximised()
@@ -465,6 +506,34 @@ private slots:
         QTRY_COMPARE(main()->windowStates(), Qt::WindowStates(Qt::WindowMaximized));
         main()->showNormal();
         QTRY_VERIFY_WITH_TIMEOUT(!(main()->windowStates() & Qt::WindowMaximized), 10000);
+    }
+
+    // A "+ Genre" menu open when the window manager closes the mini player goes with it.
+    void addMenuClosesWithTheWindow()
+    {
+        WindowManager windowManager;
+        windowManager.start();
+        if (QTest::currentTestFailed())
+            return;
+        if (!mini()->isVisible())
+            openMini();
+        QVERIFY(QTest::qWaitForWindowExposed(mini()));
+        QTRY_COMPARE(mini()->height(), mini()->property("fitHeight").toInt());
+        QQuickItem *add = nullptr;
+        QTRY_VERIFY((add = in(mini(), QStringLiteral("miniAdd:Genre"))));
+        click(mini(), add);
+        QQuickWindow *menu = nullptr;
+        QTRY_VERIFY((menu = openMenu()));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCOMPARE(menu->transientParent(), mini());
+        shootScreen(mini()->screen(), QStringLiteral("mini-genre-menu-open.png"));
+
+        QCOMPARE(QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
+                                                              QStringLiteral("0x%1").arg(mini()->winId(), 0, 16)}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!mini()->isVisible(), 10000);
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(!openMenu());
+        shootScreen(mini()->screen(), QStringLiteral("mini-closed-by-the-window-manager.png"));
     }
 };
 
