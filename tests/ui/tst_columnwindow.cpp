@@ -899,6 +899,11 @@ private slots:
         QObject *versions = item(QStringLiteral("panelVersions"))->findChild<QObject *>(QStringLiteral("versionsPopup"));
         QVERIFY(versions);
         const auto isOpen = [&] { return openMenu() != nullptr || versions->property("visible").toBool(); };
+        // Nothing left open by an earlier case.
+        for (int i = 0; i < 3 && isOpen(); ++i) {
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            settle(200);
+        }
         QVERIFY(!isOpen());
         reveal(control);
         QTest::mouseClick(m_window, rightClick ? Qt::RightButton : Qt::LeftButton, {}, centreOf(control));
