@@ -77,11 +77,15 @@ Item {
 
         // The headline on one line: "More like " and the seed's title share a baseline and
         // shrink together, down to 60 % of their size, before the title is cut with "…".
+        // It keeps the height of the title at full size, the smaller text at its foot: the
+        // tile's side follows this column's height and the column's width follows the tile,
+        // so a headline that lost height as it shrank would widen the column, grow the text
+        // and take the height back, over and over, never settling.
         Item {
             id: headline
             objectName: "headline"
             width: parent.width
-            height: titleText.height
+            height: titleMeasure.height
             readonly property string lead: panel.view.hasSeeds ? "More like " : ""
             readonly property string title: panel.view.hasSeeds ? panel.view.seedTitle : "Pick a song to start"
             // The widths at full size, from copies that are never cut.
@@ -124,6 +128,7 @@ Item {
                 id: titleText
                 objectName: "headlineTitle"
                 x: leadText.visible ? leadText.width : 0
+                anchors.bottom: parent.bottom
                 width: Math.max(0, headline.width - x)
                 text: headline.title
                 textFormat: Text.PlainText
