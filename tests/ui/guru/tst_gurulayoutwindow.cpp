@@ -145,6 +145,7 @@ private slots:
         // The last size, left alone: nothing moves any more, the songs fitted to it included.
         m_watch->doing(QString(QTest::currentDataTag()) + u", resting"_s);
         QVERIFY2(restsFor(1500), qPrintable(QString(QTest::currentDataTag())));
+        shoot(u"guru-sizes-"_s + QString(QTest::currentDataTag()).replace(u", "_s, u"-"_s).replace(u' ', u'-') + u".png"_s);
     }
 
     // After all that, the window still closes from the keyboard.
