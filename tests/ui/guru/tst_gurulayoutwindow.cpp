@@ -4,7 +4,6 @@
 // answering, and the window still closes afterwards.
 #include "guruwindowtest.h"
 
-#include <QMutex>
 #include <QScopeGuard>
 
 #include <condition_variable>
@@ -43,9 +42,13 @@ protected:
         for (;;) {
             auto answered = std::make_shared<QSemaphore>();
             QMetaObject::invokeMethod(m_target, [answered] { answered->release(); }, Qt::QueuedConnection);
-            if (!answered->tryAcquire(1, m_limitMs)) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!answered->tryAcquire(1, 100)) {
                 std::lock_guard lock(m_mutex);
-                if (!m_stop)
+                if (m_stop)
+                    return; // the main thread is waiting for this one to end
+                if (waited.elapsed() >= m_limitMs)
                     qFatal("The main thread has not answered a queued call for %d s, while: %s", m_limitMs / 1000,
                            qPrintable(m_doing));
             }
