@@ -609,6 +609,30 @@ class Run:
             return
         delay = self.rng.choice([0.5, 2.0, 5.0])
         self.act(f"main: click Start until Feeding, then ctrl+q {int(delay * 1000)} ms later")
+        self.start_feeding(wid, geo)
+        time.sleep(delay * self.args.slow)
+        self.key("ctrl+q")
+        self.wait_for_quit()
+
+    def a_next_and_quit_while_feeding(self, windows):
+        """Start until Feeding, then Next Song (a player script and a new Up Next) and Quit a
+        few milliseconds after it, in one burst of keys; then a fresh start."""
+        main = [w for w in windows if w[1] == "main"]
+        if not main:
+            return
+        wid = main[0][0]
+        geo = self.geometry(wid)
+        if not geo:
+            return
+        gap = self.rng.choice([1, 5, 12, 30])
+        self.act(f"main: click Start until Feeding, then ctrl+alt+Right and ctrl+q {gap} ms later")
+        self.start_feeding(wid, geo)
+        self.activate(wid)
+        self.x("xdotool", "key", "--clearmodifiers", "--delay", str(gap), "ctrl+alt+Right", "ctrl+q")
+        self.wait_for_quit()
+
+    def start_feeding(self, wid, geo):
+        """Clicks Start until the pill shows Feeding (a few tries); returns the state seen."""
         self.activate(wid)
         state = None
         for attempt in range(4):
@@ -636,9 +660,7 @@ class Run:
             self.feeding_reached += 1
             if self.feeding_reached <= 2:
                 self.screenshot(f"feeding-{self.action_count}.png")
-        time.sleep(delay * self.args.slow)
-        self.key("ctrl+q")
-        self.wait_for_quit()
+        return state
 
     def guru_layout_selected(self, wid):
         """Which of Guru's layout pills is selected ("list" or "grid"), from the colour of the
@@ -786,6 +808,7 @@ class Run:
         ("a_shortcut_open", 10), ("a_main_shortcut", 7), ("a_menu", 12), ("a_click", 26),
         ("a_header_click", 6), ("a_right_click", 8), ("a_type", 8), ("a_key", 10), ("a_wheel", 6),
         ("a_close", 9), ("a_resize", 3), ("a_quit_while_script", 0.4), ("a_quit_while_feeding", 1.2),
+        ("a_next_and_quit_while_feeding", 0.8),
         ("a_guru_layout", 2.5),
     ]
 
