@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -27,6 +29,9 @@ AppShell::AppShell(const Options &options, QObject *parent) : QObject(parent)
     m_keys = std::make_unique<StoredKeys>(*m_model);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    // Qt.quit() in the QML: the engine's own answer to it is Qt's quit, queued, which a
+    // window that does not close cancels; this one runs at once and cannot be cancelled.
+    connect(m_engine.get(), &QQmlEngine::quit, this, &AppShell::quit);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppShell::terminate);
 }
 
@@ -80,6 +85,22 @@ void AppShell::terminate()
     if (std::exchange(m_terminated, true) || !m_model)
         return;
     m_model->applicationWillTerminate();
+}
+
+void AppShell::quit()
+{
+    // Qt's own quit closes the windows one by one and gives up at the first that stays,
+    // leaving the process running with its windows gone. Here every window goes, and the
+    // event loop (and any loop running inside it) ends whatever a window answers.
+    // A window's close may take other windows with it.
+    QList<QPointer<QWindow>> windows;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        windows.append(window);
+    for (const QPointer<QWindow> &window : std::as_const(windows)) {
+        if (window && window->handle())
+            window->close();
+    }
+    QCoreApplication::exit(0);
 }
 
 void AppShell::screenshotWhenSettled(const QString &path)

@@ -39,6 +39,9 @@ public:
     [[nodiscard]] QQmlApplicationEngine &engine() const { return *m_engine; }
     // Saves what must survive the process (the queue session); runs at quit, once.
     void terminate();
+    // Quits for certain (the app's Quit command, Qt.quit() in its QML): every window closes
+    // and the event loop ends, whatever a window answers to its close.
+    static void quit();
 
     // Saves a picture of the window once the library has loaded and the window had a
     // moment to settle (or after a time limit), then quits the application.
