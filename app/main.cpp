@@ -9,6 +9,7 @@
 #include "appshell.h"
 #include "demotokens.h"
 #include "heapmemory.h"
+#include "instanceguard.h"
 #include "renderloop.h"
 #include "secretstore.h"
 #include "uifonts.h"
@@ -17,6 +18,7 @@
 #include <QCommandLineParser>
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -40,6 +42,40 @@ void storeDemoTokens()
     SecretStore secrets;
     if (!QCoro::waitFor(DemoTokens::take(secrets, path)))
         qWarning("tavorin: the demo's catalogue tokens were not stored in its keyring");
+}
+
+// Another app holds the data folder and did not answer: why this start ends, on standard
+// error and in a window of its own; the start ends when the window is closed.
+int refuseStart(const QString &message)
+{
+    std::fprintf(stderr, "tavorin: %s\n", qPrintable(message));
+    std::fflush(stderr);
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("message"), message}});
+    engine.load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/AlreadyRunningWindow.qml")));
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QWindow *>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    // The window closed (OK, Return, Escape, its close button) ends the start.
+    QObject::connect(window, &QWindow::visibleChanged, window, [](bool visible) {
+        if (!visible)
+            QCoreApplication::exit(1);
+    });
+    QGuiApplication::exec();
+    return 1;
+}
+
+// Brings the main window forward: shown, out of the taskbar, raised and given the keys.
+void bringForward(QWindow *window)
+{
+    if (!window)
+        return;
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
 }
 } // namespace
 
@@ -79,10 +115,23 @@ int main(int argc, char *argv[])
     parser.addOptions({standInOption, libraryOption, screenshotOption});
     parser.process(app);
 
+    // One app per data folder; a later start brings the running app's window forward.
+    InstanceGuard instance(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tavorin"));
+    switch (instance.claim()) {
+    case InstanceGuard::Outcome::first:
+        break;
+    case InstanceGuard::Outcome::broughtForward:
+        std::fprintf(stderr, "tavorin: Tavorin is already running with this data; its window was brought forward\n");
+        return 0;
+    case InstanceGuard::Outcome::refused:
+        return refuseStart(instance.message());
+    }
+
     storeDemoTokens();
     AppShell shell({parser.value(standInOption), parser.value(libraryOption)});
     if (!shell.start())
         return 1;
+    instance.setBringForward([&shell] { bringForward(shell.window()); });
     if (parser.isSet(screenshotOption))
         shell.screenshotWhenSettled(parser.value(screenshotOption));
     // For the start-up benchmark: a line on standard error when the first frame showing
