@@ -4,7 +4,8 @@
 // private session bus, against the Music stand-in it starts (one for the whole test, as a
 // person's player outlives the app); the keys and
 // clicks are real X input (xdotool). Every quit must end the process within the bound.
-// Each state is quit TAVORIN_QUIT_REPEATS times (2 unless set; 20 finds a rare miss).
+// Each state is quit TAVORIN_QUIT_REPEATS times (2 unless set; 20 finds a rare miss, and
+// then needs QTEST_FUNCTION_TIMEOUT above its default five minutes).
 //
 // And a second start on the same data: it brings the running window forward and ends, or,
 // when the running app does not answer, says why on standard error and in a window.
