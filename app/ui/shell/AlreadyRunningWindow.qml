@@ -45,9 +45,12 @@ Window {
             font.pixelSize: 13
             wrapMode: Text.Wrap
         }
-        Button {
+        GlassButton {
+            objectName: "alreadyRunningOK"
             anchors.right: parent.right
             text: "OK"
+            help: "End this start"
+            focus: true
             onClicked: window.close()
         }
     }

@@ -8,9 +8,22 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 const QByteArray comeForward = QByteArrayLiteral("come-forward\n");
 const QByteArray cameForward = QByteArrayLiteral("came-forward\n");
+
+// Whether the program at the other end of a connection runs as this user. The socket has
+// no file, so no file permission keeps other users out: the kernel's word on the peer does.
+bool peerIsThisUser(const QLocalSocket &socket)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    const auto fd = static_cast<int>(socket.socketDescriptor());
+    return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+}
 } // namespace
 
 InstanceGuard::InstanceGuard(QString dataFolder, QObject *parent)
@@ -29,8 +42,9 @@ InstanceGuard::~InstanceGuard()
 
 QString InstanceGuard::serverName() const
 {
-    // A socket path must be short, and the data folder's path may not be: the folder's
-    // hash names it, in the temporary folder.
+    // A socket name must be short, and the data folder's path may not be: the folder's hash
+    // names it. The name is in the kernel's abstract namespace, so no file is made for it and
+    // none is left when the app ends, however it ends.
     const QByteArray folder = QFileInfo(m_folder).absoluteFilePath().toUtf8();
     return QStringLiteral("tavorin-")
         + QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(24));
@@ -70,6 +84,7 @@ InstanceGuard::Outcome InstanceGuard::claim()
 bool InstanceGuard::askToComeForward()
 {
     QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     socket.connectToServer(serverName());
     if (!socket.waitForConnected(answerTimeoutMs))
         return false;
@@ -90,9 +105,7 @@ bool InstanceGuard::askToComeForward()
 void InstanceGuard::listen()
 {
     m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // The lock is this app's: a socket left under the name is an ended app's.
-    QLocalServer::removeServer(serverName());
+    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
     if (!m_server->listen(serverName())) {
         qWarning("tavorin: a later start cannot reach this one (%s); it will say so and end",
                  qPrintable(m_server->errorString()));
@@ -101,6 +114,11 @@ void InstanceGuard::listen()
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (!peerIsThisUser(*socket)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
                 if (!socket->canReadLine())
                     return;
