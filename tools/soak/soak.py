@@ -596,15 +596,18 @@ class Run:
         colour = self.pixel(*spot)
         return spot if colour and colour[2] > 200 and colour[2] > colour[0] + 40 else None
 
+    def main_window_and_geometry(self, windows):
+        """The main window's id and its place and size on the screen; (None, None) without them."""
+        main = [w for w in windows if w[1] == "main"]
+        if not main:
+            return None, None
+        return main[0][0], self.geometry(main[0][0])
+
     def a_quit_while_feeding(self, windows):
         """Start (the pill in the main window's header, found on screen), Feeding with a long
         Up Next still being drawn for a moment, and Quit; then a fresh start. A Welcome sheet
         over the window is closed first; a countdown or Standby is clicked once more."""
-        main = [w for w in windows if w[1] == "main"]
-        if not main:
-            return
-        wid = main[0][0]
-        geo = self.geometry(wid)
+        wid, geo = self.main_window_and_geometry(windows)
         if not geo:
             return
         delay = self.rng.choice([0.5, 2.0, 5.0])
@@ -617,11 +620,7 @@ class Run:
     def a_next_and_quit_while_feeding(self, windows):
         """Start until Feeding, then Next Song (a player script and a new Up Next) and Quit a
         few milliseconds after it, in one burst of keys; then a fresh start."""
-        main = [w for w in windows if w[1] == "main"]
-        if not main:
-            return
-        wid = main[0][0]
-        geo = self.geometry(wid)
+        wid, geo = self.main_window_and_geometry(windows)
         if not geo:
             return
         gap = self.rng.choice([1, 5, 12, 30])

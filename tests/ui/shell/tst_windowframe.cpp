@@ -25,6 +25,16 @@
 
 #include <memory>
 
+namespace {
+// The two ways a window is maximised, which tell its new frame and state in their own order.
+void maximisedBy()
+{
+    QTest::addColumn<bool>("byWindowManager");
+    QTest::newRow("maximised by the app") << false;
+    QTest::newRow("maximised by the window manager") << true;
+}
+} // namespace
+
 class TestWindowFrame : public QObject
 {
     Q_OBJECT
@@ -34,31 +44,13 @@ class TestWindowFrame : public QObject
     WindowManager m_windowManager;
 
     // A frameless window with its own frame saver, as the app's windows have.
-    std::unique_ptr<QQuickWindow> open(const QString &name)
-    {
-        QQmlComponent component(&m_engine);
-        component.setData(QStringLiteral("import QtQuick\nimport Tavorin.Ui\n"
-                                         "Window {\n"
-                                         "    id: w\n"
-                                         "    width: 1000; height: 640\n"
-                                         "    flags: Qt.Window | Qt.FramelessWindowHint\n"
-                                         "    color: Theme.background\n"
-                                         "    visible: true\n"
-                                         "    WindowFrameSaver { window: w; name: \"%1\" }\n"
-                                         "    Text { anchors.centerIn: parent; text: w.width + \" × \" + w.height; color: Theme.text; font.pixelSize: 24 }\n"
-                                         "}\n")
-                              .arg(name)
-                              .toUtf8(),
-                          QUrl());
-        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-        if (!window) {
-            qWarning("%s", qPrintable(component.errorString()));
-            return nullptr;
-        }
-        return window;
-    }
+    std::unique_ptr<QQuickWindow> open(const QString &name) { return openWith(name, QString()); }
     // The same window with the welcome sheet over it, shown on request.
     std::unique_ptr<QQuickWindow> openWithWelcome(const QString &name)
+    {
+        return openWith(name, QStringLiteral("    WelcomeSheet { appModel: null; frameSaver: saver; onDismissed: shown = false }\n"));
+    }
+    std::unique_ptr<QQuickWindow> openWith(const QString &name, const QString &more)
     {
         QQmlComponent component(&m_engine);
         component.setData(QStringLiteral("import QtQuick\nimport Tavorin.Ui\n"
@@ -70,9 +62,9 @@ class TestWindowFrame : public QObject
                                          "    visible: true\n"
                                          "    WindowFrameSaver { id: saver; window: w; name: \"%1\" }\n"
                                          "    Text { anchors.centerIn: parent; text: w.width + \" × \" + w.height; color: Theme.text; font.pixelSize: 24 }\n"
-                                         "    WelcomeSheet { appModel: null; frameSaver: saver; onDismissed: shown = false }\n"
+                                         "%2"
                                          "}\n")
-                              .arg(name)
+                              .arg(name, more)
                               .toUtf8(),
                           QUrl());
         std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
@@ -117,12 +109,7 @@ private slots:
     // normal at its frame. Maximised by the program (the title bar's button) or by the
     // window manager (its keys and menus), which tells the new frame and state in its own
     // order.
-    void quitMaximisedOpensMaximised_data()
-    {
-        QTest::addColumn<bool>("byWindowManager");
-        QTest::newRow("maximised by the app") << false;
-        QTest::newRow("maximised by the window manager") << true;
-    }
+    void quitMaximisedOpensMaximised_data() { maximisedBy(); }
     void quitMaximisedOpensMaximised()
     {
         QFETCH(bool, byWindowManager);
@@ -191,12 +178,7 @@ private slots:
     // The welcome sheet grows a short window while it shows. Maximised meanwhile and the
     // sheet closed (Get Started), un-maximising gives the window its own frame, not the
     // grown one, and that is the frame stored and restored at the next start.
-    void welcomeRoomComesBackAfterMaximised_data()
-    {
-        QTest::addColumn<bool>("byWindowManager");
-        QTest::newRow("maximised by the app") << false;
-        QTest::newRow("maximised by the window manager") << true;
-    }
+    void welcomeRoomComesBackAfterMaximised_data() { maximisedBy(); }
     void welcomeRoomComesBackAfterMaximised()
     {
         QFETCH(bool, byWindowManager);
