@@ -902,7 +902,7 @@ private slots:
         // Nothing left open by an earlier case.
         for (int i = 0; i < 3 && isOpen(); ++i) {
             QTest::keyClick(m_window, Qt::Key_Escape);
-            settle(200);
+            (void)QTest::qWaitFor([&] { return !isOpen(); }, 2000);
         }
         QVERIFY(!isOpen());
         reveal(control);

@@ -397,9 +397,9 @@ private slots:
         const qreal end = std::max<qreal>(0, page->property("contentHeight").toReal() - page->height());
         const QRectF inPage = button->mapRectToItem(page, QRectF(0, 0, button->width(), button->height()));
         page->setProperty("contentY", std::clamp<qreal>(page->property("contentY").toReal() + inPage.bottom() - page->height() + 20, 0, end));
-        QTest::qWait(200);
-        const QRectF buttonBox = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
-        QVERIFY(buttonBox.bottom() <= settings()->height());
+        const auto buttonInWindow = [button] { return button->mapRectToScene(QRectF(0, 0, button->width(), button->height())); };
+        QTRY_VERIFY(buttonInWindow().bottom() <= settings()->height());
+        const QRectF buttonBox = buttonInWindow();
 
         click(settings(), button);
         QObject *editor = settings()->findChild<QObject *>(QStringLiteral("balanceEditor"));
