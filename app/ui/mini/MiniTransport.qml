@@ -85,9 +85,9 @@ Row {
             onClicked: (mouse) => { timeline.drag(mouse.x, bar.width); timeline.release() }
         }
     }
-    Text {
+    // Fixed-width digits: the time keeps its width as it counts, and the bar its end.
+    TabularText {
         id: time
-        textFormat: Text.PlainText
         objectName: "miniTime"
         anchors.verticalCenter: parent.verticalCenter
         text: timeline.elapsedText + " / " + timeline.lengthText

@@ -55,8 +55,8 @@ Item {
                 font.bold: true
                 color: pillState.textColour
             }
-            Text {
-                textFormat: Text.PlainText
+            // The countdown ("In 2:13") in fixed-width digits: it holds still as it counts.
+            TabularText {
                 objectName: "startTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: pillState.title

@@ -61,9 +61,9 @@ Item {
             width: row.width - x - volume.width - row.spacing
             height: 16
 
-            Text {
+            // Fixed-width digits: the times hold still as they count.
+            TabularText {
                 id: elapsed
-                textFormat: Text.PlainText
                 objectName: "elapsed"
                 width: Math.max(28, implicitWidth)
                 anchors.verticalCenter: parent.verticalCenter
@@ -117,13 +117,13 @@ Item {
                     HoverHelp { text: "Click or drag to jump within the song"; hovered: parent.containsMouse }
                 }
             }
-            Text {
+            TabularText {
                 id: length
-                textFormat: Text.PlainText
                 objectName: "length"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(28, implicitWidth)
+                horizontalAlignment: Text.AlignLeft
                 text: timeline.lengthText
                 color: Theme.textSecondary
                 font.pixelSize: 11
