@@ -126,6 +126,11 @@ CareDialog {
                     spacing: 10
                     StatusCapsule {
                         objectName: "oneStarStatus"
+                        // A long line (a long title skipped, a check that failed) wraps, and
+                        // is cut after two lines (whole in its tooltip), beside Show List,
+                        // which stays whole inside the sheet.
+                        maximumWidth: Math.max(120, footer.width - (showList.visible ? showList.width + statusArea.spacing : 0))
+                        titleLines: 2
                         visible: oneStar.busy || oneStar.status !== ""
                         status: oneStar.busy ? { kind: "info", title: oneStar.busyTitle }
                                              : { kind: oneStar.statusKind, title: oneStar.status }
@@ -133,6 +138,7 @@ CareDialog {
                         onDismiss: oneStar.dismissStatus()
                     }
                     PlainButton {
+                        id: showList
                         objectName: "showList"
                         anchors.verticalCenter: parent.verticalCenter
                         visible: !oneStar.busy && oneStar.savedList !== ""

@@ -12,8 +12,11 @@ Item {
     property bool canDismiss: false
     // The widest it grows; a host with less room lowers it and the texts are cut to fit.
     property real maximumWidth: 640
+    // The lines the title may take before it is cut; a host short of width lets a long
+    // title wrap rather than lose its end.
+    property int titleLines: 1
     // The width it takes with room to spare.
-    readonly property real naturalWidth: 24 + 28 + 12 + Math.max(titleText.implicitWidth, detailMeasure.implicitWidth
+    readonly property real naturalWidth: 24 + 28 + 12 + Math.max(titleMeasure.implicitWidth, detailMeasure.implicitWidth
                                          + (elapsedText.visible ? elapsedText.implicitWidth + 6 : 0))
                                          + (actions.visible ? actions.implicitWidth + 12 : 0)
                                          + (dismissButton.visible ? 34 : 0)
@@ -83,14 +86,23 @@ Item {
             Text {
                 id: titleText
                 objectName: "statusTitle"
-                width: Math.min(implicitWidth, texts.room)
+                width: Math.min(titleMeasure.implicitWidth, texts.room)
                 text: capsule.status.title ?? ""
                 textFormat: Text.PlainText // errors carry outside words: never markup
                 color: Theme.text
                 font.pixelSize: 13
                 font.bold: true
+                wrapMode: capsule.titleLines > 1 ? Text.Wrap : Text.NoWrap
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                maximumLineCount: Math.max(1, capsule.titleLines)
+            }
+            // The title's width on one line (see the detail's below).
+            Text {
+                id: titleMeasure
+                visible: false
+                text: titleText.text
+                textFormat: Text.PlainText
+                font: titleText.font
             }
             Row {
                 id: second
@@ -130,9 +142,8 @@ Item {
                     textFormat: Text.PlainText
                     font: detailText.font
                 }
-                Text {
+                TabularText {
                     id: elapsedText
-                    textFormat: Text.PlainText
                     objectName: "statusElapsed"
                     visible: text !== ""
                     text: second.elapsed

@@ -738,6 +738,120 @@ private slots:
         QTRY_VERIFY(!isOpen(QStringLiteral("deleteOneStar")));
     }
 
+    // Delete 1★ at its smallest size with a result line that fills the sheet's width: the
+    // line wraps (cut after two lines, whole in its tooltip), and Show List beside it, the
+    // capsule and every button stay whole inside the sheet without covering each other.
+    void deleteOneStarLongResultKeepsShowListWhole_data()
+    {
+        QTest::addColumn<bool>("playingSkipped");
+        QTest::addColumn<QString>("failing"); // scripts that fail: the library read again
+        QTest::addColumn<QString>("said");    // how the result line starts
+        QTest::newRow("a long title skipped") << true << QString() << "Deleted 1 song. Skipped \u201c";
+        QTest::newRow("the library not read again")
+            << false << "to return {" << "Couldn't check what Music deleted: the library could not be read again";
+    }
+    void deleteOneStarLongResultKeepsShowListWhole()
+    {
+        QFETCH(bool, playingSkipped);
+        QFETCH(QString, failing);
+        QFETCH(QString, said);
+        ColumnFixture songs(*m_base);
+        const QStringList ids = sortedIDs().mid(40, 2);
+        const QString playing = ids[0];
+        const QString longTitle = QStringLiteral("Variations on a Theme That Never Quite Ends, Heard Late at Night "
+                                                 "Through an Open Window in Late Summer (Extended Live Version)");
+        QString titleBefore;
+        changeInPlayer(playing, [&](MusicTrack &t) { titleBefore = t.name; t.name = longTitle; });
+        for (const QString &id : ids)
+            changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+        QVERIFY(m_base->load());
+        const std::shared_ptr<ScriptHost> host = AppleScriptRunner::shared().host();
+        auto spy = std::make_shared<ScriptSpy>(*m_base->standIn);
+        AppleScriptRunner::shared().setHost(spy);
+        QSettings().setValue(QStringLiteral("deleteOneStarSheet.width"), 700.0);
+        QSettings().setValue(QStringLiteral("deleteOneStarSheet.height"), 400.0);
+        const auto restore = qScopeGuard([&] {
+            AppleScriptRunner::shared().setHost(host);
+            songs.stop();
+            QSettings().remove(QStringLiteral("deleteOneStarSheet.width"));
+            QSettings().remove(QStringLiteral("deleteOneStarSheet.height"));
+            QVERIFY(m_base->load());
+            for (const QString &id : ids) {
+                if (model().tracks().contains(id))
+                    changeInPlayer(id, [&](MusicTrack &t) {
+                        t.rating = 0;
+                        if (id == playing)
+                            t.name = titleBefore;
+                    });
+            }
+            QVERIFY(m_base->load());
+        });
+        model().setShowingDeleteOneStar(true);
+        QTRY_VERIFY(isOpen(QStringLiteral("deleteOneStar")));
+        QObject *dialog = popup(QStringLiteral("deleteOneStar"));
+        auto *sheet = dialog->property("sheet").value<DeleteOneStarSheet *>();
+        QVERIFY(sheet);
+        QTRY_COMPARE(dialog->property("width").toReal(), 700.0);
+        QTRY_COMPARE(dialog->property("height").toReal(), 400.0);
+        sheet->untickAll();
+        for (const QString &id : ids)
+            sheet->setTicked(id, true);
+        // Ticked, then it starts playing.
+        if (playingSkipped) {
+            songs.play(int(sortedIDs().indexOf(playing)));
+            QTRY_COMPARE(sheet->playingID(), playing);
+        }
+        if (!failing.isEmpty())
+            spy->failScriptsWith(failing, -10006, QStringLiteral("Music did not answer in time while it was busy."));
+        click(inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("deleteTicked")));
+        QTRY_VERIFY(openConfirmation(QStringLiteral("confirmAction")));
+        click(openConfirmation(QStringLiteral("confirmAction")));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->busy() && !sheet->statusText().isEmpty(), 20000);
+        spy->failScriptsWith({});
+        QVERIFY2(sheet->statusText().startsWith(said), qPrintable(sheet->statusText()));
+        QVERIFY(!sheet->savedList().isEmpty());
+        settle();
+
+        auto *content = dialog->property("contentItem").value<QQuickItem *>();
+        const auto rectOf = [content](const QQuickItem *item) {
+            return item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        };
+        const auto inside = [content](const QRectF &r) {
+            return r.left() >= -0.5 && r.top() >= -0.5 && r.right() <= content->width() + 0.5
+                && r.bottom() <= content->height() + 0.5;
+        };
+        QQuickItem *status = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("oneStarStatus"));
+        QVERIFY(status && status->isVisible());
+        const QRectF statusRect = rectOf(status);
+        QVERIFY2(inside(statusRect), qPrintable(QStringLiteral("%1 wide at %2").arg(statusRect.width()).arg(statusRect.left())));
+        QQuickItem *showList = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("showList"));
+        QVERIFY(showList && showList->isVisible());
+        const QRectF listRect = rectOf(showList);
+        QVERIFY2(inside(listRect), qPrintable(QStringLiteral("Show List from %1 to %2 in %3")
+                                                   .arg(listRect.left()).arg(listRect.right()).arg(content->width())));
+        QVERIFY(showList->width() >= showList->implicitWidth() - 0.5);
+        QVERIFY(!listRect.intersects(statusRect));
+        for (const char *name : {"openOneStar", "tickAll", "untickAll", "deleteTicked", "doneOneStar"}) {
+            QQuickItem *button = inPopup(QStringLiteral("deleteOneStar"), QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            const QRectF r = rectOf(button);
+            QVERIFY2(inside(r), name);
+            QVERIFY2(!r.intersects(statusRect) && !r.intersects(listRect), name);
+        }
+        // The line shows as far as it fits; cut, it is whole in its tooltip.
+        QQuickItem *title = findQuickItem(status, QStringLiteral("statusTitle"));
+        QVERIFY(title);
+        QVERIFY(title->height() > title->property("font").value<QFont>().pixelSize() * 1.5); // two lines
+        if (status->property("textsCut").toBool()) {
+            QTest::mouseMove(m_window, title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint());
+            QTRY_COMPARE(shownTip(), sheet->statusText());
+            QTest::mouseMove(m_window, QPoint(4, m_window->height() - 4));
+        }
+        shoot(QStringLiteral("care-onestar-long-result-%1.png").arg(playingSkipped ? QStringLiteral("skipped") : QStringLiteral("unread")));
+        click(inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("doneOneStar")));
+        QTRY_VERIFY(!isOpen(QStringLiteral("deleteOneStar")));
+    }
+
     // Return presses Done in the Unavailable Songs sheet, also after a row was clicked.
     void unavailableClosesWithReturn()
     {
