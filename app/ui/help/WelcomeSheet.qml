@@ -60,6 +60,11 @@ Popup {
         const win = sheet.parent ? sheet.parent.Window.window : null
         if (!win || !loader.item || sheet.givenBack)
             return
+        // A maximised or full-screen window is as tall as its screen lets it be (or about to
+        // be, when the start has just asked for it): a height set on it would take it out of
+        // that state.
+        if (win.visibility === Window.Maximized || win.visibility === Window.FullScreen)
+            return
         const wanted = loader.item.sheetHeight + 40
         if (win.height >= wanted)
             return

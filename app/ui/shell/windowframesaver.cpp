@@ -262,6 +262,9 @@ void WindowFrameSaver::attach()
     // Maximised over the normal frame, which un-maximising gives back.
     if (restoreMaximised) {
         m_maximised = true;
+        // Maximised from now on: a frame the window system tells before it has put the
+        // normal one on (one a sheet gave the window meanwhile) is not taken for it.
+        m_wasNormal = false;
         window->showMaximized();
     }
 

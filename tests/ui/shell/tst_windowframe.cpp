@@ -2,7 +2,7 @@
 // whose own state the test reads with xprop: a window quit while maximised opens
 // maximised again, and un-maximising gives back the normal frame it had before; the room
 // the welcome sheet borrowed is given back, and never stored, when the sheet closed while the
-// window was maximised.
+// window was maximised; a start that shows the sheet opens maximised all the same.
 // Screenshots go to $SCREENSHOT_DIR; any QML warning fails.
 #include "renderloop.h"
 #include "../appprocess.h"
@@ -49,6 +49,16 @@ class TestWindowFrame : public QObject
     std::unique_ptr<QQuickWindow> openWithWelcome(const QString &name)
     {
         return openWith(name, QStringLiteral("    WelcomeSheet { appModel: null; frameSaver: saver; onDismissed: shown = false }\n"));
+    }
+    // The window of a start that shows the welcome sheet: from the first moment, or only
+    // once the saver has put the stored frame (and state) back, before the window manager
+    // has answered.
+    std::unique_ptr<QQuickWindow> openWithWelcomeAtStart(const QString &name, bool afterRestore)
+    {
+        return openWith(name, QStringLiteral("    WelcomeSheet { id: sheet; appModel: null; frameSaver: saver; shown: %1; onDismissed: shown = false }\n"
+                                             "    Connections { target: saver; enabled: %2; function onAttached() { sheet.shown = true } }\n")
+                                  .arg(afterRestore ? QStringLiteral("false") : QStringLiteral("true"),
+                                       afterRestore ? QStringLiteral("true") : QStringLiteral("false")));
     }
     std::unique_ptr<QQuickWindow> openWith(const QString &name, const QString &more)
     {
@@ -245,6 +255,81 @@ private slots:
         QTRY_VERIFY(saverOf(next.get())->isAttached());
         QTRY_COMPARE_WITH_TIMEOUT(next->geometry(), own, 10000);
         shootScreen(next->screen(), QStringLiteral("frame-welcome-next-start-%1.png").arg(tag));
+    }
+
+    // Quit maximised, with the welcome sheet to show at the next start: that start opens
+    // maximised, as one without the sheet does; the sheet borrows no height from the
+    // maximised window, which stays maximised after Get Started, as the stored state says,
+    // and un-maximised it is back at its normal frame. The sheet shows from the window's
+    // first moment, or only once the stored frame and state are back (before the window
+    // manager has maximised the window).
+    void welcomeAtStartOpensMaximised_data()
+    {
+        QTest::addColumn<bool>("afterRestore");
+        QTest::newRow("sheet from the first moment") << false;
+        QTest::newRow("sheet once the frame is back") << true;
+    }
+    void welcomeAtStartOpensMaximised()
+    {
+        QFETCH(bool, afterRestore);
+        const QString name = QStringLiteral("welcomed");
+        const QString tag = afterRestore ? QStringLiteral("after-restore") : QStringLiteral("at-once");
+        QSettings().remove(QStringLiteral("windowFrame.") + name);
+        QSettings().remove(QStringLiteral("windowMaximized.") + name);
+
+        // Too short for the sheet at its normal frame; quit maximised.
+        auto first = open(name);
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        QTRY_VERIFY(saverOf(first.get())->isAttached());
+        const QRect normal(90, 70, 900, 600);
+        first->setGeometry(normal);
+        QTRY_COMPARE_WITH_TIMEOUT(first->geometry(), normal, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedFrame(name), WindowFrameSaver::frameText(normal), 10000);
+        first->showMaximized();
+        QTRY_VERIFY_WITH_TIMEOUT(maximisedByTheWindowManager(first.get()), 10000);
+        const QRect area = first->screen()->availableGeometry();
+        QTRY_COMPARE(first->geometry(), area);
+        QMetaObject::invokeMethod(saverOf(first.get()), "save");
+        first->close();
+        first.reset();
+        QVERIFY(QSettings().value(QStringLiteral("windowMaximized.") + name).toBool());
+
+        auto window = openWithWelcomeAtStart(name, afterRestore);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_VERIFY(saverOf(window.get())->isAttached());
+        QObject *sheet = window->findChild<QObject *>(QStringLiteral("welcome"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *getStarted = nullptr;
+        QTRY_VERIFY((getStarted = findQuickItem(window->contentItem(), QStringLiteral("getStarted"))));
+        QTRY_VERIFY_WITH_TIMEOUT(maximisedByTheWindowManager(window.get()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), area, 10000);
+        QCOMPARE(window->windowStates(), Qt::WindowStates(Qt::WindowMaximized));
+        shootScreen(window->screen(), QStringLiteral("frame-welcome-start-maximised-%1.png").arg(tag));
+        // Still so once the window system has told everything it was asked.
+        QVERIFY(maximisedByTheWindowManager(window.get()));
+        QCOMPARE(window->geometry(), area);
+        QCOMPARE(storedFrame(name), WindowFrameSaver::frameText(normal));
+
+        QVERIFY(waitAtRest(getStarted));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          getStarted->mapToScene(QPointF(getStarted->width() / 2, getStarted->height() / 2)).toPoint());
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        shootScreen(window->screen(), QStringLiteral("frame-welcome-get-started-maximised-%1.png").arg(tag));
+        QVERIFY(maximisedByTheWindowManager(window.get()));
+        QCOMPARE(window->windowStates(), Qt::WindowStates(Qt::WindowMaximized));
+        QCOMPARE(window->geometry(), area);
+        QVERIFY(QSettings().value(QStringLiteral("windowMaximized.") + name).toBool());
+        QCOMPARE(storedFrame(name), WindowFrameSaver::frameText(normal));
+
+        window->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(!maximisedByTheWindowManager(window.get()), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), normal, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(storedFrame(name), WindowFrameSaver::frameText(normal), 10000);
+        QCOMPARE(QSettings().value(QStringLiteral("windowMaximized.") + name).toBool(), false);
+        window->close();
     }
 };
 
