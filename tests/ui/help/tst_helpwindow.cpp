@@ -793,6 +793,8 @@ private slots:
         QTest::newRow("Ctrl+? in the mini player") << u"mini"_s << int(Qt::Key_Question) << int(Qt::ControlModifier) << u"help"_s;
         QTest::newRow("Ctrl+, in Help") << u"help"_s << int(Qt::Key_Comma) << int(Qt::ControlModifier) << u"settings"_s;
         QTest::newRow("Ctrl+? in About") << u"about"_s << int(Qt::Key_Question) << int(Qt::ControlModifier) << u"help"_s;
+        QTest::newRow("F1 in the mini player") << u"mini"_s << int(Qt::Key_F1) << int(Qt::NoModifier) << u"help"_s;
+        QTest::newRow("F1 in Settings") << u"settings"_s << int(Qt::Key_F1) << int(Qt::NoModifier) << u"help"_s;
         QTest::newRow("Ctrl+Alt+M in Settings") << u"settings"_s << int(Qt::Key_M) << int(Qt::ControlModifier | Qt::AltModifier)
                                                 << u"mini"_s;
     }
