@@ -130,7 +130,7 @@ QList<HelpTopic> buildTopics()
                 {
                  u"Tavorin plays through two playlists, \"Tavorin 1\" and \"Tavorin 2\", taking turns; they are not to be edited in Music."_s,
                  u"Edits never cut the playing song; when the next song changes, Tavorin fades out about 13 seconds before the end and goes on with the list, otherwise Music simply carries on; Play now applies an edit at once; if Tavorin quits during a fade, Music's volume can stay low and is put back at the next start."_s,
-                 u"Tavorin's ⏭ (Ctrl+Alt+→) is to be used rather than Music's own Next: it goes straight to the edited list."_s,
+                 u"Tavorin's ⏭ (Ctrl+Alt+N) is to be used rather than Music's own Next: it goes straight to the edited list."_s,
                  u"Quit and come back: Music keeps playing the list while Tavorin is closed; on reopening Tavorin picks up where it left off: a Guru or review list (with its banner), Guru's streamed songs and removed songs come back, and Up Next is the rest of what Music is playing; nothing switches; edits that had not reached Music come back only if the same song still plays."_s,
                  u"Recently heard: songs played or skipped in the last 12 hours, in Tavorin or in Music on any device, go to the back of the queue and play only when nothing fresher matches; the time is set or turned off in Settings › Library › Up Next."_s,
                  u"Music's Continue Playing panel (☰ in Music) always shows what is really coming up."_s,
@@ -475,7 +475,7 @@ QList<HelpTopic> buildTopics()
                 }),
             HelpPart::keyTable(u"Play"_s,
                 {
-                 {u"Ctrl Alt →"_s, u"Next song (Tavorin's Next)"_s},
+                 {u"Ctrl Alt N"_s, u"Next song (Tavorin's Next)"_s},
                  {u"Ctrl F"_s, u"Search your library"_s},
                  {u"Ctrl G"_s, u"Guru Discover…"_s},
                 }),
@@ -487,7 +487,7 @@ QList<HelpTopic> buildTopics()
                  {u"Ctrl Shift S"_s, u"Fold the left column"_s},
                  {u"Ctrl R"_s, u"Rescan your library"_s},
                  {u"Ctrl ,"_s, u"Settings"_s},
-                 {u"Ctrl ?"_s, u"Help"_s},
+                 {u"F1 / Ctrl ?"_s, u"Help"_s},
                  {u"Ctrl [ / Ctrl ]"_s, u"Previous / next Help topic"_s},
                 }),
             HelpPart::keyTable(u"In tool windows"_s,

@@ -345,7 +345,7 @@ private slots:
                 else
                     QVERIFY(QTest::qWaitFor([&] { return startPill(*frame).has_value(); }, startTimeoutMs));
                 // Next Song, and Quit a few milliseconds after it.
-                quitKeys = {u"ctrl+alt+Right"_s, u"ctrl+q"_s};
+                quitKeys = {u"ctrl+alt+n"_s, u"ctrl+q"_s};
                 gapMs = 1 + (run * 7) % 30;
             } else if (state == u"sheet"_s) {
                 // The sheet comes over the window once the library is read: the window

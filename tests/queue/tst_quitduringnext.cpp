@@ -56,7 +56,7 @@ void TestQuitDuringNext::nextSongThenQuitIsNoFailure()
     const int fills = h.host->count(QueueHarness::fillScript);
 
     LogWatch log;
-    h.engine.runChained([&h] { return h.engine.next(); }); // Ctrl+Alt+Right
+    h.engine.runChained([&h] { return h.engine.next(); }); // Next Song
     QVERIFY(h.engine.isBusy());
     // Ctrl+Q at once: the app's event loop has ended and the runner shuts, as main() does.
     QVERIFY(AppleScriptRunner::shared().shutDown(std::chrono::seconds(30)));

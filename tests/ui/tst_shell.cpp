@@ -7,6 +7,7 @@
 #include "backdropsettings.h"
 #include "capsulelooks.h"
 #include "featureusage.h"
+#include "helptopic.h"
 #include "mainviewstate.h"
 #include "menucommands.h"
 #include "menuwindow.h"
@@ -24,6 +25,7 @@
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QKeySequence>
 #include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
@@ -34,6 +36,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
 using Kind = QueueEngine::StatusKind;
 using State = StartControl::State;
 using OptRect = std::optional<QRect>;
@@ -559,9 +562,16 @@ private slots:
         // Shortcuts, Ctrl for ⌘ and Alt for ⌥.
         QCOMPARE(commands.item(QStringLiteral("rate0")).value(QStringLiteral("shortcut")).toString(), QStringLiteral("Ctrl+0"));
         QCOMPARE(commands.item(QStringLiteral("rate4")).value(QStringLiteral("shortcut")).toString(), QStringLiteral("Ctrl+4"));
-        QCOMPARE(commands.item(QStringLiteral("nextSong")).value(QStringLiteral("shortcut")).toString(), QStringLiteral("Ctrl+Alt+Right"));
+        QCOMPARE(commands.item(QStringLiteral("nextSong")).value(QStringLiteral("shortcut")).toString(), QStringLiteral("Ctrl+Alt+N"));
         QCOMPARE(commands.item(QStringLiteral("rescan")).value(QStringLiteral("shortcut")).toString(), QStringLiteral("Ctrl+R"));
         QCOMPARE(commands.item(QStringLiteral("quit")).value(QStringLiteral("shortcut")).toString(), QStringLiteral("Ctrl+Q"));
+        // Help shows the desktop's F1 and takes Ctrl+? too; the others run by the key shown.
+        QCOMPARE(commands.item(QStringLiteral("help")).value(QStringLiteral("shortcut")).toString(), QStringLiteral("F1"));
+        QCOMPARE(commands.item(QStringLiteral("help")).value(QStringLiteral("keys")).toStringList(),
+                 (QStringList{QStringLiteral("F1"), QStringLiteral("Ctrl+?")}));
+        QCOMPARE(commands.item(QStringLiteral("nextSong")).value(QStringLiteral("keys")).toStringList(),
+                 QStringList{QStringLiteral("Ctrl+Alt+N")});
+        QCOMPARE(commands.item(QStringLiteral("restart")).value(QStringLiteral("keys")).toStringList(), QStringList());
 
         // Animate Background reads on while the key is absent and writes false.
         QVERIFY(commands.item(QStringLiteral("animateBackground")).value(QStringLiteral("checked")).toBool());
@@ -585,6 +595,161 @@ private slots:
         const qint64 ratings = FeatureUsage::shared().uses(FeatureID::starRating);
         QVERIFY(commands.trigger(QStringLiteral("rate3")));
         QCOMPARE(FeatureUsage::shared().uses(FeatureID::starRating), ratings + 1);
+    }
+
+    // Every key of the menus reaches the app on the desktops people use: none is a default
+    // binding of the window manager or desktop shell (which take the key before any
+    // window sees it), and none is a key text fields use for their own editing (which the
+    // focused field would keep). The desktops' bindings as their packages ship them: GNOME 43
+    // (gsettings-desktop-schemas, mutter, gnome-shell, gnome-settings-daemon), Xfce 4.18
+    // (xfce4-keyboard-shortcuts.xml), Cinnamon 5.6 (cinnamon-desktop-data), MATE 1.26
+    // (marco, mate-settings-daemon), openbox 3.6 (rc.xml); KDE Plasma 5.27 and 6 (KWin,
+    // plasmashell, KRunner, ksmserver, Klipper, Spectacle, Konsole), whose defaults are
+    // built into its programs. Meta is the Super (Windows) key.
+    void menuKeysReachTheApp_data()
+    {
+        QTest::addColumn<QStringList>("taken");
+        const auto ctrlF = [](const QString &prefix) {
+            QStringList keys;
+            for (int n = 1; n <= 12; ++n)
+                keys << prefix + QStringLiteral("F%1").arg(n);
+            return keys;
+        };
+        QTest::newRow("GNOME") << (QStringList{
+            u"Ctrl+Alt+Left"_s, u"Ctrl+Alt+Right"_s, u"Ctrl+Alt+Up"_s, u"Ctrl+Alt+Down"_s,
+            u"Ctrl+Shift+Alt+Left"_s, u"Ctrl+Shift+Alt+Right"_s, u"Ctrl+Shift+Alt+Up"_s, u"Ctrl+Shift+Alt+Down"_s,
+            u"Meta+Alt+Left"_s, u"Meta+Alt+Right"_s, u"Meta+Alt+Up"_s, u"Meta+Alt+Down"_s, u"Meta+Shift+Alt+Left"_s,
+            u"Meta+Shift+Alt+Right"_s, u"Meta+PgUp"_s, u"Meta+PgDown"_s, u"Meta+Shift+PgUp"_s, u"Meta+Shift+PgDown"_s,
+            u"Meta+Home"_s, u"Meta+End"_s, u"Meta+Shift+Home"_s, u"Meta+Shift+End"_s, u"Meta+Up"_s, u"Meta+Down"_s,
+            u"Meta+Left"_s, u"Meta+Right"_s, u"Meta+Shift+Left"_s, u"Meta+Shift+Right"_s, u"Meta+Shift+Up"_s,
+            u"Meta+Shift+Down"_s, u"Meta+Tab"_s, u"Meta+Shift+Tab"_s, u"Alt+Tab"_s, u"Alt+Shift+Tab"_s,
+            u"Meta+`"_s, u"Alt+`"_s, u"Ctrl+Alt+Tab"_s, u"Ctrl+Shift+Alt+Tab"_s, u"Alt+Esc"_s, u"Alt+Shift+Esc"_s,
+            u"Ctrl+Alt+Esc"_s, u"Ctrl+Shift+Alt+Esc"_s, u"Alt+F2"_s, u"Alt+F4"_s, u"Alt+F5"_s, u"Alt+F6"_s,
+            u"Alt+Shift+F6"_s, u"Alt+F7"_s, u"Alt+F8"_s, u"Alt+F10"_s, u"Alt+Space"_s, u"Meta+H"_s, u"Meta+Space"_s,
+            u"Meta+Shift+Space"_s, u"Meta+P"_s, u"Meta+Esc"_s, u"Meta+F10"_s, u"Meta+A"_s, u"Meta+S"_s, u"Meta+V"_s,
+            u"Meta+M"_s, u"Meta+N"_s, u"Meta+1"_s, u"Meta+9"_s, u"Ctrl+Shift+Alt+R"_s, u"Alt+Print"_s,
+            u"Shift+Print"_s, u"Print"_s, u"Ctrl+Alt+Del"_s, u"Meta+L"_s, u"Meta+Alt+8"_s, u"Meta+Alt+S"_s,
+            u"Meta+Alt+="_s, u"Meta+Alt+-"_s, u"Meta+F1"_s, u"Meta+O"_s} + ctrlF(u"Ctrl+Alt+"_s));
+        QTest::newRow("KDE Plasma") << (QStringList{
+            u"Meta+Ctrl+Left"_s, u"Meta+Ctrl+Right"_s, u"Meta+Ctrl+Up"_s, u"Meta+Ctrl+Down"_s, u"Ctrl+F1"_s,
+            u"Ctrl+F2"_s, u"Ctrl+F3"_s, u"Ctrl+F4"_s, u"Ctrl+F7"_s, u"Ctrl+F8"_s, u"Ctrl+F9"_s, u"Ctrl+F10"_s,
+            u"Ctrl+F12"_s, u"Alt+Tab"_s, u"Alt+Shift+Tab"_s, u"Alt+`"_s, u"Meta+Tab"_s, u"Meta+Shift+Tab"_s,
+            u"Alt+F1"_s, u"Alt+F2"_s, u"Alt+Space"_s, u"Alt+F3"_s, u"Alt+F4"_s, u"Alt+F8"_s, u"Alt+Shift+F12"_s,
+            u"Ctrl+Alt+Esc"_s, u"Ctrl+Esc"_s, u"Ctrl+Alt+A"_s, u"Ctrl+Alt+L"_s, u"Ctrl+Alt+T"_s, u"Ctrl+Alt+K"_s,
+            u"Ctrl+Alt+V"_s, u"Ctrl+Alt+R"_s, u"Ctrl+Alt+X"_s, u"Ctrl+Alt+Del"_s, u"Ctrl+Alt+Shift+Del"_s,
+            u"Ctrl+Alt+Shift+PgUp"_s, u"Ctrl+Alt+Shift+PgDown"_s, u"Meta+L"_s, u"Meta+D"_s, u"Meta+E"_s,
+            u"Meta+P"_s, u"Meta+Q"_s, u"Meta+V"_s, u"Meta+W"_s, u"Meta+G"_s, u"Meta+1"_s, u"Meta+0"_s, u"Meta+="_s,
+            u"Meta+-"_s, u"Meta+Alt+K"_s, u"Meta+Alt+S"_s, u"Meta+Ctrl+I"_s, u"Meta+PgUp"_s, u"Meta+PgDown"_s,
+            u"Meta+Left"_s, u"Meta+Right"_s, u"Meta+Up"_s, u"Meta+Down"_s, u"Meta+Shift+Left"_s,
+            u"Meta+Shift+Right"_s, u"Meta+Alt+Left"_s, u"Meta+Alt+Right"_s, u"Meta+Shift+S"_s, u"Print"_s,
+            u"Shift+Print"_s, u"Meta+Print"_s, u"Meta+Shift+Print"_s, u"Meta+Ctrl+Print"_s});
+        QTest::newRow("Xfce") << (QStringList{
+            u"Ctrl+Alt+Left"_s, u"Ctrl+Alt+Right"_s, u"Ctrl+Alt+Up"_s, u"Ctrl+Alt+Down"_s, u"Ctrl+Alt+Home"_s,
+            u"Ctrl+Alt+End"_s, u"Ctrl+Shift+Alt+Left"_s, u"Ctrl+Shift+Alt+Right"_s, u"Ctrl+Shift+Alt+Up"_s,
+            u"Ctrl+Alt+Del"_s, u"Ctrl+Alt+Esc"_s, u"Ctrl+Alt+D"_s, u"Ctrl+Alt+F"_s, u"Ctrl+Alt+L"_s,
+            u"Ctrl+Alt+T"_s, u"Ctrl+Esc"_s, u"Ctrl+Shift+Esc"_s, u"Alt+Tab"_s, u"Alt+Shift+Tab"_s, u"Alt+Space"_s,
+            u"Alt+Del"_s, u"Alt+Ins"_s, u"Alt+F1"_s, u"Alt+F2"_s, u"Alt+F3"_s, u"Alt+F4"_s, u"Alt+F6"_s,
+            u"Alt+F7"_s, u"Alt+F8"_s, u"Alt+F9"_s, u"Alt+F10"_s, u"Alt+F11"_s, u"Alt+F12"_s, u"Alt+Shift+PgUp"_s,
+            u"Alt+Shift+PgDown"_s, u"Alt+Print"_s, u"Shift+Print"_s, u"Print"_s, u"Meta+Tab"_s, u"Meta+E"_s,
+            u"Meta+P"_s, u"Meta+R"_s, u"Meta+Alt+S"_s} + ctrlF(u"Ctrl+"_s));
+        QTest::newRow("Cinnamon") << (QStringList{
+            u"Ctrl+Alt+Left"_s, u"Ctrl+Alt+Right"_s, u"Ctrl+Alt+Up"_s, u"Ctrl+Alt+Down"_s,
+            u"Ctrl+Shift+Alt+Left"_s, u"Ctrl+Shift+Alt+Right"_s, u"Ctrl+Shift+Alt+Up"_s, u"Ctrl+Shift+Alt+Down"_s,
+            u"Ctrl+Alt+Del"_s, u"Ctrl+Alt+End"_s, u"Ctrl+Alt+Esc"_s, u"Ctrl+Alt+L"_s, u"Ctrl+Alt+T"_s,
+            u"Ctrl+Alt+Tab"_s, u"Ctrl+Shift+Alt+Tab"_s, u"Ctrl+Shift+Alt+R"_s, u"Ctrl+Alt+Print"_s,
+            u"Ctrl+Print"_s, u"Ctrl+Shift+Print"_s, u"Alt+Print"_s, u"Shift+Print"_s, u"Alt+Tab"_s,
+            u"Alt+Shift+Tab"_s, u"Alt+`"_s, u"Alt+Shift+`"_s, u"Alt+Space"_s, u"Alt+F1"_s, u"Alt+F2"_s,
+            u"Alt+F4"_s, u"Alt+F5"_s, u"Alt+F7"_s, u"Alt+F8"_s, u"Alt+F10"_s, u"Meta+Left"_s, u"Meta+Right"_s,
+            u"Meta+Up"_s, u"Meta+Down"_s, u"Meta+Shift+Left"_s, u"Meta+Shift+Right"_s, u"Meta+Shift+Up"_s,
+            u"Meta+Shift+Down"_s, u"Meta+D"_s, u"Meta+E"_s, u"Meta+L"_s, u"Meta+S"_s, u"Meta+O"_s, u"Meta+P"_s,
+            u"Meta+Alt+S"_s, u"Meta+Alt+="_s, u"Meta+Alt+-"_s});
+        QTest::newRow("MATE") << (QStringList{
+            u"Ctrl+Alt+Left"_s, u"Ctrl+Alt+Right"_s, u"Ctrl+Alt+Up"_s, u"Ctrl+Alt+Down"_s,
+            u"Ctrl+Shift+Alt+Left"_s, u"Ctrl+Shift+Alt+Right"_s, u"Ctrl+Shift+Alt+Up"_s, u"Ctrl+Shift+Alt+Down"_s,
+            u"Ctrl+Alt+Tab"_s, u"Ctrl+Alt+Esc"_s, u"Ctrl+Alt+D"_s, u"Ctrl+Alt+Del"_s, u"Ctrl+Alt+L"_s,
+            u"Alt+Tab"_s, u"Alt+`"_s, u"Alt+Esc"_s, u"Alt+Space"_s, u"Alt+Print"_s, u"Print"_s, u"Alt+F1"_s,
+            u"Alt+F2"_s, u"Alt+F4"_s, u"Alt+F5"_s, u"Alt+F6"_s, u"Alt+F7"_s, u"Alt+F8"_s, u"Alt+F9"_s,
+            u"Alt+F10"_s});
+        QTest::newRow("openbox") << (QStringList{
+            u"Ctrl+Alt+Left"_s, u"Ctrl+Alt+Right"_s, u"Ctrl+Alt+Up"_s, u"Ctrl+Alt+Down"_s, u"Shift+Alt+Left"_s,
+            u"Shift+Alt+Right"_s, u"Shift+Alt+Up"_s, u"Shift+Alt+Down"_s, u"Meta+F1"_s, u"Meta+F2"_s,
+            u"Meta+F3"_s, u"Meta+F4"_s, u"Meta+D"_s, u"Alt+F4"_s, u"Alt+Esc"_s, u"Alt+Space"_s, u"Alt+Print"_s,
+            u"Alt+Tab"_s, u"Alt+Shift+Tab"_s, u"Ctrl+Alt+Tab"_s, u"Meta+Shift+Right"_s, u"Meta+Shift+Left"_s,
+            u"Meta+Shift+Up"_s, u"Meta+Shift+Down"_s, u"Meta+E"_s, u"Print"_s});
+        // The virtual terminals of the X server.
+        QTest::newRow("X server") << ctrlF(u"Ctrl+Alt+"_s);
+        QStringList editing{u"Ctrl+Left"_s, u"Ctrl+Right"_s, u"Ctrl+Up"_s, u"Ctrl+Down"_s, u"Ctrl+Shift+Left"_s,
+                            u"Ctrl+Shift+Right"_s, u"Home"_s, u"End"_s, u"Shift+Home"_s, u"Shift+End"_s,
+                            u"Ctrl+Home"_s, u"Ctrl+End"_s, u"Ctrl+Shift+Home"_s, u"Ctrl+Shift+End"_s,
+                            u"Ctrl+Backspace"_s, u"Ctrl+Del"_s, u"Ctrl+K"_s, u"Ctrl+Ins"_s, u"Shift+Ins"_s,
+                            u"Shift+Del"_s, u"Ctrl+Shift+U"_s};
+        for (const auto key : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                               QKeySequence::Undo, QKeySequence::Redo, QKeySequence::MoveToNextWord,
+                               QKeySequence::MoveToPreviousWord, QKeySequence::SelectNextWord,
+                               QKeySequence::SelectPreviousWord, QKeySequence::DeleteStartOfWord,
+                               QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine})
+            for (const QKeySequence &sequence : QKeySequence::keyBindings(key))
+                editing << sequence.toString();
+        QTest::newRow("text fields") << editing;
+    }
+    void menuKeysReachTheApp()
+    {
+        QFETCH(QStringList, taken);
+        QSet<QKeySequence> bound;
+        for (const QString &key : std::as_const(taken)) {
+            const QKeySequence sequence(key);
+            QVERIFY2(!sequence.isEmpty() && sequence.count() == 1, qPrintable(key));
+            bound.insert(sequence);
+        }
+        MenuCommands commands;
+        commands.refresh();
+        int keys = 0;
+        for (const QVariant &menu : commands.menus()) {
+            for (const QVariant &entry : menu.toMap().value(u"items"_s).toList()) {
+                const QVariantMap item = entry.toMap();
+                for (const QString &key : item.value(u"keys"_s).toStringList()) {
+                    ++keys;
+                    QVERIFY2(!bound.contains(QKeySequence(key)),
+                             qPrintable(item.value(u"title"_s).toString() + u": "_s + key + u" is taken"_s));
+                }
+            }
+        }
+        QVERIFY(keys > 10);
+    }
+
+    // Help's table of keys names every key of the menus (Quit aside, the desktop's own).
+    void helpNamesTheMenuKeys()
+    {
+        QStringList named;
+        const std::optional<HelpTopic> topic = HelpTopic::find(u"shortcuts"_s);
+        QVERIFY(topic);
+        for (const HelpPart &part : topic->parts) {
+            for (const auto &[keys, what] : part.keys) {
+                for (QString alternative : keys.split(u" / "_s)) {
+                    alternative.replace(u' ', u'+');
+                    // "Ctrl 1 … Ctrl 5": each key of the range.
+                    const QStringList range = alternative.split(u"+\u2026+"_s);
+                    if (range.size() == 2 && range[0].chopped(1) == range[1].chopped(1)) {
+                        for (QChar c = range[0].back(); c <= range[1].back(); c = QChar(c.unicode() + 1))
+                            named << QKeySequence(range[0].chopped(1) + c).toString();
+                    } else {
+                        named << QKeySequence(alternative).toString();
+                    }
+                }
+            }
+        }
+        MenuCommands commands;
+        commands.refresh();
+        for (const QVariant &menu : commands.menus()) {
+            for (const QVariant &entry : menu.toMap().value(u"items"_s).toList()) {
+                const QVariantMap item = entry.toMap();
+                if (item.value(u"id"_s) == u"quit"_s)
+                    continue;
+                for (const QString &key : item.value(u"keys"_s).toStringList())
+                    QVERIFY2(named.contains(QKeySequence(key).toString()),
+                             qPrintable(item.value(u"title"_s).toString() + u": Help does not name "_s + key));
+            }
+        }
     }
 
     // The window's Undo steps the model's stack and counts a use only when something was undone.

@@ -49,6 +49,7 @@ WINDOW_KINDS = {
 CLOSABLE = {"crowd", "vibes", "vibePilot", "settings", "guruDiscover", "years", "help", "about"}
 
 # The app's shortcuts in the main window (xdotool key names).
+NEXT_SONG_KEY = "ctrl+alt+n"
 OPEN_SHORTCUTS = [
     "ctrl+comma",          # Settings
     "ctrl+shift+v",        # Look Up Vibes
@@ -56,10 +57,11 @@ OPEN_SHORTCUTS = [
     "ctrl+g",              # Guru Discover
     "ctrl+alt+m",          # Mini Player
     "ctrl+question",       # Help
+    "F1",                  # Help
     "ctrl+f",              # library search
 ]
 MAIN_SHORTCUTS = [
-    "ctrl+alt+Right",      # next song
+    NEXT_SONG_KEY,         # next song
     "ctrl+1", "ctrl+2", "ctrl+3", "ctrl+4", "ctrl+5", "ctrl+0",
     "ctrl+z", "ctrl+shift+z",
     "ctrl+shift+s",        # fold the left column
@@ -152,9 +154,10 @@ class Run:
         self.note(f"screen {self.display} ({SCREEN[0]}x{SCREEN[1]}), openbox")
 
     def openbox_config(self):
-        """Openbox's own settings without its key bindings and with one desktop: its
-        defaults take keys the app uses (Ctrl+Alt+Right, next song, would switch to an empty
-        desktop, and every key after it would reach no window)."""
+        """Openbox's own settings without its key bindings and with one desktop: every key
+        the run sends goes to the app, and no window leaves the one desktop the run watches.
+        (The app's keys are free under openbox's default bindings too; app_tst_desktopkeys
+        checks them there.)"""
         system = Path("/etc/xdg/openbox/rc.xml")
         text = system.read_text() if system.exists() else (
             '<?xml version="1.0" encoding="UTF-8"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">\n'
@@ -540,9 +543,9 @@ class Run:
         if not main:
             return
         delay = self.rng.choice([0.0, 0.05, 0.2])
-        self.act(f"main: ctrl+alt+Right, then ctrl+q {int(delay * 1000)} ms later")
+        self.act(f"main: {NEXT_SONG_KEY}, then ctrl+q {int(delay * 1000)} ms later")
         self.activate(main[0][0])
-        self.key("ctrl+alt+Right")
+        self.key(NEXT_SONG_KEY)
         time.sleep(delay)
         self.key("ctrl+q")
         self.wait_for_quit()
@@ -624,10 +627,10 @@ class Run:
         if not geo:
             return
         gap = self.rng.choice([1, 5, 12, 30])
-        self.act(f"main: click Start until Feeding, then ctrl+alt+Right and ctrl+q {gap} ms later")
+        self.act(f"main: click Start until Feeding, then {NEXT_SONG_KEY} and ctrl+q {gap} ms later")
         self.start_feeding(wid, geo)
         self.activate(wid)
-        self.x("xdotool", "key", "--clearmodifiers", "--delay", str(gap), "ctrl+alt+Right", "ctrl+q")
+        self.x("xdotool", "key", "--clearmodifiers", "--delay", str(gap), NEXT_SONG_KEY, "ctrl+q")
         self.wait_for_quit()
 
     def start_feeding(self, wid, geo):

@@ -62,7 +62,7 @@ HeaderIcon {
             let all = []
             for (const menu of button.commands.menus)
                 for (const item of menu.items)
-                    if (item.kind === "item" && item.shortcut !== "")
+                    if (item.kind === "item" && item.keys.length > 0)
                         all.push(item)
             return all
         }
@@ -70,7 +70,7 @@ HeaderIcon {
             id: holder
             required property var modelData
             Shortcut {
-                sequence: holder.modelData.shortcut
+                sequences: holder.modelData.keys
                 context: holder.modelData.id === "quit" ? Qt.ApplicationShortcut : Qt.WindowShortcut
                 enabled: holder.modelData.enabled
                 onActivated: button.commands.trigger(holder.modelData.id)

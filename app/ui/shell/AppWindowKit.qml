@@ -24,17 +24,20 @@ Item {
             if (!commands)
                 return all
             for (const menu of commands.menus)
-                for (const item of menu.items)
-                    if (item.kind === "item" && item.shortcut !== "" && item.id !== "quit"
-                            && kit.ownSequences.indexOf(item.shortcut) < 0)
-                        all.push(item)
+                for (const item of menu.items) {
+                    if (item.kind !== "item" || item.id === "quit")
+                        continue
+                    const keys = item.keys.filter(key => kit.ownSequences.indexOf(key) < 0)
+                    if (keys.length > 0)
+                        all.push({ id: item.id, enabled: item.enabled, keys: keys })
+                }
             return all
         }
         delegate: Item {
             id: holder
             required property var modelData
             Shortcut {
-                sequence: holder.modelData.shortcut
+                sequences: holder.modelData.keys
                 context: Qt.WindowShortcut
                 enabled: holder.modelData.enabled
                 onActivated: Scenes.commands.trigger(holder.modelData.id)

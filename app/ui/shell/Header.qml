@@ -201,7 +201,7 @@ Item {
                 objectName: "helpButton"
                 symbol: "questionmark.circle"
                 enabled: Scenes.has("help")
-                help: "How Tavorin works (Ctrl+?)"
+                help: "How Tavorin works (F1 or Ctrl+?)"
                 onClicked: Scenes.open("help")
             }
             AppMenuButton { commands: header.commands }

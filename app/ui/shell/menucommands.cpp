@@ -22,8 +22,16 @@ QVariantMap entry(const QString &id, const QString &title, const QString &shortc
 {
     return {{QStringLiteral("kind"), QStringLiteral("item")}, {QStringLiteral("id"), id},
             {QStringLiteral("title"), title}, {QStringLiteral("shortcut"), shortcut},
+            {QStringLiteral("keys"), shortcut.isEmpty() ? QStringList() : QStringList{shortcut}},
             {QStringLiteral("enabled"), enabled}, {QStringLiteral("checkable"), checked.has_value()},
             {QStringLiteral("checked"), checked.value_or(false)}};
+}
+
+// The same item, also run by a second key the menu does not show.
+QVariantMap alsoBy(QVariantMap item, const QString &key)
+{
+    item[QStringLiteral("keys")] = item.value(QStringLiteral("keys")).toStringList() << key;
+    return item;
 }
 
 QVariantMap separator() { return {{QStringLiteral("kind"), QStringLiteral("separator")}}; }
@@ -93,7 +101,8 @@ void MenuCommands::rebuild()
          << separator()
          << entry(QStringLiteral("restart"), QStringLiteral("Restart"), {}, !loading && matches) << separator()
          << entry(QStringLiteral("backToPlaying"), QStringLiteral("Back to Playing Song"), {}, otherSong)
-         << entry(QStringLiteral("nextSong"), QStringLiteral("Next Song"), QStringLiteral("Ctrl+Alt+Right"), model)
+         // Not Ctrl+Alt+Right: the desktops switch workspaces on Ctrl+Alt+arrows.
+         << entry(QStringLiteral("nextSong"), QStringLiteral("Next Song"), QStringLiteral("Ctrl+Alt+N"), model)
          << separator()
          << entry(QStringLiteral("fixSound"), QStringLiteral("Fix Sound"), {}, model && !m_fixSoundRunning);
 
@@ -119,7 +128,9 @@ void MenuCommands::rebuild()
     const QVariantList windows{entry(QStringLiteral("miniPlayer"), QStringLiteral("Mini Player"),
                                      QStringLiteral("Ctrl+Alt+M"), window(QStringLiteral("miniPlayer")))};
     const QVariantList help{
-        entry(QStringLiteral("help"), QStringLiteral("Tavorin Help"), QStringLiteral("Ctrl+?"), window(QStringLiteral("help"))),
+        // F1, the desktop's Help key, shown; Ctrl+? works as well.
+        alsoBy(entry(QStringLiteral("help"), QStringLiteral("Tavorin Help"), QStringLiteral("F1"), window(QStringLiteral("help"))),
+               QStringLiteral("Ctrl+?")),
         entry(QStringLiteral("dashboard"), QStringLiteral("Tavorin Feature Dashboard"), {}, window(QStringLiteral("dashboard"))),
         entry(QStringLiteral("welcome"), QStringLiteral("Welcome to Tavorin"), {}, model && sheet(QStringLiteral("welcome"))),
     };

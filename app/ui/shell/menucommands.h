@@ -7,8 +7,10 @@
 
 // The application's menus behind the header's menu button (Song, Library, View, Window,
 // Help and the application's own items) with their shortcuts: each item as a map of id,
-// title, shortcut (a key sequence, "" for none), enabled, checkable and checked, or a
-// separator or section header. Enabled states follow the model live. Items whose window
+// title, shortcut (the key sequence the menu shows, "" for none), keys (every sequence that
+// runs it, the shown one first), enabled, checkable and checked, or a separator or section
+// header. The keys are ones the desktops leave to applications by default (GNOME, KDE
+// Plasma, Xfce, Cinnamon, MATE, openbox) and text fields do not use. Enabled states follow the model live. Items whose window
 // or sheet does not exist in this build are shown disabled.
 class MenuCommands : public AppModelView
 {

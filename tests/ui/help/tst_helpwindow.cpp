@@ -306,6 +306,13 @@ private slots:
         QCOMPARE(help()->page(), u"shortcuts"_s);
         QTRY_VERIFY(!item(helpWindow(), u"next"_s)->isEnabled());
         shoot(helpWindow(), u"help-keys.png"_s);
+        // The rest of the table, Help's own keys among them.
+        QQuickItem *keys = item(helpWindow(), u"pageScroll"_s);
+        QVERIFY(keys);
+        keys->setProperty("contentY", std::max(0.0, keys->property("contentHeight").toReal() - keys->height()));
+        QTest::qWait(100);
+        shoot(helpWindow(), u"help-keys-end.png"_s);
+        keys->setProperty("contentY", 0);
         click(helpWindow(), item(helpWindow(), u"previous"_s));
         QCOMPARE(help()->page(), u"settings"_s);
         QTest::keyClick(helpWindow(), Qt::Key_BracketRight, Qt::ControlModifier);
@@ -316,6 +323,11 @@ private slots:
         // See also.
         QQuickItem *seeAlso = nullptr;
         QTRY_VERIFY((seeAlso = item(helpWindow(), u"seeAlso"_s)) && seeAlso->isVisible());
+        // The queue's page names Next Song's key.
+        click(helpWindow(), item(helpWindow(), u"row:queue"_s));
+        QTRY_COMPARE(help()->page(), u"queue"_s);
+        QTest::qWait(100);
+        shoot(helpWindow(), u"help-queue.png"_s);
     }
 
     void dashboardTryItAndReadMore()
@@ -793,6 +805,8 @@ private slots:
         QTest::newRow("Ctrl+? in the mini player") << u"mini"_s << int(Qt::Key_Question) << int(Qt::ControlModifier) << u"help"_s;
         QTest::newRow("Ctrl+, in Help") << u"help"_s << int(Qt::Key_Comma) << int(Qt::ControlModifier) << u"settings"_s;
         QTest::newRow("Ctrl+? in About") << u"about"_s << int(Qt::Key_Question) << int(Qt::ControlModifier) << u"help"_s;
+        QTest::newRow("F1 in the mini player") << u"mini"_s << int(Qt::Key_F1) << int(Qt::NoModifier) << u"help"_s;
+        QTest::newRow("F1 in Settings") << u"settings"_s << int(Qt::Key_F1) << int(Qt::NoModifier) << u"help"_s;
         QTest::newRow("Ctrl+Alt+M in Settings") << u"settings"_s << int(Qt::Key_M) << int(Qt::ControlModifier | Qt::AltModifier)
                                                 << u"mini"_s;
     }

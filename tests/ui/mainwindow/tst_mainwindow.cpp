@@ -344,8 +344,11 @@ private slots:
                 if (menu != top)
                     checkWhole(menu);
             }
-            if (entry->property("text").toString() == QLatin1String("Library"))
-                shoot(QStringLiteral("mainwindow-menu-library.png"), false);
+            // The menus that name keys, for a person to look at.
+            const QString title = entry->property("text").toString();
+            if (QStringList{QStringLiteral("Song"), QStringLiteral("Library"), QStringLiteral("Window"), QStringLiteral("Help")}
+                    .contains(title))
+                shoot(QStringLiteral("mainwindow-menu-%1.png").arg(title.toLower()), false);
         }
         closeMenus();
 
@@ -964,6 +967,24 @@ private slots:
         QVERIFY(!tipBubble()->isVisible());
         shoot(QStringLiteral("mainwindow-pill-menu-no-tip.png"), false);
         closeMenus();
+    }
+
+    // The Help button's tip names its keys, the desktop's F1 first, whole inside the window.
+    void helpTipNamesItsKeys()
+    {
+        QQuickItem *help = item(QStringLiteral("helpButton"));
+        QVERIFY(help && help->isVisible());
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
+        settle(200);
+        QTest::mouseMove(m_window, centreOf(help));
+        QTRY_VERIFY(tipBubble() && tipBubble()->isVisible());
+        QQuickItem *bubble = tipBubble();
+        QTRY_COMPARE(bubble->opacity(), 1.0);
+        const QRectF tip = bubble->mapRectToScene(QRectF(0, 0, bubble->width(), bubble->height()));
+        QVERIFY2(QRectF(0, 0, m_window->width(), m_window->height()).contains(tip), qPrintable(QDebug::toString(tip)));
+        QCOMPARE(help->property("help").toString(), QStringLiteral("How Tavorin works (F1 or Ctrl+?)"));
+        shoot(QStringLiteral("mainwindow-help-tip.png"), false);
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
     }
 
     // The Guru button on the cover opens its own menu, not the cover's.
