@@ -42,7 +42,8 @@ Item {
             const ring = findChild(rings.popupLayer, "windowFocusRing")
             verify(ring && ring.visible)
             const inLayer = second.mapToItem(rings.popupLayer, 0, 0)
-            verify(ring.x < inLayer.x && ring.x + ring.width > inLayer.x + second.width)
+            const ringInLayer = ring.mapToItem(rings.popupLayer, 0, 0)
+            verify(ringInLayer.x < inLayer.x && ringInLayer.x + ring.width > inLayer.x + second.width)
 
             // Another window takes the focus: this window has no focus item any more.
             other.show()
