@@ -95,16 +95,21 @@ bool scrolledBy(QQuickItem *view, const QQuickItem *item)
     return false;
 }
 
-void revealNow(QQuickItem *item)
+// Scrolls the views that hold the item to it; false when one of them (or the item) has no
+// size yet, so that the place to scroll to is not known.
+bool revealNow(QQuickItem *item)
 {
+    bool laidOut = item->width() > 0 && item->height() > 0;
     for (QQuickItem *view = item->parentItem(); view; view = view->parentItem()) {
         if (!isScroller(view) || !scrolledBy(view, item))
             continue;
+        laidOut = laidOut && view->width() > 0 && view->height() > 0;
         const QRectF r = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()))
                              .adjusted(-revealMargin, -revealMargin, revealMargin, revealMargin);
         bringIntoView(view, downward, r.top(), r.bottom());
         bringIntoView(view, across, r.left(), r.right());
     }
+    return laidOut;
 }
 
 // The largest scrolling view shown at or below the item, leaving out the window's popup
@@ -156,13 +161,17 @@ bool turnPage(QQuickWindow *window, bool down)
     return true;
 }
 
-// The enabled button that holds the window's keyboard focus, when the event is sent to it.
-QQuickItem *focusedButton(QObject *watched)
+// The enabled button that holds the window's keyboard focus, when the event is sent to it,
+// and the focus shows as the window's ring shows it: reached by the keyboard (a button that
+// took the focus from a click, with no ring, leaves Return to the window's default action).
+QQuickItem *focusedButton(QObject *watched, bool byKeyboard)
 {
     auto *item = qobject_cast<QQuickItem *>(watched);
     if (!item || !item->inherits("QQuickAbstractButton") || !item->isEnabled() || !item->isVisible())
         return nullptr;
-    return item->window() && item->window()->activeFocusItem() == item ? item : nullptr;
+    if (!item->window() || item->window()->activeFocusItem() != item)
+        return nullptr;
+    return byKeyboard || item->property("visualFocus").toBool() ? item : nullptr;
 }
 
 // Works the button as its Space key does (a press, then the release that clicks), so a
@@ -215,7 +224,8 @@ void FocusRings::reveal(QQuickItem *item)
 {
     if (!item || QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
-    revealNow(item);
+    if (revealNow(item))
+        return;
     QTimer::singleShot(0, item, [guard = QPointer<QQuickItem>(item)] {
         if (guard && guard->hasActiveFocus())
             revealNow(guard);
@@ -247,10 +257,10 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             setByKeyboard(true);
-        // Return and Enter work a focused button as Space does (the desktop's buttons
-        // take all three); a held key clicks once.
+        // Return and Enter work a button with the keyboard focus as Space does (the
+        // desktop's buttons take all three); a held key clicks once.
         if (isReturn(key)) {
-            if (QQuickItem *button = focusedButton(watched)) {
+            if (QQuickItem *button = focusedButton(watched, m_byKeyboard)) {
                 if (!key->isAutoRepeat())
                     clickByKeyboard(button, key->modifiers());
                 return true;
@@ -265,7 +275,7 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ShortcutOverride:
         // A focused button keeps Return and Enter from the window's shortcuts (a sheet's
         // default action, say), as the desktop's dialogs do.
-        if (isReturn(static_cast<QKeyEvent *>(event)) && focusedButton(watched)) {
+        if (isReturn(static_cast<QKeyEvent *>(event)) && focusedButton(watched, m_byKeyboard)) {
             event->accept();
             return true;
         }

@@ -33,8 +33,8 @@ public:
     // Scrolls every scrolling view (a Flickable, a list, a scroll view's own) that holds the
     // item so that the item and its focus ring lie inside it, the innermost first. Left
     // alone while a mouse button is down: a control that took the focus by a press stays
-    // under the pointer. Done again once the event loop has turned, for a control whose
-    // sheet or list is still laying itself out.
+    // under the pointer. A control whose sheet or list has no size yet (still laying
+    // itself out) is revealed once the event loop has turned.
     Q_INVOKABLE static void reveal(QQuickItem *item);
     // The part of `in` (in its coordinates) through which the item can be seen: where the
     // scrolling views that hold it overlap. Without such a view, all of `in`.
