@@ -9,7 +9,10 @@ class QJSEngine;
 
 // What the windows' focus rings go by: whether the keyboard moves the focus now (Tab or
 // Shift+Tab pressed since the last mouse press anywhere in the app), and which focused
-// items draw a ring of their own.
+// items draw a ring of their own. With it go the keys every window answers alike: a focused
+// button acts on Return and Enter as on Space, and Page Up and Page Down scroll the view
+// that holds the focus (the window's main scrolling view while no control has it); and the
+// focused control is scrolled into view, ring and all, in every scrolling view that holds it.
 class FocusRings : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,16 @@ public:
     // The item's own focus ring (a FocusRing, named "focusRing"), if it has one: while that
     // shows, the window's ring leaves the item to it.
     Q_INVOKABLE [[nodiscard]] static QQuickItem *ownRing(QQuickItem *item);
+
+    // Scrolls every scrolling view (a Flickable, a list, a scroll view's own) that holds the
+    // item so that the item and its focus ring lie inside it, the innermost first. Left
+    // alone while a mouse button is down: a control that took the focus by a press stays
+    // under the pointer. A control whose sheet or list has no size yet (still laying
+    // itself out) is revealed once the event loop has turned.
+    Q_INVOKABLE static void reveal(QQuickItem *item);
+    // The part of `in` (in its coordinates) through which the item can be seen: where the
+    // scrolling views that hold it overlap. Without such a view, all of `in`.
+    Q_INVOKABLE [[nodiscard]] static QRectF viewportOf(QQuickItem *item, QQuickItem *in);
 
 signals:
     void byKeyboardChanged();

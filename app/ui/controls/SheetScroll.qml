@@ -8,7 +8,8 @@ import Tavorin.Ui
 // of the sheet, its buttons too, can be reached at the window's smallest size.
 // `reserved` is the height the sheet shows outside the body (its paddings, a part of its
 // own above or below); `margin` the room kept between the sheet and the window's edges.
-// A control inside that takes the keyboard focus is scrolled into view.
+// A control inside that takes the keyboard focus is scrolled into view (the window's focus
+// ring view sees to that for every scrolling view).
 Flickable {
     id: scroll
     property real reserved: 0
@@ -34,28 +35,6 @@ Flickable {
         policy: scroll.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
 
-    // Scrolls so that the item (inside the body) is in view, with a little room around it.
-    function reveal(item) {
-        if (!item || !scrolls)
-            return
-        let inside = false
-        for (let p = item.parent; p; p = p.parent) {
-            if (p === contentItem) {
-                inside = true
-                break
-            }
-        }
-        if (!inside)
-            return
-        const top = item.mapToItem(contentItem, 0, 0).y
-        const bottom = top + item.height
-        if (top < contentY)
-            contentY = Math.max(0, top - 8)
-        else if (bottom > contentY + height)
-            contentY = Math.min(contentHeight - height, bottom - height + 8)
-    }
-    readonly property Item focused: Window.activeFocusItem
-    onFocusedChanged: reveal(focused)
     // A body that shrinks leaves no empty room at the end.
     onContentHeightChanged: if (contentY > Math.max(0, contentHeight - height)) contentY = Math.max(0, contentHeight - height)
 }

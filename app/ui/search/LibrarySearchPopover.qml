@@ -35,6 +35,25 @@ ThemedPopover {
         border.color: Theme.controlBorder
     }
 
+    // The keyboard's way through the results: Down from the field reaches the first row,
+    // Down and Up move from row to row with the focus on the same button of the next row,
+    // and Up from the first row goes back to the field. The row that holds the focus is
+    // highlighted and scrolled into view.
+    function moveTo(index, slot) {
+        if (index < 0) {
+            results.currentIndex = -1
+            field.field.forceActiveFocus(Qt.BacktabFocusReason)
+            return
+        }
+        if (index >= results.count)
+            return
+        results.currentIndex = index
+        results.positionViewAtIndex(index, ListView.Contain)
+        const row = results.itemAtIndex(index)
+        if (row)
+            row.focusButton(slot)
+    }
+
     SongMenu {
         id: rowMenu
         objectName: "searchRowMenu"
@@ -49,6 +68,7 @@ ThemedPopover {
             objectName: "librarySearchField"
             width: parent.width
             prompt: "Search songs, artists, albums"
+            Keys.onDownPressed: popover.moveTo(0, 0)
         }
         Text {
             visible: search.noSongsFound
@@ -74,16 +94,39 @@ ThemedPopover {
                 function onResultsChanged() { results.positionViewAtBeginning() }
             }
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: results.height > 0 }
-            delegate: Item {
+            delegate: FocusScope {
                 id: resultRow
                 required property var model
+                required property int index
+                // The row whose button holds the keyboard focus.
+                readonly property bool highlighted: activeFocus
                 objectName: "searchRow:" + model.songID
                 width: results.width - 12
                 height: 46
+                onActiveFocusChanged: if (activeFocus) results.currentIndex = index
+                // Its button at that place (the first one that can act, if that one cannot).
+                function focusButton(slot) {
+                    const all = [playNextButton, albumButton, guruButton]
+                    const usable = all.filter(b => b.enabled)
+                    if (usable.length > 0)
+                        (all[slot] && all[slot].enabled ? all[slot] : usable[0]).forceActiveFocus(Qt.TabFocusReason)
+                }
+                function focusedSlot() {
+                    return Math.max(0, [playNextButton, albumButton, guruButton].findIndex(b => b.activeFocus))
+                }
+                Keys.onDownPressed: popover.moveTo(index + 1, focusedSlot())
+                Keys.onUpPressed: popover.moveTo(index - 1, focusedSlot())
                 Rectangle {
                     anchors.fill: parent
                     radius: 6
                     color: rowHover.hovered ? Theme.alpha("white", 0.05) : "transparent"
+                }
+                Rectangle {
+                    objectName: "searchRowHighlight"
+                    anchors.fill: parent
+                    visible: resultRow.highlighted
+                    radius: 6
+                    color: Theme.alpha(Theme.blue, 0.22)
                 }
                 HoverHandler { id: rowHover }
                 ContextTap {
@@ -133,17 +176,20 @@ ThemedPopover {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
                     IconButton {
+                        id: playNextButton
                         symbol: "text.line.first.and.arrowtriangle.forward"
                         help: "Play next"
                         enabled: search.canPlayNext
                         onClicked: search.playNext(resultRow.model.songID)
                     }
                     IconButton {
+                        id: albumButton
                         symbol: "square.stack"
                         help: resultRow.model.albumHelp
                         onClicked: search.playAlbumNext(resultRow.model.songID)
                     }
                     IconButton {
+                        id: guruButton
                         objectName: "searchGuru"
                         symbol: "sparkles"
                         help: "Guru Discover: songs like this in Apple Music"

@@ -13,6 +13,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +66,80 @@ private:
                 problems << name + u": the ring is not in the accent colour"_s;
         }
         return visited;
+    }
+
+    // The ring the focused control shows now: its own, or the window's.
+    static QQuickItem *shownRing(QQuickWindow *window, QQuickItem *focused)
+    {
+        if (QQuickItem *own = ownRingOf(focused); own && own->isVisible())
+            return own;
+        QQuickItem *ring = ringOf(window);
+        return ring && ring->isVisible() ? ring : nullptr;
+    }
+    // The scrolling views that hold the item, innermost first.
+    static QList<QQuickItem *> scrollersOf(QQuickItem *item)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+            if (p->inherits("QQuickFlickable"))
+                found << p;
+        }
+        return found;
+    }
+    // What keeps the focused control and its ring from being seen whole: a part of the ring
+    // outside a scrolling view that holds the control, or outside the window. Empty when
+    // all of it shows.
+    static QString hiddenPart(QQuickWindow *window, QQuickItem *focused)
+    {
+        QQuickItem *ring = shownRing(window, focused);
+        if (!ring)
+            return u"no ring drawn"_s;
+        const QRectF drawn = sceneRect(ring);
+        if (!drawn.contains(sceneRect(focused)))
+            return u"the ring does not surround it"_s;
+        for (QQuickItem *view : scrollersOf(focused)) {
+            if (!sceneRect(view).contains(drawn)) {
+                const auto r = sceneRect(view);
+                return u"the ring at %1,%2 %3x%4 lies outside the view %5 at %6,%7 %8x%9"_s.arg(drawn.x()).arg(drawn.y())
+                    .arg(drawn.width()).arg(drawn.height()).arg(view->objectName()).arg(r.x()).arg(r.y()).arg(r.width())
+                    .arg(r.height());
+            }
+        }
+        if (!QRectF(0, 0, window->width(), window->height()).contains(drawn))
+            return u"the ring lies outside the window"_s;
+        return {};
+    }
+    static bool holds(QQuickItem *outer, QQuickItem *item)
+    {
+        for (QQuickItem *p = item; p; p = p->parentItem()) {
+            if (p == outer)
+                return true;
+        }
+        return false;
+    }
+    // The Settings window, shown on the tab, with the keyboard focus on that tab's button.
+    QQuickWindow *settingsOn(const QString &tab)
+    {
+        QSettings().setValue(u"settingsTab"_s, tab);
+        if (!Scenes::shared().open(u"settings"_s))
+            return nullptr;
+        auto *window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"settings"_s));
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        window->requestActivate();
+        if (!QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }))
+            return nullptr;
+        QQuickItem *button = findQuickItem(window->contentItem(), u"tab:"_s + tab);
+        if (!button)
+            return nullptr;
+        // The keyboard's way there: a click on the tab, then Tab and Shift+Tab to its button.
+        QTest::mouseClick(window, Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::qWait(100);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        if (!QTest::qWaitFor([window, button] { return window->activeFocusItem() == button; }))
+            return nullptr;
+        return window;
     }
 
 private slots:
@@ -182,6 +257,248 @@ private slots:
 
         if (window != m_window)
             window->close();
+        QTest::qWait(200);
+    }
+
+    // Keyboard only, Tab walks through a settings pane taller than the window: each control
+    // it reaches is scrolled into view with its whole ring.
+    void tabKeepsTheFocusInView_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<int>("stops");
+        QTest::newRow("Vibe Lookup") << u"Vibe Lookup"_s << u"vibeLookupPane"_s << 13;
+        QTest::newRow("Library") << u"Library"_s << u"libraryPane"_s << 9;
+    }
+    void tabKeepsTheFocusInView()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, pane);
+        QFETCH(int, stops);
+        QQuickWindow *window = settingsOn(tab);
+        QVERIFY(window);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = findQuickItem(window->contentItem(), pane)) && page->isVisible());
+        QVERIFY(page->inherits("QQuickFlickable"));
+        page->setProperty("contentY", 0);
+        QVERIFY2(page->property("contentHeight").toReal() > page->height() + 100, "the pane scrolls");
+
+        QStringList problems;
+        int visited = 0;
+        qreal lowest = 0;
+        for (int press = 0; press < 60; ++press) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::qWait(120);
+            QQuickItem *focused = window->activeFocusItem();
+            if (!focused || !holds(page, focused)) {
+                if (visited > 0)
+                    break; // out of the pane again
+                continue;
+            }
+            ++visited;
+            lowest = std::max(lowest, page->property("contentY").toReal());
+            const QString name = u"%1 stop %2 (%3 %4)"_s.arg(tab).arg(visited)
+                .arg(QString::fromLatin1(focused->metaObject()->className()), focused->objectName());
+            QString hidden;
+            // The ring follows a scrolled control within a frame or two.
+            (void)QTest::qWaitFor([&] { return (hidden = hiddenPart(window, focused)).isEmpty(); }, 2000);
+            if (!hidden.isEmpty())
+                problems << name + u": "_s + hidden;
+            QVERIFY(saveScreenshot(window, m_shots, u"focus-in-view-%1-%2.png"_s.arg(pane).arg(visited, 2, 10, QChar(u'0'))));
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY2(visited >= stops, qPrintable(u"%1 stops in the pane"_s.arg(visited)));
+        QVERIFY2(lowest > 100, "the pane scrolled down to its lower controls");
+        window->close();
+        QTest::qWait(200);
+    }
+
+    // Page Down and Page Up scroll the pane by a page, from a control in it and from the
+    // tab bar alike; Home-side and end-side stops hold.
+    void pageKeysScrollThePane_data()
+    {
+        QTest::addColumn<bool>("fromThePane");
+        QTest::newRow("focus on a control of the pane") << true;
+        QTest::newRow("focus on the tab bar") << false;
+    }
+    void pageKeysScrollThePane()
+    {
+        QFETCH(bool, fromThePane);
+        QQuickWindow *window = settingsOn(u"Library"_s);
+        QVERIFY(window);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = findQuickItem(window->contentItem(), u"libraryPane"_s)) && page->isVisible());
+        page->setProperty("contentY", 0);
+        if (fromThePane) {
+            for (int press = 0; press < 20 && !holds(page, window->activeFocusItem()); ++press)
+                QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(holds(page, window->activeFocusItem()));
+            QTRY_COMPARE(page->property("contentY").toReal(), 0.0);
+        }
+        const qreal end = page->property("contentHeight").toReal() - page->height();
+        QVERIFY(end > page->height());
+
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QTRY_VERIFY(page->property("contentY").toReal() > page->height() / 2);
+        QVERIFY(page->property("contentY").toReal() < page->height());
+        QVERIFY(saveScreenshot(window, m_shots, u"focus-page-down-%1.png"_s.arg(fromThePane ? u"pane"_s : u"tabs"_s)));
+        for (int press = 0; press < 10; ++press)
+            QTest::keyClick(window, Qt::Key_PageDown);
+        QTRY_COMPARE(page->property("contentY").toReal(), end);
+        QTest::keyClick(window, Qt::Key_PageUp);
+        QTRY_VERIFY(page->property("contentY").toReal() < end - page->height() / 2);
+        for (int press = 0; press < 10; ++press)
+            QTest::keyClick(window, Qt::Key_PageUp);
+        QTRY_COMPARE(page->property("contentY").toReal(), 0.0);
+        // A control scrolled out of sight draws no ring over the tab bar.
+        if (fromThePane) {
+            QTest::keyClick(window, Qt::Key_PageDown);
+            QTRY_VERIFY(page->property("contentY").toReal() > page->height() / 2);
+            QTest::qWait(300);
+            QQuickItem *ring = ringOf(window);
+            QQuickItem *own = ownRingOf(window->activeFocusItem());
+            const QRectF pane = sceneRect(page).adjusted(-6, -6, 6, 6);
+            for (QQuickItem *drawn : {ring, own}) {
+                if (!drawn || !drawn->isVisible())
+                    continue;
+                // What of the ring shows: the part inside every item that clips it.
+                QRectF shows = sceneRect(drawn);
+                for (QQuickItem *p = drawn->parentItem(); p; p = p->parentItem()) {
+                    if (p->clip())
+                        shows = shows.intersected(sceneRect(p));
+                }
+                QVERIFY2(shows.isEmpty() || pane.contains(shows), "the ring of a control scrolled away shows outside the pane");
+            }
+            QVERIFY(saveScreenshot(window, m_shots, u"focus-page-down-away.png"_s));
+        }
+        window->close();
+        QTest::qWait(200);
+    }
+
+    // In the library search, Down from the field and from row to row highlights the row it
+    // reaches (and scrolls to it), with the keyboard focus on that row; Up goes back, and up
+    // from the first row to the field.
+    void searchArrowsHighlightARow()
+    {
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = findQuickItem(m_window->contentItem(), u"librarySearchField"_s)) && field->isVisible());
+        QQuickItem *results = findQuickItem(m_window->contentItem(), u"librarySearchResults"_s);
+        QVERIFY(results);
+        auto *text = field->property("field").value<QQuickItem *>();
+        QVERIFY(text);
+        QTRY_VERIFY(text->hasActiveFocus());
+        // Typed: a query that finds more songs than the list shows at once.
+        for (const QString &query : {u"an"_s, u"in"_s, u"er"_s, u"on"_s, u"e"_s}) {
+            QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(m_window, Qt::Key_Backspace);
+            for (const QChar c : query)
+                QTest::keyClick(m_window, c.toLatin1());
+            if (QTest::qWaitFor([results] { return results->property("count").toInt() >= 12; }, 1000))
+                break;
+        }
+        QVERIFY(results->property("count").toInt() >= 12);
+        QTest::qWait(200);
+
+        const auto rowAt = [results](int index) -> QQuickItem * {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(results, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+            return row;
+        };
+        const auto highlighted = [&] {
+            QList<int> rows;
+            for (int i = 0; i < results->property("count").toInt(); ++i) {
+                if (QQuickItem *row = rowAt(i); row && row->property("highlighted").toBool())
+                    rows << i;
+            }
+            return rows;
+        };
+        // The row is highlighted, its highlight drawn and wholly inside the list, and the
+        // keyboard focus is on one of its controls.
+        const auto checkRow = [&](int index) {
+            QTRY_COMPARE(highlighted(), QList<int>{index});
+            QQuickItem *row = rowAt(index);
+            QVERIFY(row);
+            QQuickItem *mark = findQuickItem(row, u"searchRowHighlight"_s);
+            QVERIFY(mark);
+            QVERIFY(mark->isVisible() && mark->opacity() > 0);
+            QVERIFY(mark->property("color").value<QColor>().alpha() > 0 || mark->property("border").value<QObject *>()->property("width").toReal() > 0);
+            QTRY_VERIFY(sceneRect(results).contains(sceneRect(mark)));
+            QVERIFY(holds(row, m_window->activeFocusItem()));
+        };
+        QTest::keyClick(m_window, Qt::Key_Down);
+        checkRow(0);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(300);
+        QVERIFY(saveScreenshot(m_window, m_shots, u"focus-search-row-0.png"_s));
+        QTest::keyClick(m_window, Qt::Key_Down);
+        checkRow(1);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(300);
+        QVERIFY(saveScreenshot(m_window, m_shots, u"focus-search-row-1.png"_s));
+        for (int i = 2; i <= 10; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Down);
+            checkRow(i);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QTest::qWait(300);
+        QVERIFY(saveScreenshot(m_window, m_shots, u"focus-search-row-10.png"_s));
+        QTest::keyClick(m_window, Qt::Key_Up);
+        checkRow(9);
+        if (QTest::currentTestFailed())
+            return;
+        for (int i = 8; i >= 0; --i)
+            QTest::keyClick(m_window, Qt::Key_Up);
+        checkRow(0);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(m_window, Qt::Key_Up);
+        QTRY_VERIFY(text->hasActiveFocus());
+        QTRY_VERIFY(highlighted().isEmpty());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!field->isVisible());
+    }
+
+    // A focused header button acts on Return, Enter and Space alike, as the desktop's do.
+    void headerButtonsActOnTheirKeys_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<int>("key");
+        for (const auto &[name, key] : {std::pair{"Return", Qt::Key_Return}, std::pair{"Enter", Qt::Key_Enter},
+                                        std::pair{"Space", Qt::Key_Space}}) {
+            QTest::newRow(qPrintable(u"Help, "_s + QString::fromLatin1(name))) << u"helpButton"_s << u"help"_s << int(key);
+            QTest::newRow(qPrintable(u"Settings, "_s + QString::fromLatin1(name))) << u"settingsButton"_s << u"settings"_s << int(key);
+        }
+    }
+    void headerButtonsActOnTheirKeys()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, opens);
+        QFETCH(int, key);
+        if (QWindow *open = Scenes::shared().window(opens))
+            open->close();
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        QQuickItem *target = findQuickItem(m_window->contentItem(), button);
+        QVERIFY(target && target->isEnabled());
+        // Reached by Tab from the control before it.
+        QQuickItem *before = target->nextItemInFocusChain(false);
+        QVERIFY(before);
+        before->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTRY_COMPARE(m_window->activeFocusItem(), target);
+        QTest::qWait(200);
+        QVERIFY(saveScreenshot(m_window, m_shots, u"focus-header-"_s + button + u".png"_s));
+        QTest::keyClick(m_window, Qt::Key(key));
+        QWindow *opened = nullptr;
+        QTRY_VERIFY((opened = Scenes::shared().window(opens)) && opened->isVisible());
+        opened->close();
         QTest::qWait(200);
     }
 

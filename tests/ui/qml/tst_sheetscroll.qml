@@ -11,6 +11,9 @@ Item {
     width: 500
     height: 300
 
+    // The window's focus rings, which also bring a focused control into view.
+    FocusRingView {}
+
     Component {
         id: sheetOf
         Popup {
