@@ -200,6 +200,96 @@ private slots:
         QCOMPARE(playerRating(h, 1), 0);
         QCOMPARE(playerRating(h, 0), 0);
     }
+
+    // A start under way shows the list it starts from the click on: with Up Next waiting
+    // for the player's own song to end, Start Now; standing by while the player plays from
+    // elsewhere, Take Over (waiting for that song's end, or at once near it). Every state
+    // the pill and Up Next show between the click and Feeding is looked at: never Standby,
+    // Start or Resume, never an empty Up Next, its hint or the On-hold banner.
+    void aStartShowsItsListFromTheClick_data()
+    {
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<double>("leftOfSong"); // seconds of the player's own song at the click
+        QTest::newRow("Start Now") << QStringLiteral("start now") << 199.0;
+        QTest::newRow("Take Over, waiting for the song's end") << QStringLiteral("take over") << 60.0;
+        QTest::newRow("Take Over near the song's end") << QStringLiteral("take over") << 3.0;
+    }
+    void aStartShowsItsListFromTheClick()
+    {
+        QFETCH(QString, click);
+        QFETCH(double, leftOfSong);
+        ModelHarness h(librarySongs());
+        QueueEngine *engine = h.model->engine();
+        const auto ownSong = [&h](double left) {
+            h.play(11, 211.0 - left); // "Late Summer", 211 s long, from the library playlist
+        };
+        if (click == QStringLiteral("start now"))
+            ownSong(leftOfSong);
+        h.run(h.model->start());
+        engine->runChained([engine] { return engine->start({}, false); });
+        h.settle();
+        if (click == QStringLiteral("take over")) {
+            QCOMPARE(engine->status(), QueueEngine::Status::running());
+            ownSong(leftOfSong);
+            QCOMPARE(engine->status(), QueueEngine::Status::standingBy());
+        } else {
+            QVERIFY(engine->waitingToStart());
+        }
+
+        Views views(*h.model);
+        h.settle();
+        const QString before = views.pill.stateName();
+        QCOMPARE(before, click == QStringLiteral("start now") ? QStringLiteral("waiting") : QStringLiteral("standby"));
+        QVERIFY(views.upNext.count() > 0);
+
+        struct Shown
+        {
+            qint64 at;
+            QString pill;
+            QString title;
+            QString summary;
+            int rows;
+            QString banner;
+            QString hint;
+        };
+        QList<Shown> shown;
+        const auto look = [&] {
+            shown.append({h.clock.monotonicMs(), views.pill.stateName(), views.pill.title(), views.upNext.summary(),
+                          views.upNext.count(), views.upNext.banner().value(QStringLiteral("text")).toString(),
+                          views.upNext.hint()});
+        };
+
+        auto slow = std::make_shared<SlowPlayer>(h.recorder, h.clock, 20);
+        AppleScriptRunner::shared().setHost(slow);
+        views.pill.click();
+        // The views as drawn right after the click, before anything else ran.
+        views.pill.refresh();
+        views.upNext.refresh();
+        look();
+        QObject::connect(&views.pill, &StartControl::changed, look);
+        QObject::connect(&views.upNext, &UpNextView::changed, look);
+        const QDateTime deadline = QDateTime::currentDateTimeUtc().addSecs(120);
+        while (!(views.pill.stateName() == QStringLiteral("feeding") && !engine->starting()
+                 && engine->status() == QueueEngine::Status::running())
+               && QDateTime::currentDateTimeUtc() < deadline)
+            h.advance(250);
+        AppleScriptRunner::shared().setHost(h.recorder);
+        h.settle();
+        QCOMPARE(views.pill.stateName(), QStringLiteral("feeding"));
+        QCOMPARE(playerSongID(h), engine->current()->id);
+
+        for (const Shown &state : std::as_const(shown)) {
+            const QString what = QStringLiteral("at %1 ms: %2 \"%3\", %4 (%5 rows), banner \"%6\", hint \"%7\"")
+                                     .arg(state.at)
+                                     .arg(state.pill, state.title, state.summary)
+                                     .arg(state.rows)
+                                     .arg(state.banner, state.hint);
+            QVERIFY2(state.pill == QStringLiteral("feeding") || state.pill == QStringLiteral("waiting"), qPrintable(what));
+            QVERIFY2(state.rows > 0 && !state.summary.startsWith(QStringLiteral("0 songs")), qPrintable(what));
+            QVERIFY2(!state.banner.startsWith(QStringLiteral("On hold")), qPrintable(what));
+            QVERIFY2(state.hint.isEmpty(), qPrintable(what));
+        }
+    }
 };
 
 QTEST_MAIN(TstShownSong)
