@@ -996,6 +996,12 @@ private:
     AddState m_addState;
     std::optional<double> m_streamedCrowd;
     QHash<QString, QString> m_libraryCopy;
+    // Counts the player's notifications handled: a handler that a later one overtook
+    // while it waited leaves the shown song to the later one.
+    quint64 m_followSerial = 0;
+    // The old song's tag write that a change of song is flushing, for a later change to
+    // wait for.
+    std::optional<QFuture<void>> m_songChangeFlush;
     std::optional<QList<Track>> m_addVersionsWarning;
     QHash<NameKey, TagMark> m_songMarks;
     QList<TagEntry> m_pendingEntries;

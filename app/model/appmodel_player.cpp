@@ -10,7 +10,10 @@
 #include "transport.h"
 
 #include <QPointer>
+#include <QPromise>
 #include <QUrlQuery>
+
+#include <QCoro/QCoroFuture>
 
 #include <cmath>
 
@@ -80,6 +83,13 @@ std::optional<QString> AppModel::resolvePlayingID(const QString &persistentID, c
 QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
 {
     QPointer<AppModel> self(this);
+    // Handlers of quick notifications interleave at their waits for the player (a song
+    // change and the engine's switch to its list a moment later, with an old song's tag
+    // write flushed between them). Only the latest one decides the shown song: an earlier
+    // one that resumes after a later one has started stops, or it would put back a song
+    // the player has already left.
+    const quint64 follow = ++m_followSerial;
+    const auto overtaken = [&] { return !self || follow != m_followSerial; };
     chainTick();
     setIsPlaying(info.state == playing);
     try {
@@ -91,6 +101,8 @@ QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
         if (!self)
             co_return;
     }
+    if (overtaken())
+        co_return;
 
     std::optional<QString> id;
     if (info.persistentID) {
@@ -98,7 +110,7 @@ QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
     } else if (info.state != stopped) {
         try {
             const std::optional<NowPlayingInfo> current = co_await NowPlayingObserver::current();
-            if (!self)
+            if (overtaken())
                 co_return;
             if (current) {
                 info = *current;
@@ -106,13 +118,13 @@ QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
                     id = resolvePlayingID(*info.persistentID, info);
             }
         } catch (const std::exception &) {
-            if (!self)
+            if (overtaken())
                 co_return;
         }
     }
     if (id && !m_tracks.contains(*id) && m_discover && m_discover->joinedLibrary().contains(*id)) {
         co_await takeInJoinedSong(*id);
-        if (!self)
+        if (overtaken())
             co_return;
     }
     const std::optional<QString> playingID = m_nowPlaying ? std::optional<QString>(m_nowPlaying->id) : std::nullopt;
@@ -127,12 +139,26 @@ QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
         co_return;
     }
 
-    // The old song's waiting tag edit is written before anything moves to the new song.
-    if (const std::optional<PendingTagWrite> pending = takePendingTagWrite()) {
-        co_await writeEntries(pending->entries, pending->songID);
+    // The old song's waiting tag edit is written before anything moves to the new song;
+    // a change that comes while an earlier one flushes waits for that write too.
+    for (;;) {
+        if (const std::optional<PendingTagWrite> pending = takePendingTagWrite()) {
+            auto flushed = std::make_shared<QPromise<void>>();
+            flushed->start();
+            m_songChangeFlush = flushed->future();
+            co_await writeEntries(pending->entries, pending->songID);
+            flushed->finish();
+        } else if (m_songChangeFlush && !m_songChangeFlush->isFinished()) {
+            const QFuture<void> flush = *m_songChangeFlush;
+            co_await flush;
+        } else {
+            break;
+        }
         if (!self)
             co_return;
     }
+    if (overtaken())
+        co_return;
     if (!id)
         setNowPlaying(std::nullopt);
     else if (const auto song = m_tracks.constFind(*id); song != m_tracks.constEnd())

@@ -110,6 +110,7 @@ QueueEngine::~QueueEngine() = default;
 
 void QueueEngine::setStatus(const Status &status) { assign(m_status, status, &QueueEngine::statusChanged); }
 void QueueEngine::setStartsAt(const QDateTime &at) { assign(m_startsAt, at, &QueueEngine::startsAtChanged); }
+void QueueEngine::setStarting(const OptionalStarting &starting) { assign(m_starting, starting, &QueueEngine::startingChanged); }
 void QueueEngine::setCurrent(const OptionalTrack &track) { assign(m_current, track, &QueueEngine::currentChanged); }
 void QueueEngine::setUpcoming(const QList<Track> &tracks) { assign(m_upcoming, tracks, &QueueEngine::upcomingChanged); }
 void QueueEngine::setLiveSlot(const OptionalSlot &slot) { assign(m_liveSlot, slot, &QueueEngine::liveSlotChanged); }
@@ -784,8 +785,11 @@ void QueueEngine::endGuru()
 
 void QueueEngine::startWaitingNow()
 {
-    if (m_pendingStart)
-        runChained([this] { return startNow(); });
+    if (!m_pendingStart)
+        return;
+    // Shown as starting from the click: the chain may still be busy with earlier work.
+    setStarting(Starting{m_pendingStart->list, false});
+    runChained([this] { return startNow(); });
 }
 
 void QueueEngine::startOrResume()
@@ -794,6 +798,8 @@ void QueueEngine::startOrResume()
         resume();
         return;
     }
+    if (!m_upcoming.isEmpty())
+        setStarting(Starting{m_upcoming, m_status.kind == StatusKind::standingBy});
     runChained([this, lead = m_upcoming] { return start(lead, false); });
 }
 

@@ -83,6 +83,16 @@ public:
         friend bool operator==(const PendingStart &, const PendingStart &) = default;
     };
 
+    // A start under way, from the click until its list plays, waits for the player's own
+    // song to end, or fails: the list it starts with, and whether it may still wait for
+    // that song. The views show it in place of the state the start leaves.
+    struct Starting
+    {
+        QList<Track> list;
+        bool afterSong = false;
+        friend bool operator==(const Starting &, const Starting &) = default;
+    };
+
     // What a resume of the saved session would play.
     struct ResumeOffer
     {
@@ -102,6 +112,7 @@ public:
     using OptionalText = std::optional<QString>;
     using OptionalSession = std::optional<QueueSession>;
     using OptionalPendingStart = std::optional<PendingStart>;
+    using OptionalStarting = std::optional<Starting>;
     using IDSet = QSet<QString>;
     using TrackMap = QHash<QString, Track>;
     using TextMap = QHash<QString, QString>;
@@ -218,6 +229,7 @@ public:
     [[nodiscard]] bool waitingToStart() const { return m_waitingToStart; }
     [[nodiscard]] QDateTime startsAt() const { return m_startsAt; } // invalid: none
     [[nodiscard]] const OptionalPendingStart &pendingStart() const { return m_pendingStart; }
+    [[nodiscard]] const OptionalStarting &starting() const { return m_starting; }
     [[nodiscard]] int matchCount() const { return m_matchCount; }
     [[nodiscard]] const OptionalTrack &current() const { return m_current; }
     [[nodiscard]] const QList<Track> &upcoming() const { return m_upcoming; }
@@ -378,6 +390,7 @@ signals:
     void waitingToStartChanged();
     void startsAtChanged();
     void pendingStartChanged();
+    void startingChanged();
     void matchCountChanged();
     void currentChanged();
     void upcomingChanged();
@@ -461,6 +474,24 @@ private:
 
     void setStatus(const Status &status);
     void setStartsAt(const QDateTime &at);
+    void setStarting(const OptionalStarting &starting);
+
+    // Ends the shown start when the operation that holds it ends, however it ends.
+    class StartingShown
+    {
+    public:
+        explicit StartingShown(QueueEngine &engine) : m_engine(&engine) {}
+        ~StartingShown()
+        {
+            if (m_engine)
+                m_engine->setStarting(std::nullopt);
+        }
+        StartingShown(const StartingShown &) = delete;
+        StartingShown &operator=(const StartingShown &) = delete;
+
+    private:
+        QPointer<QueueEngine> m_engine;
+    };
     void setCurrent(const OptionalTrack &track);
     void setUpcoming(const QList<Track> &tracks);
     void setLiveSlot(const OptionalSlot &slot);
@@ -505,6 +536,7 @@ private:
     bool m_waitingToStart = false;
     QDateTime m_startsAt;
     OptionalPendingStart m_pendingStart;
+    OptionalStarting m_starting;
     TaskHandle m_startWaitTask;
     int m_matchCount = 0;
     OptionalTrack m_current;

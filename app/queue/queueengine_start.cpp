@@ -31,6 +31,7 @@ QCoro::Task<> QueueEngine::start(QList<Track> tracks, bool now)
 
 QCoro::Task<> QueueEngine::startList(QList<Track> tracks, bool now, bool endPlayedList)
 {
+    const StartingShown shown(*this);
     noteOutsideLibrary(tracks);
     QList<Track> lead;
     for (const Track &track : std::as_const(tracks)) {
@@ -71,6 +72,9 @@ QCoro::Task<> QueueEngine::startList(QList<Track> tracks, bool now, bool endPlay
         log(QStringLiteral("No songs match the filters."));
         co_return;
     }
+    // Up Next was emptied only to build the new list: the views show that list while
+    // the player is filled and asked.
+    setStarting(Starting{list, !now && m_status.kind == StatusKind::standingBy});
     const int slot = m_liveSlot ? 1 - *m_liveSlot : 0;
     try {
         co_await whileAlive(TwinQueue::fill(slot, list));
@@ -103,6 +107,7 @@ QCoro::Task<> QueueEngine::startList(QList<Track> tracks, bool now, bool endPlay
         }
     }
     cancelStart();
+    setStarting(Starting{list, false}); // it plays now
     try {
         co_await whileAlive(TwinQueue::play(slot));
     } catch (const Error &error) {
@@ -122,10 +127,13 @@ QCoro::Task<> QueueEngine::startNow()
 
 QCoro::Task<> QueueEngine::takeOver(QString reason, double fade)
 {
+    const StartingShown shown(*this);
     if (!m_pendingStart)
         co_return; // cancelled, or taken over already
     const int slot = m_pendingStart->slot;
     const QList<Track> list = m_pendingStart->list;
+    // The list is shown as starting through the fade, not the state the wait leaves.
+    setStarting(Starting{list, false});
     cancelStart();
     try {
         if (fade > 0)

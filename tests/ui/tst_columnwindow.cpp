@@ -624,6 +624,40 @@ private slots:
         shoot(QStringLiteral("column-music-stopped.png"));
     }
 
+    // Start Now on a list waiting for the player's own song to end: from the click on, the
+    // pill reads Feeding and Up Next shows the starting list, with no banner or hint of an
+    // idle queue, through the fade into the list's first song.
+    void startNowShowsTheStartingList()
+    {
+        QueueEngine *engine = m_base->model->engine();
+        auto *control = m_window->findChild<StartControl *>();
+        QVERIFY(control);
+        if (engine->status().kind != QueueEngine::StatusKind::running) {
+            QVERIFY(m_songs->startQueue());
+            m_songs->followPlayer();
+        }
+        m_songs->play(401); // the player plays a song of its own choosing
+        QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::standingBy, 10000);
+        upNext()->bannerAction(); // Take Over: waits for the song's end
+        QTRY_VERIFY_WITH_TIMEOUT(engine->waitingToStart(), 10000);
+        QTRY_VERIFY(item(QStringLiteral("bannerText"))->property("text").toString().startsWith(QLatin1String("Your list")));
+        const int waiting = upNext()->count();
+        QVERIFY(waiting > 0);
+        shoot(QStringLiteral("column-start-waiting.png"));
+
+        control->click(); // Start Now
+        QTRY_COMPARE(control->stateName(), QStringLiteral("feeding"));
+        QTRY_VERIFY(!item(QStringLiteral("banner")) || !item(QStringLiteral("banner"))->isVisible());
+        QVERIFY(upNext()->count() >= waiting - 1);
+        QVERIFY(!upNext()->summary().startsWith(QLatin1String("0 songs")));
+        QVERIFY(upNext()->hint().isEmpty());
+        shoot(QStringLiteral("column-start-now-clicked.png"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::running, 15000);
+        QTRY_VERIFY(!engine->starting());
+        m_songs->followPlayer();
+        QCOMPARE(control->stateName(), QStringLiteral("feeding"));
+    }
+
     // A streamed song's dimmed look-up pills still show their tips and open their menus on
     // a right-click, with their items to choose; Escape closes them.
     void dimmedPillsOpenTheirMenus_data()

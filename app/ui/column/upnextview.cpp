@@ -46,7 +46,7 @@ void UpNextView::attach(AppModel &model)
                         &QueueEngine::switchPendingChanged, &QueueEngine::isEditedChanged,
                         &QueueEngine::matchCountChanged, &QueueEngine::reasonsChanged,
                         &QueueEngine::pendingRestoreChanged, &QueueEngine::pendingStartChanged,
-                        &QueueEngine::reviewTracksChanged})
+                        &QueueEngine::startingChanged, &QueueEngine::reviewTracksChanged})
         connect(engine, signal, this, &UpNextView::scheduleRefresh);
     for (auto signal : {&AppModel::nowPlayingValueChanged, &AppModel::selectedTrackChanged,
                         &AppModel::selectedIDChanged, &AppModel::tracksChanged, &AppModel::artworkChanged})
@@ -73,6 +73,9 @@ const QList<Track> &UpNextView::shownSongs() const
     const QueueEngine &engine = *m_model->engine();
     if (engine.waitingToStart() && engine.pendingStart())
         return engine.pendingStart()->list;
+    // A start under way: the list it starts with, not the Up Next it emptied or left.
+    if (engine.starting())
+        return engine.starting()->list;
     return engine.upcoming();
 }
 
@@ -180,14 +183,17 @@ void UpNextView::rebuild()
         summary = summaryText(upcoming.size(), seconds);
         const bool standingBy = engine.status().kind == QueueEngine::StatusKind::standingBy;
         const bool running = engine.status().kind == QueueEngine::StatusKind::running;
-        banner = bannerFor(engine.waitingToStart(), standingBy, engine.switchPending(), engine.isEdited());
-        dimmed = standingBy || engine.waitingToStart();
+        // A start under way has no banner: a banner's button would start it again.
+        const bool starting = engine.starting() && !engine.waitingToStart();
+        if (!starting)
+            banner = bannerFor(engine.waitingToStart(), standingBy, engine.switchPending(), engine.isEdited());
+        dimmed = starting ? engine.starting()->afterSong : standingBy || engine.waitingToStart();
         // The review list's last song plays with nothing queued after it: the column shows
         // that song, and what Start does once it ends.
         const bool lastOfReviewList = upcoming.isEmpty() && running && engine.reviewTracks() && m_model->nowPlaying();
         if (lastOfReviewList)
             hint = lastOfReviewListHint();
-        else if (upcoming.isEmpty())
+        else if (upcoming.isEmpty() && !starting)
             hint = hintFor(running, standingBy, engine.matchCount(), engine.resumeOffer());
 
         const bool other = m_model->isShowingOtherSong();

@@ -242,7 +242,8 @@ void StartControl::attach(AppModel &model)
     QueueEngine *engine = model.engine();
     for (auto signal : {&QueueEngine::statusChanged, &QueueEngine::waitingToStartChanged,
                         &QueueEngine::startsAtChanged, &QueueEngine::pendingStartChanged,
-                        &QueueEngine::matchCountChanged, &QueueEngine::pendingRestoreChanged})
+                        &QueueEngine::startingChanged, &QueueEngine::matchCountChanged,
+                        &QueueEngine::pendingRestoreChanged})
         connect(engine, signal, this, &StartControl::scheduleRefresh);
 }
 
@@ -250,7 +251,12 @@ void StartControl::rebuild()
 {
     if (m_model) {
         const QueueEngine *engine = m_model->engine();
-        m_state = stateFor(engine->waitingToStart(), engine->status(), engine->resumeOffer().has_value());
+        // A start under way shows what it leads to from the click on, not the state it
+        // leaves (Standby, Start), which would ask for the click again.
+        if (const auto &starting = engine->starting(); starting && !engine->waitingToStart())
+            m_state = starting->afterSong ? State::waiting : State::feeding;
+        else
+            m_state = stateFor(engine->waitingToStart(), engine->status(), engine->resumeOffer().has_value());
     } else {
         m_state = State::start;
     }
