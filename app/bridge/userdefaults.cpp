@@ -299,6 +299,13 @@ void openStore(const QString &configFolder)
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
     inMemory() = InMemory{configFolder, file, std::make_unique<QSettings>(organization, application)};
+    // Only the lock's name in the way: the file is read as usual (a read takes no lock), and
+    // memory starts from what it holds.
+    if (!notAFile(file) && QFileInfo::exists(file)) {
+        const QSettings onDisk(file, QSettings::NativeFormat);
+        for (const QString &key : onDisk.allKeys())
+            inMemory()->keeper->setValue(key, onDisk.value(key));
+    }
     try {
         JsonFile::writeWith(file, [file] { saveFromMemory(file); });
     } catch (const JsonFile::WriteError &) {

@@ -26,7 +26,8 @@ namespace UserDefaults {
 // one), or anything but a plain file under its lock's name ("Tavorin.conf.lock", which the
 // store's save makes while it writes: a folder, a pipe, a link there would hold every save
 // for ever), is never opened, replaced or removed: this run keeps the preferences in memory,
-// starting from their defaults, and the file waits as one that could not be saved, which
+// starting from their defaults (from what the file holds, when only the lock's name is in
+// the way: reading takes no lock), and the file waits as one that could not be saved, which
 // tells the user what was found there and where. Every save of the preferences then fails
 // the same way and their changes stay in memory. A save or retry that finds a plain file or
 // nothing under both names any more writes what memory holds there, and the store is that

@@ -525,6 +525,8 @@ private slots:
         const QDir folder(QFileInfo(file).absolutePath());
         QVERIFY(folder.mkpath(u"."_s));
         h.model.reset();
+        if (atTheLock) // the preferences as a run before left them
+            QSettings(file, QSettings::NativeFormat).setValue(u"probe"_s, u"kept"_s);
         if (kind == u"folder")
             QVERIFY(folder.mkdir(QFileInfo(inTheWay).fileName()));
         else
@@ -539,7 +541,8 @@ private slots:
             UserDefaults::openStore(config);
         });
         const QStringList before = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        QCOMPARE(before, QStringList{QFileInfo(inTheWay).fileName()});
+        QCOMPARE(before, (atTheLock ? QStringList{u"Tavorin.conf"_s, u"Tavorin.conf.lock"_s}
+                                    : QStringList{QFileInfo(inTheWay).fileName()}));
         const auto nothingBeside = [&] {
             QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
             struct stat info {};
@@ -573,6 +576,8 @@ private slots:
                  QString(u"The system said: "_s + said + u". Tavorin keeps your changes and tries again every minute."_s));
         QCOMPARE(JsonFile::unsaved(), (QList<JsonFile::Unsaved>{{file, said, kind == u"folder" ? EISDIR : EINVAL}}));
         QVERIFY(h.model->showingWelcome());
+        // What the file holds is read, when only the lock's name is in the way.
+        QCOMPARE(userDefaults().value(u"probe"_s).toString(), atTheLock ? u"kept"_s : QString());
         nothingBeside();
 
         // A change: kept in memory, where every reader sees it; its save fails, as does the
@@ -598,6 +603,7 @@ private slots:
         QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Saved your preferences"_s);
         QVERIFY(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
         QCOMPARE(onDisk(file, u"nameSortModes"_s).toMap().value(u"Genre"_s), u"alphabetical"_s);
+        QCOMPARE(onDisk(file, u"probe"_s).toString(), atTheLock ? u"kept"_s : QString());
         QCOMPARE(userDefaults().fileName(), file);
         h.model->setSortMode(AppModel::SortOrder::mostUsed, u"Genre"_s);
         h.settle();
