@@ -237,13 +237,15 @@ private slots:
     }
 
     // Something other than a lock file where the app makes its lock (a folder or a pipe the
-    // user put there): every start says what is there and where, in a window and on standard
-    // error, and ends when that is closed; nothing waits on the pipe, and it is left as it is.
+    // user put there), or a lock that names no process (cut short as it was made): every
+    // start says what is there and where, in a window and on standard error, and ends when
+    // that is closed; nothing waits on the pipe, and it is left as it is.
     void somethingWhereTheAppsLockGoesIsTold_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("a folder") << u"folder"_s;
         QTest::newRow("a pipe") << u"pipe"_s;
+        QTest::newRow("an empty lock") << u"empty"_s;
     }
     void somethingWhereTheAppsLockGoesIsTold()
     {
@@ -257,8 +259,10 @@ private slots:
         QVERIFY(QDir().mkpath(appFolder));
         if (kind == u"folder")
             QVERIFY(QDir().mkdir(lock));
-        else
+        else if (kind == u"pipe")
             QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+        else
+            QVERIFY(QFile(lock).open(QIODevice::WriteOnly));
 
         for (int start = 1; start <= 2; ++start) {
             // A start that waits on the pipe is let go after a minute, and then fails here.
@@ -267,7 +271,9 @@ private slots:
                 watch.emplace(lock, std::chrono::seconds(60));
             App app(data, config, m_library);
             QVERIFY(app.start());
-            const QByteArray said = (lock + u" is a "_s + kind + u", not a file."_s).toUtf8();
+            const QString expected = kind == u"empty" ? QString(u"The lock "_s + lock + u" names no running Tavorin"_s)
+                                                      : QString(lock + u" is a "_s + kind + u", not a file."_s);
+            const QByteArray said = expected.toUtf8();
             QVERIFY2(app.waitForMessage(said, startTimeoutMs), app.messages().constData());
             const quint64 told = app.window(u"^Tavorin$"_s);
             QVERIFY2(told, "the start shows why it ends");
@@ -282,7 +288,7 @@ private slots:
         }
         struct stat info {};
         QCOMPARE(::lstat(QFile::encodeName(lock).constData(), &info), 0);
-        QVERIFY(kind == u"folder" ? S_ISDIR(info.st_mode) : S_ISFIFO(info.st_mode));
+        QVERIFY(kind == u"folder" ? S_ISDIR(info.st_mode) : kind == u"pipe" ? S_ISFIFO(info.st_mode) : S_ISREG(info.st_mode));
         QCOMPARE(entriesOf(appFolder), QStringList{u"tavorin.lock"_s});
     }
 
@@ -321,8 +327,14 @@ private slots:
             QVERIFY2(app.waitForMessage(said, startTimeoutMs), app.messages().constData());
             const quint64 main = app.window(u"^Tavorin$"_s);
             QVERIFY2(main, "the main window is on screen with the keys");
-            xdotool({u"key"_s, u"--clearmodifiers"_s, u"ctrl+q"_s});
-            QVERIFY2(app.endsWithin(20000), app.messages().constData());
+            // Quit, with the keys; pressed again while the window may not have taken them yet.
+            for (int tries = 0; tries < 6 && app.process().state() != QProcess::NotRunning; ++tries) {
+                xdotool({u"windowfocus"_s, u"--sync"_s, QString::number(main)});
+                xdotool({u"key"_s, u"--clearmodifiers"_s, u"ctrl+q"_s});
+                if (!app.endsWithin(5000))
+                    qInfo("the quit was not taken yet: Ctrl+Q again");
+            }
+            QVERIFY2(app.endsWithin(10000), app.messages().constData());
             QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
             QCOMPARE(app.process().exitCode(), 0);
             QVERIFY2(!app.messages().contains("did not answer"), app.messages().constData());
