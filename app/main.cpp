@@ -44,15 +44,16 @@ void storeDemoTokens()
         qWarning("tavorin: the demo's catalogue tokens were not stored in its keyring");
 }
 
-// Another app holds the data folder and did not answer: why this start ends, on standard
-// error and in a window of its own; the start ends when the window is closed.
-int refuseStart(const QString &message)
+// Another app holds the data folder and did not answer, or its lock cannot be made: why this
+// start ends, on standard error and in a window of its own; the start ends when the window
+// is closed.
+int refuseStart(const QString &heading, const QString &message)
 {
     std::fprintf(stderr, "tavorin: %s\n", qPrintable(message));
     std::fflush(stderr);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.setInitialProperties({{QStringLiteral("message"), message}});
+    engine.setInitialProperties({{QStringLiteral("heading"), heading}, {QStringLiteral("message"), message}});
     engine.load(QUrl(QStringLiteral("qrc:/Tavorin/Ui/shell/AlreadyRunningWindow.qml")));
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QWindow *>(engine.rootObjects().first());
     if (!window)
@@ -124,7 +125,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tavorin: Tavorin is already running with this data; its window was brought forward\n");
         return 0;
     case InstanceGuard::Outcome::refused:
-        return refuseStart(instance.message());
+        return refuseStart(instance.heading(), instance.message());
     }
 
     storeDemoTokens();

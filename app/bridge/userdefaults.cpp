@@ -128,8 +128,38 @@ std::optional<AtomicWrite::Failure> notAFile(const QString &path)
     return std::nullopt;
 }
 
-// Saves the preferences kept in memory: refused while the name still holds what is not a
-// file; otherwise what memory holds goes into the file there (made when missing), which
+// What is at the name of the store's lock (the file's name and ".lock", where the store's
+// save makes its lock) when it is not a lock file: anything but a plain file, its links not
+// followed. The store would wait there for ever: for a lock that is never taken over (a
+// folder, a link) or on a read that never ends (a pipe).
+std::optional<AtomicWrite::Failure> lockInTheWay(const QString &file)
+{
+    const QString lock = file + QStringLiteral(".lock");
+    struct stat info {};
+    if (::lstat(QFile::encodeName(lock).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return std::nullopt;
+    const char *what = S_ISDIR(info.st_mode)                 ? "a folder"
+        : S_ISLNK(info.st_mode)                               ? "a link"
+        : S_ISFIFO(info.st_mode)                              ? "a pipe"
+        : S_ISSOCK(info.st_mode)                              ? "a socket"
+        : (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))    ? "a device"
+                                                              : "something else";
+    return AtomicWrite::Failure{S_ISDIR(info.st_mode) ? EISDIR : EINVAL,
+                                QStringLiteral("%1, where their lock is made while they are saved, is %2, not a file")
+                                    .arg(QDir::toNativeSeparators(lock), QLatin1StringView(what))};
+}
+
+// Why the store must not open or save its file: what is under the file's name, or under
+// its lock's.
+std::optional<AtomicWrite::Failure> inTheWay(const QString &file)
+{
+    if (auto found = notAFile(file))
+        return found;
+    return lockInTheWay(file);
+}
+
+// Saves the preferences kept in memory: refused while the name (or the lock's) still holds
+// what is not a file; otherwise what memory holds goes into the file there (made when missing), which
 // is the store's file from then on.
 void saveFromMemory(const QString &path)
 {
@@ -137,7 +167,7 @@ void saveFromMemory(const QString &path)
         saveFile(path);
         return;
     }
-    if (const auto found = notAFile(path))
+    if (const auto found = inTheWay(path))
         throw JsonFile::WriteError(path, found->text, found->code);
     {
         QSettings file(path, QSettings::NativeFormat);
@@ -152,14 +182,13 @@ void saveFromMemory(const QString &path)
     inMemory().reset();
 }
 
-// The temporaries the store's whole-file save leaves beside its file when it is killed
-// part-way: the file's name, a dot and six random letters. A name of lower or upper case
-// letters only (a copy named "backup", say) is left alone: it may well be the user's.
+// The files named as the temporaries of the store's whole-file save: the file's name, a dot
+// and six letters (QSaveFile's), plain files only. The name alone proves nothing: a copy of
+// the user's ("Tavorin.conf.Backup") may well be named so.
 QStringList saveTemporaries(const QString &file)
 {
     const QFileInfo info(file);
-    const QRegularExpression form(u'^' + QRegularExpression::escape(info.fileName())
-                                  + QStringLiteral("\\.(?=[A-Za-z]*[a-z])(?=[A-Za-z]*[A-Z])[A-Za-z]{6}$"));
+    const QRegularExpression form(u'^' + QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z]{6}$"));
     QStringList found;
     const QDir folder = info.absoluteDir();
     for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
@@ -169,13 +198,47 @@ QStringList saveTemporaries(const QString &file)
     return found;
 }
 
-// What is under the name, its links not followed: -1 when nothing is.
-int kindAt(const QString &path)
+// What a file is and when it was made, written and last changed (nanoseconds), its links
+// not followed. "Made" is its birth where the file system keeps one, else its last change.
+struct FileFacts
 {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & S_IFMT);
+    mode_t mode = 0;
+    uid_t owner = 0;
+    quint64 links = 0;
+    qint64 made = 0;
+    qint64 written = 0;
+    qint64 changed = 0;
+};
+
+std::optional<FileFacts> factsOf(const QString &path)
+{
+    struct statx info {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_BASIC_STATS | STATX_BTIME, &info)
+        != 0)
+        return std::nullopt;
+    const auto ns = [](const statx_timestamp &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return FileFacts{info.stx_mode,
+                     info.stx_uid,
+                     info.stx_nlink,
+                     (info.stx_mask & STATX_BTIME) != 0 ? ns(info.stx_btime) : ns(info.stx_ctime),
+                     ns(info.stx_mtime),
+                     ns(info.stx_ctime)};
+}
+
+// How long after its lock was made a save of the store makes and writes its temporary: the
+// save writes a few kilobytes and flushes the lock and the file to the disk, which takes
+// milliseconds, and a busy disk seconds.
+constexpr qint64 saveSpanNs = 10'000'000'000;
+
+// Whether the file was made by the save that made the lock: the store's save makes the lock
+// first (it writes it once, as it makes it), then the temporary, which it writes and names
+// within moments. A file made before the lock, or written or changed long after it, is not
+// that save's, whatever its name: a copy of the user's made any other time stays.
+bool madeByTheSaveOf(const FileFacts &file, const FileFacts &lock)
+{
+    return S_ISREG(file.mode) && file.links == 1 && file.owner == ::getuid() && file.made >= lock.written
+        && file.written <= lock.written + saveSpanNs && file.changed <= lock.written + saveSpanNs;
 }
 
 } // namespace
@@ -187,26 +250,38 @@ QStringList removeLeftovers()
     const QString file = inMemory() ? inMemory()->file : userDefaults().fileName();
     if (file.isEmpty())
         return {};
-    // The store saves its file holding this lock, as QSettings does.
+    // The store saves its file holding this lock, as QSettings does: a save killed part-way
+    // leaves it, naming the process that was killed. Without it no save was cut short, and
+    // nothing beside the file is the store's.
     const QString lockPath = file + QStringLiteral(".lock");
-    const int lockKind = kindAt(lockPath);
-    if (lockKind != -1 && lockKind != S_IFREG)
-        return {}; // not a lock the store left: nothing is decided from it
-    if (lockKind == -1 && saveTemporaries(file).isEmpty())
+    const std::optional<FileFacts> lockFacts = factsOf(lockPath);
+    if (!lockFacts || !S_ISREG(lockFacts->mode) || lockFacts->owner != ::getuid())
         return {};
-    // Taken, the lock says that no save of the store is under way in a running program: a
-    // lock that a killed save left is stale and is taken over; one held by a running program
-    // is not, and its temporaries may be of its save.
     QLockFile lock(lockPath);
+    // Only a lock whose process has ended is taken over, however old: a running program's
+    // save may be under way.
+    lock.setStaleLockTime(0);
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!lock.getLockInfo(&pid, &host, &program) || pid <= 0)
+        return {}; // it names no process: nothing is decided from it
+    QStringList ofTheSave;
+    for (const QString &path : saveTemporaries(file)) {
+        if (const std::optional<FileFacts> facts = factsOf(path); facts && madeByTheSaveOf(*facts, *lockFacts))
+            ofTheSave.append(path);
+    }
+    // Taken, the lock was left by a save whose process has ended; one held by a running
+    // program is not taken, and its save's files stay.
     if (!lock.tryLock(0))
         return {};
     QStringList removed;
-    for (const QString &path : saveTemporaries(file)) {
+    for (const QString &path : std::as_const(ofTheSave)) {
         if (QFile::remove(path))
             removed.append(QFileInfo(path).fileName());
     }
     lock.unlock();
-    if (lockKind == S_IFREG && kindAt(lockPath) == -1)
+    if (!factsOf(lockPath))
         removed.append(QFileInfo(lockPath).fileName());
     return removed;
 }
@@ -217,13 +292,20 @@ void openStore(const QString &configFolder)
     if (configFolder.isEmpty())
         return;
     const QString file = fileIn(configFolder);
-    const auto found = notAFile(file);
+    const auto found = inTheWay(file);
     if (!found) {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder);
         return;
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
     inMemory() = InMemory{configFolder, file, std::make_unique<QSettings>(organization, application)};
+    // Only the lock's name in the way: the file is read as usual (a read takes no lock), and
+    // memory starts from what it holds.
+    if (!notAFile(file) && QFileInfo::exists(file)) {
+        const QSettings onDisk(file, QSettings::NativeFormat);
+        for (const QString &key : onDisk.allKeys())
+            inMemory()->keeper->setValue(key, onDisk.value(key));
+    }
     try {
         JsonFile::writeWith(file, [file] { saveFromMemory(file); });
     } catch (const JsonFile::WriteError &) {

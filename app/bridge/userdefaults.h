@@ -23,19 +23,25 @@ namespace UserDefaults {
 // it at start, before anything reads the preferences.
 //
 // Anything but a plain file under the file's name (a pipe, a device, a folder, or a link to
-// one) is never opened, replaced or removed: this run keeps the preferences in memory,
-// starting from their defaults, and the file waits as one that could not be saved, which
-// tells the user what was found there. Every save of the preferences then fails the same
-// way and their changes stay in memory. A save or retry that finds a plain file or nothing
-// under the name any more writes what memory holds there, and the store is that file again.
+// one), or anything but a plain file under its lock's name ("Tavorin.conf.lock", which the
+// store's save makes while it writes: a folder, a pipe, a link there would hold every save
+// for ever), is never opened, replaced or removed: this run keeps the preferences in memory,
+// starting from their defaults (from what the file holds, when only the lock's name is in
+// the way: reading takes no lock), and the file waits as one that could not be saved, which
+// tells the user what was found there and where. Every save of the preferences then fails
+// the same way and their changes stay in memory. A save or retry that finds a plain file or
+// nothing under both names any more writes what memory holds there, and the store is that
+// file again.
 void openStore(const QString &configFolder);
 
-// Removes what saves of the store killed part-way left beside its file, and nothing else:
-// the temporaries of its whole-file save ("Tavorin.conf." and six letters, upper and lower
-// case mixed as the save makes them) and its lock ("Tavorin.conf.lock") once no running
-// program holds it; plain files only, never a link or a folder. While another running
-// program holds the lock (its save is under way), everything is left as it is. Run at
-// start; returns the names removed.
+// Removes what a save of the store killed part-way left beside its file, and nothing else:
+// its lock ("Tavorin.conf.lock", a plain file naming a process that has ended) and the
+// temporary that save made ("Tavorin.conf." and six letters, QSaveFile's), known as that
+// save's because it was made after the lock was and written within moments of it. Every
+// other file stays, whatever its name: a copy of the user's ("Tavorin.conf.Backup") made at
+// any other time, a link, a folder, and everything when no such lock is there. While a
+// running program holds the lock (its save is under way), everything is left as it is. Run
+// at start, before the store saves; returns the names removed.
 QStringList removeLeftovers();
 
 // Sets the key in the store (userDefaults() unless given) and saves the store; a value the

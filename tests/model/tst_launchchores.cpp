@@ -18,9 +18,48 @@
 #include <QProcess>
 #include <QScopeGuard>
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// A save of the preferences killed part-way, for real: this program, started again with
+// TAVORIN_TEST_DIE_AT set ("linkat" or "rename"), saves a store of the preferences file named
+// by TAVORIN_TEST_PREFERENCES and is killed (SIGKILL, which nothing can catch) as its save
+// reaches that step, the same calls of every other program and step going on as usual.
+// QSaveFile writes the new file unnamed, links it under a temporary name ("linkat") and
+// renames that over the file ("rename"), holding the store's lock all along.
+namespace {
+const char *dieAt = nullptr;
+QByteArray dyingFor; // the preferences file
+
+void dieIfAt(const char *step, const char *target)
+{
+    if (dieAt && std::strcmp(dieAt, step) == 0 && target && QByteArray(target).startsWith(dyingFor))
+        ::raise(SIGKILL);
+}
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int rename(const char *from, const char *to) noexcept
+{
+    dieIfAt("rename", to);
+    using Real = int (*)(const char *, const char *);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "rename"));
+    return real(from, to);
+}
+
+extern "C" __attribute__((visibility("default"))) int linkat(int fromFolder, const char *from, int toFolder,
+                                                             const char *to, int flags) noexcept
+{
+    dieIfAt("linkat", to);
+    using Real = int (*)(int, const char *, int, const char *, int);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "linkat"));
+    return real(fromFolder, from, toFolder, to, flags);
+}
 
 using namespace HooksFixture;
 using namespace Qt::StringLiterals;
@@ -103,11 +142,88 @@ qint64 endedProcess()
     return pid;
 }
 
+// Waits until a file made now is made later than the file at path, by the clock that stamps
+// files: the next file made is then told from that one by its time.
+bool clockPassed(const QString &path)
+{
+    struct statx before {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &before)
+        != 0)
+        return false;
+    const statx_timestamp made = (before.stx_mask & STATX_BTIME) != 0 ? before.stx_btime : before.stx_ctime;
+    const QByteArray probe = QFile::encodeName(QFileInfo(path).absolutePath() + u"/.clock-probe"_s);
+    const auto later = [&] {
+        struct statx now {};
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        const bool read = ::statx(AT_FDCWD, probe.constData(), 0, STATX_BTIME | STATX_CTIME, &now) == 0;
+        ::unlink(probe.constData());
+        const statx_timestamp stamp = (now.stx_mask & STATX_BTIME) != 0 ? now.stx_btime : now.stx_ctime;
+        return read && (stamp.tv_sec > made.tv_sec || (stamp.tv_sec == made.tv_sec && stamp.tv_nsec > made.tv_nsec));
+    };
+    return QTest::qWaitFor(later, 5000);
+}
+
+// Makes what the user put beside the preferences: a file (a copy of them), a link to a file
+// elsewhere, or a folder.
+bool makeTheUsers(const QString &path, const QString &kind, const QString &elsewhere)
+{
+    if (kind == u"folder")
+        return QDir().mkdir(path);
+    if (kind == u"link") {
+        QFile target(elsewhere);
+        return target.open(QIODevice::WriteOnly) && target.write("[General]\nprobe=true\n") > 0 && QFile::link(elsewhere, path);
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("[General]\nprobe=true\n") > 0;
+}
+
+bool stillThere(const QString &path, const QString &kind)
+{
+    const QFileInfo info(path);
+    if (kind == u"folder")
+        return info.isDir() && !info.isSymLink();
+    if (kind == u"link")
+        return info.isSymLink();
+    return info.isFile() && !info.isSymLink();
+}
+
+void removeAll(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+constexpr const char *dieAtVariable = "TAVORIN_TEST_DIE_AT";
+constexpr const char *preferencesVariable = "TAVORIN_TEST_PREFERENCES";
+
 } // namespace
 
 class TstLaunchChores : public QObject
 {
     Q_OBJECT
+
+public:
+    // Started again as the program whose save of the preferences is killed (see dieIfAt).
+    static void initMain()
+    {
+        static const QByteArray step = qgetenv(dieAtVariable);
+        if (step.isEmpty())
+            return;
+        dieAt = step.constData();
+        dyingFor = QFile::encodeName(qEnvironmentVariable(preferencesVariable));
+        {
+            QSettings store(qEnvironmentVariable(preferencesVariable), QSettings::NativeFormat);
+            store.setValue(u"probe"_s, u"the killed save's"_s);
+            store.sync();
+        }
+        std::_Exit(3); // the save never reached that step
+    }
 
 private slots:
     void startingNamesAreOfferedOnce_data()
@@ -346,36 +462,35 @@ private slots:
         QVERIFY(S_ISFIFO(info.st_mode));
     }
 
-    // A save of the preferences killed part-way leaves its store's temporary and lock
-    // beside the preferences; the start removes those, plain files of those names only,
-    // and keeps the user's files and anything else there.
-    void preferencesLeftoversAreRemoved_data()
+    // The start removes beside the preferences only what a save of them killed part-way
+    // left, and only with the proof of it: the lock that save made, naming a process that
+    // has ended, and a temporary made by that save (after the lock, and written within
+    // moments of it). Whatever the user keeps there stays, however it is named: with no save
+    // ever killed, made before a killed save, or made a minute after one.
+    void theUsersFilesBesideThePreferencesStay_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind"); // "file", "stale lock", "folder" or "link"
-        QTest::addColumn<bool>("removed");
-        QTest::newRow("the save's temporary") << u"Tavorin.conf.TAEgzY"_s << u"file"_s << true;
-        QTest::newRow("another of its temporaries") << u"Tavorin.conf.qWzxRb"_s << u"file"_s << true;
-        QTest::newRow("the lock of the killed save") << u"Tavorin.conf.lock"_s << u"stale lock"_s << true;
-        QTest::newRow("the user's copy") << u"Tavorin.conf.bak"_s << u"file"_s << false;
-        QTest::newRow("the user's copy named in six letters") << u"Tavorin.conf.backup"_s << u"file"_s << false;
-        QTest::newRow("in capitals") << u"Tavorin.conf.BACKUP"_s << u"file"_s << false;
-        QTest::newRow("another store's temporary") << u"Other.conf.AbCdEf"_s << u"file"_s << false;
-        QTest::newRow("another store's lock") << u"Other.conf.lock"_s << u"stale lock"_s << false;
-        QTest::newRow("five letters") << u"Tavorin.conf.TAEgz"_s << u"file"_s << false;
-        QTest::newRow("seven letters") << u"Tavorin.conf.TAEgzYx"_s << u"file"_s << false;
-        QTest::newRow("a digit") << u"Tavorin.conf.TAE9zY"_s << u"file"_s << false;
-        QTest::newRow("more after it") << u"Tavorin.conf.TAEgzY.bak"_s << u"file"_s << false;
-        QTest::newRow("a folder named as a temporary") << u"Tavorin.conf.TAEgzY"_s << u"folder"_s << false;
-        QTest::newRow("a link named as a temporary") << u"Tavorin.conf.TAEgzY"_s << u"link"_s << false;
-        QTest::newRow("a folder named as the lock") << u"Tavorin.conf.lock"_s << u"folder"_s << false;
-        QTest::newRow("a link named as the lock") << u"Tavorin.conf.lock"_s << u"link"_s << false;
+        QTest::addColumn<QString>("kind"); // "file", "link" or "folder"
+        QTest::addColumn<QString>("when"); // "no save killed", "before a killed save", "after a killed save"
+        const QList<std::pair<const char *, const char *>> theUsers{
+            {"Tavorin.conf.Backup", "file"}, {"Tavorin.conf.MyCopy", "file"}, {"Tavorin.conf.backup", "file"},
+            {"Tavorin.conf.BACKUP", "file"}, {"Tavorin.conf.bak", "file"},    {"Tavorin.conf.TAEgzY", "file"},
+            {"Tavorin.conf.TAEgzY", "link"}, {"Tavorin.conf.TAEgzY", "folder"}, {"Other.conf.AbCdEf", "file"},
+            {"Tavorin.conf.TAEgzY.bak", "file"}};
+        for (const char *when : {"no save killed", "before a killed save", "after a killed save"}) {
+            for (const auto &[name, kind] : theUsers)
+                QTest::addRow("%s (%s), %s", name, kind, when) << QString::fromLatin1(name) << QString::fromLatin1(kind)
+                                                               << QString::fromLatin1(when);
+        }
+        QTest::newRow("a folder named as the lock") << u"Tavorin.conf.lock"_s << u"folder"_s << u"no save killed"_s;
+        QTest::newRow("a link named as the lock") << u"Tavorin.conf.lock"_s << u"link"_s << u"no save killed"_s;
+        QTest::newRow("a file named as the lock") << u"Tavorin.conf.lock"_s << u"file"_s << u"no save killed"_s;
     }
-    void preferencesLeftoversAreRemoved()
+    void theUsersFilesBesideThePreferencesStay()
     {
         QFETCH(QString, name);
         QFETCH(QString, kind);
-        QFETCH(bool, removed);
+        QFETCH(QString, when);
         ModelHarness h;
         const QString preferences = userDefaults().fileName();
         const QDir folder = QFileInfo(preferences).absoluteDir();
@@ -383,53 +498,103 @@ private slots:
         UserDefaults::set(u"probe"_s, true);
         QVERIFY(QFileInfo(preferences).isFile());
         const QString path = folder.filePath(name);
-        // What a link leads to: a file a killed save could have left.
+        const QString lock = preferences + u".lock"_s;
         const QString elsewhere = h.folders.path() + u"/elsewhere"_s;
         const auto cleanUp = qScopeGuard([&] {
-            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-                QDir(path).removeRecursively();
-            else
-                QFile::remove(path);
+            removeAll(path);
             QFile::remove(elsewhere);
+            QFile::remove(lock);
         });
-        if (kind == u"folder") {
-            QVERIFY(folder.mkdir(name));
-        } else if (kind == u"link") {
-            QVERIFY(writeLock(elsewhere, endedProcess(), "tavorin"));
-            QVERIFY(QFile::link(elsewhere, path));
-        } else if (kind == u"stale lock") {
-            QVERIFY(writeLock(path, endedProcess(), "tavorin"));
-        } else {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("[General]\nprobe=");
-        }
-        // Beside a temporary, the lock that the killed save also left, as it happens.
-        const QString lock = preferences + u".lock"_s;
-        const bool withLock = kind == u"file" && removed;
-        if (withLock)
+        const bool killed = when != u"no save killed";
+        if (when == u"after a killed save") {
+            // The killed save's lock, made a minute before the user's file.
             QVERIFY(writeLock(lock, endedProcess(), "tavorin"));
+            struct timespec minuteAgo {};
+            QCOMPARE(::clock_gettime(CLOCK_REALTIME, &minuteAgo), 0);
+            minuteAgo.tv_sec -= 60;
+            const struct timespec times[2]{minuteAgo, minuteAgo};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), times, 0), 0);
+        }
+        QVERIFY(makeTheUsers(path, kind, elsewhere));
+        if (when == u"before a killed save") {
+            QVERIFY(clockPassed(path));
+            QVERIFY(writeLock(lock, endedProcess(), "tavorin"));
+        }
 
         const QStringList gone = SaveLeftovers::remove(AppModel::dataFolder(), h.model->crowd()->path());
-        QStringList expected = removed ? QStringList{name} : QStringList();
-        if (withLock)
-            expected.append(u"Tavorin.conf.lock"_s);
-        QCOMPARE(gone, expected);
-        QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), !removed);
-        QVERIFY(!QFileInfo::exists(lock) || kind == u"folder" || kind == u"link");
-        if (kind == u"folder")
-            QVERIFY(QFileInfo(path).isDir());
-        if (kind == u"link") {
-            QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(gone, killed ? QStringList{u"Tavorin.conf.lock"_s} : QStringList());
+        QVERIFY2(stillThere(path, kind), qPrintable(name));
+        if (kind == u"link")
             QVERIFY(QFileInfo(elsewhere).isFile());
-        }
+        if (name != u"Tavorin.conf.lock")
+            QVERIFY(!QFileInfo::exists(lock));
         QVERIFY(QFileInfo(preferences).isFile());
         QCOMPARE(userDefaults().value(u"probe"_s).toBool(), true);
     }
 
+    // A save of the preferences killed for real, in a program of its own, as it links its
+    // new file under a temporary name (only the lock is left: the unnamed file goes with the
+    // process) or as it renames that over the preferences (the temporary is left too). The
+    // next start removes that save's lock and temporary, and nothing of the user's beside
+    // them; the preferences are as they were before the killed save.
+    void aKilledSavesOwnLeftoversGo_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("killed as it names its temporary") << u"linkat"_s;
+        QTest::newRow("killed as it renames its temporary") << u"rename"_s;
+    }
+    void aKilledSavesOwnLeftoversGo()
+    {
+        QFETCH(QString, step);
+        ModelHarness h;
+        const QString preferences = userDefaults().fileName();
+        const QDir folder = QFileInfo(preferences).absoluteDir();
+        QVERIFY(folder.mkpath(u"."_s));
+        UserDefaults::set(u"probe"_s, true);
+        const QString elsewhere = h.folders.path() + u"/elsewhere"_s;
+        const QList<std::pair<QString, QString>> theUsers{
+            {u"Tavorin.conf.Backup"_s, u"file"_s}, {u"Tavorin.conf.MyCopy"_s, u"file"_s},
+            {u"Tavorin.conf.backup"_s, u"file"_s}, {u"Tavorin.conf.bak"_s, u"file"_s},
+            {u"Tavorin.conf.LinkIt"_s, u"link"_s}, {u"Tavorin.conf.Folder"_s, u"folder"_s}};
+        const auto cleanUp = qScopeGuard([&] {
+            for (const QString &entry : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+                removeAll(folder.filePath(entry));
+            QFile::remove(elsewhere);
+        });
+        for (const auto &[name, kind] : theUsers)
+            QVERIFY(makeTheUsers(folder.filePath(name), kind, elsewhere));
+        QVERIFY(clockPassed(folder.filePath(theUsers.last().first)));
+        const QStringList before = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+        QProcess save;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(dieAtVariable), step);
+        env.insert(QString::fromLatin1(preferencesVariable), preferences);
+        save.setProcessEnvironment(env);
+        save.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(save.waitForFinished(60000));
+        if (step == u"linkat" && save.exitStatus() == QProcess::NormalExit && save.exitCode() == 3)
+            QSKIP("This file system makes no unnamed files: the save names its temporary as it makes it");
+        QCOMPARE(save.exitStatus(), QProcess::CrashExit);
+        QStringList left = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &entry : before)
+            left.removeOne(entry);
+        QVERIFY2(left.contains(u"Tavorin.conf.lock"_s), qPrintable(left.join(u", ")));
+        QCOMPARE(left.size(), step == u"rename" ? 2 : 1);
+
+        const QStringList gone = SaveLeftovers::remove(AppModel::dataFolder(), h.model->crowd()->path());
+        QCOMPARE(QStringList(gone).size(), left.size());
+        for (const QString &entry : std::as_const(left))
+            QVERIFY2(gone.contains(entry), qPrintable(entry));
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
+        for (const auto &[name, kind] : theUsers)
+            QVERIFY2(stillThere(folder.filePath(name), kind), qPrintable(name));
+        QCOMPARE(userDefaults().value(u"probe"_s).toBool(), true);
+    }
+
     // While a running program holds the preferences' lock its save is under way: the
-    // temporary beside the preferences may be that save's, and both stay. Once that program
-    // has ended without finishing, the next start removes them.
+    // temporary it made beside the preferences stays, with the lock. Once that program has
+    // ended without finishing, the next start removes them.
     void preferencesLeftoversOfARunningSaveAreKept()
     {
         ModelHarness h;
@@ -438,10 +603,6 @@ private slots:
         UserDefaults::set(u"probe"_s, true);
         const QString temporary = preferences + u".TAEgzY"_s;
         const QString lock = preferences + u".lock"_s;
-        QFile file(temporary);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[General]\nprobe=");
-        file.close();
         QProcess running;
         running.start(u"sleep"_s, {u"600"_s});
         QVERIFY(running.waitForStarted());
@@ -451,7 +612,12 @@ private slots:
             QFile::remove(temporary);
             QFile::remove(lock);
         });
+        // The save: its lock first, then its temporary.
         QVERIFY(writeLock(lock, running.processId(), "sleep"));
+        QFile file(temporary);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nprobe=");
+        file.close();
 
         QCOMPARE(SaveLeftovers::remove(AppModel::dataFolder(), h.model->crowd()->path()), QStringList());
         QVERIFY(QFileInfo(temporary).isFile());

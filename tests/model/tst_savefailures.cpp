@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <optional>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -489,47 +490,77 @@ private slots:
         QVERIFY(h.model->notices().isEmpty());
     }
 
-    // Preferences whose file is not a file (a pipe the user put there, or a link to one):
-    // the start never waits on it and keeps the defaults in memory, the user is told what
-    // was found there as any failed save of the preferences, and changes stay in memory
-    // while their saves fail. The pipe is left as it is: nothing is made, replaced or
-    // removed beside it. Once nothing is under the name any more, the minute's retry writes
-    // what memory kept into a new file, which is the store's file from then on.
+    // Preferences whose file is not a file (a pipe the user put there, or a link to one), or
+    // whose lock's name holds what is not a file (a pipe, a link, a folder, where their save
+    // would wait for ever): the start never waits on it and keeps the defaults in memory, the
+    // user is told what was found there, and where, as any failed save of the preferences,
+    // and changes stay in memory while their saves fail. What is in the way is left as it is:
+    // nothing is made, replaced or removed beside it. Once nothing is under the name any
+    // more, the minute's retry writes what memory kept into a new file, which is the store's
+    // file from then on.
     void preferencesThatAreNoFileAreKeptInMemory_data()
     {
-        QTest::addColumn<bool>("link");
-        QTest::newRow("a pipe") << false;
-        QTest::newRow("a link to a pipe") << true;
+        QTest::addColumn<bool>("atTheLock");
+        QTest::addColumn<QString>("kind"); // "pipe", "link to a pipe" or "folder"
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a pipe") << false << u"pipe"_s << u"Is a pipe, not a file"_s;
+        QTest::newRow("a link to a pipe") << false << u"link to a pipe"_s << u"Is a pipe, not a file"_s;
+        QTest::newRow("a pipe at the lock") << true << u"pipe"_s << u"%1, where their lock is made while they are saved, is a pipe, not a file"_s;
+        QTest::newRow("a link at the lock") << true << u"link to a pipe"_s << u"%1, where their lock is made while they are saved, is a link, not a file"_s;
+        QTest::newRow("a folder at the lock") << true << u"folder"_s << u"%1, where their lock is made while they are saved, is a folder, not a file"_s;
     }
     void preferencesThatAreNoFileAreKeptInMemory()
     {
-        QFETCH(bool, link);
+        QFETCH(bool, atTheLock);
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
         ModelHarness h;
         const QString config = h.folders.configFolder();
         const QString file = userDefaults().fileName();
         QCOMPARE(file, config + u"/velstrad/Tavorin.conf"_s);
-        const QString pipe = link ? h.folders.path() + u"/pipe"_s : file;
-        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        const QString inTheWay = atTheLock ? file + u".lock"_s : file;
+        said = said.arg(inTheWay);
+        const bool link = kind == u"link to a pipe";
+        const QString pipe = kind == u"folder" ? QString() : link ? h.folders.path() + u"/pipe"_s : inTheWay;
+        const QDir folder(QFileInfo(file).absolutePath());
+        QVERIFY(folder.mkpath(u"."_s));
         h.model.reset();
-        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        if (atTheLock) // the preferences as a run before left them
+            QSettings(file, QSettings::NativeFormat).setValue(u"probe"_s, u"kept"_s);
+        if (kind == u"folder")
+            QVERIFY(folder.mkdir(QFileInfo(inTheWay).fileName()));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         if (link)
-            QVERIFY(QFile::link(pipe, file));
+            QVERIFY(QFile::link(pipe, inTheWay));
         const auto undo = qScopeGuard([&] {
+            if (kind == u"folder")
+                folder.rmdir(QFileInfo(inTheWay).fileName());
+            QFile::remove(inTheWay);
             QFile::remove(file);
             UserDefaults::openStore(config);
         });
+        const QStringList before = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(before, (atTheLock ? QStringList{u"Tavorin.conf"_s, u"Tavorin.conf.lock"_s}
+                                    : QStringList{QFileInfo(inTheWay).fileName()}));
         const auto nothingBeside = [&] {
-            QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                     QStringList{u"Tavorin.conf"_s});
+            QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), before);
             struct stat info {};
-            QCOMPARE(::lstat(QFile::encodeName(file).constData(), &info), 0);
+            QCOMPARE(::lstat(QFile::encodeName(inTheWay).constData(), &info), 0);
             QCOMPARE(S_ISLNK(info.st_mode), link);
-            QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &info), 0);
-            QVERIFY(S_ISFIFO(info.st_mode));
+            if (kind == u"folder") {
+                QVERIFY(S_ISDIR(info.st_mode));
+                QVERIFY(QDir(inTheWay).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+            } else {
+                QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &info), 0);
+                QVERIFY(S_ISFIFO(info.st_mode));
+            }
         };
 
         // The start: the store's file is looked at before anything reads the preferences.
-        PipeWatch watch(pipe);
+        std::optional<PipeWatch> watch;
+        if (!pipe.isEmpty())
+            watch.emplace(pipe);
         UserDefaults::openStore(config);
         h.model = std::make_unique<AppModel>(&h.clock);
         h.model->setObserverStarter([&h](NowPlayingObserver &observer, NowPlayingObserver::Callback callback) {
@@ -538,18 +569,22 @@ private slots:
         NoticeLog log(*h.model);
         h.load();
         h.advanceSeconds(1);
-        QVERIFY2(!watch.end(), "the start waited on the pipe");
+        QVERIFY2(!watch || !watch->end(), "the start waited on the pipe");
         QCOMPARE(shownNotice(*h.model).value(u"kind"_s), u"error"_s);
         QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Couldn't save your preferences"_s);
         QCOMPARE(shownNotice(*h.model).value(u"detail"_s),
-                 u"The system said: Is a pipe, not a file. Tavorin keeps your changes and tries again every minute."_s);
-        QCOMPARE(JsonFile::unsaved(), (QList<JsonFile::Unsaved>{{file, u"Is a pipe, not a file"_s, EINVAL}}));
+                 QString(u"The system said: "_s + said + u". Tavorin keeps your changes and tries again every minute."_s));
+        QCOMPARE(JsonFile::unsaved(), (QList<JsonFile::Unsaved>{{file, said, kind == u"folder" ? EISDIR : EINVAL}}));
         QVERIFY(h.model->showingWelcome());
+        // What the file holds is read, when only the lock's name is in the way.
+        QCOMPARE(userDefaults().value(u"probe"_s).toString(), atTheLock ? u"kept"_s : QString());
         nothingBeside();
 
         // A change: kept in memory, where every reader sees it; its save fails, as does the
         // minute's retry, and neither is told again.
-        PipeWatch laterWatch(pipe);
+        std::optional<PipeWatch> laterWatch;
+        if (!pipe.isEmpty())
+            laterWatch.emplace(pipe);
         h.model->setSortMode(AppModel::SortOrder::alphabetical, u"Genre"_s);
         h.settle();
         QCOMPARE(AppModel::loadSortModes().value(u"Genre"_s), AppModel::SortOrder::alphabetical);
@@ -558,20 +593,22 @@ private slots:
         QCOMPARE(JsonFile::unsaved().size(), 1);
         QVERIFY(log.of(AppStatus::Kind::error).isEmpty()); // the one told at the start stays
         QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Couldn't save your preferences"_s);
-        QVERIFY2(!laterWatch.end(), "a save waited on the pipe");
+        QVERIFY2(!laterWatch || !laterWatch->end(), "a save waited on the pipe");
         nothingBeside();
 
         // The name is free again: the retry makes the file, and the store reads it from then on.
-        QVERIFY(QFile::remove(file));
+        QVERIFY(kind == u"folder" ? folder.rmdir(QFileInfo(inTheWay).fileName()) : QFile::remove(inTheWay));
         h.advanceSeconds(61);
         QVERIFY(JsonFile::unsaved().isEmpty());
         QCOMPARE(shownNotice(*h.model).value(u"title"_s), u"Saved your preferences"_s);
         QVERIFY(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
         QCOMPARE(onDisk(file, u"nameSortModes"_s).toMap().value(u"Genre"_s), u"alphabetical"_s);
+        QCOMPARE(onDisk(file, u"probe"_s).toString(), atTheLock ? u"kept"_s : QString());
         QCOMPARE(userDefaults().fileName(), file);
         h.model->setSortMode(AppModel::SortOrder::mostUsed, u"Genre"_s);
         h.settle();
         QCOMPARE(onDisk(file, u"nameSortModes"_s).toMap().value(u"Genre"_s), u"mostUsed"_s);
+        QVERIFY(!QFileInfo::exists(file + u".lock"_s));
     }
 
     // A quit while the preferences cannot be written: the note of what was not saved goes

@@ -4,10 +4,11 @@ import QtQuick.Window
 import Tavorin.Ui
 
 // Shown instead of the main window when another Tavorin holds the data folder and did not
-// answer: why this start ends and what to do. OK, Return, Escape or closing the window
-// ends the start.
+// answer, or when its lock cannot be made there: why this start ends and what to do. OK,
+// Return, Escape or closing the window ends the start.
 Window {
     id: window
+    required property string heading
     required property string message
 
     objectName: "alreadyRunning"
@@ -31,7 +32,8 @@ Window {
 
         Text {
             width: parent.width
-            text: "Tavorin is already running"
+            objectName: "alreadyRunningHeading"
+            text: window.heading
             color: Theme.text
             font.pixelSize: 17
             font.bold: true

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +24,32 @@ bool peerIsThisUser(const QLocalSocket &socket)
     socklen_t size = sizeof peer;
     const auto fd = static_cast<int>(socket.socketDescriptor());
     return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+}
+
+// What is under the lock's name when it is not a lock file, its links not followed: "a
+// folder", "a pipe" and so on; empty for a plain file or nothing. The lock is read only
+// when it is a plain file: a pipe would hold the read for ever, a folder is never taken
+// over, and a link is never removed as a stale lock.
+QString inTheWay(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return {};
+    switch (info.st_mode & S_IFMT) {
+    case S_IFDIR:
+        return QStringLiteral("a folder");
+    case S_IFIFO:
+        return QStringLiteral("a pipe");
+    case S_IFLNK:
+        return QStringLiteral("a link");
+    case S_IFSOCK:
+        return QStringLiteral("a socket");
+    case S_IFCHR:
+    case S_IFBLK:
+        return QStringLiteral("a device");
+    default:
+        return QStringLiteral("something else");
+    }
 }
 } // namespace
 
@@ -44,8 +71,12 @@ QString InstanceGuard::serverName() const
 {
     // A socket name must be short, and the data folder's path may not be: the folder's hash
     // names it. The name is in the kernel's abstract namespace, so no file is made for it and
-    // none is left when the app ends, however it ends.
-    const QByteArray folder = QFileInfo(m_folder).absoluteFilePath().toUtf8();
+    // none is left when the app ends, however it ends. The folder as the system finds it,
+    // every link in its path resolved: a start through a link to the folder, which shares
+    // the lock, reaches the same socket.
+    const QFileInfo info(m_folder);
+    const QString canonical = info.canonicalFilePath();
+    const QByteArray folder = (canonical.isEmpty() ? info.absoluteFilePath() : canonical).toUtf8();
     return QStringLiteral("tavorin-")
         + QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(24));
 }
@@ -54,6 +85,14 @@ InstanceGuard::Outcome InstanceGuard::claim()
 {
     if (!QDir().mkpath(m_folder))
         return Outcome::first;
+    if (const QString found = inTheWay(m_lock.fileName()); !found.isEmpty()) {
+        m_heading = QStringLiteral("Tavorin can't start");
+        m_message = QStringLiteral("%1 is %2, not a file. Tavorin keeps its lock there while it runs, so that only "
+                                   "one Tavorin at a time uses the data in %3. Move it out of that folder or rename "
+                                   "it, then start Tavorin again.")
+                        .arg(QDir::toNativeSeparators(m_lock.fileName()), found, QDir::toNativeSeparators(m_folder));
+        return Outcome::refused;
+    }
     // The lock may be held by an app that is just ending: asked again for a moment.
     QElapsedTimer waited;
     waited.start();
@@ -73,11 +112,20 @@ InstanceGuard::Outcome InstanceGuard::claim()
     qint64 pid = 0;
     QString host;
     QString app;
-    m_lock.getLockInfo(&pid, &host, &app);
-    const QString holder = pid > 0 ? QStringLiteral("Tavorin (process %1)").arg(pid) : QStringLiteral("Tavorin");
-    m_message = QStringLiteral("%1 is already running with the data in %2 and did not answer, so this start ends. "
-                               "Quit the running Tavorin (or end process %3), then start Tavorin again.")
-                    .arg(holder, QDir::toNativeSeparators(m_folder), pid > 0 ? QString::number(pid) : QStringLiteral("tavorin"));
+    m_heading = QStringLiteral("Tavorin is already running");
+    if (!m_lock.getLockInfo(&pid, &host, &app) || pid <= 0) {
+        // A lock that names no process (cut short when the computer went off while it was
+        // being made, say) is never taken over: it may be a running app's, just made.
+        m_heading = QStringLiteral("Tavorin can't start");
+        m_message = QStringLiteral("The lock %1 names no running Tavorin, so this start ends. If no Tavorin is "
+                                   "running, move that file out of its folder or rename it, then start Tavorin again.")
+                        .arg(QDir::toNativeSeparators(m_lock.fileName()));
+        return Outcome::refused;
+    }
+    m_message = QStringLiteral("Tavorin (process %1) is already running with the data in %2 and did not answer, so "
+                               "this start ends. Quit the running Tavorin (or end process %1), then start Tavorin "
+                               "again.")
+                    .arg(QString::number(pid), QDir::toNativeSeparators(m_folder));
     return Outcome::refused;
 }
 

@@ -20,7 +20,8 @@ public:
     enum class Outcome {
         first,          // no other app runs on the folder: this one goes on
         broughtForward, // the running app brought its window forward
-        refused,        // another app holds the folder and did not answer; see message()
+        refused,        // another app holds the folder and did not answer, or something that is
+                        // not a lock file is where the lock goes; see heading() and message()
     };
 
     explicit InstanceGuard(QString dataFolder, QObject *parent = nullptr);
@@ -29,7 +30,9 @@ public:
     // Claims the folder, or asks the app that holds it to bring its window forward. A
     // folder where no lock can be made (read-only, say) is not guarded: the start goes on.
     Outcome claim();
-    // Why this start cannot go on (after Outcome::refused), as the user reads it.
+    // Why this start cannot go on (after Outcome::refused), as the user reads it: a heading
+    // and the message under it.
+    [[nodiscard]] QString heading() const { return m_heading; }
     [[nodiscard]] QString message() const { return m_message; }
     // What the first app does when a later start asks it to come forward.
     void setBringForward(std::function<void()> bringForward) { m_bringForward = std::move(bringForward); }
@@ -46,5 +49,6 @@ private:
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
     std::function<void()> m_bringForward;
+    QString m_heading;
     QString m_message;
 };
