@@ -128,8 +128,8 @@ QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
     }
 
     // The old song's waiting tag edit is written before anything moves to the new song.
-    if (const std::optional<PendingTagWrite> pending = takePendingTagWrite()) {
-        co_await writeEntries(pending->entries, pending->songID);
+    if (isTagWriteWaiting()) {
+        co_await writePendingTagWrites();
         if (!self)
             co_return;
     }

@@ -61,6 +61,12 @@ QCoro::Task<> AppModel::start()
     co_await loadLibrary(std::move(reading));
     if (!self)
         co_return;
+    // Tag edits the last quit could not get to the player, unless the library shows that
+    // they got there after all.
+    m_saveNotice->tellTagsTheLastQuitLeft([this](const QString &songID) -> std::optional<QString> {
+        const auto song = m_tracks.constFind(songID);
+        return song == m_tracks.constEnd() ? std::nullopt : std::optional<QString>(song->comment);
+    });
     // The access check reads the keyring and the service: it runs beside the start, and the
     // song identities' launch pass follows when it finds access (see the constructor).
     detach(AppleMusicAccess::shared().refresh(false));
@@ -136,6 +142,7 @@ void AppModel::applicationBecameActive() { pickUpMusicChanges(false); }
 
 void AppModel::applicationWillTerminate()
 {
+    finishTagWritesBeforeQuit();
     flushSettingsSave();
     m_vibeStore->flushSave();
     saveSessionIfChanged();
