@@ -142,12 +142,13 @@ void AppModel::applicationBecameActive() { pickUpMusicChanges(false); }
 
 void AppModel::applicationWillTerminate()
 {
-    finishTagWritesBeforeQuit();
     flushSettingsSave();
     m_vibeStore->flushSave();
     saveSessionIfChanged();
     // Whatever could not be saved before gets one more try; what still fails is told.
     m_saveNotice->saveBeforeQuit();
+    // Last, as it may wait for the player: the files are on disk meanwhile.
+    finishTagWritesBeforeQuit();
 }
 
 void AppModel::startApp() { start(); }
