@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -193,6 +194,27 @@ bool AppleScriptRunner::shutDown(std::chrono::milliseconds deadline)
     for (int round = 0; m_inFlight.load() > 0 && round < 100; ++round)
         QCoreApplication::sendPostedEvents();
     return true;
+}
+
+bool AppleScriptRunner::finishBeforeExit(std::function<void(const ScriptCall &)> job, std::chrono::milliseconds deadline)
+{
+    if (isShutDown())
+        return false;
+    auto ended = std::make_shared<QSemaphore>();
+    m_queue->start([host = host(), job = std::move(job), ended, closing = m_closing] {
+        const ScriptCall call = [&host, &closing](const QString &source) {
+            if (closing->load())
+                throw quitting();
+            return execute(host, source);
+        };
+        try {
+            job(call);
+        } catch (...) {
+            // The job keeps its own outcome; what escapes it ends only the job.
+        }
+        ended->release();
+    });
+    return ended->tryAcquire(1, int(deadline.count()));
 }
 
 void AppleScriptRunner::submit(std::shared_ptr<Pending> pending, std::function<void()> job)

@@ -130,6 +130,17 @@ public:
     // worker. True when the worker is idle; false when a script is still running (its
     // reply may never come), and the process should end without waiting for it.
     bool shutDown(std::chrono::milliseconds deadline);
+
+    // One script of a job given to finishBeforeExit(): the reply, or AppleScriptError.
+    using ScriptCall = std::function<AppleEventDescriptor(const QString &source)>;
+    // Quitting, once the event loop has ended and before shutDown(): runs `job` on the
+    // worker after the scripts submitted before it, and waits up to `deadline` for it
+    // without running the event loop (nothing else of the app moves meanwhile). The job
+    // runs its scripts one after the other through the call it is given, on the worker,
+    // and keeps what it finds in state it shares with the caller. True when the job ended
+    // in time; false when it did not or the runner is shut down: a job still waiting or
+    // running then is left to the ending process.
+    bool finishBeforeExit(std::function<void(const ScriptCall &)> job, std::chrono::milliseconds deadline);
     [[nodiscard]] bool isShutDown() const { return m_closing->load(); }
 
 private:

@@ -21,11 +21,29 @@ constexpr int noSuchObject = -1728;
 using ScriptText::indented;
 using ScriptText::lines;
 
+QString readCommentSource(const QString &specifier)
+{
+    return QStringLiteral("tell application \"Music\" to return comment of ") + specifier;
+}
+
+QString writeCommentSource(const QString &specifier, const QString &updated)
+{
+    return ScriptText::onTrack(specifier,
+                               QStringList{QStringLiteral("set comment of t to ") + AppleScriptRunner::quoted(updated),
+                                           QStringLiteral("return comment of t")});
+}
+
+// What the player kept, checked against what was written.
+QString checkedStored(const QString &stored, const QString &updated)
+{
+    if (!TextRules::canonicallyEqual(stored, updated))
+        throw WriteError::notStored(updated, stored);
+    return stored;
+}
+
 QCoro::Task<QString> readComment(QString specifier)
 {
-    co_return co_await AppleScriptRunner::shared().run<QString>(
-        QStringLiteral("tell application \"Music\" to return comment of ") + specifier,
-        stringOrEmpty);
+    co_return co_await AppleScriptRunner::shared().run<QString>(readCommentSource(specifier), stringOrEmpty);
 }
 
 // Writes the new Comments unless they equal the current ones, and checks what the
@@ -34,13 +52,9 @@ QCoro::Task<QString> writeComment(QString specifier, QString current, QString up
 {
     if (TextRules::canonicallyEqual(updated, current))
         co_return current;
-    const QString source = ScriptText::onTrack(
-        specifier, QStringList{QStringLiteral("set comment of t to ") + AppleScriptRunner::quoted(updated),
-                               QStringLiteral("return comment of t")});
-    const QString stored = co_await AppleScriptRunner::shared().run<QString>(source, stringOrEmpty);
-    if (!TextRules::canonicallyEqual(stored, updated))
-        throw WriteError::notStored(updated, stored);
-    co_return stored;
+    const QString stored =
+        co_await AppleScriptRunner::shared().run<QString>(writeCommentSource(specifier, updated), stringOrEmpty);
+    co_return checkedStored(stored, updated);
 }
 
 QString tagErrorText(const TagWriteError &error)
@@ -227,6 +241,18 @@ QCoro::Task<QString> setTags(QList<TagEntry> entries, QString persistentID)
     if (!updated)
         throw WriteError::tags(updated.error());
     co_return co_await writeComment(specifier, current, *updated);
+}
+
+QString setTagsNow(const QList<TagEntry> &entries, const QString &persistentID, const AppleScriptRunner::ScriptCall &run)
+{
+    const QString specifier = trackSpecifier(persistentID);
+    const QString current = stringOrEmpty(run(readCommentSource(specifier)));
+    const auto updated = TagBlock::write(entries, current);
+    if (!updated)
+        throw WriteError::tags(updated.error());
+    if (TextRules::canonicallyEqual(*updated, current))
+        return current;
+    return checkedStored(stringOrEmpty(run(writeCommentSource(specifier, *updated))), *updated);
 }
 
 QCoro::Task<QString> setReleaseYear(std::optional<int> year, QString persistentID)

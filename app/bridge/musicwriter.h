@@ -1,5 +1,6 @@
 #pragma once
 
+#include "applescriptrunner.h"
 #include "error.h"
 #include "stars.h"
 #include "tagentry.h"
@@ -64,6 +65,11 @@ private:
 // now stored. Throws badID, tags (the block refused the write; nothing is sent),
 // notStored (the player kept something else) or a runner error.
 [[nodiscard]] QCoro::Task<QString> setTags(QList<TagEntry> entries, QString persistentID);
+
+// The same, for a quit after the event loop has ended: run on the runner's worker by a
+// job of AppleScriptRunner::finishBeforeExit(), its two scripts through `run`.
+[[nodiscard]] QString setTagsNow(const QList<TagEntry> &entries, const QString &persistentID,
+                                 const AppleScriptRunner::ScriptCall &run);
 
 // Writes (or with no year removes) the release marker; returns the Comments now stored.
 // A refused marker throws WriteError::tags carrying TagWriteError::Kind::tooLong.

@@ -495,9 +495,24 @@ public:
     void togglePill(const NameKey &key);
     void setMark(const NameKey &key, const std::optional<TagMark> &mark);
     [[nodiscard]] QList<TagEntry> songEntries() const;
+    // Each song's clicks wait for a write of their own: a click on another song never
+    // takes the place of a song's waiting edit.
     void scheduleTagWrite(const QString &songID);
-    std::optional<PendingTagWrite> takePendingTagWrite();
+    // The song's waiting edit, out of its wait; nothing when none waits.
+    std::optional<PendingTagWrite> takePendingTagWrite(const QString &songID);
+    // Every waiting edit, out of its wait, in the order of their first clicks.
+    QList<PendingTagWrite> takePendingTagWrites();
+    [[nodiscard]] bool isTagWriteWaiting(const QString &songID) const;
+    [[nodiscard]] bool isTagWriteWaiting() const { return !m_waitingTagWrites.isEmpty(); }
+    // Takes every waiting edit and writes it, one after the other.
+    QCoro::Task<> writePendingTagWrites();
     QCoro::Task<> writeEntries(QList<TagEntry> entries, QString songID);
+    // Quitting: the waiting tag edits and those whose write is under way reach the player
+    // before the process ends, each within what is left of quitTagWriteMs; what does not
+    // is noted for the next start's notice. The event loop does not run meanwhile.
+    void finishTagWritesBeforeQuit();
+    static constexpr int defaultQuitTagWriteMs = 3000;
+    void setQuitTagWriteMs(int ms) { m_quitTagWriteMs = ms; }
     QCoro::Task<bool> queueVibeWrite(QStringList names, QString songID);
     // The same, with the names taken when the write's turn comes: a decision made while
     // the write waited (a vibe rejected meanwhile) is seen. No names: nothing is written.
@@ -885,7 +900,10 @@ private:
     // The body of the debounced settings save, the tag write wait and the loops.
     QCoro::Task<> settingsSaveBody(TaskHandle task);
     void saveSettingsNow();
-    QCoro::Task<> tagWriteBody(TaskHandle task);
+    QCoro::Task<> tagWriteBody(TaskHandle task, QString songID);
+    // m_pendingTagSongID after a waiting edit was taken or dropped.
+    void updatePendingTagSong();
+    void tagWriteEnded(const QString &songID, quint64 write);
     QCoro::Task<> sessionSaveLoop();
     QCoro::Task<> positionLoop();
     QCoro::Task<> seekBody(double target);
@@ -1007,8 +1025,25 @@ private:
     QList<TagEntry> m_pendingEntries;
     QList<NameKey> m_songOrder;
     SaveState m_saveState;
-    TaskHandle m_tagWrite;
+    // The tag edits waiting for their write: each song's entries as last clicked and its
+    // own wait, in the order of their first clicks.
+    struct WaitingTagWrite
+    {
+        QString songID;
+        QList<TagEntry> entries;
+        TaskHandle wait;
+    };
+    QList<WaitingTagWrite> m_waitingTagWrites;
+    // The song clicked last whose edit still waits.
     std::optional<QString> m_pendingTagSongID;
+    // The tag writes under way, by song: the entries of the latest one started.
+    struct TagWriteUnderWay
+    {
+        quint64 write = 0;
+        QList<TagEntry> entries;
+    };
+    QHash<QString, TagWriteUnderWay> m_tagWritesUnderWay;
+    int m_quitTagWriteMs = defaultQuitTagWriteMs;
     quint64 m_tagWritesStarted = 0;
     QUndoStack *m_ownUndoStack = nullptr;
     QPointer<QUndoStack> m_undoManager;

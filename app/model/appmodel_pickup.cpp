@@ -51,7 +51,7 @@ QCoro::Task<> AppModel::pickUpMusicChanges(bool songChanged)
         if (song == m_tracks.constEnd() || m_recentWrites.contains(it.key()))
             continue;
         const LibraryReader::LiveState &state = it.value();
-        const QString &comment = m_pendingTagSongID == it.key() ? song->comment : state.comment;
+        const QString &comment = isTagWriteWaiting(it.key()) ? song->comment : state.comment;
         if (song->rating == state.rating && song->ratingIsComputed == state.ratingIsComputed
             && song->favorited == state.favorited && song->disliked == state.disliked && song->comment == comment)
             continue;

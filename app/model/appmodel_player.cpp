@@ -139,14 +139,14 @@ QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
         co_return;
     }
 
-    // The old song's waiting tag edit is written before anything moves to the new song;
+    // The old song's waiting tag edits are written before anything moves to the new song;
     // a change that comes while an earlier one flushes waits for that write too.
     for (;;) {
-        if (const std::optional<PendingTagWrite> pending = takePendingTagWrite()) {
+        if (isTagWriteWaiting()) {
             auto flushed = std::make_shared<QPromise<void>>();
             flushed->start();
             m_songChangeFlush = flushed->future();
-            co_await writeEntries(pending->entries, pending->songID);
+            co_await writePendingTagWrites();
             flushed->finish();
         } else if (m_songChangeFlush && !m_songChangeFlush->isFinished()) {
             const QFuture<void> flush = *m_songChangeFlush;

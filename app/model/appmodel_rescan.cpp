@@ -18,8 +18,8 @@ QCoro::Task<> AppModel::rescanLibrary()
     QPointer<AppModel> self(this);
     // Clicks still waiting for their write go to the player first, so the reload reads
     // the song as the user left it.
-    if (const std::optional<PendingTagWrite> pending = takePendingTagWrite()) {
-        co_await writeEntries(pending->entries, pending->songID);
+    if (isTagWriteWaiting()) {
+        co_await writePendingTagWrites();
         if (!self)
             co_return;
     }

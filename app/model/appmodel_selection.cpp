@@ -3,7 +3,7 @@
 #include "artworkcache.h"
 
 // The shown song: the selected library song, else the playing one. A change of the
-// selection writes a tag edit still waiting for the song shown before, at once.
+// selection writes the tag edits still waiting (the song shown before's among them) at once.
 
 void AppModel::setSelectedID(const std::optional<QString> &id)
 {
@@ -24,8 +24,8 @@ void AppModel::selectionChanged(const std::optional<QString> &previous)
 
 void AppModel::refreshShownSong()
 {
-    if (const std::optional<PendingTagWrite> pending = takePendingTagWrite())
-        writeEntries(pending->entries, pending->songID);
+    if (isTagWriteWaiting())
+        writePendingTagWrites();
     else if (m_saveState != SaveState::idle())
         setSaveState(SaveState::idle());
     reloadSongMarks();

@@ -61,6 +61,12 @@ QCoro::Task<> AppModel::start()
     co_await loadLibrary(std::move(reading));
     if (!self)
         co_return;
+    // Tag edits the last quit could not get to the player, unless the library shows that
+    // they got there after all.
+    m_saveNotice->tellTagsTheLastQuitLeft([this](const QString &songID) -> std::optional<QString> {
+        const auto song = m_tracks.constFind(songID);
+        return song == m_tracks.constEnd() ? std::nullopt : std::optional<QString>(song->comment);
+    });
     // The access check reads the keyring and the service: it runs beside the start, and the
     // song identities' launch pass follows when it finds access (see the constructor).
     detach(AppleMusicAccess::shared().refresh(false));
@@ -141,6 +147,8 @@ void AppModel::applicationWillTerminate()
     saveSessionIfChanged();
     // Whatever could not be saved before gets one more try; what still fails is told.
     m_saveNotice->saveBeforeQuit();
+    // Last, as it may wait for the player: the files are on disk meanwhile.
+    finishTagWritesBeforeQuit();
 }
 
 void AppModel::startApp() { start(); }

@@ -5,12 +5,16 @@
 #include "featureusage.h"
 #include "modelundocommand.h"
 #include "musicwriter.h"
+#include "savenotice.h"
 #include "tagblock.h"
 #include "tagname.h"
 #include "tagnamerefusal.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QPromise>
+
+#include <algorithm>
 
 #include <QCoro/QCoroFuture>
 
@@ -175,35 +179,80 @@ QList<TagEntry> AppModel::songEntries() const
 void AppModel::scheduleTagWrite(const QString &songID)
 {
     setSaveState(SaveState::saving());
-    if (m_pendingTagSongID != songID) {
+    auto waiting = std::find_if(m_waitingTagWrites.begin(), m_waitingTagWrites.end(),
+                                [&songID](const WaitingTagWrite &write) { return write.songID == songID; });
+    if (waiting == m_waitingTagWrites.end()) {
         // A new batch: one undo step takes back all its clicks.
         if (const auto song = m_tracks.constFind(songID); song != m_tracks.constEnd())
             registerTagUndo(songID, song->comment);
+        m_waitingTagWrites.append({songID, {}, nullptr});
+        waiting = std::prev(m_waitingTagWrites.end());
     }
+    cancel(waiting->wait);
+    waiting->entries = m_pendingEntries;
+    waiting->wait = std::make_shared<TimedTask>();
+    const TaskHandle wait = waiting->wait;
     setPendingTagSongID(songID);
-    cancel(m_tagWrite);
-    m_tagWrite = std::make_shared<TimedTask>();
-    tagWriteBody(m_tagWrite);
+    tagWriteBody(wait, songID);
 }
 
-QCoro::Task<> AppModel::tagWriteBody(TaskHandle task)
+QCoro::Task<> AppModel::tagWriteBody(TaskHandle task, QString songID)
 {
     QPointer<AppModel> self(this);
     co_await m_clock->sleep(1500);
     if (task->cancelled || !self)
         co_return;
-    if (const std::optional<PendingTagWrite> pending = takePendingTagWrite())
+    if (const std::optional<PendingTagWrite> pending = takePendingTagWrite(songID))
         co_await writeEntries(pending->entries, pending->songID);
 }
 
-std::optional<AppModel::PendingTagWrite> AppModel::takePendingTagWrite()
+std::optional<AppModel::PendingTagWrite> AppModel::takePendingTagWrite(const QString &songID)
 {
-    if (!m_pendingTagSongID)
+    const auto waiting = std::find_if(m_waitingTagWrites.begin(), m_waitingTagWrites.end(),
+                                      [&songID](const WaitingTagWrite &write) { return write.songID == songID; });
+    if (waiting == m_waitingTagWrites.end())
         return std::nullopt;
-    const QString songID = *m_pendingTagSongID;
-    setPendingTagSongID(std::nullopt);
-    cancel(m_tagWrite);
-    return PendingTagWrite{songID, m_pendingEntries};
+    cancel(waiting->wait);
+    PendingTagWrite taken{waiting->songID, waiting->entries};
+    m_waitingTagWrites.erase(waiting);
+    updatePendingTagSong();
+    return taken;
+}
+
+QList<AppModel::PendingTagWrite> AppModel::takePendingTagWrites()
+{
+    QList<PendingTagWrite> taken;
+    for (const WaitingTagWrite &waiting : std::as_const(m_waitingTagWrites)) {
+        cancel(waiting.wait);
+        taken.append({waiting.songID, waiting.entries});
+    }
+    m_waitingTagWrites.clear();
+    updatePendingTagSong();
+    return taken;
+}
+
+bool AppModel::isTagWriteWaiting(const QString &songID) const
+{
+    return std::any_of(m_waitingTagWrites.cbegin(), m_waitingTagWrites.cend(),
+                       [&songID](const WaitingTagWrite &write) { return write.songID == songID; });
+}
+
+void AppModel::updatePendingTagSong()
+{
+    if (m_pendingTagSongID && isTagWriteWaiting(*m_pendingTagSongID))
+        return;
+    setPendingTagSongID(m_waitingTagWrites.isEmpty() ? std::nullopt
+                                                     : std::optional<QString>(m_waitingTagWrites.last().songID));
+}
+
+QCoro::Task<> AppModel::writePendingTagWrites()
+{
+    QPointer<AppModel> self(this);
+    for (const PendingTagWrite &pending : takePendingTagWrites()) {
+        co_await writeEntries(pending.entries, pending.songID);
+        if (!self)
+            co_return;
+    }
 }
 
 QCoro::Task<> AppModel::writeEntries(QList<TagEntry> entries, QString songID)
@@ -217,11 +266,13 @@ QCoro::Task<> AppModel::writeTagsBody(QString songID, QList<TagEntry> entries)
 {
     QPointer<AppModel> self(this);
     const quint64 write = ++m_tagWritesStarted;
+    m_tagWritesUnderWay.insert(songID, {write, entries});
     bool refused = false;
     try {
         const QString stored = co_await MusicWriter::setTags(entries, songID);
         if (!self)
             co_return;
+        tagWriteEnded(songID, write);
         if (const auto song = m_tracks.constFind(songID); song != m_tracks.constEnd()) {
             Track changed = *song;
             changed.comment = stored;
@@ -232,11 +283,71 @@ QCoro::Task<> AppModel::writeTagsBody(QString songID, QList<TagEntry> entries)
     } catch (const Error &error) {
         if (!self)
             co_return;
+        tagWriteEnded(songID, write);
         setSaveState(SaveState::failed(error.description()));
         refused = true;
     }
     if (refused)
         co_await takeBackRefusedTags(songID, write);
+}
+
+void AppModel::tagWriteEnded(const QString &songID, quint64 write)
+{
+    if (const auto underWay = m_tagWritesUnderWay.constFind(songID);
+        underWay != m_tagWritesUnderWay.constEnd() && underWay->write == write)
+        m_tagWritesUnderWay.erase(underWay);
+}
+
+// ---- At quit.
+
+namespace {
+// What one write made at quit found, shared with the runner's worker that makes it.
+struct QuitTagWrite
+{
+    std::optional<QString> stored;
+    QString failure;
+};
+} // namespace
+
+void AppModel::finishTagWritesBeforeQuit()
+{
+    // Per song the newest edit: a waiting one is newer than the write under way for it.
+    QList<PendingTagWrite> edits;
+    for (auto underWay = m_tagWritesUnderWay.cbegin(); underWay != m_tagWritesUnderWay.cend(); ++underWay)
+        edits.append({underWay.key(), underWay->entries});
+    m_tagWritesUnderWay.clear();
+    for (const PendingTagWrite &waiting : takePendingTagWrites()) {
+        edits.removeIf([&waiting](const PendingTagWrite &edit) { return edit.songID == waiting.songID; });
+        edits.append(waiting);
+    }
+    if (edits.isEmpty())
+        return;
+    // A write under way whose scripts already ran finds the block in place and writes
+    // nothing again; one that did not get so far is made here.
+    const QDeadlineTimer deadline(m_quitTagWriteMs);
+    QList<SaveNotice::UnsavedTags> notSaved;
+    for (const PendingTagWrite &edit : std::as_const(edits)) {
+        auto outcome = std::make_shared<QuitTagWrite>();
+        const bool ended = AppleScriptRunner::shared().finishBeforeExit(
+            [outcome, edit](const AppleScriptRunner::ScriptCall &run) {
+                try {
+                    outcome->stored = MusicWriter::setTagsNow(edit.entries, edit.songID, run);
+                } catch (const Error &error) {
+                    outcome->failure = error.description();
+                }
+            },
+            std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)));
+        if (ended && outcome->stored) {
+            qCInfo(appLog, "Wrote the waiting tags of %s at quit", qUtf8Printable(edit.songID));
+            continue;
+        }
+        const Track song = m_tracks.value(edit.songID);
+        QString why = ended ? outcome->failure : QStringLiteral("Music didn't answer in time");
+        if (why.endsWith(u'.'))
+            why.chop(1);
+        notSaved.append({edit.songID, song.title, song.artist, edit.entries, why});
+    }
+    SaveNotice::noteTagsNotSavedAtQuit(notSaved);
 }
 
 // The player kept the Comments it had: the model and the pills take them back from it, so
@@ -251,7 +362,7 @@ QCoro::Task<> AppModel::takeBackRefusedTags(QString songID, quint64 write)
         held = co_await MusicWriter::currentComment(songID);
     } catch (const Error &) {
     }
-    if (!self || write != m_tagWritesStarted || m_pendingTagSongID == songID)
+    if (!self || write != m_tagWritesStarted || isTagWriteWaiting(songID))
         co_return;
     const auto song = m_tracks.constFind(songID);
     if (song == m_tracks.constEnd())
@@ -296,10 +407,7 @@ void AppModel::restoreTags(const QString &songID, const QString &comment)
 
 std::optional<QString> AppModel::applyTags(const QString &songID, const QString &comment)
 {
-    if (m_pendingTagSongID == songID) {
-        cancel(m_tagWrite); // the waiting clicks are dropped, not written
-        setPendingTagSongID(std::nullopt);
-    }
+    takePendingTagWrite(songID); // the waiting clicks are dropped, not written
     const auto song = m_tracks.constFind(songID);
     if (song == m_tracks.constEnd())
         return std::nullopt;
@@ -342,9 +450,8 @@ QCoro::Task<bool> AppModel::queueVibeWrite(std::function<QStringList()> names, Q
 QCoro::Task<bool> AppModel::writeVibes(QStringList names, QString songID)
 {
     QPointer<AppModel> self(this);
-    if (m_pendingTagSongID == songID) {
-        if (const std::optional<PendingTagWrite> pending = takePendingTagWrite())
-            co_await writeEntries(pending->entries, pending->songID);
+    if (const std::optional<PendingTagWrite> pending = takePendingTagWrite(songID)) {
+        co_await writeEntries(pending->entries, pending->songID);
         if (!self)
             co_return false;
     }
@@ -371,10 +478,13 @@ QCoro::Task<bool> AppModel::writeVibes(QStringList names, QString songID)
     const QString before = copy.comment;
     setSaveState(SaveState::saving());
     noteRecentWrite(songID);
+    const quint64 write = ++m_tagWritesStarted;
+    m_tagWritesUnderWay.insert(songID, {write, entries}); // a quit meanwhile finishes it
     try {
         copy.comment = co_await MusicWriter::setTags(entries, songID);
         if (!self)
             co_return false;
+        tagWriteEnded(songID, write);
         // Only a write that happened can be undone: a failed one leaves no step.
         registerTagUndo(songID, before);
         replaceTrack(copy);
@@ -386,8 +496,10 @@ QCoro::Task<bool> AppModel::writeVibes(QStringList names, QString songID)
     } catch (const Error &error) {
         // The Look Up Vibes window, where the user accepted the vibe, reads the reason and
         // tells it in its own alert: the main window's status line does not repeat it.
-        if (self)
+        if (self) {
+            tagWriteEnded(songID, write);
             assign(m_saveState, SaveState::failed(error.description()), &AppModel::saveStateChanged);
+        }
     }
     co_return false;
 }

@@ -3,6 +3,7 @@
 #include "appmodel.h"
 #include "clock.h"
 #include "jsonfile.h"
+#include "tagblock.h"
 #include "userdefaults.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -47,6 +49,64 @@ QStringList takeNoteFile()
     file.close();
     QFile::remove(path);
     return notes;
+}
+
+const QString unsavedTagsKey = QStringLiteral("tagsUnsavedAtQuit");
+
+// Where the tag edits go when the preferences cannot be written.
+QString tagsNoteFilePath() { return AppModel::dataFolder() + QStringLiteral("/unsaved-tags-at-quit.json"); }
+
+QJsonArray tagsToJson(const QList<SaveNotice::UnsavedTags> &tags)
+{
+    QJsonArray array;
+    for (const SaveNotice::UnsavedTags &edit : tags) {
+        array.append(QJsonObject{{QStringLiteral("song"), edit.songID},
+                                 {QStringLiteral("title"), edit.title},
+                                 {QStringLiteral("artist"), edit.artist},
+                                 {QStringLiteral("tags"), TagBlock::render(edit.entries).value_or(QString())},
+                                 {QStringLiteral("why"), edit.why}});
+    }
+    return array;
+}
+
+QList<SaveNotice::UnsavedTags> tagsFromJson(const QByteArray &bytes)
+{
+    QList<SaveNotice::UnsavedTags> tags;
+    for (const QJsonValue &value : QJsonDocument::fromJson(bytes).array()) {
+        const QJsonObject edit = value.toObject();
+        const QString songID = edit.value(u"song").toString();
+        if (songID.isEmpty())
+            continue;
+        tags.append({songID, edit.value(u"title").toString(), edit.value(u"artist").toString(),
+                     TagBlock::parse(edit.value(u"tags").toString()).entries, edit.value(u"why").toString()});
+    }
+    return tags;
+}
+
+// The noted edits, then the notes are gone: the preferences' and the file's.
+QList<SaveNotice::UnsavedTags> takeTagsNotes()
+{
+    QList<SaveNotice::UnsavedTags> tags;
+    const QVariant noted = userDefaults().value(unsavedTagsKey);
+    if (noted.isValid()) {
+        tags = tagsFromJson(noted.toByteArray());
+        UserDefaults::remove(unsavedTagsKey);
+    }
+    const QString path = tagsNoteFilePath();
+    if (QFileInfo(path).isFile()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            tags += tagsFromJson(file.readAll());
+        file.close();
+        QFile::remove(path);
+    }
+    // The latest note of a song stands for it.
+    QList<SaveNotice::UnsavedTags> latest;
+    for (auto edit = tags.crbegin(); edit != tags.crend(); ++edit) {
+        if (std::none_of(latest.cbegin(), latest.cend(), [&](const auto &kept) { return kept.songID == edit->songID; }))
+            latest.prepend(*edit);
+    }
+    return latest;
 }
 
 // "a", "a and b", "a, b and c".
@@ -223,4 +283,64 @@ void SaveNotice::tellWhatTheLastQuitLeft()
     m_post(lastQuitTopic, AppStatus::make(AppStatus::Kind::error, QStringLiteral("Changes weren't saved when Tavorin last quit"),
                            QStringLiteral("Not saved: ") + listedWords(notes)
                                + QStringLiteral(". Check that the disk has room and that Tavorin may write to its folder.")));
+}
+
+void SaveNotice::noteTagsNotSavedAtQuit(const QList<UnsavedTags> &tags)
+{
+    if (tags.isEmpty())
+        return;
+    for (const UnsavedTags &edit : tags)
+        qCWarning(lcSaveNotice, "Tags not saved at quit: %s (%s): %s", qUtf8Printable(edit.songID),
+                   qUtf8Printable(TagBlock::render(edit.entries).value_or(QStringLiteral("no tags"))),
+                   qUtf8Printable(edit.why));
+    // Notes a start has not told yet stay beside these.
+    QSettings defaults = userDefaults();
+    QList<UnsavedTags> all = tagsFromJson(defaults.value(unsavedTagsKey).toByteArray());
+    all += tags;
+    const QByteArray json = QJsonDocument(tagsToJson(all)).toJson(QJsonDocument::Compact);
+    defaults.setValue(unsavedTagsKey, json);
+    defaults.sync();
+    if (defaults.status() == QSettings::NoError)
+        return;
+    QSaveFile file(tagsNoteFilePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+        qCCritical(lcSaveNotice, "The next start cannot be told which tags were not saved: neither the preferences "
+                                 "nor the data folder can be written");
+}
+
+QString SaveNotice::unsavedTagsDetail(const QList<UnsavedTags> &tags)
+{
+    QStringList songs;
+    for (const UnsavedTags &edit : tags) {
+        QString song = QStringLiteral("\u201C") + edit.title + QStringLiteral("\u201D");
+        if (!edit.artist.isEmpty())
+            song += QStringLiteral(" by ") + edit.artist;
+        songs.append(song);
+    }
+    const QString why = tags.isEmpty() || tags.first().why.isEmpty() ? QStringLiteral("Music didn't answer in time")
+                                                                     : tags.first().why;
+    QString detail = QStringLiteral("The tags you set on ") + listedWords(songs)
+        + QStringLiteral(" just before quitting didn't reach Music: ") + why;
+    if (!detail.endsWith(u'.'))
+        detail += u'.';
+    return detail + (tags.size() == 1 ? QStringLiteral(" Set them again on the song.")
+                                      : QStringLiteral(" Set them again on these songs."));
+}
+
+void SaveNotice::tellTagsTheLastQuitLeft(const std::function<std::optional<QString>(const QString &songID)> &comment)
+{
+    QList<UnsavedTags> untold;
+    for (const UnsavedTags &edit : takeTagsNotes()) {
+        const std::optional<QString> now = comment(edit.songID);
+        if (now && TagBlock::parse(*now).entries == edit.entries) {
+            qCInfo(lcSaveNotice, "The tags of %s not saved at the last quit reached Music after all",
+                   qUtf8Printable(edit.songID));
+            continue;
+        }
+        untold.append(edit);
+    }
+    if (untold.isEmpty())
+        return;
+    m_post(lastQuitTagsTopic, AppStatus::make(AppStatus::Kind::error, QStringLiteral("Tags weren't saved when Tavorin last quit"),
+                                              unsavedTagsDetail(untold)));
 }

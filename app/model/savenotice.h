@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appstatus.h"
+#include "tagentry.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Clock;
 
@@ -51,6 +53,28 @@ public:
     QStringList saveBeforeQuit();
     // Starting: tells what the last quit could not save, once.
     void tellWhatTheLastQuitLeft();
+
+    // A tag edit the quit could not get to the player: the song as the user knows it, the
+    // whole set of entries meant for it, and why (in the user's words, no final stop).
+    struct UnsavedTags
+    {
+        QString songID;
+        QString title;
+        QString artist;
+        QList<TagEntry> entries;
+        QString why;
+    };
+    // Their notice's topic, apart from the files' so that each is closed on its own.
+    static inline const QString lastQuitTagsTopic = QStringLiteral("lastQuitTags");
+    // Quitting: notes the tag edits for the next start (beside any still untold).
+    static void noteTagsNotSavedAtQuit(const QList<UnsavedTags> &tags);
+    // Starting, once the library is read: tells, once, the noted tag edits that the
+    // player's songs do not hold. `comment` gives a song's Comments as read now (nothing:
+    // not read, and the edit is told). An edit that reached the player after all (a write
+    // that ended after the quit stopped waiting for it) is not told.
+    void tellTagsTheLastQuitLeft(const std::function<std::optional<QString>(const QString &songID)> &comment);
+    // The notice's detail for such edits.
+    [[nodiscard]] static QString unsavedTagsDetail(const QList<UnsavedTags> &tags);
 
 private:
     void refresh();

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QTest>
+#include <QSemaphore>
 #include <QThread>
 
 #include <cstdio>
@@ -462,6 +463,38 @@ private slots:
         QVERIFY2(output.contains("4 frames destroyed, 0 resumed"), output.constData());
     }
 
+    // A job at quit, with the event loop ended: its scripts run on the worker, one after
+    // the other, after those submitted before it, and the caller has its outcome when it
+    // returns. Behind a script that outlasts the deadline the caller is let go at the
+    // deadline, and the job runs once the worker is free.
+    void aJobBeforeExitRunsAfterWhatWasQueued()
+    {
+        m_host->push(AppleEventDescriptor::text("earlier"), 150);
+        m_host->push(AppleEventDescriptor::text("read"));
+        m_host->push(AppleEventDescriptor::text("written"));
+        auto earlier = AppleScriptRunner::shared().run<QString>(QStringLiteral("earlier"), stringOrEmpty);
+        auto replies = std::make_shared<QStringList>();
+        QVERIFY(AppleScriptRunner::shared().finishBeforeExit(
+            [replies](const AppleScriptRunner::ScriptCall &run) {
+                replies->append(stringOrEmpty(run(QStringLiteral("read"))));
+                replies->append(stringOrEmpty(run(QStringLiteral("write"))));
+            },
+            std::chrono::seconds(30)));
+        QCOMPARE(*replies, (QStringList{QStringLiteral("read"), QStringLiteral("written")}));
+        QCOMPARE(m_host->events(), (QStringList{"start earlier", "end earlier", "start read", "end read", "start write",
+                                                "end write"}));
+        QCOMPARE(awaitTask(std::move(earlier)), QStringLiteral("earlier"));
+
+        m_host->push(AppleEventDescriptor::text("slow"), 3000);
+        auto slow = AppleScriptRunner::shared().run<QString>(QStringLiteral("slow"), stringOrEmpty);
+        auto ran = std::make_shared<QSemaphore>();
+        QVERIFY(!AppleScriptRunner::shared().finishBeforeExit(
+            [ran](const AppleScriptRunner::ScriptCall &) { ran->release(); }, std::chrono::milliseconds(100)));
+        QVERIFY(!m_host->events().contains(QStringLiteral("end slow")));
+        QCOMPARE(awaitTask(std::move(slow)), QStringLiteral("slow"));
+        QVERIFY(ran->tryAcquire(1, 30000));
+    }
+
     // Quitting waits for the script on the worker and hands every outcome to its caller
     // although the event loop has ended, so that no caller stays suspended at exit: the
     // running script's reply, and "quitting" for one still queued. It ends the runner for
@@ -483,6 +516,9 @@ private slots:
         QVERIFY(AppleScriptRunner::shared().shutDown(std::chrono::seconds(5)));
         QCOMPARE(ends, (QStringList{QStringLiteral("running"), QStringLiteral("-128")})); // -128: cancelled
         QCOMPARE(AppleScriptRunner::shared().inFlight(), 0);
+        // A job given after that is refused at once.
+        QVERIFY(!AppleScriptRunner::shared().finishBeforeExit([](const AppleScriptRunner::ScriptCall &) {},
+                                                              std::chrono::seconds(5)));
     }
 };
 

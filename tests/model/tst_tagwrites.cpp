@@ -4,7 +4,10 @@
 #include "modelharness.h"
 
 #include "artworkcache.h"
+#include "savenotice.h"
+#include "userdefaults.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <vector>
@@ -24,6 +27,65 @@ QList<ModelSong> songs()
     list[5].comment = QStringLiteral("[tags: +Synth-Pop;]");
     return list;
 }
+
+// The player moves on to library song `index`, and the model follows it.
+void playAndFollow(ModelHarness &h, int index)
+{
+    h.play(index);
+    h.run(h.model->nowPlayingChanged(NowPlayingInfo{ModelHarness::idOf(index), {}, {}, {}, QStringLiteral("Playing")}));
+}
+
+// A player that has stopped answering: every script waits until let go, then fails, or
+// runs as the player would have.
+class StalledHost : public ScriptHost
+{
+public:
+    explicit StalledHost(std::shared_ptr<ScriptHost> player) : m_player(std::move(player)) {}
+
+    ScriptResult runScript(const QString &source) override
+    {
+        m_letGo.acquire();
+        m_letGo.release();
+        if (m_failWhenLetGo)
+            return std::unexpected(ScriptError{-1712, QStringLiteral("Music timed out.")});
+        return m_player->runScript(source);
+    }
+    void letGo(bool fail)
+    {
+        m_failWhenLetGo = fail;
+        m_letGo.release();
+    }
+
+private:
+    std::shared_ptr<ScriptHost> m_player;
+    QSemaphore m_letGo;
+    std::atomic<bool> m_failWhenLetGo = false;
+};
+
+// The notes a quit left for the next start's notice.
+bool quitLeftTagNotes() { return userDefaults().contains(QStringLiteral("tagsUnsavedAtQuit")); }
+
+// The next start on the same folders and player: a new model, started, library read.
+void startAgain(ModelHarness &h)
+{
+    h.settle();
+    h.model = std::make_unique<AppModel>(&h.clock);
+    h.model->setObserverStarter([&h](NowPlayingObserver &observer, NowPlayingObserver::Callback callback) {
+        observer.start(h.standIn.get(), std::move(callback));
+    });
+    h.run(h.model->start());
+}
+
+std::optional<AppStatus> noticeTitled(const AppModel &model, const QString &title)
+{
+    for (const AppStatus &notice : model.notices()) {
+        if (notice.title == title)
+            return notice;
+    }
+    return std::nullopt;
+}
+
+const QString lastQuitTagsTitle = QStringLiteral("Tags weren't saved when Tavorin last quit");
 
 // Comments written to songs (by their place in the library), all started together.
 using Writes = QList<std::pair<int, QString>>;
@@ -231,6 +293,187 @@ private slots:
         QCOMPARE(h.model->songMarks().value(key("dark")), TagMark::has); // the new song's marks
         h.settle(); // no time passes
         QCOMPARE(h.song(0).comment, QStringLiteral("[tags: +Chill;]"));
+    }
+
+    // A second song tagged while the first one's clicks still wait: every song's clicks
+    // are written, each to its own song, one undo step per batch. The second song comes
+    // by the player moving on while the first song's write is made, a click landing on
+    // the first song just then (it is still shown), or by a selection.
+    void twoSongsTaggedWithinTheWaitAreBothWritten_data()
+    {
+        QTest::addColumn<bool>("songChange"); // the player moves on; else a selection
+        QTest::addColumn<int>("gapMs");       // from the first song's last click to the second song's
+        QTest::newRow("song change, the next click at once") << true << 0;
+        QTest::newRow("song change, the next click 0.7 s later") << true << 700;
+        QTest::newRow("song change, the next click 1.4 s later") << true << 1400;
+        QTest::newRow("selection, the next click 0.7 s later") << false << 700;
+    }
+    void twoSongsTaggedWithinTheWaitAreBothWritten()
+    {
+        QFETCH(bool, songChange);
+        QFETCH(int, gapMs);
+        ModelHarness h(songs());
+        h.load();
+        playAndFollow(h, 0);
+        QCOMPARE(h.model->selectedTrack()->id, ModelHarness::idOf(0));
+        const int steps = h.model->undoManager()->count();
+        h.model->togglePill(key("chill"));
+        h.advance(200);
+        if (songChange) {
+            bool clicked = false;
+            QObject context;
+            QObject::connect(h.model.get(), &AppModel::recentWritesChanged, &context, [&] {
+                if (!clicked && h.model->selectedTrack()->id == ModelHarness::idOf(0)) {
+                    clicked = true;
+                    h.model->togglePill(key("dark"));
+                }
+            });
+            playAndFollow(h, 2);
+            QVERIFY(clicked);
+        } else {
+            h.model->togglePill(key("dark"));
+            h.model->setSelectedID(ModelHarness::idOf(2));
+        }
+        QCOMPARE(h.model->selectedTrack()->id, ModelHarness::idOf(2));
+        h.advance(gapMs);
+        h.model->togglePill(key("chill"));
+        h.advanceSeconds(1.5);
+        QCOMPARE(h.song(0).comment, QStringLiteral("[tags: +Chill; +Dark;]"));
+        QCOMPARE(h.song(2).comment, QStringLiteral("[tags: +Chill;]"));
+        QCOMPARE(h.track(0).comment, h.song(0).comment);
+        QCOMPARE(h.track(2).comment, h.song(2).comment);
+        QVERIFY(!h.model->pendingTagSongID());
+
+        // Undo takes back one batch at a time, the last first.
+        QCOMPARE(h.model->undoManager()->count(), steps + (songChange ? 3 : 2));
+        h.model->undoManager()->undo();
+        h.settle();
+        QCOMPARE(h.song(2).comment, QString());
+        QCOMPARE(h.song(0).comment, QStringLiteral("[tags: +Chill; +Dark;]"));
+        h.model->undoManager()->undo();
+        h.settle();
+        QVERIFY(!h.song(0).comment.contains(QStringLiteral("+Dark")));
+        QCOMPARE(h.song(2).comment, QString());
+    }
+
+    // Quitting while tag edits wait, or while their write is under way: they reach the
+    // player before the quit returns (nothing runs the event loop after it), and nothing
+    // is left for the next start to tell.
+    void theQuitWritesWhatWaits_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("clicked 0.3 s before") << "waiting";
+        QTest::newRow("two songs waiting") << "two songs";
+        QTest::newRow("the write under way") << "under way";
+    }
+    void theQuitWritesWhatWaits()
+    {
+        QFETCH(QString, when);
+        ModelHarness h(songs());
+        h.load();
+        if (when == u"two songs") {
+            // The player moves on while the first song's clicks are being written, and a
+            // click lands on it just then: both songs have clicks waiting.
+            playAndFollow(h, 0);
+            h.model->togglePill(key("chill"));
+            bool clicked = false;
+            QObject context;
+            QObject::connect(h.model.get(), &AppModel::recentWritesChanged, &context, [&] {
+                if (!clicked && h.model->selectedTrack()->id == ModelHarness::idOf(0)) {
+                    clicked = true;
+                    h.model->togglePill(key("dark"));
+                }
+            });
+            playAndFollow(h, 3);
+            QVERIFY(clicked);
+            h.model->togglePill(key("dark"));
+        } else {
+            h.model->setSelectedID(ModelHarness::idOf(0));
+            h.model->togglePill(key("chill"));
+        }
+        if (when == u"under way") {
+            h.advance(1499);
+            h.clock.advance(1); // the write starts; its reply waits for an event loop
+            QVERIFY(!h.model->isTagWriteWaiting());
+        } else {
+            h.advance(300);
+            QVERIFY(h.model->isTagWriteWaiting());
+        }
+        h.model->applicationWillTerminate();
+        QVERIFY(!h.model->isTagWriteWaiting());
+        if (when == u"two songs") {
+            QCOMPARE(h.song(0).comment, QStringLiteral("[tags: +Chill; +Dark;]"));
+            QCOMPARE(h.song(3).comment, QStringLiteral("[tags: +Dark;]"));
+        } else {
+            QCOMPARE(h.song(0).comment, QStringLiteral("[tags: +Chill;]"));
+        }
+        QVERIFY(!quitLeftTagNotes());
+        h.model->applicationWillTerminate(); // taken up twice, as the app's quit does
+        startAgain(h);
+        QVERIFY(!noticeTitled(*h.model, lastQuitTagsTitle));
+    }
+
+    // A quit whose tag write the player refuses, or does not answer in time: the next
+    // start tells it in a lasting notice, unless the library shows that the write got
+    // there after the quit stopped waiting.
+    void aTagWriteTheQuitCannotFinishIsToldAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("player");
+        QTest::addColumn<QString>("detail"); // empty: no notice
+        QTest::newRow("refuses: an unfinished block")
+            << "refuses"
+            << "The tags you set on \u201CSong 0\u201D by Artist 0 just before quitting didn't reach Music: This "
+               "song's Comments has an unfinished [tags: block. Fix it in Music (Get Info \u2192 Comments) first. Set "
+               "them again on the song.";
+        QTest::newRow("does not answer") << "stalls"
+                                         << "The tags you set on \u201CSong 0\u201D by Artist 0 just before quitting "
+                                            "didn't reach Music: Music didn't answer in time. Set them again on the song.";
+        QTest::newRow("answers after the quit stopped waiting") << "late" << "";
+    }
+    void aTagWriteTheQuitCannotFinishIsToldAtTheNextStart()
+    {
+        QFETCH(QString, player);
+        QFETCH(QString, detail);
+        ModelHarness h(songs());
+        h.load();
+        if (player == u"refuses")
+            h.inPlayer([](PlayerModel &p) { p.libraryTrack(ModelHarness::idOf(0))->comment = QStringLiteral("Live [tags: +Dark;"); });
+        h.model->setSelectedID(ModelHarness::idOf(0));
+        h.model->togglePill(key("chill"));
+        h.advance(300);
+        auto stalled = std::make_shared<StalledHost>(h.recorder);
+        if (player != u"refuses") {
+            AppleScriptRunner::shared().setHost(stalled);
+            h.model->setQuitTagWriteMs(200);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Tags not saved at quit: ")));
+        if (player == u"stalls")
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^AppleScript error -1712: ")));
+        h.model->applicationWillTerminate();
+        QVERIFY(quitLeftTagNotes());
+        // The player answers now: the quit's write fails or is made after all.
+        stalled->letGo(player == u"stalls");
+        AppleScriptRunner::shared().setHost(h.recorder);
+        QVERIFY(AppleScriptRunner::shared().finishBeforeExit([](const AppleScriptRunner::ScriptCall &) {},
+                                                             std::chrono::seconds(30)));
+        QCOMPARE(h.song(0).comment.contains(QStringLiteral("+Chill")), player == u"late");
+
+        startAgain(h);
+        QVERIFY(!quitLeftTagNotes());
+        const std::optional<AppStatus> notice = noticeTitled(*h.model, lastQuitTagsTitle);
+        QCOMPARE(notice.has_value(), !detail.isEmpty());
+        if (!notice)
+            return;
+        QCOMPARE(notice->kind, AppStatus::Kind::error);
+        QCOMPARE(notice->detail.value_or(QString()), detail);
+        // It stays through what the start posts until the user closes it, and is told once.
+        h.advanceSeconds(10);
+        h.model->flash(QStringLiteral("Library rescanned"));
+        QVERIFY(noticeTitled(*h.model, lastQuitTagsTitle));
+        h.model->dismissNotice(notice->id.toString(QUuid::WithoutBraces));
+        QVERIFY(!noticeTitled(*h.model, lastQuitTagsTitle));
+        startAgain(h);
+        QVERIFY(!noticeTitled(*h.model, lastQuitTagsTitle));
     }
 
     void selectionRefreshes()

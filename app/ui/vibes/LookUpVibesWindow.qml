@@ -25,7 +25,7 @@ Window {
     readonly property alias review: review
 
     LookUpVibesControls { id: controls; appModel: window.appModel }
-    VibeReviewList { id: review; appModel: window.appModel; runner: controls.runner }
+    VibeReviewList { id: review; appModel: window.appModel; runner: controls.runner; shown: window.visible }
     WindowFrameSaver { id: frameSaver; window: window; name: "vibes" }
 
     // Each opening is a new view: closed and opened again, it starts from its first values.

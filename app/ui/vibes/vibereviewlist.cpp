@@ -545,11 +545,11 @@ QStringList VibeReviewList::stillPending(const QString &songID, const QStringLis
     return kept;
 }
 
-QString VibeReviewList::failureReason(const QString &songID) const
+QString VibeReviewList::failureReason(const AppModel &model, const QString &songID)
 {
-    if (!m_model->tracks().contains(songID))
+    if (!model.tracks().contains(songID))
         return u"the song is no longer in the library"_s;
-    const AppModel::SaveState &state = m_model->saveState();
+    const AppModel::SaveState &state = model.saveState();
     return state.kind == AppModel::SaveState::Kind::failed && !state.message.isEmpty() ? state.message
                                                                                        : u"unknown error"_s;
 }
@@ -571,8 +571,12 @@ QCoro::Task<> VibeReviewList::acceptPillBody(QString songID, QString name)
             model->vibeStore()->decide(name, songID, SuggestionStatus::accepted);
         co_return;
     }
-    if (model->saveState().kind == AppModel::SaveState::Kind::failed)
-        m_writeError = model->saveState().message;
+    if (model->saveState().kind == AppModel::SaveState::Kind::failed) {
+        if (m_shown)
+            m_writeError = model->saveState().message;
+        else
+            tellFailure(self, *model, 1, {songID}, failureReason(*model, songID));
+    }
     refresh();
 }
 
@@ -634,6 +638,7 @@ QCoro::Task<> VibeReviewList::saveAcceptedVibes(QList<WriteJob> jobs)
     QPointer<VibeReviewList> self(this);
     QPointer<AppModel> model = m_model;
     qint64 failures = 0;
+    QStringList failed;
     QString reason;
     for (const WriteJob &job : std::as_const(jobs)) {
         if (!model)
@@ -651,9 +656,9 @@ QCoro::Task<> VibeReviewList::saveAcceptedVibes(QList<WriteJob> jobs)
                 model->vibeStore()->decide(name, job.songID, SuggestionStatus::accepted);
         } else {
             ++failures;
+            failed.append(job.songID);
             // Read now: a later write that works must not hide why this one failed.
-            if (self)
-                reason = failureReason(job.songID);
+            reason = failureReason(*model, job.songID);
         }
         if (self && m_saving) {
             ++m_saving->done;
@@ -662,14 +667,58 @@ QCoro::Task<> VibeReviewList::saveAcceptedVibes(QList<WriteJob> jobs)
             m_progressRefresh.request();
         }
     }
+    if (failures > 0)
+        tellFailure(self, *model, failures, failed, reason);
     if (!self)
         co_return;
     m_saving.reset();
     for (const WriteJob &job : std::as_const(jobs))
         m_ticked.remove(job.songID);
-    if (failures > 0)
-        m_writeError = failureSummary(failures, reason);
     refresh();
+}
+
+void VibeReviewList::tellFailure(const QPointer<VibeReviewList> &view, AppModel &model, qint64 failures,
+                                 const QStringList &songIDs, const QString &reason)
+{
+    if (view && view->m_shown) {
+        view->m_writeError = failureSummary(failures, reason);
+        return;
+    }
+    QStringList songs;
+    for (const QString &id : songIDs) {
+        const auto song = model.tracks().constFind(id);
+        songs.append(song == model.tracks().constEnd() ? u"a song no longer in the library"_s
+                                                       : u"\u201C"_s + song->title + u"\u201D"_s);
+    }
+    model.setNotice(noticeTopic, failureNotice(songs, reason));
+}
+
+AppStatus VibeReviewList::failureNotice(const QStringList &songs, const QString &reason)
+{
+    // Two lines at most, as the notices show them: the songs (two named) and the reason.
+    // Their vibes stay waiting in the window, where they can be accepted again.
+    constexpr qsizetype named = 2;
+    QStringList shown = songs.mid(0, named);
+    if (songs.size() > named)
+        shown.append(plural(songs.size() - named, u"other"_s));
+    const QString list = shown.size() < 2 ? shown.value(0)
+                                          : shown.first(shown.size() - 1).join(u", "_s) + u" and "_s + shown.last();
+    QString why = reason.trimmed();
+    if (!why.isEmpty())
+        why[0] = why.at(0).toUpper();
+    if (!why.endsWith(u'.'))
+        why += u'.';
+    return AppStatus::make(AppStatus::Kind::error,
+                           u"Look Up Vibes couldn't add vibes to "_s + plural(songs.size(), u"song"_s),
+                           list + u": "_s + why);
+}
+
+void VibeReviewList::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
 }
 
 void VibeReviewList::clearWriteError()

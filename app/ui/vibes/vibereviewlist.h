@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appmodelview.h"
+#include "appstatus.h"
 #include "spacedrefresh.h"
 #include "lookupvibesrunner.h"
 #include "vibereviewmodel.h"
@@ -71,6 +72,9 @@ class VibeReviewList : public AppModelView
     Q_PROPERTY(bool progressActive READ progressActive NOTIFY progressChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY progressChanged)
     Q_PROPERTY(QString writeError READ writeError NOTIFY changed)
+    // The window shows the list: a failed save is told in its alert. While the window is
+    // closed, a save that goes on tells its failure in the main window's lasting notices.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     // Song and album info views are not in this build yet: their menu items are greyed.
     Q_PROPERTY(bool infoAvailable READ infoAvailable CONSTANT)
 
@@ -95,6 +99,10 @@ public:
     [[nodiscard]] static QString statusKind(const QString &text);
     // The failure summary of a save: "2 songs couldn't be updated: <reason>".
     [[nodiscard]] static QString failureSummary(qint64 failures, const QString &reason);
+    // The topic of the main window's notice of a save that failed while the window was
+    // closed, and that notice for the songs not updated (their titles) and the reason.
+    static inline const QString noticeTopic = QStringLiteral("vibesNotSaved");
+    [[nodiscard]] static AppStatus failureNotice(const QStringList &songs, const QString &reason);
 
     explicit VibeReviewList(QObject *parent = nullptr);
 
@@ -153,6 +161,8 @@ public:
     [[nodiscard]] bool saving() const { return m_saving.has_value(); }
     [[nodiscard]] std::optional<Saving> savingCount() const { return m_saving; }
     [[nodiscard]] QString writeError() const { return m_writeError; }
+    [[nodiscard]] bool shown() const { return m_shown; }
+    void setShown(bool shown);
     [[nodiscard]] const std::optional<QString> &playlistStatus() const { return m_playlistStatus; }
     [[nodiscard]] static bool infoAvailable();
 
@@ -195,6 +205,7 @@ signals:
     // song saved (the rest of the review is read again at most four times a second).
     void progressChanged();
     void confirmingChanged();
+    void shownChanged();
 
 private:
     void attach(AppModel &model) override;
@@ -205,7 +216,11 @@ private:
     // The names of the song still pending among these: read when a write's turn comes.
     [[nodiscard]] QStringList stillPending(const QString &songID, const QStringList &names) const;
     // Why the write just made failed: the model's failure, or a song gone from the library.
-    [[nodiscard]] QString failureReason(const QString &songID) const;
+    [[nodiscard]] static QString failureReason(const AppModel &model, const QString &songID);
+    // A failed save: told in the window's alert when it is shown, else in the main
+    // window's notices, where it stays until the user closes it.
+    static void tellFailure(const QPointer<VibeReviewList> &view, AppModel &model, qint64 failures,
+                            const QStringList &songIDs, const QString &reason);
     [[nodiscard]] QVariantMap row(const QString &id) const;
     // The song is in the running look-up and not asked about yet.
     [[nodiscard]] bool awaitsThisRun(const QString &id) const;
@@ -222,6 +237,7 @@ private:
     QSet<QString> m_ticked;
     std::optional<Saving> m_saving;
     QString m_writeError;
+    bool m_shown = true;
     std::optional<QString> m_playlistStatus;
     bool m_confirmingHigh = false;
     bool m_confirmingPlaylist = false;

@@ -1,14 +1,22 @@
 // The main window when files cannot be saved: a lasting notice says once, whole and in the
 // app's look, what was not saved, why and what happens now, above the status capsule and
 // whatever it shows; once a write can succeed again it says the files are saved. The start
-// after a quit that left files unsaved tells it, and the notice stays through the loading
-// until it is closed. Any QML warning fails the test. Screenshots go to $SCREENSHOT_DIR for
+// after a quit that left files and a tag edit unsaved tells them, and the notices stay
+// through the loading until they are closed. A vibe save that failed after its window
+// closed is told here too. Any QML warning fails the test. Screenshots go to $SCREENSHOT_DIR for
 // people to look at.
 #include "jsonfile.h"
 #include "mainwindowfixture.h"
+#include "musictrack.h"
+#include "playermodel.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
+#include "vibereviewlist.h"
+#include "vibestore.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -98,6 +106,13 @@ private slots:
         defaults.setValue(u"unsavedAtQuit"_s, QStringList{u"your settings (settings.json)"_s,
                                                          u"your vibe decisions (vibe-suggestions.json)"_s});
         defaults.setValue(u"autoBackup"_s, u"weekly"_s);
+        // A tag edit the quit could not get to Music, as the quit notes it.
+        const QJsonObject edit{{u"song"_s, u"0123456789ABCDEF"_s},
+                               {u"title"_s, u"Harbour Lights"_s},
+                               {u"artist"_s, u"Mara Lind"_s},
+                               {u"tags"_s, u"[tags: +Dreamy; ~Pop;]"_s},
+                               {u"why"_s, u"Music didn't answer in time"_s}};
+        defaults.setValue(u"tagsUnsavedAtQuit"_s, QJsonDocument(QJsonArray{edit}).toJson(QJsonDocument::Compact));
         defaults.sync();
         QObject::connect(m_base->model.get(), &AppModel::statusChanged, this, [this] {
             if (m_base->model->status())
@@ -157,8 +172,74 @@ private slots:
         QVERIFY(close && close->isVisible());
         QTest::mouseClick(m_window, Qt::LeftButton, {}, sceneRect(close).center().toPoint());
         QTRY_VERIFY(!capsuleShowing(title));
-        QVERIFY(m_base->model->notices().isEmpty());
+        const QList<AppStatus> left = m_base->model->notices();
+        QVERIFY(std::none_of(left.cbegin(), left.cend(), [&](const AppStatus &notice) { return notice.title == title; }));
         QVERIFY(capsuleShowing(u"Library rescanned: 300 songs"_s) || !m_base->model->status());
+    }
+
+    // The same start tells the tag edit that the last quit could not get to Music, in a
+    // notice of its own that stays until it is closed.
+    void theNextStartShowsTheTagsTheLastQuitLeft()
+    {
+        const QString title = u"Tags weren't saved when Tavorin last quit"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(!m_base->model->isLoading() && m_base->model->trackCount() > 0, 60000);
+        verifyCapsuleShows(title, u"The tags you set on \u201CHarbour Lights\u201D by Mara Lind just before quitting "
+                                  u"didn't reach Music: Music didn't answer in time. Set them again on the song."_s);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!QSettings(u"velstrad"_s, u"Tavorin"_s).contains(u"tagsUnsavedAtQuit"_s));
+        shoot(u"savefailure-last-quit-tags.png"_s);
+        QQuickItem *close = findQuickItem(capsuleShowing(title), u"dismiss"_s);
+        QVERIFY(close && close->isVisible());
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, sceneRect(close).center().toPoint());
+        QTRY_VERIFY(!capsuleShowing(title));
+    }
+
+    // Accept All High in Look Up Vibes, the window closed while the save goes on, and
+    // Music refuses one song's write (its Comments hold an unfinished tag block): the
+    // main window tells it, whole, until it is closed.
+    void aVibeSaveThatFailedAfterItsWindowClosed()
+    {
+        m_base->model->dismissStatus();
+        closeNotices();
+        const QList<TagDefinition> vibes = m_base->model->vibeDefinitions();
+        QVERIFY(!vibes.isEmpty());
+        QString songID;
+        for (auto song = m_base->model->tracks().cbegin(); song != m_base->model->tracks().cend(); ++song) {
+            if (song->isEnabled && song->isPlayable && m_base->model->vibeKeys(song.key()).isEmpty()) {
+                songID = song.key();
+                break;
+            }
+        }
+        QVERIFY(!songID.isEmpty());
+        VibeLookupStore data = VibeLookupStore::make(QDateTime::currentDateTimeUtc());
+        VibeSongRecord record;
+        VibeLookupRecord looked;
+        looked.date = QDateTime::currentDateTimeUtc();
+        looked.knows = VibeKnows::song;
+        record.lookups = {looked};
+        VibeSuggestion high;
+        high.name = vibes.first().name;
+        high.confidence = VibeConfidence::high;
+        record.suggestions = {high};
+        data.songs.insert(songID, record);
+        m_base->model->vibeStore()->setData(data);
+        const qint64 databaseID = m_base->model->tracks().value(songID).databaseID;
+        m_base->standIn->withModel([&](PlayerModel &m) { m.track(databaseID)->comment = u"Live [tags: +Chill;"_s; });
+
+        VibeReviewList review;
+        review.setAppModel(m_base->model.get());
+        review.setShown(false); // the window closed while the save runs
+        review.accept({songID}, true);
+        QTRY_VERIFY_WITH_TIMEOUT(review.savingDone(), 30000);
+        verifyCapsuleShows(u"Look Up Vibes couldn't add vibes to 1 song"_s,
+                           u"\u201C"_s + m_base->model->tracks().value(songID).title
+                               + u"\u201D: This song's Comments has an unfinished [tags: block. Fix it in Music (Get "
+                                 u"Info \u2192 Comments) first."_s);
+        if (QTest::currentTestFailed())
+            return;
+        shoot(u"savefailure-vibes-window-closed.png"_s);
+        closeNotices();
     }
 
     // A filter change on a full disk: told in a notice; once there is room, the next

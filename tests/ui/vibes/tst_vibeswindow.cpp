@@ -1390,6 +1390,91 @@ private slots:
                                                          .arg(leading).arg(trailing)));
     }
 
+    // Accept All High, then Escape while the save shows "Saving 0 of 3…": the save goes on,
+    // Music refuses the last song (its Comments hold an unfinished tag block), and the
+    // failure is told in the main window's lasting notices. The window opened again
+    // shows no alert of it; the notice stays until it is closed.
+    void aSaveGoesOnAfterEscapeAndItsFailureIsTold()
+    {
+        const QString title = QStringLiteral("Look Up Vibes couldn't add vibes to 1 song");
+        const auto notice = [&]() -> std::optional<AppStatus> {
+            for (const AppStatus &shown : m_model->notices()) {
+                if (shown.title == title)
+                    return shown;
+            }
+            return std::nullopt;
+        };
+        QStringList songs;
+        const QList<QString> keys = m_model->tracks().keys();
+        for (auto id = keys.crbegin(); id != keys.crend() && songs.size() < 3; ++id) {
+            const Track &song = m_model->tracks().value(*id);
+            if (song.isEnabled && song.isPlayable && m_model->vibeKeys(*id).isEmpty()
+                && !TagBlock::parse(song.comment).entries.size())
+                songs.append(*id);
+        }
+        QCOMPARE(songs.size(), 3);
+        const QList<TagDefinition> definitions = m_model->vibeDefinitions();
+        VibeLookupStore data = VibeLookupStore::make(QDateTime::currentDateTimeUtc());
+        for (qsizetype i = 0; i < songs.size(); ++i) {
+            VibeSongRecord record;
+            VibeLookupRecord looked;
+            looked.date = QDateTime::currentDateTimeUtc().addSecs(-i);
+            looked.knows = VibeKnows::song;
+            record.lookups.append(looked);
+            VibeSuggestion high;
+            high.name = definitions.at(i).name;
+            high.confidence = VibeConfidence::high;
+            record.suggestions = {high};
+            data.songs.insert(songs.at(i), record);
+        }
+        m_model->vibeStore()->setData(data);
+        const QString refused = songs.last();
+        const qint64 databaseID = m_model->tracks().value(refused).databaseID;
+        m_standIn->withModel([&](PlayerModel &m) { m.track(databaseID)->comment = QStringLiteral("Live [tags: +Chill;"); });
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        clickSegment(QStringLiteral("waiting"));
+        pump([&] { return review()->rows()->count() == 3; });
+        settle();
+        {
+            MusicBusy busy(*m_standIn); // the save waits at its first write
+            click(item(QStringLiteral("acceptAllHigh")), QStringLiteral("acceptAllHigh"));
+            QTRY_VERIFY(review()->confirmingHigh());
+            QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("highConfirmation"));
+            QVERIFY(dialog);
+            QTRY_VERIFY(dialog->property("opened").toBool());
+            click(popupItem(QStringLiteral("highConfirmation"), QStringLiteral("confirmationConfirm")), QStringLiteral("confirm"));
+            QTRY_VERIFY(review()->saving());
+            QTRY_COMPARE(review()->status().value(QStringLiteral("title")).toString(), QStringLiteral("Saving 0 of 3\u2026"));
+            m_window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(m_window));
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY(!m_window->isVisible());
+        }
+        pump([&] { return review()->savingDone(); });
+        QVERIFY(commentHas(songs.at(0), definitions.at(0).name));
+        QVERIFY(commentHas(songs.at(1), definitions.at(1).name));
+        QVERIFY(!commentHas(refused, definitions.at(2).name));
+        const std::optional<AppStatus> told = notice();
+        QVERIFY(told);
+        QCOMPARE(told->kind, AppStatus::Kind::error);
+        QVERIFY2(told->detail.value_or(QString()).startsWith(QStringLiteral("\u201C") + m_model->tracks().value(refused).title
+                                                                + QStringLiteral("\u201D: This song's Comments has an unfinished")),
+                 qPrintable(told->detail.value_or(QString())));
+
+        QVERIFY(Scenes::shared().open(QStringLiteral("vibes")));
+        m_window = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("vibes")));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        settle();
+        QVERIFY(review()->writeError().isEmpty());
+        QQuickItem *ok = popupItem(QStringLiteral("writeErrorAlert"), QStringLiteral("confirmationConfirm"));
+        QVERIFY(!ok || !ok->isVisible());
+        QCOMPARE(notice()->id, told->id);
+        shoot(QStringLiteral("vibes-reopened-after-a-failed-save.png"));
+        m_model->dismissNotice(told->id.toString(QUuid::WithoutBraces));
+        QVERIFY(!notice());
+    }
+
 private:
     VirtualClock m_clock;
     QDir m_shots;

@@ -888,6 +888,72 @@ private slots:
         review.clearWriteError();
     }
 
+    // A bulk save goes on when its window closes. A song it could not update (Music
+    // refuses its write: its Comments hold an unfinished tag block) is told then in the
+    // main window's lasting notices, which keep it until the user closes it: the closed
+    // window's alert would be cleared when it opens again. With the window open, its
+    // alert tells it, as before.
+    void aSaveWhoseWindowClosedTellsItsFailureInTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("closed"); // the window closes while the save runs
+        QTest::newRow("window closed") << true;
+        QTest::newRow("window open") << false;
+    }
+    void aSaveWhoseWindowClosedTellsItsFailureInTheMainWindow()
+    {
+        QFETCH(bool, closed);
+        const QString title = QStringLiteral("Look Up Vibes couldn't add vibes to 1 song");
+        const auto notice = [&]() -> std::optional<AppStatus> {
+            for (const AppStatus &shown : f->model->notices()) {
+                if (shown.title == title)
+                    return shown;
+            }
+            return std::nullopt;
+        };
+        const qsizetype first = closed ? 20 : 23;
+        store({record({suggestion(vibes.at(0), VibeConfidence::high)}), record({suggestion(vibes.at(1), VibeConfidence::high)}),
+               record({suggestion(vibes.at(2), VibeConfidence::high)})},
+              {}, first);
+        const QString refused = ids.at(first + 2);
+        const qint64 databaseID = f->model->tracks().value(refused).databaseID;
+        f->standIn->withModel([&](PlayerModel &m) { m.track(databaseID)->comment = QStringLiteral("Live [tags: +Chill;"); });
+        VibeReviewList review;
+        review.setAppModel(f->model.get());
+        review.setShow(QStringLiteral("waiting"));
+        review.setShown(true);
+        review.accept(ids.mid(first, 3), true);
+        QVERIFY(review.saving());
+        if (closed)
+            review.setShown(false); // Escape at "Saving 0 of 3…"
+        waitFor([&] { return review.savingDone(); });
+        QVERIFY(commentHas(ids.at(first), vibes.at(0)));
+        QVERIFY(commentHas(ids.at(first + 1), vibes.at(1)));
+        QCOMPARE(f->model->vibeStore()->data().pendingSuggestions(refused).size(), 1);
+        const QString reason = QStringLiteral("This song's Comments has an unfinished [tags: block. Fix it in Music (Get "
+                                              "Info \u2192 Comments) first.");
+        if (!closed) {
+            QCOMPARE(review.writeError(), VibeReviewList::failureSummary(1, reason));
+            QVERIFY(!notice());
+            review.clearWriteError();
+            return;
+        }
+        QVERIFY(review.writeError().isEmpty());
+        std::optional<AppStatus> told = notice();
+        QVERIFY(told);
+        QCOMPARE(told->kind, AppStatus::Kind::error);
+        QCOMPARE(told->detail.value_or(QString()),
+                 QStringLiteral("\u201C") + f->model->tracks().value(refused).title + QStringLiteral("\u201D: ") + reason);
+        // Opened again, the window starts afresh; the notice stays, past later statuses,
+        // until it is closed.
+        review.setShown(true);
+        review.startAfresh();
+        QVERIFY(review.writeError().isEmpty());
+        f->model->flash(QStringLiteral("Library rescanned"));
+        QCOMPARE(notice()->id, told->id);
+        QVERIFY(QMetaObject::invokeMethod(f->model.get(), "dismissNotice", Q_ARG(QString, told->id.toString(QUuid::WithoutBraces))));
+        QVERIFY(!notice());
+    }
+
     void footerStatusKinds_data()
     {
         QTest::addColumn<QString>("text");
