@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTextBoundaryFinder>
 
@@ -201,11 +202,11 @@ bool AppleScriptRunner::finishBeforeExit(std::function<void(const ScriptCall &)>
     if (isShutDown())
         return false;
     auto ended = std::make_shared<QSemaphore>();
-    m_queue->start([host = host(), job = std::move(job), ended, closing = m_closing] {
-        const ScriptCall call = [&host, &closing](const QString &source) {
+    m_queue->start([hosts = m_hosts, job = std::move(job), ended, closing = m_closing] {
+        const ScriptCall call = [&hosts, &closing](const QString &source) {
             if (closing->load())
                 throw quitting();
-            return execute(host, source);
+            return execute(hosts, source);
         };
         try {
             job(call);
@@ -301,14 +302,22 @@ AppleScriptRunner &AppleScriptRunner::shared()
 
 void AppleScriptRunner::setHost(std::shared_ptr<ScriptHost> host)
 {
-    QMutexLocker lock(&m_hostMutex);
-    m_host = std::move(host);
+    std::shared_ptr<ScriptHost> replaced; // goes after the lock, on this thread
+    QMutexLocker lock(&m_hosts->mutex);
+    replaced = std::exchange(m_hosts->installed, std::move(host));
+    if (!replaced || replaced == m_hosts->installed)
+        return;
+    // A script on the worker that calls this cannot wait for itself.
+    if (QThread::currentThread() == m_hosts->worker)
+        return;
+    while (m_hosts->running == replaced.get())
+        m_hosts->scriptEnded.wait(&m_hosts->mutex);
 }
 
 std::shared_ptr<ScriptHost> AppleScriptRunner::host() const
 {
-    QMutexLocker lock(&m_hostMutex);
-    return m_host;
+    QMutexLocker lock(&m_hosts->mutex);
+    return m_hosts->installed;
 }
 
 QString AppleScriptRunner::quoted(const QString &text)
@@ -329,13 +338,32 @@ QString AppleScriptRunner::summary(const QString &source)
     return leftGraphemes(lines.join(QStringLiteral(" \u23CE ")), summaryCharacters);
 }
 
-AppleEventDescriptor AppleScriptRunner::execute(const std::shared_ptr<ScriptHost> &host,
-                                                const QString &source)
+ScriptResult AppleScriptRunner::runOnInstalledHost(Hosts &hosts, const QString &source)
 {
-    ScriptResult result = host
-        ? host->runScript(source)
-        : ScriptResult(std::unexpected(ScriptError{
-            applicationNotRunning, QStringLiteral("Music isn't running (no script host installed).")}));
+    std::shared_ptr<ScriptHost> host;
+    {
+        QMutexLocker lock(&hosts.mutex);
+        host = hosts.installed;
+        hosts.running = host.get();
+        hosts.worker = QThread::currentThread();
+    }
+    const auto ended = qScopeGuard([&] {
+        // The worker's hold on the host ends before a setHost() waiting for this script
+        // goes on, so a host replaced meanwhile goes with that call, on its thread.
+        host.reset();
+        QMutexLocker lock(&hosts.mutex);
+        hosts.running = nullptr;
+        hosts.scriptEnded.wakeAll();
+    });
+    if (!host)
+        return std::unexpected(ScriptError{
+            applicationNotRunning, QStringLiteral("Music isn't running (no script host installed).")});
+    return host->runScript(source);
+}
+
+AppleEventDescriptor AppleScriptRunner::execute(const std::shared_ptr<Hosts> &hosts, const QString &source)
+{
+    ScriptResult result = runOnInstalledHost(*hosts, source);
     if (result)
         return std::move(*result);
 

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QThread>
 #include <QThreadPool>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -106,8 +107,12 @@ class AppleScriptRunner
 public:
     [[nodiscard]] static AppleScriptRunner &shared();
 
-    // Installs the host that later runs use; nullptr removes it. Scripts already
-    // submitted keep the host they were submitted with.
+    // Installs the host that scripts run on from now on; nullptr removes it. A script runs
+    // on the host installed when its turn on the worker comes. A host that is replaced or
+    // removed while a script runs on it is waited for: from the return on, the runner
+    // holds no reference to it and never calls it again, so its owner may free it at once
+    // (a borrowed host, such as a test's in-process stand-in, is freed right after), and
+    // an owned one goes here, on the caller's thread, never on the worker.
     void setHost(std::shared_ptr<ScriptHost> host);
     [[nodiscard]] std::shared_ptr<ScriptHost> host() const;
 
@@ -153,8 +158,22 @@ private:
     AppleScriptRunner(const AppleScriptRunner &) = delete;
     AppleScriptRunner &operator=(const AppleScriptRunner &) = delete;
 
-    // Runs the script on the worker; returns the reply or throws AppleScriptError.
-    static AppleEventDescriptor execute(const std::shared_ptr<ScriptHost> &host, const QString &source);
+    // The installed host, and the one a script runs on now: shared with the jobs on the
+    // worker, which may outlive the runner.
+    struct Hosts
+    {
+        QMutex mutex;
+        QWaitCondition scriptEnded;
+        std::shared_ptr<ScriptHost> installed;
+        ScriptHost *running = nullptr; // the host of the script on the worker, if one runs
+        QThread *worker = nullptr;     // the thread scripts run on, once one has run
+    };
+
+    // Runs the script on the installed host, on the worker; returns the reply or throws
+    // AppleScriptError.
+    static AppleEventDescriptor execute(const std::shared_ptr<Hosts> &hosts, const QString &source);
+    // The script run on the installed host, which is held as in use until it returns.
+    static ScriptResult runOnInstalledHost(Hosts &hosts, const QString &source);
 
     template<class T>
     struct Outcome
@@ -207,8 +226,7 @@ private:
     static void reapAtExit();
     void reap(QThread *thread);
 
-    mutable QMutex m_hostMutex;
-    std::shared_ptr<ScriptHost> m_host;
+    std::shared_ptr<Hosts> m_hosts = std::make_shared<Hosts>();
     // One thread that never expires: the serial queue. Owned, but not deleted while a
     // script still runs on it (deleting a pool waits for its work).
     QThreadPool *m_queue;
@@ -224,7 +242,7 @@ QCoro::Task<T> AppleScriptRunner::run(QString source,
 {
     if (isShutDown())
         throw quitting();
-    auto work = [host = this->host(), source = std::move(source), transform = std::move(transform),
+    auto work = [hosts = m_hosts, source = std::move(source), transform = std::move(transform),
                  closing = m_closing]() -> Outcome<T> {
         Outcome<T> outcome;
         if (closing->load()) {
@@ -232,7 +250,7 @@ QCoro::Task<T> AppleScriptRunner::run(QString source,
             return outcome;
         }
         try {
-            const AppleEventDescriptor reply = execute(host, source);
+            const AppleEventDescriptor reply = execute(hosts, source);
             if constexpr (std::is_void_v<T>) {
                 if (transform)
                     transform(reply);

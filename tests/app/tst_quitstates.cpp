@@ -5,7 +5,7 @@
 // person's player outlives the app); the keys and
 // clicks are real X input (xdotool). Every quit must end the process within the bound.
 // Each state is quit TAVORIN_QUIT_REPEATS times (2 unless set; 20 finds a rare miss, and
-// then needs QTEST_FUNCTION_TIMEOUT above its default five minutes).
+// then needs QTEST_FUNCTION_TIMEOUT above the 15 minutes that ctest gives it).
 //
 // And a second start on the same data: it brings the running window forward and ends, or,
 // when the running app does not answer, says why on standard error and in a window.
@@ -31,8 +31,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 quitBoundMs = TAVORIN_QUIT_BOUND_MS;
-// A start (library read, first frame) on a machine with two busy loops a core.
-constexpr int startTimeoutMs = 60000;
+// The longest a start (library read, first frame) may take, and a sheet, a menu or a
+// window to show: room for a machine with two busy loops a core beside other work. The
+// checks wait for what they look for and go on as soon as it is there; only a start or a
+// window that never comes reaches these bounds.
+constexpr int startTimeoutMs = 180000;
+constexpr int showTimeoutMs = 120000;
 
 QByteArray runTool(const QStringList &arguments, int *exitCode = nullptr)
 {
@@ -136,14 +140,24 @@ std::optional<PillSeen> startPill(const QRect &frame)
     return std::nullopt;
 }
 
-// Get Started on the Welcome sheet over the main window, when its blue is there.
-bool welcomeShown(const QRect &frame)
+// Get Started on the Welcome sheet over the main window, when its blue is there: a row
+// through the button above its white label, in the sheet's lower right. The sheet may grow
+// its window as it opens: the window's frame is read at each look.
+bool welcomeShown(WId window)
 {
-    const QImage spot = grab(QRect(frame.center().x() + 315, frame.center().y() + 338, 1, 1));
-    if (spot.isNull())
+    const std::optional<QRect> frame = geometryOf(window);
+    if (!frame)
         return false;
-    const QRgb colour = spot.pixel(0, 0);
-    return qBlue(colour) > 200 && qBlue(colour) > qRed(colour) + 40;
+    const QImage row = grab(QRect(frame->center().x() + 230, frame->center().y() + 324, 170, 1));
+    if (row.isNull())
+        return false;
+    int blue = 0;
+    for (int x = 0; x < row.width(); ++x) {
+        const QRgb colour = row.pixel(x, 0);
+        if (qBlue(colour) > 200 && qBlue(colour) > qRed(colour) + 40)
+            ++blue;
+    }
+    return blue >= 80;
 }
 
 void click(const QPoint &at)
@@ -284,7 +298,18 @@ private:
     // Waits until the app shows one more window than it did (a menu, a tool window).
     static bool anotherWindowShows(qint64 pid, int before, const QString &title)
     {
-        return QTest::qWaitFor([&] { return windowsOf(pid, title).size() > before; }, 20000);
+        return QTest::qWaitFor([&] { return windowsOf(pid, title).size() > before; }, showTimeoutMs);
+    }
+    // Waits until the screen's pixels in `area` differ from `before` (a popover or a menu
+    // opened over them); a grab that failed on a busy machine is looked at again.
+    static bool changes(const QRect &area, const QImage &before)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QImage now = grab(area);
+                return !now.isNull() && now != before;
+            },
+            showTimeoutMs);
     }
 
 private slots:
@@ -348,24 +373,24 @@ private slots:
                 quitKeys = {u"ctrl+alt+n"_s, u"ctrl+q"_s};
                 gapMs = 1 + (run * 7) % 30;
             } else if (state == u"sheet"_s) {
-                // The sheet comes over the window once the library is read: the window
-                // darkens under it.
-                const QImage before = grab(*frame);
-                QVERIFY2(QTest::qWaitFor([&] { return welcomeShown(*frame) || grab(*frame) != before; }, startTimeoutMs),
-                         "the Welcome sheet is up");
+                // The sheet comes over the window once the library is read, also where it
+                // came before the window was first looked at.
+                QVERIFY2(QTest::qWaitFor([&] { return welcomeShown(main); }, startTimeoutMs), "the Welcome sheet is up");
             } else if (state == u"popover"_s) {
                 QVERIFY(QTest::qWaitFor([&] { return startPill(*frame).has_value(); }, startTimeoutMs));
                 const QImage before = grab(*frame);
+                QVERIFY(!before.isNull());
                 keys({u"ctrl+f"_s});
-                QVERIFY2(QTest::qWaitFor([&] { return grab(*frame) != before; }, 20000), "the library search opened");
+                QVERIFY2(changes(*frame, before), "the library search opened");
             } else if (state == u"menu"_s) {
                 QVERIFY(QTest::qWaitFor([&] { return startPill(*frame).has_value(); }, startTimeoutMs));
                 // The menus' button: the header's last item, 24 px in from the right edge.
                 // The menu opens below it, over the window's right part.
                 const QRect below(frame->x() + frame->width() - 320, frame->y() + 60, 300, 200);
                 const QImage before = grab(below);
+                QVERIFY(!before.isNull());
                 click(QPoint(frame->x() + frame->width() - 36, frame->y() + 26));
-                QVERIFY2(QTest::qWaitFor([&] { return grab(below) != before; }, 20000), "the menu opened");
+                QVERIFY2(changes(below, before), "the menu opened");
             } else if (state == u"mini"_s || state == u"window"_s) {
                 const bool mini = state == u"mini"_s;
                 const QString title = mini ? u"^Tavorin Mini Player$"_s : u"^Settings$"_s;
@@ -382,6 +407,8 @@ private slots:
             if (!ended)
                 qInfo().noquote() << "focus" << runTool({u"getwindowfocus"_s}) << "main" << main << "app said:\n" << app.messages() << "what the app was doing:\n" << app.backtrace().right(3000);
             QVERIFY2(ended, qPrintable(u"run %1: still running %2 ms after the quit"_s.arg(run).arg(took)));
+            if (app.process().exitStatus() != QProcess::NormalExit)
+                qInfo().noquote() << "run" << run << "ended by a signal; the app said:\n" << app.messages();
             QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
             QCOMPARE(app.process().exitCode(), 0);
             for (const QByteArray &line : app.messages().split('\n'))

@@ -7,10 +7,12 @@
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTest>
 #include <QSemaphore>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 
@@ -69,6 +71,45 @@ private:
     std::deque<Answer> m_answers;
     QStringList m_events;
     QList<QThread *> m_threads;
+};
+
+// What became of a host: whether a script was running on it when it went, and on which
+// thread it went.
+struct HostLife
+{
+    QSemaphore started;
+    std::atomic<bool> inScript{false};
+    std::atomic<bool> gone{false};
+    std::atomic<bool> goneDuringScript{false};
+    std::atomic<QThread *> goneOn{nullptr};
+};
+
+// A slow player whose every script reads the host's own state at its end, and which
+// notes in its life what became of it.
+class WitnessedHost : public ScriptHost
+{
+public:
+    explicit WitnessedHost(std::shared_ptr<HostLife> life) : m_life(std::move(life)) {}
+    ~WitnessedHost() override
+    {
+        m_life->goneDuringScript = m_life->inScript.load();
+        m_life->goneOn = QThread::currentThread();
+        m_life->gone = true;
+    }
+
+    ScriptResult runScript(const QString &source) override
+    {
+        m_life->inScript = true;
+        m_life->started.release();
+        QThread::msleep(300); // a slow player, not a measurement
+        const QString reply = m_reply + QStringLiteral(" ") + source;
+        m_life->inScript = false;
+        return AppleEventDescriptor::text(reply);
+    }
+
+private:
+    std::shared_ptr<HostLife> m_life;
+    QString m_reply = QStringLiteral("answered");
 };
 
 ScriptResult failure(int number, const QString &message)
@@ -493,6 +534,65 @@ private slots:
         QVERIFY(!m_host->events().contains(QStringLiteral("end slow")));
         QCOMPARE(awaitTask(std::move(slow)), QStringLiteral("slow"));
         QVERIFY(ran->tryAcquire(1, 30000));
+    }
+
+    // A host replaced or removed while a script runs on it: setHost() returns once that
+    // script has ended, after which its owner may free the host at once (a borrowed one,
+    // as the tests' in-process stand-in), or the host goes with the call, on the caller's
+    // thread (an owned one). The script's caller has its reply; a script still queued
+    // runs on the host installed when its turn comes.
+    void aHostReplacedDuringAScriptIsDoneWithOnReturn_data()
+    {
+        QTest::addColumn<bool>("owned");
+        QTest::addColumn<bool>("replaced"); // else removed
+        QTest::newRow("borrowed host removed") << false << false;
+        QTest::newRow("borrowed host replaced") << false << true;
+        QTest::newRow("owned host removed") << true << false;
+        QTest::newRow("owned host replaced") << true << true;
+    }
+    void aHostReplacedDuringAScriptIsDoneWithOnReturn()
+    {
+        QFETCH(bool, owned);
+        QFETCH(bool, replaced);
+        const auto life = std::make_shared<HostLife>();
+        std::unique_ptr<WitnessedHost> borrowed;
+        if (owned) {
+            AppleScriptRunner::shared().setHost(std::make_shared<WitnessedHost>(life));
+        } else {
+            borrowed = std::make_unique<WitnessedHost>(life);
+            AppleScriptRunner::shared().setHost(std::shared_ptr<ScriptHost>(borrowed.get(), [](ScriptHost *) {}));
+        }
+        m_host->push(AppleEventDescriptor::text("the new host's reply"));
+        LogCapture log(logCategory);
+        QStringList ends;
+        const auto call = [&](QString source) -> QCoro::Task<> {
+            try {
+                ends.append(co_await AppleScriptRunner::shared().run<QString>(source, stringOrEmpty));
+            } catch (const AppleScriptError &error) {
+                ends.append(QString::number(error.code()));
+            }
+        };
+        call(QStringLiteral("running"));
+        call(QStringLiteral("queued"));
+        QVERIFY(life->started.tryAcquire(1, 30000));
+
+        AppleScriptRunner::shared().setHost(replaced ? std::shared_ptr<ScriptHost>(m_host) : nullptr);
+        QVERIFY2(!life->inScript, "setHost() returned while a script still ran on the host it replaced");
+        borrowed.reset(); // the owner frees it at once
+        QVERIFY(life->gone);
+        QVERIFY(!life->goneDuringScript);
+        QCOMPARE(life->goneOn.load(), QThread::currentThread());
+
+        QTRY_COMPARE(ends.size(), 2);
+        QCOMPARE(ends[0], QStringLiteral("answered running"));
+        if (replaced) {
+            QCOMPARE(ends[1], QStringLiteral("the new host's reply"));
+            QCOMPARE(m_host->events(), (QStringList{QStringLiteral("start queued"), QStringLiteral("end queued")}));
+            QVERIFY(log.lines().isEmpty());
+        } else {
+            QCOMPARE(ends[1], QStringLiteral("-600"));
+            QCOMPARE(log.lines().size(), 1);
+        }
     }
 
     // Quitting waits for the script on the worker and hands every outcome to its caller

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QUrlQuery>
@@ -188,6 +189,9 @@ private slots:
         h.play(0);
         auto held = std::make_shared<HeldPositionReads>(h.recorder);
         AppleScriptRunner::shared().setHost(held);
+        // A read still held when the test ends, also after a failed check, is let go: the
+        // harness's removal of the host waits for the script running on it.
+        const auto letGo = qScopeGuard([&held] { held->released.release(1000); });
         // The model's own clock, apart from the player's.
         auto clock = std::make_unique<VirtualClock>();
         auto model = std::make_unique<AppModel>(clock.get());

@@ -181,6 +181,10 @@ public:
         m_host->editAtTheNextSwitch({});
         for (const QMetaObject::Connection &connection : std::as_const(m_connections))
             QObject::disconnect(connection);
+        // A switch under way may be handing the user's edit to this thread while the
+        // runner holds it: the engine settles before the host is given back, which
+        // waits for the script running on this one.
+        h.settle();
         AppleScriptRunner::shared().setHost(h.host);
     }
     Simulation(const Simulation &) = delete;

@@ -10,7 +10,6 @@
 #include "releasemarker.h"
 
 #include <QCoro/QCoroTask>
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
@@ -94,16 +93,18 @@ public:
         model().engine()->playNext(songs, QStringLiteral("Test"));
     }
     // The queue starts at once from the filters (Start, taking over from whatever plays)
-    // and runs; false when it did not.
+    // and runs; false when it did not. The start is waited for to its end, also where the
+    // list already ran: the engine's chain idle again with the list running. The bound is
+    // for a start that never ends; a busy machine takes what it needs within it.
     Q_INVOKABLE bool startQueue()
     {
         QueueEngine *engine = model().engine();
         engine->runChained([engine] { return engine->start({}, true); });
-        QDeadlineTimer deadline(20000);
-        while (engine->status().kind != QueueEngine::StatusKind::running && !deadline.hasExpired())
-            QTest::qWait(20);
-        return engine->status().kind == QueueEngine::StatusKind::running;
+        return QTest::qWaitFor(
+            [engine] { return !engine->isBusy() && engine->status().kind == QueueEngine::StatusKind::running; },
+            startBoundMs);
     }
+    static constexpr int startBoundMs = 120000;
     // The model is told what the player plays now, as a player notification would.
     Q_INVOKABLE void followPlayer()
     {

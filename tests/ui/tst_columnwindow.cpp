@@ -416,8 +416,7 @@ private slots:
         QTRY_VERIFY(upNext()->count() > 40);
         settle(300);
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 40), Q_ARG(int, 1 /* Beginning */));
-        settle(300);
-        QTRY_VERIFY_WITH_TIMEOUT(list->property("contentY").toReal() > list->property("originY").toReal() + 400, 20000);
+        QTRY_VERIFY(list->property("contentY").toReal() > list->property("originY").toReal() + 400);
         const QStringList before = m_songs->upNextIDs();
 
         if (how == QLatin1String("start")) {
@@ -449,13 +448,14 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(engine->status().kind, QueueEngine::StatusKind::running, 15000);
             m_songs->followPlayer();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(m_songs->upNextIDs() != before, 10000);
+        // The new list in place, and the engine done with it: a busy machine takes its time.
+        QTRY_VERIFY_WITH_TIMEOUT(m_songs->upNextIDs() != before && !engine->isBusy(), ColumnFixture::startBoundMs);
         settle(800);
 
         // At the top, the playing row wholly in view.
-        QQuickItem *playing = item(QStringLiteral("playingRow"));
-        QVERIFY(playing && playing->isVisible());
-        QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+        QQuickItem *playing = nullptr;
+        QTRY_VERIFY((playing = item(QStringLiteral("playingRow"))) && playing->isVisible());
+        QTRY_COMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
         const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         const QRectF row = playing->mapRectToScene(QRectF(0, 0, playing->width(), playing->height()));
         QVERIFY2(row.top() >= view.top() - 0.5 && row.bottom() <= view.bottom() + 0.5,

@@ -43,8 +43,10 @@ AppShell::~AppShell()
     m_keys.reset();
     m_model.reset();
     // The host and its bus connection close here, while the application and its bus
-    // machinery still exist, not among the static destructors after them. A script still
-    // running keeps the host it was submitted with.
+    // machinery still exist, not among the static destructors after them. After a quit
+    // the runner is shut down and its worker idle (a script that did not end in time
+    // ended the process before this); after a start that failed, a script still running
+    // on the host is waited for.
     AppleScriptRunner::shared().setHost(nullptr);
 }
 
