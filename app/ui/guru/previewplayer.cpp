@@ -30,6 +30,8 @@ struct PlayerLedger
 {
     std::atomic<bool> pausedByPreview{false};
     std::atomic<int> unanswered{0};
+    // The quit has settled the player's state: an answer taken up later resumes nothing.
+    bool settledByQuit = false;
 };
 
 PlayerLedger &ledger()
@@ -135,7 +137,7 @@ QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 
             co_return;
         --m_pending;
         // The first pause of the run decides whether its end resumes the player.
-        m_musicWasPlaying = m_musicWasPlaying || wasPlaying;
+        m_musicWasPlaying = (m_musicWasPlaying || wasPlaying) && !ledger().settledByQuit;
         if (turn != m_turn) {
             // A later toggle or stop took over while the player answered. When that ended
             // the run and nothing else waits, the run's end is now.
@@ -262,6 +264,7 @@ QCoro::Task<> PreviewPlayer::resumeMusic()
 bool PreviewPlayer::resumeMusicBeforeQuit(std::chrono::milliseconds deadline)
 {
     const QDeadlineTimer until(deadline);
+    ledger().settledByQuit = true;
     // The windows may still be there: their previews stop here, and a toggle still waiting
     // for the player's answer plays nothing. The run's end is settled below, from what the
     // player answered, not from what the players have heard of it.
