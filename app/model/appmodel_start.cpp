@@ -61,6 +61,8 @@ QCoro::Task<> AppModel::start()
     co_await loadLibrary(std::move(reading));
     if (!self)
         co_return;
+    // The player answers now: the playlists a quit cut short are looked for beside the start.
+    detach(tellGuruSavesTheLastQuitLeft());
     // The access check reads the keyring and the service: it runs beside the start, and the
     // song identities' launch pass follows when it finds access (see the constructor).
     detach(AppleMusicAccess::shared().refresh(false));
@@ -139,6 +141,7 @@ void AppModel::applicationWillTerminate()
     flushSettingsSave();
     m_vibeStore->flushSave();
     saveSessionIfChanged();
+    noteGuruSavesAtQuit();
     // Whatever could not be saved before gets one more try; what still fails is told.
     m_saveNotice->saveBeforeQuit();
 }

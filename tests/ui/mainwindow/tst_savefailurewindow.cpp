@@ -8,6 +8,7 @@
 #include "mainwindowfixture.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
+#include "unsavedplaylists.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -159,6 +160,26 @@ private slots:
         QTRY_VERIFY(!capsuleShowing(title));
         QVERIFY(m_base->model->notices().isEmpty());
         QVERIFY(capsuleShowing(u"Library rescanned: 300 songs"_s) || !m_base->model->status());
+    }
+
+    // The start after a quit that cut two Guru playlist saves short, one of them already
+    // asked of the catalogue: once the player has been asked, one notice tells both, whole.
+    void thePlaylistsTheLastQuitCutShort()
+    {
+        m_base->model->dismissStatus();
+        closeNotices();
+        UnsavedPlaylists::noteAtQuit({{u"Discover \u2013 Midnight Rivers (Live at the Harbour Hall, 1998)"_s, 10, true},
+                                      {u"Discover \u2013 Golden Hearts"_s, 10, false}});
+        m_base->model->tellGuruSavesTheLastQuitLeft();
+        verifyCapsuleShows(u"Playlists weren't saved when Tavorin last quit"_s,
+                           u"Tavorin quit before \u201CDiscover \u2013 Golden Hearts\u201D reached Apple Music, so it "
+                           u"wasn't made. Tavorin quit while Apple Music was still bringing \u201CDiscover \u2013 "
+                           u"Midnight Rivers (Live at the Harbour Hall, 1998)\u201D to Music, and it isn't there. If one "
+                           u"doesn't show up in Music within a few minutes, save it again from Guru Discover."_s);
+        if (QTest::currentTestFailed())
+            return;
+        shoot(u"savefailure-last-quit-playlists.png"_s);
+        closeNotices();
     }
 
     // A filter change on a full disk: told in a notice; once there is room, the next

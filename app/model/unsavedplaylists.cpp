@@ -1,0 +1,155 @@
+#include "unsavedplaylists.h"
+
+#include "appmodel.h"
+#include "applescriptrunner.h"
+#include "scripttext.h"
+#include "userdefaults.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+using Save = GuruDiscover::SaveUnderWay;
+
+namespace {
+
+const QString playlistNoteKey = u"playlistsUnsavedAtQuit"_s;
+
+// Where the note goes when the preferences cannot be written.
+QString playlistNotePath() { return AppModel::dataFolder() + u"/unsaved-playlists-at-quit.json"_s; }
+
+QByteArray playlistsToJson(const QList<Save> &saves)
+{
+    QJsonArray array;
+    for (const Save &save : saves)
+        array.append(QJsonObject{{u"name"_s, save.name}, {u"songs"_s, save.songs}, {u"requested"_s, save.requested}});
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+QList<Save> playlistsFromJson(const QByteArray &bytes)
+{
+    QList<Save> saves;
+    for (const QJsonValue &value : QJsonDocument::fromJson(bytes).array()) {
+        const QJsonObject save = value.toObject();
+        const QString name = save.value(u"name").toString();
+        if (!name.isEmpty())
+            saves.append({name, save.value(u"songs").toInt(), save.value(u"requested").toBool()});
+    }
+    return saves;
+}
+
+QString quotedPlaylistName(const QString &name) { return u"\u201C"_s + name + u"\u201D"_s; }
+
+// "a", "a and b", "a, b and c".
+QString listedPlaylists(const QStringList &items)
+{
+    if (items.size() < 2)
+        return items.value(0);
+    return items.first(items.size() - 1).join(u", "_s) + u" and "_s + items.last();
+}
+
+QString existsScript(const QString &name)
+{
+    return ScriptText::tellMusic({u"return exists user playlist "_s + AppleScriptRunner::quoted(name) + u" of source 1"_s});
+}
+
+} // namespace
+
+namespace UnsavedPlaylists {
+
+void noteAtQuit(const QList<Save> &saves)
+{
+    if (saves.isEmpty())
+        return;
+    for (const Save &save : saves)
+        qCInfo(appLog, "Quitting while the playlist \"%s\" is being saved (%s); the next start tells it",
+               qUtf8Printable(save.name),
+               save.requested ? "asked of the catalogue, not in Music yet" : "not asked of the catalogue yet");
+    QSettings defaults = userDefaults();
+    const QByteArray json = playlistsToJson(playlistsFromJson(defaults.value(playlistNoteKey).toByteArray()) + saves);
+    defaults.setValue(playlistNoteKey, json);
+    defaults.sync();
+    if (defaults.status() == QSettings::NoError)
+        return;
+    QSaveFile file(playlistNotePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+        qCCritical(appLog, "The next start cannot be told which playlists were not saved: neither the preferences nor "
+                           "the data folder can be written");
+}
+
+QList<Save> take()
+{
+    QList<Save> saves;
+    const QVariant noted = userDefaults().value(playlistNoteKey);
+    if (noted.isValid()) {
+        saves = playlistsFromJson(noted.toByteArray());
+        UserDefaults::remove(playlistNoteKey);
+    }
+    // Only a plain file is read.
+    const QString path = playlistNotePath();
+    if (QFileInfo(path).isFile()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            saves += playlistsFromJson(file.readAll());
+        file.close();
+        QFile::remove(path);
+    }
+    return saves;
+}
+
+QCoro::Task<std::optional<AppStatus>> noticeFor(QList<Save> saves)
+{
+    QList<Save> missing;
+    for (const Save &save : saves) {
+        bool arrived = false;
+        if (save.requested) {
+            try {
+                arrived = co_await AppleScriptRunner::shared().run<bool>(existsScript(save.name), booleanOrFalse);
+            } catch (const std::exception &) {
+                arrived = false; // not seen in the player: told, in words that allow for it
+            }
+        }
+        if (arrived)
+            qCInfo(appLog, "The playlist \"%s\" that the last quit cut short reached Music after all",
+                   qUtf8Printable(save.name));
+        else
+            missing.append(save);
+    }
+    if (missing.isEmpty())
+        co_return std::nullopt;
+    co_return notice(missing);
+}
+
+AppStatus notice(const QList<Save> &missing)
+{
+    QStringList notSent;
+    QStringList notCome;
+    for (const Save &save : missing)
+        (save.requested ? notCome : notSent).append(quotedPlaylistName(save.name));
+    QStringList sentences;
+    if (!notSent.isEmpty())
+        sentences.append(u"Tavorin quit before "_s + listedPlaylists(notSent) + u" reached Apple Music, so "_s
+                         + (notSent.size() == 1 ? u"it wasn't"_s : u"they weren't"_s) + u" made."_s);
+    if (!notCome.isEmpty())
+        sentences.append(u"Tavorin quit while Apple Music was still bringing "_s + listedPlaylists(notCome)
+                         + u" to Music, and "_s + (notCome.size() == 1 ? u"it isn't"_s : u"they aren't"_s)
+                         + u" there."_s);
+    const bool one = missing.size() == 1;
+    sentences.append(notCome.isEmpty()
+                         ? (one ? u"Save the list again from Guru Discover."_s
+                                : u"Save the lists again from Guru Discover."_s)
+                         : (one ? u"If it doesn't show up in Music within a few minutes, save it again from Guru "
+                                  u"Discover."_s
+                                : u"If one doesn't show up in Music within a few minutes, save it again from Guru "
+                                  u"Discover."_s));
+    return AppStatus::make(AppStatus::Kind::error,
+                           one ? u"A playlist wasn't saved when Tavorin last quit"_s
+                               : u"Playlists weren't saved when Tavorin last quit"_s,
+                           sentences.join(u' '));
+}
+
+} // namespace UnsavedPlaylists
