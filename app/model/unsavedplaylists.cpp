@@ -130,26 +130,21 @@ AppStatus notice(const QList<Save> &missing)
     QStringList notCome;
     for (const Save &save : missing)
         (save.requested ? notCome : notSent).append(quotedPlaylistName(save.name));
-    QStringList sentences;
-    if (!notSent.isEmpty())
-        sentences.append(u"Tavorin quit before "_s + listedPlaylists(notSent) + u" reached Apple Music, so "_s
-                         + (notSent.size() == 1 ? u"it wasn't"_s : u"they weren't"_s) + u" made."_s);
-    if (!notCome.isEmpty())
-        sentences.append(u"Tavorin quit while Apple Music was still bringing "_s + listedPlaylists(notCome)
-                         + u" to Music, and "_s + (notCome.size() == 1 ? u"it isn't"_s : u"they aren't"_s)
-                         + u" there."_s);
     const bool one = missing.size() == 1;
-    sentences.append(notCome.isEmpty()
-                         ? (one ? u"Save the list again from Guru Discover."_s
-                                : u"Save the lists again from Guru Discover."_s)
-                         : (one ? u"If it doesn't show up in Music within a few minutes, save it again from Guru "
-                                  u"Discover."_s
-                                : u"If one doesn't show up in Music within a few minutes, save it again from Guru "
-                                  u"Discover."_s));
+    QString detail;
+    if (notCome.isEmpty())
+        detail = listedPlaylists(notSent) + u" never reached Apple Music. Save "_s + (one ? u"it"_s : u"them"_s)
+            + u" again from Guru Discover."_s;
+    else if (notSent.isEmpty())
+        detail = listedPlaylists(notCome) + u" hadn't come from Apple Music. If "_s + (one ? u"it's"_s : u"one is"_s)
+            + u" not in Music in a few minutes, save it again in Guru Discover."_s;
+    else
+        detail = listedPlaylists(notSent) + u" never reached Apple Music, and "_s + listedPlaylists(notCome)
+            + u" hadn't come from it. Save again what isn't in Music in a few minutes."_s;
     return AppStatus::make(AppStatus::Kind::error,
                            one ? u"A playlist wasn't saved when Tavorin last quit"_s
                                : u"Playlists weren't saved when Tavorin last quit"_s,
-                           sentences.join(u' '));
+                           detail);
 }
 
 } // namespace UnsavedPlaylists

@@ -384,12 +384,11 @@ private slots:
         QTest::addColumn<bool>("cloudBringsIt");
         QTest::addColumn<QString>("told");
         QTest::newRow("before the catalogue had it") << u"asking"_s << true
-            << u"Tavorin quit before \u201C%1\u201D reached Apple Music, so it wasn't made. Save the list again from "
-               u"Guru Discover."_s;
+            << u"\u201C%1\u201D never reached Apple Music. Save it again from Guru Discover."_s;
         QTest::newRow("while the cloud brings it, and it comes") << u"waiting"_s << true << QString();
         QTest::newRow("while the cloud brings it, and it never comes") << u"waiting"_s << false
-            << u"Tavorin quit while Apple Music was still bringing \u201C%1\u201D to Music, and it isn't there. If it "
-               u"doesn't show up in Music within a few minutes, save it again from Guru Discover."_s;
+            << u"\u201C%1\u201D hadn't come from Apple Music. If it's not in Music in a few minutes, save it again in "
+               u"Guru Discover."_s;
         QTest::newRow("after the save ended") << u"saved"_s << true << QString();
     }
     void aQuitCutsASaveShort()
@@ -455,10 +454,8 @@ private slots:
         const AppStatus notice = f.h.model->notices().first();
         QCOMPARE(notice.title, u"Playlists weren't saved when Tavorin last quit"_s);
         QCOMPARE(notice.detail.value_or(QString()),
-                 u"Tavorin quit before \u201CDiscover \u2013 A\u201D reached Apple Music, so it wasn't made. Tavorin "
-                 u"quit while Apple Music was still bringing \u201CDiscover \u2013 B\u201D and \u201CRoad \"Trip\"\u201D "
-                 u"to Music, and they aren't there. If one doesn't show up in Music within a few minutes, save it "
-                 u"again from Guru Discover."_s);
+                 u"\u201CDiscover \u2013 A\u201D never reached Apple Music, and \u201CDiscover \u2013 B\u201D and "
+                 u"\u201CRoad \"Trip\"\u201D hadn't come from it. Save again what isn't in Music in a few minutes."_s);
         QVERIFY(UnsavedPlaylists::take().isEmpty());
     }
 

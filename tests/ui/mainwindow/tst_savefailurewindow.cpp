@@ -168,14 +168,13 @@ private slots:
     {
         m_base->model->dismissStatus();
         closeNotices();
-        UnsavedPlaylists::noteAtQuit({{u"Discover \u2013 Midnight Rivers (Live at the Harbour Hall, 1998)"_s, 10, true},
+        UnsavedPlaylists::noteAtQuit({{u"Discover \u2013 Midnight Rivers"_s, 10, true},
                                       {u"Discover \u2013 Golden Hearts"_s, 10, false}});
         m_base->model->tellGuruSavesTheLastQuitLeft();
         verifyCapsuleShows(u"Playlists weren't saved when Tavorin last quit"_s,
-                           u"Tavorin quit before \u201CDiscover \u2013 Golden Hearts\u201D reached Apple Music, so it "
-                           u"wasn't made. Tavorin quit while Apple Music was still bringing \u201CDiscover \u2013 "
-                           u"Midnight Rivers (Live at the Harbour Hall, 1998)\u201D to Music, and it isn't there. If one "
-                           u"doesn't show up in Music within a few minutes, save it again from Guru Discover."_s);
+                           u"\u201CDiscover \u2013 Golden Hearts\u201D never reached Apple Music, and \u201CDiscover "
+                           u"\u2013 Midnight Rivers\u201D hadn't come from it. Save again what isn't in Music in a few "
+                           u"minutes."_s);
         if (QTest::currentTestFailed())
             return;
         shoot(u"savefailure-last-quit-playlists.png"_s);
