@@ -147,6 +147,7 @@ public:
         int songs = 0;
         // The playlist was asked of the catalogue, so it may still come to the player.
         bool requested = false;
+        friend bool operator==(const SaveUnderWay &, const SaveUnderWay &) = default;
     };
 
     // What a pool holds and leaves out, for the "Why these songs" view.

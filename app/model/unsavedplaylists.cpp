@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using Save = GuruDiscover::SaveUnderWay;
 
@@ -42,6 +44,17 @@ QList<Save> playlistsFromJson(const QByteArray &bytes)
     return saves;
 }
 
+// One note a playlist name, the latest standing for it: the quit may be taken up twice.
+QList<Save> onePerName(const QList<Save> &saves)
+{
+    QList<Save> kept;
+    for (auto save = saves.crbegin(); save != saves.crend(); ++save) {
+        if (std::none_of(kept.cbegin(), kept.cend(), [&](const Save &k) { return k.name == save->name; }))
+            kept.prepend(*save);
+    }
+    return kept;
+}
+
 QString quotedPlaylistName(const QString &name) { return u"\u201C"_s + name + u"\u201D"_s; }
 
 // "a", "a and b", "a, b and c".
@@ -63,14 +76,16 @@ namespace UnsavedPlaylists {
 
 void noteAtQuit(const QList<Save> &saves)
 {
-    if (saves.isEmpty())
+    QSettings defaults = userDefaults();
+    const QList<Save> before = playlistsFromJson(defaults.value(playlistNoteKey).toByteArray());
+    const QList<Save> noted = onePerName(before + saves);
+    if (saves.isEmpty() || noted == before)
         return;
     for (const Save &save : saves)
         qCInfo(appLog, "Quitting while the playlist \"%s\" is being saved (%s); the next start tells it",
                qUtf8Printable(save.name),
                save.requested ? "asked of the catalogue, not in Music yet" : "not asked of the catalogue yet");
-    QSettings defaults = userDefaults();
-    const QByteArray json = playlistsToJson(playlistsFromJson(defaults.value(playlistNoteKey).toByteArray()) + saves);
+    const QByteArray json = playlistsToJson(noted);
     defaults.setValue(playlistNoteKey, json);
     defaults.sync();
     if (defaults.status() == QSettings::NoError)
@@ -98,7 +113,7 @@ QList<Save> take()
         file.close();
         QFile::remove(path);
     }
-    return saves;
+    return onePerName(saves);
 }
 
 QCoro::Task<std::optional<AppStatus>> noticeFor(QList<Save> saves)

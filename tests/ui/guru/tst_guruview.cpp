@@ -423,6 +423,7 @@ private slots:
         QCOMPARE(f.engine().savesUnderWay().isEmpty(), quitWhen == u"saved"_s);
 
         f.h.model->applicationWillTerminate();
+        f.h.model->applicationWillTerminate(); // the app may take the quit up twice
         if (cloudBringsIt && quitWhen == u"waiting"_s)
             QVERIFY(f.waitFor(inPlayer)); // the cloud goes on without the app
         view.reset();
