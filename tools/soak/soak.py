@@ -927,10 +927,14 @@ class Run:
         delay = self.rng.uniform(0.3, 1.0)
         self.act(f"main: click the {name} pill, then ctrl+q {int(delay * 1000)} ms later")
         self.activate(wid)
-        area = (x + px - 45, y + py - 12, 90, 24)
+        # The pill with its borders (an added one's are green), the pointer already on it so
+        # that its hover colour is in both pictures.
+        area = (x + px - 40, y + py - 20, 80, 40)
+        self.x("xdotool", "mousemove", "--sync", str(x + px), str(y + py))
+        self.pause(0.4)
         before = self.grab(*area)
         clicked = time.monotonic()
-        self.click(x + px, y + py)
+        self.x("xdotool", "click", "1")
         time.sleep(0.15)
         after = self.grab(*area)
         time.sleep(max(0.0, delay - (time.monotonic() - clicked)))
