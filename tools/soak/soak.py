@@ -926,6 +926,10 @@ class Run:
         name, px, py = self.rng.choice(self.VIBE_PILLS)
         delay = self.rng.uniform(0.3, 1.0)
         self.act(f"main: click the {name} pill, then ctrl+q {int(delay * 1000)} ms later")
+        # A song plays (Start until Feeding, a Welcome sheet closed on the way): the pills
+        # act on the playing song.
+        if self.start_feeding(wid, geo) != "feeding":
+            return
         self.activate(wid)
         # The pill with its borders (an added one's are green), the pointer already on it so
         # that its hover colour is in both pictures.
@@ -935,7 +939,7 @@ class Run:
         before = self.grab(*area)
         clicked = time.monotonic()
         self.x("xdotool", "click", "1")
-        time.sleep(0.15)
+        time.sleep(0.25)
         after = self.grab(*area)
         time.sleep(max(0.0, delay - (time.monotonic() - clicked)))
         self.key("ctrl+q")
