@@ -139,6 +139,17 @@ public:
         QString message;
     };
 
+    // A save of the list whose playlist has not reached the player yet: what a quit would
+    // leave of it.
+    struct SaveUnderWay
+    {
+        QString name;
+        int songs = 0;
+        // The playlist was asked of the catalogue, so it may still come to the player.
+        bool requested = false;
+        friend bool operator==(const SaveUnderWay &, const SaveUnderWay &) = default;
+    };
+
     // What a pool holds and leaves out, for the "Why these songs" view.
     struct Breakdown
     {
@@ -314,6 +325,8 @@ public:
     // ---- Play, save, Play Next, removal.
     QCoro::Task<PlayOutcome> play(Progress progress);
     QCoro::Task<SaveOutcome> save(QString name, QSet<QString> libraryIDs, Progress progress);
+    // The saves whose playlist is not in the player yet, oldest first.
+    [[nodiscard]] QList<SaveUnderWay> savesUnderWay() const { return m_savesUnderWay.values(); }
     QCoro::Task<QString> playNext(DiscoverCandidate candidate);
     QCoro::Task<> tidyNextPlaylists();
     // Deletes the library songs; returns those that were there before and are gone after.
@@ -467,4 +480,7 @@ private:
     // Names of the engine's playlists that a play or Play Next is still waiting for: a
     // tidy never deletes them.
     QSet<QString> m_inFlightPlaylists;
+    // The saves under way by their run, until their playlist is in the player or they end.
+    QMap<quint64, SaveUnderWay> m_savesUnderWay;
+    quint64 m_saveRuns = 0;
 };

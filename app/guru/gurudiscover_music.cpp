@@ -18,6 +18,7 @@
 
 #include <QLocale>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <memory>
@@ -606,6 +607,13 @@ QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QSt
     const qsizetype total = m_list.size();
     if (ids.isEmpty())
         throw PlaylistError::nothingToSave();
+    // Known as under way until the playlist is in the player, however the save ends.
+    const quint64 run = ++m_saveRuns;
+    m_savesUnderWay.insert(run, SaveUnderWay{name, int(ids.size()), false});
+    const auto ended = qScopeGuard([engine = QPointer<GuruDiscover>(this), run] {
+        if (engine)
+            engine->m_savesUnderWay.remove(run);
+    });
     // An older playlist of that name would be taken for the new one by the wait and the
     // pairing of songs.
     const QString exists = ScriptText::tellMusic({u"return exists user playlist "_s + quoted(name) + u" of source 1"_s});
@@ -623,6 +631,8 @@ QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QSt
             known.append(it.key());
     const QStringList inLibraryBefore = co_await idsInLibrary(known);
     throwIfGone(self);
+    // From here on the catalogue may have the playlist, whatever this run comes to.
+    m_savesUnderWay[run].requested = true;
     co_await m_catalog->createPlaylist(name, u"Made by Tavorin Guru Discover from "_s + poolSeedsDescription(), ids);
     throwIfGone(self);
     QList<CatalogCandidate> asked;
@@ -632,6 +642,8 @@ QCoro::Task<GuruDiscover::SaveOutcome> GuruDiscover::save(QString name, QSet<QSt
     const ArrivedPlaylist arrived = co_await waitForNewPlaylist(name, int(ids.size()), progress, asked);
     const QList<Track> &songs = arrived.tracks;
     throwIfGone(self);
+    // The playlist is in the player: what follows only reads what the save brought in.
+    m_savesUnderWay.remove(run);
     QList<DiscoverCandidate> picks;
     for (const DiscoverCandidate &c : m_list)
         if (isCatalogID(c.song.id))

@@ -669,6 +669,10 @@ public:
     Q_INVOKABLE void retryLoad();
     Q_INVOKABLE void applicationBecameActive();
     Q_INVOKABLE void applicationWillTerminate();
+    // Guru Discover's playlist saves that a quit cuts short: noted at the quit, told at the
+    // next start once the player can be asked (see UnsavedPlaylists).
+    void noteGuruSavesAtQuit();
+    QCoro::Task<> tellGuruSavesTheLastQuitLeft();
     Q_INVOKABLE QString displayName(const QString &key) const { return displayName(NameKey::fromRawValue(key)); }
     Q_INVOKABLE QVariantList namesIn(const QString &section) const;
     Q_INVOKABLE QStringList shownNamesIn(const QString &section) const;

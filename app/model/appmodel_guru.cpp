@@ -8,6 +8,7 @@
 #include "modelguruhost.h"
 #include "plural.h"
 #include "shownname.h"
+#include "unsavedplaylists.h"
 
 #include <QRegularExpression>
 
@@ -202,4 +203,21 @@ void AppModel::removeAddedSongs()
                             u"Removing "_s + Plural::count(ids.size(), u"song"_s) + u" from your library…"_s, std::nullopt,
                             now()));
     detach(removalBody(this, ids));
+}
+
+// ---- Saves cut short by a quit.
+
+void AppModel::noteGuruSavesAtQuit() { UnsavedPlaylists::noteAtQuit(m_discover->savesUnderWay()); }
+
+QCoro::Task<> AppModel::tellGuruSavesTheLastQuitLeft()
+{
+    const QList<GuruDiscover::SaveUnderWay> noted = UnsavedPlaylists::take();
+    if (noted.isEmpty())
+        co_return;
+    QPointer<AppModel> self(this);
+    const std::optional<AppStatus> notice = co_await UnsavedPlaylists::noticeFor(noted);
+    if (!self || !notice)
+        co_return;
+    qCInfo(appLog, "Told at start: %s. %s", qUtf8Printable(notice->title), qUtf8Printable(notice->detail.value_or(QString())));
+    self->setNotice(UnsavedPlaylists::topic, notice);
 }

@@ -67,6 +67,8 @@ QCoro::Task<> AppModel::start()
         const auto song = m_tracks.constFind(songID);
         return song == m_tracks.constEnd() ? std::nullopt : std::optional<QString>(song->comment);
     });
+    // The player answers now: the playlists a quit cut short are looked for beside the start.
+    detach(tellGuruSavesTheLastQuitLeft());
     // The access check reads the keyring and the service: it runs beside the start, and the
     // song identities' launch pass follows when it finds access (see the constructor).
     detach(AppleMusicAccess::shared().refresh(false));
@@ -145,6 +147,7 @@ void AppModel::applicationWillTerminate()
     flushSettingsSave();
     m_vibeStore->flushSave();
     saveSessionIfChanged();
+    noteGuruSavesAtQuit();
     // Whatever could not be saved before gets one more try; what still fails is told.
     m_saveNotice->saveBeforeQuit();
     // Last, as it may wait for the player: the files are on disk meanwhile.

@@ -116,6 +116,9 @@ class Run:
         self.feeding_reached = 0
         self.guru_layout_switched = 0
         self.guru_layout_unread = 0
+        self.lost_untold = []
+        self.quit_checks = collections.Counter()
+        self.after_next_start = None
         self.app = None
         self.app_log = None
         self.env = None
@@ -683,43 +686,53 @@ class Run:
         # coloured too: the selected one is the far brighter colour of the two.
         return best if saturation[best] > 60 and saturation[best] - min(saturation.values()) > 50 else None
 
+    def open_guru(self, windows, why):
+        """The Guru Discover window, opened with Ctrl+G when it is not open (a Welcome sheet
+        closed and Start pressed first where they keep it from opening); None when it does
+        not open."""
+        guru = [w for w in windows if w[1] == "guruDiscover"]
+        if guru:
+            return guru
+        main = [w for w in windows if w[1] == "main"]
+        if not main:
+            return None
+        self.act(f"main: {why}")
+        self.activate(main[0][0])
+        geo = self.geometry(main[0][0])
+        welcome = self.welcome_button(geo) if geo else None
+        if welcome:
+            # The Welcome sheet keeps the keys from the window under it.
+            self.note("a Welcome sheet is over the main window; Get Started")
+            self.click(*welcome)
+            self.pause(1.0)
+        for tries in range(2):
+            self.key("ctrl+g")
+            for _ in range(int(10 * self.args.slow)):
+                self.pause(0.5)
+                guru = [w for w in self.list_windows() if w[1] == "guruDiscover"]
+                if guru:
+                    break
+            pill = self.start_pill(geo) if geo and not guru and tries == 0 else None
+            if not pill or pill[2] != "start":
+                break
+            # Guru starts from the playing song: with nothing playing, Start first.
+            self.note("Guru did not open with nothing playing; Start")
+            self.click(pill[0], pill[1])
+            self.pause(3.0)
+            self.activate(main[0][0])
+        if not guru:
+            self.note("Guru did not open")
+            return None
+        return guru
+
     def a_guru_layout(self, windows):
         """Guru's results shown as a list and as a grid in quick turns (the two layout pills
         at the window's top right, 70 and 43 px in from its right edge, 76 px down), while
         cards are still being made. Opens Guru (Ctrl+G) and asks for results (Discover)
         when there are none yet."""
-        guru = [w for w in windows if w[1] == "guruDiscover"]
+        guru = self.open_guru(windows, "ctrl+g for Guru's list and grid")
         if not guru:
-            main = [w for w in windows if w[1] == "main"]
-            if not main:
-                return
-            self.act("main: ctrl+g for Guru's list and grid")
-            self.activate(main[0][0])
-            geo = self.geometry(main[0][0])
-            welcome = self.welcome_button(geo) if geo else None
-            if welcome:
-                # The Welcome sheet keeps the keys from the window under it.
-                self.note("a Welcome sheet is over the main window; Get Started")
-                self.click(*welcome)
-                self.pause(1.0)
-            for tries in range(2):
-                self.key("ctrl+g")
-                for _ in range(int(10 * self.args.slow)):
-                    self.pause(0.5)
-                    guru = [w for w in self.list_windows() if w[1] == "guruDiscover"]
-                    if guru:
-                        break
-                pill = self.start_pill(geo) if geo and not guru and tries == 0 else None
-                if not pill or pill[2] != "start":
-                    break
-                # Guru starts from the playing song: with nothing playing, Start first.
-                self.note("Guru did not open with nothing playing; Start")
-                self.click(pill[0], pill[1])
-                self.pause(3.0)
-                self.activate(main[0][0])
-            if not guru:
-                self.note("Guru did not open")
-                return
+            return
         wid = guru[0][0]
         geo = self.geometry(wid)
         if not geo:
@@ -751,6 +764,220 @@ class Run:
             if self.guru_layout_unread <= 3:
                 self.screenshot(f"guru-layout-unread-{self.action_count}.png")
         self.note(f"guru layout: {before} before, {after} after (expected {expected})")
+
+    # ----- quits while work is under way, and what the next start finds ---------------
+    # After each of these quits the player's library file (the Music stand-in saves it as
+    # it ends with the app) shows whether the work reached the player; what did not must be
+    # told by the next start. A loss that is not told is a finding of the run.
+    def library(self):
+        path = self.out / "demo/data/Tavorin/MusicStandIn/library.json"
+        try:
+            return json.loads(path.read_text())
+        except (OSError, ValueError):
+            return None
+
+    def preference(self, key):
+        """A key of the app's preferences file as written now (None when absent)."""
+        path = self.out / "demo/config/velstrad/Tavorin.conf"
+        try:
+            for line in path.read_text(errors="replace").splitlines():
+                if line.split("=", 1)[0].strip() == key:
+                    return line.split("=", 1)[1]
+        except OSError:
+            pass
+        return None
+
+    def lost(self, what, detail):
+        self.lost_untold.append({"what": what, "detail": detail, "launch": self.launches, "action": self.action_count})
+        self.note(f"LOST UNTOLD: {what}: {detail}")
+
+    def check_after_next_start(self, check):
+        """Runs `check` once the next start has had time to tell what the last quit left."""
+        self.after_next_start = check
+
+    def next_start_said(self, text, seconds=60):
+        """Whether the app of this launch wrote `text` on standard error within the time."""
+        deadline = time.monotonic() + seconds * self.args.slow
+        while time.monotonic() < deadline:
+            try:
+                if text in self.app_log.read_text(errors="replace"):
+                    return True
+            except OSError:
+                pass
+            if self.app and self.app.poll() is not None:
+                break
+            time.sleep(0.5)
+        return False
+
+    def guru_cards(self, guru):
+        """Guru as a grid of cards (the grid pill, 43 px in from the right edge, 76 down),
+        with results asked for (Discover, under the seed's title); the window's geometry."""
+        geo = self.geometry(guru[0][0])
+        if not geo:
+            return None
+        x, y, w, _h = geo
+        self.activate(guru[0][0])
+        self.click(x + w - 43, y + 76)
+        self.pause(0.5)
+        self.click(x + 247, y + 182)
+        self.pause(5.0)
+        return geo
+
+    def a_quit_during_guru_preview(self, windows):
+        """Start until Feeding, a Guru preview (the first card's cover, its button shown on
+        hover), and Quit while it plays. Music paused for the preview must be playing after
+        the quit, as closing the window leaves it."""
+        wid, geo = self.main_window_and_geometry(windows)
+        if not geo:
+            return
+        delay = self.rng.choice([0.3, 1.0, 3.0])
+        self.act(f"main: Start until Feeding, a Guru preview, then ctrl+q {int(delay * 1000)} ms later")
+        feeding = self.start_feeding(wid, geo) == "feeding"
+        guru = self.open_guru(self.list_windows(), "ctrl+g for a preview")
+        ggeo = self.guru_cards(guru) if guru else None
+        if not ggeo:
+            return
+        x, y, _w, _h = ggeo
+        playing = False
+        for _ in range(3):
+            self.x("xdotool", "mousemove", "--sync", str(x + 119), str(y + 313))
+            self.pause(0.7)
+            self.x("xdotool", "click", "1")
+            self.pause(1.5)
+            # With the pointer away the button stays only while the preview plays: its
+            # white stop square in the cover's middle.
+            self.x("xdotool", "mousemove", "--sync", str(x + 119), str(y + 520))
+            self.pause(0.7)
+            colour = self.pixel(x + 119, y + 313)
+            playing = bool(colour) and min(colour) > 230
+            if playing:
+                break
+        self.note(f"guru preview: {'playing' if playing else 'not seen playing'}; Music was "
+                  f"{'playing (Feeding)' if feeding else 'not seen playing'}")
+        if self.quit_checks["preview"] < 2:
+            self.screenshot(f"guru-preview-{self.action_count}.png")
+        time.sleep(delay)
+        self.key("ctrl+q")
+        self.wait_for_quit()
+        if not (feeding and playing):
+            return
+        self.quit_checks["preview"] += 1
+        library = self.library()
+        state = library and library.get("player", {}).get("state")
+        if state != "playing":
+            self.lost("Music left paused by a quit during a Guru preview", f"the player's saved state is {state!r}")
+
+    def a_quit_during_guru_save(self, windows):
+        """Guru's Save as Playlist (footer, 380 px in from the right edge, 33 up) under a
+        name of the run's own, the Music setting warning confirmed with Return, and Quit
+        about a second after the save starts. The playlist is in Music after the quit, or
+        the next start tells that it was not saved."""
+        guru = self.open_guru(windows, "ctrl+g for Save as Playlist")
+        ggeo = self.guru_cards(guru) if guru else None
+        if not ggeo:
+            return
+        x, y, w, h = ggeo
+        name = f"Soak {self.args.seed}-{self.action_count + 1}"
+        delay = self.rng.choice([0.6, 1.0, 1.5])
+        self.act(f"guruDiscover: Save as Playlist {name!r}, then ctrl+q {int(delay * 1000)} ms after the save starts")
+        self.click(x + w - 380, y + h - 33)
+        self.pause(1.5)
+        self.key("ctrl+a")
+        self.x("xdotool", "type", "--delay", "15", "--", name, timeout=30)
+        self.key("Return")
+        self.pause(1.0)
+        if self.quit_checks["save"] < 2:
+            self.screenshot(f"guru-save-warning-{self.action_count}.png")
+        self.key("Return")  # the warning's Save, when it is there
+        time.sleep(delay)
+        if self.quit_checks["save"] < 2:
+            self.screenshot(f"guru-save-{self.action_count}.png")
+        self.key("ctrl+q")
+        self.wait_for_quit()
+        log = self.app_log.read_text(errors="replace") if self.app_log and self.app_log.exists() else ""
+        library = self.library() or {}
+        made = any(p.get("name") == name for p in library.get("playlists", []))
+        cut_short = f'playlist "{name}" is being saved' in log
+        if not made and not cut_short:
+            self.note(f"guru save: {name!r} neither made nor under way at the quit (the save did not start)")
+            return
+        self.quit_checks["save"] += 1
+        self.note(f"guru save: {name!r} {'is in Music' if made else 'was cut short by the quit'}")
+        if made:
+            return
+
+        def told():
+            if not self.next_start_said(f"\u201C{name}\u201D"):
+                self.lost("a Guru playlist save cut short by the quit", f"{name!r} is not in Music and the next start "
+                          "did not tell it")
+        self.check_after_next_start(told)
+
+    # A vibe pill of the shown song in the main window (its first row, at the main
+    # window's full width): its name and centre.
+    VIBE_PILLS = [("Aggressive", 500, 302), ("Energetic", 603, 302), ("Dark", 784, 302), ("Easygoing", 863, 302),
+                  ("Chill", 1147, 302), ("Dreamy", 586, 340), ("Danceable", 768, 340)]
+
+    def a_quit_during_tag_write(self, windows):
+        """A vibe pill of the shown song clicked in the main window, and Quit 0.3 to 1 s later,
+        while the tag write still waits. The song's Comments in Music hold the change after
+        the quit, or the quit noted it as not saved and the next start tells it."""
+        wid, geo = self.main_window_and_geometry(windows)
+        if not geo or geo[2] < 1240:
+            return
+        x, y, _w, _h = geo
+        name, px, py = self.rng.choice(self.VIBE_PILLS)
+        delay = self.rng.uniform(0.3, 1.0)
+        self.act(f"main: click the {name} pill, then ctrl+q {int(delay * 1000)} ms later")
+        # A song plays (Start until Feeding, a Welcome sheet closed on the way): the pills
+        # act on the playing song.
+        if self.start_feeding(wid, geo) != "feeding":
+            return
+        self.activate(wid)
+        # The pill with its borders (an added one's are green), the pointer already on it so
+        # that its hover colour is in both pictures.
+        area = (x + px - 40, y + py - 20, 80, 40)
+        self.x("xdotool", "mousemove", "--sync", str(x + px), str(y + py))
+        self.pause(0.4)
+        before = self.grab(*area)
+        clicked = time.monotonic()
+        self.x("xdotool", "click", "1")
+        time.sleep(0.25)
+        after = self.grab(*area)
+        time.sleep(max(0.0, delay - (time.monotonic() - clicked)))
+        self.key("ctrl+q")
+        self.wait_for_quit()
+        if not before or before == after:
+            self.note(f"tag pill {name}: no change seen on screen; nothing to check")
+            return
+
+        def green(data):
+            return any(data[i + 1] > 150 and data[i] < 120 for i in range(0, len(data) - 2, 3))
+        wanted = green(after)
+        library = self.library() or {}
+        current = library.get("player", {}).get("currentTrackID")
+        song = next((t for t in library.get("tracks", []) if t.get("persistentID") == current), None)
+        if not song:
+            return
+        self.quit_checks["tag"] += 1
+        has = f"+{name}" in (song.get("comment") or "")
+        if has == wanted:
+            self.note(f"tag pill {name}: {'added to' if wanted else 'removed from'} {song.get('name')!r} in Music")
+            return
+        noted = self.preference("tagsUnsavedAtQuit")
+        if not noted:
+            self.lost("a tag clicked before the quit", f"{name} on {song.get('name')!r}: not in Music and not noted "
+                      "for the next start")
+            return
+
+        def told():
+            # The next start takes the note up to tell it.
+            deadline = time.monotonic() + 60 * self.args.slow
+            while self.preference("tagsUnsavedAtQuit") and time.monotonic() < deadline:
+                time.sleep(0.5)
+            if self.preference("tagsUnsavedAtQuit"):
+                self.lost("a tag clicked before the quit", f"{name} on {song.get('name')!r}: noted, but the next "
+                          "start did not take the note up")
+        self.check_after_next_start(told)
 
     def wait_for_quit(self):
         """Waits for the app to end after Ctrl+Q; one that does not is examined and started again."""
@@ -812,12 +1039,17 @@ class Run:
         ("a_close", 9), ("a_resize", 3), ("a_quit_while_script", 0.4), ("a_quit_while_feeding", 1.2),
         ("a_next_and_quit_while_feeding", 0.8),
         ("a_guru_layout", 2.5),
+        ("a_quit_during_tag_write", 0.6), ("a_quit_during_guru_save", 0.5), ("a_quit_during_guru_preview", 0.5),
     ]
 
     # ----- the run ------------------------------------------------------------------------
     def run(self):
-        names = [a for a, _ in self.ACTIONS]
-        weights = [w for _, w in self.ACTIONS]
+        chosen_only = [f"a_{a}" for a in self.args.actions.split(",")] if self.args.actions else None
+        actions = [(a, w) for a, w in self.ACTIONS if not chosen_only or a in chosen_only]
+        if not actions:
+            raise SystemExit(f"soak: no such action in --actions {self.args.actions}")
+        names = [a for a, _ in actions]
+        weights = [w for _, w in actions]
         self.start_screen()
         end = None
         while end is None or time.monotonic() < end:
@@ -835,6 +1067,9 @@ class Run:
                             raise SystemExit("soak: the app ended at every start; see " + str(self.run_dir))
                         continue
                     raise SystemExit("soak: the app did not start; see " + str(self.run_dir))
+                if self.after_next_start:
+                    check, self.after_next_start = self.after_next_start, None
+                    check()
             windows = self.list_windows()
             if not windows:
                 self.pause(0.5)
@@ -899,6 +1134,8 @@ class Run:
             "qt_warning_lines": dict(self.qt_warnings),
             "left_open": self.left_open,
             "quits_not_taken": self.quit_missed,
+            "quits_during_work_checked": dict(self.quit_checks),
+            "lost_untold": self.lost_untold,
         }
 
 
@@ -925,6 +1162,8 @@ def main():
                         help="multiplies every wait (for a loaded machine or a sanitizer build)")
     parser.add_argument("--start-timeout", type=float, default=300.0,
                         help="how long a start may take before the run gives up")
+    parser.add_argument("--actions", default="", help="only these actions, by name without a_, comma-separated "
+                        "(to check new actions)")
     parser.add_argument("-v", "--verbose", action="store_true")
     args = parser.parse_args()
     if args.seed is None:
@@ -963,7 +1202,8 @@ def main():
           f"{summary['windows_opened']} windows opened {summary['windows_by_kind']}, {summary['launches']} launches, "
           f"{len(summary['crashes'])} crashes, {summary['sanitizer_reports']} sanitizer reports "
           f"({summary['sanitizer_reports_project']} from project code), {summary['qt_warnings']} Qt warnings, "
-          f"{len(summary['left_open'])} windows left open, {summary['quits_not_taken']} quits not taken")
+          f"{len(summary['left_open'])} windows left open, {summary['quits_not_taken']} quits not taken, "
+          f"quits during work checked {summary['quits_during_work_checked']}, {len(summary['lost_untold'])} lost untold")
     for crash in summary["crashes"]:
         print(f"soak: CRASH exit {crash['exit']} at action {crash['action']} (launch {crash['launch']}); "
               f"reproduce with --seed {summary['seed']}; backtrace: {crash.get('backtrace', 'none')}")
@@ -977,7 +1217,10 @@ def main():
         print(f"soak: sanitizer: {line}")
     for left in summary["left_open"]:
         print(f"soak: left open: {left['window']} after action {left['action']}")
-    failed = summary["crashes"] or summary["qt_warnings"] or summary["sanitizer_reports_project"]
+    for lost in summary["lost_untold"]:
+        print(f"soak: lost untold: {lost['what']}: {lost['detail']} (action {lost['action']})")
+    failed = (summary["crashes"] or summary["qt_warnings"] or summary["sanitizer_reports_project"]
+              or summary["lost_untold"])
     return 1 if failed else 0
 
 

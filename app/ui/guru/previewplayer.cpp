@@ -8,14 +8,71 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QThread>
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 using GuruDiscoverViewParts::detachTask;
+
+namespace {
+
+// What the player has answered of the previews' scripts, kept by the runner's worker as
+// each script's reply comes, so that a quit can tell without the event loop: whether a
+// preview paused the player and no resume has reached it since, and how many of the
+// scripts sent have not answered yet.
+struct PlayerLedger
+{
+    std::atomic<bool> pausedByPreview{false};
+    std::atomic<int> unanswered{0};
+    // The quit has settled the player's state: an answer taken up later resumes nothing.
+    bool settledByQuit = false;
+};
+
+PlayerLedger &ledger()
+{
+    static PlayerLedger ledger;
+    return ledger;
+}
+
+// The players alive now, for the quit.
+QList<PreviewPlayer *> &livePlayers()
+{
+    static QList<PreviewPlayer *> players;
+    return players;
+}
+
+// The replies, read on the worker.
+bool notePause(const AppleEventDescriptor &reply)
+{
+    const bool paused = booleanOrFalse(reply);
+    if (paused)
+        ledger().pausedByPreview = true;
+    --ledger().unanswered;
+    return paused;
+}
+
+bool noteResume(const AppleEventDescriptor &)
+{
+    ledger().pausedByPreview = false;
+    --ledger().unanswered;
+    return true;
+}
+
+// Waits, without the event loop, until every script sent has answered or the deadline passes.
+bool waitForAnswers(const QDeadlineTimer &deadline)
+{
+    while (ledger().unanswered.load() > 0 && !deadline.hasExpired())
+        QThread::msleep(2);
+    return ledger().unanswered.load() == 0;
+}
+
+} // namespace
 
 QString PreviewPlayer::pauseScript()
 {
@@ -30,9 +87,14 @@ PreviewPlayer::PreviewPlayer(QObject *parent) : QObject(parent)
     // them. Chosen before the first player is made, unless the environment says otherwise.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    livePlayers().append(this);
 }
 
-PreviewPlayer::~PreviewPlayer() { tearDown(); }
+PreviewPlayer::~PreviewPlayer()
+{
+    livePlayers().removeOne(this);
+    tearDown();
+}
 
 QString PreviewPlayer::playbackState() const
 {
@@ -75,7 +137,7 @@ QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 
             co_return;
         --m_pending;
         // The first pause of the run decides whether its end resumes the player.
-        m_musicWasPlaying = m_musicWasPlaying || wasPlaying;
+        m_musicWasPlaying = (m_musicWasPlaying || wasPlaying) && !ledger().settledByQuit;
         if (turn != m_turn) {
             // A later toggle or stop took over while the player answered. When that ended
             // the run and nothing else waits, the run's end is now.
@@ -179,19 +241,43 @@ void PreviewPlayer::setPlayingID(const QString &id)
 
 QCoro::Task<bool> PreviewPlayer::pauseMusicIfPlaying()
 {
+    ++ledger().unanswered;
     try {
-        co_return co_await AppleScriptRunner::shared().run<bool>(
-            pauseScript(), [](const AppleEventDescriptor &reply) { return booleanOrFalse(reply); });
+        co_return co_await AppleScriptRunner::shared().run<bool>(pauseScript(), &notePause);
     } catch (...) {
         // A player that can't be asked counts as not playing.
+        --ledger().unanswered;
         co_return false;
     }
 }
 
 QCoro::Task<> PreviewPlayer::resumeMusic()
 {
+    ++ledger().unanswered;
     try {
-        co_await AppleScriptRunner::shared().run<bool>(resumeScript(), [](const AppleEventDescriptor &) { return true; });
+        co_await AppleScriptRunner::shared().run<bool>(resumeScript(), &noteResume);
     } catch (...) {
+        --ledger().unanswered;
     }
+}
+
+bool PreviewPlayer::resumeMusicBeforeQuit(std::chrono::milliseconds deadline)
+{
+    const QDeadlineTimer until(deadline);
+    ledger().settledByQuit = true;
+    // The windows may still be there: their previews stop here, and a toggle still waiting
+    // for the player's answer plays nothing. The run's end is settled below, from what the
+    // player answered, not from what the players have heard of it.
+    for (PreviewPlayer *player : std::as_const(livePlayers())) {
+        ++player->m_turn;
+        player->tearDown();
+        player->m_musicWasPlaying = false;
+    }
+    // A pause still on its way is answered first: it may pause the player yet.
+    waitForAnswers(until);
+    if (ledger().pausedByPreview.load() && !until.hasExpired()) {
+        detachTask(resumeMusic());
+        waitForAnswers(until);
+    }
+    return !ledger().pausedByPreview.load();
 }

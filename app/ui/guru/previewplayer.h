@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
+
 class QAudioOutput;
 class QMediaPlayer;
 
@@ -51,6 +53,14 @@ public:
     // may not be played does nothing.
     Q_INVOKABLE void toggle(const QString &id, const QString &url);
     Q_INVOKABLE void stop();
+
+    // Quitting, once the event loop has ended and before the script runner shuts down:
+    // every preview stops, and the player that a preview paused is resumed, as closing the
+    // window resumes it. Waits, without the event loop, until the player has answered the
+    // pause and resume scripts already sent, then sends the resume that is still owed and
+    // waits for its answer, all within `deadline`. True when the player is not left paused
+    // by a preview.
+    static bool resumeMusicBeforeQuit(std::chrono::milliseconds deadline);
 
 signals:
     void playingIDChanged();

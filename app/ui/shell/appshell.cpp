@@ -3,6 +3,7 @@
 #include "applescriptrunner.h"
 #include "appmodel.h"
 #include "dbusscripthost.h"
+#include "previewplayer.h"
 #include "scenes.h"
 #include "storedkeys.h"
 
@@ -86,6 +87,11 @@ void AppShell::terminate()
 {
     if (std::exchange(m_terminated, true) || !m_model)
         return;
+    // A Guru preview paused the player: it plays again before the app goes, as it does
+    // when the preview's window closes. The windows' own stop comes too late for that:
+    // they go after the script runner has shut down.
+    if (!PreviewPlayer::resumeMusicBeforeQuit(quitResumeDeadline))
+        qCInfo(appleScriptLog, "Quitting while the player, paused for a Guru preview, has not answered its resume");
     m_model->applicationWillTerminate();
 }
 

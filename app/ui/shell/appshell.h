@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 
 class AppModel;
@@ -24,6 +25,9 @@ public:
         QString standIn;            // the stand-in program; empty: found as standInProgram() says
         QString library;            // a library file for the stand-in's first start; empty: its demo
     };
+
+    // How long the quit waits for the player to take up again what a Guru preview paused.
+    static constexpr std::chrono::milliseconds quitResumeDeadline{1500};
 
     explicit AppShell(const Options &options, QObject *parent = nullptr);
     ~AppShell() override;

@@ -11,6 +11,7 @@
 #include "musicwriter.h"
 #include "previewplayer.h"
 #include "secretstore.h"
+#include "unsavedplaylists.h"
 
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -372,6 +373,91 @@ private slots:
         } else {
             QVERIFY(status.detail->startsWith(u"Saved \""_s));
         }
+    }
+
+    // A quit while a save waits for its playlist: the quit notes it, and the next start
+    // tells it once, unless the playlist reached the player meanwhile. A save that ended
+    // before the quit leaves nothing to tell.
+    void aQuitCutsASaveShort_data()
+    {
+        QTest::addColumn<QString>("quitWhen");
+        QTest::addColumn<bool>("cloudBringsIt");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("before the catalogue had it") << u"asking"_s << true
+            << u"\u201C%1\u201D never reached Apple Music. Save it again from Guru Discover."_s;
+        QTest::newRow("while the cloud brings it, and it comes") << u"waiting"_s << true << QString();
+        QTest::newRow("while the cloud brings it, and it never comes") << u"waiting"_s << false
+            << u"\u201C%1\u201D hadn't come from Apple Music. If it's not in Music in a few minutes, save it again in "
+               u"Guru Discover."_s;
+        QTest::newRow("after the save ended") << u"saved"_s << true << QString();
+    }
+    void aQuitCutsASaveShort()
+    {
+        QFETCH(QString, quitWhen);
+        QFETCH(bool, cloudBringsIt);
+        QFETCH(QString, told);
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->setWarningOff(true);
+        view->openSaveSheet();
+        const QString name = view->saveName();
+        view->saveSheetClosed(true);
+        QVERIFY(view->isBusy());
+        const auto inPlayer = [&f, &name] {
+            return f.h.standIn->withModel([&name](PlayerModel &player) { return player.playlistByName(name) != nullptr; });
+        };
+        if (quitWhen == u"waiting"_s) {
+            // The catalogue has the playlist; the cloud has not brought it yet.
+            QVERIFY(f.waitFor([&] {
+                const auto saves = f.engine().savesUnderWay();
+                return !saves.isEmpty() && saves.first().requested && f.catalog->requestsInFlight() == 0;
+            }));
+            if (!cloudBringsIt)
+                f.module->setCloudDelivery({});
+        } else if (quitWhen == u"saved"_s) {
+            QVERIFY(f.waitFor([&] { return !view->isBusy(); }));
+            QVERIFY(inPlayer());
+        }
+        QCOMPARE(inPlayer(), quitWhen == u"saved"_s);
+        QCOMPARE(f.engine().savesUnderWay().isEmpty(), quitWhen == u"saved"_s);
+
+        f.h.model->applicationWillTerminate();
+        f.h.model->applicationWillTerminate(); // the app may take the quit up twice
+        if (cloudBringsIt && quitWhen == u"waiting"_s)
+            QVERIFY(f.waitFor(inPlayer)); // the cloud goes on without the app
+        view.reset();
+
+        // The next start, once the player answers: told once.
+        f.h.run(f.h.model->tellGuruSavesTheLastQuitLeft());
+        const auto notices = f.h.model->notices();
+        if (told.isEmpty()) {
+            QVERIFY(notices.isEmpty());
+        } else {
+            QCOMPARE(notices.size(), 1);
+            QCOMPARE(notices.first().title, u"A playlist wasn't saved when Tavorin last quit"_s);
+            QCOMPARE(notices.first().detail.value_or(QString()), told.arg(name));
+            QCOMPARE(AppStatus::toRaw(notices.first().kind), u"error"_s);
+        }
+        f.h.model->setNotice(UnsavedPlaylists::topic, std::nullopt);
+        f.h.run(f.h.model->tellGuruSavesTheLastQuitLeft());
+        QVERIFY(f.h.model->notices().isEmpty());
+    }
+
+    // Several saves cut short, of both kinds, in one notice; notes of two quits add up.
+    void playlistsCutShortTold()
+    {
+        GuruViewFixture f;
+        UnsavedPlaylists::noteAtQuit({{u"Discover \u2013 A"_s, 10, false}});
+        UnsavedPlaylists::noteAtQuit({{u"Discover \u2013 B"_s, 8, true}, {u"Road \"Trip\""_s, 3, true}});
+        f.h.run(f.h.model->tellGuruSavesTheLastQuitLeft());
+        QCOMPARE(f.h.model->notices().size(), 1);
+        const AppStatus notice = f.h.model->notices().first();
+        QCOMPARE(notice.title, u"Playlists weren't saved when Tavorin last quit"_s);
+        QCOMPARE(notice.detail.value_or(QString()),
+                 u"\u201CDiscover \u2013 A\u201D never reached Apple Music, and \u201CDiscover \u2013 B\u201D and "
+                 u"\u201CRoad \"Trip\"\u201D hadn't come from it. Save again what isn't in Music in a few minutes."_s);
+        QVERIFY(UnsavedPlaylists::take().isEmpty());
     }
 
     // The notice names the songs the player added; the removal deletes exactly those and

@@ -144,6 +144,57 @@ private slots:
         QCOMPARE(musicState(f), PlayerState::Playing);
     }
 
+    // Quitting, after the event loop has ended: the player a preview paused plays again
+    // before the app goes (the windows' own stop comes after the script runner has shut
+    // down), also when the window's close already sent the resume or a pause is still on
+    // its way; a player that was not playing is left alone. Nothing here runs the event loop
+    // between the quit's step and the checks. A quit is for the whole process: these rows
+    // come after the other runs of previews.
+    void theQuitResumesThePlayer_data()
+    {
+        QTest::addColumn<bool>("musicPlays");
+        QTest::addColumn<QString>("atTheQuit");
+        QTest::addColumn<int>("resumes");
+        QTest::newRow("a preview plays, its window still open") << true << u"playing"_s << 1;
+        QTest::newRow("the window's close sent the resume just before") << true << u"closed"_s << 1;
+        QTest::newRow("a preview still waits for the player's answer") << true << u"waiting"_s << 1;
+        QTest::newRow("the player was not playing") << false << u"playing"_s << 0;
+    }
+    void theQuitResumesThePlayer()
+    {
+        QFETCH(bool, musicPlays);
+        QFETCH(QString, atTheQuit);
+        QFETCH(int, resumes);
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        const auto clips = previews(f);
+        if (musicPlays)
+            f.h.play(0);
+        const PlayerState before = musicState(f);
+        PreviewPlayer preview;
+        preview.toggle(clips.at(0).first, clips.at(0).second);
+        if (atTheQuit != u"waiting"_s) {
+            QVERIFY(waitReal(f, [&] { return preview.playingID() == clips.at(0).first; }));
+            QCOMPARE(musicState(f), musicPlays ? PlayerState::Paused : PlayerState::Stopped);
+        }
+        if (atTheQuit == u"closed"_s)
+            preview.stop();
+
+        QVERIFY(PreviewPlayer::resumeMusicBeforeQuit(std::chrono::seconds(10)));
+        QCOMPARE(musicState(f), before);
+        QCOMPARE(f.h.recorder->count(u"tell application \"Music\" to play"_s), resumes);
+        QCOMPARE(preview.playingID(), QString());
+        QVERIFY(!preview.hasPlayer());
+
+        // What the quit leaves behind sends nothing more: the window going, the waiting
+        // toggle's answer taken up.
+        preview.stop();
+        f.h.settle();
+        QCOMPARE(musicState(f), before);
+        QCOMPARE(f.h.recorder->count(u"tell application \"Music\" to play"_s), resumes);
+        QVERIFY(!preview.hasPlayer());
+    }
+
     // Only https, or the loopback stand-in the app runs against, is played.
     void refusedAddresses_data()
     {

@@ -13,6 +13,7 @@
 #include "quickitems.h"
 #include "vibereviewlist.h"
 #include "vibestore.h"
+#include "unsavedplaylists.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -239,6 +240,25 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         shoot(u"savefailure-vibes-window-closed.png"_s);
+        closeNotices();
+    }
+
+    // The start after a quit that cut two Guru playlist saves short, one of them already
+    // asked of the catalogue: once the player has been asked, one notice tells both, whole.
+    void thePlaylistsTheLastQuitCutShort()
+    {
+        m_base->model->dismissStatus();
+        closeNotices();
+        UnsavedPlaylists::noteAtQuit({{u"Discover \u2013 Midnight Rivers"_s, 10, true},
+                                      {u"Discover \u2013 Golden Hearts"_s, 10, false}});
+        m_base->model->tellGuruSavesTheLastQuitLeft();
+        verifyCapsuleShows(u"Playlists weren't saved when Tavorin last quit"_s,
+                           u"\u201CDiscover \u2013 Golden Hearts\u201D never reached Apple Music, and \u201CDiscover "
+                           u"\u2013 Midnight Rivers\u201D hadn't come from it. Save again what isn't in Music in a few "
+                           u"minutes."_s);
+        if (QTest::currentTestFailed())
+            return;
+        shoot(u"savefailure-last-quit-playlists.png"_s);
         closeNotices();
     }
 
