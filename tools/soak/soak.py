@@ -938,6 +938,10 @@ class Run:
         area = (x + px - 40, y + py - 20, 80, 40)
         self.x("xdotool", "mousemove", "--sync", str(x + px), str(y + py))
         self.pause(0.4)
+        # The panel may show a song picked in Up Next rather than the playing one: the song
+        # whose Comments changed is the one the click tagged.
+        comments_before = {t.get("persistentID"): t.get("comment") or ""
+                           for t in (self.library() or {}).get("tracks", [])}
         before = self.grab(*area)
         clicked = time.monotonic()
         self.x("xdotool", "click", "1")
@@ -955,7 +959,11 @@ class Run:
         wanted = green(after)
         library = self.library() or {}
         current = library.get("player", {}).get("currentTrackID")
-        song = next((t for t in library.get("tracks", []) if t.get("persistentID") == current), None)
+        changed = [t for t in library.get("tracks", [])
+                   if (t.get("comment") or "") != comments_before.get(t.get("persistentID"), t.get("comment") or "")]
+        song = next((t for t in changed if (f"+{name}" in (t.get("comment") or "")) == wanted), None)
+        if not song:
+            song = next((t for t in library.get("tracks", []) if t.get("persistentID") == current), None)
         if not song:
             return
         self.quit_checks["tag"] += 1
