@@ -467,6 +467,53 @@ private slots:
         }
     }
 
+    void helpWordsAreWhole()
+    {
+        // Every Help, feature, welcome and guide text says "yours" where the word stands
+        // alone ("a click makes it yours.", "half yours, half new"), and a verb after
+        // "you" takes no third-person ending ("you already have").
+        QStringList texts;
+        for (const HelpTopic &topic : HelpTopic::all()) {
+            texts << topic.title << topic.summary;
+            for (const HelpPart &part : topic.parts) {
+                texts << part.items << part.heading.value_or(QString());
+                for (const auto &[keys, what] : part.keys)
+                    texts << what;
+            }
+        }
+        for (const Feature &feature : FeatureCatalog::all())
+            texts << feature.name << feature.pitch;
+        std::function<void(const QVariant &)> collect = [&](const QVariant &value) {
+            if (value.typeId() == QMetaType::QString)
+                texts << value.toString();
+            else if (value.typeId() == QMetaType::QVariantList)
+                for (const QVariant &v : value.toList())
+                    collect(v);
+            else if (value.typeId() == QMetaType::QVariantMap)
+                for (const QVariant &v : value.toMap())
+                    collect(v);
+        };
+        collect(WelcomeSheetModel::steps());
+        texts << WelcomeSheetModel::libraryText(std::nullopt) << WelcomeSheetModel::libraryText(12);
+        for (const QVariant &page : GuidePaneModel::pages()) {
+            const QString name = page.toMap().value(u"value"_s).toString();
+            collect(GuidePaneModel::hero(name));
+            collect(GuidePaneModel::sections(name));
+            collect(GuidePaneModel::rows(name));
+        }
+        QVERIFY(texts.size() > 100);
+        static const QRegularExpression cutShort(
+            u"\\byour(?=\\s*[.,;:!?)\\]\"]|\\s*$|\\s+(?:and|or|but|half|too)\\b)"_s,
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression youVerb(
+            u"\\byou (?:already |also |then |still )?(?:has|is|was|does|owns|sees|clicks|ticks|uses|names)\\b"_s,
+            QRegularExpression::CaseInsensitiveOption);
+        for (const QString &text : std::as_const(texts)) {
+            QVERIFY2(!cutShort.match(text).hasMatch(), qPrintable(text));
+            QVERIFY2(!youVerb.match(text).hasMatch(), qPrintable(text));
+        }
+    }
+
     // ---- About.
 
     void about()
