@@ -6,6 +6,7 @@
 #include "plural.h"
 
 #include <QTextBoundaryFinder>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -77,8 +78,10 @@ QVariantList SavePlaylistSheet::mosaic() const
     const QList<DiscoverCandidate> savable = savableOf(m_view);
     const qsizetype count = savable.size() >= 4 ? 4 : std::min<qsizetype>(savable.size(), 1);
     for (qsizetype i = 0; i < count; ++i) {
+        // The rows follow the list a turn of the event loop later (and no more once the
+        // app quits): a song without its row yet shows its placeholder.
         const QVariantMap row = m_view->rows()->get(savable.at(i).song.id);
-        tiles.append(QVariantMap{{u"coverUrl"_s, row.value(u"coverUrl"_s)},
+        tiles.append(QVariantMap{{u"coverUrl"_s, row.value(u"coverUrl"_s, QUrl()).toUrl()},
                                  {u"placeholder"_s, row.value(u"placeholder"_s, savable.at(i).song.title)}});
     }
     return tiles;

@@ -153,6 +153,43 @@ private slots:
         view->setWarningOff(false);
     }
 
+    // The sheet's cover mosaic read before the rows have followed a change of the list
+    // (they follow a turn of the event loop later, and not at all once the app quits):
+    // each cover is an address, empty for a song whose row is not made yet, never nothing
+    // (which the sheet's images cannot take); once the rows follow, the covers are theirs.
+    void mosaicBeforeTheRowsFollow()
+    {
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        auto view = f.view();
+        SavePlaylistSheet sheet;
+        sheet.setView(view.get());
+        QVERIFY(!sheet.mosaic().isEmpty());
+        f.engine().newPicks();
+        const QList<DiscoverCandidate> savable = DiscoverTexts::savable(f.engine().list());
+        const auto rowless = [&] {
+            for (qsizetype i = 0; i < std::min<qsizetype>(savable.size(), 4); ++i)
+                if (view->rows()->get(savable.at(i).song.id).isEmpty())
+                    return true;
+            return false;
+        };
+        QVERIFY(rowless());
+        const auto covers = [&] {
+            QStringList problems;
+            for (const QVariant &tile : sheet.mosaic()) {
+                const QVariant cover = tile.toMap().value(u"coverUrl"_s);
+                if (cover.typeId() != QMetaType::QUrl)
+                    problems << tile.toMap().value(u"placeholder"_s).toString() + u": "_s + QString::fromLatin1(cover.typeName());
+            }
+            return problems.join(u", "_s);
+        };
+        QVERIFY2(covers().isEmpty(), qPrintable(covers()));
+        QTRY_VERIFY(!rowless());
+        QVERIFY2(covers().isEmpty(), qPrintable(covers()));
+        QCOMPARE(sheet.mosaic().first().toMap().value(u"coverUrl"_s),
+                 view->rows()->get(savable.first().song.id).value(u"coverUrl"_s));
+    }
+
     // After a restart the names saved in an earlier run are playlists in Music: the sheet
     // offers the first name Music does not hold yet, as within one run, and the save
     // succeeds; a name the user typed meanwhile stays.
