@@ -1,6 +1,7 @@
 #include "focusrings.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -190,6 +191,15 @@ bool isReturn(const QKeyEvent *key)
         && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+// A Qt Quick control: an item that shows whether its focus came from the keyboard.
+bool isControl(const QObject *object)
+{
+    return object && object->inherits("QQuickControl");
+}
+
+// Where a control keeps the reason of its focus while its window is in the background.
+constexpr const char *keptReasonName = "_tavorinFocusReasonInBackground";
+
 bool isPageKey(const QKeyEvent *key)
 {
     return (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)
@@ -283,6 +293,24 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
         setByKeyboard(false);
+        break;
+    case QEvent::FocusOut:
+        // A control keeps the way its focus came while its window is in the background:
+        // Qt gives it the focus back "from the window", which no control shows.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason && isControl(watched))
+            watched->setProperty(keptReasonName, watched->property("focusReason").toInt());
+        else if (isControl(watched))
+            watched->setProperty(keptReasonName, QVariant());
+        break;
+    case QEvent::FocusIn:
+        if (const QVariant kept = isControl(watched) ? watched->property(keptReasonName) : QVariant(); kept.isValid()) {
+            watched->setProperty(keptReasonName, QVariant());
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason) {
+                QFocusEvent again(QEvent::FocusIn, Qt::FocusReason(kept.toInt()));
+                QCoreApplication::sendEvent(watched, &again);
+                return true;
+            }
+        }
         break;
     default:
         break;

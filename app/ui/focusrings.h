@@ -13,6 +13,8 @@ class QJSEngine;
 // button acts on Return and Enter as on Space, and Page Up and Page Down scroll the view
 // that holds the focus (the window's main scrolling view while no control has it); and the
 // focused control is scrolled into view, ring and all, in every scrolling view that holds it.
+// A control whose window goes to the background and comes back gets its focus back as it
+// first came (Tab, a click), so a control reached by the keyboard shows its ring again.
 class FocusRings : public QObject
 {
     Q_OBJECT

@@ -502,6 +502,77 @@ private slots:
         QTest::qWait(200);
     }
 
+    // Help opened from its header button by the keyboard, then closed: the main window is
+    // active again with the keyboard focus on the button, and the ring is drawn round it
+    // (the window and the button's own outline alike), so Return and Space act on what is seen.
+    void ringComesBackAfterHelpCloses()
+    {
+        if (QWindow *open = Scenes::shared().window(u"help"_s))
+            open->close();
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        QQuickItem *button = findQuickItem(m_window->contentItem(), u"helpButton"_s);
+        QVERIFY(button && button->isEnabled());
+        QQuickItem *before = button->nextItemInFocusChain(false);
+        QVERIFY(before);
+        before->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTRY_COMPARE(m_window->activeFocusItem(), button);
+        QTRY_VERIFY(button->property("visualFocus").toBool());
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QWindow *help = nullptr;
+        QTRY_VERIFY((help = Scenes::shared().window(u"help"_s)) && help->isVisible());
+        // The desktop gives Help the keyboard, and the main window goes to the background.
+        help->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), help);
+        QTRY_VERIFY(!m_window->isActive());
+        help->close();
+        // And back to the main window when Help goes.
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        QTRY_COMPARE(m_window->activeFocusItem(), button);
+        QTRY_VERIFY(button->property("visualFocus").toBool());
+        QQuickItem *ring = ringOf(m_window);
+        QTRY_VERIFY((ring = ringOf(m_window)) && ring->isVisible());
+        QTRY_VERIFY(sceneRect(ring).contains(sceneRect(button)));
+        QTest::qWait(200);
+        QVERIFY(saveScreenshot(m_window, m_shots, u"focus-help-button-after-help.png"_s));
+        // The ring shows what the keys act on.
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_VERIFY((help = Scenes::shared().window(u"help"_s)) && help->isVisible());
+        help->close();
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+    }
+
+    // While the main window is in the background its focus rests on no control, and no
+    // ring is drawn round the window itself.
+    void noRingWhileInTheBackground()
+    {
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        QQuickItem *button = findQuickItem(m_window->contentItem(), u"settingsButton"_s);
+        QVERIFY(button);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(m_window->activeFocusItem(), button);
+        QVERIFY(Scenes::shared().open(u"help"_s));
+        QWindow *help = Scenes::shared().window(u"help"_s);
+        QVERIFY(help);
+        QTRY_VERIFY(help->isVisible());
+        help->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), help);
+        QTRY_VERIFY(m_window->activeFocusItem() != button);
+        QQuickItem *ring = ringOf(m_window);
+        QTRY_VERIFY(!ring || !ring->isVisible());
+        help->close();
+        m_window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
+        QTRY_COMPARE(m_window->activeFocusItem(), button);
+        QTRY_VERIFY((ring = ringOf(m_window)) && ring->isVisible());
+    }
+
 private:
     QDir m_shots;
     std::unique_ptr<UiModelFixture> m_base;
