@@ -1083,11 +1083,16 @@ class Run:
         as the app ends, writes its library file as it goes. False when it did not end."""
         waited = time.monotonic()
         deadline = waited + 30 * self.args.slow
+        left = []
         while time.monotonic() < deadline:
-            if not self.x("pgrep", "-s", str(self.app.pid)).split():
-                if time.monotonic() - waited > 0.5:
-                    self.note(f"waited {time.monotonic() - waited:.1f} s for the Music stand-in to save and end")
+            still = self.x("pgrep", "-l", "-s", str(self.app.pid)).split("\n")
+            still = [line.split(None, 1)[-1] for line in still if line.strip()]
+            if not still:
+                if left:
+                    self.note(f"waited {time.monotonic() - waited:.1f} s for {', '.join(sorted(set(left)))} "
+                              "to end after the app (the Music stand-in saves its library file as it ends)")
                 return True
+            left = still if not left else left
             time.sleep(0.2)
         self.note("the Music stand-in did not end within 30 s of the app")
         return False
