@@ -968,6 +968,25 @@ class Run:
             return []
         return [m.groups() for m in map(self.PILL_CLICK.search, text.splitlines()) if m]
 
+    @classmethod
+    def tag_verdicts(cls, clicks, before, after, noted):
+        """What became of each pill the app marked before a quit: the last mark of each
+        pill and song, that song's mark in Music (Comments by persistent ID) before the click
+        and after the quit, and the verdict: "in Music" when Music holds the mark, else
+        "noted" when the quit noted tags as not saved, else "lost" (or "song not in Music")."""
+        final = {}
+        for clicked_name, song_id, mark in clicks:
+            final[(clicked_name, song_id)] = mark
+        records = []
+        for (clicked_name, song_id), mark in final.items():
+            held_before = cls.tag_marks(before.get(song_id)).get(clicked_name.casefold(), "")
+            held = cls.tag_marks(after.get(song_id)).get(clicked_name.casefold(), "")
+            verdict = ("in Music" if song_id in after and held == mark else
+                       "song not in Music" if song_id not in after else "noted" if noted else "lost")
+            records.append({"marked": [clicked_name, song_id, mark], "music_before": held_before,
+                            "music_after": held, "verdict": verdict})
+        return records
+
     def a_quit_during_tag_write(self, windows):
         """A vibe pill of the shown song clicked in the main window, and Quit 0.3 to 1 s later,
         while the tag write still waits (1.5 s after the last click). Which pill the click
@@ -1007,6 +1026,13 @@ class Run:
         clicks = self.pill_clicks_since(offset)
         after = self.comments_in_music()
         changed = sorted(pid for pid in after if after[pid] != before.get(pid, after[pid]))
+        if not clicks and changed:
+            # Music changed with no click recorded: the app's line is not there to read (a
+            # build without it), so nothing is judged, and the count says so.
+            self.quit_checks["tag_unread"] += 1
+            self.note(f"tag pill {name}: songs changed in Music ({changed}) but the app recorded no pill click; "
+                      "not judged")
+            return
         if not clicks:
             # The truth beside it: no song's Comments changed in Music either.
             self.quit_checks["tag_no_mark"] += 1
@@ -1015,39 +1041,26 @@ class Run:
             self.note(f"tag pill {name}: the app recorded no pill marked by the click (songs changed in Music: "
                       f"{changed or 'none'}); nothing to check")
             return
-        # The last mark of each pill and song is what the quit had to bring to Music.
-        final = {}
-        for clicked_name, song_id, mark in clicks:
-            final[(clicked_name, song_id)] = mark
         library = {t.get("persistentID"): t for t in (self.library() or {}).get("tracks", [])}
-        noted = self.preference("tagsUnsavedAtQuit")
         told_next = []
-        for (clicked_name, song_id), mark in final.items():
+        for record in self.tag_verdicts(clicks, before, after, bool(self.preference("tagsUnsavedAtQuit"))):
             self.quit_checks["tag"] += 1
-            title = (library.get(song_id) or {}).get("name", song_id)
-            held_before = self.tag_marks(before.get(song_id)).get(clicked_name.casefold(), "")
-            held = self.tag_marks(after.get(song_id)).get(clicked_name.casefold(), "")
-            what = f"{clicked_name} marked {mark or 'none'!r} on {title!r} ({song_id})"
-            record = {"action": self.action_count, "pill": name, "marked": [clicked_name, song_id, mark],
-                      "music_before": held_before, "music_after": held, "changed_in_music": changed}
-            if held == mark:
-                record["verdict"] = "in Music"
-                self.tag_quits.append(record)
-                self.note(f"tag pill {name}: {what}; in Music: {held_before or 'none'!r} before, {held or 'none'!r} after")
-                continue
-            if song_id not in after:
-                record["verdict"] = "song not in Music"
-                self.tag_quits.append(record)
-                self.lost("a tag clicked before the quit", f"{what}: the song is not in Music's library file")
-                continue
-            record["verdict"] = "noted" if noted else "lost"
+            clicked_name, song_id, mark = record["marked"]
+            record.update(action=self.action_count, pill=name, changed_in_music=changed)
             self.tag_quits.append(record)
-            if not noted:
-                self.lost("a tag clicked before the quit", f"{what}: Music holds {held or 'none'!r} (before the click "
-                          f"{held_before or 'none'!r}), and the quit noted nothing for the next start")
-                continue
-            self.note(f"tag pill {name}: {what}; not in Music, noted for the next start")
-            told_next.append(what)
+            title = (library.get(song_id) or {}).get("name", song_id)
+            what = f"{clicked_name} marked {mark or 'none'!r} on {title!r} ({song_id})"
+            held_before, held = record["music_before"] or "none", record["music_after"] or "none"
+            if record["verdict"] == "in Music":
+                self.note(f"tag pill {name}: {what}; in Music: {held_before!r} before, {held!r} after")
+            elif record["verdict"] == "song not in Music":
+                self.lost("a tag clicked before the quit", f"{what}: the song is not in Music's library file")
+            elif record["verdict"] == "lost":
+                self.lost("a tag clicked before the quit", f"{what}: Music holds {held!r} (before the click "
+                          f"{held_before!r}), and the quit noted nothing for the next start")
+            else:
+                self.note(f"tag pill {name}: {what}; not in Music, noted for the next start")
+                told_next.append(what)
         if not told_next:
             return
 
@@ -1089,8 +1102,8 @@ class Run:
             still = [line.split(None, 1)[-1] for line in still if line.strip()]
             if not still:
                 if left:
-                    self.note(f"waited {time.monotonic() - waited:.1f} s for {', '.join(sorted(set(left)))} "
-                              "to end after the app (the Music stand-in saves its library file as it ends)")
+                    self.note(f"waited {time.monotonic() - waited:.1f} s for the app's session to end "
+                              f"({', '.join(sorted(set(left)))} still there)")
                 return True
             left = still if not left else left
             time.sleep(0.2)
