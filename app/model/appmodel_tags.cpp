@@ -11,6 +11,7 @@
 #include "tagnamerefusal.h"
 
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QPromise>
 
@@ -21,6 +22,10 @@
 // The shown song's tag marks, the pill states drawn for them, the click that moves a
 // mark, and the write of the tag block 1.5 seconds after the last click, verified by the
 // player and undoable as one step per batch of clicks.
+
+// What each pill click marked, for tracing a tag from the click to the player
+// (QT_LOGGING_RULES="com.velstrad.Tavorin.Tags.debug=true"); silent unless asked for.
+Q_LOGGING_CATEGORY(lcTagClicks, "com.velstrad.Tavorin.Tags", QtInfoMsg)
 
 // ---- Marks of the shown song.
 
@@ -143,6 +148,8 @@ void AppModel::togglePill(const NameKey &key)
     case SongNameState::isNot: mark = std::nullopt; break;
     }
     setMark(key, mark);
+    qCDebug(lcTagClicks, "Pill %s of song %s marked \"%s\"", qUtf8Printable(TagName::compact(name)),
+            qUtf8Printable(shown->id), mark ? qUtf8Printable(symbol(*mark)) : "");
     setPendingEntries(songEntries());
     scheduleTagWrite(shown->id);
 }

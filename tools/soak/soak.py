@@ -118,6 +118,7 @@ class Run:
         self.guru_layout_unread = 0
         self.lost_untold = []
         self.quit_checks = collections.Counter()
+        self.tag_quits = []
         self.after_next_start = None
         self.app = None
         self.app_log = None
@@ -181,6 +182,8 @@ class Run:
         for name in ("QSG_RENDER_LOOP", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QT_LOGGING_RULES"):
             env.pop(name, None)
         env["QT_MESSAGE_PATTERN"] = MESSAGE_PATTERN
+        # The app's line for each tag pill click, which the quit during a tag write reads.
+        env["QT_LOGGING_RULES"] = "com.velstrad.Tavorin.Tags.debug=true"
         source = self.source_of_build()
         asan = [f"suppressions={source}/scripts/asan-suppressions.txt"] if (source / "scripts/asan-suppressions.txt").exists() else []
         lsan = [f"suppressions={source}/scripts/sanitizer-suppressions.txt"] if (source / "scripts/sanitizer-suppressions.txt").exists() else []
@@ -234,13 +237,6 @@ class Run:
             except subprocess.TimeoutExpired:
                 os.killpg(self.app.pid, signal.SIGKILL)
                 self.app.wait()
-
-    def wrote_tags_at_quit(self):
-        """Whether the app's standard error of the launch that just quit says it wrote waiting tags."""
-        try:
-            return "Wrote the waiting tags of" in self.app_log.read_text(errors="replace")
-        except (AttributeError, OSError):
-            return False
 
     def read_stderr(self):
         """Counts the Qt warnings and sanitizer reports written since the last look."""
@@ -859,20 +855,35 @@ class Run:
             playing = bool(colour) and min(colour) > 230
             if playing:
                 break
+        # What Music's player did is read from Music: its state as the stand-in saved it
+        # (within about a second of a change) once the preview plays.
+        state_before = (self.library() or {}).get("player", {}).get("state")
         self.note(f"guru preview: {'playing' if playing else 'not seen playing'}; Music was "
-                  f"{'playing (Feeding)' if feeding else 'not seen playing'}")
+                  f"{'playing (Feeding)' if feeding else 'not seen playing'}, saved as {state_before!r} "
+                  "during the preview")
         if self.quit_checks["preview"] < 2:
             self.screenshot(f"guru-preview-{self.action_count}.png")
         time.sleep(delay)
+        try:
+            offset = self.app_log.stat().st_size
+        except OSError:
+            offset = 0
         self.key("ctrl+q")
-        self.wait_for_quit()
-        if not (feeding and playing):
+        if not self.wait_for_quit():
+            self.note("guru preview: the app did not end by its quit; not checked")
+            return
+        # Music paused by the preview (or still playing under it) plays after the quit.
+        if not (feeding and playing and state_before in ("paused", "playing")):
             return
         self.quit_checks["preview"] += 1
-        library = self.library()
-        state = library and library.get("player", {}).get("state")
+        state = (self.library() or {}).get("player", {}).get("state")
+        self.note(f"guru preview: Music saved as {state!r} after the quit")
         if state != "playing":
-            self.lost("Music left paused by a quit during a Guru preview", f"the player's saved state is {state!r}")
+            with open(self.app_log, "rb") as f:
+                f.seek(offset)
+                unanswered = b"has not answered its resume" in f.read()
+            self.lost("Music left paused by a quit during a Guru preview", f"the player's saved state is {state!r}"
+                      + ("; the app quit before the player answered its resume" if unanswered else ""))
 
     def a_quit_during_guru_save(self, windows):
         """Guru's Save as Playlist (footer, 380 px in from the right edge, 33 up) under a
@@ -900,7 +911,9 @@ class Run:
         if self.quit_checks["save"] < 2:
             self.screenshot(f"guru-save-{self.action_count}.png")
         self.key("ctrl+q")
-        self.wait_for_quit()
+        if not self.wait_for_quit():
+            self.note(f"guru save: {name!r}: the app did not end by its quit; not checked")
+            return
         log = self.app_log.read_text(errors="replace") if self.app_log and self.app_log.exists() else ""
         library = self.library() or {}
         made = any(p.get("name") == name for p in library.get("playlists", []))
@@ -920,14 +933,67 @@ class Run:
         self.check_after_next_start(told)
 
     # A vibe pill of the shown song in the main window (its first row, at the main
-    # window's full width): its name and centre.
+    # window's full width): its name and centre. Only where the click goes: what it did is
+    # read from the app's own record of the click, not from the screen.
     VIBE_PILLS = [("Aggressive", 500, 302), ("Energetic", 603, 302), ("Dark", 784, 302), ("Easygoing", 863, 302),
                   ("Chill", 1147, 302), ("Dreamy", 586, 340), ("Danceable", 768, 340)]
+    # The app's line for each pill click (its tags category at debug level, which the run
+    # turns on): the compact name, the song's persistent ID and the mark now held ("+" has,
+    # "~" is not, "" none).
+    PILL_CLICK = re.compile(r'com\.velstrad\.Tavorin\.Tags: Pill (.+) of song (\S+) marked "([+~]?)"$')
+
+    @staticmethod
+    def tag_marks(comment):
+        """The marks of a song's tag block ("[tags: +Pop; ~Synthpop;]") by name."""
+        block = re.search(r"\[tags:([^\]]*)\]", comment or "")
+        marks = {}
+        for entry in (block.group(1).split(";") if block else []):
+            entry = entry.strip()
+            if entry[:1] in ("+", "~"):
+                marks[entry[1:].strip().casefold()] = entry[0]
+        return marks
+
+    def comments_in_music(self):
+        """Every song's Comments by persistent ID as the Music stand-in last saved them."""
+        return {t.get("persistentID"): t.get("comment") or "" for t in (self.library() or {}).get("tracks", [])}
+
+    def pill_clicks_since(self, offset):
+        """The pill clicks the app recorded on its standard error past `offset` (bytes):
+        [(name, song ID, mark)] in order."""
+        try:
+            with open(self.app_log, "rb") as f:
+                f.seek(offset)
+                text = f.read().decode(errors="replace")
+        except OSError:
+            return []
+        return [m.groups() for m in map(self.PILL_CLICK.search, text.splitlines()) if m]
+
+    @classmethod
+    def tag_verdicts(cls, clicks, before, after, noted):
+        """What became of each pill the app marked before a quit: the last mark of each
+        pill and song, that song's mark in Music (Comments by persistent ID) before the click
+        and after the quit, and the verdict: "in Music" when Music holds the mark, else
+        "noted" when the quit noted tags as not saved, else "lost" (or "song not in Music")."""
+        final = {}
+        for clicked_name, song_id, mark in clicks:
+            final[(clicked_name, song_id)] = mark
+        records = []
+        for (clicked_name, song_id), mark in final.items():
+            held_before = cls.tag_marks(before.get(song_id)).get(clicked_name.casefold(), "")
+            held = cls.tag_marks(after.get(song_id)).get(clicked_name.casefold(), "")
+            verdict = ("in Music" if song_id in after and held == mark else
+                       "song not in Music" if song_id not in after else "noted" if noted else "lost")
+            records.append({"marked": [clicked_name, song_id, mark], "music_before": held_before,
+                            "music_after": held, "verdict": verdict})
+        return records
 
     def a_quit_during_tag_write(self, windows):
         """A vibe pill of the shown song clicked in the main window, and Quit 0.3 to 1 s later,
-        while the tag write still waits. The song's Comments in Music hold the change after
-        the quit, or the quit noted it as not saved and the next start tells it."""
+        while the tag write still waits (1.5 s after the last click). Which pill the click
+        marked, on which song and how, is read from the app's own line for the click; that
+        song's Comments in Music, by its persistent ID, must hold the mark after the quit,
+        or the quit noted the tags as not saved and the next start tells it. A click the app
+        recorded no mark for (it fell beside the pills) has nothing to check."""
         wid, geo = self.main_window_and_geometry(windows)
         if not geo or geo[2] < 1240:
             return
@@ -936,58 +1002,66 @@ class Run:
         delay = self.rng.uniform(0.3, 1.0)
         self.act(f"main: click the {name} pill, then ctrl+q {int(delay * 1000)} ms later")
         # A song plays (Start until Feeding, a Welcome sheet closed on the way): the pills
-        # act on the playing song.
+        # act on the song shown, which may be one picked in Up Next.
         if self.start_feeding(wid, geo) != "feeding":
             return
         self.activate(wid)
-        # The pill with its borders (an added one's are green), the pointer already on it so
-        # that its hover colour is in both pictures.
-        area = (x + px - 40, y + py - 20, 80, 40)
         self.x("xdotool", "mousemove", "--sync", str(x + px), str(y + py))
         self.pause(0.4)
-        # The panel may show a song picked in Up Next rather than the playing one: the song
-        # whose Comments changed is the one the click tagged.
-        comments_before = {t.get("persistentID"): t.get("comment") or ""
-                           for t in (self.library() or {}).get("tracks", [])}
-        before = self.grab(*area)
+        # The stand-in saves a change within about a second: Comments from before the click.
+        before = self.comments_in_music()
+        try:
+            offset = self.app_log.stat().st_size
+        except OSError:
+            offset = 0
         clicked = time.monotonic()
         self.x("xdotool", "click", "1")
-        time.sleep(0.25)
-        after = self.grab(*area)
         time.sleep(max(0.0, delay - (time.monotonic() - clicked)))
         self.key("ctrl+q")
-        self.wait_for_quit()
-        if not before or before == after:
-            self.note(f"tag pill {name}: no change seen on screen; nothing to check")
+        if not self.wait_for_quit():
+            # The app did not end by its own quit: the run reported that, and what the quit
+            # would have saved is not this check's to judge.
+            self.note(f"tag pill {name}: the app did not end by its quit; not checked")
             return
-
-        def green(data):
-            return any(data[i + 1] > 150 and data[i] < 120 for i in range(0, len(data) - 2, 3))
-        wanted = green(after)
-        library = self.library() or {}
-        current = library.get("player", {}).get("currentTrackID")
-        changed = [t for t in library.get("tracks", [])
-                   if (t.get("comment") or "") != comments_before.get(t.get("persistentID"), t.get("comment") or "")]
-        song = next((t for t in changed if (f"+{name}" in (t.get("comment") or "")) == wanted), None)
-        if not song:
-            song = next((t for t in library.get("tracks", []) if t.get("persistentID") == current), None)
-        if not song:
+        clicks = self.pill_clicks_since(offset)
+        after = self.comments_in_music()
+        changed = sorted(pid for pid in after if after[pid] != before.get(pid, after[pid]))
+        if not clicks and changed:
+            # Music changed with no click recorded: the app's line is not there to read (a
+            # build without it), so nothing is judged, and the count says so.
+            self.quit_checks["tag_unread"] += 1
+            self.note(f"tag pill {name}: songs changed in Music ({changed}) but the app recorded no pill click; "
+                      "not judged")
             return
-        self.quit_checks["tag"] += 1
-        has = f"+{name}" in (song.get("comment") or "")
-        if has == wanted:
-            self.note(f"tag pill {name}: {'added to' if wanted else 'removed from'} {song.get('name')!r} in Music")
+        if not clicks:
+            # The truth beside it: no song's Comments changed in Music either.
+            self.quit_checks["tag_no_mark"] += 1
+            self.tag_quits.append({"action": self.action_count, "pill": name, "marked": None,
+                                   "changed_in_music": changed, "verdict": "no mark"})
+            self.note(f"tag pill {name}: the app recorded no pill marked by the click (songs changed in Music: "
+                      f"{changed or 'none'}); nothing to check")
             return
-        noted = self.preference("tagsUnsavedAtQuit")
-        if not noted and self.wrote_tags_at_quit():
-            # The pill's state is read from the screen, which a neighbouring pill or a song
-            # picked meanwhile can mislead; the app's own line says the write reached Music.
-            self.note(f"tag pill {name}: the app wrote the waiting tags at quit; the state on screen "
-                      "is not matched in Music")
-            return
-        if not noted:
-            self.lost("a tag clicked before the quit", f"{name} on {song.get('name')!r}: not in Music and not noted "
-                      "for the next start")
+        library = {t.get("persistentID"): t for t in (self.library() or {}).get("tracks", [])}
+        told_next = []
+        for record in self.tag_verdicts(clicks, before, after, bool(self.preference("tagsUnsavedAtQuit"))):
+            self.quit_checks["tag"] += 1
+            clicked_name, song_id, mark = record["marked"]
+            record.update(action=self.action_count, pill=name, changed_in_music=changed)
+            self.tag_quits.append(record)
+            title = (library.get(song_id) or {}).get("name", song_id)
+            what = f"{clicked_name} marked {mark or 'none'!r} on {title!r} ({song_id})"
+            held_before, held = record["music_before"] or "none", record["music_after"] or "none"
+            if record["verdict"] == "in Music":
+                self.note(f"tag pill {name}: {what}; in Music: {held_before!r} before, {held!r} after")
+            elif record["verdict"] == "song not in Music":
+                self.lost("a tag clicked before the quit", f"{what}: the song is not in Music's library file")
+            elif record["verdict"] == "lost":
+                self.lost("a tag clicked before the quit", f"{what}: Music holds {held!r} (before the click "
+                          f"{held_before!r}), and the quit noted nothing for the next start")
+            else:
+                self.note(f"tag pill {name}: {what}; not in Music, noted for the next start")
+                told_next.append(what)
+        if not told_next:
             return
 
         def told():
@@ -996,12 +1070,15 @@ class Run:
             while self.preference("tagsUnsavedAtQuit") and time.monotonic() < deadline:
                 time.sleep(0.5)
             if self.preference("tagsUnsavedAtQuit"):
-                self.lost("a tag clicked before the quit", f"{name} on {song.get('name')!r}: noted, but the next "
-                          "start did not take the note up")
+                for what in told_next:
+                    self.lost("a tag clicked before the quit", f"{what}: noted, but the next start did not take "
+                              "the note up")
         self.check_after_next_start(told)
 
     def wait_for_quit(self):
-        """Waits for the app to end after Ctrl+Q; one that does not is examined and started again."""
+        """Waits for the app to end after Ctrl+Q; one that does not is examined and started
+        again. True when the app ended by its own quit (status 0), its Music stand-in ended
+        and saved with it; a check of what the quit left reads Music only then."""
         try:
             self.app.wait(60 * self.args.slow)
         except subprocess.TimeoutExpired:
@@ -1010,8 +1087,28 @@ class Run:
             self.stop_app()
             self.read_stderr()
             self.app = None
-            return
+            return False
         self.check_exit(expected=True)
+        return self.app.returncode == 0 and self.music_saved()
+
+    def music_saved(self):
+        """Waits until no process of the app's session is left: the Music stand-in, stopped
+        as the app ends, writes its library file as it goes. False when it did not end."""
+        waited = time.monotonic()
+        deadline = waited + 30 * self.args.slow
+        left = []
+        while time.monotonic() < deadline:
+            still = self.x("pgrep", "-l", "-s", str(self.app.pid)).split("\n")
+            still = [line.split(None, 1)[-1] for line in still if line.strip()]
+            if not still:
+                if left:
+                    self.note(f"waited {time.monotonic() - waited:.1f} s for the app's session to end "
+                              f"({', '.join(sorted(set(left)))} still there)")
+                return True
+            left = still if not left else left
+            time.sleep(0.2)
+        self.note("the Music stand-in did not end within 30 s of the app")
+        return False
 
     @staticmethod
     def gui_thread_stuck(backtrace):
@@ -1157,6 +1254,7 @@ class Run:
             "quits_not_taken": self.quit_missed,
             "quits_during_work_checked": dict(self.quit_checks),
             "lost_untold": self.lost_untold,
+            "tag_quits": self.tag_quits,
         }
 
 
