@@ -2,23 +2,20 @@
 // Xvfb on the private session bus, and this test stands in for the player there, holding
 // the first script's reply. Ctrl+Q quits; the process must be gone within the bound, both
 // when the script ends soon after the quit and when it never ends.
+#include "programrun.h"
 #include "standinbus.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QProcess>
-#include <QSettings>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+using namespace programrun;
 
-// Room for a quit on a busy machine (see tests/CMakeLists.txt); a quit that hangs on the
-// held script is still running after it.
-constexpr qint64 quitBoundMs = TAVORIN_QUIT_BOUND_MS;
+namespace {
 
 // The player's side of the bus: every script is held; the first until released, the
 // others until the first one is answered.
@@ -50,18 +47,6 @@ public slots:
     }
 };
 
-int runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(10000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return -1;
-    }
-    return tool.exitCode();
-}
-
 } // namespace
 
 class TestQuitWhileScript : public QObject
@@ -71,8 +56,8 @@ class TestQuitWhileScript : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "runs under Xvfb");
-        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "runs on the private session bus");
+        const QString problem = sessionProblem();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
     void quitEndsTheProcessWithinTheBound_data()
@@ -98,42 +83,22 @@ private slots:
         });
 
         QTemporaryDir data;
-        QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), data.path());
-        // Each message says its type, so a warning at quit is told from the app's own notes.
-        env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{type}|%{category}: %{message}"));
-        app.setProcessEnvironment(env);
-        // No welcome sheet: the quit goes to the main window.
-        QSettings(data.path() + QStringLiteral("/velstrad/Tavorin.conf"), QSettings::IniFormat)
-            .setValue(QStringLiteral("welcomeShown"), true);
-        QByteArray messages;
-        QObject::connect(&app, &QProcess::readyReadStandardError, &app, [&] { messages += app.readAllStandardError(); });
-        app.start(QStringLiteral(TAVORIN_PATH), {QStringLiteral("--standin"), QStringLiteral("/bin/false")});
-        QVERIFY(app.waitForStarted());
-        const auto stop = qScopeGuard([&app] {
-            if (app.state() != QProcess::NotRunning) {
-                app.kill();
-                app.waitForFinished(5000);
-            }
-        });
+        // No welcome sheet: the quit goes to the main window. No player but this test.
+        Program::skipWelcome(data.path());
+        Program program(data.path(), data.path(), {QStringLiteral("--standin"), QStringLiteral("/bin/false")});
+        QProcess &app = program.process();
+        QVERIFY(program.start());
 
-        QTRY_VERIFY_WITH_TIMEOUT(player.received > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.received > 0, startTimeoutMs);
         // The main window, ready for keys. The library read goes out while the window is
-        // still being made, so the window may be found before it can take the focus: asked
-        // again until it takes it. The held script's clock starts once the window is ready.
-        const QStringList focus{QStringLiteral("search"),      QStringLiteral("--sync"),      QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--name"),      QStringLiteral("^Tavorin$"), QStringLiteral("windowfocus"),
-                                QStringLiteral("--sync")};
-        QTRY_COMPARE_WITH_TIMEOUT(runTool(QStringLiteral("xdotool"), focus), 0, 30000);
+        // still being made; the held script's clock starts once the window has the keys.
+        QVERIFY2(program.window(), "the main window is on screen with the keys");
         QElapsedTimer sinceScript;
         sinceScript.start();
         while (sinceScript.elapsed() < quitAfterMs)
             QTest::qWait(10);
         QVERIFY2(player.held.size() == player.received, "every script so far is still running");
-        QCOMPARE(runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")}), 0);
+        keys({QStringLiteral("ctrl+q")});
         QElapsedTimer sinceQuit;
         sinceQuit.start();
         bool answered = false;
@@ -152,9 +117,8 @@ private slots:
         player.answerAll();
         // A quit while a script runs is an ordinary quit: no warning. (The held scripts are
         // answered with an error, which the app logs as one, so errors are not counted here.)
-        messages += app.readAllStandardError();
-        for (const QByteArray &line : messages.split('\n'))
-            QVERIFY2(!line.startsWith("warning|"), line.constData());
+        const QByteArrayList warnings = program.warnings(false);
+        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
     }
 };
 
