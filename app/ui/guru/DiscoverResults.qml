@@ -17,8 +17,6 @@ Item {
     readonly property real inner: width - 56
     readonly property int columns: Math.max(1, Math.floor((inner + 18) / 190))
     readonly property real cardWidth: Math.min(230, (inner - 18 * (columns - 1)) / columns)
-    // A card or row is being dragged onto the others.
-    readonly property bool reordering: view.draggingID !== ""
     clip: true
 
     onWidthChanged: view.measure(width, height)
@@ -90,10 +88,9 @@ Item {
             cacheBuffer: 0
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
-            // Only a drag moves the cards with an animation (see the list's).
-            move: Transition { enabled: area.reordering; NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
-            moveDisplaced: Transition { enabled: area.reordering; NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
-            displaced: Transition { enabled: area.reordering; NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
+            move: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
+            moveDisplaced: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
+            displaced: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
             delegate: DiscoverReorder {
                 view: area.view
                 dragPreview: ghost
@@ -129,14 +126,9 @@ Item {
             cacheBuffer: 0 // as the grid's
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
-            // A row dragged onto another moves with an animation, as do the rows it passes. A
-            // change of many rows at once (another length, the rows fitted to the window, a new
-            // ranking) lands at once: the view's move animations, started again and again while
-            // such changes follow one another, leave rows moved out of view and back drawn where
-            // their animation stopped, over other rows, until the list is scrolled.
-            move: Transition { enabled: area.reordering; NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
-            moveDisplaced: Transition { enabled: area.reordering; NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
-            displaced: Transition { enabled: area.reordering; NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
+            move: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
+            moveDisplaced: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
+            displaced: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
             delegate: DiscoverReorder {
                 view: area.view
                 dragPreview: ghost
