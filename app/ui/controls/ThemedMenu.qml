@@ -6,13 +6,18 @@ import Tavorin.Ui
 // (title, shortcut and check mark), so no menu cuts its own items short, up to the width
 // of its window less a margin on each side: there a longer title (a user's name, say) ends
 // in "…". While it is open the window under it takes no clicks: a click outside only
-// closes the menu. Opening it hides the window's tooltip. It never outlives its place:
-// it closes when the control it was opened at goes from view, and when its window is
-// closed, hidden or sent to the taskbar.
+// closes the menu. Its submenus open and close as the pointer moves over its items.
+// Opening it hides the window's tooltip. It never outlives its place: it closes when the
+// control it was opened at goes from view, and when its window is closed, hidden or sent
+// to the taskbar.
 Menu {
     id: menu
     padding: 5
-    modal: true
+    // The menu a submenu opens from stays open to the pointer, as the desktop's menus do:
+    // moved onto another of its items, the open submenu closes and that item's own opens.
+    // A submenu's parent is the item that opens it.
+    readonly property bool isSubMenu: parent !== null && parent.subMenu === menu
+    modal: !isSubMenu
     dim: false
     delegate: ThemedMenuItem {}
     // A tooltip of the control that opened the menu would sit under it.

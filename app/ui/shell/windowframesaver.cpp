@@ -202,11 +202,32 @@ void WindowFrameSaver::setWindow(QWindow *window)
     m_window = window;
     emit windowChanged();
     // The window settles its own first frame before the saved one is put on it; a saver
-    // attaches once and does not try again.
+    // attaches once and does not try again. A window not made yet (the saver is given it
+    // as the window is built) takes the stored frame at once, so that
+    // it opens there rather than where the window system would place a new window.
     if (m_window && !m_scheduled) {
         m_scheduled = true;
+        if (!m_window->handle()) {
+            if (const auto frame = storedFrame(m_window))
+                m_window->setGeometry(*frame);
+        }
         QTimer::singleShot(attachDelayMs, this, &WindowFrameSaver::attach);
     }
+}
+
+std::optional<QRect> WindowFrameSaver::storedFrame(QWindow *window) const
+{
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    auto frame = restorable(QSettings().value(key()).toString(), screens);
+    if (!frame)
+        return std::nullopt;
+    // A window that grows with its content keeps its own height; whatever screen the
+    // frame was on, all of it comes back into view.
+    if (!m_restoresHeight)
+        frame->setHeight(window->height());
+    return keptOnScreen(*frame, visibleAreaFor(*frame));
 }
 
 void WindowFrameSaver::setName(const QString &name)
@@ -235,17 +256,9 @@ void WindowFrameSaver::attach()
     if (mainCase)
         mainWindowRef() = window;
 
-    QList<QRect> screens;
-    for (const QScreen *screen : QGuiApplication::screens())
-        screens << screen->geometry();
-    if (auto frame = restorable(QSettings().value(key()).toString(), screens)) {
-        // A window that grows with its content keeps its own height; whatever screen the
-        // frame was on, all of it comes back into view.
-        if (!m_restoresHeight)
-            frame->setHeight(window->height());
-        const QRect kept = keptOnScreen(*frame, visibleAreaFor(*frame));
-        window->setGeometry(kept);
-        m_normal = kept;
+    if (const auto kept = storedFrame(window)) {
+        window->setGeometry(*kept);
+        m_normal = *kept;
     }
     const bool restoreMaximised = m_normal.isValid() && m_restoresHeight && QSettings().value(maximisedKey()).toBool();
     m_wasNormal = !(window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen));

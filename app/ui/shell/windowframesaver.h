@@ -113,6 +113,8 @@ signals:
 
 private:
     void attach();
+    // The stored frame as the window takes it, kept on screen; none when nothing usable is stored.
+    [[nodiscard]] std::optional<QRect> storedFrame(QWindow *window) const;
     [[nodiscard]] QString key() const { return QStringLiteral("windowFrame.") + m_name; }
     [[nodiscard]] QString maximisedKey() const { return QStringLiteral("windowMaximized.") + m_name; }
     // Follows the window's normal frame and whether it is maximised.

@@ -371,6 +371,49 @@ private slots:
         closeMenus();
     }
 
+    // With one of the menu button's submenus open, the pointer moved onto another top item
+    // opens that item's submenu in place of the open one, as the desktop's menus do, and
+    // moved back it opens the first again; no click is needed.
+    void submenusFollowThePointer()
+    {
+        click(QStringLiteral("appMenuButton"));
+        QTRY_COMPARE(openMenus().size(), 1);
+        QObject *top = openMenus().first();
+        const auto entries = menuItems(top);
+        const auto entry = [&entries](const QString &title) -> QQuickItem * {
+            const auto found = std::ranges::find_if(
+                entries, [&title](QQuickItem *it) { return it->property("text").toString() == title; });
+            return found == entries.end() ? nullptr : *found;
+        };
+        QQuickItem *view = entry(QStringLiteral("View"));
+        QQuickItem *song = entry(QStringLiteral("Song"));
+        QVERIFY(view && song);
+        const auto submenu = [](QQuickItem *it) { return it->property("subMenu").value<QObject *>(); };
+        QVERIFY(submenu(view) && submenu(song));
+        const auto opened = [](QObject *menu) { return menu->property("opened").toBool(); };
+        const auto visible = [](QObject *menu) { return menu->property("visible").toBool(); };
+        // The pointer comes onto an item as a hand moves it: from its left, then onto it.
+        const auto hover = [this](QQuickItem *it) {
+            QTest::mouseMove(m_window, centreOf(it) - QPoint(6, 0));
+            QTest::mouseMove(m_window, centreOf(it));
+        };
+
+        hover(view);
+        QTRY_VERIFY(opened(submenu(view)));
+        hover(song);
+        QTRY_VERIFY(opened(submenu(song)));
+        QTRY_VERIFY(!visible(submenu(view)));
+        QCOMPARE(openMenus().size(), 2);
+        QVERIFY(openMenus().contains(top));
+        settle(300);
+        shoot(QStringLiteral("mainwindow-menu-song-by-pointer.png"), false);
+        hover(view);
+        QTRY_VERIFY(opened(submenu(view)));
+        QTRY_VERIFY(!visible(submenu(song)));
+        QCOMPARE(openMenus().size(), 2);
+        closeMenus();
+    }
+
     // A menu that is open stays open while the states of its items change (a song starts,
     // a setting flips): its items change in place under the pointer.
     void openMenuFollowsStates()

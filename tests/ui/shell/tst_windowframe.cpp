@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -90,6 +91,21 @@ class TestWindowFrame : public QObject
         return QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"),
                                                             QStringLiteral("0x%1").arg(w->winId(), 0, 16), QStringLiteral("-b"),
                                                             change + QStringLiteral(",maximized_vert,maximized_horz")});
+    }
+    // The window's frame as the X server holds it now (its client area, where openbox
+    // draws no decoration for a frameless window), read with xwininfo.
+    static QRect serverFrame(QWindow *w)
+    {
+        QProcess xwininfo;
+        xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
+        if (!xwininfo.waitForFinished(5000))
+            return {};
+        const QString out = QString::fromLatin1(xwininfo.readAllStandardOutput());
+        const auto field = [&out](const char *name) {
+            const QRegularExpression line(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)));
+            return line.match(out).captured(1).toInt();
+        };
+        return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height")};
     }
     void shootScreen(QScreen *screen, const QString &file)
     {
@@ -183,6 +199,51 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(third->geometry(), normal, 10000);
         QVERIFY(!maximisedByTheWindowManager(third.get()));
         QCOMPARE(third->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+    }
+
+    // A start with a stored frame draws its first frame there: the window is exposed for
+    // the first time, by the X server, already at that frame, not first where the window
+    // manager would place a new window and moved a moment later.
+    void firstFrameAtTheStoredFrame()
+    {
+        const bool maximised = false;
+        const QString name = QStringLiteral("firstframe");
+        const QRect stored(150, 90, 900, 600);
+        QSettings().setValue(QStringLiteral("windowFrame.") + name, WindowFrameSaver::frameText(stored));
+        QSettings().setValue(QStringLiteral("windowMaximized.") + name, maximised);
+
+        // Where the window is when it is first exposed, as the X server and as Qt hold it.
+        struct FirstExpose : QObject
+        {
+            QRect server;
+            QRect qt;
+            bool seen = false;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                auto *w = qobject_cast<QQuickWindow *>(watched);
+                if (!seen && w && event->type() == QEvent::Expose && w->isExposed()) {
+                    seen = true;
+                    server = serverFrame(w);
+                    qt = w->geometry();
+                }
+                return false;
+            }
+        } first;
+        qApp->installEventFilter(&first);
+        auto window = open(name);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(first.seen, 10000);
+        qApp->removeEventFilter(&first);
+        const QRect expected = maximised ? window->screen()->availableGeometry() : stored;
+        QCOMPARE(first.server, expected);
+        QCOMPARE(first.qt, expected);
+        QTRY_VERIFY(saverOf(window.get())->isAttached());
+        QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), expected, 10000);
+        QCOMPARE(maximisedByTheWindowManager(window.get()), maximised);
+        shootScreen(window->screen(), QStringLiteral("frame-first-%1.png").arg(maximised ? "maximised" : "normal"));
+        // The frame stays the stored one once everything has been told.
+        QCOMPARE(storedFrame(name), WindowFrameSaver::frameText(stored));
+        window->close();
     }
 
     // The welcome sheet grows a short window while it shows. Maximised meanwhile and the
