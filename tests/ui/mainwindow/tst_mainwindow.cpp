@@ -171,7 +171,8 @@ private:
     std::map<QString, bool> openMenuEntries()
     {
         std::map<QString, bool> entries;
-        QTest::qWaitFor([this] { return openMenus().size() == 1; }, 30000);
+        if (!QTest::qWaitFor([this] { return openMenus().size() == 1; }, 30000))
+            return entries;
         const auto menus = openMenus();
         if (menus.size() != 1)
             return entries;
