@@ -202,8 +202,7 @@ private slots:
         QVERIFY(sheet->isVisible());
         shoot(QStringLiteral("edit-names-sheet.png"));
         click(QStringLiteral("done"));
-        settle(300);
-        QVERIFY(!item(QStringLiteral("column:Genre")) || !item(QStringLiteral("column:Genre"))->isVisible());
+        QTRY_VERIFY(!item(QStringLiteral("column:Genre")) || !item(QStringLiteral("column:Genre"))->isVisible());
     }
 
     // The sheet's corner grip, dragged with the mouse, resizes the sheet and the size is

@@ -646,8 +646,7 @@ private slots:
         QVERIFY(sheet && sheet->property("visible").toBool());
         for (const QSize size : {QSize(900, 620), QSize(1280, 800)}) {
             window->resize(size);
-            QTest::qWait(300);
-            QVERIFY(sheet->property("height").toReal() <= size.height() - 24);
+            QTRY_VERIFY(sheet->property("height").toReal() <= size.height() - 24);
         }
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY2(!sheet->property("visible").toBool(),
@@ -744,8 +743,8 @@ private slots:
         QCOMPARE(help->position(), QPoint(150, 130));
         QCOMPARE(this->help()->query(), QString());
         QCOMPARE(item(help, u"helpSearch"_s)->property("text").toString(), QString());
-        QTest::qWait(400);
-        QCOMPARE(WindowFrameSaver::parseFrame(QSettings().value(u"windowFrame.help"_s).toString())->topLeft(), QPoint(150, 130));
+        QTRY_COMPARE(WindowFrameSaver::parseFrame(QSettings().value(u"windowFrame.help"_s).toString()).value_or(QRect()).topLeft(),
+                     QPoint(150, 130));
     }
 
     // The search field shows the model's query also when a request clears it.

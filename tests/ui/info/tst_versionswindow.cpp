@@ -122,9 +122,8 @@ private slots:
         QTRY_VERIFY(!inSheet(QStringLiteral("addVersionsList"))->isVisible());
         shoot(QStringLiteral("info-addversions-nothing-playing.png"));
         QTest::keyClick(m_window, Qt::Key_Return);
-        settle();
+        QTRY_VERIFY(model().addVersionsWarning());
         QVERIFY(sheetOpen());
-        QVERIFY(model().addVersionsWarning());
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!sheetOpen());
         QVERIFY(!model().addVersionsWarning());

@@ -10,6 +10,7 @@
 // fails the test. Screenshots go to $SCREENSHOT_DIR for people to look at.
 #include "applescriptrunner.h"
 #include "artworkcolours.h"
+#include "backdrop.h"
 #include "backdropsettings.h"
 #include "dbusscripthost.h"
 #include "demolibrary.h"
@@ -170,6 +171,8 @@ private:
     std::map<QString, bool> openMenuEntries()
     {
         std::map<QString, bool> entries;
+        if (!QTest::qWaitFor([this] { return openMenus().size() == 1; }, 30000))
+            return entries;
         const auto menus = openMenus();
         if (menus.size() != 1)
             return entries;
@@ -183,8 +186,9 @@ private:
     void closeMenus()
     {
         for (int i = 0; i < 3 && !openMenus().isEmpty(); ++i) {
+            const qsizetype open = openMenus().size();
             QTest::keyClick(m_window, Qt::Key_Escape);
-            settle(250);
+            QTRY_VERIFY(openMenus().size() < open);
         }
         QVERIFY(openMenus().isEmpty());
     }
@@ -326,8 +330,8 @@ private slots:
     void menusShowItemsWhole()
     {
         click(QStringLiteral("appMenuButton"));
+        QTRY_COMPARE(openMenus().size(), 1);
         const auto menus = openMenus();
-        QCOMPARE(menus.size(), 1);
         QObject *top = menus.first();
         checkWhole(top);
         const int count = top->property("count").toInt();
@@ -357,7 +361,7 @@ private slots:
         m_songs->queue(1, 20);
         settle(600);
         click(QStringLiteral("cover"), Qt::RightButton);
-        QCOMPARE(openMenus().size(), 1);
+        QTRY_COMPARE(openMenus().size(), 1);
         // The items of a menu filled as it opens belong to the menu: a garbage collection
         // while it is open takes none of them.
         m_engine->collectGarbage();
@@ -366,7 +370,7 @@ private slots:
         shoot(QStringLiteral("mainwindow-menu-cover.png"), false);
         closeMenus();
         click(QStringLiteral("row:") + m_songs->songID(2), Qt::RightButton);
-        QCOMPARE(openMenus().size(), 1);
+        QTRY_COMPARE(openMenus().size(), 1);
         checkWhole(openMenus().first());
         closeMenus();
     }
@@ -419,7 +423,7 @@ private slots:
     void openMenuFollowsStates()
     {
         click(QStringLiteral("appMenuButton"));
-        QCOMPARE(openMenus().size(), 1);
+        QTRY_COMPARE(openMenus().size(), 1);
         QObject *top = openMenus().first();
         const auto entries = menuItems(top);
         const auto viewEntry = std::ranges::find_if(
@@ -466,7 +470,7 @@ private slots:
         reveal(pill);
         const int before = m_base->model->matchCount();
         click(pill, Qt::RightButton);
-        QCOMPARE(openMenus().size(), 1);
+        QTRY_COMPARE(openMenus().size(), 1);
         QCOMPARE(m_base->model->filter(), FilterState());
         QCOMPARE(m_base->model->matchCount(), before);
         closeMenus();
@@ -484,26 +488,25 @@ private slots:
 
         // The library search popover: a click on a pill closes it and turns nothing on.
         QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(item(QStringLiteral("librarySearchField")) && item(QStringLiteral("librarySearchField"))->isVisible());
         settle(300);
-        QQuickItem *search = item(QStringLiteral("librarySearchField"));
-        QVERIFY(search && search->isVisible());
         click(pill);
-        QVERIFY(!item(QStringLiteral("librarySearchField")) || !item(QStringLiteral("librarySearchField"))->isVisible());
+        QTRY_VERIFY(!item(QStringLiteral("librarySearchField")) || !item(QStringLiteral("librarySearchField"))->isVisible());
         QCOMPARE(m_base->model->filter(), FilterState());
 
         // A menu: a click outside it closes it and goes no further.
         click(QStringLiteral("appMenuButton"));
-        QCOMPARE(openMenus().size(), 1);
+        QTRY_COMPARE(openMenus().size(), 1);
         click(pill);
-        QVERIFY(openMenus().isEmpty());
+        QTRY_VERIFY(openMenus().isEmpty());
         QCOMPARE(m_base->model->filter(), FilterState());
 
         // The volume popover likewise.
         click(QStringLiteral("volumeButton"));
+        QTRY_VERIFY(item(QStringLiteral("volumeSlider")) && item(QStringLiteral("volumeSlider"))->isVisible());
         QQuickItem *slider = item(QStringLiteral("volumeSlider"));
-        QVERIFY(slider && slider->isVisible());
         click(pill);
-        QVERIFY(!slider->isVisible());
+        QTRY_VERIFY(!slider->isVisible());
         QCOMPARE(m_base->model->filter(), FilterState());
 
         // The Edit Names sheet: a right-click over the big cover opens no cover menu.
@@ -514,12 +517,12 @@ private slots:
         click(cover, Qt::RightButton);
         QVERIFY(openMenus().isEmpty());
         // A right-click on a name opens that name's menu only.
+        QTRY_VERIFY(item(QStringLiteral("column:Vibe")) && item(QStringLiteral("column:Vibe"))->isVisible());
         QQuickItem *vibes = item(QStringLiteral("column:Vibe"));
-        QVERIFY(vibes);
         QQuickItem *row = firstNamed(vibes, QStringLiteral("row:"));
         QVERIFY(row);
         click(row, Qt::RightButton);
-        QCOMPARE(openMenus().size(), 1);
+        QTRY_COMPARE(openMenus().size(), 1);
         closeMenus();
         QTest::keyClick(m_window, Qt::Key_Escape);
         settle(400);
@@ -530,19 +533,18 @@ private slots:
     void returnKeepsTheSheet()
     {
         click(QStringLiteral("editNames"));
+        QTRY_VERIFY(item(QStringLiteral("column:Vibe")) && item(QStringLiteral("column:Vibe"))->isVisible());
         settle(400);
         QQuickItem *vibes = item(QStringLiteral("column:Vibe"));
-        QVERIFY(vibes && vibes->isVisible());
         QQuickItem *field = findQuickItem(vibes, QStringLiteral("addField"));
         QVERIFY(field);
         click(field);
         type(QStringLiteral("Bad;Name"));
         QTest::keyClick(m_window, Qt::Key_Return);
-        settle(400);
-        QVERIFY(vibes->isVisible());
         QQuickItem *note = findQuickItem(vibes, QStringLiteral("note"));
-        QVERIFY(note && note->isVisible());
-        QVERIFY(!note->property("text").toString().isEmpty());
+        QVERIFY(note);
+        QTRY_VERIFY(note->isVisible() && !note->property("text").toString().isEmpty());
+        QVERIFY(vibes->isVisible());
         shoot(QStringLiteral("mainwindow-edit-names-refused.png"));
 
         // A good name is added, and the sheet stays.
@@ -550,13 +552,11 @@ private slots:
         click(field);
         type(QStringLiteral("Porch Evenings"));
         QTest::keyClick(m_window, Qt::Key_Return);
-        settle(400);
+        QTRY_VERIFY(m_base->model->shownNames(QStringLiteral("Vibe")).contains(NameKey(QStringLiteral("Porch Evenings"))));
         QVERIFY(vibes->isVisible());
-        QVERIFY(m_base->model->shownNames(QStringLiteral("Vibe")).contains(NameKey(QStringLiteral("Porch Evenings"))));
         shoot(QStringLiteral("mainwindow-edit-names-added.png"));
         click(QStringLiteral("done"));
-        settle(300);
-        QVERIFY(!vibes->isVisible());
+        QTRY_VERIFY(!vibes->isVisible());
     }
 
     // While the start waits for the player's own song to end, the column lists the songs
@@ -569,12 +569,11 @@ private slots:
         settle(400);
         click(QStringLiteral("startControl"));
         QTRY_VERIFY_WITH_TIMEOUT(engine.waitingToStart(), 10000);
-        settle(600);
         QVERIFY(engine.pendingStart());
         const int chosen = int(engine.pendingStart()->list.size());
         QVERIFY(chosen > 0);
-        QCOMPARE(upNext()->count(), chosen);
-        QCOMPARE(upNext()->property("hint").toString(), QString());
+        QTRY_COMPARE(upNext()->count(), chosen);
+        QTRY_COMPARE(upNext()->property("hint").toString(), QString());
         shoot(QStringLiteral("mainwindow-waiting.png"));
         engine.cancelStart();
         settle(300);
@@ -610,9 +609,10 @@ private slots:
         settle(300);
         type(m_songs->track(queued).title + QLatin1Char(' ') + m_songs->track(queued).artist);
         settle(500);
+        QTRY_VERIFY(item(QStringLiteral("librarySearchResults"))
+                    && item(QStringLiteral("librarySearchResults"))->property("count").toInt() > 0);
         QQuickItem *results = item(QStringLiteral("librarySearchResults"));
-        QVERIFY(results && results->property("count").toInt() > 0);
-        QCOMPARE(results->property("contentY").toReal(), results->property("originY").toReal());
+        QTRY_COMPARE(results->property("contentY").toReal(), results->property("originY").toReal());
         QQuickItem *row = firstNamed(results, QStringLiteral("searchRow:") + m_songs->songID(queued));
         QVERIFY2(row, qPrintable(m_songs->track(queued).title));
         QQuickItem *guru = findQuickItem(row, QStringLiteral("searchGuru"));
@@ -690,8 +690,8 @@ private slots:
         // The strip slides and fades in: its cover is reached for once it is there.
         QVERIFY(waitAtRest(item(QStringLiteral("collapsedCover"))));
         click(QStringLiteral("collapsedCover"), Qt::RightButton);
+        QTRY_COMPARE(openMenus().size(), 1);
         const auto menus = openMenus();
-        QCOMPARE(menus.size(), 1);
         checkWhole(menus.first());
         QStringList titles;
         QStringList on;
@@ -723,7 +723,7 @@ private slots:
         const bool before = settings.showsTitle();
         for (const bool shows : {!before, before}) {
             click(QStringLiteral("artworkGlow"), Qt::RightButton);
-            QCOMPARE(openMenus().size(), 1);
+            QTRY_COMPARE(openMenus().size(), 1);
             QObject *menu = openMenus().first();
             QCOMPARE(menu->objectName(), QStringLiteral("backdropMenu"));
             const QString title = shows ? QStringLiteral("Title On") : QStringLiteral("Title Off");
@@ -734,7 +734,7 @@ private slots:
             }
             QVERIFY2(choice, qPrintable(title));
             click(choice);
-            QCOMPARE(settings.showsTitle(), shows);
+            QTRY_COMPARE(settings.showsTitle(), shows);
             QTRY_VERIFY(openMenus().isEmpty());
             if (shows != before)
                 shoot(QStringLiteral("mainwindow-backdrop-menu-chosen.png"), false);
@@ -794,8 +794,8 @@ private slots:
                  qPrintable(QStringLiteral("%1 in %2 (%3)").arg(inField.right()).arg(field->width()).arg(field->implicitWidth())));
         shoot(QStringLiteral("mainwindow-name-search.png"), false);
         click(clear);
-        QCOMPARE(field->property("text").toString(), QString());
-        QVERIFY(!clear->isVisible());
+        QTRY_COMPARE(field->property("text").toString(), QString());
+        QTRY_VERIFY(!clear->isVisible());
         QTest::keyClick(m_window, Qt::Key_Escape);
         settle(300);
         m_base->reset();
@@ -879,7 +879,7 @@ private slots:
         // Afterwards the window is itself again.
         settle(FocusDim::clickGraceMs + 100);
         click(four);
-        QVERIFY(m_base->model->filter() != FilterState());
+        QTRY_VERIFY(m_base->model->filter() != FilterState());
         tool.close();
         dim->setLevel(before);
         m_base->reset();
@@ -973,8 +973,9 @@ private slots:
         settle(300);
         type(m_songs->track(1).artist.left(4));
         settle(500);
+        QTRY_VERIFY(item(QStringLiteral("librarySearchResults"))
+                    && item(QStringLiteral("librarySearchResults"))->property("count").toInt() > 0);
         QQuickItem *results = item(QStringLiteral("librarySearchResults"));
-        QVERIFY(results && results->property("count").toInt() > 0);
         QQuickItem *row = firstNamed(results, QStringLiteral("searchRow:"));
         QVERIFY(row);
         QQuickItem *guru = findQuickItem(row, QStringLiteral("searchGuru"));
@@ -1005,9 +1006,8 @@ private slots:
         QTest::mouseMove(m_window, centreOf(pill));
         QTRY_VERIFY(tipBubble()->isVisible());
         QTest::mouseClick(m_window, Qt::RightButton, {}, centreOf(pill));
-        settle(300);
-        QCOMPARE(openMenus().size(), 1);
-        QVERIFY(!tipBubble()->isVisible());
+        QTRY_COMPARE(openMenus().size(), 1);
+        QTRY_VERIFY(!tipBubble()->isVisible());
         shoot(QStringLiteral("mainwindow-pill-menu-no-tip.png"), false);
         closeMenus();
     }
@@ -1037,8 +1037,8 @@ private slots:
         m_songs->play(0);
         settle(600);
         click(QStringLiteral("guruStar"), Qt::RightButton);
+        QTRY_COMPARE(openMenus().size(), 1);
         const auto menus = openMenus();
-        QCOMPARE(menus.size(), 1);
         QCOMPARE(menus.first()->objectName(), QStringLiteral("guruMenu"));
         const auto entries = openMenuEntries();
         QVERIFY(entries.contains(QStringLiteral("Guru Me 25")));
@@ -1182,31 +1182,58 @@ private slots:
         }
         QVERIFY(label);
         QCOMPARE(label->property("text").toString(), QStringLiteral("Find Year"));
+        auto *backdrop = qobject_cast<Backdrop *>(item(QStringLiteral("artworkGlow"))->property("backdrop").value<QObject *>());
+        QVERIFY(backdrop);
+        QVERIFY(!backdrop->lookingUp());
         int lookUps = 0;
         const auto counting = connect(m_base->model.get(), &AppModel::statusChanged, this, [&] {
             const auto &status = m_base->model->status();
             if (status && status->title.startsWith(QLatin1String("Looking up ")))
                 ++lookUps;
         });
+        // The eight seconds count from the moment the look-up starts, not from the click: the
+        // label is read as the backdrop says the look-up started and as it says it ended.
+        const auto shownText = [&] {
+            return findYear->isVisible() ? label->property("text").toString() : QStringLiteral("(hidden)");
+        };
+        QElapsedTimer sinceStart;
+        qint64 endedAfter = -1;
+        QString readAtStart;
+        QString readAtEnd;
+        const auto watching = connect(backdrop, &Backdrop::lookingUpChanged, this, [&] {
+            if (backdrop->lookingUp() && !sinceStart.isValid()) {
+                sinceStart.start();
+                readAtStart = shownText();
+            } else if (!backdrop->lookingUp() && sinceStart.isValid() && endedAfter < 0) {
+                endedAfter = sinceStart.elapsed();
+                readAtEnd = shownText();
+            }
+        });
+        const auto disconnectAll = qScopeGuard([&] {
+            disconnect(counting);
+            disconnect(watching);
+        });
         // The year drifts: both clicks land where it is at that moment.
-        QElapsedTimer clock;
-        clock.start();
         QTest::mouseDClick(band, Qt::LeftButton, {},
                            findYear->mapToScene(QPointF(findYear->width() / 2, findYear->height() / 2)).toPoint());
-        QTest::qWait(120);
-        QCOMPARE(label->property("text").toString(), QStringLiteral("Looking up\u2026"));
+        QTRY_VERIFY2(sinceStart.isValid(), "the double-click started no look-up");
+        QCOMPARE(readAtStart, QStringLiteral("Looking up\u2026"));
         QVERIFY(saveScreenshot(band, m_shots, QStringLiteral("mainwindow-find-year-looking-up.png")));
-        while (clock.elapsed() < 7950) {
-            QVERIFY2(findYear->isVisible() && label->property("text").toString() == QStringLiteral("Looking up\u2026"),
-                     qPrintable(QStringLiteral("\"%1\" after %2 ms")
-                                    .arg(findYear->isVisible() ? label->property("text").toString() : QStringLiteral("(hidden)"))
-                                    .arg(clock.elapsed())));
-            QTest::qWait(100);
+        // It holds to just before the eight seconds are up ...
+        const qint64 holdsTo = Backdrop::lookingUpMs - 100;
+        while (sinceStart.elapsed() < holdsTo && endedAfter < 0) {
+            QVERIFY2(shownText() == QStringLiteral("Looking up\u2026"),
+                     qPrintable(QStringLiteral("\"%1\" after %2 ms").arg(shownText()).arg(sinceStart.elapsed())));
+            QTest::qWait(50);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(label->property("text").toString(), QStringLiteral("Find Year"), 3000);
-        QVERIFY(clock.elapsed() >= 7900);
+        // ... and reads "Find Year" again once they are, as the song still has no year.
+        QTRY_VERIFY2(endedAfter >= 0, "\"Looking up\u2026\" never ended");
+        QVERIFY2(endedAfter >= holdsTo, qPrintable(QStringLiteral("ended after %1 ms").arg(endedAfter)));
+        // A machine busy with other work runs the timer late, but not by seconds.
+        QVERIFY2(endedAfter < Backdrop::lookingUpMs + 3000, qPrintable(QStringLiteral("ended after %1 ms").arg(endedAfter)));
+        QCOMPARE(readAtEnd, QStringLiteral("Find Year"));
+        QCOMPARE(shownText(), QStringLiteral("Find Year"));
         QCOMPARE(lookUps, 1);
-        disconnect(counting);
         m_base->model->setStatus(std::nullopt);
         m_songs->stop();
         m_window->resize(before);
@@ -1235,7 +1262,7 @@ private slots:
         QVERIFY(saveScreenshot(m_window, m_shots, QStringLiteral("mainwindow-nothing-playing-star-hover.png")));
 
         click(QStringLiteral("cover"), Qt::RightButton);
-        QCOMPARE(openMenus().size(), 1);
+        QTRY_COMPARE(openMenus().size(), 1);
         const auto entries = openMenuEntries();
         QCOMPARE(entries.at(QStringLiteral("Get Song Info")), false);
         for (const char *lookUp : {"Look Up Vibes with Claude", "Look Up Vibes for Album", "Fetch Crowd Rating & Tags",
@@ -1274,9 +1301,9 @@ private slots:
         m_base->model->setYearQuestions(
             {{song.id, song.title, 1975, 1979, YearConfidence::medium, 1978}});
         settle(700);
+        QTRY_VERIFY(item(QStringLiteral("yearField")) && item(QStringLiteral("nextVersion")));
         QQuickItem *yearField = item(QStringLiteral("yearField"));
         QQuickItem *nextVersion = item(QStringLiteral("nextVersion"));
-        QVERIFY(yearField && nextVersion);
         for (const auto &[field, expected] : {std::pair{yearField, QStringLiteral("1979")}, std::pair{nextVersion, QStringLiteral("1978")}}) {
             QQuickItem *value = findQuickItem(field, QStringLiteral("value"));
             QVERIFY(value && value->isVisible());
@@ -1296,8 +1323,8 @@ private slots:
                                          {other.id, other.title, 1968, std::nullopt, YearConfidence::low, std::nullopt},
                                          {third.id, third.title, 1990, std::nullopt, YearConfidence::low, std::nullopt}});
         settle(700);
+        QTRY_VERIFY(item(QStringLiteral("yearTable")) && item(QStringLiteral("yearTable"))->isVisible());
         QQuickItem *table = item(QStringLiteral("yearTable"));
-        QVERIFY(table && table->isVisible());
         QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("yearQuestions"));
         QVERIFY(sheet);
         QCOMPARE(sheet->property("height").toReal(), 340.0);
@@ -1386,7 +1413,7 @@ private slots:
             m_base->model->setYearQuestions({{song.id, song.title, 1975, 1979, YearConfidence::medium, 1978}});
         }
         settle(700);
-        QCOMPARE(modalSheetUp(), !sheet.isEmpty());
+        QTRY_COMPARE(modalSheetUp(), !sheet.isEmpty());
         QWindow *target = m_window;
         if (from != QLatin1String("main")) {
             QVERIFY(Scenes::shared().open(from));

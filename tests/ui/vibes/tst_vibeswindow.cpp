@@ -409,11 +409,10 @@ private slots:
     void withoutAKeyTheGateShows()
     {
         pump([&] { return !controls()->hasKey(); });
-        settle();
-        QVERIFY(item(QStringLiteral("keyGate"))->isVisible());
+        QTRY_VERIFY(item(QStringLiteral("keyGate"))->isVisible());
         QVERIFY(!controls()->canLookUp());
-        QVERIFY(item(QStringLiteral("emptyState"))->isVisible());
-        QCOMPARE(item(QStringLiteral("pillBalance"))->property("text").toString(), QStringLiteral("Balance not entered"));
+        QTRY_VERIFY(item(QStringLiteral("emptyState"))->isVisible());
+        QTRY_COMPARE(item(QStringLiteral("pillBalance"))->property("text").toString(), QStringLiteral("Balance not entered"));
         shoot(QStringLiteral("vibes-nokey.png"));
     }
 
@@ -450,15 +449,13 @@ private slots:
         keySheet->setProperty("key", QStringLiteral("sk-ant-good-0001\n"));
         QTest::keyClick(m_window, Qt::Key_Return);
         pump([&] { return status->property("text").toString() == QStringLiteral("Saved. The key works: Claude can suggest vibes."); });
-        settle();
-        QCOMPARE(field->property("text").toString(), QString());
+        QTRY_COMPARE(field->property("text").toString(), QString());
         pump([&] { return viewsShowKey(true); });
         QVERIFY(controls()->showingKeySheet());
         shoot(QStringLiteral("vibes-keysheet-saved.png"));
         QTest::keyClick(m_window, Qt::Key_Escape);
         pump([&] { return !controls()->showingKeySheet() && controls()->hasKey(); });
-        settle();
-        QVERIFY(!item(QStringLiteral("keyGate"))->isVisible());
+        QTRY_VERIFY(!item(QStringLiteral("keyGate"))->isVisible());
         QVERIFY(m_window->isVisible());
     }
 
@@ -471,8 +468,7 @@ private slots:
         shoot(QStringLiteral("vibes-ready.png"));
         click(item(QStringLiteral("lookUpButton")), QStringLiteral("lookUpButton"));
         QVERIFY(controls()->confirming());
-        settle();
-        QCOMPARE(controls()->confirmSheet().value(QStringLiteral("title")).toString(), QStringLiteral("Look up 20 songs?"));
+        QTRY_COMPARE(controls()->confirmSheet().value(QStringLiteral("title")).toString(), QStringLiteral("Look up 20 songs?"));
         shoot(QStringLiteral("vibes-confirm.png"));
         // Each answer takes a virtual second, so the run can be watched and stopped while
         // its first batch is asked; that batch still finishes.
@@ -480,9 +476,8 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Return);
         pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::running
                           && m_llm->requests().size() >= 4; });
-        settle();
-        QVERIFY(item(QStringLiteral("stopButton"))->isVisible());
-        QCOMPARE(review()->status().value(QStringLiteral("title")).toString(), QStringLiteral("Looking up 0 of 20"));
+        QTRY_VERIFY(item(QStringLiteral("stopButton"))->isVisible());
+        QTRY_COMPARE(review()->status().value(QStringLiteral("title")).toString(), QStringLiteral("Looking up 0 of 20"));
         // The status is a capsule with the turning arc of work in progress.
         QQuickItem *capsule = item(QStringLiteral("footerCapsule"));
         QVERIFY(capsule && capsule->isVisible());
@@ -499,9 +494,8 @@ private slots:
         m_llm->setReplyDelayMs(0);
         QCOMPARE(runner()->state().text, QStringLiteral("Cancelled. Results so far are kept."));
         QCOMPARE(runner()->done(), 4);
-        settle();
-        QCOMPARE(review()->status().value(QStringLiteral("title")).toString(), QStringLiteral("Stopped"));
-        QCOMPARE(review()->rows()->count(), 20);
+        QTRY_COMPARE(review()->status().value(QStringLiteral("title")).toString(), QStringLiteral("Stopped"));
+        QTRY_COMPARE(review()->rows()->count(), 20);
         shoot(QStringLiteral("vibes-stopped.png"));
         QVERIFY(qFuzzyCompare(1 + runner()->cost(), 1 + m_model->vibeStore()->data().month.cost));
     }
@@ -791,7 +785,7 @@ private slots:
     {
         review()->setShow(QStringLiteral("all"));
         settle();
-        QVERIFY(review()->rows()->count() >= 4);
+        QTRY_VERIFY(review()->rows()->count() >= 4);
         const QString id = review()->rows()->ids().at(3);
         QQuickItem *row = rowInView(id);
         QVERIFY(row && row->isVisible());
@@ -863,7 +857,7 @@ private slots:
         // Song Info from a row of the list.
         review()->setShow(QStringLiteral("all"));
         settle();
-        QVERIFY(review()->rows()->count() >= 2);
+        QTRY_VERIFY(review()->rows()->count() >= 2);
         QQuickItem *row = rowInView(review()->rows()->ids().at(1));
         QVERIFY(row);
         QTest::mouseClick(m_window, Qt::RightButton, {}, row->mapToScene(QPointF(420, 12)).toPoint());
@@ -1193,7 +1187,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         settle();
-        QCOMPARE(review()->rows()->count(), 10);
+        QTRY_COMPARE(review()->rows()->count(), 10);
         for (const Track &song : taken) {
             QQuickItem *row = rowInView(song.id);
             QVERIFY(row);
@@ -1339,9 +1333,8 @@ private slots:
         QVERIFY(!m_model->vibeStore()->data().pendingSuggestions(id).isEmpty()); // still in the store
         pump([&] { return review()->segments().at(1).toMap().value(QStringLiteral("label")).toString()
                           == QStringLiteral("Waiting 0"); });
-        settle();
+        QTRY_VERIFY(item(QStringLiteral("emptyState")) && item(QStringLiteral("emptyState"))->isVisible());
         QQuickItem *empty = item(QStringLiteral("emptyState"));
-        QVERIFY(empty && empty->isVisible());
         QVERIFY(textShown(empty, QStringLiteral("No suggestions waiting")));
         QQuickItem *symbol = findQuickItem(empty, QStringLiteral("emptySymbol"));
         QVERIFY(symbol && symbol->isVisible());
