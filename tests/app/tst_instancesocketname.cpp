@@ -17,8 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The name a process sees for the folder with `target` bound over it: the mount is made in
-// a child of its own, which says the name (or what failed) on a pipe and ends.
+// The name a process sees for `target`/Tavorin with `source` bound over `target`: the mount
+// is made in a child of its own, which says the name (or what failed) on a pipe and ends.
 struct SeenThroughMount
 {
     QString name;
@@ -29,7 +29,7 @@ struct SeenThroughMount
 SeenThroughMount nameThroughBindMount(const QString &source, const QString &target)
 {
     const BindMount::Plan plan = BindMount::plan(source, target);
-    const QByteArray targetPath = QFile::encodeName(target);
+    const QByteArray targetPath = QFile::encodeName(target + u"/Tavorin"_s);
     int ends[2];
     if (::pipe(ends) != 0)
         return {{}, "no pipe", false};
