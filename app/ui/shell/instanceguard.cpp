@@ -1,6 +1,5 @@
 #include "instanceguard.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -67,24 +66,27 @@ InstanceGuard::~InstanceGuard()
         m_server->close();
 }
 
-QString InstanceGuard::serverName() const
+QString InstanceGuard::socketNameFor(const QString &folder)
 {
-    // A socket name must be short, and the data folder's path may not be: the folder's hash
-    // names it. The name is in the kernel's abstract namespace, so no file is made for it and
-    // none is left when the app ends, however it ends. The folder as the system finds it,
-    // every link in its path resolved: a start through a link to the folder, which shares
-    // the lock, reaches the same socket.
-    const QFileInfo info(m_folder);
-    const QString canonical = info.canonicalFilePath();
-    const QByteArray folder = (canonical.isEmpty() ? info.absoluteFilePath() : canonical).toUtf8();
-    return QStringLiteral("tavorin-")
-        + QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(24));
+    // The folder as the system knows it, its device and inode: every path that leads to it
+    // (a link, a bind mount, a relative path), all of which share its lock, gives the same
+    // name, and nothing in a path can make another folder's. The user's ID is in it too: the
+    // name is in the kernel's abstract namespace, shared by every user of the machine, so no
+    // file is made for it and none is left when the app ends, however it ends. It begins
+    // with a slash so that it is used as it is, not put under the temporary folder's path,
+    // which may differ between two starts.
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {};
+    return QStringLiteral("/tavorin/user-%1/folder-%2-%3")
+        .arg(QString::number(::getuid()), QString::number(quint64(info.st_dev), 16), QString::number(quint64(info.st_ino), 16));
 }
 
 InstanceGuard::Outcome InstanceGuard::claim()
 {
     if (!QDir().mkpath(m_folder))
         return Outcome::first;
+    m_socketName = socketNameFor(m_folder);
     if (const QString found = inTheWay(m_lock.fileName()); !found.isEmpty()) {
         m_heading = QStringLiteral("Tavorin can't start");
         m_message = QStringLiteral("%1 is %2, not a file. Tavorin keeps its lock there while it runs, so that only "
@@ -133,8 +135,9 @@ bool InstanceGuard::askToComeForward()
 {
     QLocalSocket socket;
     socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(serverName());
-    if (!socket.waitForConnected(answerTimeoutMs))
+    socket.connectToServer(m_socketName);
+    // Only an app of this user is asked: the name is known to every user of the machine.
+    if (!socket.waitForConnected(answerTimeoutMs) || !peerIsThisUser(socket))
         return false;
     socket.write(comeForward);
     if (!socket.waitForBytesWritten(answerTimeoutMs))
@@ -154,7 +157,7 @@ void InstanceGuard::listen()
 {
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    if (!m_server->listen(serverName())) {
+    if (!m_server->listen(m_socketName)) {
         qWarning("tavorin: a later start cannot reach this one (%s); it will say so and end",
                  qPrintable(m_server->errorString()));
         return;

@@ -40,13 +40,17 @@ public:
     // The answer a later start waits for at most.
     static constexpr int answerTimeoutMs = 5000;
 
+    // The name of the socket the app that holds the folder listens on for later starts: the
+    // same for every path that leads to the folder; empty when there is no such folder.
+    [[nodiscard]] static QString socketNameFor(const QString &folder);
+
 private:
-    [[nodiscard]] QString serverName() const;
     bool askToComeForward();
     void listen();
 
     QString m_folder;
     QLockFile m_lock;
+    QString m_socketName;
     std::unique_ptr<QLocalServer> m_server;
     std::function<void()> m_bringForward;
     QString m_heading;
