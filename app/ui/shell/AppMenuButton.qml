@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Tavorin.Ui
 
 // The application's menus (Tavorin, View, Song, Library, Window, Help) behind one header
-// button, as desktop apps with their own title bar keep them. Every item's shortcut works
-// anywhere in the main window.
+// button, as desktop apps with their own title bar keep them. The items' keys are the
+// app's own (MenuShortcuts): they work from every window of the app.
 HeaderIcon {
     id: button
     required property MenuCommands commands
@@ -50,30 +50,6 @@ HeaderIcon {
                 }
                 onObjectAdded: (index, object) => top.insertMenu(index, object)
                 onObjectRemoved: (index, object) => top.removeMenu(object)
-            }
-        }
-    }
-
-    // The shortcuts of every menu item, live whatever the menu shows. Quit works from every
-    // window of the app, also while a sheet is up: a window's shortcuts wait behind its
-    // modal sheet, Quit does not (the tool windows leave it to this one).
-    Repeater {
-        model: {
-            let all = []
-            for (const menu of button.commands.menus)
-                for (const item of menu.items)
-                    if (item.kind === "item" && item.keys.length > 0)
-                        all.push(item)
-            return all
-        }
-        delegate: Item {
-            id: holder
-            required property var modelData
-            Shortcut {
-                sequences: holder.modelData.keys
-                context: holder.modelData.id === "quit" ? Qt.ApplicationShortcut : Qt.WindowShortcut
-                enabled: holder.modelData.enabled
-                onActivated: button.commands.trigger(holder.modelData.id)
             }
         }
     }

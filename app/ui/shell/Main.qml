@@ -38,6 +38,7 @@ Window {
         onQuitRequested: Qt.quit()
         Component.onCompleted: Scenes.commands = commands
     }
+    MenuShortcuts { commands: commands }
     WindowFrameSaver { id: frameSaver; window: window; name: "main" }
     RemovalConfirmation { id: removal; appModel: window.appModel }
 
