@@ -34,6 +34,21 @@ inline QQuickItem *findQuickItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// Whether a modal popup other than a menu (a sheet, the Welcome sheet) holds the window.
+inline bool modalSheetUp(QQuickWindow *window)
+{
+    for (QQuickItem *layer : window->contentItem()->childItems()) {
+        if (!layer->inherits("QQuickOverlay"))
+            continue;
+        for (QQuickItem *popupItem : layer->childItems()) {
+            QObject *popup = popupItem->parent();
+            if (popupItem->isVisible() && popup && !popup->inherits("QQuickMenu") && popup->property("modal").toBool())
+                return true;
+        }
+    }
+    return false;
+}
+
 // Waits until the item is on screen and at rest, as a person sees it before reaching for
 // it: visible, and in the same place with the same opacity (its own and its parents') on two
 // frames in a row, so an item still sliding or fading in, which a busy machine draws late,

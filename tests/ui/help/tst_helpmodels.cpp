@@ -75,6 +75,23 @@ void storeKeys(bool lastFM, bool claude)
     ServiceKeys::shared().setClaudeKeyStored(claude);
 }
 
+// Every text of Help (titles, summaries, parts, headings, keys) and of the feature catalogue.
+QStringList helpAndFeatureTexts()
+{
+    QStringList texts;
+    for (const HelpTopic &topic : HelpTopic::all()) {
+        texts << topic.title << topic.summary;
+        for (const HelpPart &part : topic.parts) {
+            texts << part.items << part.heading.value_or(QString());
+            for (const auto &[keys, what] : part.keys)
+                texts << keys << what;
+        }
+    }
+    for (const Feature &feature : FeatureCatalog::all())
+        texts << feature.name << feature.pitch;
+    return texts;
+}
+
 } // namespace
 
 class TestHelpModels : public QObject
@@ -436,17 +453,7 @@ private slots:
     {
         // Every help text and feature pitch names Ctrl, Shift and Alt, never the
         // modifier glyphs or the computer of another keyboard.
-        QStringList texts;
-        for (const HelpTopic &topic : HelpTopic::all()) {
-            texts << topic.title << topic.summary;
-            for (const HelpPart &part : topic.parts) {
-                texts << part.items << part.heading.value_or(QString());
-                for (const auto &[keys, what] : part.keys)
-                    texts << keys << what;
-            }
-        }
-        for (const Feature &feature : FeatureCatalog::all())
-            texts << feature.name << feature.pitch;
+        const QStringList texts = helpAndFeatureTexts();
         static const QRegularExpression foreign(u"[\u2318\u2325\u2303\u21E7]|\\bMac\\b|\\bDock\\b|\\bFinder\\b"_s);
         for (const QString &text : std::as_const(texts))
             QVERIFY2(!foreign.match(text).hasMatch(), qPrintable(text));
@@ -472,17 +479,7 @@ private slots:
         // Every Help, feature, welcome and guide text says "yours" where the word stands
         // alone ("a click makes it yours.", "half yours, half new"), and a verb after
         // "you" takes no third-person ending ("you already have").
-        QStringList texts;
-        for (const HelpTopic &topic : HelpTopic::all()) {
-            texts << topic.title << topic.summary;
-            for (const HelpPart &part : topic.parts) {
-                texts << part.items << part.heading.value_or(QString());
-                for (const auto &[keys, what] : part.keys)
-                    texts << what;
-            }
-        }
-        for (const Feature &feature : FeatureCatalog::all())
-            texts << feature.name << feature.pitch;
+        QStringList texts = helpAndFeatureTexts();
         std::function<void(const QVariant &)> collect = [&](const QVariant &value) {
             if (value.typeId() == QMetaType::QString)
                 texts << value.toString();

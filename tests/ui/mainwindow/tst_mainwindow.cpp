@@ -120,19 +120,7 @@ private:
         return menus;
     }
     // Whether a modal popup other than a menu holds the main window.
-    bool modalSheetUp() const
-    {
-        for (QQuickItem *layer : m_window->contentItem()->childItems()) {
-            if (!layer->inherits("QQuickOverlay"))
-                continue;
-            for (QQuickItem *popupItem : layer->childItems()) {
-                QObject *popup = popupItem->parent();
-                if (popupItem->isVisible() && popup && !popup->inherits("QQuickMenu") && popup->property("modal").toBool())
-                    return true;
-            }
-        }
-        return false;
-    }
+    bool modalSheetUp() const { return ::modalSheetUp(m_window); }
     static QList<QQuickItem *> menuItems(QObject *menu)
     {
         QList<QQuickItem *> items;

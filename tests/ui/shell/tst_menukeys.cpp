@@ -77,19 +77,7 @@ class TestMenuKeys : public QObject
         return id;
     }
     // A popup of the main window that holds it (the welcome sheet, say) is up.
-    bool modalSheetUp() const
-    {
-        for (QQuickItem *layer : m_window->contentItem()->childItems()) {
-            if (!layer->inherits("QQuickOverlay"))
-                continue;
-            for (QQuickItem *popupItem : layer->childItems()) {
-                QObject *popup = popupItem->parent();
-                if (popupItem->isVisible() && popup && !popup->inherits("QQuickMenu") && popup->property("modal").toBool())
-                    return true;
-            }
-        }
-        return false;
-    }
+    bool modalSheetUp() const { return ::modalSheetUp(m_window); }
     // The window in front and holding the keys, as after a person's click on it.
     static void activate(QWindow *window)
     {
@@ -208,8 +196,14 @@ private slots:
             }
         });
         const auto disconnect = qScopeGuard([&] { QObject::disconnect(pressAtChange); });
-        model().rescanNow();
-        QTRY_VERIFY_WITH_TIMEOUT(pressed > 0, 30000);
+        // A load quick enough to start and end between two looks at the menus shows them no
+        // loading: the library is read again until a change of the menus meets the moment.
+        for (int attempt = 0; attempt < 5 && pressed == 0; ++attempt) {
+            model().rescanNow();
+            QTest::qWaitFor([&] { return pressed > 0 || !model().isLoading(); }, 30000);
+            QTest::qWaitFor([&] { return pressed > 0; }, 1000);
+        }
+        QVERIFY2(pressed > 0, "the menus changed at the moment the row asks for");
 
         if (key == QLatin1String("Ctrl+Q")) {
             QTRY_COMPARE(quit.count(), 1);
