@@ -322,7 +322,7 @@ void GuruDiscoverView::rebuild()
                          {u"pinned"_s, e->pinned().contains(c.song.id)}});
         }
     }
-    // A small change (a row dragged to another place, one taken out, one pinned) reaches the
+    // A card dragged over the others, or a small change (one taken out, one pinned) reaches the
     // views as that change, so the rows move to their new places with an animation. A new
     // list (another length, the list fitted to the window, a new ranking) replaces the rows
     // at once: as a long run of single moves and inserts, each one restarts the list's move
@@ -332,7 +332,7 @@ void GuruDiscoverView::rebuild()
     keys.reserve(rows.size());
     for (const QVariantMap &row : std::as_const(rows))
         keys.append(row.value(u"key"_s).toString());
-    if (singleSteps(m_rows->keys(), keys) > 3)
+    if (m_draggingID.isEmpty() && singleSteps(m_rows->keys(), keys) > 3)
         m_rows->resetRows(rows);
     else
         m_rows->setRows(rows);
