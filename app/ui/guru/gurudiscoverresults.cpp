@@ -13,6 +13,8 @@
 #include "lastfmlink.h"
 #include "rowcover.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace GuruDiscoverViewParts;
 
@@ -33,9 +35,13 @@ QVariantMap breakdownRow(int count, const QString &colour, const QString &title,
 }
 
 // How many single steps (a row removed, added or moved) turn the rows shown, by key, into
-// the wanted ones, counted the way the rows model applies them.
+// the wanted ones, counted the way the rows model applies them. Rows only added or taken
+// at the end (the list fitted to a taller or lower window) move none of the others: none.
 qsizetype singleSteps(QStringList shown, const QStringList &wanted)
 {
+    const qsizetype common = std::min(shown.size(), wanted.size());
+    if (std::equal(shown.cbegin(), shown.cbegin() + common, wanted.cbegin()))
+        return 0;
     const QSet<QString> kept(wanted.cbegin(), wanted.cend());
     qsizetype steps = shown.removeIf([&](const QString &key) { return !kept.contains(key); });
     for (qsizetype i = 0; i < wanted.size(); ++i) {
