@@ -151,6 +151,95 @@ private slots:
         shoot(u"guru-sizes-"_s + QString(QTest::currentDataTag()).replace(u", "_s, u"-"_s).replace(u' ', u'-') + u".png"_s);
     }
 
+    // A wide window with the pane open shows a grid of cards; the list layout clicked and,
+    // a moment later, a length chosen from the Length menu: once the list has changed, every
+    // row drawn stands in its own place (the row at index i at i row heights down), none over
+    // another, and stays there without a scroll.
+    void listRowsInPlaceAfterLayoutAndLength_data()
+    {
+        QTest::addColumn<int>("pauseMs"); // between the layout's click and the length's
+        QTest::addColumn<QString>("length");
+        QTest::newRow("75 songs at once") << 0 << u"75 songs"_s;
+        QTest::newRow("75 songs after 0.3 s") << 300 << u"75 songs"_s;
+        QTest::newRow("75 songs after 0.7 s") << 700 << u"75 songs"_s;
+        QTest::newRow("50 songs after 0.5 s") << 500 << u"50 songs"_s;
+    }
+    void listRowsInPlaceAfterLayoutAndLength()
+    {
+        QFETCH(int, pauseMs);
+        QFETCH(QString, length);
+        m_watch->doing(u"switching to the list and choosing "_s + length);
+        resizeWindow(1600, 1000);
+        view()->setShowingBreakdown(true);
+        view()->setLayout(u"grid"_s);
+        view()->chooseFill();
+        QVERIFY(restsFor(1000));
+        QVERIFY(shown(u"grid"_s));
+        const qsizetype before = engine().list().size();
+
+        QQuickItem *pills = item(u"layoutPills"_s);
+        QVERIFY(pills);
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          pills->mapToScene(QPointF(pills->width() * 0.25, pills->height() / 2)).toPoint());
+        QTRY_COMPARE(view()->layout(), u"list"_s);
+        if (pauseMs > 0)
+            settle(pauseMs);
+        QQuickItem *lengthPill = item(u"lengthPill"_s);
+        QVERIFY(lengthPill);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(lengthPill));
+        QQuickItem *choice = nullptr;
+        QVERIFY(settleUntil([&] {
+            for (QQuickItem *entry : visibleItems(QString())) {
+                if (entry->inherits("QQuickMenuItem") && entry->property("text").toString() == length)
+                    choice = entry;
+            }
+            return choice != nullptr;
+        }, 5000));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(choice));
+        const int wanted = length.section(u' ', 0, 0).toInt();
+        QVERIFY(pump([&] { return !engine().isWorking() && engine().options().length == wanted && engine().list().size() != before; }));
+
+        // Every frame for a while after the change: rows in place once their moves are over.
+        auto *list = qobject_cast<QQuickItem *>(item(u"list"_s));
+        QVERIFY(list && list->isVisible());
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        QVERIFY(content);
+        const qreal spacing = list->property("spacing").toReal();
+        const auto misplaced = [&]() -> QString {
+            QList<QQuickItem *> rows;
+            for (QQuickItem *row : content->childItems()) {
+                if (row->isVisible() && row->objectName().startsWith(u"row:"_s))
+                    rows << row;
+            }
+            for (QQuickItem *row : rows) {
+                const int index = row->property("index").toInt();
+                const qreal expected = index * (row->height() + spacing);
+                if (std::abs(row->y() - expected) > 0.5)
+                    return u"row %1 at y %2, not %3"_s.arg(index + 1).arg(row->y()).arg(expected);
+            }
+            for (QQuickItem *a : rows) {
+                for (QQuickItem *b : rows) {
+                    if (a != b && a->y() < b->y() + b->height() && b->y() < a->y() + a->height())
+                        return u"rows %1 and %2 overlap"_s.arg(a->property("index").toInt() + 1).arg(b->property("index").toInt() + 1);
+                }
+            }
+            return {};
+        };
+        // The moves' own animations end within 350 ms of the last change.
+        settle(1200);
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 1500) {
+            const QString wrong = misplaced();
+            if (!wrong.isEmpty())
+                shoot(u"guru-list-misplaced-"_s + QString::number(pauseMs) + u".png"_s);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            settle(50);
+        }
+        shoot(u"guru-list-after-length-"_s + QString::number(pauseMs) + u".png"_s);
+        view()->setShowingBreakdown(false);
+    }
+
     // After all that, the window still closes from the keyboard.
     void closesFromTheKeyboard()
     {

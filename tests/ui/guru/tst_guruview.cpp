@@ -15,6 +15,7 @@
 
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QTest>
 
@@ -1023,6 +1024,9 @@ private slots:
             return list;
         };
         const QStringList start = ids();
+        // The rows move as single moves, which the views animate, however far the drag goes.
+        QSignalSpy resets(view->rows(), &QAbstractItemModel::modelReset);
+        QSignalSpy moves(view->rows(), &QAbstractItemModel::rowsMoved);
         view->dragEntered(start.at(2)); // no drag under way
         QCOMPARE(ids(), start);
         view->setDraggingID(start.at(0));
@@ -1030,6 +1034,11 @@ private slots:
         QCOMPARE(ids(), start);
         view->dragEntered(start.at(2));
         QCOMPARE(ids().mid(0, 4), (QStringList{start.at(1), start.at(2), start.at(0), start.at(3)}));
+        view->dragEntered(start.constLast()); // to the far end
+        QCOMPARE(ids().constLast(), start.at(0));
+        QTRY_COMPARE(view->rows()->keys(), ids());
+        QVERIFY(moves.count() >= 2);
+        QCOMPARE(resets.count(), 0);
         view->dropped();
         QCOMPARE(view->draggingID(), QString());
     }
