@@ -22,15 +22,11 @@ namespace {
 constexpr int mountFailed = 125;
 constexpr int mountForbidden = 126;
 
-// The program with its data and preferences where the test says, against the player's
-// library; started, when a bind plan is given, in a mount namespace of its own with that
+// The program started, when a bind plan is given, in a mount namespace of its own with that
 // folder bound.
-struct App : Program
+struct App : LibraryProgram
 {
-    App(const QString &dataHome, const QString &configHome, const QString &library)
-        : Program(dataHome, configHome, {u"--library"_s, library})
-    {
-    }
+    using LibraryProgram::LibraryProgram;
     void bindFirst(const BindMount::Plan &plan)
     {
         process().setChildProcessModifier([plan] {
@@ -45,29 +41,11 @@ struct App : Program
 
 } // namespace
 
-class TestSecondStartMount : public QObject
+class TestSecondStartMount : public ProgramTest
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_playerFolder;
-    QString m_library;
-
 private slots:
-    void initTestCase()
-    {
-        const QString problem = sessionProblem();
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        // The player's library: the stand-in the first app starts makes its demo there.
-        m_library = m_playerFolder.filePath(u"library.json"_s);
-    }
-    void cleanupTestCase()
-    {
-        // The stand-in outlives the app, as the player would: stopped here, and waited for,
-        // since it saves its library on the way out.
-        QVERIFY(stopStandIn());
-    }
-
     // The data home bound at another place (or the app's own folder bound into another data
     // home): the second start shares the running app's lock, reaches it, brings its window
     // forward and ends with 0, and the running app goes on.
@@ -95,11 +73,11 @@ private slots:
             plan = BindMount::plan(data + u"/Tavorin"_s, secondData + u"/Tavorin"_s);
         }
 
-        App first(data, config, m_library);
+        App first(data, config, library());
         QVERIFY(first.start());
         QVERIFY2(first.window(), first.messages().constData());
 
-        App second(secondData, config, m_library);
+        App second(secondData, config, library());
         second.bindFirst(plan);
         QVERIFY(second.start());
         QVERIFY2(second.endsWithin(20000), second.messages().constData());
