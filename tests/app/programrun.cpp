@@ -396,4 +396,15 @@ QString Program::whyStillRunning()
         backtrace().right(3000));
 }
 
+void ProgramTest::initTestCase()
+{
+    const QString problem = sessionProblem();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void ProgramTest::cleanupTestCase()
+{
+    QVERIFY(stopStandIn());
+}
+
 } // namespace programrun

@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <optional>
@@ -136,6 +137,35 @@ private:
     QStringList m_arguments;
     QProcess m_process;
     QByteArray m_messages;
+};
+
+// The program on data and preferences folders of the test's own, against the player's
+// library.
+struct LibraryProgram : Program
+{
+    LibraryProgram(const QString &dataHome, const QString &configHome, const QString &library)
+        : Program(dataHome, configHome, {QStringLiteral("--library"), library})
+    {
+    }
+};
+
+// A test of the program: it checks the session at its start, keeps the player's library in
+// a folder of its own (the Music stand-in the first program starts makes its demo there),
+// and stops the stand-in at its end (it outlives the program, as the player would, and
+// saves its library on the way out).
+class ProgramTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    QString library() const { return m_playerFolder.filePath(QStringLiteral("library.json")); }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir m_playerFolder;
 };
 
 } // namespace programrun

@@ -14,11 +14,9 @@
 using namespace Qt::StringLiterals;
 using namespace programrun;
 
-class TestQuitKeys : public QObject
+class TestQuitKeys : public ProgramTest
 {
     Q_OBJECT
-
-    QTemporaryDir m_playerFolder;
 
     // Presses the keys once and checks that the program ends within the bound, without a
     // warning.
@@ -36,18 +34,6 @@ class TestQuitKeys : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        const QString problem = sessionProblem();
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    }
-    void cleanupTestCase()
-    {
-        // The stand-in outlives the app, as the player would; it saves its library on the
-        // way out.
-        QVERIFY(stopStandIn());
-    }
-
     // Ctrl+Q a while after the main window showed and took the keys; with the Welcome sheet
     // up, as soon as the sheet is seen.
     void quitSoonAfterTheWindowShows_data()
@@ -68,8 +54,7 @@ private slots:
         QTemporaryDir folder;
         if (!welcome)
             Program::skipWelcome(folder.filePath(u"config"_s));
-        Program app(folder.filePath(u"data"_s), folder.filePath(u"config"_s),
-                    {u"--library"_s, m_playerFolder.filePath(u"library.json"_s)});
+        LibraryProgram app(folder.filePath(u"data"_s), folder.filePath(u"config"_s), library());
         QVERIFY(app.start());
         const WId main = app.window();
         QVERIFY2(main, "the main window is on screen with the keys");
@@ -97,8 +82,7 @@ private slots:
         QFETCH(int, gapMs);
         QTemporaryDir folder;
         Program::skipWelcome(folder.filePath(u"config"_s));
-        Program app(folder.filePath(u"data"_s), folder.filePath(u"config"_s),
-                    {u"--library"_s, m_playerFolder.filePath(u"library.json"_s)});
+        LibraryProgram app(folder.filePath(u"data"_s), folder.filePath(u"config"_s), library());
         QVERIFY(app.start());
         const WId main = app.window();
         QVERIFY2(main, "the main window is on screen with the keys");

@@ -21,16 +21,6 @@ using namespace programrun;
 
 namespace {
 
-// The program with its data and preferences where the test says, against the player's
-// library.
-struct App : Program
-{
-    App(const QString &dataHome, const QString &configHome, const QString &library)
-        : Program(dataHome, configHome, {u"--library"_s, library})
-    {
-    }
-};
-
 // Saves a picture of the window when TAVORIN_SECOND_START_PICTURES names a folder.
 void picture(WId window, const QString &name)
 {
@@ -44,29 +34,11 @@ QStringList entriesOf(const QString &folder)
 
 } // namespace
 
-class TestSecondStart : public QObject
+class TestSecondStart : public ProgramTest
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_playerFolder;
-    QString m_library;
-
 private slots:
-    void initTestCase()
-    {
-        const QString problem = sessionProblem();
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        // The player's library: the stand-in the first app starts makes its demo there.
-        m_library = m_playerFolder.filePath(u"library.json"_s);
-    }
-    void cleanupTestCase()
-    {
-        // The stand-in outlives the app, as the player would: stopped here, and waited for,
-        // since it saves its library on the way out.
-        QVERIFY(stopStandIn());
-    }
-
     // The running app's data folder reached through a link (the data home a link to the
     // folder, or the app's own folder a link to another): the second start shares its lock,
     // reaches it, brings its window forward and ends.
@@ -91,12 +63,12 @@ private slots:
             QVERIFY(QDir().mkpath(secondData));
             QVERIFY(QFile::link(data + u"/Tavorin"_s, secondData + u"/Tavorin"_s));
         }
-        App first(data, config, m_library);
+        LibraryProgram first(data, config, library());
         QVERIFY(first.start());
         const WId main = first.window();
         QVERIFY2(main, "the first start's window is on screen");
 
-        App second(secondData, config, m_library);
+        LibraryProgram second(secondData, config, library());
         QVERIFY(second.start());
         QVERIFY2(second.endsWithin(20000), second.messages().constData());
         QCOMPARE(second.process().exitCode(), 0);
@@ -138,7 +110,7 @@ private slots:
             std::optional<PipeWatch> watch;
             if (kind == u"pipe")
                 watch.emplace(lock, std::chrono::seconds(60));
-            App app(data, config, m_library);
+            LibraryProgram app(data, config, library());
             QVERIFY(app.start());
             const QString expected = kind == u"empty" ? QString(u"The lock "_s + lock + u" names no running Tavorin"_s)
                                                       : QString(lock + u" is a "_s + kind + u", not a file."_s);
@@ -189,7 +161,7 @@ private slots:
             std::optional<PipeWatch> watch;
             if (kind == u"pipe")
                 watch.emplace(lock, std::chrono::seconds(60));
-            App app(data, config, m_library);
+            LibraryProgram app(data, config, library());
             QVERIFY(app.start());
             const QByteArray said = "critical|com.velstrad.Tavorin.files: Couldn't save your preferences: The system said: "
                 + (lock + u", where their lock is made while they are saved, is a "_s + kind + u", not a file."_s).toUtf8();
