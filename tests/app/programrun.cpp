@@ -113,7 +113,10 @@ int currentDesktop()
 
 void click(const QPoint &at)
 {
-    xdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s});
+    // The pointer comes onto the spot, as a hand brings it: the screen outlives each program
+    // a test starts, and the pointer may still rest where the last one was clicked.
+    xdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x() - 1), QString::number(at.y()), u"mousemove"_s,
+             u"--sync"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s});
 }
 
 void keys(const QStringList &sequence, int delayMs)
