@@ -61,12 +61,14 @@ QByteArray xdotool(const QStringList &arguments, int *exitCode)
     return tool.readAllStandardOutput();
 }
 
-QList<WId> windowsOf(qint64 pid, const QString &title)
+QList<WId> windowsOf(qint64 pid, const QString &title, bool shownOnly)
 {
     // Both the process and the title must match (xdotool's search takes either by default).
     QList<WId> found;
-    const QByteArray out =
-        xdotool({u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, title});
+    QStringList arguments{u"search"_s, u"--all"_s, u"--pid"_s, QString::number(pid), u"--name"_s, title};
+    if (shownOnly)
+        arguments.insert(2, u"--onlyvisible"_s);
+    const QByteArray out = xdotool(arguments);
     for (const QByteArray &line : out.split('\n')) {
         bool ok = false;
         const WId id = line.trimmed().toULongLong(&ok);

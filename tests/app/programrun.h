@@ -45,8 +45,9 @@ bool stopStandIn();
 // xdotool with those arguments, given 15 s; its output. The exit code is -1 when it did
 // not end.
 QByteArray xdotool(const QStringList &arguments, int *exitCode = nullptr);
-// The visible windows of a process whose title matches (a regular expression).
-QList<WId> windowsOf(qint64 pid, const QString &title);
+// The visible windows of a process whose title matches (a regular expression); with
+// shownOnly false, also its hidden and minimised ones.
+QList<WId> windowsOf(qint64 pid, const QString &title, bool shownOnly = true);
 std::optional<QRect> geometryOf(WId window);
 // Gives the window the keyboard focus; true once it has it.
 bool focus(WId window);

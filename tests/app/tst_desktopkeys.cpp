@@ -31,14 +31,15 @@ class TestDesktopKeys : public QObject
     WindowManager m_openbox;
     std::unique_ptr<Program> m_app;
 
-    // The main window in front with the keys, on the desktop it was opened on.
+    // The main window in front with the keys, on the desktop it was opened on; brought back
+    // when the Mini Player minimised it.
     bool mainWindowInFront()
     {
         return QTest::qWaitFor(
             [this] {
                 if (currentDesktop() != 0)
                     xdotool({u"set_desktop"_s, u"0"_s});
-                const QList<WId> windows = windowsOf(m_app->pid(), u"^Tavorin$"_s);
+                const QList<WId> windows = windowsOf(m_app->pid(), u"^Tavorin$"_s, false);
                 return !windows.isEmpty() && activate(windows.first());
             },
             startTimeoutMs);
@@ -73,9 +74,9 @@ private slots:
     void cleanupTestCase()
     {
         if (m_app && m_app->process().state() != QProcess::NotRunning) {
-            if (mainWindowInFront())
-                press(u"ctrl+q"_s);
-            (void)m_app->endsWithin(30000);
+            QVERIFY2(mainWindowInFront(), "the main window is on screen with the keys, to quit");
+            press(u"ctrl+q"_s);
+            QVERIFY2(m_app->endsWithin(30000) && m_app->endedWith(0), "Ctrl+Q ends the program");
         }
         const QByteArrayList warnings = m_app ? m_app->warnings() : QByteArrayList();
         m_app.reset();
