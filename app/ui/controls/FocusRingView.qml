@@ -46,9 +46,18 @@ Item {
             seen = v
     }
     onShownChanged: place()
+    // The scroll that reveals the target waits until the focus change is over: scrolling a
+    // list can make or reuse its rows, which can move the focus again, and that must not
+    // happen while `target` itself is being updated.
     onTargetChanged: {
-        FocusRings.reveal(target)
+        Qt.callLater(view.revealTarget)
         place()
+    }
+    function revealTarget() {
+        if (target && target.activeFocus) {
+            FocusRings.reveal(target)
+            place()
+        }
     }
     Connections {
         target: view.target
