@@ -14,7 +14,22 @@ Item {
     id: view
     anchors.fill: parent
 
-    readonly property Item target: Window.activeFocusItem
+    // The item that holds the window's focus. Set from the window's focus signal rather than
+    // bound to it: revealing the target scrolls its lists, and a list that reuses a row for
+    // that can move the focus again before the ring has taken up the last move. A binding
+    // would be re-entered then (a loop); the signal simply comes again with the newer item.
+    property Item target: null
+    function follow() {
+        const focused = Window.activeFocusItem
+        if (target !== focused)
+            target = focused
+    }
+    Component.onCompleted: follow()
+    Connections {
+        target: view.Window
+        function onActiveFocusItemChanged() { view.follow() }
+        function onWindowChanged() { view.follow() }
+    }
     readonly property Item popupLayer: Overlay.overlay
     // Controls say whether their focus came from the keyboard; other items (a text field,
     // an item that takes Tab) follow the last key or click.
