@@ -30,10 +30,7 @@ inline void collect(QtMsgType type, const QMessageLogContext &context, const QSt
     if (type != QtDebugMsg && type != QtInfoMsg
         && (category == QLatin1String("default") || category == QLatin1String("qml") || category == QLatin1String("js")
             || category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick"))))
-        // Qt's animation timer notes a driver stopped twice when a window goes; that is
-        // Qt's own bookkeeping, not a warning of the window's QML.
-        if (!message.startsWith(QLatin1String("QUnifiedTimer::")))
-            list() << message;
+        list() << message;
     if (previous())
         previous()(type, context, message);
 }

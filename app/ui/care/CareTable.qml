@@ -101,7 +101,7 @@ Rectangle {
         model: table.sheet.rows
         reuseItems: true
         cacheBuffer: 0 // rows made as they come into view: a new list never finds one half made
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AsNeeded }
         delegate: Rectangle {
             id: line
             required property var model

@@ -136,7 +136,7 @@ Item {
         // replaced while it plays, and a row still being made ahead when its song left
         // would stay asked for until the list is replaced or the window goes (a warning).
         cacheBuffer: 0
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AsNeeded }
         // The card, the hint and the playing row scroll with the queued songs: in a short
         // window the card would otherwise leave the list no room, and the songs could not
         // be reached at all.

@@ -30,7 +30,7 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     flickableDirection: Flickable.VerticalFlick
     interactive: scrolls
-    ScrollBar.vertical: ScrollBar {
+    ScrollBar.vertical: ThemedScrollBar {
         objectName: "sheetScrollBar"
         policy: scroll.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }

@@ -152,7 +152,7 @@ Item {
             clip: true
             model: results.view.rows
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AsNeeded }
 
             // Empty table space: a right click offers the play item alone.
             MouseArea {

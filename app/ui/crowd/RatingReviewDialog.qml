@@ -229,7 +229,7 @@ Popup {
                             clip: true
                             boundsBehavior: Flickable.StopAtBounds
                             model: reviewSheet.rows
-                            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                            ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AsNeeded }
                             delegate: Rectangle {
                                 id: line
                                 required property var modelData

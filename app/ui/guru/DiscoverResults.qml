@@ -87,7 +87,7 @@ Item {
             // lose it would stay asked for until the switch to the list, which then warns.
             cacheBuffer: 0
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ThemedScrollBar {}
             move: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
             moveDisplaced: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
             displaced: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
@@ -125,7 +125,7 @@ Item {
             model: area.grid ? null : area.view.rows
             cacheBuffer: 0 // as the grid's
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ThemedScrollBar {}
             move: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
             moveDisplaced: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
             displaced: Transition { NumberAnimation { properties: "x,y"; duration: 350; easing.type: Easing.OutCubic } }
@@ -291,7 +291,7 @@ Item {
         contentHeight: Math.max(height, messageColumn.height + 32)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: message.contentHeight > message.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+        ScrollBar.vertical: ThemedScrollBar { policy: message.contentHeight > message.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
     Column {
         id: messageColumn
         objectName: area.state_ === "nothingFound" ? "nothingFound" : "intro"

@@ -8,9 +8,12 @@ Item {
     implicitHeight: column.implicitHeight + 20
     opacity: 0.35
 
+    // The wait before the first pulse holds the opacity with an animation rather than a
+    // pause: a run that starts with a pause, begun again right after an earlier one was
+    // stopped, can leave Qt's animation clock stopped twice.
     SequentialAnimation on opacity {
         running: skeleton.visible
-        PauseAnimation { duration: skeleton.delay * 1000 }
+        NumberAnimation { from: 0.35; to: 0.35; duration: skeleton.delay * 1000 }
         SequentialAnimation {
             loops: Animation.Infinite
             NumberAnimation { from: 0.35; to: 1; duration: 900; easing.type: Easing.InOutQuad }

@@ -41,7 +41,7 @@ Item {
         contentHeight: column.implicitHeight + 36
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AlwaysOn }
 
         Column {
             id: column

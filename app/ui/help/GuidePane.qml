@@ -63,7 +63,7 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             cacheBuffer: 800
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+            ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AlwaysOn }
             model: guide.rows
             header: Item {
                 width: list.width

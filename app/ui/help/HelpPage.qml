@@ -35,7 +35,7 @@ Item {
         contentHeight: column.implicitHeight + 36
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AlwaysOn }
         NumberAnimation on contentY { id: scroller; running: false; duration: 500; easing.type: Easing.OutCubic }
 
         Column {

@@ -96,7 +96,7 @@ Window {
             width: parent.width
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ThemedScrollBar {}
             header: Column {
                 width: list.width
                 visible: pages.showsFixedEntries

@@ -138,7 +138,7 @@ Popup {
                 contentHeight: content.implicitHeight + 56
                 boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
                 clip: true
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+                ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AlwaysOn }
 
                 Column {
                     id: content

@@ -66,7 +66,7 @@ Popup {
             clip: contentHeight > height
             interactive: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: body.contentHeight > body.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            ScrollBar.vertical: ThemedScrollBar { policy: body.contentHeight > body.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
             // A reason that appears below the fold is brought into view with the buttons,
             // also once its lines are laid out.
             readonly property string reason: albumView.reason
@@ -151,7 +151,7 @@ Popup {
                     spacing: 3
                     boundsBehavior: Flickable.StopAtBounds
                     model: albumView.songs
-                    ScrollBar.vertical: ScrollBar { policy: songList.contentHeight > 160 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+                    ScrollBar.vertical: ThemedScrollBar { policy: songList.contentHeight > 160 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
                     delegate: Row {
                         required property var modelData
                         spacing: 6

@@ -47,7 +47,7 @@ Column {
         spacing: 4
         boundsBehavior: Flickable.StopAtBounds
         model: versionsView.rows
-        ScrollBar.vertical: ScrollBar { policy: rows.contentHeight > 360 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+        ScrollBar.vertical: ThemedScrollBar { policy: rows.contentHeight > 360 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
         delegate: Rectangle {
             id: row
             required property var modelData

@@ -194,7 +194,7 @@ Rectangle {
                 contentHeight: rows.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: !dragArea.dragging
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ThemedScrollBar {}
 
                 Column {
                     id: rows

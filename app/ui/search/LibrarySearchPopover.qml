@@ -93,7 +93,7 @@ ThemedPopover {
                 target: search
                 function onResultsChanged() { results.positionViewAtBeginning() }
             }
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; visible: results.height > 0 }
+            ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AlwaysOn; visible: results.height > 0 }
             delegate: FocusScope {
                 id: resultRow
                 required property var model

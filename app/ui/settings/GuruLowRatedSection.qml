@@ -49,7 +49,7 @@ SettingsSection {
             topMargin: 4
             bottomMargin: 4
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: list.contentHeight > 220 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+            ScrollBar.vertical: ThemedScrollBar { policy: list.contentHeight > 220 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
             model: guru.artists
             delegate: Item {
                 required property var modelData

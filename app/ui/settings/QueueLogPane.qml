@@ -162,7 +162,7 @@ Rectangle {
                 contentWidth: width
                 contentHeight: logText.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AsNeeded }
                 onContentHeightChanged: contentY = Math.max(0, contentHeight - height)
                 onHeightChanged: contentY = Math.max(0, contentHeight - height)
                 TextEdit {

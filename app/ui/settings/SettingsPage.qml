@@ -13,7 +13,7 @@ Flickable {
     contentWidth: width
     contentHeight: column.implicitHeight + 52
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+    ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AsNeeded }
 
     Rectangle {
         parent: page

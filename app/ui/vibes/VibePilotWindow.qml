@@ -250,6 +250,21 @@ Window {
             ScrollView {
                 Layout.fillWidth: true
                 implicitHeight: chipRow.implicitHeight + 12
+                id: chipScroll
+                ScrollBar.horizontal: ThemedScrollBar {
+                    parent: chipScroll
+                    x: chipScroll.leftPadding
+                    y: chipScroll.height - height
+                    width: chipScroll.availableWidth
+                    active: chipScroll.ScrollBar.vertical.active
+                }
+                ScrollBar.vertical: ThemedScrollBar {
+                    parent: chipScroll
+                    x: chipScroll.mirrored ? 0 : chipScroll.width - width
+                    y: chipScroll.topPadding
+                    height: chipScroll.availableHeight
+                    active: chipScroll.ScrollBar.horizontal.active
+                }
                 Row {
                     id: chipRow
                     spacing: 6
@@ -288,7 +303,7 @@ Window {
                 anchors.fill: parent
                 model: pilot.songRows
                 cacheBuffer: 0 // a new list of songs never finds a row half made
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AsNeeded }
                 delegate: Item {
                     id: songRow
                     required property string key

@@ -88,7 +88,7 @@ ColumnLayout {
             // None made ahead: reviewed songs leave the list while rows are made, and a row
             // still being made ahead when its song left would warn when the window goes.
             cacheBuffer: 0
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AsNeeded }
             delegate: VibeReviewRow {
                 width: list.width
                 review: box.review
