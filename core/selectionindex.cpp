@@ -26,71 +26,6 @@ constexpr qsizetype wordBits = SongBits::wordBits;
 // Positions collected in ascending order while building, one list per set.
 using Collected = std::vector<std::vector<quint32>>;
 
-// What the index knows of one palette name.
-struct NameSets
-{
-    NameKey key;
-    size_t hash = 0;
-    PositionSet own;   // the song has the name of its own
-    PositionSet isNot; // the song's tag block marks it "is not"
-    PositionSet crowd; // crowd data gives it to the song
-};
-
-// The names met so far, numbered, found by IndexedTrack::hashName() so that the names
-// of the index entries are found without hashing their text again.
-class NameNumbers
-{
-public:
-    std::optional<quint32> find(size_t hash, const NameKey &key, const std::vector<NameSets> &names) const
-    {
-        if (m_slots.empty())
-            return std::nullopt;
-        for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
-            const quint32 slot = m_slots[at];
-            if (slot == 0)
-                return std::nullopt;
-            const NameSets &entry = names[slot - 1];
-            if (entry.hash == hash && entry.key == key)
-                return slot - 1;
-        }
-    }
-
-    quint32 numberOf(size_t hash, const NameKey &key, std::vector<NameSets> &names)
-    {
-        if (const auto known = find(hash, key, names))
-            return *known;
-        if ((names.size() + 1) * 2 > m_slots.size())
-            grow(names);
-        const auto number = quint32(names.size());
-        names.push_back({key, hash, {}, {}, {}});
-        place(hash, number);
-        return number;
-    }
-
-    [[nodiscard]] size_t memoryUsage() const { return m_slots.capacity() * sizeof(quint32); }
-
-private:
-    void place(size_t hash, quint32 number)
-    {
-        size_t at = hash & m_mask;
-        while (m_slots[at] != 0)
-            at = (at + 1) & m_mask;
-        m_slots[at] = number + 1;
-    }
-
-    void grow(const std::vector<NameSets> &names)
-    {
-        const size_t capacity = std::max<size_t>(64, m_slots.size() * 2);
-        m_slots.assign(capacity, 0);
-        m_mask = capacity - 1;
-        for (size_t n = 0; n < names.size(); ++n)
-            place(names[n].hash, quint32(n));
-    }
-
-    std::vector<quint32> m_slots; // number + 1; 0: free
-    size_t m_mask = 0;
-};
-
 // Calls f(hash, key, mark) for each name the song has of its own (mark has) or that its
 // tag block marks "is not": the tag block's names, and the genre unless the block
 // mentions it.
@@ -297,6 +232,71 @@ private:
 
 struct SelectionIndex::Data
 {
+    // What the index knows of one palette name.
+    struct NameSets
+    {
+        NameKey key;
+        size_t hash = 0;
+        PositionSet own;   // the song has the name of its own
+        PositionSet isNot; // the song's tag block marks it "is not"
+        PositionSet crowd; // crowd data gives it to the song
+    };
+
+    // The names met so far, numbered, found by IndexedTrack::hashName() so that the names
+    // of the index entries are found without hashing their text again.
+    class NameNumbers
+    {
+    public:
+        std::optional<quint32> find(size_t hash, const NameKey &key, const std::vector<NameSets> &names) const
+        {
+            if (m_slots.empty())
+                return std::nullopt;
+            for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+                const quint32 slot = m_slots[at];
+                if (slot == 0)
+                    return std::nullopt;
+                const NameSets &entry = names[slot - 1];
+                if (entry.hash == hash && entry.key == key)
+                    return slot - 1;
+            }
+        }
+
+        quint32 numberOf(size_t hash, const NameKey &key, std::vector<NameSets> &names)
+        {
+            if (const auto known = find(hash, key, names))
+                return *known;
+            if ((names.size() + 1) * 2 > m_slots.size())
+                grow(names);
+            const auto number = quint32(names.size());
+            names.push_back({key, hash, {}, {}, {}});
+            place(hash, number);
+            return number;
+        }
+
+        [[nodiscard]] size_t memoryUsage() const { return m_slots.capacity() * sizeof(quint32); }
+
+    private:
+        void place(size_t hash, quint32 number)
+        {
+            size_t at = hash & m_mask;
+            while (m_slots[at] != 0)
+                at = (at + 1) & m_mask;
+            m_slots[at] = number + 1;
+        }
+
+        void grow(const std::vector<NameSets> &names)
+        {
+            const size_t capacity = std::max<size_t>(64, m_slots.size() * 2);
+            m_slots.assign(capacity, 0);
+            m_mask = capacity - 1;
+            for (size_t n = 0; n < names.size(); ++n)
+                place(names[n].hash, quint32(n));
+        }
+
+        std::vector<quint32> m_slots; // number + 1; 0: free
+        size_t m_mask = 0;
+    };
+
     qsizetype size = 0;
 
     SongBits playable;
@@ -1354,8 +1354,8 @@ size_t SelectionIndex::memoryUsage() const
     }
     total += d->favorite.memoryUsage() + d->disliked.memoryUsage();
     total += d->yearSets.memoryUsage() + d->addedSets.memoryUsage();
-    for (const NameSets &name : d->names)
-        total += sizeof(NameSets) + name.own.memoryUsage() + name.isNot.memoryUsage() + name.crowd.memoryUsage();
+    for (const Data::NameSets &name : d->names)
+        total += sizeof(Data::NameSets) + name.own.memoryUsage() + name.isNot.memoryUsage() + name.crowd.memoryUsage();
     total += d->nameNumbers.memoryUsage();
     total += (d->year.capacity() + d->added.capacity() + d->original.capacity()) * sizeof(qint32);
     total += (d->idSlots.capacity() + d->idCheck.capacity() + d->artist.capacity() + d->heardPositions.capacity())

@@ -185,6 +185,33 @@ QString fillScript(const QString &name, const QList<qint64> &databaseIDs)
     });
 }
 
+// Readers of the player's replies, by name: a reader written in place, as a lambda, would be
+// kept in the frame of the coroutine that waits for the reply, whose type has linkage
+// while the lambda's has none.
+QList<bool> booleansOf(const AppleEventDescriptor &reply)
+{
+    QList<bool> read;
+    for (const AppleEventDescriptor &item : listItems(reply))
+        read.append(booleanOrFalse(item));
+    return read;
+}
+
+QStringList stringsOf(const AppleEventDescriptor &reply)
+{
+    QStringList read;
+    for (const AppleEventDescriptor &item : listItems(reply))
+        read.append(stringOrEmpty(item));
+    return read;
+}
+
+std::optional<std::pair<QString, QString>> nameAndArtistOf(const AppleEventDescriptor &reply)
+{
+    const QList<AppleEventDescriptor> items = listItems(reply);
+    if (items.size() != 2)
+        return std::nullopt;
+    return std::pair{stringOrEmpty(items[0]), stringOrEmpty(items[1])};
+}
+
 } // namespace
 
 WriteError WriteError::badID(const QString &value) { return {Kind::badID, value, {}, {}}; }
@@ -282,13 +309,7 @@ QCoro::Task<std::pair<bool, bool>> setFavoriteFlags(bool favorited, bool dislike
                                                     QString persistentID)
 {
     const QString source = favoriteFlagsScript(trackSpecifier(persistentID), favorited, disliked);
-    const QList<bool> flags = co_await AppleScriptRunner::shared().run<QList<bool>>(
-        source, [](const AppleEventDescriptor &reply) {
-            QList<bool> read;
-            for (const AppleEventDescriptor &item : listItems(reply))
-                read.append(booleanOrFalse(item));
-            return read;
-        });
+    const QList<bool> flags = co_await AppleScriptRunner::shared().run<QList<bool>>(source, booleansOf);
     if (flags.size() != 2)
         throw WriteError::notStored(QStringLiteral("favourite flags"), QStringLiteral("nothing"));
     co_return std::pair{flags[0], flags[1]};
@@ -319,12 +340,7 @@ QCoro::Task<std::optional<QString>> addCurrentTrackToLibrary(Clock *clock)
     try {
         playing = co_await AppleScriptRunner::shared().run<Playing>(
             QStringLiteral("tell application \"Music\" to return {name of current track, artist of current track}"),
-            [](const AppleEventDescriptor &reply) -> Playing {
-                const QList<AppleEventDescriptor> items = listItems(reply);
-                if (items.size() != 2)
-                    return std::nullopt;
-                return std::pair{stringOrEmpty(items[0]), stringOrEmpty(items[1])};
-            });
+            nameAndArtistOf);
     } catch (const AppleScriptError &error) {
         // With nothing playing the player has no current track and refuses the read
         // ("Can't get current track", -1728): that is "nothing to add", not a failure.
@@ -360,12 +376,7 @@ QCoro::Task<QStringList> deleteOneStarTracks(QStringList persistentIDs)
     QStringList kept;
     for (qsizetype start = 0; start < persistentIDs.size(); start += deleteBatchSize) {
         const QString source = deleteOneStarScript(persistentIDs.mid(start, deleteBatchSize));
-        kept += co_await AppleScriptRunner::shared().run<QStringList>(source, [](const AppleEventDescriptor &reply) {
-            QStringList ids;
-            for (const AppleEventDescriptor &item : listItems(reply))
-                ids.append(stringOrEmpty(item));
-            return ids;
-        });
+        kept += co_await AppleScriptRunner::shared().run<QStringList>(source, stringsOf);
     }
     co_return kept;
 }

@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+// The sound server's side. The volume watcher below holds a connection and a sink, and
+// its type has linkage, so theirs does too: a namespace of their own, not an anonymous one.
+namespace SystemVolume::Pulse {
 
 // The default sink: the sound server resolves this name to whichever sink is the
 // default at the moment of the request.
@@ -214,9 +216,11 @@ std::optional<SystemVolume::Level> readLevel()
     return level;
 }
 
-} // namespace
+} // namespace SystemVolume::Pulse
 
 namespace SystemVolume {
+
+using namespace Pulse;
 
 QCoro::Task<std::optional<Level>> read()
 {

@@ -49,6 +49,17 @@ QCoro::Task<std::optional<QByteArray>> artworkOf(QString specifier)
         });
 }
 
+// Readers of the player's replies, by name: a reader written in place, as a lambda, would be
+// kept in the frame of the coroutine that waits for the reply, whose type has linkage
+// while the lambda's has none.
+Transport::Position positionOf(const AppleEventDescriptor &reply)
+{
+    const QList<AppleEventDescriptor> items = listItems(reply);
+    if (items.size() != 3)
+        return Transport::Position{};
+    return Transport::Position{realOrZero(items[0]), realOrZero(items[1]), booleanOrFalse(items[2])};
+}
+
 } // namespace
 
 namespace Transport {
@@ -60,13 +71,7 @@ QCoro::Task<Position> position()
         QStringLiteral("set posNow to player position"),
         QStringLiteral("return {posNow, duration of current track, (player state is playing)}"),
     });
-    co_return co_await AppleScriptRunner::shared().run<Position>(
-        source, [](const AppleEventDescriptor &reply) {
-            const QList<AppleEventDescriptor> items = listItems(reply);
-            if (items.size() != 3)
-                return Position{};
-            return Position{realOrZero(items[0]), realOrZero(items[1]), booleanOrFalse(items[2])};
-        });
+    co_return co_await AppleScriptRunner::shared().run<Position>(source, positionOf);
 }
 
 QCoro::Task<std::optional<QByteArray>> artwork(QString persistentID)

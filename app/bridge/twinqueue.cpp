@@ -81,6 +81,43 @@ SourcePlaylists &sourcePlaylistsStore()
     return store;
 }
 
+// Readers of the player's replies, by name: a reader written in place, as a lambda, would be
+// kept in the frame of the coroutine that waits for the reply, whose type has linkage
+// while the lambda's has none.
+TwinQueue::State stateOf(const AppleEventDescriptor &reply)
+{
+    const QList<AppleEventDescriptor> items = listItems(reply);
+    if (items.size() != 6)
+        throw AppleScriptError::unexpectedResult(QStringLiteral("twin queue state"));
+    TwinQueue::State state;
+    if (const int slotNo = integerOrZero(items[0]); slotNo >= 1)
+        state.slot = slotNo - 1;
+    if (QString id = stringOrEmpty(items[1]); !id.isEmpty())
+        state.currentID = std::move(id);
+    state.position = realOrZero(items[2]);
+    state.duration = realOrZero(items[3]);
+    state.isPlaying = stringOrEmpty(items[4]) == u"playing";
+    state.shuffleOn = booleanOrFalse(items[5]);
+    return state;
+}
+
+TwinQueue::SwitchResult switchResultOf(const AppleEventDescriptor &reply)
+{
+    const QList<AppleEventDescriptor> items = listItems(reply);
+    if (items.size() != 4)
+        return TwinQueue::SwitchResult{};
+    return TwinQueue::SwitchResult{integerOrZero(items[0]), integerOrZero(items[1]), booleanOrFalse(items[2]),
+                                   booleanOrFalse(items[3])};
+}
+
+QStringList idsOf(const AppleEventDescriptor &reply)
+{
+    QStringList ids;
+    for (const AppleEventDescriptor &item : listItems(reply))
+        ids.append(stringOrEmpty(item));
+    return ids;
+}
+
 } // namespace
 
 namespace TwinQueue {
@@ -138,22 +175,7 @@ QCoro::Task<State> state()
         QStringLiteral("end if"),
         QStringLiteral("return {slotNo, curID, posNow, durNow, pState, shuffle enabled}"),
     });
-    co_return co_await AppleScriptRunner::shared().run<State>(
-        source, [](const AppleEventDescriptor &reply) {
-            const QList<AppleEventDescriptor> items = listItems(reply);
-            if (items.size() != 6)
-                throw AppleScriptError::unexpectedResult(QStringLiteral("twin queue state"));
-            State state;
-            if (const int slotNo = integerOrZero(items[0]); slotNo >= 1)
-                state.slot = slotNo - 1;
-            if (QString id = stringOrEmpty(items[1]); !id.isEmpty())
-                state.currentID = std::move(id);
-            state.position = realOrZero(items[2]);
-            state.duration = realOrZero(items[3]);
-            state.isPlaying = stringOrEmpty(items[4]) == u"playing";
-            state.shuffleOn = booleanOrFalse(items[5]);
-            return state;
-        });
+    co_return co_await AppleScriptRunner::shared().run<State>(source, stateOf);
 }
 
 QCoro::Task<void> play(int slot)
@@ -200,14 +222,7 @@ QCoro::Task<SwitchResult> switchTo(int slot, double fade)
         QStringLiteral("end if"),
         QStringLiteral("return {volumeBefore, sound volume, (player state is playing), restarted}"),
     });
-    const SwitchResult result = co_await AppleScriptRunner::shared().run<SwitchResult>(
-        source, [](const AppleEventDescriptor &reply) {
-            const QList<AppleEventDescriptor> items = listItems(reply);
-            if (items.size() != 4)
-                return SwitchResult{};
-            return SwitchResult{integerOrZero(items[0]), integerOrZero(items[1]),
-                                booleanOrFalse(items[2]), booleanOrFalse(items[3])};
-        });
+    const SwitchResult result = co_await AppleScriptRunner::shared().run<SwitchResult>(source, switchResultOf);
     // A switch that began near silence (a fade cut short) must not overwrite the volume
     // to come back to.
     if (result.volumeBefore >= nearSilence)
@@ -218,13 +233,7 @@ QCoro::Task<SwitchResult> switchTo(int slot, double fade)
 QCoro::Task<QStringList> persistentIDs(int slot)
 {
     co_return co_await AppleScriptRunner::shared().run<QStringList>(
-        tellMusicTo(QStringLiteral("return persistent ID of every track of ") + twinReference(slot)),
-        [](const AppleEventDescriptor &reply) {
-            QStringList ids;
-            for (const AppleEventDescriptor &item : listItems(reply))
-                ids.append(stringOrEmpty(item));
-            return ids;
-        });
+        tellMusicTo(QStringLiteral("return persistent ID of every track of ") + twinReference(slot)), idsOf);
 }
 
 QCoro::Task<QSet<QString>> existingPlaylists(QSet<QString> names)
@@ -238,7 +247,7 @@ QCoro::Task<QSet<QString>> existingPlaylists(QSet<QString> names)
         questions.append(QStringLiteral("exists user playlist ") + quoted(name) + QStringLiteral(" of source 1"));
     const QString source
         = tellMusicTo(QStringLiteral("return {") + questions.join(QStringLiteral(", ")) + QStringLiteral("}"));
-    auto answer = [sorted](const AppleEventDescriptor &reply) {
+    const std::function<QSet<QString>(const AppleEventDescriptor &)> answer = [sorted](const AppleEventDescriptor &reply) {
         const QList<AppleEventDescriptor> answers = listItems(reply);
         QSet<QString> existing;
         if (answers.size() != sorted.size())

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -87,6 +88,16 @@ void throwIfGone(const QPointer<GuruDiscover> &self)
 {
     if (!self)
         throw EngineGone();
+}
+
+// Told from a plain function: a message's category holder is a type of Qt's anonymous
+// namespace, which the frame of a coroutine of the engine must not keep.
+void tellFailed(QtMsgType type, const char *what, const QString &description)
+{
+    if (type == QtCriticalMsg)
+        qCCritical(discoverLog, "Discover: %s failed: %s", what, qUtf8Printable(description));
+    else
+        qCWarning(discoverLog, "Discover: %s failed: %s", what, qUtf8Printable(description));
 }
 
 } // namespace
@@ -346,7 +357,7 @@ QCoro::Task<GuruDiscover::ArrivedPlaylist> GuruDiscover::waitForNewPlaylist(QStr
     constexpr qint64 limitMs = 180'000;
     constexpr qint64 partialAfterMs = 30'000;
     const QDateTime start = m_clock->now();
-    const auto passed = [this, &start] { return start.msecsTo(m_clock->now()); };
+    const std::function<qint64()> passed = [this, &start] { return start.msecsTo(m_clock->now()); };
     int last = 0;
     bool arrived = false;
     QString id;
@@ -529,7 +540,7 @@ QCoro::Task<GuruDiscover::PlayOutcome> GuruDiscover::play(Progress progress)
             recordOwnPlaylist(arrived.persistentID, holding);
         } catch (const Error &error) {
             if (!isCalledOffByQuit(error))
-                qCCritical(discoverLog, "Discover: tidy/rename failed: %s", qUtf8Printable(error.description()));
+                tellFailed(QtCriticalMsg, "tidy/rename", error.description());
         }
         throwIfGone(self);
         for (const Track &song : songs)
@@ -738,7 +749,7 @@ QCoro::Task<QString> GuruDiscover::playNext(DiscoverCandidate candidate)
             holding = co_await nameOfItsOwn(arrived.persistentID, name, nextPrefix + u' ');
         } catch (const Error &error) {
             if (!isCalledOffByQuit(error))
-                qCWarning(discoverLog, "Discover: Play Next rename failed: %s", qUtf8Printable(error.description()));
+                tellFailed(QtWarningMsg, "Play Next rename", error.description());
         }
         throwIfGone(self);
         song = songs.first();
@@ -786,7 +797,7 @@ QCoro::Task<> GuruDiscover::tidyNextPlaylists()
         forgetOwnPlaylists(gone);
     } catch (const Error &error) {
         if (!isCalledOffByQuit(error))
-            qCCritical(discoverLog, "Discover: Play Next tidy failed: %s", qUtf8Printable(error.description()));
+            tellFailed(QtCriticalMsg, "Play Next tidy", error.description());
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <limits>
 
 // The album of a song, the genre names of the menus, and the three edits that write to
@@ -294,7 +295,7 @@ QCoro::Task<> AppModel::writeGenre(QString songID, QString from, QString to, boo
         co_return;
     if (registerUndo) {
         // Undo and redo write the genre back and forth, showing saving on the way.
-        const auto swap = [self, songID](const QString &genre, const QString &replaced) {
+        const std::function<void(const QString &, const QString &)> swap = [self, songID](const QString &genre, const QString &replaced) {
             if (!self)
                 return;
             FeatureUsage::shared().record(FeatureID::adoptGenre);

@@ -144,6 +144,13 @@ QCoro::Task<> removalBody(QPointer<AppModel> model, QStringList ids)
     }
 }
 
+// Told from a plain function: a message's category holder is a type of Qt's anonymous
+// namespace, which the frame of a coroutine of the model must not keep.
+void tellNoticeAtStart(const AppStatus &notice)
+{
+    qCInfo(appLog, "Told at start: %s. %s", qUtf8Printable(notice.title), qUtf8Printable(notice.detail.value_or(QString())));
+}
+
 } // namespace
 
 void AppModel::installGuruDiscover()
@@ -218,6 +225,6 @@ QCoro::Task<> AppModel::tellGuruSavesTheLastQuitLeft()
     const std::optional<AppStatus> notice = co_await UnsavedPlaylists::noticeFor(noted);
     if (!self || !notice)
         co_return;
-    qCInfo(appLog, "Told at start: %s. %s", qUtf8Printable(notice->title), qUtf8Printable(notice->detail.value_or(QString())));
+    tellNoticeAtStart(*notice);
     self->setNotice(UnsavedPlaylists::topic, notice);
 }

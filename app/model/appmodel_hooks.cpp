@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include <cmath>
+#include <functional>
 
 // Launch chores (the quiet song-identity pass) and the library copies of streamed songs,
 // the in-place edit of the shown status, and the seam of the streamed song's enrichment.
@@ -92,7 +93,7 @@ bool AppModel::versionSortsBefore(const Track &a, const Track &b)
 QCoro::Task<> AppModel::enrichNowPlaying(Track track)
 {
     QPointer<AppModel> self(this);
-    const auto stillPlaying = [&] { return self && m_nowPlaying && m_nowPlaying->id == track.id; };
+    const std::function<bool()> stillPlaying = [&] { return self && m_nowPlaying && m_nowPlaying->id == track.id; };
     setStreamedCrowd(std::nullopt);
     setAddState(AddState{});
 

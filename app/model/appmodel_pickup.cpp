@@ -12,6 +12,17 @@
 // the last 5 seconds, and the Comments of a song whose tag write still waits, keep the
 // app's values.
 
+namespace {
+
+// Told from a plain function: a message's category holder is a type of Qt's anonymous
+// namespace, which the frame of a coroutine of the model must not keep.
+void tellPickedUp(int count)
+{
+    qCInfo(appLog, "Picked up %s changed in Music", qUtf8Printable(Plural::count(count, QStringLiteral("song"))));
+}
+
+} // namespace
+
 QCoro::Task<> AppModel::pickUpMusicChanges(bool songChanged)
 {
     QPointer<AppModel> self(this);
@@ -71,5 +82,5 @@ QCoro::Task<> AppModel::pickUpMusicChanges(bool songChanged)
         updatePalette();
     if (const std::optional<Track> shown = selectedTrack(); shown && live.contains(shown->id))
         reloadSongMarks();
-    qCInfo(appLog, "Picked up %s changed in Music", qUtf8Printable(Plural::count(count, QStringLiteral("song"))));
+    tellPickedUp(count);
 }

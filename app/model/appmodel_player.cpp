@@ -16,6 +16,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <cmath>
+#include <functional>
 
 // Following the player: every notification chains a tick of the engine, refreshes the
 // play state and position, resolves the playing song (a streamed song that is also in the
@@ -89,7 +90,7 @@ QCoro::Task<> AppModel::nowPlayingChanged(NowPlayingInfo info)
     // one that resumes after a later one has started stops, or it would put back a song
     // the player has already left.
     const quint64 follow = ++m_followSerial;
-    const auto overtaken = [&] { return !self || follow != m_followSerial; };
+    const std::function<bool()> overtaken = [&] { return !self || follow != m_followSerial; };
     chainTick();
     setIsPlaying(info.state == playing);
     try {

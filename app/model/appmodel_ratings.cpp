@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 // Star ratings, favourite and dislike: the model changes first, then the player is
 // written and read back. A write the player refuses is taken back in the model, so the
 // model never shows what the player does not have.
@@ -140,11 +142,11 @@ QCoro::Task<> AppModel::writeFavouriteBody(QString songID, bool favourite, bool 
                                            bool previousDislike)
 {
     QPointer<AppModel> self(this);
-    const auto holds = [this, &songID](bool favorited, bool disliked) {
+    const std::function<bool(bool, bool)> holds = [this, &songID](bool favorited, bool disliked) {
         const auto song = m_tracks.constFind(songID);
         return song != m_tracks.constEnd() && song->favorited == favorited && song->disliked == disliked;
     };
-    const auto store = [this, &songID](bool favorited, bool disliked) {
+    const std::function<void(bool, bool)> store = [this, &songID](bool favorited, bool disliked) {
         if (const auto song = m_tracks.constFind(songID); song != m_tracks.constEnd()) {
             Track changed = *song;
             changed.favorited = favorited;
@@ -160,7 +162,7 @@ QCoro::Task<> AppModel::writeFavouriteBody(QString songID, bool favourite, bool 
         if (storedFavourite == favourite && storedDislike == dislike) {
             setSaveState(SaveState::saved());
         } else {
-            const auto text = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+            const std::function<QString(bool)> text = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
             setSaveState(SaveState::failed(QStringLiteral("Music didn't keep the change (favourite ") + text(storedFavourite)
                                            + QStringLiteral(", dislike ") + text(storedDislike) + QStringLiteral(").")));
         }

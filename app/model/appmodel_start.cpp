@@ -20,13 +20,29 @@
 // termination, the player's notifications, the volume left low by a cut-short fade, the
 // library load, the first tick and the automatic backup.
 
+namespace {
+
+// Told from a plain function: a message's category holder is a type of Qt's anonymous
+// namespace, which the frame of a coroutine of the model must not keep.
+void tellLeftoverRemoved(const QString &name)
+{
+    qCInfo(appLog, "Removed %s, left by a save that did not finish", qUtf8Printable(name));
+}
+
+void tellVolumeRestored(int volume)
+{
+    qCInfo(appLog, "Music volume was near 0 at launch; restored to %d", volume);
+}
+
+} // namespace
+
 QCoro::Task<> AppModel::start()
 {
     if (m_started)
         co_return;
     setStarted(true);
     for (const QString &name : SaveLeftovers::remove(dataFolder(), m_crowd->path()))
-        qCInfo(appLog, "Removed %s, left by a save that did not finish", qUtf8Printable(name));
+        tellLeftoverRemoved(name);
     m_saveNotice->tellWhatTheLastQuitLeft();
     QPointer<AppModel> self(this);
     // The platform's process activity, which keeps timers from being throttled, has no
@@ -52,7 +68,7 @@ QCoro::Task<> AppModel::start()
     if (const std::optional<int> volume = co_await std::move(volumeCheck)) {
         if (!self)
             co_return;
-        qCInfo(appLog, "Music volume was near 0 at launch; restored to %d", *volume);
+        tellVolumeRestored(*volume);
         m_engine->log(QStringLiteral("Music's volume was left near 0 (a song switch cut short); set back to ")
                       + QString::number(*volume));
     }

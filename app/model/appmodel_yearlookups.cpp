@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <functional>
 
 // Original-year look-ups: a batch of a scope or an album in the fetcher, with its progress
 // and summary in the status line, and one song straight from MusicBrainz. Sure years are
@@ -162,7 +163,7 @@ QCoro::Task<> AppModel::watchYearLookup(QString label, qsizetype firstItem, bool
 {
     QPointer<AppModel> self(this);
     QPointer<Clock> clock(m_clock);
-    const auto runItems = [&]() {
+    const std::function<QList<OriginalYearFetcher::Item>()> runItems = [&]() {
         const QList<OriginalYearFetcher::Item> &items = self->m_yearFetcher->items();
         return items.mid(std::min(firstItem, items.size()));
     };

@@ -70,6 +70,13 @@ QString existsScript(const QString &name)
     return ScriptText::tellMusic({u"return exists user playlist "_s + AppleScriptRunner::quoted(name) + u" of source 1"_s});
 }
 
+// Told from a plain function: a message's category holder is a type of Qt's anonymous
+// namespace, which the frame of the coroutine that looks for the playlists must not keep.
+void tellArrivedAfterAll(const QString &name)
+{
+    qCInfo(appLog, "The playlist \"%s\" that the last quit cut short reached Music after all", qUtf8Printable(name));
+}
+
 } // namespace
 
 namespace UnsavedPlaylists {
@@ -129,8 +136,7 @@ QCoro::Task<std::optional<AppStatus>> noticeFor(QList<Save> saves)
             }
         }
         if (arrived)
-            qCInfo(appLog, "The playlist \"%s\" that the last quit cut short reached Music after all",
-                   qUtf8Printable(save.name));
+            tellArrivedAfterAll(save.name);
         else
             missing.append(save);
     }

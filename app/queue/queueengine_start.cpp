@@ -10,6 +10,7 @@
 #include "transport.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -173,7 +174,7 @@ void QueueEngine::waitForSongEnd()
 // reading its state.
 QCoro::Task<> QueueEngine::startWaitBody(QPointer<QueueEngine> engine, TaskHandle task)
 {
-    const auto stopped = [&] { return task->cancelled || !engine || !engine->m_pendingStart; };
+    const std::function<bool()> stopped = [&] { return task->cancelled || !engine || !engine->m_pendingStart; };
     Clock *clock = engine ? engine->m_clock : nullptr;
     while (!stopped()) {
         std::optional<TwinQueue::State> read;

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
+#include <functional>
+
 // Search, songs by ID and the library of the catalogue's web API. The walks over similar
 // artists are in applemusiccatalog_walks.cpp.
 
@@ -255,7 +257,7 @@ QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::songs(QStringList ids, QStrin
 
 QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::fetchSongs(QStringList ids, QStringList *failures)
 {
-    const auto fail = [failures](const QString &id, const QString &why) {
+    const std::function<void(const QString &, const QString &)> fail = [failures](const QString &id, const QString &why) {
         if (failures)
             failures->append(id + QStringLiteral(": ") + why);
     };

@@ -35,6 +35,13 @@ QCoro::Task<> run(QKeychain::Job &job)
     QMetaObject::invokeMethod(&job, &QKeychain::Job::start, Qt::QueuedConnection);
     co_await qCoro(&job, &QKeychain::Job::finished);
 }
+
+// Told here, not in the coroutines: a message's category holder is a type of Qt's anonymous
+// namespace, and the frame of a coroutine of the store would keep it.
+void warnKeyringFailed(const char *what, QKeychain::Error error)
+{
+    qCWarning(lcSecrets) << what << error;
+}
 } // namespace
 
 QCoro::Task<bool> SecretStore::keyringLocked()
@@ -81,7 +88,7 @@ QCoro::Task<std::optional<QString>> SecretStore::read(QString service, QString a
     if (job->error() == QKeychain::NoError)
         co_return job->textData();
     if (job->error() != QKeychain::EntryNotFound)
-        qCWarning(lcSecrets) << "Reading a key from the keyring failed:" << job->error();
+        warnKeyringFailed("Reading a key from the keyring failed:", job->error());
     co_return std::nullopt;
 }
 
@@ -95,7 +102,7 @@ QCoro::Task<bool> SecretStore::write(QString service, QString account, QString s
         co_return job->error() == QKeychain::NoError;
     m_lastError = int(job->error());
     if (job->error() != QKeychain::NoError)
-        qCWarning(lcSecrets) << "Writing a key to the keyring failed:" << job->error();
+        warnKeyringFailed("Writing a key to the keyring failed:", job->error());
     co_return job->error() == QKeychain::NoError;
 }
 
@@ -108,7 +115,7 @@ QCoro::Task<bool> SecretStore::remove(QString service, QString account)
         co_return job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
     m_lastError = job->error() == QKeychain::EntryNotFound ? 0 : int(job->error());
     if (m_lastError != 0) {
-        qCWarning(lcSecrets) << "Removing a key from the keyring failed:" << job->error();
+        warnKeyringFailed("Removing a key from the keyring failed:", job->error());
         co_return false;
     }
     co_return true;

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 
 Q_LOGGING_CATEGORY(lcSongIDs, "com.velstrad.Tavorin.SongIDs")
 
@@ -67,6 +68,13 @@ const CatalogSong *songWithID(const QList<CatalogSong> &songs, const QString &id
 {
     const auto found = std::ranges::find_if(songs, [&id](const CatalogSong &s) { return s.candidate.id == id; });
     return found == songs.end() ? nullptr : &*found;
+}
+
+// Told from a plain function: a message's category holder is a type of Qt's anonymous
+// namespace, which the frame of a coroutine of the finder must not keep.
+void warnSongIDs(const QString &message)
+{
+    qCWarning(lcSongIDs).noquote() << message;
 }
 
 } // namespace
@@ -198,7 +206,7 @@ QCoro::Task<> SongIDFinder::rematch(Track track, SongIDStore &store)
     const QPointer<SongIDFinder> self(this);
     if (!co_await catalog().requestAuthorization() || !self)
         co_return;
-    const auto failed = [this, &track](const QString &why) {
+    const std::function<void(const QString &)> failed = [this, &track](const QString &why) {
         log(QStringLiteral("Song IDs: re-match failed for ") + track.title + QStringLiteral(": ") + why);
     };
     std::optional<SongIDRecord> found;
@@ -330,8 +338,7 @@ QCoro::Task<bool> SongIDFinder::fetchDetails(SongIDStore &store)
             m_detailFailures += int(failures.size());
             if (!m_firstFailure)
                 m_firstFailure = failures.first();
-            qCWarning(lcSongIDs).noquote()
-                << QStringLiteral("Song IDs details: %1 failed, e.g. %2").arg(failures.size()).arg(failures.first());
+            warnSongIDs(QStringLiteral("Song IDs details: %1 failed, e.g. %2").arg(failures.size()).arg(failures.first()));
         }
         const QDateTime now = m_clock->now();
         QSet<QString> returned;
@@ -372,7 +379,7 @@ QCoro::Task<bool> SongIDFinder::searchSongs(SongIDStore &store)
         if (!record || (record->matchedTitle && record->matchedTitle->isEmpty()))
             songs.append(track);
     }
-    const auto key = [](const Track &t) { return t.ratingIsComputed ? qint64(0) : t.rating; };
+    const std::function<qint64(const Track &)> key = [](const Track &t) { return t.ratingIsComputed ? qint64(0) : t.rating; };
     std::ranges::stable_sort(songs, [&key](const Track &a, const Track &b) { return key(a) > key(b); });
     const int total = int(songs.size());
     setPhase({Phase::Kind::searching, 0, total, {}});
@@ -395,7 +402,7 @@ QCoro::Task<bool> SongIDFinder::searchSongs(SongIDStore &store)
             store.setRecord(record, song.id);
             failuresInRow = 0;
         } else {
-            qCWarning(lcSongIDs).noquote() << QStringLiteral("Search failed for %1: %2").arg(song.title, error);
+            warnSongIDs(QStringLiteral("Search failed for %1: %2").arg(song.title, error));
             if (failuresInRow >= toleratedFailures) {
                 fail(store, error);
                 co_return false;

@@ -116,7 +116,9 @@ private slots:
         QTest::newRow("differences") << int(KeyedListModel::Updates::Differences) << false << 600 << false;
         // A view that gives up its list keeps nothing ready: a row it was making when the
         // list lost that row stays asked for until the view lets the list go.
-        QTest::newRow("differences, then the grid (Guru)") << int(KeyedListModel::Updates::Differences) << true << 0 << false;
+        QTest::newRow("differences, then another list") << int(KeyedListModel::Updates::Differences) << true << 0 << false;
+        QTest::newRow("small differences or a new list, then the grid (Guru)")
+            << int(KeyedListModel::Updates::SmallDifferencesOrReset) << true << 0 << false;
         // Up Next: songs leave it one by one while it plays, and a new list replaces it.
         QTest::newRow("differences, then a new list (Up Next)")
             << int(KeyedListModel::Updates::Differences) << false << 0 << true;

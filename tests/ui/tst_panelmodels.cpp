@@ -2,6 +2,7 @@
 // blocks, the Guru banner, the years section, the name search, the pill groups' folds and
 // hidden genres, and the Edit Names column (its drop by key in a sorted section).
 #include "filterpanelmodel.h"
+#include "keyedlistmodel.h"
 #include "librarysearchmodel.h"
 #include "editnamesmodel.h"
 #include "namecolumnmodel.h"
@@ -13,6 +14,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -27,6 +30,21 @@ QStringList titles(const KeyedListModel *list, const QString &role = QStringLite
 QStringList kinds(const KeyedListModel *list)
 {
     return titles(list, QStringLiteral("kind"));
+}
+
+// Rows by their keys, written as one letter each ("abc"); a key followed by "*" has a new title.
+QList<QVariantMap> lettered(const QString &keys)
+{
+    QList<QVariantMap> rows;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys.at(i) == u'*')
+            continue;
+        const bool retitled = i + 1 < keys.size() && keys.at(i + 1) == u'*';
+        const QString key(keys.at(i));
+        const QString title = retitled ? key + QStringLiteral(" again") : key;
+        rows.append(QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("title"), title}});
+    }
+    return rows;
 }
 
 } // namespace
@@ -562,6 +580,65 @@ private slots:
         search.setQuery(QStringLiteral("lo"));
         QVERIFY(search.results()->count() > 0);
         QVERIFY(search.results()->count() <= 60);
+    }
+
+    // A keyed list given a new list: a small change reaches the views as removed, added and
+    // moved rows, a larger one as one reset, rows only added or taken at the end never as a
+    // reset; a list that always takes the difference, or a drag, is never reset; and the
+    // rows end as the new list in every case.
+    void keyedListChanges_data()
+    {
+        QTest::addColumn<int>("updates");
+        QTest::addColumn<bool>("asDifferences"); // a row dragged along the list
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<int>("singleSteps"); // rows removed, added or moved; none with a reset
+        const int small = int(KeyedListModel::Updates::SmallDifferencesOrReset);
+        const int differences = int(KeyedListModel::Updates::Differences);
+        const int reset = -1;
+        QTest::newRow("one taken out") << small << false << u"abcdefgh"_s << u"abcefgh"_s << 1;
+        QTest::newRow("one pinned to the top") << small << false << u"abcdefgh"_s << u"fabcdegh"_s << 1;
+        QTest::newRow("a title changed") << small << false << u"abcdefgh"_s << u"abc*defgh"_s << 0;
+        QTest::newRow("three steps: out, in, moved") << small << false << u"abcdefgh"_s << u"xhabcdfg"_s << 3;
+        QTest::newRow("four steps") << small << false << u"abcdefgh"_s << u"xhabcdf"_s << reset;
+        QTest::newRow("a new ranking") << small << false << u"abcdefgh"_s << u"hgfedcba"_s << reset;
+        QTest::newRow("a new list") << small << false << u"abcdefgh"_s << u"stuvwxyz"_s << reset;
+        QTest::newRow("rows added at the end") << small << false << u"abc"_s << u"abc*defghijk"_s << 8;
+        QTest::newRow("rows taken from the end") << small << false << u"abcdefghijk"_s << u"ab*c"_s << 8;
+        QTest::newRow("from nothing") << small << false << QString() << u"abcdefgh"_s << 8;
+        QTest::newRow("to nothing") << small << false << u"abcdefgh"_s << QString() << 8;
+        QTest::newRow("dragged from the top to the end") << small << true << u"abcdefgh"_s << u"bcdefgha"_s << 7;
+        QTest::newRow("a new ranking, every difference") << differences << false << u"abcdefgh"_s << u"hgfedcba"_s << 7;
+    }
+    void keyedListChanges()
+    {
+        QFETCH(int, updates);
+        QFETCH(bool, asDifferences);
+        QFETCH(QString, shown);
+        QFETCH(QString, wanted);
+        QFETCH(int, singleSteps);
+        KeyedListModel list({QStringLiteral("title")}, nullptr, KeyedListModel::Updates(updates));
+        list.resetRows(lettered(shown));
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(&list, &QAbstractItemModel::layoutChanged);
+        QSignalSpy retitled(&list, &QAbstractItemModel::dataChanged);
+        QSignalSpy moved(&list, &QAbstractItemModel::rowsMoved);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy counts(&list, &KeyedListModel::countChanged);
+        if (asDifferences)
+            list.setRowsAsDifferences(lettered(wanted));
+        else
+            list.setRows(lettered(wanted));
+
+        QCOMPARE(list.rows(), lettered(wanted));
+        QCOMPARE(resets.size(), singleSteps < 0 ? 1 : 0);
+        if (singleSteps >= 0) {
+            QCOMPARE(moved.size() + inserted.size() + removed.size(), singleSteps);
+            QCOMPARE(retitled.size(), wanted.count(u'*'));
+        }
+        QCOMPARE(counts.size(), list.count() == lettered(shown).size() ? 0 : 1);
+        QVERIFY(layouts.isEmpty());
     }
 
 private:

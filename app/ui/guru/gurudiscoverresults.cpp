@@ -13,8 +13,6 @@
 #include "lastfmlink.h"
 #include "rowcover.h"
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 using namespace GuruDiscoverViewParts;
 
@@ -32,27 +30,6 @@ QVariantMap breakdownRow(int count, const QString &colour, const QString &title,
 {
     return {{u"count"_s, count}, {u"colour"_s, colour}, {u"title"_s, title}, {u"bold"_s, bold}, {u"detail"_s, detail},
             {u"hint"_s, hint.value_or(QString())}};
-}
-
-// How many single steps (a row removed, added or moved) turn the rows shown, by key, into
-// the wanted ones, counted the way the rows model applies them. Rows only added or taken
-// at the end (the list fitted to a taller or lower window) move none of the others: none.
-qsizetype singleSteps(QStringList shown, const QStringList &wanted)
-{
-    const qsizetype common = std::min(shown.size(), wanted.size());
-    if (std::equal(shown.cbegin(), shown.cbegin() + common, wanted.cbegin()))
-        return 0;
-    const QSet<QString> kept(wanted.cbegin(), wanted.cend());
-    qsizetype steps = shown.removeIf([&](const QString &key) { return !kept.contains(key); });
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        const qsizetype found = shown.indexOf(wanted.at(i), i);
-        if (found < 0)
-            shown.insert(i, wanted.at(i));
-        else if (found != i)
-            shown.move(found, i);
-        steps += found != i ? 1 : 0;
-    }
-    return steps;
 }
 
 } // namespace
@@ -328,19 +305,12 @@ void GuruDiscoverView::rebuild()
                          {u"pinned"_s, e->pinned().contains(c.song.id)}});
         }
     }
-    // A card dragged over the others, or a small change (one taken out, one pinned) reaches the
-    // views as that change, so the rows move to their new places with an animation. A new
-    // list (another length, the list fitted to the window, a new ranking) replaces the rows
-    // at once: as a long run of single moves and inserts, each one restarts the list's move
-    // animations of the rows it passes, and a row moved out of view and back in the middle
-    // of one is left drawn where it stopped, over another row, until the list is scrolled.
-    QStringList keys;
-    keys.reserve(rows.size());
-    for (const QVariantMap &row : std::as_const(rows))
-        keys.append(row.value(u"key"_s).toString());
-    if (m_draggingID.isEmpty() && singleSteps(m_rows->keys(), keys) > 3)
-        m_rows->resetRows(rows);
-    else
+    // A card dragged over the others reaches the views as its single moves, however far it
+    // goes, so the rows make way for it with an animation; any other change is applied as
+    // the rows model chooses (a small one as it is, a new list at once).
+    if (m_draggingID.isEmpty())
         m_rows->setRows(rows);
+    else
+        m_rows->setRowsAsDifferences(rows);
     emit changed();
 }

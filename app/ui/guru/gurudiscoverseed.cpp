@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace GuruDiscoverViewParts;
 
@@ -36,7 +38,8 @@ void GuruDiscoverView::seedArtworkMayHaveChanged()
 QCoro::Task<> GuruDiscoverView::loadSeedImage(quint64 run)
 {
     const QPointer<GuruDiscoverView> self(this);
-    const auto current = [&self, run] { return self && self->m_seedImageRun == run; };
+    // Kept in the coroutine's frame, so of a type with linkage (a lambda's has none).
+    const std::function<bool()> current = [&self, run] { return self && self->m_seedImageRun == run; };
     GuruDiscover *e = engine();
     if (!e)
         co_return;

@@ -53,7 +53,7 @@ GuruDiscoverView::GuruDiscoverView(QObject *parent)
                                  u"firstReason"_s, u"rowDetail"_s, u"ownedMark"_s, u"owned"_s, u"stars"_s,
                                  u"libraryHelp"_s, u"sources"_s, u"strength"_s, u"meterText"_s, u"explanation"_s,
                                  u"coverUrl"_s, u"placeholder"_s, u"previewUrl"_s, u"pinned"_s},
-                                this))
+                                this, KeyedListModel::Updates::SmallDifferencesOrReset))
     , m_busyStarted(QDateTime::currentDateTimeUtc())
 {
     m_fitTimer.setSingleShot(true);

@@ -2,9 +2,25 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 const QString keyRole = QStringLiteral("key");
+
+QString keyOf(const QVariantMap &row) { return row.value(keyRole).toString(); }
+
+// The rows are only added or taken at the end (a list fitted to a taller or a lower
+// window): none of the others moves.
+bool onlyTheEndChanges(const QList<QVariantMap> &shown, const QList<QVariantMap> &wanted)
+{
+    const qsizetype common = std::min(shown.size(), wanted.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (keyOf(shown.at(i)) != keyOf(wanted.at(i)))
+            return false;
+    }
+    return true;
 }
+} // namespace
 
 KeyedListModel::KeyedListModel(const QStringList &roles, QObject *parent, Updates updates)
     : QAbstractListModel(parent), m_roles(roles), m_updates(updates)
@@ -16,10 +32,30 @@ KeyedListModel::KeyedListModel(const QStringList &roles, QObject *parent, Update
 void KeyedListModel::setRows(QList<QVariantMap> rows)
 {
     const int before = count();
-    if (m_updates == Updates::Differences)
-        applyDifferences(rows);
-    else
+    switch (m_updates) {
+    case Updates::Differences:
+        applyDifferences(differencesTo(rows), rows);
+        break;
+    case Updates::SmallDifferencesOrReset: {
+        const QList<Step> steps = differencesTo(rows);
+        if (steps.size() > smallChangeSteps && !onlyTheEndChanges(m_rows, rows))
+            replaceAll(std::move(rows));
+        else
+            applyDifferences(steps, rows);
+        break;
+    }
+    case Updates::ChangedRowsOrReset:
         resetUnlessSameKeys(std::move(rows));
+        break;
+    }
+    if (count() != before)
+        emit countChanged();
+}
+
+void KeyedListModel::setRowsAsDifferences(const QList<QVariantMap> &rows)
+{
+    const int before = count();
+    applyDifferences(differencesTo(rows), rows);
     if (count() != before)
         emit countChanged();
 }
@@ -69,41 +105,61 @@ void KeyedListModel::resetUnlessSameKeys(QList<QVariantMap> rows)
     }
 }
 
-void KeyedListModel::applyDifferences(const QList<QVariantMap> &rows)
+QList<KeyedListModel::Step> KeyedListModel::differencesTo(const QList<QVariantMap> &rows) const
 {
     QSet<QString> wanted;
     for (const QVariantMap &row : rows)
-        wanted.insert(row.value(keyRole).toString());
+        wanted.insert(keyOf(row));
 
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        if (!wanted.contains(m_rows[i].value(keyRole).toString())) {
-            beginRemoveRows({}, i, i);
-            m_rows.removeAt(i);
-            endRemoveRows();
+    // The rows that go, from the last, then each wanted row in turn brought to its place:
+    // inserted when it is new, else moved up from further down.
+    QList<Step> steps;
+    QStringList shown = keys();
+    for (int i = int(shown.size()) - 1; i >= 0; --i) {
+        if (!wanted.contains(shown.at(i))) {
+            steps.append({Step::Kind::Remove, i, i});
+            shown.removeAt(i);
         }
     }
     for (int i = 0; i < rows.size(); ++i) {
-        const QString key = rows[i].value(keyRole).toString();
-        int found = -1;
-        for (int j = i; j < m_rows.size(); ++j) {
-            if (m_rows[j].value(keyRole).toString() == key) {
-                found = j;
-                break;
-            }
-        }
+        const QString key = keyOf(rows.at(i));
+        const int found = int(shown.indexOf(key, i));
         if (found < 0) {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, rows[i]);
+            steps.append({Step::Kind::Insert, i, i});
+            shown.insert(i, key);
+        } else if (found != i) {
+            steps.append({Step::Kind::Move, found, i});
+            shown.move(found, i);
+        }
+    }
+    return steps;
+}
+
+void KeyedListModel::applyDifferences(const QList<Step> &steps, const QList<QVariantMap> &rows)
+{
+    for (const Step &step : steps) {
+        switch (step.kind) {
+        case Step::Kind::Remove:
+            beginRemoveRows({}, step.from, step.from);
+            m_rows.removeAt(step.from);
+            endRemoveRows();
+            break;
+        case Step::Kind::Insert:
+            beginInsertRows({}, step.to, step.to);
+            m_rows.insert(step.to, rows.at(step.to));
             endInsertRows();
-            continue;
-        }
-        if (found != i) {
-            beginMoveRows({}, found, found, {}, i);
-            m_rows.move(found, i);
+            break;
+        case Step::Kind::Move:
+            beginMoveRows({}, step.from, step.from, {}, step.to);
+            m_rows.move(step.from, step.to);
             endMoveRows();
+            break;
         }
-        if (m_rows[i] != rows[i]) {
-            m_rows[i] = rows[i];
+    }
+    // The keys are now in the wanted order: what else changed in a row reaches its view.
+    for (int i = 0; i < rows.size(); ++i) {
+        if (m_rows.at(i) != rows.at(i)) {
+            m_rows[i] = rows.at(i);
             emit dataChanged(index(i), index(i));
         }
     }

@@ -21,6 +21,12 @@ public:
         // The difference is applied (removes, moves, inserts, changed rows), so the views
         // of unchanged rows stay and can move instead of being rebuilt.
         Differences,
+        // As Differences for a small change (a few rows removed, added or moved, or rows
+        // only added or taken at the end); a larger one replaces every row at once. A long
+        // run of single moves and inserts restarts, at each step, the move animations of the
+        // rows it passes, and a row moved out of view and back in the middle of one is left
+        // drawn where it stopped, over another row, until the list is scrolled.
+        SmallDifferencesOrReset,
         // For lists of thousands of rows: the same keys in the same order update only the
         // rows that changed (a tick, a selection), so the list keeps its place; any other
         // list replaces every row at once.
@@ -37,6 +43,13 @@ public:
     // Replaces every row at once, whatever the update mode: for a list that is new rather
     // than changed, so no view of an old row lives on.
     void resetRows(QList<QVariantMap> rows);
+    // Applies the difference however large, whatever the update mode: for a row dragged
+    // along the list, which moves by one single step for each row it passes.
+    void setRowsAsDifferences(const QList<QVariantMap> &rows);
+
+    // The most single steps a change may take and still reach the views as differences
+    // under SmallDifferencesOrReset.
+    static constexpr qsizetype smallChangeSteps = 3;
 
     // A row's map by its key (empty when there is none), and its position (-1).
     Q_INVOKABLE [[nodiscard]] QVariantMap get(const QString &key) const;
@@ -52,7 +65,17 @@ signals:
     void countChanged();
 
 private:
-    void applyDifferences(const QList<QVariantMap> &rows);
+    // One single step of a difference: a row removed, or the wanted row at `to` inserted
+    // there or moved there from `from`.
+    struct Step
+    {
+        enum class Kind { Remove, Insert, Move };
+        Kind kind;
+        int from;
+        int to;
+    };
+    [[nodiscard]] QList<Step> differencesTo(const QList<QVariantMap> &rows) const;
+    void applyDifferences(const QList<Step> &steps, const QList<QVariantMap> &rows);
     void resetUnlessSameKeys(QList<QVariantMap> rows);
     // Every row replaced at once (a reset); a shorter list loses its old tail just after.
     void replaceAll(QList<QVariantMap> rows);

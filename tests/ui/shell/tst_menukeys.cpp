@@ -281,7 +281,10 @@ private slots:
             }
         }
         activate(window);
-        QTest::qWait(200);
+        // In front again, Song Info's title field holds the keys once more.
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActive()
+                                     && (!popover || (window->activeFocusItem() && window->activeFocusItem()->inherits("QQuickTextInput"))),
+                                 20000);
         QQuickItem *field = popover ? window->activeFocusItem() : nullptr;
         const QString typed = field ? field->property("text").toString() : QString();
 

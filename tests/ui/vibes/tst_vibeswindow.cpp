@@ -58,6 +58,7 @@
 #include <QUndoStack>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -508,10 +509,9 @@ private slots:
         click(item(QStringLiteral("lookUpButton")), QStringLiteral("lookUpButton"));
         QTest::keyClick(m_window, Qt::Key_Return);
         pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::done; }, 60000);
-        settle();
         QCOMPARE(runner()->done(), 20);
         QVERIFY(first + runner()->done() >= 20);
-        QCOMPARE(review()->status().value(QStringLiteral("title")).toString(), QStringLiteral("Looked up 20 songs"));
+        QTRY_COMPARE(review()->status().value(QStringLiteral("title")).toString(), QStringLiteral("Looked up 20 songs"));
         shoot(QStringLiteral("vibes-done.png"));
         verifyStatusWhole();
     }
@@ -535,8 +535,11 @@ private slots:
         const int steps = m_model->undoManager()->count();
         click(item(QStringLiteral("acceptSelected")), QStringLiteral("acceptSelected"));
         pump([&] { return review()->savingDone(); }, 60000);
-        settle();
         QVERIFY(review()->writeError().isEmpty());
+        // Each song's comment holds its accepted names once its write has reached the player.
+        QTRY_VERIFY(std::ranges::all_of(chosen, [&](const QString &id) {
+            return std::ranges::all_of(names.value(id), [&](const QString &name) { return commentHas(id, name); });
+        }));
         for (const QString &id : chosen) {
             for (const QString &name : names.value(id))
                 QVERIFY2(commentHas(id, name), qPrintable(commentOf(id)));
