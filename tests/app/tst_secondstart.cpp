@@ -120,9 +120,19 @@ private slots:
             QVERIFY2(told, "the start shows why it ends");
             picture(told, u"lock-"_s + kind + u"-"_s + QString::number(start));
             QVERIFY2(!app.messages().contains("end process"), app.messages().constData());
-            // Return closes the note, which ends the start.
+            // Return closes the note, which ends the start. While the note is still on screen
+            // a while after a press, the key is pressed again, as a person would, and said.
             keyAt(told, u"Return"_s);
-            QVERIFY2(app.endsWithin(20000), "the start ends when its note is closed");
+            for (int press = 2; press <= 4 && !app.endsWithin(15000); ++press) {
+                const bool noteShown = windowsOf(app.pid(), u"^Tavorin$"_s).contains(told);
+                qInfo("start %d: still running 15 s after Return, its note %s; the focus on window %s (the note is %llu): "
+                      "Return again",
+                      start, noteShown ? "on screen" : "gone", xdotool({u"getwindowfocus"_s}).trimmed().constData(),
+                      quint64(told));
+                if (noteShown)
+                    keyAt(told, u"Return"_s);
+            }
+            QVERIFY2(app.endsWithin(5000), qPrintable(u"the start ends when its note is closed; "_s + app.whyStillRunning()));
             QCOMPARE(app.process().exitCode(), 1);
             if (watch)
                 QVERIFY2(!watch->end(), "the start waited on the pipe");

@@ -26,6 +26,8 @@ inline void openMainWindow(std::unique_ptr<UiModelFixture> &base, std::unique_pt
     engine = std::make_unique<QQmlApplicationEngine>();
     window = loadMainWindow(*engine, base->model.get());
     QVERIFY(window);
+    const QString drawing = drawsAsTheAppDoes(window);
+    QVERIFY2(drawing.isEmpty(), qPrintable(drawing));
     if (others == OtherWindows::asInTheApp) {
         Scenes::shared().setUp(engine.get(), base->model.get());
         Scenes::shared().adopt(QStringLiteral("main"), window);

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMutex>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -17,6 +20,7 @@
 #include <QSGRendererInterface>
 #include <QString>
 #include <QTest>
+#include <QThread>
 
 #include <optional>
 #include <utility>
@@ -141,6 +145,43 @@ QQuickItem *listRowInView(QQuickItem *list, int index, const QString &rowName, S
         return nullptr;
     settle();
     return shown();
+}
+
+// Whether the window draws where the app's windows draw on this machine: on one of Mesa's
+// software rasterisers, whose render threads crash now and then while several windows draw
+// at once, on the GUI thread (RenderLoop). Waits for a frame; what is wrong, or nothing.
+inline QString drawsAsTheAppDoes(QQuickWindow *window)
+{
+    QMutex mutex; // the frame may be drawn on another thread
+    std::optional<std::pair<QThread *, QByteArray>> drawn;
+    const QMetaObject::Connection watching = QObject::connect(
+        window, &QQuickWindow::beforeRendering, window,
+        [&mutex, &drawn] {
+            QByteArray renderer;
+            if (QOpenGLContext *context = QOpenGLContext::currentContext())
+                renderer = reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER));
+            const QMutexLocker locked(&mutex);
+            drawn.emplace(QThread::currentThread(), renderer);
+        },
+        Qt::DirectConnection);
+    window->update();
+    const bool seen = QTest::qWaitFor(
+        [&mutex, &drawn] {
+            const QMutexLocker locked(&mutex);
+            return drawn.has_value();
+        },
+        30000);
+    QObject::disconnect(watching);
+    const QMutexLocker locked(&mutex);
+    if (!seen)
+        return QStringLiteral("the window drew no frame within 30 s");
+    const QByteArray &renderer = drawn->second;
+    const bool software = renderer.contains("llvmpipe") || renderer.contains("softpipe") || renderer.contains("swrast");
+    if (software && drawn->first != window->thread())
+        return QStringLiteral("the window draws on a render thread of its own on %1, where the app's windows draw "
+                              "on the GUI thread")
+            .arg(QString::fromLatin1(renderer));
+    return {};
 }
 
 // Saves a picture of the window as that file of the folder and names it in the log.

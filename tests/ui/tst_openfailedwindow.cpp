@@ -298,5 +298,5 @@ private:
     QQuickWindow *m_window = nullptr;
 };
 
-QTEST_MAIN(TestOpenFailedWindow)
+int main(int argc, char *argv[]) { return runWindowTest<TestOpenFailedWindow>(argc, argv, u"TavorinOpenFailedTest"_s); }
 #include "tst_openfailedwindow.moc"

@@ -355,6 +355,9 @@ protected:
         Scenes::shared().setUp(m_engine.get(), m_f->h.model.get());
         QVERIFY(Scenes::has(u"guruDiscover"_s));
         m_main = loadMainWindow(*m_engine, m_f->h.model.get());
+        QVERIFY(m_main);
+        const QString drawing = drawsAsTheAppDoes(m_main);
+        QVERIFY2(drawing.isEmpty(), qPrintable(drawing));
         QQmlComponent window(m_engine.get(), QUrl(u"qrc:/Tavorin/Ui/guru/GuruDiscoverWindow.qml"_s));
         QVERIFY2(window.isReady(), qPrintable(window.errorString()));
         QVERIFY(m_main);

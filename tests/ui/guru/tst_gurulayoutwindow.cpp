@@ -310,5 +310,5 @@ private:
     std::unique_ptr<MainThreadWatch> m_watch;
 };
 
-QTEST_MAIN(TestGuruLayoutWindow)
+int main(int argc, char *argv[]) { return runWindowTest<TestGuruLayoutWindow>(argc, argv, u"Tavorin"_s); }
 #include "tst_gurulayoutwindow.moc"

@@ -1075,12 +1075,23 @@ private slots:
             QVERIFY2(given.rgba() == expected[i].rgba(),
                      qPrintable(QStringLiteral("c%1: %2, not %3").arg(i).arg(given.name(), expected[i].name())));
         }
-        settle(800);
-        const QImage image = band->grabWindow();
-        const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
-        const QColor edge = image.pixelColor(2, image.height() / 2);
-        QVERIFY2(centre.hsvSaturationF() > 0.3 && centre.valueF() > edge.valueF() + 0.1,
-                 qPrintable(QStringLiteral("centre %1, edge %2").arg(centre.name(), edge.name())));
+        // The colours fade in once the window knows it draws shaders, an animation that moves
+        // on only as frames are drawn: on a busy machine a frame of the software rasteriser
+        // takes longer than the whole fade, so the glow's pixels are waited for, not a time.
+        QColor centre;
+        QColor edge;
+        const bool glows = QTest::qWaitFor(
+            [&] {
+                const QImage image = band->grabWindow();
+                centre = image.pixelColor(image.width() / 2, image.height() / 2);
+                edge = image.pixelColor(2, image.height() / 2);
+                return centre.hsvSaturationF() > 0.3 && centre.valueF() > edge.valueF() + 0.1;
+            },
+            30000);
+        QVERIFY2(glows, qPrintable(QStringLiteral("centre %1, edge %2; the colours' opacity %3, the layers' %4")
+                                       .arg(centre.name(), edge.name())
+                                       .arg(shader->opacity())
+                                       .arg(shader->parentItem()->opacity())));
         QVERIFY(saveScreenshot(band, m_shots, QStringLiteral("mainwindow-backdrop-colours.png")));
         made.reset();
         m_songs->stop();
