@@ -12,7 +12,9 @@
 #include "vibesettingsstore.h"
 
 #include <QCoro/QCoroTask>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QUrl>
 
 namespace {
@@ -68,6 +70,20 @@ MenuCommands::MenuCommands(QObject *parent) : AppModelView(parent)
 {
     connect(&BackdropSettings::shared(), &BackdropSettings::changed, this, &MenuCommands::scheduleRefresh);
     connect(&VibeSettingsStore::shared(), &VibeSettingsStore::valueChanged, this, &MenuCommands::scheduleRefresh);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+bool MenuCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    // A read-only TextEdit (text a person may select and copy) answers every key it is asked
+    // about as its own: it leaves the ShortcutOverride accepted as delivered, so once a click
+    // gave it the keys, no key of the app reached its Shortcut. Unanswered, a key that is the
+    // app's runs its item, and any other key still goes on to the text (Ctrl+C copies).
+    if (event->type() == QEvent::ShortcutOverride && watched->inherits("QQuickTextEdit")
+        && watched->property("readOnly").toBool())
+        event->ignore();
+    return AppModelView::eventFilter(watched, event);
 }
 
 QString MenuCommands::rateTitle(int stars)

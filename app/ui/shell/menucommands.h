@@ -40,6 +40,7 @@ signals:
     void quitRequested();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void attach(AppModel &model) override;
     void rebuild() override;
 

@@ -229,6 +229,7 @@ private slots:
         const QString welcome = QStringLiteral("the Welcome sheet");
         const QString vibesSongInfo = QStringLiteral("Song Info in Look Up Vibes");
         const QString settings = QStringLiteral("Settings");
+        const QString tagBlock = QStringLiteral("the This-song panel's tag block");
         const auto row = [](const QString &over, const QString &key, const QString &does) {
             QTest::addRow("%s over %s", qPrintable(key), qPrintable(over)) << over << key << does;
         };
@@ -245,6 +246,11 @@ private slots:
         row(vibesSongInfo, QStringLiteral("F1"), QStringLiteral("help"));
         row(settings, QStringLiteral("Ctrl+Alt+N"), QStringLiteral("next song"));
         row(settings, QStringLiteral("Ctrl+Q"), QStringLiteral("quit"));
+        // A click on read-only text, to select and copy it, leaves the keys in it.
+        row(tagBlock, QStringLiteral("Ctrl+Q"), QStringLiteral("quit"));
+        row(tagBlock, QStringLiteral("Ctrl+Alt+N"), QStringLiteral("next song"));
+        row(tagBlock, QStringLiteral("F1"), QStringLiteral("help"));
+        row(tagBlock, QStringLiteral("Ctrl+4"), QStringLiteral("four stars"));
     }
     void appKeysFromEveryWindowAndPopover()
     {
@@ -265,6 +271,13 @@ private slots:
         if (over == QLatin1String("Song Info")) {
             popover = openSongInfo(m_window, item(m_window, QStringLiteral("cover")), shownSong);
             QVERIFY(popover);
+        } else if (over == QLatin1String("the This-song panel's tag block")) {
+            QQuickItem *block = item(m_window, QStringLiteral("tagBlock"));
+            QVERIFY(block);
+            QVERIFY(waitAtRest(block));
+            QTest::mouseClick(m_window, Qt::LeftButton, {},
+                              block->mapToScene(QPointF(block->width() / 2, block->height() / 2)).toPoint());
+            QTRY_COMPARE(m_window->activeFocusItem(), block);
         } else if (over == QLatin1String("the Welcome sheet")) {
             model().setShowingWelcome(true);
             QTRY_VERIFY(modalSheetUp());
