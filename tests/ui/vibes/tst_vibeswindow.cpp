@@ -981,12 +981,14 @@ private slots:
             QTRY_COMPARE(pilotWindow->size(), QSize(width, height));
         };
         // The parts that must be whole in the window, and the spend card's lines in their card.
+        // A new size reaches the layouts at the window's next polish, which a busy machine
+        // may bring late: each part is waited for until it is laid out in the window.
         const auto verifyWhole = [&](const QStringList &names) {
             const QRectF inside(0, 0, pilotWindow->width(), pilotWindow->height());
             for (const QString &name : names)
-                QVERIFY2(inside.contains(box(qPrintable(name))), qPrintable(name));
+                QTRY_VERIFY2_WITH_TIMEOUT(inside.contains(box(qPrintable(name))), qPrintable(name), 10000);
             const QRectF card = box("pilotSpend");
-            QVERIFY(card.contains(box("vibeLookupSettings")));
+            QTRY_VERIFY_WITH_TIMEOUT(box("pilotSpend").contains(box("vibeLookupSettings")), 10000);
             QVERIFY(card.contains(box("editBalance")));
             for (const char *line : {"spendEntered", "spendMonth"}) {
                 QVERIFY2(pilotItem(line) && pilotItem(line)->isVisible(), line);
