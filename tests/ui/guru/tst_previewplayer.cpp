@@ -40,6 +40,7 @@ public:
     {
         {
             QMutexLocker lock(&m_mutex);
+            m_order.append(source);
             for (const QString &text : std::as_const(m_held)) {
                 if (source.contains(text)) {
                     ++m_reached[text];
@@ -67,6 +68,17 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_reached.value(text);
     }
+    // Where the first script containing `text` came in the order the player was reached,
+    // or -1 when none has reached it.
+    qsizetype firstReached(const QString &text) const
+    {
+        QMutexLocker lock(&m_mutex);
+        for (qsizetype at = 0; at < m_order.size(); ++at) {
+            if (m_order.at(at).contains(text))
+                return at;
+        }
+        return -1;
+    }
 
 private:
     std::shared_ptr<ScriptHost> m_player;
@@ -74,6 +86,7 @@ private:
     QWaitCondition m_letGo;
     QSet<QString> m_held;
     QHash<QString, int> m_reached;
+    QStringList m_order; // every script, as it reached the player
 };
 
 const QString pauseMark = u"if player state is playing then"_s;
@@ -334,9 +347,13 @@ private slots:
         if (letGo.joinable())
             letGo.join();
         if (answersInTime) {
-            // Nothing queued has reached the player meanwhile, and it plays again.
+            // The resume reached the player before anything still queued at the quit (the
+            // worker goes on with those once the resume has ended), and it plays again.
             QVERIFY(resumed);
-            QCOMPARE(held->reached(queuedMark), 0);
+            const qsizetype resumeAt = held->firstReached(resumeMark);
+            QVERIFY(resumeAt >= 0);
+            const qsizetype queuedAt = held->firstReached(queuedMark);
+            QVERIFY2(queuedAt < 0 || queuedAt > resumeAt, "a script queued before the quit reached the player first");
             QCOMPARE(musicState(f), PlayerState::Playing);
             QCOMPARE(f.h.recorder->count(resumeMark), resumesBefore + 1);
         } else {
