@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QWaitCondition>
@@ -61,6 +62,12 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_held.remove(text);
+        m_letGo.wakeAll();
+    }
+    void letGoAll()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_held.clear();
         m_letGo.wakeAll();
     }
     int reached(const QString &text) const
@@ -301,6 +308,8 @@ private slots:
         f.h.play(0);
         const auto held = std::make_shared<HeldScripts>(f.h.recorder);
         AppleScriptRunner::shared().setHost(held);
+        // A failed check leaves nothing held: the fixture's end waits for the worker.
+        const auto releaseAll = qScopeGuard([&held] { held->letGoAll(); });
         const int pausesBefore = f.h.recorder->count(pauseMark);
         const int resumesBefore = f.h.recorder->count(resumeMark);
         // A held script stays in flight, so these waits do not settle the runner.
