@@ -197,11 +197,14 @@ bool AppleScriptRunner::shutDown(std::chrono::milliseconds deadline)
     return true;
 }
 
-bool AppleScriptRunner::finishBeforeExit(std::function<void(const ScriptCall &)> job, std::chrono::milliseconds deadline)
+bool AppleScriptRunner::finishBeforeExit(std::function<void(const ScriptCall &)> job, std::chrono::milliseconds deadline,
+                                         Turn turn)
 {
     if (isShutDown())
         return false;
     auto ended = std::make_shared<QSemaphore>();
+    // The pool takes a higher priority first among the work still queued.
+    const int priority = turn == Turn::next ? 1 : 0;
     m_queue->start([hosts = m_hosts, job = std::move(job), ended, closing = m_closing] {
         const ScriptCall call = [&hosts, &closing](const QString &source) {
             if (closing->load())
@@ -214,7 +217,7 @@ bool AppleScriptRunner::finishBeforeExit(std::function<void(const ScriptCall &)>
             // The job keeps its own outcome; what escapes it ends only the job.
         }
         ended->release();
-    });
+    }, priority);
     return ended->tryAcquire(1, int(deadline.count()));
 }
 

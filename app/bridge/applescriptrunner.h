@@ -123,8 +123,11 @@ public:
     // non-empty lines joined by " ⏎ ", cut to 300 user-perceived characters.
     [[nodiscard]] static QString summary(const QString &source);
 
+    // `calledOff`, when given, is asked on the worker just before the script would reach
+    // the player: true refuses the run as the quit refuses it (see isCalledOffByQuit()).
     template<class T>
-    QCoro::Task<T> run(QString source, std::function<T(const AppleEventDescriptor &)> transform);
+    QCoro::Task<T> run(QString source, std::function<T(const AppleEventDescriptor &)> transform,
+                       std::function<bool()> calledOff = {});
 
     // Runs submitted whose callers have not resumed yet. Tests in virtual time wait for
     // none to be left before they move the clock.
@@ -145,7 +148,11 @@ public:
     // and keeps what it finds in state it shares with the caller. True when the job ended
     // in time; false when it did not or the runner is shut down: a job still waiting or
     // running then is left to the ending process.
-    bool finishBeforeExit(std::function<void(const ScriptCall &)> job, std::chrono::milliseconds deadline);
+    // With `Turn::next` the job goes ahead of the scripts still queued: it runs as soon as
+    // the script on the worker now has ended.
+    enum class Turn { afterQueued, next };
+    bool finishBeforeExit(std::function<void(const ScriptCall &)> job, std::chrono::milliseconds deadline,
+                          Turn turn = Turn::afterQueued);
     [[nodiscard]] bool isShutDown() const { return m_closing->load(); }
 
 private:
@@ -238,14 +245,15 @@ private:
 
 template<class T>
 QCoro::Task<T> AppleScriptRunner::run(QString source,
-                                      std::function<T(const AppleEventDescriptor &)> transform)
+                                      std::function<T(const AppleEventDescriptor &)> transform,
+                                      std::function<bool()> calledOff)
 {
     if (isShutDown())
         throw quitting();
     auto work = [hosts = m_hosts, source = std::move(source), transform = std::move(transform),
-                 closing = m_closing]() -> Outcome<T> {
+                 calledOff = std::move(calledOff), closing = m_closing]() -> Outcome<T> {
         Outcome<T> outcome;
-        if (closing->load()) {
+        if (closing->load() || (calledOff && calledOff())) {
             outcome.error = std::make_exception_ptr(quitting());
             return outcome;
         }

@@ -8,10 +8,8 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QMediaDevices>
 #include <QMediaPlayer>
-#include <QThread>
 
 #include <atomic>
 #include <cmath>
@@ -23,15 +21,16 @@ using GuruDiscoverViewParts::detachTask;
 namespace {
 
 // What the player has answered of the previews' scripts, kept by the runner's worker as
-// each script's reply comes, so that a quit can tell without the event loop: whether a
-// preview paused the player and no resume has reached it since, and how many of the
-// scripts sent have not answered yet.
+// each script's reply comes, so that a quit can tell on that worker: whether a preview
+// paused the player and no resume has reached it since.
 struct PlayerLedger
 {
     std::atomic<bool> pausedByPreview{false};
-    std::atomic<int> unanswered{0};
     // The quit has settled the player's state: an answer taken up later resumes nothing.
     bool settledByQuit = false;
+    // The quits so far. A pause or resume sent before a quit that has not reached the
+    // player by then never does: the quit's own resume, which goes first, settles it.
+    std::atomic<int> quits{0};
 };
 
 PlayerLedger &ledger()
@@ -53,23 +52,19 @@ bool notePause(const AppleEventDescriptor &reply)
     const bool paused = booleanOrFalse(reply);
     if (paused)
         ledger().pausedByPreview = true;
-    --ledger().unanswered;
     return paused;
 }
 
 bool noteResume(const AppleEventDescriptor &)
 {
     ledger().pausedByPreview = false;
-    --ledger().unanswered;
     return true;
 }
 
-// Waits, without the event loop, until every script sent has answered or the deadline passes.
-bool waitForAnswers(const QDeadlineTimer &deadline)
+// Whether a script sent now has been overtaken by a quit when its turn on the worker comes.
+std::function<bool()> calledOffByLaterQuit()
 {
-    while (ledger().unanswered.load() > 0 && !deadline.hasExpired())
-        QThread::msleep(2);
-    return ledger().unanswered.load() == 0;
+    return [sentBefore = ledger().quits.load()] { return ledger().quits.load() != sentBefore; };
 }
 
 } // namespace
@@ -241,30 +236,28 @@ void PreviewPlayer::setPlayingID(const QString &id)
 
 QCoro::Task<bool> PreviewPlayer::pauseMusicIfPlaying()
 {
-    ++ledger().unanswered;
     try {
-        co_return co_await AppleScriptRunner::shared().run<bool>(pauseScript(), &notePause);
+        co_return co_await AppleScriptRunner::shared().run<bool>(pauseScript(), &notePause, calledOffByLaterQuit());
     } catch (...) {
         // A player that can't be asked counts as not playing.
-        --ledger().unanswered;
         co_return false;
     }
 }
 
 QCoro::Task<> PreviewPlayer::resumeMusic()
 {
-    ++ledger().unanswered;
     try {
-        co_await AppleScriptRunner::shared().run<bool>(resumeScript(), &noteResume);
+        co_await AppleScriptRunner::shared().run<bool>(resumeScript(), &noteResume, calledOffByLaterQuit());
     } catch (...) {
-        --ledger().unanswered;
     }
 }
 
 bool PreviewPlayer::resumeMusicBeforeQuit(std::chrono::milliseconds deadline)
 {
-    const QDeadlineTimer until(deadline);
+    // From here on no pause or resume of a preview still waiting for its turn reaches the
+    // player: one of them reaching it after the resume below would pause it again.
     ledger().settledByQuit = true;
+    ++ledger().quits;
     // The windows may still be there: their previews stop here, and a toggle still waiting
     // for the player's answer plays nothing. The run's end is settled below, from what the
     // player answered, not from what the players have heard of it.
@@ -273,11 +266,16 @@ bool PreviewPlayer::resumeMusicBeforeQuit(std::chrono::milliseconds deadline)
         player->tearDown();
         player->m_musicWasPlaying = false;
     }
-    // A pause still on its way is answered first: it may pause the player yet.
-    waitForAnswers(until);
-    if (ledger().pausedByPreview.load() && !until.hasExpired()) {
-        detachTask(resumeMusic());
-        waitForAnswers(until);
-    }
-    return !ledger().pausedByPreview.load();
+    // The resume goes ahead of every script still queued (the slower work of the quit
+    // comes after it), as soon as the script the player runs now has ended: a pause that
+    // is that script has answered by then.
+    const bool ended = AppleScriptRunner::shared().finishBeforeExit(
+        [](const AppleScriptRunner::ScriptCall &call) {
+            if (!ledger().pausedByPreview.load())
+                return;
+            call(resumeScript());
+            ledger().pausedByPreview = false;
+        },
+        deadline, AppleScriptRunner::Turn::next);
+    return ended && !ledger().pausedByPreview.load();
 }

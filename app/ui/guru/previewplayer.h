@@ -56,10 +56,11 @@ public:
 
     // Quitting, once the event loop has ended and before the script runner shuts down:
     // every preview stops, and the player that a preview paused is resumed, as closing the
-    // window resumes it. Waits, without the event loop, until the player has answered the
-    // pause and resume scripts already sent, then sends the resume that is still owed and
-    // waits for its answer, all within `deadline`. True when the player is not left paused
-    // by a preview.
+    // window resumes it. The previews' pauses and resumes still queued never reach the
+    // player; the resume goes ahead of every other script still queued, right after the
+    // one the player runs now, and is waited for without the event loop, within
+    // `deadline`. True when the player is not left paused by a preview; false also when
+    // the player has not answered in time.
     static bool resumeMusicBeforeQuit(std::chrono::milliseconds deadline);
 
 signals:

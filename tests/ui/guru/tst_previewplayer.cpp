@@ -5,11 +5,20 @@
 // answering plays nothing and still resumes; only https or the loopback stand-in plays.
 #include "guruviewfixture.h"
 
+#include "applescriptrunner.h"
+#include "gurudiscoverviewparts.h"
 #include "previewplayer.h"
 #include "secretstore.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTest>
+#include <QWaitCondition>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +28,84 @@ namespace {
 PlayerState musicState(GuruViewFixture &f)
 {
     return f.h.standIn->withModel([](PlayerModel &player) { return player.playerState(); });
+}
+
+// Forwards every script to the player, holding those that contain a given text on the
+// player until let go.
+class HeldScripts : public ScriptHost
+{
+public:
+    explicit HeldScripts(std::shared_ptr<ScriptHost> player) : m_player(std::move(player)) {}
+
+    ScriptResult runScript(const QString &source) override
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_order.append(source);
+            for (const QString &text : std::as_const(m_held)) {
+                if (source.contains(text)) {
+                    ++m_reached[text];
+                    while (m_held.contains(text))
+                        m_letGo.wait(&m_mutex);
+                    break;
+                }
+            }
+        }
+        return m_player->runScript(source);
+    }
+    void hold(const QString &text)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_held.insert(text);
+    }
+    void letGo(const QString &text)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_held.remove(text);
+        m_letGo.wakeAll();
+    }
+    void letGoAll()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_held.clear();
+        m_letGo.wakeAll();
+    }
+    int reached(const QString &text) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_reached.value(text);
+    }
+    // Where the first script containing `text` came in the order the player was reached,
+    // or -1 when none has reached it.
+    qsizetype firstReached(const QString &text) const
+    {
+        QMutexLocker lock(&m_mutex);
+        for (qsizetype at = 0; at < m_order.size(); ++at) {
+            if (m_order.at(at).contains(text))
+                return at;
+        }
+        return -1;
+    }
+
+private:
+    std::shared_ptr<ScriptHost> m_player;
+    mutable QMutex m_mutex;
+    QWaitCondition m_letGo;
+    QSet<QString> m_held;
+    QHash<QString, int> m_reached;
+    QStringList m_order; // every script, as it reached the player
+};
+
+const QString pauseMark = u"if player state is playing then"_s;
+const QString resumeMark = u"tell application \"Music\" to play"_s;
+const QString slowMark = u"slow one"_s;
+const QString queuedMark = u"queued one"_s;
+
+// A script of another part of the app, sent now and marked with `mark`.
+void sendOther(const QString &mark)
+{
+    GuruDiscoverViewParts::detachTask(
+        AppleScriptRunner::shared().run<void>(u"tell application \"Music\" to return \""_s + mark + u'"', {}));
 }
 
 } // namespace
@@ -157,7 +244,8 @@ private slots:
         QTest::addColumn<int>("resumes");
         QTest::newRow("a preview plays, its window still open") << true << u"playing"_s << 1;
         QTest::newRow("the window's close sent the resume just before") << true << u"closed"_s << 1;
-        QTest::newRow("a preview still waits for the player's answer") << true << u"waiting"_s << 1;
+        // Resumed when its pause reached the player before the quit; one still queued never does.
+        QTest::newRow("a preview still waits for the player's answer") << true << u"waiting"_s << -1;
         QTest::newRow("the player was not playing") << false << u"playing"_s << 0;
     }
     void theQuitResumesThePlayer()
@@ -171,6 +259,7 @@ private slots:
         if (musicPlays)
             f.h.play(0);
         const PlayerState before = musicState(f);
+        const int pausesBefore = f.h.recorder->count(u"if player state is playing then"_s);
         PreviewPlayer preview;
         preview.toggle(clips.at(0).first, clips.at(0).second);
         if (atTheQuit != u"waiting"_s) {
@@ -181,6 +270,8 @@ private slots:
             preview.stop();
 
         QVERIFY(PreviewPlayer::resumeMusicBeforeQuit(std::chrono::seconds(10)));
+        if (resumes < 0)
+            resumes = f.h.recorder->count(u"if player state is playing then"_s) - pausesBefore;
         QCOMPARE(musicState(f), before);
         QCOMPARE(f.h.recorder->count(u"tell application \"Music\" to play"_s), resumes);
         QCOMPARE(preview.playingID(), QString());
@@ -192,6 +283,98 @@ private slots:
         f.h.settle();
         QCOMPARE(musicState(f), before);
         QCOMPARE(f.h.recorder->count(u"tell application \"Music\" to play"_s), resumes);
+        QVERIFY(!preview.hasPlayer());
+    }
+
+    // The quit's resume comes first, whatever else waits for the player: it goes ahead of
+    // the scripts still queued, right after the one the player runs now, and a pause of a
+    // preview still queued when the quit comes never reaches the player, since it would
+    // pause it again after that resume. Every row ends with the player playing.
+    void theQuitGoesFirst_data()
+    {
+        QTest::addColumn<QString>("atTheQuit");
+        QTest::addColumn<bool>("answersInTime");
+        QTest::newRow("the resume behind other scripts queued") << u"queued"_s << true;
+        QTest::newRow("a pause on the player, answering just after the quit") << u"pausing"_s << true;
+        QTest::newRow("a pause queued behind a slow script") << u"pauseQueued"_s << false;
+    }
+    void theQuitGoesFirst()
+    {
+        QFETCH(QString, atTheQuit);
+        QFETCH(bool, answersInTime);
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        const auto clips = previews(f);
+        f.h.play(0);
+        const auto held = std::make_shared<HeldScripts>(f.h.recorder);
+        AppleScriptRunner::shared().setHost(held);
+        // A failed check leaves nothing held: the fixture's end waits for the worker.
+        const auto releaseAll = qScopeGuard([&held] { held->letGoAll(); });
+        const int pausesBefore = f.h.recorder->count(pauseMark);
+        const int resumesBefore = f.h.recorder->count(resumeMark);
+        // A held script stays in flight, so these waits do not settle the runner.
+        const auto waitHeld = [](const std::function<bool()> &done) {
+            QElapsedTimer timer;
+            timer.start();
+            while (!done() && timer.elapsed() < 15000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::usleep(2000);
+            }
+            return done();
+        };
+        PreviewPlayer preview;
+        QString letGoFirst; // let go from another thread while the quit waits
+        if (atTheQuit == u"queued"_s) {
+            preview.toggle(clips.at(0).first, clips.at(0).second);
+            QVERIFY(waitReal(f, [&] { return preview.playingID() == clips.at(0).first; }));
+            QCOMPARE(musicState(f), PlayerState::Paused);
+            held->hold(slowMark);
+            held->hold(queuedMark);
+            sendOther(slowMark);
+            QVERIFY(waitHeld([&] { return held->reached(slowMark) == 1; }));
+            sendOther(queuedMark);
+            letGoFirst = slowMark;
+        } else if (atTheQuit == u"pausing"_s) {
+            held->hold(pauseMark);
+            preview.toggle(clips.at(0).first, clips.at(0).second);
+            QVERIFY(waitHeld([&] { return held->reached(pauseMark) == 1; }));
+            letGoFirst = pauseMark;
+        } else {
+            held->hold(slowMark);
+            sendOther(slowMark);
+            QVERIFY(waitHeld([&] { return held->reached(slowMark) == 1; }));
+            preview.toggle(clips.at(0).first, clips.at(0).second);
+        }
+        std::thread letGo;
+        if (!letGoFirst.isEmpty())
+            letGo = std::thread([&held, letGoFirst] {
+                QThread::msleep(200);
+                held->letGo(letGoFirst);
+            });
+        const bool resumed = PreviewPlayer::resumeMusicBeforeQuit(answersInTime ? std::chrono::seconds(10)
+                                                                                 : std::chrono::milliseconds(300));
+        if (letGo.joinable())
+            letGo.join();
+        if (answersInTime) {
+            // The resume reached the player before anything still queued at the quit (the
+            // worker goes on with those once the resume has ended), and it plays again.
+            QVERIFY(resumed);
+            const qsizetype resumeAt = held->firstReached(resumeMark);
+            QVERIFY(resumeAt >= 0);
+            const qsizetype queuedAt = held->firstReached(queuedMark);
+            QVERIFY2(queuedAt < 0 || queuedAt > resumeAt, "a script queued before the quit reached the player first");
+            QCOMPARE(musicState(f), PlayerState::Playing);
+            QCOMPARE(f.h.recorder->count(resumeMark), resumesBefore + 1);
+        } else {
+            // The player has not answered in time, and the quit says so.
+            QVERIFY(!resumed);
+        }
+        held->letGo(slowMark);
+        held->letGo(queuedMark);
+        QVERIFY(waitReal(f, [] { return AppleScriptRunner::shared().inFlight() == 0; }));
+        QCOMPARE(musicState(f), PlayerState::Playing);
+        if (!answersInTime)
+            QCOMPARE(f.h.recorder->count(pauseMark), pausesBefore);
         QVERIFY(!preview.hasPlayer());
     }
 
