@@ -9,6 +9,8 @@
 #include "serviceendpoints.h"
 #include "webstandin.h"
 
+#include <QDeadlineTimer>
+
 using namespace Qt::StringLiterals;
 using namespace HooksFixture;
 using Recording = MusicBrainzModule::Recording;
@@ -44,11 +46,20 @@ struct YearsFixture
         module->setRecordings(song.title, song.artist, {{song.title, 100, QString::number(year), {}, {song.artist}},
                                                         {song.title + u" (Edit)"_s, 95, QString::number(year + 1), {}, {song.artist}}});
     }
-    // Until the fetcher's run is over and its progress task has summed it up.
+    // Until the fetcher's run is over and its progress task has summed it up. The stand-in
+    // answers over a socket: while a request is on its way nothing is due on the model's
+    // clock, so the run is waited for in real time too, not only for a number of steps (on
+    // a busy machine a reply can take longer than any number of quick steps).
     void runBatch()
     {
-        for (int i = 0; i < 2000 && h->model->yearFetcher()->state() == OriginalYearFetcher::State::running; ++i)
+        const QDeadlineTimer limit(60'000);
+        while (h->model->yearFetcher()->state() == OriginalYearFetcher::State::running && !limit.hasExpired()) {
             h->advance(100);
+            if (h->model->yearFetcher()->state() == OriginalYearFetcher::State::running)
+                QTest::qWait(5);
+        }
+        QVERIFY2(h->model->yearFetcher()->state() != OriginalYearFetcher::State::running,
+                 "the year look-ups did not end within a minute");
         h->advance(1000);
     }
 };
