@@ -200,8 +200,9 @@ private slots:
         // loading: the library is read again until a change of the menus meets the moment.
         for (int attempt = 0; attempt < 5 && pressed == 0; ++attempt) {
             model().rescanNow();
-            QTest::qWaitFor([&] { return pressed > 0 || !model().isLoading(); }, 30000);
-            QTest::qWaitFor([&] { return pressed > 0; }, 1000);
+            // Either wait may end without its condition: the loop's own test decides.
+            static_cast<void>(QTest::qWaitFor([&] { return pressed > 0 || !model().isLoading(); }, 30000));
+            static_cast<void>(QTest::qWaitFor([&] { return pressed > 0; }, 1000));
         }
         QVERIFY2(pressed > 0, "the menus changed at the moment the row asks for");
 
