@@ -225,8 +225,9 @@ private slots:
             }
             return {};
         };
-        // The moves' own animations end within 350 ms of the last change.
-        settle(1200);
+        // The moves' own animations end within 350 ms of the last change, later on a busy
+        // machine: the rows are waited for in their places, then watched staying there.
+        QTRY_VERIFY2_WITH_TIMEOUT(misplaced().isEmpty(), qPrintable(misplaced()), 10000);
         QElapsedTimer watched;
         watched.start();
         while (watched.elapsed() < 1500) {
