@@ -463,8 +463,9 @@ Window {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         onActivated: years.play()
     }
+    // Ctrl+W is the app's (MenuShortcuts).
     Shortcut {
-        sequences: [StandardKey.Cancel, StandardKey.Close]
+        sequences: [StandardKey.Cancel]
         enabled: !years.confirming
         onActivated: window.close()
     }

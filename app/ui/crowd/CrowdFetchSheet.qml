@@ -235,8 +235,9 @@ Window {
         sequences: ["Ctrl+Return", "Ctrl+Enter"]
         onActivated: results.play()
     }
+    // Ctrl+W is the app's (MenuShortcuts).
     Shortcut {
-        sequences: [StandardKey.Cancel, StandardKey.Close]
+        sequences: [StandardKey.Cancel]
         onActivated: window.close()
     }
     Shortcut {

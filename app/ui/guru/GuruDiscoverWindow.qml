@@ -139,11 +139,8 @@ Window {
         onActivated: window.close()
     }
 
-    // Ctrl+W closes the window whatever is open in it, as in every other window.
-    Shortcut {
-        sequences: [StandardKey.Close]
-        onActivated: window.close()
-    }
+    // Ctrl+W closes the window whatever is open in it, as in every other window: the key is
+    // the app's (MenuShortcuts).
 
     // Frameless, so the edges resize through the window system.
     WindowEdges { window: window }

@@ -18,7 +18,7 @@ Window {
     title: "About Tavorin"
     color: Theme.background
 
-    Shortcut { sequences: [StandardKey.Close]; onActivated: window.close() }
+    // Ctrl+W is the app's (MenuShortcuts).
     Shortcut { sequence: "Esc"; onActivated: window.close() }
 
     TitleBarArea {

@@ -55,7 +55,6 @@ Window {
 
     Shortcut { sequence: "Ctrl+["; onActivated: pages.goPrevious() }
     Shortcut { sequence: "Ctrl+]"; onActivated: pages.goNext() }
-    Shortcut { sequences: [StandardKey.Close]; onActivated: window.close() }
     Shortcut { sequence: StandardKey.Find; onActivated: searchField.field.forceActiveFocus() }
 
     // The sidebar.

@@ -37,8 +37,9 @@ Window {
             accountsLoader.item.reread()
     }
 
+    // Ctrl+W is the app's (MenuShortcuts).
     Shortcut {
-        sequences: [StandardKey.Close, "Escape"]
+        sequences: ["Escape"]
         onActivated: window.close()
     }
 

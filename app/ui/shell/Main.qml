@@ -38,7 +38,7 @@ Window {
         onQuitRequested: Qt.quit()
         Component.onCompleted: Scenes.commands = commands
     }
-    MenuShortcuts { commands: commands }
+    MenuShortcuts { commands: commands; mainState: mainState }
     WindowFrameSaver { id: frameSaver; window: window; name: "main" }
     RemovalConfirmation { id: removal; appModel: window.appModel }
 
@@ -352,15 +352,6 @@ Window {
     Shortcut {
         sequence: "Ctrl+Shift+S"
         onActivated: mainState.setColumnCollapsed(!mainState.leftCollapsed)
-    }
-    // A text field with focus keeps its own undo; these step the model's edits.
-    Shortcut {
-        sequences: [StandardKey.Undo]
-        onActivated: mainState.undo()
-    }
-    Shortcut {
-        sequences: [StandardKey.Redo]
-        onActivated: mainState.redo()
     }
 
     YearQuestionDialog { appModel: window.appModel }

@@ -15,7 +15,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -64,6 +72,82 @@ const QHash<QString, QString> sheetOf{
     {QStringLiteral("welcome"), QStringLiteral("welcome")},
 };
 
+// The popups of a window (menus, popovers, sheets, notes) that are on screen, topmost first:
+// each lies in the window's overlay as its own item, whose QObject parent is the popup.
+QList<QQuickItem *> popupItems(QQuickWindow *window)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *layer : window->contentItem()->childItems()) {
+        if (!layer->inherits("QQuickOverlay"))
+            continue;
+        const QList<QQuickItem *> items = layer->childItems();
+        for (auto it = items.crbegin(); it != items.crend(); ++it) {
+            if ((*it)->isVisible() && (*it)->parent() && (*it)->parent()->inherits("QQuickPopup"))
+                found << *it;
+        }
+    }
+    std::ranges::stable_sort(found, std::greater{}, &QQuickItem::z);
+    return found;
+}
+
+// Popup.CloseOnEscape: the popup's own way out that changes nothing (a sheet's Cancel).
+constexpr int closeOnEscape = 0x10;
+
+bool closesOnEscape(const QObject *popup)
+{
+    const QVariant policy = popup->property("closePolicy");
+    bool ok = false;
+    int flags = policy.toInt(&ok);
+    // Flags that do not convert are read as the int they are.
+    if (!ok && policy.metaType().sizeOf() == sizeof(int))
+        std::memcpy(&flags, policy.constData(), sizeof(int));
+    return (flags & closeOnEscape) != 0;
+}
+
+// Closes a window once what is open in it is gone: each popup that Escape closes is closed
+// as Escape closes it (a dialog is rejected), and the window waits for the popups to finish
+// leaving (their closing handlers have run then), so nothing is left half-way in a hidden
+// window. A popup whose closing opens another gets it closed too, a few rounds at most.
+class FrontWindowCloser : public QObject
+{
+public:
+    explicit FrontWindowCloser(QQuickWindow *window) : QObject(window), m_window(window) {}
+
+    void step()
+    {
+        if (!m_window || !m_window->isVisible()) {
+            deleteLater();
+            return;
+        }
+        bool waiting = false;
+        if (++m_rounds <= maxRounds) {
+            for (QQuickItem *item : popupItems(m_window)) {
+                QObject *popup = item->parent();
+                if (!closesOnEscape(popup))
+                    continue;
+                connect(item, &QQuickItem::visibleChanged, this, &FrontWindowCloser::step,
+                        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+                if (popup->property("visible").toBool()) {
+                    if (popup->metaObject()->indexOfMethod("reject()") >= 0)
+                        QMetaObject::invokeMethod(popup, "reject");
+                    else
+                        QMetaObject::invokeMethod(popup, "close");
+                }
+                waiting = waiting || item->isVisible();
+            }
+        }
+        if (waiting)
+            return;
+        m_window->close();
+        deleteLater();
+    }
+
+private:
+    static constexpr int maxRounds = 4;
+    QPointer<QQuickWindow> m_window;
+    int m_rounds = 0;
+};
+
 } // namespace
 
 MenuCommands::MenuCommands(QObject *parent) : AppModelView(parent)
@@ -84,6 +168,24 @@ bool MenuCommands::eventFilter(QObject *watched, QEvent *event)
         && watched->property("readOnly").toBool())
         event->ignore();
     return AppModelView::eventFilter(watched, event);
+}
+
+bool MenuCommands::closeWindowInFront(QWindow *keep)
+{
+    // A menu in a window of its own goes with the window it was opened from.
+    QList<QWindow *> menus;
+    QWindow *front = QGuiApplication::focusWindow();
+    while (front && front->type() == Qt::Popup && front->transientParent()) {
+        menus << front;
+        front = front->transientParent();
+    }
+    auto *window = qobject_cast<QQuickWindow *>(front);
+    if (!window || window == keep || !window->isVisible())
+        return false;
+    for (QWindow *menu : std::as_const(menus))
+        menu->hide();
+    (new FrontWindowCloser(window))->step();
+    return true;
 }
 
 QString MenuCommands::rateTitle(int stars)

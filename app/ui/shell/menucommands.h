@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class QWindow;
+
 // The application's menus behind the header's menu button (Song, Library, View, Window,
 // Help and the application's own items) with their shortcuts: each item as a map of id,
 // title, shortcut (the key sequence the menu shows, "" for none), keys (every sequence that
@@ -28,6 +30,12 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantMap item(const QString &id) const;
     // Runs an enabled item; false when it is unknown or disabled.
     Q_INVOKABLE bool trigger(const QString &id);
+    // Ctrl+W: closes the window in front with what is open in it, unless it is `keep` (the
+    // main window, which Ctrl+W leaves open). Each popup of the window that Escape closes is
+    // closed first as Escape closes it, so a sheet that asks for a decision is cancelled and
+    // nothing it asks for is done; the window closes once they are gone. A menu in a window
+    // of its own belongs to the window it was opened from. False when nothing is closed.
+    Q_INVOKABLE bool closeWindowInFront(QWindow *keep);
     [[nodiscard]] bool fixSoundRunning() const { return m_fixSoundRunning; }
     [[nodiscard]] bool backUpRunning() const { return m_backUpRunning; }
 

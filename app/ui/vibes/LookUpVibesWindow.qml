@@ -206,17 +206,11 @@ Window {
         enabled: !controls.running && controls.canLookUp
         onActivated: controls.beginLookUp()
     }
+    // Escape closes the window once nothing is open in it; Ctrl+W, Ctrl+Z and Ctrl+Shift+Z
+    // are the app's (MenuShortcuts): an undo here takes back the last song accepted here too.
     Shortcut {
-        sequences: [StandardKey.Cancel, StandardKey.Close]
+        sequences: [StandardKey.Cancel]
         onActivated: window.close()
-    }
-    Shortcut {
-        sequences: [StandardKey.Undo]
-        onActivated: if (window.appModel.undoManager) window.appModel.undoManager.undo()
-    }
-    Shortcut {
-        sequences: [StandardKey.Redo]
-        onActivated: if (window.appModel.undoManager) window.appModel.undoManager.redo()
     }
 
     WindowEdges { window: window }

@@ -400,10 +400,7 @@ Window {
         enabled: pilot.canRun && !pilot.confirming
         onActivated: pilot.confirming = true
     }
-    Shortcut {
-        sequences: [StandardKey.Close]
-        onActivated: window.close()
-    }
+    // Ctrl+W is the app's (MenuShortcuts).
 
     VibeConfirmation {
         objectName: "pilotConfirmation"
