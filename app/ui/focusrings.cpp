@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QtQml/qqml.h>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -206,6 +208,281 @@ bool isPageKey(const QKeyEvent *key)
         && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+
+// ---- Lists that make their rows as they come into view ----
+// Such a list (a ListView, a GridView) makes a row only while it is in view and puts it
+// aside when it leaves, to use it again for another row. Qt's Tab chain knows only the rows
+// made, in the order they were made, rows put aside among them: so Tab and Shift+Tab are
+// walked here row by row in the model's order, and a row put aside never keeps the focus.
+
+// Where a list that is walked keeps the row the walk was last in.
+constexpr const char *tabRowName = "_tavorinTabRow";
+
+bool isItemView(const QQuickItem *item)
+{
+    return item && item->inherits("QQuickItemView");
+}
+
+QQuickItem *contentOf(const QQuickItem *view)
+{
+    return view->property("contentItem").value<QQuickItem *>();
+}
+
+int rowCount(const QQuickItem *view)
+{
+    return view->property("count").toInt();
+}
+
+bool holds(const QQuickItem *outer, const QQuickItem *item)
+{
+    for (const QQuickItem *p = item; p; p = p->parentItem()) {
+        if (p == outer)
+            return true;
+    }
+    return false;
+}
+
+QQuickItem *rowAt(QQuickItem *view, int index)
+{
+    QQuickItem *row = nullptr;
+    if (index >= 0 && index < rowCount(view))
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+    return row;
+}
+
+// One row of a list made from its model: the list, the row's item, the place in the model
+// it shows (or showed last, put aside), and whether the list shows it now.
+struct RowPlace
+{
+    QQuickItem *view = nullptr;
+    QQuickItem *row = nullptr;
+    int index = -1;
+    bool live = false;
+    explicit operator bool() const { return view != nullptr; }
+};
+
+// The list's own attached object of an item it made (ListView.onPooled and the like).
+QObject *listAttachedOf(QQuickItem *view, QQuickItem *row)
+{
+    const QMetaObject *mo = view->metaObject();
+    while (mo && qstrcmp(mo->className(), "QQuickListView") != 0 && qstrcmp(mo->className(), "QQuickGridView") != 0)
+        mo = mo->superClass();
+    if (!mo)
+        return nullptr;
+    return qmlAttachedPropertiesObject(row, qmlAttachedPropertiesFunction(row, mo), false);
+}
+
+int indexAt(QQuickItem *view, QPointF at)
+{
+    int index = -1;
+    QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, at.x()), Q_ARG(qreal, at.y()));
+    return index;
+}
+
+// The row's place: an item of the list's content that the list made for its model (not its
+// header, footer or highlight), found among the rows the list shows by where it lies.
+RowPlace placeOf(QQuickItem *view, QQuickItem *row)
+{
+    for (const char *name : {"headerItem", "footerItem", "highlightItem"}) {
+        if (row == view->property(name).value<QQuickItem *>())
+            return {};
+    }
+    const QObject *attached = listAttachedOf(view, row);
+    if (!attached || attached->property("view").value<QQuickItem *>() != view)
+        return {};
+    const int count = rowCount(view);
+    const int index = indexAt(view, QPointF(row->x() + row->width() / 2, row->y() + row->height() / 2));
+    if (index >= 0 && rowAt(view, index) == row)
+        return {view, row, index, true};
+    // A row on its way to another place, or put aside: looked for among the rows shown.
+    const qreal x = view->property("contentX").toReal();
+    const qreal y = view->property("contentY").toReal();
+    int first = indexAt(view, QPointF(x + 1, y + 1));
+    int last = indexAt(view, QPointF(x + view->width() - 1, y + view->height() - 1));
+    first = first < 0 ? 0 : std::max(0, first - 2);
+    last = last < 0 ? std::min(count - 1, first + 200) : std::min(count - 1, last + 2);
+    for (int i = first; i <= last; ++i) {
+        if (rowAt(view, i) == row)
+            return {view, row, i, true};
+    }
+    return {view, row, index, false};
+}
+
+// The innermost list row that holds the item.
+RowPlace rowOf(QQuickItem *item)
+{
+    for (QQuickItem *p = item; p; p = p->parentItem()) {
+        QQuickItem *content = p->parentItem();
+        QQuickItem *view = content ? content->parentItem() : nullptr;
+        if (!isItemView(view) || contentOf(view) != content)
+            continue;
+        if (const RowPlace place = placeOf(view, p))
+            return place;
+    }
+    return {};
+}
+
+// The controls of the row that Tab stops at, in the order of Qt's Tab chain.
+void collectStops(QQuickItem *item, QList<QQuickItem *> &stops)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0)
+        return;
+    if (item->activeFocusOnTab())
+        stops << item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectStops(child, stops);
+}
+QList<QQuickItem *> stopsIn(QQuickItem *row)
+{
+    QList<QQuickItem *> stops;
+    collectStops(row, stops);
+    return stops;
+}
+
+void positionAt(QQuickItem *view, int index)
+{
+    const QMetaObject *mo = view->metaObject();
+    const QMetaEnum modes = mo->enumerator(mo->indexOfEnumerator("PositionMode"));
+    const int contain = modes.isValid() ? modes.keyToValue("Contain") : 4;
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
+}
+
+// The first control taking Tab in the list's rows from `from` on (forward), or the last one
+// from `from` back, its row scrolled into view; null when no row from there has one.
+QQuickItem *stopInRows(QQuickItem *view, int from, bool forward)
+{
+    const int count = rowCount(view);
+    if (from < 0 || from >= count || !view->isVisible())
+        return nullptr;
+    // A list's rows are alike: when none of the rows made has a control taking Tab, the
+    // others have none either (and are not made one by one to find out).
+    bool made = false;
+    bool stops = false;
+    const QList<QQuickItem *> children = contentOf(view)->childItems();
+    for (QQuickItem *child : children) {
+        if (const RowPlace place = placeOf(view, child); place && place.live) {
+            made = true;
+            stops = stops || !stopsIn(child).isEmpty();
+        }
+    }
+    if (made && !stops)
+        return nullptr;
+    const QPointF was(view->property("contentX").toReal(), view->property("contentY").toReal());
+    for (int i = from; i >= 0 && i < count; i += forward ? 1 : -1) {
+        QQuickItem *row = rowAt(view, i);
+        if (!row) {
+            positionAt(view, i);
+            row = rowAt(view, i);
+        }
+        if (!row)
+            continue;
+        const QList<QQuickItem *> found = stopsIn(row);
+        if (found.isEmpty())
+            continue;
+        positionAt(view, i);
+        view->setProperty(tabRowName, i);
+        return forward ? found.first() : found.last();
+    }
+    view->setProperty("contentX", was.x());
+    view->setProperty("contentY", was.y());
+    return nullptr;
+}
+
+// The first control taking Tab after the list (forward) or before it, in Qt's chain from
+// `from`: where Tab goes on once the list's rows are walked.
+QQuickItem *besideList(QQuickItem *view, QQuickItem *from, bool forward)
+{
+    QQuickItem *item = from;
+    for (int step = 0; step < 100000; ++step) {
+        item = item->nextItemInFocusChain(forward);
+        if (!item || item == from)
+            return nullptr;
+        if (!holds(view, item))
+            return item;
+    }
+    return nullptr;
+}
+
+// Where Tab (forward) or Shift+Tab takes the focus from `focused` when a list's rows are
+// on the way: the next control of its row, the next row's first (or the row before's last),
+// past the list after its last row, and into a list at its first row (its last going back).
+// Null where Qt's own chain goes the right way.
+QQuickItem *nextStop(QQuickItem *focused, bool forward)
+{
+    if (const RowPlace place = rowOf(focused)) {
+        const int count = rowCount(place.view);
+        QQuickItem *target = nullptr;
+        if (place.live && FocusRings::seen(place.row)) {
+            const QList<QQuickItem *> stops = stopsIn(place.row);
+            qsizetype at = -1;
+            for (qsizetype k = 0; k < stops.size(); ++k) {
+                if (holds(stops.at(k), focused))
+                    at = k; // the innermost control that holds the focus
+            }
+            const qsizetype next = at < 0 ? (forward ? 0 : stops.size() - 1) : at + (forward ? 1 : -1);
+            if (next >= 0 && next < stops.size())
+                return stops.at(next);
+            target = stopInRows(place.view, place.index + (forward ? 1 : -1), forward);
+        } else {
+            // A row put aside: the walk goes on from the row it showed.
+            target = stopInRows(place.view, std::clamp(place.index, 0, std::max(0, count - 1)), forward);
+        }
+        return target ? target : besideList(place.view, focused, forward);
+    }
+    if (isItemView(focused)) {
+        // The list itself holds the focus (a click on it, or a row gone): back into its rows
+        // where the walk left them.
+        const int count = rowCount(focused);
+        const QVariant kept = focused->property(tabRowName);
+        const int from = kept.isValid() ? std::clamp(kept.toInt(), 0, std::max(0, count - 1)) : forward ? 0 : count - 1;
+        QQuickItem *target = stopInRows(focused, from, forward);
+        return target ? target : besideList(focused, focused, forward);
+    }
+    QQuickItem *next = focused->nextItemInFocusChain(forward);
+    const RowPlace into = next ? rowOf(next) : RowPlace{};
+    if (!into)
+        return nullptr;
+    if (holds(into.view, focused)) {
+        // From the list's header: its rows come after it, and going back leaves the list.
+        if (!holds(into.view->property("headerItem").value<QQuickItem *>(), focused))
+            return nullptr;
+        QQuickItem *target = forward ? stopInRows(into.view, 0, true) : nullptr;
+        return target ? target : besideList(into.view, focused, forward);
+    }
+    QQuickItem *target = stopInRows(into.view, forward ? 0 : rowCount(into.view) - 1, forward);
+    return target ? target : besideList(into.view, focused, forward);
+}
+
+// Takes the focus off a control the user cannot see: it goes to the list that holds it (the
+// list keeps the row, so that Tab goes on from there), or, where the list shows nothing,
+// off every control of the window.
+void giveUpFocus(QQuickWindow *window, QQuickItem *focused)
+{
+    const RowPlace place = rowOf(focused);
+    if (place)
+        place.view->setProperty(tabRowName, place.index);
+    for (int step = 0; step < 64; ++step) {
+        QQuickItem *now = window->activeFocusItem();
+        if (!now || now == window->contentItem())
+            return;
+        const bool inRow = place && holds(place.row, now);
+        const bool emptyList = isItemView(now) && rowCount(now) == 0;
+        if (!inRow && !emptyList && FocusRings::seen(now))
+            return;
+        now->setFocus(false, Qt::OtherFocusReason);
+        if (window->activeFocusItem() == now)
+            break;
+    }
+    FocusRings::rest(window);
+}
+
+bool isTabKey(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        && (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+}
+
 } // namespace
 
 FocusRings::FocusRings(QObject *parent) : QObject(parent)
@@ -260,6 +537,73 @@ QRectF FocusRings::viewportOf(QQuickItem *item, QQuickItem *in)
     return area;
 }
 
+void FocusRings::rest(QQuickWindow *window)
+{
+    if (!window)
+        return;
+    // Each step hands the focus to the focus scope around the item; the window's content
+    // item is the last of them.
+    for (int step = 0; step < 64; ++step) {
+        QQuickItem *now = window->activeFocusItem();
+        if (!now || now == window->contentItem())
+            return;
+        now->setFocus(false, Qt::OtherFocusReason);
+        if (window->activeFocusItem() == now)
+            break;
+    }
+    if (window->activeFocusItem() != window->contentItem())
+        window->contentItem()->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+bool FocusRings::seen(QQuickItem *item)
+{
+    if (!item || !item->isVisible())
+        return false;
+    for (const QQuickItem *p = item; p; p = p->parentItem()) {
+        if (p->opacity() <= 0)
+            return false;
+    }
+    for (QQuickItem *p = item; p;) {
+        const RowPlace place = rowOf(p);
+        if (!place)
+            break;
+        if (!place.live)
+            return false;
+        const QRectF row = place.row->mapRectToItem(place.view, QRectF(0, 0, place.row->width(), place.row->height()));
+        if (!row.intersects(QRectF(0, 0, place.view->width(), place.view->height())))
+            return false;
+        p = place.view;
+    }
+    return true;
+}
+
+void FocusRings::followRowOf(QQuickItem *focused)
+{
+    QObject::disconnect(m_rowPooled);
+    m_focusedRow = nullptr;
+    const RowPlace place = focused ? rowOf(focused) : RowPlace{};
+    QObject *attached = place ? listAttachedOf(place.view, place.row) : nullptr;
+    if (!attached)
+        return;
+    const int pooled = attached->metaObject()->indexOfSignal("pooled()");
+    const int slot = metaObject()->indexOfSlot("rowPutAside()");
+    if (pooled < 0 || slot < 0)
+        return;
+    m_focusedRow = place.row;
+    m_rowPooled = QObject::connect(attached, attached->metaObject()->method(pooled), this, metaObject()->method(slot));
+}
+
+void FocusRings::rowPutAside()
+{
+    QQuickItem *row = m_focusedRow;
+    QObject::disconnect(m_rowPooled);
+    m_focusedRow = nullptr;
+    QQuickWindow *window = row ? row->window() : nullptr;
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    if (focused && holds(row, focused))
+        giveUpFocus(window, focused);
+}
+
 bool FocusRings::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -267,6 +611,24 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             setByKeyboard(true);
+        // A key for a control of a list's row that is not seen (put aside, scrolled away,
+        // faded out) acts on nothing: the focus goes to the list, and Tab goes on from there.
+        if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+            QQuickItem *focused = window->activeFocusItem();
+            if (focused && focused != window->contentItem() && rowOf(focused) && !seen(focused)) {
+                giveUpFocus(window, focused);
+                if (!isTabKey(key))
+                    return true;
+            }
+            if (isTabKey(key)) {
+                const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                focused = window->activeFocusItem();
+                if (QQuickItem *next = focused ? nextStop(focused, forward) : nullptr; next && next != focused) {
+                    next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                    return true;
+                }
+            }
+        }
         // Return and Enter work a button with the keyboard focus as Space does (the
         // desktop's buttons take all three); a held key clicks once.
         if (isReturn(key)) {
@@ -303,6 +665,8 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
             watched->setProperty(keptReasonName, QVariant());
         break;
     case QEvent::FocusIn:
+        if (auto *item = qobject_cast<QQuickItem *>(watched); item && item->window() && item->window()->activeFocusItem() == item)
+            followRowOf(item);
         if (const QVariant kept = isControl(watched) ? watched->property(keptReasonName) : QVariant(); kept.isValid()) {
             watched->setProperty(keptReasonName, QVariant());
             if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
+class QQuickWindow;
 
 // What the windows' focus rings go by: whether the keyboard moves the focus now (Tab or
 // Shift+Tab pressed since the last mouse press anywhere in the app), and which focused
@@ -15,6 +17,10 @@ class QJSEngine;
 // focused control is scrolled into view, ring and all, in every scrolling view that holds it.
 // A control whose window goes to the background and comes back gets its focus back as it
 // first came (Tab, a click), so a control reached by the keyboard shows its ring again.
+// Lists that make their rows only as they come into view (and put rows aside to use them
+// again) are walked by Tab and Shift+Tab row by row in the model's order, each row scrolled
+// into view, and left after the last (before the first); a row put aside, or a control of a
+// row no longer shown, gives the focus up to its list, and a key never acts on it.
 class FocusRings : public QObject
 {
     Q_OBJECT
@@ -41,6 +47,12 @@ public:
     // The part of `in` (in its coordinates) through which the item can be seen: where the
     // scrolling views that hold it overlap. Without such a view, all of `in`.
     Q_INVOKABLE [[nodiscard]] static QRectF viewportOf(QQuickItem *item, QQuickItem *in);
+    // Takes the keyboard focus off every control of the window: it rests on the window
+    // itself, where no key acts on a control and the first Tab reaches the first control.
+    Q_INVOKABLE static void rest(QQuickWindow *window);
+    // Whether the user can see the item where it is: shown, not faded out, and not in a
+    // list's row that the list has put aside or that lies outside the list.
+    Q_INVOKABLE [[nodiscard]] static bool seen(QQuickItem *item);
 
 signals:
     void byKeyboardChanged();
@@ -50,6 +62,11 @@ protected:
 
 private:
     void setByKeyboard(bool on);
+    // The row that took the focus: its list putting it aside takes the focus off it.
+    void followRowOf(QQuickItem *focused);
+    Q_SLOT void rowPutAside();
 
     bool m_byKeyboard = false;
+    QPointer<QQuickItem> m_focusedRow;
+    QMetaObject::Connection m_rowPooled;
 };

@@ -138,9 +138,12 @@ Item {
         spacing: 5
         visible: opacity > 0
         opacity: row.hovering ? 1 : 0
+        // Shown only under the pointer, they are the pointer's alone: a click leaves no
+        // focus on them to act on once they are gone, and Tab passes them by.
         Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
         HoverCircle {
             objectName: "playNextButton"
+            focusPolicy: Qt.NoFocus
             visible: !row.isFirst
             symbol: "text.line.first.and.arrowtriangle.forward"
             help: "Play next"
@@ -148,6 +151,7 @@ Item {
         }
         HoverCircle {
             objectName: "guruButton"
+            focusPolicy: Qt.NoFocus
             guru: true
             symbol: "sparkles"
             help: "Guru Discover: songs like this in Apple Music"
@@ -155,6 +159,7 @@ Item {
         }
         HoverCircle {
             objectName: "removeButton"
+            focusPolicy: Qt.NoFocus
             symbol: "xmark"
             help: "Remove from queue"
             onClicked: row.view.remove(row.id)

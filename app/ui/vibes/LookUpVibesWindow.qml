@@ -29,7 +29,8 @@ Window {
     WindowFrameSaver { id: frameSaver; window: window; name: "vibes" }
 
     // Each opening is a new view: closed and opened again, it starts from its first values.
-    onVisibleChanged: if (visible) { controls.startAfresh(); review.startAfresh() }
+    // No control holds the focus then: what held it last time may be gone or out of sight.
+    onVisibleChanged: if (visible) { controls.startAfresh(); review.startAfresh(); FocusRings.rest(window) }
 
     // The glow across the top: purple from the leading corner, pink from the trailing one.
     Canvas {

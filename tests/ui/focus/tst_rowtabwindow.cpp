@@ -1,0 +1,399 @@
+// The keyboard in lists that make their rows only as they come into view: Tab and Shift+Tab
+// walk every row of a long list in order, each control they stop at shown inside the list
+// with its ring, and then leave the list; a control the user cannot see (a row the list
+// has put aside) never keeps the focus, and no key acts on it. Under Xvfb on the demo
+// library, in the windows as the app opens them; screenshots go to $SCREENSHOT_DIR, and any
+// QML warning fails.
+#include "deleteonestarsheet.h"
+#include "mainwindowfixture.h"
+#include "playermodel.h"
+#include "qmlwarnings.h"
+#include "quickitems.h"
+#include "scenes.h"
+#include "theme.h"
+#include "vibereviewlist.h"
+#include "viberecords.h"
+#include "vibestore.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestRowTabWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    static constexpr int songs = 50;
+
+    static QRectF sceneRect(const QQuickItem *item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+    static bool holds(const QQuickItem *outer, const QQuickItem *item)
+    {
+        for (const QQuickItem *p = item; p; p = p->parentItem()) {
+            if (p == outer)
+                return true;
+        }
+        return false;
+    }
+    static QQuickItem *rowAt(QQuickItem *list, int index)
+    {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        return row;
+    }
+    // The index of the row the list shows now that holds the item; -1 when none does (the
+    // item is outside the list, or in a row the list has put aside).
+    static int shownRowOf(QQuickItem *list, QQuickItem *item)
+    {
+        const int count = list->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            if (QQuickItem *row = rowAt(list, i); row && holds(row, item))
+                return i;
+        }
+        return -1;
+    }
+    static QQuickItem *windowRingOf(QQuickWindow *window)
+    {
+        return findQuickItem(window->contentItem(), u"windowFocusRing"_s);
+    }
+    // The ring drawn round the focused control: its own, or the window's.
+    static QQuickItem *ringOf(QQuickWindow *window, QQuickItem *focused)
+    {
+        if (auto *own = focused->findChild<QQuickItem *>(u"focusRing"_s); own && own->isVisible())
+            return own;
+        QQuickItem *ring = windowRingOf(window);
+        return ring && ring->isVisible() ? ring : nullptr;
+    }
+    // What is wrong with the focus at a stop in the list: empty when the control is shown,
+    // inside the list, in a row the list shows, with its ring drawn round it.
+    static QString problemAt(QQuickWindow *window, QQuickItem *list, QQuickItem *focused)
+    {
+        if (!focused->isVisible())
+            return u"the focused control is hidden"_s;
+        if (shownRowOf(list, focused) < 0)
+            return u"the focused control is in no row the list shows"_s;
+        const QRectF inList = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
+        if (!QRectF(0, 0, list->width(), list->height()).contains(inList))
+            return u"the focused control at %1,%2 %3x%4 lies outside the list (%5x%6)"_s.arg(inList.x()).arg(inList.y())
+                .arg(inList.width()).arg(inList.height()).arg(list->width()).arg(list->height());
+        QQuickItem *ring = ringOf(window, focused);
+        if (!ring)
+            return u"no ring is drawn"_s;
+        if (!sceneRect(ring).contains(sceneRect(focused)))
+            return u"the ring does not surround it"_s;
+        if (auto *border = ring->property("border").value<QObject *>();
+            !border || border->property("color").value<QColor>().rgb() != Theme::blue().rgb())
+            return u"the ring is not in the accent colour"_s;
+        return {};
+    }
+    // A stop's name for comparing the walks: its row and which of the row's stops it is.
+    static QString stopName(QQuickItem *list, QQuickItem *focused)
+    {
+        const int index = shownRowOf(list, focused);
+        return u"row %1 %2 %3"_s.arg(index).arg(QString::fromLatin1(focused->metaObject()->className()), focused->objectName());
+    }
+
+    QQuickWindow *vibesWindow()
+    {
+        if (!Scenes::shared().open(u"vibes"_s))
+            return nullptr;
+        auto *window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"vibes"_s));
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        window->requestActivate();
+        if (!QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }))
+            return nullptr;
+        return window;
+    }
+    VibeReviewList *review(QQuickWindow *window) { return window->findChild<VibeReviewList *>(); }
+
+    // Fifty songs of the library, each with two vibes waiting for a decision.
+    void fiftySongsWaiting()
+    {
+        AppModel &model = *m_base->model;
+        const QList<TagDefinition> definitions = model.vibeDefinitions();
+        QVERIFY(definitions.size() >= 2);
+        VibeLookupStore data = VibeLookupStore::make(QDateTime::currentDateTimeUtc());
+        int added = 0;
+        for (auto it = model.tracks().cbegin(); it != model.tracks().cend() && added < songs; ++it) {
+            if (!it->isEnabled || !it->isPlayable)
+                continue;
+            VibeSongRecord record;
+            VibeLookupRecord looked;
+            looked.date = QDateTime::currentDateTimeUtc().addSecs(-added);
+            looked.knows = VibeKnows::song;
+            record.lookups.append(looked);
+            for (int d = 0; d < 2; ++d) {
+                VibeSuggestion suggestion;
+                suggestion.name = definitions.at(d).name;
+                suggestion.confidence = VibeConfidence::medium;
+                record.suggestions.append(suggestion);
+            }
+            data.songs.insert(it.key(), record);
+            ++added;
+        }
+        QCOMPARE(added, songs);
+        model.vibeStore()->setData(data);
+    }
+
+    // The window and list of a case, the list showing its `songs` rows from its top, the
+    // focus on the control before the list.
+    void openList(const QString &list, QQuickWindow *&window, QQuickItem *&rows)
+    {
+        window = nullptr;
+        rows = nullptr;
+        if (list == u"review") {
+            fiftySongsWaiting();
+            window = vibesWindow();
+            QVERIFY(window);
+            review(window)->setShow(u"waiting"_s);
+            rows = findQuickItem(window->contentItem(), u"reviewRows"_s);
+        } else {
+            // Delete 1★ Songs over fifty songs rated one star.
+            QStringList ids = m_base->model->tracks().keys().mid(100, songs);
+            m_base->standIn->withModel([&ids](PlayerModel &p) {
+                for (const QString &id : std::as_const(ids)) {
+                    p.libraryTrack(id)->rating = 20;
+                    p.libraryTrack(id)->ratingComputed = false;
+                }
+            });
+            QVERIFY(m_base->load());
+            window = m_window;
+            window->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+            m_base->model->setShowingDeleteOneStar(true);
+            QObject *dialog = nullptr;
+            QTRY_VERIFY((dialog = window->findChild<QObject *>(u"deleteOneStar"_s)) && dialog->property("opened").toBool());
+            auto *content = dialog->property("contentItem").value<QQuickItem *>();
+            QVERIFY(content);
+            QTRY_VERIFY((rows = findQuickItem(content, u"careRows"_s)));
+        }
+        QVERIFY(rows);
+        // The demo library may hold a few one-star songs of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(rows->property("count").toInt() >= songs, 30000);
+        QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
+        QTest::qWait(300);
+        QVERIFY2(rows->property("contentHeight").toReal() > rows->height() * 2, "the list is longer than two of its views");
+        // The control before the list: where Qt's chain leads back from the first row's first
+        // control.
+        QQuickItem *firstRow = rowAt(rows, 0);
+        QVERIFY(firstRow);
+        QQuickItem *first = nullptr;
+        QList<QQuickItem *> todo{firstRow};
+        while (!todo.isEmpty() && !first) {
+            QQuickItem *at = todo.takeFirst();
+            if (at->activeFocusOnTab() && at->isVisible() && at->isEnabled())
+                first = at;
+            todo = at->childItems() + todo;
+        }
+        QVERIFY(first);
+        QQuickItem *before = first;
+        for (int step = 0; step < 500 && holds(rows, before); ++step)
+            before = before->nextItemInFocusChain(false);
+        QVERIFY(before && !holds(rows, before));
+        before->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(window->activeFocusItem(), before);
+    }
+
+    // Presses Tab (or Shift+Tab) until the focus leaves the list after entering it; at each
+    // stop in the list, what is wrong goes to `problems`. Returns the stops, in order.
+    QStringList walk(QQuickWindow *window, QQuickItem *rows, bool forward, QStringList &problems, QList<int> &order,
+                     const QString &shotAt = {})
+    {
+        QStringList stops;
+        bool entered = false;
+        bool shot = false;
+        for (int press = 0; press < rows->property("count").toInt() * 12; ++press) {
+            if (forward)
+                QTest::keyClick(window, Qt::Key_Tab);
+            else
+                QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            // The ring follows a scrolled control within a frame or two.
+            QTest::qWait(30);
+            QQuickItem *focused = window->activeFocusItem();
+            if (!focused || !holds(rows, focused)) {
+                if (entered)
+                    break;
+                continue;
+            }
+            entered = true;
+            QString problem;
+            (void)QTest::qWaitFor([&] { return (problem = problemAt(window, rows, focused)).isEmpty(); }, 2000);
+            const int row = shownRowOf(rows, focused);
+            const QString name = stopName(rows, focused);
+            stops << name;
+            if (!problem.isEmpty())
+                problems << name + u": "_s + problem;
+            if (order.isEmpty() || order.constLast() != row)
+                order << row;
+            if (!shotAt.isEmpty() && !shot && row == 30) {
+                shot = true;
+                QTest::qWait(200);
+                if (!saveScreenshot(window, m_shots, shotAt))
+                    problems << u"no screenshot "_s + shotAt;
+            }
+        }
+        return stops;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(onXcb(), needsXcb);
+        QmlWarnings::install();
+        m_shots = screenshotFolder();
+        openMainWindow(m_base, m_engine, m_window, 600, OtherWindows::asInTheApp);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::qWait(500);
+    }
+
+    void cleanup() { QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::take())); }
+
+    void cleanupTestCase()
+    {
+        closeMainWindow(m_base, m_engine);
+    }
+
+    // Tab walks from the first row to the last, one row after the other, every stop shown
+    // inside the list with its ring, then leaves the list; Shift+Tab walks the same stops
+    // back from the last row to the first, and leaves the list before it.
+    void tabWalksEveryRow_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("Look Up Vibes, Waiting") << u"review"_s;
+        QTest::newRow("Delete 1★ Songs") << u"care"_s;
+    }
+    void tabWalksEveryRow()
+    {
+        QFETCH(QString, list);
+        QQuickWindow *window = nullptr;
+        QQuickItem *rows = nullptr;
+        openList(list, window, rows);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *before = window->activeFocusItem();
+
+        QStringList problems;
+        QList<int> order;
+        const QStringList forward = walk(window, rows, true, problems, order, u"rowtab-%1-row30.png"_s.arg(list));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 12).join(u'\n')));
+        QList<int> expected;
+        for (int i = 0; i < rows->property("count").toInt(); ++i)
+            expected << i;
+        QCOMPARE(order, expected);
+        QQuickItem *after = window->activeFocusItem();
+        QVERIFY(after && !holds(rows, after));
+        QTest::qWait(200);
+        QVERIFY(saveScreenshot(window, m_shots, u"rowtab-%1-after.png"_s.arg(list)));
+
+        order.clear();
+        const QStringList backward = walk(window, rows, false, problems, order);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 12).join(u'\n')));
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(order, expected);
+        QStringList reversed = backward;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(reversed, forward);
+        // Out of the list before its first row: back where the walk came from.
+        QTRY_COMPARE(window->activeFocusItem(), before);
+
+        if (list == u"review") {
+            window->close();
+        } else {
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!m_base->model->showingDeleteOneStar());
+        }
+        QTest::qWait(200);
+    }
+
+    // Look Up Vibes closed while the focus is on a row's tick box, and opened again (or the
+    // list switched under the focus): no control the user cannot see holds the focus, no
+    // ring is drawn round nothing, and Space ticks no song.
+    void noKeyActsOnARowOutOfSight_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("window closed and opened again") << u"reopened"_s;
+        QTest::newRow("list switched by its segment") << u"switched"_s;
+    }
+    void noKeyActsOnARowOutOfSight()
+    {
+        QFETCH(QString, how);
+        fiftySongsWaiting();
+        QQuickWindow *window = vibesWindow();
+        QVERIFY(window);
+        VibeReviewList *list = review(window);
+        list->setShow(u"waiting"_s);
+        QQuickItem *rows = findQuickItem(window->contentItem(), u"reviewRows"_s);
+        QVERIFY(rows);
+        QTRY_VERIFY_WITH_TIMEOUT(rows->property("count").toInt() >= songs, 30000);
+        const int count = rows->property("count").toInt();
+        QTest::qWait(300);
+        // The focus on the third row's tick box, as Tab puts it there.
+        QQuickItem *row = rowAt(rows, 2);
+        QVERIFY(row);
+        QQuickItem *tick = findQuickItem(row, u"tick"_s);
+        QVERIFY(tick);
+        QTest::keyClick(window, Qt::Key_Tab);
+        tick->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(window->activeFocusItem(), tick);
+        QTRY_VERIFY(tick->property("visualFocus").toBool());
+        QVERIFY(list->ticked().isEmpty());
+
+        if (how == u"reopened") {
+            window->close();
+            QTRY_VERIFY(!window->isVisible());
+            QTest::qWait(200);
+            window = vibesWindow();
+            QVERIFY(window);
+            QCOMPARE(review(window), list);
+            QCOMPARE(list->show(), u"run"_s);
+        } else {
+            list->setShow(u"run"_s);
+        }
+        QTest::qWait(400);
+        // Whatever holds the focus can be seen where it is; no ring is drawn round a row
+        // out of sight.
+        QQuickItem *focused = window->activeFocusItem();
+        QVERIFY(focused);
+        if (focused != window->contentItem() && holds(rows, focused)) {
+            QVERIFY2(focused == rows || shownRowOf(rows, focused) >= 0,
+                     qPrintable(u"the focus is on a row the list does not show: "_s + stopName(rows, focused)));
+        }
+        if (QQuickItem *ring = windowRingOf(window); ring && ring->isVisible()) {
+            QVERIFY2(focused->isVisible() && (!holds(rows, focused) || focused == rows || shownRowOf(rows, focused) >= 0),
+                     "a ring is drawn round a control out of sight");
+        }
+        QVERIFY(saveScreenshot(window, m_shots, u"rowtab-vibes-%1.png"_s.arg(how)));
+
+        // Space acts on nothing out of sight.
+        QTest::keyClick(window, Qt::Key_Space);
+        QTest::qWait(300);
+        QVERIFY2(list->ticked().isEmpty(), qPrintable(u"Space ticked %1 song(s) out of sight"_s.arg(list->ticked().size())));
+        list->setShow(u"waiting"_s);
+        QTRY_COMPARE(rows->property("count").toInt(), count);
+        QCOMPARE(list->selectedChip(), u"0 of %1 selected"_s.arg(list->selectable().size()));
+        window->close();
+        QTest::qWait(200);
+    }
+
+private:
+    QDir m_shots;
+    std::unique_ptr<UiModelFixture> m_base;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+int main(int argc, char *argv[])
+{
+    return runWindowTest<TestRowTabWindow>(argc, argv, u"TavorinRowTabTest"_s);
+}
+
+#include "tst_rowtabwindow.moc"
