@@ -10,6 +10,7 @@
 #include "demotokens.h"
 #include "heapmemory.h"
 #include "instanceguard.h"
+#include "quitsignals.h"
 #include "renderloop.h"
 #include "secretstore.h"
 #include "uifonts.h"
@@ -98,6 +99,9 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     QGuiApplication app(argc, argv);
+    // SIGTERM, SIGINT and SIGHUP quit as Quit does, from here on: a signal before the quit
+    // exists is taken up once it does.
+    QuitSignals quitSignals;
     RenderLoop::chooseForThisMachine();
     UiFonts::applyToApplication();
 
@@ -125,6 +129,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tavorin: Tavorin is already running with this data; its window was brought forward\n");
         return 0;
     case InstanceGuard::Outcome::refused:
+        quitSignals.setQuit([] { QCoreApplication::exit(1); });
         return refuseStart(instance.heading(), instance.message());
     }
 
@@ -132,6 +137,7 @@ int main(int argc, char *argv[])
     AppShell shell({parser.value(standInOption), parser.value(libraryOption)});
     if (!shell.start())
         return 1;
+    quitSignals.setQuit(&AppShell::quit);
     instance.setBringForward([&shell] { bringForward(shell.window()); });
     if (parser.isSet(screenshotOption))
         shell.screenshotWhenSettled(parser.value(screenshotOption));

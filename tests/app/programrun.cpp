@@ -269,6 +269,19 @@ bool playerRuns(const QString &script)
     return runScript(script).type() == QDBusMessage::ReplyMessage;
 }
 
+std::optional<QString> playerAnswer(const QString &script)
+{
+    const QDBusMessage reply = runScript(script);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const std::optional<AppleEventDescriptor> result = AppleEventDescriptor::deserialize(reply.arguments().constFirst().toByteArray());
+    if (!result)
+        return std::nullopt;
+    if (result->descriptorType() == AppleEventDescriptor::typeBoolean)
+        return result->booleanValue() ? u"true"_s : u"false"_s;
+    return result->stringValue().value_or(QString());
+}
+
 bool WindowManager::start(const QString &configFile)
 {
     QStringList arguments{u"--sm-disable"_s};

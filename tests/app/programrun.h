@@ -86,6 +86,9 @@ bool startFeeding(WId main);
 // when none), and a script run there.
 QString playingSong();
 bool playerRuns(const QString &script);
+// The player's answer to a script as text (a Boolean as "true" or "false"); nullopt when
+// it failed.
+std::optional<QString> playerAnswer(const QString &script);
 
 // openbox on the test's screen for as long as this lives, with the settings file given
 // (its package's defaults when empty).

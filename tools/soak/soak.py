@@ -119,6 +119,7 @@ class Run:
         self.lost_untold = []
         self.quit_checks = collections.Counter()
         self.tag_quits = []
+        self.signal_quits = collections.Counter()
         self.after_next_start = None
         self.app = None
         self.app_log = None
@@ -612,7 +613,7 @@ class Run:
             return None, None
         return main[0][0], self.geometry(main[0][0])
 
-    def a_quit_while_feeding(self, windows):
+    def a_quit_while_feeding(self, windows, how="ctrl+q"):
         """Start (the pill in the main window's header, found on screen), Feeding with a long
         Up Next still being drawn for a moment, and Quit; then a fresh start. A Welcome sheet
         over the window is closed first; a countdown or Standby is clicked once more."""
@@ -620,11 +621,12 @@ class Run:
         if not geo:
             return
         delay = self.rng.choice([0.5, 2.0, 5.0])
-        self.act(f"main: click Start until Feeding, then ctrl+q {int(delay * 1000)} ms later")
+        self.act(f"main: click Start until Feeding, then {how} {int(delay * 1000)} ms later")
         self.start_feeding(wid, geo)
         time.sleep(delay * self.args.slow)
-        self.key("ctrl+q")
-        self.wait_for_quit()
+        self.quit_by(how, "feeding")
+        if self.wait_for_quit(how) and how != "ctrl+q":
+            self.quit_checks[self.checked("feeding", how)] += 1
 
     def a_next_and_quit_while_feeding(self, windows):
         """Start until Feeding, then Next Song (a player script and a new Up Next) and Quit a
@@ -826,7 +828,7 @@ class Run:
         self.pause(5.0)
         return geo
 
-    def a_quit_during_guru_preview(self, windows):
+    def a_quit_during_guru_preview(self, windows, how="ctrl+q"):
         """Start until Feeding, a Guru preview (the first card's cover, its button shown on
         hover), and Quit while it plays. Music paused for the preview must be playing after
         the quit, as closing the window leaves it."""
@@ -834,7 +836,7 @@ class Run:
         if not geo:
             return
         delay = self.rng.choice([0.3, 1.0, 3.0])
-        self.act(f"main: Start until Feeding, a Guru preview, then ctrl+q {int(delay * 1000)} ms later")
+        self.act(f"main: Start until Feeding, a Guru preview, then {how} {int(delay * 1000)} ms later")
         feeding = self.start_feeding(wid, geo) == "feeding"
         guru = self.open_guru(self.list_windows(), "ctrl+g for a preview")
         ggeo = self.guru_cards(guru) if guru else None
@@ -868,21 +870,21 @@ class Run:
             offset = self.app_log.stat().st_size
         except OSError:
             offset = 0
-        self.key("ctrl+q")
-        if not self.wait_for_quit():
+        self.quit_by(how, "preview")
+        if not self.wait_for_quit(how):
             self.note("guru preview: the app did not end by its quit; not checked")
             return
         # Music paused by the preview (or still playing under it) plays after the quit.
         if not (feeding and playing and state_before in ("paused", "playing")):
             return
-        self.quit_checks["preview"] += 1
+        self.quit_checks[self.checked("preview", how)] += 1
         state = (self.library() or {}).get("player", {}).get("state")
         self.note(f"guru preview: Music saved as {state!r} after the quit")
         if state != "playing":
             with open(self.app_log, "rb") as f:
                 f.seek(offset)
                 unanswered = b"has not answered its resume" in f.read()
-            self.lost("Music left paused by a quit during a Guru preview", f"the player's saved state is {state!r}"
+            self.lost(f"Music left paused by a quit ({how}) during a Guru preview", f"the player's saved state is {state!r}"
                       + ("; the app quit before the player answered its resume" if unanswered else ""))
 
     def a_quit_during_guru_save(self, windows):
@@ -987,7 +989,7 @@ class Run:
                             "music_after": held, "verdict": verdict})
         return records
 
-    def a_quit_during_tag_write(self, windows):
+    def a_quit_during_tag_write(self, windows, how="ctrl+q"):
         """A vibe pill of the shown song clicked in the main window, and Quit 0.3 to 1 s later,
         while the tag write still waits (1.5 s after the last click). Which pill the click
         marked, on which song and how, is read from the app's own line for the click; that
@@ -1000,7 +1002,7 @@ class Run:
         x, y, _w, _h = geo
         name, px, py = self.rng.choice(self.VIBE_PILLS)
         delay = self.rng.uniform(0.3, 1.0)
-        self.act(f"main: click the {name} pill, then ctrl+q {int(delay * 1000)} ms later")
+        self.act(f"main: click the {name} pill, then {how} {int(delay * 1000)} ms later")
         # A song plays (Start until Feeding, a Welcome sheet closed on the way): the pills
         # act on the song shown, which may be one picked in Up Next.
         if self.start_feeding(wid, geo) != "feeding":
@@ -1017,8 +1019,8 @@ class Run:
         clicked = time.monotonic()
         self.x("xdotool", "click", "1")
         time.sleep(max(0.0, delay - (time.monotonic() - clicked)))
-        self.key("ctrl+q")
-        if not self.wait_for_quit():
+        self.quit_by(how, "tag")
+        if not self.wait_for_quit(how):
             # The app did not end by its own quit: the run reported that, and what the quit
             # would have saved is not this check's to judge.
             self.note(f"tag pill {name}: the app did not end by its quit; not checked")
@@ -1029,14 +1031,14 @@ class Run:
         if not clicks and changed:
             # Music changed with no click recorded: the app's line is not there to read (a
             # build without it), so nothing is judged, and the count says so.
-            self.quit_checks["tag_unread"] += 1
+            self.quit_checks[self.checked("tag_unread", how)] += 1
             self.note(f"tag pill {name}: songs changed in Music ({changed}) but the app recorded no pill click; "
                       "not judged")
             return
         if not clicks:
             # The truth beside it: no song's Comments changed in Music either.
-            self.quit_checks["tag_no_mark"] += 1
-            self.tag_quits.append({"action": self.action_count, "pill": name, "marked": None,
+            self.quit_checks[self.checked("tag_no_mark", how)] += 1
+            self.tag_quits.append({"action": self.action_count, "pill": name, "marked": None, "quit": how,
                                    "changed_in_music": changed, "verdict": "no mark"})
             self.note(f"tag pill {name}: the app recorded no pill marked by the click (songs changed in Music: "
                       f"{changed or 'none'}); nothing to check")
@@ -1044,9 +1046,9 @@ class Run:
         library = {t.get("persistentID"): t for t in (self.library() or {}).get("tracks", [])}
         told_next = []
         for record in self.tag_verdicts(clicks, before, after, bool(self.preference("tagsUnsavedAtQuit"))):
-            self.quit_checks["tag"] += 1
+            self.quit_checks[self.checked("tag", how)] += 1
             clicked_name, song_id, mark = record["marked"]
-            record.update(action=self.action_count, pill=name, changed_in_music=changed)
+            record.update(action=self.action_count, pill=name, changed_in_music=changed, quit=how)
             self.tag_quits.append(record)
             title = (library.get(song_id) or {}).get("name", song_id)
             what = f"{clicked_name} marked {mark or 'none'!r} on {title!r} ({song_id})"
@@ -1054,9 +1056,9 @@ class Run:
             if record["verdict"] == "in Music":
                 self.note(f"tag pill {name}: {what}; in Music: {held_before!r} before, {held!r} after")
             elif record["verdict"] == "song not in Music":
-                self.lost("a tag clicked before the quit", f"{what}: the song is not in Music's library file")
+                self.lost(f"a tag clicked before the quit ({how})", f"{what}: the song is not in Music's library file")
             elif record["verdict"] == "lost":
-                self.lost("a tag clicked before the quit", f"{what}: Music holds {held!r} (before the click "
+                self.lost(f"a tag clicked before the quit ({how})", f"{what}: Music holds {held!r} (before the click "
                           f"{held_before!r}), and the quit noted nothing for the next start")
             else:
                 self.note(f"tag pill {name}: {what}; not in Music, noted for the next start")
@@ -1071,18 +1073,47 @@ class Run:
                 time.sleep(0.5)
             if self.preference("tagsUnsavedAtQuit"):
                 for what in told_next:
-                    self.lost("a tag clicked before the quit", f"{what}: noted, but the next start did not take "
+                    self.lost(f"a tag clicked before the quit ({how})", f"{what}: noted, but the next start did not take "
                               "the note up")
         self.check_after_next_start(told)
 
-    def wait_for_quit(self):
-        """Waits for the app to end after Ctrl+Q; one that does not is examined and started
-        again. True when the app ended by its own quit (status 0), its Music stand-in ended
-        and saved with it; a check of what the quit left reads Music only then."""
+    def quit_by(self, how, situation):
+        """Quits as `how` says: Ctrl+Q in the window that has the keys, or SIGTERM to the
+        app's process (as a logout or a service manager stops it)."""
+        if how == "ctrl+q":
+            self.key("ctrl+q")
+            return
+        pids = self.x("pgrep", "-s", str(self.app.pid), "-x", "tavorin").split()
+        if not pids:
+            self.note(f"{how}: no tavorin process in the app's session")
+            return
+        os.kill(int(pids[0]), signal.SIGTERM)
+        self.signal_quits[situation] += 1
+        self.note(f"sent SIGTERM to tavorin ({pids[0]})")
+
+    @staticmethod
+    def checked(kind, how):
+        """The name a quit's check is counted under: quits by a signal apart from Ctrl+Q's."""
+        return kind if how == "ctrl+q" else f"{kind} by {how}"
+
+    def a_signal_quit(self, windows):
+        """A quit by SIGTERM instead of Ctrl+Q, in one of the situations the quits are checked
+        in (a few seconds into Feeding, 0.3 to 1 s after a tag click, during a Guru preview),
+        with the same checks."""
+        situation = self.rng.choice(["feeding", "tag", "preview"])
+        action = {"feeding": self.a_quit_while_feeding, "tag": self.a_quit_during_tag_write,
+                  "preview": self.a_quit_during_guru_preview}[situation]
+        action(windows, how="SIGTERM")
+
+    def wait_for_quit(self, how="ctrl+q"):
+        """Waits for the app to end after its quit (Ctrl+Q or a signal); one that does not is
+        examined and started again. True when the app ended by its own quit (status 0), its
+        Music stand-in ended and saved with it; a check of what the quit left reads Music only
+        then."""
         try:
             self.app.wait(60 * self.args.slow)
         except subprocess.TimeoutExpired:
-            self.quit_unfinished()
+            self.quit_unfinished(how)
             self.note("stopped and started again")
             self.stop_app()
             self.read_stderr()
@@ -1122,10 +1153,10 @@ class Run:
         frames = [line for line in text[start:].splitlines()[1:6] if line.startswith("#")]
         return bool(frames) and not any("poll" in f or "processEvents" in f for f in frames[:4])
 
-    def quit_unfinished(self):
-        """The app still runs a minute after Ctrl+Q: with its windows on screen it did not
-        take the keys; with its windows gone it hangs on the way out, which counts as a
-        crash, with the backtrace of every thread."""
+    def quit_unfinished(self, how="ctrl+q"):
+        """The app still runs a minute after Ctrl+Q (or a signal): with its windows on screen
+        it did not take the quit; with its windows gone it hangs on the way out, which counts
+        as a crash, with the backtrace of every thread."""
         windows = [f"{w[1]} {w[4]}x{w[5]}+{w[2]}+{w[3]}" for w in self.list_windows()]
         # Every thread's backtrace either way: a window left on screen by a GUI thread that
         # hangs shows as a quit not taken, with a blank picture.
@@ -1137,7 +1168,7 @@ class Run:
             backtrace.write_text(bt.stdout + bt.stderr)
         if windows and not self.gui_thread_stuck(backtrace):
             self.quit_missed += 1
-            self.note(f"the app did not take Ctrl+Q: its windows {windows} stayed for a minute")
+            self.note(f"the app did not take {how}: its windows {windows} stayed for a minute")
             self.screenshot(f"quit-not-taken-{self.action_count}.png")
             return
         if windows:
@@ -1158,6 +1189,7 @@ class Run:
         ("a_next_and_quit_while_feeding", 0.8),
         ("a_guru_layout", 2.5),
         ("a_quit_during_tag_write", 0.6), ("a_quit_during_guru_save", 0.5), ("a_quit_during_guru_preview", 0.5),
+        ("a_signal_quit", 0.8),
     ]
 
     # ----- the run ------------------------------------------------------------------------
@@ -1252,6 +1284,7 @@ class Run:
             "qt_warning_lines": dict(self.qt_warnings),
             "left_open": self.left_open,
             "quits_not_taken": self.quit_missed,
+            "signal_quits_sent": dict(self.signal_quits),
             "quits_during_work_checked": dict(self.quit_checks),
             "lost_untold": self.lost_untold,
             "tag_quits": self.tag_quits,
@@ -1322,7 +1355,8 @@ def main():
           f"{len(summary['crashes'])} crashes, {summary['sanitizer_reports']} sanitizer reports "
           f"({summary['sanitizer_reports_project']} from project code), {summary['qt_warnings']} Qt warnings, "
           f"{len(summary['left_open'])} windows left open, {summary['quits_not_taken']} quits not taken, "
-          f"quits during work checked {summary['quits_during_work_checked']}, {len(summary['lost_untold'])} lost untold")
+          f"quits during work checked {summary['quits_during_work_checked']}, "
+          f"quits by SIGTERM sent {summary['signal_quits_sent']}, {len(summary['lost_untold'])} lost untold")
     for crash in summary["crashes"]:
         print(f"soak: CRASH exit {crash['exit']} at action {crash['action']} (launch {crash['launch']}); "
               f"reproduce with --seed {summary['seed']}; backtrace: {crash.get('backtrace', 'none')}")

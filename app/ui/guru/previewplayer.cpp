@@ -31,6 +31,8 @@ struct PlayerLedger
     // The quits so far. A pause or resume sent before a quit that has not reached the
     // player by then never does: the quit's own resume, which goes first, settles it.
     std::atomic<int> quits{0};
+    // Previews' pauses on the player now, not answered yet.
+    std::atomic<int> pausesOnPlayer{0};
 };
 
 PlayerLedger &ledger()
@@ -54,6 +56,23 @@ bool notePause(const AppleEventDescriptor &reply)
         ledger().pausedByPreview = true;
     return paused;
 }
+
+// One pause on its way to the player: counted among the pauses on the player from when it
+// reaches the player until its answer (or its failure) is in.
+struct PauseOnPlayer
+{
+    std::atomic<bool> reached{false};
+    void arrive()
+    {
+        if (!reached.exchange(true))
+            ++ledger().pausesOnPlayer;
+    }
+    void answered()
+    {
+        if (reached.exchange(false))
+            --ledger().pausesOnPlayer;
+    }
+};
 
 bool noteResume(const AppleEventDescriptor &)
 {
@@ -236,9 +255,23 @@ void PreviewPlayer::setPlayingID(const QString &id)
 
 QCoro::Task<bool> PreviewPlayer::pauseMusicIfPlaying()
 {
+    const auto pause = std::make_shared<PauseOnPlayer>();
     try {
-        co_return co_await AppleScriptRunner::shared().run<bool>(pauseScript(), &notePause, calledOffByLaterQuit());
+        co_return co_await AppleScriptRunner::shared().run<bool>(
+            pauseScript(),
+            [pause](const AppleEventDescriptor &reply) {
+                const bool paused = notePause(reply);
+                pause->answered();
+                return paused;
+            },
+            [pause, calledOff = calledOffByLaterQuit()] {
+                if (calledOff())
+                    return true;
+                pause->arrive();
+                return false;
+            });
     } catch (...) {
+        pause->answered();
         // A player that can't be asked counts as not playing.
         co_return false;
     }
@@ -277,5 +310,17 @@ bool PreviewPlayer::resumeMusicBeforeQuit(std::chrono::milliseconds deadline)
             ledger().pausedByPreview = false;
         },
         deadline, AppleScriptRunner::Turn::next);
-    return ended && !ledger().pausedByPreview.load();
+    if (ended)
+        return true;
+    // The player is still on a script. Only a preview's own pause or resume there is told
+    // here: a player merely slow with something else is the runner's to tell as it shuts down.
+    if (ledger().pausedByPreview.load()) {
+        qCInfo(appleScriptLog, "Quitting while the player, paused for a Guru preview, has not answered its resume");
+        return false;
+    }
+    if (ledger().pausesOnPlayer.load() > 0) {
+        qCInfo(appleScriptLog, "Quitting while the player has not answered the pause of a Guru preview; it may stay paused");
+        return false;
+    }
+    return true;
 }

@@ -59,8 +59,9 @@ public:
     // window resumes it. The previews' pauses and resumes still queued never reach the
     // player; the resume goes ahead of every other script still queued, right after the
     // one the player runs now, and is waited for without the event loop, within
-    // `deadline`. True when the player is not left paused by a preview; false also when
-    // the player has not answered in time.
+    // `deadline`. True when the player is not left paused by a preview; false when a
+    // preview paused it (or its pause is on the player) and the player has not answered
+    // in time, which the log tells. A player slow with another script is not a preview's.
     static bool resumeMusicBeforeQuit(std::chrono::milliseconds deadline);
 
 signals:

@@ -89,9 +89,9 @@ void AppShell::terminate()
         return;
     // A Guru preview paused the player: it plays again before the app goes, as it does
     // when the preview's window closes. The windows' own stop comes too late for that:
-    // they go after the script runner has shut down.
-    if (!PreviewPlayer::resumeMusicBeforeQuit(quitResumeDeadline))
-        qCInfo(appleScriptLog, "Quitting while the player, paused for a Guru preview, has not answered its resume");
+    // they go after the script runner has shut down. A player that does not answer in
+    // time is told by the resume, only where a preview paused it.
+    (void)PreviewPlayer::resumeMusicBeforeQuit(quitResumeDeadline);
     m_model->applicationWillTerminate();
 }
 

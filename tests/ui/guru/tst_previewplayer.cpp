@@ -108,6 +108,20 @@ void sendOther(const QString &mark)
         AppleScriptRunner::shared().run<void>(u"tell application \"Music\" to return \""_s + mark + u'"', {}));
 }
 
+// The lines logged while the quit resumes the player (from any thread).
+QMutex quitLinesMutex;
+QStringList &quitLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepQuitLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    QMutexLocker lock(&quitLinesMutex);
+    quitLines().append(message);
+}
+
 } // namespace
 
 class TestPreviewPlayer : public QObject
@@ -290,18 +304,34 @@ private slots:
     // the scripts still queued, right after the one the player runs now, and a pause of a
     // preview still queued when the quit comes never reaches the player, since it would
     // pause it again after that resume. Every row ends with the player playing.
+    //
+    // When the player does not answer in time, the quit's line tells what a preview left
+    // on it, and nothing about a preview where none paused the player.
     void theQuitGoesFirst_data()
     {
         QTest::addColumn<QString>("atTheQuit");
         QTest::addColumn<bool>("answersInTime");
-        QTest::newRow("the resume behind other scripts queued") << u"queued"_s << true;
-        QTest::newRow("a pause on the player, answering just after the quit") << u"pausing"_s << true;
-        QTest::newRow("a pause queued behind a slow script") << u"pauseQueued"_s << false;
+        QTest::addColumn<bool>("resumedExpected");
+        QTest::addColumn<QString>("told"); // the line about a preview; empty: none
+        const QString noPreview;
+        QTest::newRow("the resume behind other scripts queued") << u"queued"_s << true << true << noPreview;
+        QTest::newRow("a pause on the player, answering just after the quit") << u"pausing"_s << true << true << noPreview;
+        // The pause never reaches the player: nothing of a preview is left paused.
+        QTest::newRow("a pause queued behind a slow script") << u"pauseQueued"_s << false << true << noPreview;
+        QTest::newRow("the player slow, no preview") << u"slow"_s << false << true << noPreview;
+        QTest::newRow("a preview paused the player, which is slow with another script")
+            << u"queued"_s << false << false
+            << u"Quitting while the player, paused for a Guru preview, has not answered its resume"_s;
+        QTest::newRow("a preview's pause on the player, not answered in time")
+            << u"pausing"_s << false << false
+            << u"Quitting while the player has not answered the pause of a Guru preview; it may stay paused"_s;
     }
     void theQuitGoesFirst()
     {
         QFETCH(QString, atTheQuit);
         QFETCH(bool, answersInTime);
+        QFETCH(bool, resumedExpected);
+        QFETCH(QString, told);
         GuruViewFixture f;
         QVERIFY(f.discover());
         const auto clips = previews(f);
@@ -343,18 +373,27 @@ private slots:
             held->hold(slowMark);
             sendOther(slowMark);
             QVERIFY(waitHeld([&] { return held->reached(slowMark) == 1; }));
-            preview.toggle(clips.at(0).first, clips.at(0).second);
+            if (atTheQuit == u"pauseQueued"_s)
+                preview.toggle(clips.at(0).first, clips.at(0).second);
         }
         std::thread letGo;
-        if (!letGoFirst.isEmpty())
+        if (!letGoFirst.isEmpty() && answersInTime)
             letGo = std::thread([&held, letGoFirst] {
                 QThread::msleep(200);
                 held->letGo(letGoFirst);
             });
+        quitLines().clear();
+        const QtMessageHandler before = qInstallMessageHandler(&keepQuitLine);
         const bool resumed = PreviewPlayer::resumeMusicBeforeQuit(answersInTime ? std::chrono::seconds(10)
                                                                                  : std::chrono::milliseconds(300));
+        qInstallMessageHandler(before);
         if (letGo.joinable())
             letGo.join();
+        const QStringList aboutAPreview = quitLines().filter(u"Guru preview"_s);
+        if (told.isEmpty())
+            QVERIFY2(aboutAPreview.isEmpty(), qPrintable(aboutAPreview.join(u'\n')));
+        else
+            QCOMPARE(aboutAPreview, QStringList{told});
         if (answersInTime) {
             // The resume reached the player before anything still queued at the quit (the
             // worker goes on with those once the resume has ended), and it plays again.
@@ -366,14 +405,12 @@ private slots:
             QCOMPARE(musicState(f), PlayerState::Playing);
             QCOMPARE(f.h.recorder->count(resumeMark), resumesBefore + 1);
         } else {
-            // The player has not answered in time, and the quit says so.
-            QVERIFY(!resumed);
+            QCOMPARE(resumed, resumedExpected);
         }
-        held->letGo(slowMark);
-        held->letGo(queuedMark);
+        held->letGoAll();
         QVERIFY(waitReal(f, [] { return AppleScriptRunner::shared().inFlight() == 0; }));
         QCOMPARE(musicState(f), PlayerState::Playing);
-        if (!answersInTime)
+        if (atTheQuit == u"pauseQueued"_s)
             QCOMPARE(f.h.recorder->count(pauseMark), pausesBefore);
         QVERIFY(!preview.hasPlayer());
     }

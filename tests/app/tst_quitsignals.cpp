@@ -1,0 +1,353 @@
+// SIGTERM, SIGINT and SIGHUP sent to the real tavorin program (a logout, a service
+// manager's stop, Ctrl+C in its terminal) take the quit that Ctrl+Q takes: a tag clicked
+// just before is in Music or noted and told at the next start, Music paused for a Guru
+// preview plays again, the data folder's lock is gone, the status is Ctrl+Q's, and no
+// warning is said. A second signal while the quit runs ends the program at once. And a
+// quit while the player is slow blames no preview that never played.
+//
+// The program runs under Xvfb on the private session bus, against the Music stand-in the
+// first start starts (it outlives each program, as the player would) and, for the
+// previews, the web stand-in's catalogue; the clicks and keys are real X input.
+#include "programrun.h"
+#include "standinbus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+using namespace programrun;
+
+namespace {
+
+// The vibe pills of the shown song in the main window at its full size (its first row):
+// name and centre in the window.
+struct VibePill
+{
+    const char *name;
+    QPoint at;
+};
+constexpr VibePill vibePills[] = {{"Chill", {1147, 302}}, {"Energetic", {603, 302}}, {"Dark", {784, 302}},
+                                  {"Easygoing", {863, 302}}};
+
+// The app's line for a pill click (its tags category at debug level): name, song, mark.
+const QRegularExpression pillClick(uR"(com\.velstrad\.Tavorin\.Tags: Pill (.+) of song (\S+) marked "([+~]?)")"_s);
+
+struct Click
+{
+    QString name;
+    QString songID;
+    QString mark;
+};
+
+std::optional<Click> lastClick(const QByteArray &messages)
+{
+    std::optional<Click> found;
+    for (const QByteArray &line : messages.split('\n')) {
+        const QRegularExpressionMatch match = pillClick.match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            found = Click{match.captured(1), match.captured(2), match.captured(3)};
+    }
+    return found;
+}
+
+// The mark of a tag in a Comments text's tag block ("[tags: +Pop; ~Synthpop;]").
+QString markIn(const QString &comment, const QString &name)
+{
+    const QRegularExpressionMatch block = QRegularExpression(uR"(\[tags:([^\]]*)\])"_s).match(comment);
+    if (!block.hasMatch())
+        return {};
+    for (QString entry : block.captured(1).split(u';')) {
+        entry = entry.trimmed();
+        if ((entry.startsWith(u'+') || entry.startsWith(u'~')) && entry.mid(1).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return entry.left(1);
+    }
+    return {};
+}
+
+std::optional<QString> commentInMusic(const QString &songID)
+{
+    return playerAnswer(u"tell application \"Music\" to return comment of (first track of library playlist 1 of source 1 "
+                        "whose persistent ID is \"%1\")"_s.arg(songID));
+}
+
+QString musicState()
+{
+    return playerAnswer(u"tell application \"Music\"\n    if player state is playing then return \"playing\"\n"
+                        "    if player state is paused then return \"paused\"\n    return \"other\"\nend tell"_s)
+        .value_or(u"unknown"_s);
+}
+
+const char *nameOf(int signo)
+{
+    return signo == SIGTERM ? "SIGTERM" : signo == SIGINT ? "SIGINT" : "SIGHUP";
+}
+
+// The Music stand-in's process, stopped (as a player that hangs) and let go again.
+qint64 standInPid()
+{
+    return QDBusConnection::sessionBus().interface()->servicePid(StandInBus::serviceName).value();
+}
+
+} // namespace
+
+class TestQuitSignals : public ProgramTest
+{
+    Q_OBJECT
+
+    QTemporaryDir m_webFolder;
+    QProcess m_web;
+    QString m_webBase;
+    QString m_tokenFile;
+
+    // The program on a folder of the test's own (data and preferences in it), with the
+    // pills' clicks on its standard error and, once the web stand-in runs, its catalogue.
+    struct App : LibraryProgram
+    {
+        App(const QString &folder, const QString &library, const QString &webBase, const QString &tokenFile)
+            : LibraryProgram(folder + u"/data"_s, folder + u"/config"_s, library)
+        {
+            QProcessEnvironment env = process().processEnvironment();
+            env.insert(u"QT_LOGGING_RULES"_s, u"com.velstrad.Tavorin.Tags.debug=true"_s);
+            if (!webBase.isEmpty()) {
+                env.insert(u"TAVORIN_WEB_BASE"_s, webBase);
+                env.insert(u"TAVORIN_KEYRING_SERVICE_SUFFIX"_s, u"-quitsignals"_s);
+                env.insert(u"TAVORIN_DEMO_TOKEN_FILE"_s, tokenFile);
+            }
+            process().setProcessEnvironment(env);
+        }
+    };
+    static QString lockOf(const QString &folder) { return folder + u"/data/Tavorin/tavorin.lock"_s; }
+    static QVariant preference(const QString &folder, const QString &key)
+    {
+        return QSettings(folder + u"/config/velstrad/Tavorin.conf"_s, QSettings::IniFormat).value(key);
+    }
+
+    // The web stand-in on a free loopback port, its catalogue drawn from the player's
+    // library, for Guru's previews.
+    bool startWeb()
+    {
+        if (m_web.state() == QProcess::Running)
+            return true;
+        const QString portFile = m_webFolder.filePath(u"port"_s);
+        m_tokenFile = m_webFolder.filePath(u"tokens"_s);
+        QStringList arguments{u"--port-file"_s, portFile, u"--token-file"_s, m_tokenFile};
+        if (QFile::exists(library()))
+            arguments << u"--library"_s << library();
+        m_web.start(QStringLiteral(WEB_STANDIN_PATH), arguments);
+        if (!m_web.waitForStarted())
+            return false;
+        QByteArray port;
+        (void)QTest::qWaitFor(
+            [&] {
+                QFile file(portFile);
+                if (file.open(QIODevice::ReadOnly))
+                    port = file.readAll().trimmed();
+                return !port.isEmpty() && QFileInfo(m_tokenFile).size() > 0;
+            },
+            30000);
+        if (port.isEmpty())
+            return false;
+        m_webBase = u"http://127.0.0.1:%1/"_s.arg(QString::fromLatin1(port));
+        return true;
+    }
+
+    // Clicks vibe pills of the shown song until the app records a mark; the click.
+    static std::optional<Click> clickAPill(App &app, WId main)
+    {
+        const std::optional<QRect> frame = geometryOf(main);
+        if (!frame)
+            return std::nullopt;
+        for (const VibePill &pill : vibePills) {
+            const qsizetype before = app.messages().size();
+            click(frame->topLeft() + pill.at);
+            if (QTest::qWaitFor([&] { return lastClick(app.messages().mid(before)).has_value(); }, 5000))
+                return lastClick(app.messages().mid(before));
+        }
+        return std::nullopt;
+    }
+
+    // Guru Discover open as a grid of cards with results, and the first card's preview
+    // playing: Music, playing before, is paused for it. Whether Music was seen paused.
+    static bool playAPreview(App &app, WId main)
+    {
+        focus(main);
+        keys({u"ctrl+g"_s});
+        QList<WId> guru;
+        if (!QTest::qWaitFor([&] { return !(guru = windowsOf(app.pid(), u"^Guru Discover$"_s)).isEmpty(); }, showTimeoutMs))
+            return false;
+        const std::optional<QRect> frame = geometryOf(guru.first());
+        if (!frame)
+            return false;
+        focus(guru.first());
+        // The grid pill at the window's top right, then Discover under the seed's title.
+        click(QPoint(frame->right() + 1 - 43, frame->y() + 76));
+        QTest::qWait(500);
+        click(QPoint(frame->x() + 247, frame->y() + 182));
+        // The first card's cover shows its play button on hover; a click plays the clip.
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            QTest::qWait(3000);
+            xdotool({u"mousemove"_s, u"--sync"_s, QString::number(frame->x() + 119), QString::number(frame->y() + 313)});
+            QTest::qWait(700);
+            xdotool({u"click"_s, u"1"_s});
+            if (QTest::qWaitFor([] { return musicState() == u"paused"_s; }, 10000))
+                return true;
+        }
+        return false;
+    }
+
+private slots:
+    void cleanupTestCase()
+    {
+        if (m_web.state() != QProcess::NotRunning) {
+            m_web.terminate();
+            if (!m_web.waitForFinished(10000)) {
+                m_web.kill();
+                m_web.waitForFinished();
+            }
+        }
+        QVERIFY(stopStandIn());
+    }
+
+    void aSignalTakesTheQuit_data()
+    {
+        QTest::addColumn<int>("signo");
+        QTest::addColumn<QString>("situation");
+        for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+            QTest::addRow("%s, idle", nameOf(signo)) << signo << u"idle"_s;
+            QTest::addRow("%s, 0.3 s after a tag click", nameOf(signo)) << signo << u"tag"_s;
+            QTest::addRow("%s, a Guru preview playing", nameOf(signo)) << signo << u"preview"_s;
+        }
+    }
+    void aSignalTakesTheQuit()
+    {
+        QFETCH(int, signo);
+        QFETCH(QString, situation);
+        if (situation == u"preview"_s)
+            QVERIFY2(startWeb(), "the web stand-in runs");
+        QTemporaryDir folder;
+        Program::skipWelcome(folder.filePath(u"config"_s));
+        App app(folder.path(), library(), m_webBase, m_tokenFile);
+        QVERIFY(app.start());
+        const WId main = app.window();
+        QVERIFY2(main, "the main window is on screen with the keys");
+        QVERIFY2(QFile::exists(lockOf(folder.path())), "the data folder is locked while the program runs");
+
+        std::optional<Click> clicked;
+        if (situation == u"idle"_s) {
+            const std::optional<QRect> frame = geometryOf(main);
+            QVERIFY(frame);
+            QVERIFY(QTest::qWaitFor([&] { return startPill(*frame).has_value(); }, startTimeoutMs));
+        } else {
+            QVERIFY2(startFeeding(main), "Feeding: a song plays");
+            if (situation == u"tag"_s) {
+                QVERIFY(focus(main));
+                clicked = clickAPill(app, main);
+                QVERIFY2(clicked, "a pill click marked a tag");
+                QTest::qWait(300);
+            } else {
+                QCOMPARE(musicState(), u"playing"_s);
+                QVERIFY2(playAPreview(app, main), "a Guru preview plays, Music paused for it");
+            }
+        }
+
+        QCOMPARE(::kill(pid_t(app.pid()), signo), 0);
+        qint64 took = 0;
+        const bool ended = app.endsWithin(quitBoundMs, &took);
+        if (!ended)
+            qInfo().noquote() << app.whyStillRunning();
+        QVERIFY2(ended, qPrintable(u"still running %1 ms after %2"_s.arg(took).arg(QString::fromLatin1(nameOf(signo)))));
+        // Ended by its quit, as Ctrl+Q ends it, not by the signal.
+        if (!app.endedWith(0))
+            qInfo().noquote() << "the program said:\n" << app.messages();
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+        QVERIFY2(app.messages().contains("Quitting on " + QByteArray(nameOf(signo))), app.messages().constData());
+        QVERIFY2(!QFile::exists(lockOf(folder.path())), "the lock is gone");
+        const QByteArrayList warnings = app.warnings();
+        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
+
+        if (situation == u"preview"_s) {
+            QCOMPARE(musicState(), u"playing"_s);
+        } else if (situation == u"tag"_s) {
+            const std::optional<QString> comment = commentInMusic(clicked->songID);
+            QVERIFY(comment);
+            if (markIn(*comment, clicked->name) == clicked->mark)
+                return;
+            // Not in Music: noted at the quit, and the next start takes the note up.
+            QVERIFY2(preference(folder.path(), u"tagsUnsavedAtQuit"_s).isValid(),
+                     qPrintable(u"%1 marked \"%2\" on %3 is neither in Music (%4) nor noted"_s.arg(
+                         clicked->name, clicked->mark, clicked->songID, *comment)));
+            App next(folder.path(), library(), m_webBase, m_tokenFile);
+            QVERIFY(next.start());
+            QVERIFY(next.window());
+            QVERIFY2(QTest::qWaitFor([&] { return !preference(folder.path(), u"tagsUnsavedAtQuit"_s).isValid(); },
+                                     startTimeoutMs),
+                     "the next start takes up the note");
+            QCOMPARE(::kill(pid_t(next.pid()), SIGTERM), 0);
+            QVERIFY(next.endsWithin(quitBoundMs));
+        }
+    }
+
+    // A second signal while the quit waits for a player that hangs ends the program at once,
+    // with the status a shell gives a process the signal ended.
+    void aSecondSignalEndsAtOnce()
+    {
+        QTemporaryDir folder;
+        Program::skipWelcome(folder.filePath(u"config"_s));
+        App app(folder.path(), library(), {}, {});
+        QVERIFY(app.start());
+        const WId main = app.window();
+        QVERIFY(main);
+        QVERIFY2(startFeeding(main), "Feeding: a song plays");
+        QVERIFY(focus(main));
+        QVERIFY2(clickAPill(app, main), "a pill click marked a tag");
+        // The player hangs: the quit waits for it to write the tag.
+        const pid_t player = pid_t(standInPid());
+        QVERIFY(player > 0);
+        QCOMPARE(::kill(player, SIGSTOP), 0);
+        const auto resume = qScopeGuard([player] { ::kill(player, SIGCONT); });
+        QCOMPARE(::kill(pid_t(app.pid()), SIGTERM), 0);
+        QVERIFY2(app.waitForMessage("Quitting on SIGTERM", 30000), app.messages().constData());
+        QVERIFY2(app.process().state() == QProcess::Running, "the quit still waits for the player");
+        QCOMPARE(::kill(pid_t(app.pid()), SIGTERM), 0);
+        QVERIFY(app.endsWithin(quitBoundMs));
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 128 + SIGTERM);
+    }
+
+    // Feeding, nothing else opened, the player hanging, and Ctrl+Q: the quit says the player
+    // still runs a script, and nothing about a Guru preview.
+    void aSlowPlayerIsNoPreview()
+    {
+        QTemporaryDir folder;
+        Program::skipWelcome(folder.filePath(u"config"_s));
+        App app(folder.path(), library(), {}, {});
+        QVERIFY(app.start());
+        const WId main = app.window();
+        QVERIFY(main);
+        QVERIFY2(startFeeding(main), "Feeding: a song plays");
+        const pid_t player = pid_t(standInPid());
+        QVERIFY(player > 0);
+        QCOMPARE(::kill(player, SIGSTOP), 0);
+        const auto resume = qScopeGuard([player] { ::kill(player, SIGCONT); });
+        QTest::qWait(2000);
+        QVERIFY(focus(main));
+        keys({u"ctrl+q"_s});
+        QVERIFY(app.endsWithin(quitBoundMs));
+        const QByteArray said = app.messages();
+        QVERIFY2(said.contains("a player script still runs"), said.constData());
+        QVERIFY2(!said.contains("Guru preview"), said.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuitSignals)
+#include "tst_quitsignals.moc"
