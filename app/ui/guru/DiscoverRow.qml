@@ -18,6 +18,67 @@ Item {
 
     implicitHeight: 60
 
+    // The widths of the parts, given out so that every part fits in the row at any width.
+    // The index, the cover, the library mark, the match meter and the actions keep their
+    // room; the title has the rest, and above a floor for it the first reason and the
+    // source chips take what they need. As the row narrows the title gives way first, down
+    // to its floor, then the reason to a short width, then the chips one by one from the
+    // last, then the reason altogether. Only a row narrower still (the breakdown pane open
+    // in the smallest window) has the library mark draw its symbol alone, the meter's bar
+    // shorten and the title go below its floor.
+    readonly property int gap: width < 560 ? 8 : 12
+    readonly property int titleFloor: 110
+    readonly property int meterWidth: 90
+    readonly property int actionsWidth: 3 * 20 + 2 * 4
+    readonly property int ownedCompact: Math.ceil(ownedIcon.implicitWidth) + 14
+    readonly property int ownedFull: ownedCompact + 3 + Math.ceil(ownedText.implicitWidth)
+    readonly property int fixedWidth: 20 + 26 + 46 + meterWidth + actionsWidth + 4 * gap
+                                      + (row.owned ? ownedFull + gap : 0)
+    readonly property int reasonWanted: reason.text === "" ? 0 : Math.min(220, Math.ceil(reason.implicitWidth))
+    readonly property var chipWidths: {
+        const widths = []
+        for (const source of row.sources ?? [])
+            widths.push(Math.ceil(chipMetrics.advanceWidth(source.label)) + 14)
+        return widths
+    }
+    readonly property var plan: {
+        const spare = width - fixedWidth
+        let extra = Math.max(0, spare - titleFloor)
+        const reasonShort = Math.min(reasonWanted, 70)
+        let reasonWidth = 0
+        if (reasonShort > 0 && extra >= reasonShort + gap) {
+            reasonWidth = reasonShort
+            extra -= reasonShort + gap
+        }
+        let chips = 0
+        let chipsWidth = 0
+        for (const chip of chipWidths) {
+            const more = chips === 0 ? chip + gap : chip + 4
+            if (more > extra)
+                break
+            chips += 1
+            chipsWidth += chips === 1 ? chip : chip + 4
+            extra -= more
+        }
+        if (reasonWidth > 0)
+            reasonWidth += Math.min(reasonWanted - reasonWidth, extra)
+        let title = spare - (reasonWidth > 0 ? reasonWidth + gap : 0) - (chips > 0 ? chipsWidth + gap : 0)
+        let compactOwned = false
+        if (title < titleFloor && row.owned) {
+            compactOwned = true
+            title += ownedFull - ownedCompact
+        }
+        let meter = meterWidth
+        if (title < titleFloor) {
+            const shorter = Math.max(0, Math.min(meterWidth - meterView.leastWidth, titleFloor - title))
+            meter -= shorter
+            title += shorter
+        }
+        return { reason: reasonWidth, chips: chips, compactOwned: compactOwned, meter: meter, title: Math.max(0, title) }
+    }
+
+    FontMetrics { id: chipMetrics; font.pixelSize: 10; font.bold: true }
+
     HoverHandler { id: hoverHandler }
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -37,7 +98,7 @@ Item {
         anchors.rightMargin: 10
         anchors.topMargin: 7
         anchors.bottomMargin: 7
-        spacing: 12
+        spacing: rowItem.gap
 
         Text {
             textFormat: Text.PlainText
@@ -64,8 +125,10 @@ Item {
             }
         }
         Column {
+            objectName: "titleColumn"
             Layout.fillWidth: true
-            Layout.minimumWidth: 80
+            Layout.minimumWidth: 0
+            Layout.preferredWidth: rowItem.plan.title
             spacing: 2
             Text {
                 textFormat: Text.PlainText
@@ -86,8 +149,11 @@ Item {
             }
         }
         Text {
+            id: reason
+            objectName: "reason"
             textFormat: Text.PlainText
-            Layout.maximumWidth: 220
+            visible: rowItem.plan.reason > 0
+            Layout.preferredWidth: rowItem.plan.reason
             text: rowItem.row.firstReason
             color: Theme.textTertiary
             font.pixelSize: 11
@@ -96,8 +162,9 @@ Item {
             HoverHelp { text: rowItem.row.reasonsHelp; hovered: reasonHover.hovered }
         }
         Rectangle {
+            objectName: "ownedMark"
             visible: rowItem.row.owned
-            Layout.preferredWidth: ownedRow.implicitWidth + 14
+            Layout.preferredWidth: rowItem.plan.compactOwned ? rowItem.ownedCompact : rowItem.ownedFull
             Layout.preferredHeight: ownedRow.implicitHeight + 6
             radius: height / 2
             color: Theme.alpha(Theme.green, 0.14)
@@ -105,19 +172,33 @@ Item {
                 id: ownedRow
                 anchors.centerIn: parent
                 spacing: 3
-                SymbolIcon { name: "checkmark.circle.fill"; size: 9; font.bold: true; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
-                Text { textFormat: Text.PlainText; text: rowItem.row.ownedMark; color: Theme.green; font.pixelSize: 10; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                SymbolIcon { id: ownedIcon; name: "checkmark.circle.fill"; size: 9; font.bold: true; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    id: ownedText
+                    textFormat: Text.PlainText
+                    visible: !rowItem.plan.compactOwned
+                    text: rowItem.row.ownedMark
+                    color: Theme.green
+                    font.pixelSize: 10
+                    font.bold: true
+                    anchors.verticalCenter: parent.verticalCenter
+                }
             }
             HoverHandler { id: ownedHover }
             HoverHelp { text: "You own this song: it plays from your library, so you can rate and tag it as it plays"; hovered: ownedHover.hovered }
         }
         Row {
+            objectName: "chips"
+            visible: rowItem.plan.chips > 0
             spacing: 4
             Repeater {
                 model: rowItem.row.sources
                 delegate: Rectangle {
                     required property var modelData
-                    width: chip.implicitWidth + 14
+                    required property int index
+                    objectName: "chip"
+                    visible: index < rowItem.plan.chips
+                    width: rowItem.chipWidths[index] ?? 0
                     height: chip.implicitHeight + 6
                     radius: height / 2
                     color: Theme.alpha(modelData.colour, 0.85)
@@ -126,13 +207,16 @@ Item {
             }
         }
         MatchMeter {
-            Layout.preferredWidth: 90
+            id: meterView
+            objectName: "meter"
+            Layout.preferredWidth: rowItem.plan.meter
             value: rowItem.row.strength
             text: rowItem.row.meterText
             detail: rowItem.row.explanation
         }
         Row {
-            Layout.preferredWidth: 70
+            objectName: "actions"
+            Layout.preferredWidth: rowItem.actionsWidth
             layoutDirection: Qt.RightToLeft
             spacing: 4
             component RowAction: AbstractButton {

@@ -7,6 +7,8 @@ Item {
     property real value: 0
     property string text: ""
     property string detail: ""
+    // The least width that shows the whole percentage beside a short bar.
+    readonly property real leastWidth: Math.ceil(percent.implicitWidth) + 6 + 24
 
     implicitHeight: percent.implicitHeight
     HoverHandler { id: hover }
@@ -29,6 +31,7 @@ Item {
     }
     Text {
         id: percent
+        objectName: "percent"
         textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter

@@ -241,6 +241,123 @@ private slots:
         view()->setShowingBreakdown(false);
     }
 
+    // The list of 75 songs from the window's smallest size to a wide one, with and without
+    // the breakdown pane: in every row on show each part lies inside the row and the window,
+    // the percentage shows whole, a song in the library shows its mark, and a hovered row's
+    // remove button lies inside the row. Rows in the library with two source chips are the
+    // widest there are, and are among those checked; rows the list's edge cuts are checked
+    // across.
+    void listRowPartsFit_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("pane");
+        QTest::newRow("680x560") << 680 << 560 << false;
+        QTest::newRow("680x560, pane") << 680 << 560 << true;
+        QTest::newRow("760x600") << 760 << 600 << false;
+        QTest::newRow("900x640, pane") << 900 << 640 << true;
+        QTest::newRow("1040x700") << 1040 << 700 << false;
+        QTest::newRow("1600x900") << 1600 << 900 << false;
+    }
+    void listRowPartsFit()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, pane);
+        m_watch->doing(u"checking the list's rows at "_s + QString(QTest::currentDataTag()));
+        view()->setLayout(u"list"_s);
+        view()->setShowingBreakdown(pane);
+        view()->chooseLength(75);
+        QVERIFY(pump([&] { return !engine().isWorking() && engine().list().size() == 75; }));
+        resizeWindow(width, height);
+        QVERIFY(restsFor(800));
+        auto *list = item(u"list"_s);
+        QVERIFY(list && list->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(qRound(list->property("contentY").toReal()), qRound(-list->property("topMargin").toReal()), 10000);
+
+        const QRectF window(0, 0, m_window->width(), m_window->height());
+        const QRectF listRect = sceneRect(list);
+        const auto inside = [](const QRectF &outer, const QRectF &inner) {
+            return inner.left() >= outer.left() - 0.5 && inner.right() <= outer.right() + 0.5
+                && inner.top() >= outer.top() - 0.5 && inner.bottom() <= outer.bottom() + 0.5;
+        };
+        // Every drawn part of a row, its own parts included, against the row and the window.
+        const auto misplacedPart = [&](QQuickItem *row) -> QString {
+            const QRectF rowRect = sceneRect(row);
+            QString wrong;
+            const std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+                for (QQuickItem *part : at->childItems()) {
+                    if (!wrong.isEmpty() || !part->isVisible() || part->opacity() == 0)
+                        continue;
+                    const QRectF r = sceneRect(part);
+                    if (r.width() > 0 && r.height() > 0 && (!inside(rowRect, r) || !inside(window, r))) {
+                        QString what = part->objectName().isEmpty() ? QString::fromLatin1(part->metaObject()->className())
+                                                                     : part->objectName();
+                        if (const QVariant text = part->property("text"); text.isValid())
+                            what += u" \""_s + text.toString() + u'"';
+                        wrong = u"%1 at x %2 to %3, outside its row (x %4 to %5) or the window"_s.arg(what)
+                                    .arg(r.left()).arg(r.right()).arg(rowRect.left()).arg(rowRect.right());
+                        return;
+                    }
+                    walk(part);
+                }
+            };
+            walk(row);
+            return wrong;
+        };
+
+        int checked = 0;
+        int widest = 0;
+        QQuickItem *hoverRow = nullptr;
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        QVERIFY(content);
+        for (QQuickItem *row : content->childItems()) {
+            if (!row->isVisible() || !row->objectName().startsWith(u"row:"_s) || !listRect.intersects(sceneRect(row)))
+                continue;
+            const QString key = row->objectName().mid(4);
+            qsizetype at = 0;
+            while (at < engine().list().size() && engine().list().at(at).song.id != key)
+                ++at;
+            QVERIFY(at < engine().list().size());
+            const DiscoverCandidate &candidate = engine().list().at(at);
+            ++checked;
+            const QString wrong = misplacedPart(row);
+            if (!wrong.isEmpty())
+                shoot(u"guru-row-parts-"_s + QString(QTest::currentDataTag()).replace(u", "_s, u"-"_s) + u".png"_s);
+            QVERIFY2(wrong.isEmpty(), qPrintable(u"row "_s + QString::number(at + 1) + u": "_s + wrong));
+            QQuickItem *percent = findQuickItem(row, u"percent"_s);
+            QVERIFY(percent && percent->isVisible());
+            QVERIFY(!percent->property("truncated").toBool());
+            QVERIFY2(percent->implicitWidth() <= percent->width() + 0.5, qPrintable(percent->property("text").toString()));
+            QVERIFY(inside(sceneRect(findQuickItem(row, u"meter"_s)), sceneRect(percent)));
+            QQuickItem *owned = findQuickItem(row, u"ownedMark"_s);
+            QVERIFY(owned);
+            QCOMPARE(owned->isVisible(), candidate.libraryID.has_value());
+            if (candidate.libraryID && candidate.sources.size() >= 2) {
+                ++widest;
+                if (!hoverRow)
+                    hoverRow = row;
+            }
+        }
+        QVERIFY(checked >= 2);
+        QVERIFY2(widest > 0, "no row on show is in the library with two sources");
+
+        // The pointer over a wide row: its remove button shows inside the row.
+        const QPoint over = sceneRect(hoverRow).intersected(listRect).center().toPoint();
+        QTest::mouseMove(m_window, over);
+        QQuickItem *remove = findQuickItem(hoverRow, u"remove"_s);
+        QVERIFY(remove);
+        QVERIFY(settleUntil([&] { return remove->opacity() == 1; }));
+        QVERIFY2(inside(sceneRect(hoverRow), sceneRect(remove)) && inside(window, sceneRect(remove)),
+                 qPrintable(u"the remove button at x %1 to %2, the row x %3 to %4"_s.arg(sceneRect(remove).left())
+                                .arg(sceneRect(remove).right()).arg(sceneRect(hoverRow).left()).arg(sceneRect(hoverRow).right())));
+        const QString wrong = misplacedPart(hoverRow);
+        QVERIFY2(wrong.isEmpty(), qPrintable(u"hovered: "_s + wrong));
+        shoot(u"guru-row-parts-"_s + QString(QTest::currentDataTag()).replace(u", "_s, u"-"_s) + u".png"_s,
+              over);
+        view()->setShowingBreakdown(false);
+    }
+
     // After all that, the window still closes from the keyboard.
     void closesFromTheKeyboard()
     {
