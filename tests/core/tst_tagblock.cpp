@@ -3,7 +3,6 @@
 #include "tagblock.h"
 #include "tagname.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -366,9 +365,10 @@ private slots:
         }
     }
 
-    // A block of any length is read in one pass: each entry is looked at a fixed number
-    // of times, not once per entry before it.
-    void longBlockIsReadInOnePass()
+    // A long block, each name twice: every name is kept once, with its later mark and in
+    // its later place. (That reading it stays linear in its length is measured by
+    // bench_tagblock's parseLongBlock, not judged here by the clock.)
+    void longBlockKeepsTheLaterOfEachName()
     {
         constexpr int names = 100000;
         QString comment = u"[tags:"_s;
@@ -376,16 +376,15 @@ private slots:
             comment += (i < names ? u" +Tag"_s : u" ~tag"_s) + QString::number(i % names) + u';';
         comment += u']';
 
-        QElapsedTimer timer;
-        timer.start();
         const ParsedComment parsed = TagBlock::parse(comment);
-        const qint64 elapsed = timer.elapsed();
+        QVERIFY(parsed.hasBlock);
+        QVERIFY(parsed.ignoredTokens.isEmpty());
         QCOMPARE(parsed.entries.size(), names);
-        QCOMPARE(symbol(parsed.entries.first().mark) + parsed.entries.first().name, u"~tag0"_s);
-        QCOMPARE(symbol(parsed.entries.last().mark) + parsed.entries.last().name, u"~tag99999"_s);
-        // About a second even in a sanitizer build; comparing every entry with those
-        // before it takes minutes.
-        QVERIFY2(elapsed < 15000, qPrintable(u"%1 ms"_s.arg(elapsed)));
+        for (int i = 0; i < names; ++i) {
+            const TagEntry &entry = parsed.entries.at(i);
+            if (entry.mark != TagMark::isNot || entry.name != u"tag"_s + QString::number(i))
+                QFAIL(qPrintable(u"entry %1 is %2%3"_s.arg(i).arg(symbol(entry.mark), entry.name)));
+        }
     }
 
     // Reading back what was written gives the entries and the user's text unchanged.

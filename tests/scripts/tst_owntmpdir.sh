@@ -6,12 +6,30 @@
 set -uo pipefail
 wrapper="$1"
 tmp=$(mktemp -d)
+# Every program this test starts runs from its folder or names it on its command line:
+# what still runs of them is killed, and the folder goes.
 cleanup() {
   local pids
   pids=$(pgrep -f -- "$tmp/") && kill -KILL $pids 2>/dev/null
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
+# A test killed outright (CTest's time-out kills it, or the process tree it runs in, with
+# KILL) runs no trap, and the programs it started detached for its checks would run on for
+# an hour. A guard outside its process tree and group does the same cleanup once this
+# script has ended, however it ended. The guard carries no TMPDIR: it is no program of the
+# run's, and it ends by itself a moment after this script.
+(setsid env -u TMPDIR bash -c '
+  script=$1 dir=$2
+  # The script, told from a later process with its number by its start time.
+  started() { local stat; read -r stat 2>/dev/null <"/proc/$script/stat" || return 1; stat=${stat##*) }; echo "${stat%% *} $(cut -d" " -f20 <<<"$stat")"; }
+  first=$(started) || exit 0
+  while now=$(started) && [ "${now#* }" = "${first#* }" ] && [ "${now%% *}" != Z ]; do sleep 0.2; done
+  pids=$(pgrep -f -- "$dir/") && kill -KILL $pids
+  rm -rf "$dir"' guard "$$" "$tmp" </dev/null >/dev/null 2>&1 &)
 ln -s "$(command -v sleep)" "$tmp/lingerer"
 base="$tmp/base"
 failures=0
@@ -82,6 +100,13 @@ kill -0 "$other" 2>/dev/null || fail "the run beside it ended with this one"
 touch "$tmp/other-may-end"
 wait "$other" || fail "the run beside it failed"
 [ "$status" -eq 0 ] || fail "a run that left nothing under its TMPDIR failed: $out"
+
+# Held here for a check from outside that kills this test (tst_owntmpdirkilled.sh): the
+# programs of case 3 run on meanwhile, and the file named says where this test's folder is.
+if [ -n "${TST_OWNTMPDIR_HOLD:-}" ]; then
+  echo "$tmp" >"$TST_OWNTMPDIR_HOLD"
+  while :; do sleep 1; done
+fi
 
 # 4. The run killed outright with all under it, as CTest's timeout kills it (the process
 #    tree stopped, then KILL): what the command left detached is stopped all the same, the

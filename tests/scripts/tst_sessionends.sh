@@ -39,7 +39,14 @@ appears() {
 gone "$tmp/one.json" || fail "the stand-in outlived the session that ended"
 gone "$tmp/lingerer" || fail "a background program outlived the session that ended"
 
-# 2. The session wrapper is stopped (TERM) while its command still runs.
+# 2. A program started detached from the session (a session of its own, its parent gone, as
+#    QProcess::startDetached starts one) ends with the session too, and is named.
+"$scripts/with-session" bash -c "(setsid \"$tmp/lingerer\" 3605 >/dev/null 2>&1 &)
+    for i in \$(seq 300); do pgrep -f '^$tmp/lingerer 3605\$' >/dev/null && break; sleep 0.1; done" >"$tmp/two.out" 2>&1
+gone "$tmp/lingerer 3605" || fail "a program started detached outlived the session that ended"
+grep -q "left running, stopped: $tmp/lingerer 3605" "$tmp/two.out" || fail "the detached program was not named: $(cat "$tmp/two.out")"
+
+# 3. The session wrapper is stopped (TERM) while its command still runs.
 "$scripts/with-session" bash -c "\"$standin\" --library \"$tmp/two.json\" >/dev/null 2>&1 & \"$tmp/lingerer\" 3601" \
     >/dev/null 2>&1 &
 session=$!
@@ -52,7 +59,7 @@ gone "$tmp/two.json" || fail "the stand-in outlived the stopped session"
 gone "$tmp/lingerer 3601" || fail "the command outlived the stopped session"
 pgrep -f -- "$tmp" >/dev/null && fail "something of the stopped session still runs"
 
-# 3. The stand-in left behind by a bus of its own (no wrapper to end it) stops when that bus goes.
+# 4. The stand-in left behind by a bus of its own (no wrapper to end it) stops when that bus goes.
 XDG_DATA_HOME="$tmp/data" dbus-run-session -- bash -c "
     \"$standin\" --library \"$tmp/three.json\" >\"$tmp/three.log\" 2>&1 &
     for i in \$(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -61,7 +68,7 @@ XDG_DATA_HOME="$tmp/data" dbus-run-session -- bash -c "
 gone "$tmp/three.json" || fail "the stand-in kept running with its session bus gone"
 grep -q "session bus is gone" "$tmp/three.log" || fail "the stand-in did not say why it stopped: $(cat "$tmp/three.log")"
 
-# 4. The virtual screen goes with its run, whether the run ends, is stopped or is killed outright.
+# 5. The virtual screen goes with its run, whether the run ends, is stopped or is killed outright.
 for how in end TERM KILL; do
   "$scripts/on-xvfb" "$tmp/lingerer" "$( [ $how = end ] && echo 1 || echo 3602)" >/dev/null 2>&1 &
   run=$!
