@@ -18,6 +18,7 @@
 #include <QCommandLineParser>
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -98,6 +99,10 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     QGuiApplication app(argc, argv);
+    // What the desktop knows the app by: its entry (com.velstrad.Tavorin.desktop) and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velstrad.Tavorin"));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("com.velstrad.Tavorin"), QIcon(QStringLiteral(":/icons/tavorin.svg"))));
     RenderLoop::chooseForThisMachine();
     UiFonts::applyToApplication();
 
