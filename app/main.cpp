@@ -19,6 +19,7 @@
 #include <QCommandLineParser>
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -99,6 +100,10 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
     QGuiApplication app(argc, argv);
+    // What the desktop knows the app by: its entry (com.velstrad.Tavorin.desktop) and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velstrad.Tavorin"));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("com.velstrad.Tavorin"), QIcon(QStringLiteral(":/icons/tavorin.svg"))));
     // SIGTERM, SIGINT and SIGHUP quit as Quit does, from here on: a signal before the quit
     // exists is taken up once it does.
     QuitSignals quitSignals;

@@ -8,6 +8,7 @@
 #include "storedkeys.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -58,6 +59,12 @@ QString AppShell::standInProgram(const QString &given)
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/music-standin");
     if (QFileInfo(beside).isExecutable())
         return beside;
+#ifdef TAVORIN_STANDINS_FROM_BIN
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                              + QStringLiteral("/" TAVORIN_STANDINS_FROM_BIN "/music-standin"));
+    if (QFileInfo(installed).isExecutable())
+        return installed;
+#endif
 #ifdef MUSIC_STANDIN_BUILD_PATH
     if (QFileInfo(QStringLiteral(MUSIC_STANDIN_BUILD_PATH)).isExecutable())
         return QStringLiteral(MUSIC_STANDIN_BUILD_PATH);

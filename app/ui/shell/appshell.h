@@ -32,8 +32,8 @@ public:
     explicit AppShell(const Options &options, QObject *parent = nullptr);
     ~AppShell() override;
 
-    // The given program, else the one beside this executable, else the build tree's, else
-    // music-standin from PATH.
+    // The given program, else the one beside this executable, else the installed one (in
+    // the app's libexec folder), else the build tree's, else music-standin from PATH.
     [[nodiscard]] static QString standInProgram(const QString &given);
 
     // Loads the main window and starts the model; false when the window could not be made.
