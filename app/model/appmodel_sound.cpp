@@ -5,18 +5,52 @@
 
 #include <QPointer>
 
+#include <array>
+#include <memory>
+
 // Fix Sound: check why nothing is heard, fix what can be fixed, check again and say what
 // was found and done.
 
 namespace {
-QStringList problems(const SoundCheck &check)
+// What looks wrong; without the player's state (always the first finding) when asked.
+QStringList problems(const SoundCheck &check, bool withPlayerState = true)
 {
     QStringList texts;
-    for (const SoundCheck::Finding &finding : check.findings()) {
-        if (!finding.ok)
-            texts.append(finding.text);
+    const QList<SoundCheck::Finding> findings = check.findings();
+    for (qsizetype i = withPlayerState ? 0 : 1; i < findings.size(); ++i) {
+        if (!findings.at(i).ok)
+            texts.append(findings.at(i).text);
     }
     return texts;
+}
+
+QString stillOffTitle(const QStringList &left) { return QStringLiteral("Still off: ") + left.join(QStringLiteral(" · ")); }
+
+// The "Still off" status says what the last check saw. Of that, the app hears only the
+// player's state as it changes: once Music plays, "Music is paused" (or stopped) no longer
+// holds, so the status keeps what else is still off, or goes when nothing else is.
+// Watching ends with the status (dismissed or replaced) or once Music plays.
+void followPlayerState(AppModel &model, const QUuid &id, const QStringList &othersOff)
+{
+    auto connections = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+    const auto check = [&model, id, othersOff, connections] {
+        const bool shown = model.status() && model.status()->id == id;
+        if (shown && !model.isPlaying())
+            return;
+        for (const QMetaObject::Connection &connection : *connections)
+            QObject::disconnect(connection);
+        if (!shown)
+            return;
+        if (othersOff.isEmpty()) {
+            model.setStatus(std::nullopt);
+        } else {
+            AppStatus still = *model.status();
+            still.title = stillOffTitle(othersOff);
+            model.setStatus(still);
+        }
+    };
+    (*connections)[0] = QObject::connect(&model, &AppModel::isPlayingChanged, &model, check);
+    (*connections)[1] = QObject::connect(&model, &AppModel::statusChanged, &model, check);
 }
 } // namespace
 
@@ -45,9 +79,13 @@ QCoro::Task<SoundCheck> AppModel::fixSound()
     m_engine->log(QStringLiteral("Sound check: ") + second.reportLines());
     const QStringList left = problems(second);
     if (!left.isEmpty()) {
-        setStatus(AppStatus::make(AppStatus::Kind::warning, QStringLiteral("Still off: ") + left.join(QStringLiteral(" · ")),
-                                  QStringLiteral("Found: ") + foundText + QStringLiteral(". Did: ") + didText
-                                      + QStringLiteral(". Details in Settings › Log")));
+        const AppStatus status = AppStatus::make(AppStatus::Kind::warning, stillOffTitle(left),
+                                                 QStringLiteral("Found: ") + foundText + QStringLiteral(". Did: ")
+                                                     + didText + QStringLiteral(". Details in Settings › Log"));
+        setStatus(status);
+        // A player that did not answer the probe (empty state) may play and still not answer.
+        if (!second.state.isEmpty() && second.state != u"playing")
+            followPlayerState(*this, status.id, problems(second, false));
     } else {
         const QString title = found.isEmpty() ? QStringLiteral("Sound: nothing looked off")
                                               : QStringLiteral("Sound fixed. Found: ") + foundText;

@@ -3,6 +3,12 @@
 
 #include "modelharness.h"
 
+#include "../bridge/sessionguard.h"
+#include "mini/miniplayerview.h"
+#include "shell/mainviewstate.h"
+#include "systemvolume.h"
+
+#include <QScopeGuard>
 #include <QThreadPool>
 
 namespace {
@@ -98,6 +104,81 @@ private slots:
         h.advanceSeconds(60);
         QCOMPARE(h.model->status()->kind, AppStatus::Kind::warning);
     }
+
+    // "Still off" tells the present: once Music plays again, "Music is paused" goes from
+    // the status, in the main window's capsule and the mini player's pill alike; what else
+    // is still off (the computer's volume at 0, which no fix touches) stays.
+    void stillOffFollowsThePlayer_data()
+    {
+        QTest::addColumn<bool>("computerSilent");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after"); // empty: no status
+        QTest::newRow("paused") << false << QStringLiteral("Still off: Music is paused") << QString();
+        QTest::newRow("paused, the computer at 0")
+            << true << QStringLiteral("Still off: Music is paused · Sound volume: 0")
+            << QStringLiteral("Still off: Sound volume: 0");
+    }
+    void stillOffFollowsThePlayer()
+    {
+        QFETCH(bool, computerSilent);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        if (computerSilent)
+            TAVORIN_REQUIRE_SESSION(soundServerRunning(), "The PulseAudio server");
+        // The computer's level, put back at the end (none without a sound server).
+        const std::optional<SystemVolume::Level> level =
+            soundServerRunning() ? awaitTask(SystemVolume::read()) : std::nullopt;
+        const auto restore = qScopeGuard([&level] {
+            if (level)
+                SystemVolume::setVolume(level->volume);
+        });
+        if (level)
+            SystemVolume::setVolume(computerSilent ? 0 : 60);
+
+        ModelHarness h;
+        MainViewState main;
+        MiniPlayerView mini;
+        main.setAppModel(h.model.get());
+        mini.setAppModel(h.model.get());
+        h.play(0);
+        h.run(h.model->start()); // the model hears the player from here on
+        QVERIFY(h.model->isPlaying());
+        h.inPlayer([](PlayerModel &player) { player.pause(); });
+        QVERIFY(!h.model->isPlaying());
+        h.run(h.model->fixSound());
+        const QString detail = h.model->status()->detail.value_or(QString());
+        QCOMPARE(h.model->status()->title, before);
+        QCOMPARE(main.status().value(QStringLiteral("title")).toString(), before);
+        QCOMPARE(mini.pillText(), before);
+
+        h.inPlayer([](PlayerModel &player) { player.play(); });
+        QVERIFY(h.model->isPlaying());
+        QCOMPARE(h.model->status() ? h.model->status()->title : QString(), after);
+        QCOMPARE(main.status().value(QStringLiteral("title")).toString(), after);
+        QCOMPARE(mini.pillText(), after);
+        if (!after.isEmpty()) // the same status, told in place
+            QCOMPARE(h.model->status()->detail, detail);
+        // Paused again, the status does not come back: it told the check's outcome.
+        h.inPlayer([](PlayerModel &player) { player.pause(); });
+        QCOMPARE(h.model->status() ? h.model->status()->title : QString(), after);
+    }
+
+    // A "Still off" status replaced by another, or dismissed, is not touched when Music
+    // plays later.
+    void anotherStatusIsLeftAlone()
+    {
+        ModelHarness h;
+        h.play(0);
+        h.run(h.model->start());
+        h.inPlayer([](PlayerModel &player) { player.pause(); });
+        h.run(h.model->fixSound());
+        QCOMPARE(h.model->status()->title, QStringLiteral("Still off: Music is paused"));
+        h.model->flashError(QStringLiteral("Couldn't save the list"));
+        h.inPlayer([](PlayerModel &player) { player.play(); });
+        QVERIFY(h.model->isPlaying());
+        QCOMPARE(h.model->status()->title, QStringLiteral("Couldn't save the list"));
+    }
+
 };
 
 QTEST_MAIN(TstFixSound)

@@ -131,7 +131,9 @@ Item {
         model: upNextView.rows
         boundsBehavior: Flickable.StopAtBounds
         interactive: upNext.dragFrom < 0
-        reuseItems: true
+        // Rows are not reused: a reused row whose song moved out of view (the engine's
+        // moves, a drag to below the fold) could stay drawn where it stood, over the row
+        // that took its place, until the list was replaced.
         // Rows are made when they come into view, none ahead: songs leave and lists are
         // replaced while it plays, and a row still being made ahead when its song left
         // would stay asked for until the list is replaced or the window goes (a warning).

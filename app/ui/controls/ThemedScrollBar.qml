@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
+import Tavorin.Ui
 
 // The scroll bar of the app's lists and sheets: the Basic style's look and fade, a thin
 // rounded bar that shows while the list moves, is hovered or held, and fades out 450 ms
@@ -24,7 +25,9 @@ T.ScrollBar {
         implicitHeight: control.interactive ? 6 : 2
 
         radius: width / 2
-        color: control.pressed ? control.palette.dark : control.palette.mid
+        // Light on the dark background, and lighter still while held for a drag (the
+        // style's own pressed colour is a dark grey, nearly the background's).
+        color: control.pressed ? Theme.text : control.palette.mid
         opacity: 0.0
 
         states: State {

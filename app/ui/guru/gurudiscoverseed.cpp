@@ -267,9 +267,13 @@ void GuruDiscoverView::chooseLength(int length)
     GuruDiscover *e = engine();
     if (!e)
         return;
+    const int shown = e->effectiveLength();
     e->setFillWindow(false);
     if (e->options().length == length) {
-        e->rank(0);
+        // The length already set keeps the list as it is (a reshuffle or a drag stays);
+        // a list fitted to the window at another length is ranked again to this one.
+        if (shown != length && !e->list().isEmpty())
+            e->rank(0);
         return;
     }
     DiscoverOptions options = e->options();

@@ -1,6 +1,7 @@
 #include "miniplayerview.h"
 
 #include "artworkcache.h"
+#include "capsulelooks.h"
 #include "crowdmodel.h"
 #include "crowdstore.h"
 #include "featureusage.h"
@@ -111,7 +112,8 @@ std::optional<MiniPlayerView::Pill> MiniPlayerView::pillContent(const std::optio
             return Pill{reason.isEmpty() ? status->title : status->title + QStringLiteral(": ") + reason,
                         QStringLiteral("failed"), true};
         }
-        return Pill{status->title, QStringLiteral("primary"), status->isBusy()};
+        // A warning waits for its cause to go or for the user, as work in progress lasts.
+        return Pill{status->title, QStringLiteral("primary"), status->isBusy() || status->kind == AppStatus::Kind::warning};
     }
     if (!save)
         return std::nullopt;
@@ -486,7 +488,9 @@ void MiniPlayerView::updatePill()
 void MiniPlayerView::dismissPill()
 {
     m_pillSave.reset();
-    if (m_model && m_model->status() && m_model->status()->kind == AppStatus::Kind::error)
+    // As the main window's capsule dismisses it: any status but work in progress.
+    if (m_model && m_model->status()
+        && CapsuleLooks::showsDismiss(m_model->status()->toVariant(), true))
         m_model->setStatus(std::nullopt);
     updatePill();
 }

@@ -117,8 +117,8 @@ public:
     Q_INVOKABLE [[nodiscard]] QVariantList menuFor(const QString &songID, bool isNext) const;
     // A song menu's, a row's or the window options' action.
     Q_INVOKABLE void perform(const QString &action, const QString &songID);
-    // A click on the pill: the save state it holds goes, and so does a failure the model
-    // shows there (it waits for the user); other statuses are the model's to clear.
+    // A click on the pill: the save state it holds goes, and so does the model's status,
+    // as the main window's capsule dismisses it (work in progress stays).
     Q_INVOKABLE void dismissPill();
     // A pill's click or an add menu's pick for the song it was drawn or opened for: it moves
     // that song's mark only while the model still shows that song, so it never lands on

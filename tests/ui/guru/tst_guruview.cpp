@@ -1042,6 +1042,41 @@ private slots:
         view->dropped();
         QCOMPARE(view->draggingID(), QString());
     }
+
+    // Choosing the length already set changes nothing: the list keeps the order a drag
+    // gave it, and its rows see no change.
+    void sameLengthKeepsTheList()
+    {
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        auto view = f.view();
+        view->chooseLength(25);
+        QCOMPARE(f.engine().options().length, 25);
+        const auto ids = [&] {
+            QStringList list;
+            for (const DiscoverCandidate &c : f.engine().list())
+                list << c.song.id;
+            return list;
+        };
+        const QStringList ranked = ids();
+        QVERIFY(ranked.size() >= 4);
+        view->setDraggingID(ranked.at(0));
+        view->dragEntered(ranked.at(3));
+        view->dropped();
+        const QStringList dragged = ids();
+        QVERIFY(dragged != ranked);
+        QTRY_COMPARE(view->rows()->keys(), dragged);
+        QSignalSpy resets(view->rows(), &QAbstractItemModel::modelReset);
+        QSignalSpy moves(view->rows(), &QAbstractItemModel::rowsMoved);
+        view->chooseLength(25);
+        view->refresh();
+        QCOMPARE(ids(), dragged);
+        QCOMPARE(view->rows()->keys(), dragged);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(moves.count(), 0);
+        QVERIFY(!f.engine().fillWindow());
+        QCOMPARE(view->lengthLabel(), u"25 songs"_s);
+    }
 };
 
 QTEST_MAIN(TestGuruView)

@@ -1,7 +1,7 @@
 // The mini player in the real app: the app shell on a private session bus with the Music
 // stand-in program and its demo library, under Xvfb with OpenGL, driven by the mouse and
 // the keys. An Up Next row's menu near the screen's bottom opens upwards, whole; a lasting
-// error in the status pill leaves the last row clear and goes with a click; crowd data
+// failure or warning in the status pill leaves the last row clear and goes with a click; crowd data
 // that arrives while the window is open shows at once; and with the main window
 // maximised, a round trip through the mini player (which sends the main window to the
 // taskbar) brings it back maximised, under a window manager. Screenshots go to
@@ -212,15 +212,34 @@ private slots:
         QTRY_VERIFY(!menu->isVisible());
     }
 
-    // A failure stays in the pill until the user clicks it: meanwhile the window makes room
-    // for it below the last row, and a click takes it away.
-    void lastingErrorLeavesTheLastRowClearAndGoesWithAClick()
+    // A failure or a warning stays in the pill until its cause goes or the user clicks it:
+    // meanwhile the window makes room for it below the last row, and a click takes it
+    // away, as the main window's capsule dismisses it.
+    void lastingStatusLeavesTheLastRowClearAndGoesWithAClick_data()
     {
+        QTest::addColumn<bool>("warning"); // Fix Sound's "Still off", else a failed write
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shots"); // the screenshots' name
+        QTest::newRow("failed write") << false << QStringLiteral("Not saved: Music didn't keep the rating.")
+                                      << QStringLiteral("error");
+        QTest::newRow("still off") << true << QStringLiteral("Still off: Music is paused") << QStringLiteral("still-off");
+    }
+    void lastingStatusLeavesTheLastRowClearAndGoesWithAClick()
+    {
+        QFETCH(bool, warning);
+        QFETCH(QString, text);
+        QFETCH(QString, shots);
         miniAtTheBottomWithThreeRows();
         const int before = mini()->height();
-        // The model posts a failed write as an error status, which the pill shows in red.
-        model().setSaveState({AppModel::SaveState::Kind::failed, QStringLiteral("Music didn't keep the rating.")});
-        QTRY_COMPARE(view()->pillText(), QStringLiteral("Not saved: Music didn't keep the rating."));
+        if (warning) {
+            model().setStatus(AppStatus::make(AppStatus::Kind::warning, text,
+                                              QStringLiteral("Found: Music is paused. Did: nothing to do. "
+                                                             "Details in Settings › Log")));
+        } else {
+            // The model posts a failed write as an error status, which the pill shows in red.
+            model().setSaveState({AppModel::SaveState::Kind::failed, QStringLiteral("Music didn't keep the rating.")});
+        }
+        QTRY_COMPARE(view()->pillText(), text);
         QQuickItem *pill = nullptr;
         QTRY_VERIFY((pill = in(mini(), QStringLiteral("statusPill"))));
         QTRY_COMPARE(pill->opacity(), 1.0);
@@ -233,7 +252,7 @@ private slots:
         QVERIFY(row);
         const qreal rowBottom = row->mapToScene(QPointF(0, row->height())).y();
         QVERIFY2(rowBottom <= pill->y(), qPrintable(QStringLiteral("row ends at %1, pill starts at %2").arg(rowBottom).arg(pill->y())));
-        shoot(mini(), QStringLiteral("mini-error-pill-below-the-rows.png"));
+        shoot(mini(), QStringLiteral("mini-%1-pill-below-the-rows.png").arg(shots));
 
         click(mini(), pill);
         QTRY_VERIFY(view()->pillText().isEmpty());
@@ -241,7 +260,7 @@ private slots:
         QVERIFY(!model().status());
         // The room it had goes with it.
         QTRY_COMPARE(mini()->height(), before);
-        shoot(mini(), QStringLiteral("mini-error-pill-clicked-away.png"));
+        shoot(mini(), QStringLiteral("mini-%1-pill-clicked-away.png").arg(shots));
         model().setSaveState({AppModel::SaveState::Kind::idle, QString()});
     }
 
