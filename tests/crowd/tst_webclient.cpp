@@ -106,20 +106,24 @@ private slots:
     }
 
     // Whatever goes wrong, the text a person may see holds neither the address nor the key in it.
+    // Only the slow answer meets the client's time limit: the others have a limit no busy
+    // machine reaches, so that their own failure is what is judged, never a race with it.
     void errorsNeverNameTheAddress_data()
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("kind");
-        QTest::newRow("nobody listening") << QStringLiteral("closed") << int(WebReply::ErrorKind::connection);
-        QTest::newRow("slow answer") << QStringLiteral("slow") << int(WebReply::ErrorKind::timeout);
-        QTest::newRow("body over the cap") << QStringLiteral("large") << int(WebReply::ErrorKind::tooLarge);
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("nobody listening") << QStringLiteral("closed") << int(WebReply::ErrorKind::connection) << 120'000;
+        QTest::newRow("slow answer") << QStringLiteral("slow") << int(WebReply::ErrorKind::timeout) << 300;
+        QTest::newRow("body over the cap") << QStringLiteral("large") << int(WebReply::ErrorKind::tooLarge) << 120'000;
     }
     void errorsNeverNameTheAddress()
     {
         QFETCH(QString, failure);
         QFETCH(int, kind);
+        QFETCH(int, timeoutMs);
         WebClient client;
-        client.setTimeoutMs(300);
+        client.setTimeoutMs(timeoutMs);
         client.setMaxBodyBytes(64 * 1024);
         QUrl url = WebClient::withQuery(echoUrl(), {{QStringLiteral("api_key"), QStringLiteral("secretkey0123")}});
         if (failure == u"closed") {

@@ -20,6 +20,17 @@ Menu {
     modal: !isSubMenu
     dim: false
     delegate: ThemedMenuItem {}
+    // The Basic menu's list, with the app's scroll indicator (see ThemedScrollIndicator).
+    contentItem: ListView {
+        implicitHeight: contentHeight
+        model: menu.contentModel
+        interactive: Window.window
+                        ? contentHeight + menu.topPadding + menu.bottomPadding > Window.window.height
+                        : false
+        clip: true
+        currentIndex: menu.currentIndex
+        ScrollIndicator.vertical: ThemedScrollIndicator {}
+    }
     // A tooltip of the control that opened the menu would sit under it.
     onAboutToShow: Tips.hide()
 

@@ -7,7 +7,8 @@ import Tavorin.Ui
 // running") when, right after the last running animation has ended, an animation that
 // begins with a pause is started and stopped, and started again before Qt takes the start
 // in. The app's animations that can be started and stopped that way (a scroll bar's fade,
-// a skeleton card's pulse) wait with an animation instead, and give no such warning.
+// a menu's scroll indicator's, a skeleton card's pulse) wait with an animation instead,
+// and give no such warning.
 Item {
     id: root
     width: 300
@@ -20,6 +21,16 @@ Item {
     Component {
         id: skeletonOf
         SkeletonCard { width: 100; visible: false; delay: 0.3 }
+    }
+    // A menu's scroll indicator, found as the item of its list that reports moves.
+    Component {
+        id: menuOf
+        ThemedMenu {
+            readonly property var indicator: contentItem.ScrollIndicator.vertical
+            Component.onCompleted: indicator.active = true
+            MenuItem { text: "One" }
+            MenuItem { text: "Two" }
+        }
     }
     // What the scroll bar and the skeleton card did before: a run that starts with a pause.
     Component {
@@ -74,6 +85,8 @@ Item {
                   begin: (bar) => bar.policy = ScrollBar.AsNeeded, end: (bar) => bar.policy = ScrollBar.AlwaysOn },
                 { tag: "skeleton card pulse", component: skeletonOf,
                   begin: (card) => card.visible = true, end: (card) => card.visible = false },
+                { tag: "menu scroll indicator fade", component: menuOf,
+                  begin: (menu) => menu.indicator.active = false, end: (menu) => menu.indicator.active = true },
                 { tag: "a run that starts with a pause", component: pauseFirstOf, qtFault: true,
                   begin: (item) => item.visible = true, end: (item) => item.visible = false },
             ]
