@@ -13,6 +13,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -163,18 +164,24 @@ class TestQuitSignals : public ProgramTest
         return true;
     }
 
-    // Clicks vibe pills of the shown song until the app records a mark; the click.
+    // Clicks vibe pills of the shown song until the app records a mark; the click. The
+    // pills come once the playing song's details are read, later on a busy machine.
     static std::optional<PillClick> clickAPill(App &app, WId main)
     {
         const std::optional<QRect> frame = geometryOf(main);
         if (!frame)
             return std::nullopt;
-        for (const VibePill &pill : vibePills) {
-            const qsizetype before = app.messages().size();
-            click(frame->topLeft() + pill.at);
-            if (QTest::qWaitFor([&] { return lastClick(app.messages().mid(before)).has_value(); }, 5000))
-                return lastClick(app.messages().mid(before));
+        QElapsedTimer trying;
+        trying.start();
+        while (trying.elapsed() < showTimeoutMs) {
+            for (const VibePill &pill : vibePills) {
+                const qsizetype before = app.messages().size();
+                click(frame->topLeft() + pill.at);
+                if (QTest::qWaitFor([&] { return lastClick(app.messages().mid(before)).has_value(); }, 3000))
+                    return lastClick(app.messages().mid(before));
+            }
         }
+        savePicture(main, u"TAVORIN_QUIT_PICTURES"_s, u"no-pill-marked"_s);
         return std::nullopt;
     }
 
