@@ -13,6 +13,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -39,22 +40,22 @@ constexpr VibePill vibePills[] = {{"Chill", {1147, 302}}, {"Energetic", {603, 30
                                   {"Easygoing", {863, 302}}};
 
 // The app's line for a pill click (its tags category at debug level): name, song, mark.
-const QRegularExpression pillClick(uR"(com\.velstrad\.Tavorin\.Tags: Pill (.+) of song (\S+) marked "([+~]?)")"_s);
+const QRegularExpression pillClick(uR"re(com\.velstrad\.Tavorin\.Tags: Pill (.+) of song (\S+) marked "([+~]?)")re"_s);
 
-struct Click
+struct PillClick
 {
     QString name;
     QString songID;
     QString mark;
 };
 
-std::optional<Click> lastClick(const QByteArray &messages)
+std::optional<PillClick> lastClick(const QByteArray &messages)
 {
-    std::optional<Click> found;
+    std::optional<PillClick> found;
     for (const QByteArray &line : messages.split('\n')) {
         const QRegularExpressionMatch match = pillClick.match(QString::fromUtf8(line));
         if (match.hasMatch())
-            found = Click{match.captured(1), match.captured(2), match.captured(3)};
+            found = PillClick{match.captured(1), match.captured(2), match.captured(3)};
     }
     return found;
 }
@@ -120,7 +121,10 @@ class TestQuitSignals : public ProgramTest
             if (!webBase.isEmpty()) {
                 env.insert(u"TAVORIN_WEB_BASE"_s, webBase);
                 env.insert(u"TAVORIN_KEYRING_SERVICE_SUFFIX"_s, u"-quitsignals"_s);
-                env.insert(u"TAVORIN_DEMO_TOKEN_FILE"_s, tokenFile);
+                // The first start takes the catalogue's tokens into the keyring and removes
+                // the file; later starts find them there.
+                if (QFileInfo::exists(tokenFile))
+                    env.insert(u"TAVORIN_DEMO_TOKEN_FILE"_s, tokenFile);
             }
             process().setProcessEnvironment(env);
         }
@@ -160,18 +164,24 @@ class TestQuitSignals : public ProgramTest
         return true;
     }
 
-    // Clicks vibe pills of the shown song until the app records a mark; the click.
-    static std::optional<Click> clickAPill(App &app, WId main)
+    // Clicks vibe pills of the shown song until the app records a mark; the click. The
+    // pills come once the playing song's details are read, later on a busy machine.
+    static std::optional<PillClick> clickAPill(App &app, WId main)
     {
         const std::optional<QRect> frame = geometryOf(main);
         if (!frame)
             return std::nullopt;
-        for (const VibePill &pill : vibePills) {
-            const qsizetype before = app.messages().size();
-            click(frame->topLeft() + pill.at);
-            if (QTest::qWaitFor([&] { return lastClick(app.messages().mid(before)).has_value(); }, 5000))
-                return lastClick(app.messages().mid(before));
+        QElapsedTimer trying;
+        trying.start();
+        while (trying.elapsed() < showTimeoutMs) {
+            for (const VibePill &pill : vibePills) {
+                const qsizetype before = app.messages().size();
+                click(frame->topLeft() + pill.at);
+                if (QTest::qWaitFor([&] { return lastClick(app.messages().mid(before)).has_value(); }, 3000))
+                    return lastClick(app.messages().mid(before));
+            }
         }
+        savePicture(main, u"TAVORIN_QUIT_PICTURES"_s, u"no-pill-marked"_s);
         return std::nullopt;
     }
 
@@ -241,7 +251,7 @@ private slots:
         QVERIFY2(main, "the main window is on screen with the keys");
         QVERIFY2(QFile::exists(lockOf(folder.path())), "the data folder is locked while the program runs");
 
-        std::optional<Click> clicked;
+        std::optional<PillClick> clicked;
         if (situation == u"idle"_s) {
             const std::optional<QRect> frame = geometryOf(main);
             QVERIFY(frame);
@@ -270,7 +280,7 @@ private slots:
             qInfo().noquote() << "the program said:\n" << app.messages();
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.process().exitCode(), 0);
-        QVERIFY2(app.messages().contains("Quitting on " + QByteArray(nameOf(signo))), app.messages().constData());
+        QVERIFY2(app.messages().contains(QByteArray(QByteArray("Quitting on ") + nameOf(signo))), app.messages().constData());
         QVERIFY2(!QFile::exists(lockOf(folder.path())), "the lock is gone");
         const QByteArrayList warnings = app.warnings();
         QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
@@ -324,8 +334,8 @@ private slots:
         QCOMPARE(app.process().exitCode(), 128 + SIGTERM);
     }
 
-    // Feeding, nothing else opened, the player hanging, and Ctrl+Q: the quit says the player
-    // still runs a script, and nothing about a Guru preview.
+    // Feeding, nothing else opened, the player hanging on Next Song's script, and Ctrl+Q: the
+    // quit says the player still runs a script, and nothing about a Guru preview.
     void aSlowPlayerIsNoPreview()
     {
         QTemporaryDir folder;
@@ -339,8 +349,10 @@ private slots:
         QVERIFY(player > 0);
         QCOMPARE(::kill(player, SIGSTOP), 0);
         const auto resume = qScopeGuard([player] { ::kill(player, SIGCONT); });
-        QTest::qWait(2000);
+        // Next Song: a script the player does not answer. Ctrl+Q 2 s later.
         QVERIFY(focus(main));
+        keys({u"ctrl+alt+n"_s});
+        QTest::qWait(2000);
         keys({u"ctrl+q"_s});
         QVERIFY(app.endsWithin(quitBoundMs));
         const QByteArray said = app.messages();
