@@ -371,6 +371,9 @@ private slots:
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
         Scenes::shared().setUp(m_engine.get(), m_model.get());
+        // The main window, as in the app: it holds the app's keys, Ctrl+Z among them.
+        m_model->setShowingWelcome(false);
+        QVERIFY(loadMainWindow(*m_engine, m_model.get()));
         QVERIFY(Scenes::has(QStringLiteral("vibes")));
         QVERIFY(Scenes::shared().open(QStringLiteral("vibes")));
         m_window = qobject_cast<QQuickWindow *>(Scenes::shared().window(QStringLiteral("vibes")));
