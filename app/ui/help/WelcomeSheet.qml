@@ -125,14 +125,8 @@ Popup {
             focus: true
             WelcomeSheetModel { id: welcome; appModel: sheet.appModel }
 
-            // Return presses Get Started, the sheet's default, whatever holds the focus on the
-            // sheet (a focused tick box or button would take it as its own press); Space
-            // still presses the focused control. Inside the sheet, the key is the sheet's
-            // while it is the window's topmost popup, and no other sheet's over it.
-            Shortcut {
-                sequences: ["Return", "Enter"]
-                onActivated: if (welcome.canGetStarted) sheet.finish()
-            }
+            Keys.onReturnPressed: if (welcome.canGetStarted) sheet.finish()
+            Keys.onEnterPressed: if (welcome.canGetStarted) sheet.finish()
 
             Flickable {
                 id: flick
