@@ -193,6 +193,13 @@ bool isReturn(const QKeyEvent *key)
         && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+// A tick box or a switch is set with Space only: Return on it goes on to the sheet's or
+// the window's default action, which a tick box beside it never stands for.
+bool setBySpaceOnly(const QQuickItem *button)
+{
+    return button->inherits("QQuickCheckBox") || button->inherits("QQuickSwitch");
+}
+
 // A Qt Quick control: an item that shows whether its focus came from the keyboard.
 bool isControl(const QObject *object)
 {
@@ -632,7 +639,7 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         // Return and Enter work a button with the keyboard focus as Space does (the
         // desktop's buttons take all three); a held key clicks once.
         if (isReturn(key)) {
-            if (QQuickItem *button = focusedButton(watched, m_byKeyboard)) {
+            if (QQuickItem *button = focusedButton(watched, m_byKeyboard); button && !setBySpaceOnly(button)) {
                 if (!key->isAutoRepeat())
                     clickByKeyboard(button, key->modifiers());
                 return true;
@@ -647,7 +654,8 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ShortcutOverride:
         // A focused button keeps Return and Enter from the window's shortcuts (a sheet's
         // default action, say), as the desktop's dialogs do.
-        if (isReturn(static_cast<QKeyEvent *>(event)) && focusedButton(watched, m_byKeyboard)) {
+        if (QQuickItem *button = isReturn(static_cast<QKeyEvent *>(event)) ? focusedButton(watched, m_byKeyboard) : nullptr;
+            button && !setBySpaceOnly(button)) {
             event->accept();
             return true;
         }

@@ -197,13 +197,17 @@ class TestQuitSignals : public ProgramTest
         const std::optional<QRect> frame = geometryOf(guru.first());
         if (!frame)
             return false;
-        focus(guru.first());
-        // The grid pill at the window's top right, then Discover under the seed's title.
-        click(QPoint(frame->right() + 1 - 43, frame->y() + 76));
-        QTest::qWait(500);
-        click(QPoint(frame->x() + 247, frame->y() + 182));
-        // The first card's cover shows its play button on hover; a click plays the clip.
+        // The first card's cover shows its play button on hover; a click plays the clip. A
+        // busy machine may show the window's controls after the first clicks: each later try
+        // asks for the grid and Discover again.
         for (int attempt = 0; attempt < 6; ++attempt) {
+            if (attempt % 2 == 0) {
+                focus(guru.first());
+                // The grid pill at the window's top right, then Discover under the seed's title.
+                click(QPoint(frame->right() + 1 - 43, frame->y() + 76));
+                QTest::qWait(500);
+                click(QPoint(frame->x() + 247, frame->y() + 182));
+            }
             QTest::qWait(3000);
             xdotool({u"mousemove"_s, u"--sync"_s, QString::number(frame->x() + 119), QString::number(frame->y() + 313)});
             QTest::qWait(700);

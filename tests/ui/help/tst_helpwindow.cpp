@@ -23,6 +23,7 @@
 #include "playermodel.h"
 #include "welcomesheetmodel.h"
 
+#include <QPointer>
 #include <QDir>
 #include <algorithm>
 #include <QQmlApplicationEngine>
@@ -909,6 +910,28 @@ private slots:
         shoot(mini, u"markup-as-text-mini.png"_s);
         m_base->model->setShowingDeleteOneStar(false);
         mini->close();
+    }
+
+    // Return on the Welcome sheet is Get Started's, the sheet's default, also with the
+    // keyboard's focus on "Don't show this again": the box is set with Space only.
+    void returnOnTheTickBoxGetsStarted()
+    {
+        QSettings().remove(u"welcomeShown"_s);
+        launch();
+        m_main->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QTRY_VERIFY(welcomeSheet()->property("opened").toBool());
+        QQuickItem *box = inMain(u"dontShowAgain"_s);
+        QVERIFY(box);
+        for (int tab = 0; tab < 40 && !box->hasActiveFocus(); ++tab)
+            QTest::keyClick(m_main, Qt::Key_Tab);
+        QVERIFY2(box->hasActiveFocus(), "Tab reaches the tick box");
+        const QPointer<QQuickItem> tick = box;
+        QTest::keyClick(m_main, Qt::Key_Return);
+        // The sheet is gone and the box was left as it was: the next start shows it again.
+        QTRY_VERIFY(!m_base->model->showingWelcome());
+        QVERIFY(!tick || !tick->property("checked").toBool());
+        QVERIFY(!QSettings().value(u"welcomeShown"_s).toBool());
     }
 };
 
