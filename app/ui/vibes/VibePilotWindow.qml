@@ -247,24 +247,10 @@ Window {
                 Item { Layout.fillWidth: true; visible: legendBeside.visible }
                 Legend { id: legendBeside; visible: window.compact }
             }
-            ScrollView {
+            ThemedScrollView {
                 Layout.fillWidth: true
                 implicitHeight: chipRow.implicitHeight + 12
                 id: chipScroll
-                ScrollBar.horizontal: ThemedScrollBar {
-                    parent: chipScroll
-                    x: chipScroll.leftPadding
-                    y: chipScroll.height - height
-                    width: chipScroll.availableWidth
-                    active: chipScroll.ScrollBar.vertical.active
-                }
-                ScrollBar.vertical: ThemedScrollBar {
-                    parent: chipScroll
-                    x: chipScroll.mirrored ? 0 : chipScroll.width - width
-                    y: chipScroll.topPadding
-                    height: chipScroll.availableHeight
-                    active: chipScroll.ScrollBar.horizontal.active
-                }
                 Row {
                     id: chipRow
                     spacing: 6

@@ -7,8 +7,8 @@ import Tavorin.Ui
 // running") when, right after the last running animation has ended, an animation that
 // begins with a pause is started and stopped, and started again before Qt takes the start
 // in. The app's animations that can be started and stopped that way (a scroll bar's fade,
-// a menu's scroll indicator's, a skeleton card's pulse) wait with an animation instead,
-// and give no such warning.
+// a menu's scroll indicator's, a scroll view's bars', a skeleton card's pulse) wait with an
+// animation instead, and give no such warning.
 Item {
     id: root
     width: 300
@@ -30,6 +30,17 @@ Item {
             Component.onCompleted: indicator.active = true
             MenuItem { text: "One" }
             MenuItem { text: "Two" }
+        }
+    }
+    // A scroll view whose content fits, with a bar made active as a hovered one is: its
+    // bars have nothing to show, and no fade of theirs runs beside another's.
+    Component {
+        id: scrollViewOf
+        ThemedScrollView {
+            width: 100
+            height: 100
+            Component.onCompleted: ScrollBar.horizontal.active = true
+            Item { implicitWidth: 50; implicitHeight: 50 }
         }
     }
     // What the scroll bar and the skeleton card did before: a run that starts with a pause.
@@ -87,6 +98,9 @@ Item {
                   begin: (card) => card.visible = true, end: (card) => card.visible = false },
                 { tag: "menu scroll indicator fade", component: menuOf,
                   begin: (menu) => menu.indicator.active = false, end: (menu) => menu.indicator.active = true },
+                { tag: "scroll view bars fade", component: scrollViewOf,
+                  begin: (view) => view.ScrollBar.horizontal.active = false,
+                  end: (view) => view.ScrollBar.horizontal.active = true },
                 { tag: "a run that starts with a pause", component: pauseFirstOf, qtFault: true,
                   begin: (item) => item.visible = true, end: (item) => item.visible = false },
             ]
