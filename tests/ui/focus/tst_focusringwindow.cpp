@@ -6,6 +6,7 @@
 #include "playermodel.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
+#include "shownring.h"
 #include "scenes.h"
 #include "theme.h"
 
@@ -23,20 +24,6 @@ class TestFocusRingWindow : public QObject
     Q_OBJECT
 
 private:
-    static QQuickItem *ringOf(QQuickWindow *window)
-    {
-        // The ring lies in the window's popup layer while it shows, under the root item.
-        return findQuickItem(window->contentItem(), u"windowFocusRing"_s);
-    }
-    static QQuickItem *ownRingOf(QQuickItem *item)
-    {
-        return item ? item->findChild<QQuickItem *>(u"focusRing"_s) : nullptr;
-    }
-    static QRectF sceneRect(QQuickItem *item)
-    {
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    }
-
     // Presses Tab until the focus has visited `steps` controls, checking at each that a
     // ring is drawn around the focused control, its own or the window's (what is wrong
     // goes to `problems`). Returns how many controls it visited.
@@ -52,13 +39,13 @@ private:
             ++visited;
             const QString name = id + u": "_s + QString::fromLatin1(focused->metaObject()->className()) + u' '
                 + focused->objectName();
-            if (QQuickItem *own = ownRingOf(focused); own && own->isVisible())
-                continue;
-            QQuickItem *ring = ringOf(window);
-            if (!ring || !ring->isVisible()) {
+            QQuickItem *ring = shownRing(window, focused);
+            if (!ring) {
                 problems << name + u" has the focus with no ring drawn"_s;
                 continue;
             }
+            if (ring != windowRingOf(window))
+                continue; // its own ring
             if (!sceneRect(ring).contains(sceneRect(focused)))
                 problems << name + u": the ring does not surround it"_s;
             const auto *border = ring->property("border").value<QObject *>();
@@ -68,14 +55,6 @@ private:
         return visited;
     }
 
-    // The ring the focused control shows now: its own, or the window's.
-    static QQuickItem *shownRing(QQuickWindow *window, QQuickItem *focused)
-    {
-        if (QQuickItem *own = ownRingOf(focused); own && own->isVisible())
-            return own;
-        QQuickItem *ring = ringOf(window);
-        return ring && ring->isVisible() ? ring : nullptr;
-    }
     // The scrolling views that hold the item, innermost first.
     static QList<QQuickItem *> scrollersOf(QQuickItem *item)
     {
@@ -180,7 +159,7 @@ private slots:
         QVERIFY(sceneRect(ring).contains(sceneRect(pill)));
         QCOMPARE(ring->property("border").value<QObject *>()->property("color").value<QColor>().rgb(), Theme::blue().rgb());
         // Only the pill's own ring, not the window's as well.
-        QQuickItem *windowRing = ringOf(m_window);
+        QQuickItem *windowRing = windowRingOf(m_window);
         QTRY_VERIFY(!windowRing || !windowRing->isVisible());
         QTest::qWait(300);
         QVERIFY(saveScreenshot(m_window, m_shots, u"focus-start-pill.png"_s));
@@ -199,7 +178,7 @@ private slots:
         QVERIFY(toggle && search);
         QTest::keyClick(m_window, Qt::Key_Tab);
         QTRY_COMPARE(m_window->activeFocusItem(), toggle);
-        QTRY_VERIFY(windowRing = ringOf(m_window));
+        QTRY_VERIFY(windowRing = windowRingOf(m_window));
         QTRY_VERIFY(windowRing->isVisible());
         QTRY_VERIFY(sceneRect(windowRing).contains(sceneRect(toggle)));
         QVERIFY(saveScreenshot(m_window, m_shots, u"focus-column-toggle.png"_s));
@@ -355,7 +334,7 @@ private slots:
             QTest::keyClick(window, Qt::Key_PageDown);
             QTRY_VERIFY(page->property("contentY").toReal() > page->height() / 2);
             QTest::qWait(300);
-            QQuickItem *ring = ringOf(window);
+            QQuickItem *ring = windowRingOf(window);
             QQuickItem *own = ownRingOf(window->activeFocusItem());
             const QRectF pane = sceneRect(page).adjusted(-6, -6, 6, 6);
             for (QQuickItem *drawn : {ring, own}) {
@@ -532,8 +511,8 @@ private slots:
         QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
         QTRY_COMPARE(m_window->activeFocusItem(), button);
         QTRY_VERIFY(button->property("visualFocus").toBool());
-        QQuickItem *ring = ringOf(m_window);
-        QTRY_VERIFY((ring = ringOf(m_window)) && ring->isVisible());
+        QQuickItem *ring = windowRingOf(m_window);
+        QTRY_VERIFY((ring = windowRingOf(m_window)) && ring->isVisible());
         QTRY_VERIFY(sceneRect(ring).contains(sceneRect(button)));
         QTest::qWait(200);
         QVERIFY(saveScreenshot(m_window, m_shots, u"focus-help-button-after-help.png"_s));
@@ -564,13 +543,13 @@ private slots:
         help->requestActivate();
         QTRY_COMPARE(QGuiApplication::focusWindow(), help);
         QTRY_VERIFY(m_window->activeFocusItem() != button);
-        QQuickItem *ring = ringOf(m_window);
+        QQuickItem *ring = windowRingOf(m_window);
         QTRY_VERIFY(!ring || !ring->isVisible());
         help->close();
         m_window->requestActivate();
         QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
         QTRY_COMPARE(m_window->activeFocusItem(), button);
-        QTRY_VERIFY((ring = ringOf(m_window)) && ring->isVisible());
+        QTRY_VERIFY((ring = windowRingOf(m_window)) && ring->isVisible());
     }
 
 private:

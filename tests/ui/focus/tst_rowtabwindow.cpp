@@ -9,6 +9,7 @@
 #include "playermodel.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
+#include "shownring.h"
 #include "scenes.h"
 #include "theme.h"
 #include "vibereviewlist.h"
@@ -30,10 +31,6 @@ class TestRowTabWindow : public QObject
 private:
     static constexpr int songs = 50;
 
-    static QRectF sceneRect(const QQuickItem *item)
-    {
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    }
     static bool holds(const QQuickItem *outer, const QQuickItem *item)
     {
         for (const QQuickItem *p = item; p; p = p->parentItem()) {
@@ -59,18 +56,6 @@ private:
         }
         return -1;
     }
-    static QQuickItem *windowRingOf(QQuickWindow *window)
-    {
-        return findQuickItem(window->contentItem(), u"windowFocusRing"_s);
-    }
-    // The ring drawn round the focused control: its own, or the window's.
-    static QQuickItem *ringOf(QQuickWindow *window, QQuickItem *focused)
-    {
-        if (auto *own = focused->findChild<QQuickItem *>(u"focusRing"_s); own && own->isVisible())
-            return own;
-        QQuickItem *ring = windowRingOf(window);
-        return ring && ring->isVisible() ? ring : nullptr;
-    }
     // What is wrong with the focus at a stop in the list: empty when the control is shown,
     // inside the list, in a row the list shows, with its ring drawn round it.
     static QString problemAt(QQuickWindow *window, QQuickItem *list, QQuickItem *focused)
@@ -83,7 +68,7 @@ private:
         if (!QRectF(0, 0, list->width(), list->height()).contains(inList))
             return u"the focused control at %1,%2 %3x%4 lies outside the list (%5x%6)"_s.arg(inList.x()).arg(inList.y())
                 .arg(inList.width()).arg(inList.height()).arg(list->width()).arg(list->height());
-        QQuickItem *ring = ringOf(window, focused);
+        QQuickItem *ring = shownRing(window, focused);
         if (!ring)
             return u"no ring is drawn"_s;
         if (!sceneRect(ring).contains(sceneRect(focused)))
