@@ -33,7 +33,6 @@ Item {
 
     objectName: "row:" + id
     Component.onCompleted: view.requestCover(id)
-    ListView.onReused: view.requestCover(id)
     implicitHeight: 56
     z: dragged ? 2 : 1
     opacity: view.dimmed ? 0.45 : 1
