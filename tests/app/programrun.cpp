@@ -134,7 +134,7 @@ void keyAt(WId window, const QString &key)
 QImage grab(const QRect &area)
 {
     QProcess ffmpeg;
-    ffmpeg.start(u"ffmpeg"_s, {u"-loglevel"_s, u"error"_s, u"-f"_s, u"x11grab"_s, u"-video_size"_s,
+    ffmpeg.start(u"ffmpeg"_s, {u"-loglevel"_s, u"error"_s, u"-f"_s, u"x11grab"_s, u"-draw_mouse"_s, u"0"_s, u"-video_size"_s,
                                u"%1x%2"_s.arg(area.width()).arg(area.height()), u"-i"_s,
                                u"%1+%2,%3"_s.arg(qEnvironmentVariable("DISPLAY")).arg(area.x()).arg(area.y()),
                                u"-frames:v"_s, u"1"_s, u"-f"_s, u"rawvideo"_s, u"-pix_fmt"_s, u"rgb24"_s, u"-"_s});

@@ -60,8 +60,8 @@ void click(const QPoint &at);
 void keys(const QStringList &sequence, int delayMs = 40);
 // Presses the key at the window that has it (no focus change on the way).
 void keyAt(WId window, const QString &key);
-// The screen's pixels in a rectangle (ffmpeg reads them from the X server); null when the
-// read failed (a busy machine): look again.
+// The screen's pixels in a rectangle, without the pointer (ffmpeg reads them from the X
+// server); null when the read failed (a busy machine): look again.
 QImage grab(const QRect &area);
 // Saves a picture of the window when `variable` names a folder in the environment.
 void savePicture(WId window, const QString &variable, const QString &name);

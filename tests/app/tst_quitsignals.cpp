@@ -11,17 +11,20 @@
 #include "programrun.h"
 #include "standinbus.h"
 
+#include <QColor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -187,6 +190,27 @@ class TestQuitSignals : public ProgramTest
 
     // Guru Discover open as a grid of cards with results, and the first card's preview
     // playing: Music, playing before, is paused for it. Whether Music was seen paused.
+    // Whether the first card's cover shows its round button: the white play triangle (on
+    // hover) or stop square (while its preview plays) in the cover's middle. Before the
+    // results are in, the cover is not drawn there.
+    static bool coverButtonShown(const QRect &frame)
+    {
+        const QImage middle = grab(QRect(frame.x() + 119 - 12, frame.y() + 313 - 12, 24, 24));
+        for (int y = 0; y < middle.height(); ++y) {
+            for (int x = 0; x < middle.width(); ++x) {
+                const QColor colour = middle.pixelColor(x, y);
+                if (std::min({colour.red(), colour.green(), colour.blue()}) > 230)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // Opens Guru, asks for the grid and Discover, and plays the first card's clip: the button
+    // its cover shows on hover is clicked once it is seen, and the preview counts once Music
+    // is paused for it. A busy machine may show the results late or miss the first click on
+    // Discover, so the cover is looked at until the deadline, and Discover asked once more
+    // halfway through.
     static bool playAPreview(App &app, WId main)
     {
         focus(main);
@@ -197,24 +221,36 @@ class TestQuitSignals : public ProgramTest
         const std::optional<QRect> frame = geometryOf(guru.first());
         if (!frame)
             return false;
-        // The first card's cover shows its play button on hover; a click plays the clip. A
-        // busy machine may show the window's controls after the first clicks: each later try
-        // asks for the grid and Discover again.
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            if (attempt % 2 == 0) {
-                focus(guru.first());
-                // The grid pill at the window's top right, then Discover under the seed's title.
-                click(QPoint(frame->right() + 1 - 43, frame->y() + 76));
-                QTest::qWait(500);
-                click(QPoint(frame->x() + 247, frame->y() + 182));
+        const auto discover = [&] {
+            focus(guru.first());
+            // The grid pill at the window's top right, then Discover under the seed's title.
+            click(QPoint(frame->right() + 1 - 43, frame->y() + 76));
+            QTest::qWait(500);
+            click(QPoint(frame->x() + 247, frame->y() + 182));
+        };
+        const QPoint cover(frame->x() + 119, frame->y() + 313);
+        const QPoint away(frame->x() + 119, frame->y() + 520);
+        constexpr int deadlineMs = 60000;
+        QElapsedTimer clock;
+        clock.start();
+        discover();
+        bool askedAgain = false;
+        while (clock.elapsed() < deadlineMs) {
+            if (!askedAgain && clock.elapsed() > deadlineMs / 2) {
+                discover();
+                askedAgain = true;
             }
-            QTest::qWait(3000);
-            xdotool({u"mousemove"_s, u"--sync"_s, QString::number(frame->x() + 119), QString::number(frame->y() + 313)});
-            QTest::qWait(700);
+            // The button shows when the pointer comes onto the cover.
+            xdotool({u"mousemove"_s, u"--sync"_s, QString::number(away.x()), QString::number(away.y())});
+            xdotool({u"mousemove"_s, u"--sync"_s, QString::number(cover.x()), QString::number(cover.y())});
+            if (!QTest::qWaitFor([&] { return coverButtonShown(*frame); }, 2000))
+                continue;
             xdotool({u"click"_s, u"1"_s});
             if (QTest::qWaitFor([] { return musicState() == u"paused"_s; }, 10000))
                 return true;
+            qInfo().noquote() << u"the cover's button was clicked after %1 ms; Music is %2"_s.arg(clock.elapsed()).arg(musicState());
         }
+        savePicture(guru.first(), u"SCREENSHOT_DIR"_s, u"quitsignals-no-preview"_s);
         return false;
     }
 
