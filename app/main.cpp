@@ -11,6 +11,7 @@
 #include "heapmemory.h"
 #include "instanceguard.h"
 #include "quitsignals.h"
+#include "qtfalsealarm.h"
 #include "renderloop.h"
 #include "secretstore.h"
 #include "uifonts.h"
@@ -84,6 +85,8 @@ void bringForward(QWindow *window)
 
 int main(int argc, char *argv[])
 {
+    // From the start, the false alarm of Qt's animation clock stays out of the log.
+    QtFalseAlarm::install();
     HeapMemory::limitArenas();
     // Small images share one texture, by default the window's size rounded up to powers of
     // two (2048 × 1024, 8 MB, for a usual window) however little it holds. The icons and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qtfalsealarm.h"
+
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,9 @@ inline QtMessageHandler &previous()
 
 inline void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // What the app drops, it never shows (see QtFalseAlarm).
+    if (type == QtWarningMsg && QtFalseAlarm::isFalseAlarm(context.category, message))
+        return;
     const QLatin1String category(context.category ? context.category : "default");
     if (type != QtDebugMsg && type != QtInfoMsg
         && (category == QLatin1String("default") || category == QLatin1String("qml") || category == QLatin1String("js")

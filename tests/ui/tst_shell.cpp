@@ -12,6 +12,7 @@
 #include "menucommands.h"
 #include "menuwindow.h"
 #include "playermodel.h"
+#include "qtfalsealarm.h"
 #include "releasemarker.h"
 #include "removalconfirmation.h"
 #include "startcontrol.h"
@@ -1079,6 +1080,46 @@ private slots:
         QImage speck = filled({{QColor(255, 0, 0), 24}});
         speck.setPixelColor(0, 0, QColor(0, 255, 0));
         QCOMPARE(ArtworkColours::artworkPalette(speck).size(), 1);
+    }
+
+    // Only Qt's animation clock's false alarm is dropped: the same text from elsewhere, at
+    // another level or inside a longer line, and every other warning, are passed on, once
+    // each, also when the filter was installed twice.
+    void qtFalseAlarmIsDropped_data()
+    {
+        QTest::addColumn<QByteArray>("category");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("passedOn");
+        const QString alarm = u"QUnifiedTimer::stopAnimationDriver: driver is not running"_s;
+        QTest::newRow("the clock's false alarm") << QByteArray("default") << true << alarm << false;
+        QTest::newRow("the clock's other warning")
+            << QByteArray("default") << true << u"QUnifiedTimer::startAnimationDriver: driver is already running..."_s
+            << true;
+        QTest::newRow("same text, another category") << QByteArray("qt.quick") << true << alarm << true;
+        QTest::newRow("same text, a note") << QByteArray("default") << false << alarm << true;
+        QTest::newRow("inside a longer line") << QByteArray("default") << true << alarm + u" (once more)"_s << true;
+        QTest::newRow("a warning of the app") << QByteArray("default") << true << u"Could not save the tags"_s << true;
+    }
+    void qtFalseAlarmIsDropped()
+    {
+        QFETCH(QByteArray, category);
+        QFETCH(bool, warning);
+        QFETCH(QString, message);
+        QFETCH(bool, passedOn);
+        static QStringList passed;
+        passed.clear();
+        const QtMessageHandler testHandler =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { passed << text; });
+        QtFalseAlarm::install();
+        QtFalseAlarm::install();
+        QMessageLogger logger(__FILE__, __LINE__, Q_FUNC_INFO, category.constData());
+        if (warning)
+            logger.warning("%s", qPrintable(message));
+        else
+            logger.info("%s", qPrintable(message));
+        qInstallMessageHandler(testHandler);
+        QCOMPARE(passed, passedOn ? QStringList{message} : QStringList{});
     }
 
 private:

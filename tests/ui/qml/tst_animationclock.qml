@@ -8,7 +8,9 @@ import Tavorin.Ui
 // begins with a pause is started and stopped, and started again before Qt takes the start
 // in. The app's animations that can be started and stopped that way (a scroll bar's fade,
 // a menu's scroll indicator's, a scroll view's bars', a skeleton card's pulse) wait with an
-// animation instead, and give no such warning.
+// animation instead, and give no such warning. A Timer sets it off just the same (Qt
+// runs it as a pause on that clock), and Qt's lists hold pauses of their own; the app
+// therefore keeps that one line out of its log (QtFalseAlarm).
 Item {
     id: root
     width: 300
@@ -54,6 +56,12 @@ Item {
                 NumberAnimation { from: 0; to: 1; duration: 200 }
             }
         }
+    }
+
+    // A Timer: Qt runs it as a pause on the same clock.
+    Component {
+        id: timerOf
+        Timer { interval: 300 }
     }
 
     QtObject { id: moved; property real value: 0 }
@@ -103,6 +111,8 @@ Item {
                   end: (view) => view.ScrollBar.horizontal.active = true },
                 { tag: "a run that starts with a pause", component: pauseFirstOf, qtFault: true,
                   begin: (item) => item.visible = true, end: (item) => item.visible = false },
+                { tag: "a timer", component: timerOf, qtFault: true,
+                  begin: (timer) => timer.start(), end: (timer) => timer.stop() },
             ]
         }
         function test_startedStoppedAndStartedAgain(data) {
