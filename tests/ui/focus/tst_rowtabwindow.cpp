@@ -164,8 +164,7 @@ private:
         // The demo library may hold a few one-star songs of its own.
         QTRY_VERIFY_WITH_TIMEOUT(rows->property("count").toInt() >= songs, 30000);
         QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
-        QTest::qWait(300);
-        QVERIFY2(rows->property("contentHeight").toReal() > rows->height() * 2, "the list is longer than two of its views");
+        QTRY_VERIFY2(rows->property("contentHeight").toReal() > rows->height() * 2, "the list is longer than two of its views");
         // The control before the list: where Qt's chain leads back from the first row's first
         // control.
         QQuickItem *firstRow = rowAt(rows, 0);
@@ -320,12 +319,11 @@ private slots:
         QVERIFY(rows);
         QTRY_VERIFY_WITH_TIMEOUT(rows->property("count").toInt() >= songs, 30000);
         const int count = rows->property("count").toInt();
-        QTest::qWait(300);
         // The focus on the third row's tick box, as Tab puts it there.
-        QQuickItem *row = rowAt(rows, 2);
-        QVERIFY(row);
-        QQuickItem *tick = findQuickItem(row, u"tick"_s);
-        QVERIFY(tick);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = rowAt(rows, 2)));
+        QQuickItem *tick = nullptr;
+        QTRY_VERIFY((tick = findQuickItem(row, u"tick"_s)));
         QTest::keyClick(window, Qt::Key_Tab);
         tick->forceActiveFocus(Qt::TabFocusReason);
         QTRY_COMPARE(window->activeFocusItem(), tick);
