@@ -46,13 +46,24 @@ class TestWindowKeys : public GuruWindowTest
         settle(300);
         return window;
     }
-    // A popup of the window by name, open and at rest.
+    // A popup of the window by name, open and at rest. An open popup's item lies in the
+    // window's overlay, which finds it where the QObject tree does not: a card made by a
+    // view's delegate has no QObject parent, so its menu is not among the window's children.
     QObject *openPopup(QQuickWindow *window, const QString &name)
     {
         QObject *popup = nullptr;
         // Each card has a menu of that name: the open one.
         settleUntil([&] {
-            for (QObject *candidate : window->findChildren<QObject *>(name)) {
+            QList<QObject *> candidates = window->findChildren<QObject *>(name);
+            for (QQuickItem *layer : window->contentItem()->childItems()) {
+                if (!layer->inherits("QQuickOverlay"))
+                    continue;
+                for (QQuickItem *popupItem : layer->childItems()) {
+                    if (QObject *candidate = popupItem->parent(); candidate && candidate->objectName() == name)
+                        candidates << candidate;
+                }
+            }
+            for (QObject *candidate : std::as_const(candidates)) {
                 if (candidate->property("opened").toBool())
                     popup = candidate;
             }
@@ -114,6 +125,7 @@ private slots:
         row("guruDiscover", "library search popover");
         row("guruDiscover", "length menu");
         row("guruDiscover", "Save as Playlist sheet");
+        row("guruDiscover", "card's actions menu");
         row("vibes", "nothing");
         row("vibes", "Song Info, its title field typed in");
         row("vibes", "Song Info after a click on read-only text");
@@ -151,27 +163,29 @@ private slots:
                 return;
         }
 
-        QObject *popup = nullptr;      // what is open, when it is a popup of the window
+        QPointer<QObject> popup;       // what is open, when it is a popup of the window
         QWindow *menuWindow = nullptr; // what is open, when it is a menu in a window of its own
         std::function<bool()> nothingDone = [] { return true; };
         if (open == "library search popover"_L1) {
             click(w, u"guruStar"_s);
             popup = openPopup(w, u"librarySearch"_s);
         } else if (open == "card's actions menu"_L1) {
-            QQuickItem *card = item(w, u"card:"_s + listIDs().at(1));
-            QVERIFY(card && waitAtRest(card));
+            // The first card, faded and slid in, right-clicked where the pointer rests on it.
+            QQuickItem *card = item(w, u"card:"_s + listIDs().constFirst());
+            QVERIFY(card);
+            QQuickItem *title = findQuickItem(card, u"cardTitle"_s);
+            QVERIFY(title && waitAtRest(title));
             QTest::mouseMove(w, centreOf(card));
             settle(150);
             QTest::mouseClick(w, Qt::RightButton, {}, centreOf(card));
             popup = openPopup(w, u"songActions"_s);
-            if (!popup) {
-                // The click landed while the list still moved: the card's menu as its click opens it.
-                QObject *menu = card->findChild<QObject *>(u"songActions"_s);
-                QVERIFY(menu);
-                menu->setProperty("songID", listIDs().at(1));
-                QMetaObject::invokeMethod(menu, "open");
-                popup = openPopup(w, u"songActions"_s);
-            }
+            QVERIFY(popup);
+            QCOMPARE(popup->property("songID").toString(), listIDs().constFirst());
+            // Its entries, read as it opened, on show.
+            QVERIFY(settleUntil([&] {
+                QQuickItem *playNext = item(w, u"action:playNext"_s);
+                return playNext && playNext->isVisible();
+            }));
         } else if (open == "length menu"_L1) {
             click(w, u"lengthPill"_s);
             settleUntil([&] {
@@ -279,6 +293,8 @@ private slots:
         QVERIFY2(open == "nothing"_L1 || open == "page text clicked"_L1 || popup || menuWindow, qPrintable(open));
         if (window == "guruDiscover"_L1 && open == "length menu"_L1)
             QVERIFY(saveScreenshot(w, m_shots, u"windowkeys-guru-length-menu-before.png"_s));
+        if (open == "card's actions menu"_L1)
+            QVERIFY(saveScreenshot(w, m_shots, u"windowkeys-guru-card-menu-before.png"_s));
 
         press(QKeySequence::Close);
         if (window == "main"_L1) {
@@ -292,7 +308,7 @@ private slots:
         }
         QVERIFY2(settleUntil([&] { return !w->isVisible(); }), "Ctrl+W left the window open");
         if (popup)
-            QVERIFY(!popup->property("visible").toBool());
+            QVERIFY2(!popup->property("visible").toBool(), "what was open stayed open in the closed window");
         if (menuWindow)
             QVERIFY(!menuWindow->isVisible());
         QVERIFY(settleUntil(nothingDone));
