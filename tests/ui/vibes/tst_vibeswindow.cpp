@@ -53,6 +53,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QUndoStack>
@@ -1270,8 +1271,11 @@ private slots:
         const qsizetype asked = m_llm->requests().size();
         click(item(QStringLiteral("lookUpButton")), QStringLiteral("lookUpButton"));
         QVERIFY(controls()->confirming());
+        // The run before this one left the runner stopped too: only a stop after this start counts.
+        QSignalSpy progressed(runner(), &LookUpVibesRunner::progressChanged);
         QTest::keyClick(m_window, Qt::Key_Return);
-        pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::stopped; }, 60000);
+        pump([&] { return !progressed.isEmpty() && runner()->state().kind == LookUpVibesRunner::State::Kind::stopped; },
+             60000);
         settle();
         QCOMPARE(m_llm->requests().size(), asked); // nothing was sent
         const QString said = QStringLiteral("The next look-up would pass the monthly cap: $0.0002 of $1.00 left. "
