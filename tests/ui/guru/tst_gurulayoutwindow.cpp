@@ -6,6 +6,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -306,11 +307,30 @@ private slots:
             return wrong;
         };
 
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        QVERIFY(content);
+        // The picks differ from run to run: the list is scrolled just enough to show the first
+        // row of the widest kind whole (not at all when it is on show already).
+        const auto widestKind = [](const DiscoverCandidate &candidate) {
+            return candidate.libraryID.has_value() && candidate.sources.size() >= 2;
+        };
+        const auto picks = engine().list();
+        const auto firstWidest = std::find_if(picks.cbegin(), picks.cend(), widestKind);
+        QVERIFY2(firstWidest != picks.cend(), "none of the 75 picks is in the library with two sources");
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, int(firstWidest - picks.cbegin())),
+                                  Q_ARG(int, 4 /* ListView.Contain */));
+        QVERIFY(restsFor(800));
+        QVERIFY(settleUntil([&] {
+            const QList<QQuickItem *> rows = content->childItems();
+            return std::any_of(rows.cbegin(), rows.cend(), [&](QQuickItem *row) {
+                return row->isVisible() && row->objectName() == u"row:"_s + firstWidest->song.id
+                    && listRect.contains(sceneRect(row));
+            });
+        }));
+
         int checked = 0;
         int widest = 0;
         QQuickItem *hoverRow = nullptr;
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        QVERIFY(content);
         for (QQuickItem *row : content->childItems()) {
             if (!row->isVisible() || !row->objectName().startsWith(u"row:"_s) || !listRect.intersects(sceneRect(row)))
                 continue;

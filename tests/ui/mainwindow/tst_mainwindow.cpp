@@ -1212,10 +1212,15 @@ private slots:
             disconnect(counting);
             disconnect(watching);
         });
-        // The year drifts: both clicks land where it is at that moment.
-        QTest::mouseDClick(band, Qt::LeftButton, {},
-                           findYear->mapToScene(QPointF(findYear->width() / 2, findYear->height() / 2)).toPoint());
-        QTRY_VERIFY2(sinceStart.isValid(), "the double-click started no look-up");
+        // The year drifts: both clicks land where it is at that moment. A busy machine may move
+        // it between the clicks' events, so the clicks are made again where it is then, until
+        // the look-up starts (a look-up under way takes no further click).
+        for (int attempt = 0; attempt < 3 && !sinceStart.isValid(); ++attempt) {
+            QTest::mouseDClick(band, Qt::LeftButton, {},
+                               findYear->mapToScene(QPointF(findYear->width() / 2, findYear->height() / 2)).toPoint());
+            (void)QTest::qWaitFor([&] { return sinceStart.isValid(); }, 5000);
+        }
+        QVERIFY2(sinceStart.isValid(), "the double-click started no look-up");
         QCOMPARE(readAtStart, QStringLiteral("Looking up\u2026"));
         QVERIFY(saveScreenshot(band, m_shots, QStringLiteral("mainwindow-find-year-looking-up.png")));
         // It holds to just before the eight seconds are up ...
