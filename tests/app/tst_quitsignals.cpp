@@ -188,8 +188,6 @@ class TestQuitSignals : public ProgramTest
         return std::nullopt;
     }
 
-    // Guru Discover open as a grid of cards with results, and the first card's preview
-    // playing: Music, playing before, is paused for it. Whether Music was seen paused.
     // Whether the first card's cover shows its round button: the white play triangle (on
     // hover) or stop square (while its preview plays) in the cover's middle. Before the
     // results are in, the cover is not drawn there.
@@ -206,11 +204,11 @@ class TestQuitSignals : public ProgramTest
         return false;
     }
 
-    // Opens Guru, asks for the grid and Discover, and plays the first card's clip: the button
-    // its cover shows on hover is clicked once it is seen, and the preview counts once Music
-    // is paused for it. A busy machine may show the results late or miss the first click on
-    // Discover, so the cover is looked at until the deadline, and Discover asked once more
-    // halfway through.
+    // Guru Discover open as a grid of cards with results, and the first card's preview
+    // playing: Music, playing before, is paused for it. Whether Music was seen paused. The
+    // button the cover shows on hover is clicked once it is seen. A busy machine may show
+    // the results late or miss the first click on Discover, so the cover is looked at until
+    // the deadline, and Discover asked once more halfway through.
     static bool playAPreview(App &app, WId main)
     {
         focus(main);

@@ -1,9 +1,9 @@
 // The app's window keys from every window, whatever is open in it: Ctrl+W closes the window
 // in front with its popover, menu or sheet (a sheet that asks for a decision is cancelled:
 // nothing it asks for is done) and leaves the main window open; Ctrl+Z and Ctrl+Shift+Z
-// step the app's edits from every window while a text field keeps its own. The app model with the
-// Music stand-in and the web stand-in's catalogue, the main window and the tool windows
-// under Xvfb; any warning fails.
+// step the app's edits from every window while a text field keeps its own. The app model
+// with the Music stand-in and the web stand-in's catalogue, the main window and the tool
+// windows under Xvfb; any warning fails.
 #include "../guru/guruwindowtest.h"
 
 #include "featureusage.h"
@@ -71,6 +71,24 @@ class TestWindowKeys : public GuruWindowTest
         });
         return popup && popup->property("opened").toBool() ? popup : nullptr;
     }
+    // A row of the window tables: the window and what is open (or focused) in it.
+    static void row(const char *window, const char *what)
+    {
+        QTest::addRow("%s, %s", window, what) << QString::fromUtf8(window) << QString::fromUtf8(what);
+    }
+    // The first open popup of the window of a kind ("QQuickMenu", "QQuickPopup"), waited for.
+    QObject *openPopupOfKind(QQuickWindow *window, const char *kind)
+    {
+        QObject *popup = nullptr;
+        settleUntil([&] {
+            for (QObject *candidate : window->findChildren<QObject *>()) {
+                if (candidate->inherits(kind) && candidate->property("opened").toBool())
+                    popup = candidate;
+            }
+            return popup != nullptr;
+        });
+        return popup;
+    }
     // The key, sent where a person's key goes: the window holding the keys (a menu in a
     // window of its own holds them while it is open).
     static void press(const QKeySequence &key)
@@ -120,7 +138,6 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("open");
-        const auto row = [](const char *window, const char *open) { QTest::addRow("%s, %s", window, open) << QString::fromUtf8(window) << QString::fromUtf8(open); };
         row("guruDiscover", "nothing");
         row("guruDiscover", "library search popover");
         row("guruDiscover", "length menu");
@@ -188,13 +205,7 @@ private slots:
             }));
         } else if (open == "length menu"_L1) {
             click(w, u"lengthPill"_s);
-            settleUntil([&] {
-                for (QObject *menu : w->findChildren<QObject *>()) {
-                    if (menu->inherits("QQuickMenu") && menu->property("opened").toBool())
-                        popup = menu;
-                }
-                return popup != nullptr;
-            });
+            popup = openPopupOfKind(w, "QQuickMenu");
         } else if (open == "Save as Playlist sheet"_L1) {
             click(w, u"saveAsPlaylist"_s);
             popup = openPopup(w, u"saveSheet"_s);
@@ -243,13 +254,7 @@ private slots:
                 QQuickItem *button = findQuickItem(findQuickItem(pane, u"vibeWebSearch"_s), u"menuButton"_s);
                 QVERIFY(button);
                 QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(button));
-                settleUntil([&] {
-                    for (QObject *menu : w->findChildren<QObject *>()) {
-                        if (menu->inherits("QQuickPopup") && menu->property("opened").toBool())
-                            popup = menu;
-                    }
-                    return popup != nullptr;
-                });
+                popup = openPopupOfKind(w, "QQuickPopup");
             } else {
                 QQuickItem *edit = findQuickItem(findQuickItem(pane, u"vibeSpendBar"_s), u"editBalance"_s);
                 QVERIFY(edit);
@@ -329,7 +334,6 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("focus");
-        const auto row = [](const char *window, const char *focus) { QTest::addRow("%s, %s", window, focus) << QString::fromUtf8(window) << QString::fromUtf8(focus); };
         row("mini", "stars");
         row("main", "nothing");
         row("vibes", "nothing");
