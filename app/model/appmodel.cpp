@@ -97,6 +97,9 @@ AppModel::AppModel(Clock *clock, QObject *parent)
     m_lastLiveRefresh = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
 
     connect(m_engine, &QueueEngine::matchCountChanged, this, &AppModel::matchCountChanged);
+    connect(m_engine, &QueueEngine::nextSongFailed, this, [this](const QString &description) {
+        flashError(QStringLiteral("Couldn't skip to the next song: ") + description);
+    });
 }
 
 AppModel::~AppModel() = default;

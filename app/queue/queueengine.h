@@ -332,6 +332,9 @@ public:
     // ---- Switch, next, tick (chain operations).
     QCoro::Task<> switchNow(QString reason, double fade);
     QCoro::Task<> switchForPlayNow();
+    // Next Song: a switch to the edited Up Next when one is pending, else the player's own
+    // next track followed at once by a tick. A press the player refuses is logged and
+    // announced with nextSongFailed().
     QCoro::Task<> next();
     QCoro::Task<> tick();
     // What a tick does with the state it read: follow the live twin, take played songs
@@ -396,6 +399,8 @@ signals:
     void upcomingChanged();
     // Up Next was replaced by a new list (a start, a switch, a rebuild), not edited.
     void upNextReplaced();
+    // The player refused a Next Song: it did not move on.
+    void nextSongFailed(const QString &description);
     void isEditedChanged();
     void switchPendingChanged();
     void logChanged();

@@ -334,7 +334,18 @@ QCoro::Task<> QueueEngine::next()
     }
     try {
         co_await whileAlive(Transport::nextTrack());
-    } catch (const Error &) {
-        // The player's own next is best effort.
+    } catch (const Error &error) {
+        // The player did not move: nothing to follow. The press is not dropped without a
+        // word, unless the app's own quit called the script off.
+        if (!isCalledOffByQuit(error)) {
+            log(QStringLiteral("Next Song failed: ") + error.description());
+            emit nextSongFailed(error.description());
+        }
+        co_return;
     }
+    // Follow the player before the next link runs. A press appended meanwhile (a quick
+    // burst) then starts from the song this one moved to: the song passed leaves Up Next
+    // as a played song does, instead of being taken for a song the user jumped over in
+    // the player, and its switch decision sees Up Next as the user sees it.
+    co_await tick();
 }

@@ -39,17 +39,22 @@ public:
         {
             QMutexLocker lock(&m_mutex);
             m_sources.append(source);
-            if (!m_failing.isEmpty() && source.contains(m_failing))
+            if (!m_failing.isEmpty() && source.contains(m_failing) && m_failuresLeft != 0) {
+                if (m_failuresLeft > 0)
+                    --m_failuresLeft;
                 return std::unexpected(ScriptError{-1728, QStringLiteral("Can't get the playlist.")});
+            }
         }
         return m_standIn->runScript(source);
     }
 
-    // Scripts containing this text fail until cleared with an empty text.
-    void failScriptsContaining(const QString &text)
+    // Scripts containing this text fail until cleared with an empty text, or only the
+    // next `times` of them.
+    void failScriptsContaining(const QString &text, int times = -1)
     {
         QMutexLocker lock(&m_mutex);
         m_failing = text;
+        m_failuresLeft = times;
     }
 
     int count(const QString &text) const
@@ -64,6 +69,7 @@ private:
     mutable QMutex m_mutex;
     QStringList m_sources;
     QString m_failing;
+    int m_failuresLeft = -1; // below 0: no end
 };
 
 // One song of a test library.
