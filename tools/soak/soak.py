@@ -828,6 +828,17 @@ class Run:
         self.pause(5.0)
         return geo
 
+    @staticmethod
+    def preview_quit_verdict(before, during, after):
+        """What a quit during a Guru preview left in Music, from Music's saved state before
+        the preview, during it and after the quit: "not judged", "playing" or "lost"."""
+        # Music paused by the preview (or still playing under it) plays after the quit. Music
+        # that was not playing before the preview (paused by a click of the run, or found
+        # paused at the start) was not paused by it, and the quit rightly leaves it so.
+        if before != "playing" or during not in ("paused", "playing"):
+            return "not judged"
+        return "playing" if after == "playing" else "lost"
+
     def a_quit_during_guru_preview(self, windows, how="ctrl+q"):
         """Start until Feeding, a Guru preview (the first card's cover, its button shown on
         hover), and Quit while it plays. Music paused for the preview must be playing after
@@ -843,6 +854,9 @@ class Run:
         if not ggeo:
             return
         x, y, _w, _h = ggeo
+        # Music's state before the preview, as the stand-in saved it (within about a second of
+        # a change, and the start and Guru's results took longer).
+        music_before = (self.library() or {}).get("player", {}).get("state")
         playing = False
         for _ in range(3):
             self.x("xdotool", "mousemove", "--sync", str(x + 119), str(y + 313))
@@ -861,8 +875,8 @@ class Run:
         # (within about a second of a change) once the preview plays.
         state_before = (self.library() or {}).get("player", {}).get("state")
         self.note(f"guru preview: {'playing' if playing else 'not seen playing'}; Music was "
-                  f"{'playing (Feeding)' if feeding else 'not seen playing'}, saved as {state_before!r} "
-                  "during the preview")
+                  f"{'Feeding' if feeding else 'not seen Feeding'}, saved as {music_before!r} before the preview "
+                  f"and {state_before!r} during it")
         if self.quit_checks["preview"] < 2:
             self.screenshot(f"guru-preview-{self.action_count}.png")
         time.sleep(delay)
@@ -874,13 +888,16 @@ class Run:
         if not self.wait_for_quit(how):
             self.note("guru preview: the app did not end by its quit; not checked")
             return
-        # Music paused by the preview (or still playing under it) plays after the quit.
-        if not (feeding and playing and state_before in ("paused", "playing")):
+        if not (feeding and playing):
+            return
+        state = (self.library() or {}).get("player", {}).get("state")
+        verdict = self.preview_quit_verdict(music_before, state_before, state)
+        if verdict == "not judged":
+            self.note(f"guru preview: not judged; Music saved as {state!r} after the quit")
             return
         self.quit_checks[self.checked("preview", how)] += 1
-        state = (self.library() or {}).get("player", {}).get("state")
         self.note(f"guru preview: Music saved as {state!r} after the quit")
-        if state != "playing":
+        if verdict == "lost":
             with open(self.app_log, "rb") as f:
                 f.seek(offset)
                 unanswered = b"has not answered its resume" in f.read()

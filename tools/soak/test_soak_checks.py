@@ -46,5 +46,24 @@ class TagVerdicts(unittest.TestCase):
         self.assertEqual(soak.Run.PILL_CLICK.search(cleared).groups(), ("Feel Good", SONG, ""))
 
 
+class PreviewQuitVerdicts(unittest.TestCase):
+    def test_verdicts(self):
+        # (Music's saved state before the preview, during it, after the quit, verdict)
+        rows = {
+            "paused by the preview, playing after": ("playing", "paused", "playing", "playing"),
+            "paused by the preview, paused after": ("playing", "paused", "paused", "lost"),
+            "paused by the preview, stopped after": ("playing", "paused", "stopped", "lost"),
+            "playing under the preview, playing after": ("playing", "playing", "playing", "playing"),
+            # Music the preview did not pause: the quit rightly leaves it as it was.
+            "paused before the preview": ("paused", "paused", "paused", "not judged"),
+            "stopped before the preview": ("stopped", "stopped", "stopped", "not judged"),
+            "not read before the preview": (None, "paused", "paused", "not judged"),
+            "stopped during the preview": ("playing", "stopped", "stopped", "not judged"),
+        }
+        for name, (before, during, after, verdict) in rows.items():
+            with self.subTest(name):
+                self.assertEqual(soak.Run.preview_quit_verdict(before, during, after), verdict)
+
+
 if __name__ == "__main__":
     unittest.main()

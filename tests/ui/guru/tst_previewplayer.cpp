@@ -142,6 +142,18 @@ private:
         }
         return done();
     }
+    // Waits while a script is held on the player: a held script stays in flight, so this
+    // wait does not settle the runner.
+    static bool waitHeld(const std::function<bool()> &done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 15000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::usleep(2000);
+        }
+        return done();
+    }
     // The preview addresses of the first two catalogue picks.
     static QList<std::pair<QString, QString>> previews(GuruViewFixture &f)
     {
@@ -245,6 +257,70 @@ private slots:
         QCOMPARE(musicState(f), PlayerState::Playing);
     }
 
+    // Quick clicks while the player is still on a preview's pause or resume (play, stop,
+    // play again; another song): the answers come after the clicks, and the run's end
+    // still resumes the player a preview paused, and only that one. A player the user had
+    // paused stays paused.
+    void clicksWhileThePlayerAnswers_data()
+    {
+        QTest::addColumn<QString>("clicks");
+        QTest::addColumn<bool>("musicPlays");
+        QTest::newRow("play, stop, play while the first pause is on the player") << u"playStopPlay"_s << true;
+        QTest::newRow("stop and play again while the resume is on the player") << u"resumeHeld"_s << true;
+        QTest::newRow("another song while the first pause is on the player") << u"anotherSong"_s << true;
+        QTest::newRow("play, stop, play with the player paused by the user") << u"playStopPlay"_s << false;
+    }
+    void clicksWhileThePlayerAnswers()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(bool, musicPlays);
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        const auto clips = previews(f);
+        QCOMPARE(clips.size(), 2);
+        f.h.play(0);
+        if (!musicPlays)
+            f.h.standIn->withModel([](PlayerModel &player) { player.pause(); });
+        const PlayerState before = musicState(f);
+        const auto held = std::make_shared<HeldScripts>(f.h.recorder);
+        AppleScriptRunner::shared().setHost(held);
+        const auto releaseAll = qScopeGuard([&held] { held->letGoAll(); });
+        const int resumesBefore = f.h.recorder->count(resumeMark);
+        PreviewPlayer preview;
+        QString last = clips.at(0).first;
+        if (clicks == u"resumeHeld"_s) {
+            preview.toggle(clips.at(0).first, clips.at(0).second);
+            QVERIFY(waitReal(f, [&] { return preview.playingID() == clips.at(0).first; }));
+            held->hold(resumeMark);
+            preview.stop();
+            QVERIFY(waitHeld([&] { return held->reached(resumeMark) == 1; }));
+            preview.toggle(clips.at(0).first, clips.at(0).second);
+            held->letGo(resumeMark);
+        } else {
+            held->hold(pauseMark);
+            preview.toggle(clips.at(0).first, clips.at(0).second);
+            QVERIFY(waitHeld([&] { return held->reached(pauseMark) == 1; }));
+            if (clicks == u"anotherSong"_s) {
+                last = clips.at(1).first;
+                preview.toggle(clips.at(1).first, clips.at(1).second);
+            } else {
+                preview.stop();
+                preview.toggle(clips.at(0).first, clips.at(0).second);
+            }
+            held->letGo(pauseMark);
+        }
+        QVERIFY(waitReal(f, [&] { return preview.playingID() == last; }));
+        QCOMPARE(musicState(f), PlayerState::Paused);
+
+        // The window's close ends the run.
+        preview.stop();
+        QVERIFY(waitReal(f, [] { return AppleScriptRunner::shared().inFlight() == 0; }));
+        QCOMPARE(musicState(f), before);
+        // One resume for each pause that took effect, none for the user's own pause.
+        const int resumes = f.h.recorder->count(resumeMark) - resumesBefore;
+        QCOMPARE(resumes, !musicPlays ? 0 : clicks == u"resumeHeld"_s ? 2 : 1);
+    }
+
     // Quitting, after the event loop has ended: the player a preview paused plays again
     // before the app goes (the windows' own stop comes after the script runner has shut
     // down), also when the window's close already sent the resume or a pause is still on
@@ -342,16 +418,6 @@ private slots:
         const auto releaseAll = qScopeGuard([&held] { held->letGoAll(); });
         const int pausesBefore = f.h.recorder->count(pauseMark);
         const int resumesBefore = f.h.recorder->count(resumeMark);
-        // A held script stays in flight, so these waits do not settle the runner.
-        const auto waitHeld = [](const std::function<bool()> &done) {
-            QElapsedTimer timer;
-            timer.start();
-            while (!done() && timer.elapsed() < 15000) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                QThread::usleep(2000);
-            }
-            return done();
-        };
         PreviewPlayer preview;
         QString letGoFirst; // let go from another thread while the quit waits
         if (atTheQuit == u"queued"_s) {
