@@ -571,9 +571,29 @@ private slots:
         QTRY_VERIFY(problemAt(window, rows, window->activeFocusItem()).isEmpty());
         QCOMPARE(sheet->selection(), Ids{ids[count - 1]});
 
+        // At the smallest size the table has (the window's, or the main window's for the
+        // sheet): Up shows the row it reaches with its ring all the same. The last row, gone
+        // from sight as the table shrank, takes no key: the first Up gives the focus to the
+        // table, the next one moves from that row.
+        QQuickWindow *outer = table == u"years" ? window : m_window;
+        const QSize size = outer->size();
+        outer->resize(table == u"years" ? outer->minimumSize() : QSize(800, 560));
+        QTest::qWait(300);
+        if (!problemAt(window, rows, window->activeFocusItem()).isEmpty()) {
+            QTest::keyClick(window, Qt::Key_Up);
+            QTRY_COMPARE(window->activeFocusItem(), rows);
+        }
+        QTest::keyClick(window, Qt::Key_Up);
+        QTRY_COMPARE(shownRowOf(rows, window->activeFocusItem()), count - 2);
+        QTRY_VERIFY2(problemAt(window, rows, window->activeFocusItem()).isEmpty(),
+                     qPrintable(problemAt(window, rows, window->activeFocusItem())));
+        QTest::qWait(200);
+        QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-%1-narrow.png"_s.arg(table)));
+        outer->resize(size);
+        QTest::qWait(300);
+
         // The row's menu, by the Menu key and by Shift+F10, on the focused row; Escape
         // closes it and the row keeps the focus.
-        QTest::keyClick(window, Qt::Key_Up);
         for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}, std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
             QQuickItem *show = nullptr;
             QTest::keyClick(window, key, modifiers);
