@@ -11,16 +11,15 @@ import Tavorin.Ui
 // table on its current row (the first when none) and leaves it for the next control; Up,
 // Down, Home, End move the current row and select it alone, with Shift they extend the
 // selection, with Ctrl they leave it as it is; Space and Ctrl+Space take the current row
-// in or out; the Menu key and Shift+F10 open its menu; Return shows its song where
-// `returnShows` (else it goes on to the window's default action). A click makes the row
-// current too. Rows with tick boxes are walked by Tab box by box.
+// in or out; the Menu key and Shift+F10 open its menu; Return goes on to the sheet's or
+// the window's default action. A click makes the row current too. Rows with tick boxes
+// are walked by Tab box by box.
 Rectangle {
     id: table
     required property QtObject sheet
     property var columns: []
     property string emptyText: ""
     property string menuTitle: "Show in Music"
-    property bool returnShows: false
     readonly property alias list: rows
     readonly property bool keyedRows: !columns.some(c => c.kind === "tick")
     // The current row came by a key (Tab, an arrow): it shows the focus ring. A click
@@ -309,13 +308,6 @@ Rectangle {
             rowMenu.targets = sheet.menuTargets(line.model.key)
             rowMenu.byKey = true
             rowMenu.popup(p.x, p.y)
-            event.accepted = true
-            return
-        }
-        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && returnShows && !shift && !ctrl && !alt
-                && rows.currentItem && sheet.currentRow >= 0) {
-            if (!event.isAutoRepeat)
-                sheet.showInMusic(rows.currentItem.model.key)
             event.accepted = true
         }
     }

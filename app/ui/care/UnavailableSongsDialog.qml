@@ -69,8 +69,6 @@ CareDialog {
                 anchors.bottomMargin: 16
                 width: parent.width
                 sheet: unavailable
-                // A row's primary action, as its double-click.
-                returnShows: true
                 columns: [
                     { title: "Title", sort: "title", width: 0, role: "title", kind: "text", colour: Theme.text },
                     { title: "Artist", sort: "artist", width: 0, role: "artist", kind: "text", colour: Theme.textSecondary },

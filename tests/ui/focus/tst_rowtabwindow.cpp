@@ -624,11 +624,8 @@ private slots:
         } else {
             const auto revealed = [this] { return m_base->standIn->withModel([](PlayerModel &p) { return p.revealedTrackID(); }); };
             const auto databaseID = [this](const QString &id) { return m_base->model->tracks().value(id).databaseID; };
-            // Return on a row shows its song, as a double-click does.
+            // Return on a row is the sheet's Done (its test is the care window test's).
             QTest::keyClick(window, Qt::Key_Home);
-            QTest::keyClick(window, Qt::Key_Return);
-            QTRY_COMPARE(revealed(), databaseID(ids[0]));
-            QVERIFY(m_base->model->showingUnavailable());
             QTest::keyClick(window, Qt::Key_Down);
             QCOMPARE(sheet->selection(), Ids{ids[1]});
             QVERIFY2(tabTo(window, rows, u"showUnavailable"_s), qPrintable(describe(window->activeFocusItem())));
