@@ -224,6 +224,10 @@ bool isPageKey(const QKeyEvent *key)
 
 // Where a list that is walked keeps the row the walk was last in.
 constexpr const char *tabRowName = "_tavorinTabRow";
+// The property of a list whose rows are of different kinds, only some holding controls that
+// take Tab (a page of blocks): the list takes Tab itself, so that Qt's chain leads to it
+// when none of those rows is made, and Tab walks into its rows from there.
+constexpr const char *mixedRowsName = "tabStopsInSomeRows";
 
 bool isItemView(const QQuickItem *item)
 {
@@ -363,7 +367,9 @@ QQuickItem *stopInRows(QQuickItem *view, int from, bool forward)
     if (from < 0 || from >= count || !view->isVisible())
         return nullptr;
     // A list's rows are alike: when none of the rows made has a control taking Tab, the
-    // others have none either (and are not made one by one to find out).
+    // others have none either (and are not made one by one to find out). A list whose rows
+    // differ says so, and each of its rows is looked at.
+    const bool mixed = view->property(mixedRowsName).toBool();
     bool made = false;
     bool stops = false;
     const QList<QQuickItem *> children = contentOf(view)->childItems();
@@ -373,7 +379,7 @@ QQuickItem *stopInRows(QQuickItem *view, int from, bool forward)
             stops = stops || !stopsIn(child).isEmpty();
         }
     }
-    if (made && !stops)
+    if (made && !stops && !mixed)
         return nullptr;
     const QPointF was(view->property("contentX").toReal(), view->property("contentY").toReal());
     for (int i = from; i >= 0 && i < count; i += forward ? 1 : -1) {
@@ -447,6 +453,10 @@ QQuickItem *nextStop(QQuickItem *focused, bool forward)
         return target ? target : besideList(focused, focused, forward);
     }
     QQuickItem *next = focused->nextItemInFocusChain(forward);
+    if (isItemView(next) && next->property(mixedRowsName).toBool()) {
+        QQuickItem *target = stopInRows(next, forward ? 0 : rowCount(next) - 1, forward);
+        return target ? target : besideList(next, focused, forward);
+    }
     const RowPlace into = next ? rowOf(next) : RowPlace{};
     if (!into)
         return nullptr;

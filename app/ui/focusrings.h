@@ -20,7 +20,9 @@ class QQuickWindow;
 // Lists that make their rows only as they come into view (and put rows aside to use them
 // again) are walked by Tab and Shift+Tab row by row in the model's order, each row scrolled
 // into view, and left after the last (before the first); a row put aside, or a control of a
-// row no longer shown, gives the focus up to its list, and a key never acts on it.
+// row no longer shown, gives the focus up to its list, and a key never acts on it. A list
+// whose rows are of different kinds, only some with such controls, says so with a property
+// `tabStopsInSomeRows` and takes Tab itself: Tab walks into its rows from there.
 class FocusRings : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,13 @@ import Tavorin.Ui
 // the player, a right-click opens the row menu. Columns are {title, sort, width (0 shares
 // what is left), role, kind: "text", "tick", "chip" or "date", colour}; a chip's colour is
 // its row's "tone" ("red", "green", else orange).
+// Rows without a control of their own are a desktop table's for the keys: Tab enters the
+// table on its current row (the first when none) and leaves it for the next control; Up,
+// Down, Home, End move the current row and select it alone, with Shift they extend the
+// selection, with Ctrl they leave it as it is; Space and Ctrl+Space take the current row
+// in or out; the Menu key and Shift+F10 open its menu; Return goes on to the sheet's or
+// the window's default action. A click makes the row current too. Rows with tick boxes
+// are walked by Tab box by box.
 Rectangle {
     id: table
     required property QtObject sheet
@@ -14,6 +21,10 @@ Rectangle {
     property string emptyText: ""
     property string menuTitle: "Show in Music"
     readonly property alias list: rows
+    readonly property bool keyedRows: !columns.some(c => c.kind === "tick")
+    // The current row came by a key (Tab, an arrow): it shows the focus ring. A click
+    // makes a row current without one.
+    property bool byKeys: false
 
     readonly property real fixedWidth: {
         let sum = 0
@@ -39,6 +50,13 @@ Rectangle {
     ThemedMenu {
         id: rowMenu
         property var targets: []
+        property bool byKey: false
+        // Opened by a key, it gives the focus back to the row it was opened on.
+        onClosed: {
+            if (byKey && rows.currentItem && FocusRings.seen(rows.currentItem))
+                rows.currentItem.forceActiveFocus(Qt.OtherFocusReason)
+            byKey = false
+        }
         ThemedMenuItem {
             objectName: "rowMenuShow"
             text: table.menuTitle
@@ -102,15 +120,44 @@ Rectangle {
         reuseItems: true
         cacheBuffer: 0 // rows made as they come into view: a new list never finds one half made
         ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AsNeeded }
+        activeFocusOnTab: table.keyedRows && count > 0
+        keyNavigationEnabled: false
+        // The list's current item holds the focus inside it: the sheet's current row, or
+        // the first when it has none (made current, not chosen).
+        onActiveFocusChanged: {
+            if (!activeFocus || !table.keyedRows)
+                return
+            if (table.sheet.currentRow < 0)
+                table.sheet.moveCurrent(0, "focus")
+            if (currentIndex !== table.sheet.currentRow)
+                table.focusRow(false)
+            else if (currentItem)
+                currentItem.forceActiveFocus(Qt.OtherFocusReason)
+        }
+        Connections {
+            target: table.sheet
+            // The rows sorted, added or taken away under the focus: it stays on its row.
+            function onChanged() {
+                if (rows.activeFocus && table.keyedRows && table.sheet.currentRow >= 0
+                        && rows.currentIndex !== table.sheet.currentRow)
+                    table.focusRow(false)
+            }
+        }
+        Keys.onPressed: (event) => table.key(event)
         delegate: Rectangle {
             id: line
             required property var model
             required property int index
+            // The ring shows round the focused row when a key brought the focus here.
+            readonly property bool visualFocus: activeFocus && (table.byKeys || FocusRings.byKeyboard)
             objectName: "row:" + model.key
             width: rows.width
             height: 26
             color: model.selected ? Theme.alpha(Theme.blue, 0.32)
                  : index % 2 === 1 ? Theme.alpha("white", 0.025) : "transparent"
+            Accessible.role: Accessible.Row
+            Accessible.name: model.title ?? ""
+            Accessible.selected: model.selected === true
 
             MouseArea {
                 anchors.fill: parent
@@ -118,11 +165,22 @@ Rectangle {
                 onClicked: (mouse) => {
                     if (mouse.button === Qt.RightButton) {
                         rowMenu.targets = table.sheet.menuTargets(line.model.key)
+                        rowMenu.byKey = false
                         rowMenu.popup()
                         return
                     }
                     table.sheet.select(line.model.key, (mouse.modifiers & Qt.ControlModifier) !== 0,
                                        (mouse.modifiers & Qt.ShiftModifier) !== 0)
+                }
+                // The pressed row takes the focus, without a ring and where it lies (the
+                // list does not scroll under the pointer), so the keys go on from it.
+                onPressed: (mouse) => {
+                    if (mouse.button !== Qt.LeftButton || !table.keyedRows)
+                        return
+                    table.byKeys = false
+                    rows.currentIndex = line.index
+                    table.sheet.moveCurrent(line.index, "focus")
+                    line.forceActiveFocus(Qt.MouseFocusReason)
                 }
                 onDoubleClicked: (mouse) => {
                     if (mouse.button === Qt.LeftButton)
@@ -196,6 +254,61 @@ Rectangle {
                     }
                 }
             }
+        }
+    }
+
+    // The sheet's current row becomes the list's, scrolled into view, and takes the focus.
+    function focusRow(byKey) {
+        const row = sheet.currentRow
+        if (row < 0 || row >= rows.count)
+            return
+        if (byKey)
+            byKeys = true
+        rows.positionViewAtIndex(row, ListView.Contain)
+        rows.currentIndex = row
+        if (rows.currentItem) {
+            rows.currentItem.forceActiveFocus(byKey ? Qt.TabFocusReason : Qt.OtherFocusReason)
+            FocusRings.reveal(rows.currentItem)
+        }
+    }
+    // The keys of the table, from its current row (or the list, when the row gave up the
+    // focus); the keys it leaves go on to the sheet and the window.
+    function key(event) {
+        if (!keyedRows || rows.count === 0)
+            return
+        const shift = (event.modifiers & Qt.ShiftModifier) !== 0
+        const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
+        const alt = (event.modifiers & Qt.AltModifier) !== 0
+        const at = Math.max(0, sheet.currentRow)
+        let to = -1
+        switch (event.key) {
+        case Qt.Key_Up: to = Math.max(0, at - 1); break
+        case Qt.Key_Down: to = sheet.currentRow < 0 ? 0 : at + 1; break
+        case Qt.Key_Home: to = 0; break
+        case Qt.Key_End: to = rows.count - 1; break
+        }
+        if (to >= 0 && !alt) {
+            sheet.moveCurrent(Math.min(to, rows.count - 1), shift ? "extend" : ctrl ? "focus" : "select")
+            focusRow(true)
+            event.accepted = true
+            return
+        }
+        if (event.key === Qt.Key_Space && !shift && !alt) {
+            if (!event.isAutoRepeat)
+                sheet.toggleCurrent()
+            byKeys = true
+            event.accepted = true
+            return
+        }
+        const menuKey = event.key === Qt.Key_Menu && !ctrl && !alt
+                        || event.key === Qt.Key_F10 && shift && !ctrl && !alt
+        if (menuKey && rows.currentItem && sheet.currentRow >= 0) {
+            const line = rows.currentItem
+            const p = line.mapToItem(table, 24, line.height)
+            rowMenu.targets = sheet.menuTargets(line.model.key)
+            rowMenu.byKey = true
+            rowMenu.popup(p.x, p.y)
+            event.accepted = true
         }
     }
 

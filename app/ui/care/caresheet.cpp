@@ -133,6 +133,11 @@ void CareSheet::setSongs(QList<CareRow> rows)
         for (const CareRow &row : std::as_const(m_songs))
             listed.insert(row.id);
         m_selection.intersect(listed);
+        m_kept.intersect(listed);
+    }
+    for (QString *id : {&m_anchor, &m_current}) {
+        if (!id->isEmpty() && std::ranges::none_of(m_songs, [id](const CareRow &row) { return row.id == *id; }))
+            id->clear();
     }
     publish();
 }
@@ -140,6 +145,8 @@ void CareSheet::setSongs(QList<CareRow> rows)
 void CareSheet::clearSelection()
 {
     m_anchor.clear();
+    m_current.clear();
+    m_kept.clear();
     if (m_selection.isEmpty())
         return;
     m_selection.clear();
@@ -157,6 +164,7 @@ void CareSheet::select(const QString &id, bool toggle, bool extend)
                 std::swap(from, to);
             for (qsizetype i = from; i <= to; ++i)
                 m_selection.insert(order[i]);
+            m_current = id;
             publish();
             return;
         }
@@ -168,7 +176,60 @@ void CareSheet::select(const QString &id, bool toggle, bool extend)
         m_selection = {id};
     }
     m_anchor = id;
+    m_current = id;
+    m_kept = m_selection;
+    m_kept.remove(id);
     publish();
+}
+
+int CareSheet::currentRow() const
+{
+    if (m_current.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < m_songs.size(); ++i) {
+        if (m_songs[i].id == m_current)
+            return int(i);
+    }
+    return -1;
+}
+
+void CareSheet::moveCurrent(int row, const QString &how)
+{
+    if (m_songs.isEmpty())
+        return;
+    const QString &id = m_songs[std::clamp<qsizetype>(row, 0, m_songs.size() - 1)].id;
+    if (how == u"focus") {
+        if (id != m_current) {
+            m_current = id;
+            emit changed();
+        }
+        return;
+    }
+    if (how == u"extend" && m_anchor.isEmpty() && !m_current.isEmpty()) {
+        // From a row reached without choosing it (the table's first, on entering it).
+        m_anchor = m_current;
+        m_kept = m_selection;
+    }
+    if (how != u"extend" || m_anchor.isEmpty()) {
+        select(id, false, false);
+        return;
+    }
+    const QStringList order = ids();
+    qsizetype from = order.indexOf(m_anchor);
+    qsizetype to = order.indexOf(id);
+    if (from > to)
+        std::swap(from, to);
+    m_selection = m_kept;
+    for (qsizetype i = from; i <= to; ++i)
+        m_selection.insert(order[i]);
+    m_current = id;
+    publish();
+}
+
+void CareSheet::toggleCurrent()
+{
+    if (!m_current.isEmpty())
+        select(m_current, true, false);
 }
 
 QStringList CareSheet::menuTargets(const QString &id) const

@@ -14,8 +14,9 @@
 
 // What the library care sheets share: a table of songs taken from the library when the
 // sheet loads, sorted by one column (a header click sorts by it, a second click turns it
-// over; ties keep their order), rows selected by click, Ctrl-click and Shift-click, the
-// context menu's rows, Show in Music, and the one result line with its look.
+// over; ties keep their order), rows selected by click, Ctrl-click and Shift-click or by the
+// keys of a desktop table, the context menu's rows, Show in Music, and the one result line
+// with its look.
 class CareSheet : public AppModelView
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ class CareSheet : public AppModelView
     Q_PROPERTY(KeyedListModel *rows READ rowsModel CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
+    // The row the keys act on (the last one clicked or moved to); -1 when none.
+    Q_PROPERTY(int currentRow READ currentRow NOTIFY changed)
     // "title", "artist", "album", "genre", "status" or "added".
     Q_PROPERTY(QString sortColumn READ sortColumn NOTIFY changed)
     Q_PROPERTY(bool ascending READ ascending NOTIFY changed)
@@ -57,6 +60,16 @@ public:
     // A click on a row: alone, with Ctrl (toggle) or with Shift (the rows from the last
     // clicked one).
     Q_INVOKABLE void select(const QString &id, bool toggle, bool extend);
+    [[nodiscard]] int currentRow() const;
+    [[nodiscard]] QString currentID() const { return m_current; }
+    // The keys of the table: the current row goes to `row` (kept inside the table) and the
+    // selection with it. "select": that row alone is selected (Up, Down, Home, End);
+    // "extend": the rows from the last one chosen alone or by Ctrl to it are selected, with
+    // what was selected before that one (Shift and an arrow); "focus": the selection stays
+    // (Ctrl and an arrow, or the table taking the focus).
+    Q_INVOKABLE void moveCurrent(int row, const QString &how);
+    // Space or Ctrl+Space: the current row into the selection, or out of it.
+    Q_INVOKABLE void toggleCurrent();
     // The rows a context menu opened on this row acts on: the selection when the row is
     // selected, else that row alone.
     Q_INVOKABLE [[nodiscard]] QStringList menuTargets(const QString &id) const;
@@ -78,7 +91,7 @@ protected:
     // IDs still listed.
     void setSongs(QList<CareRow> rows);
     void setStatus(const std::optional<QString> &status, const QString &kind = {});
-    // No row selected, and no row to extend a Shift-click from.
+    // No row selected, no current row, and no row to extend a Shift-click from.
     void clearSelection();
     void setBusy(bool on);
     // The rows stay in the order given: the table does not sort.
@@ -94,6 +107,9 @@ private:
     QList<CareRow> m_songs;
     QSet<QString> m_selection;
     QString m_anchor;
+    // What stays selected beside the rows a Shift and an arrow extend over from the anchor.
+    QSet<QString> m_kept;
+    QString m_current;
     QString m_sortColumn = QStringLiteral("artist");
     bool m_ascending = true;
     std::optional<QString> m_status;

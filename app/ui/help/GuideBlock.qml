@@ -491,6 +491,8 @@ Item {
             spacing: 8
             Repeater {
                 model: root.block.rows
+                // Tab stops at each family, Space and Return open or close it as a click on
+                // its header does; its ring is its own, round the whole card.
                 delegate: Rectangle {
                     id: family
                     required property var modelData
@@ -503,6 +505,29 @@ Item {
                     color: open ? Theme.panelRaised : Theme.panel
                     border.color: Theme.panelBorder
                     Behavior on color { ColorAnimation { duration: 200 } }
+                    activeFocusOnTab: true
+                    // Opened by a key, it shows whole (its start when taller than the page)
+                    // as its names come in under it.
+                    property bool openedByKey: false
+                    onActiveFocusChanged: if (!activeFocus) openedByKey = false
+                    onImplicitHeightChanged: if (openedByKey) Qt.callLater(() => FocusRings.reveal(family))
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.name
+                    Accessible.onPressAction: family.open = !family.open
+                    Keys.onPressed: (event) => {
+                        const plain = (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier
+                        if (plain && (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter)) {
+                            if (!event.isAutoRepeat) {
+                                family.open = !family.open
+                                family.openedByKey = family.open
+                            }
+                            event.accepted = true
+                        }
+                    }
+                    FocusRing {
+                        visible: family.activeFocus && FocusRings.byKeyboard
+                        radius: family.radius + 3
+                    }
                     Column {
                         id: familyColumn
                         x: 14; y: 11

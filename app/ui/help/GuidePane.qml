@@ -65,6 +65,10 @@ Item {
             cacheBuffer: 800
             ScrollBar.vertical: ThemedScrollBar { policy: ScrollBar.AlwaysOn }
             model: guide.rows
+            // Of the page's blocks only the taxonomy has rows that take Tab: Tab walks into
+            // the list's rows wherever it is, made or not yet.
+            readonly property bool tabStopsInSomeRows: guide.rows.some(b => b.kind === "taxonomy")
+            activeFocusOnTab: tabStopsInSomeRows
             header: Item {
                 width: list.width
                 height: hero.height + 24

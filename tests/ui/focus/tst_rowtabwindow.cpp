@@ -1,25 +1,38 @@
 // The keyboard in lists that make their rows only as they come into view: Tab and Shift+Tab
 // walk every row of a long list in order, each control they stop at shown inside the list
 // with its ring, and then leave the list; a control the user cannot see (a row the list
-// has put aside) never keeps the focus, and no key acts on it. Under Xvfb on the demo
-// library, in the windows as the app opens them; screenshots go to $SCREENSHOT_DIR, and any
-// QML warning fails.
+// has put aside) never keeps the focus, and no key acts on it. A care table is a desktop
+// table: Tab enters it and leaves it, the arrows move the focused row and the selection.
+// The guide's taxonomy rows open and close by key. Under Xvfb on the demo library, in the
+// windows as the app opens them; screenshots go to $SCREENSHOT_DIR, and any QML warning
+// fails.
 #include "deleteonestarsheet.h"
+#include "guidepanemodel.h"
 #include "mainwindowfixture.h"
+#include "musicbrainz.h"
+#include "musicbrainzmodule.h"
+#include "originalyearfetcher.h"
+#include "originalyearsview.h"
 #include "playermodel.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
 #include "shownring.h"
 #include "scenes.h"
+#include "serviceendpoints.h"
+#include "settingstabs.h"
 #include "theme.h"
+#include "unavailablesongssheet.h"
 #include "vibereviewlist.h"
 #include "viberecords.h"
 #include "vibestore.h"
+#include "virtualtime.h"
+#include "webstandin.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -227,6 +240,111 @@ private:
         return stops;
     }
 
+
+    static QString describe(const QQuickItem *item)
+    {
+        return item ? u"%1 \"%2\""_s.arg(QString::fromLatin1(item->metaObject()->className()), item->objectName()) : u"nothing"_s;
+    }
+    // The control Qt's chain reaches just before the list (the list's own rows left out).
+    static QQuickItem *controlBefore(QQuickItem *list)
+    {
+        QQuickItem *before = list;
+        for (int step = 0; step < 500 && before && holds(list, before); ++step)
+            before = before->nextItemInFocusChain(false);
+        return before;
+    }
+    // Presses Tab until the control of that name has the focus, the list taking one press at
+    // most; false when it does not come within a window's round of controls.
+    static bool tabTo(QQuickWindow *window, QQuickItem *list, const QString &name)
+    {
+        QQuickItem *inList = nullptr;
+        for (int press = 0; press < 40; ++press) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            if (focused && holds(list, focused)) {
+                if (inList)
+                    return false;
+                inList = focused;
+            }
+            if (focused && focused->objectName() == name)
+                return true;
+        }
+        return false;
+    }
+    // The item of that name shown in the window (its popups too); null when none shows.
+    static QQuickItem *shownItem(QQuickWindow *window, const QString &name)
+    {
+        QQuickItem *item = findQuickItem(window->contentItem(), name);
+        return item && item->isVisible() ? item : nullptr;
+    }
+
+    // Find Original Years with findings of this session for `songs` songs, none saved, or
+    // Unavailable Songs over `songs` songs unticked in the player: the window, its sheet
+    // and the table's list, the list at its top.
+    void openTable(const QString &table, QQuickWindow *&window, CareSheet *&sheet, QQuickItem *&rows)
+    {
+        window = nullptr;
+        sheet = nullptr;
+        rows = nullptr;
+        AppModel &model = *m_base->model;
+        if (table == u"years") {
+            // The findings wait unsaved; the web stand-in's MusicBrainz answers on a clock
+            // the test moves, so a run of fifty songs takes no fifty seconds.
+            QSettings(u"velstrad"_s, u"Tavorin"_s).setValue(u"yearsAutoSave"_s, false);
+            m_web = std::make_unique<WebStandIn>();
+            auto *brainz = new MusicBrainzModule;
+            brainz->setRateLimited(false);
+            m_web->addModule(brainz);
+            QVERIFY(m_web->listen() != 0);
+            m_yearClient = std::make_unique<MusicBrainz>(ServiceEndpoints::forStandIn(m_web->baseUrl()).musicbrainz(), &m_virtual);
+            model.setYearClient(m_yearClient.get());
+            const QList<Track> candidates = model.yearCandidates(AppModel::YearScope::library).mid(0, songs);
+            QCOMPARE(candidates.size(), songs);
+            for (const Track &t : candidates) {
+                const QString title = MusicBrainz::cleanTitle(t.title);
+                brainz->setRecordings(title, t.artist, {{title, 100, u"1969"_s, {}, {t.artist}}, {title, 96, u"1969"_s, {}, {t.artist}}});
+            }
+            model.findOriginalYears(AppModel::YearScope::library, songs);
+            OriginalYearFetcher *fetcher = model.yearFetcher();
+            runInVirtualTime(m_virtual, [fetcher] { return fetcher->state() == OriginalYearFetcher::State::finished; }, 120000);
+            QCOMPARE(fetcher->stateRaw(), u"finished"_s);
+            QVERIFY2(fetcher->items().size() >= songs * 3 / 4, qPrintable(QString::number(fetcher->items().size())));
+            QVERIFY(Scenes::shared().open(u"years"_s));
+            window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"years"_s));
+            QVERIFY(window && QTest::qWaitForWindowExposed(window));
+            window->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+            sheet = window->findChild<OriginalYearsView *>();
+            QVERIFY(sheet);
+            QTRY_COMPARE(sheet->count(), int(fetcher->items().size()));
+            QQuickItem *box = findQuickItem(window->contentItem(), u"yearsTable"_s);
+            QVERIFY(box);
+            rows = findQuickItem(box, u"careRows"_s);
+        } else {
+            const QStringList ids = model.tracks().keys().mid(200, songs);
+            m_base->standIn->withModel([&ids](PlayerModel &p) {
+                for (const QString &id : std::as_const(ids))
+                    p.libraryTrack(id)->enabled = false;
+            });
+            QVERIFY(m_base->load());
+            window = m_window;
+            window->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+            model.setShowingUnavailable(true);
+            QObject *dialog = nullptr;
+            QTRY_VERIFY((dialog = window->findChild<QObject *>(u"unavailable"_s)) && dialog->property("opened").toBool());
+            QTRY_VERIFY((sheet = window->findChild<UnavailableSongsSheet *>()));
+            auto *content = dialog->property("contentItem").value<QQuickItem *>();
+            QVERIFY(content);
+            QTRY_VERIFY((rows = findQuickItem(content, u"careRows"_s)));
+        }
+        QVERIFY(rows);
+        QTRY_VERIFY_WITH_TIMEOUT(rows->property("count").toInt() >= songs * 3 / 4, 30000);
+        QCOMPARE(rows->property("count").toInt(), sheet->count());
+        QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
+        QTRY_VERIFY2(rows->property("contentHeight").toReal() > rows->height() * 2, "the table is longer than two of its views");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -243,7 +361,11 @@ private slots:
 
     void cleanupTestCase()
     {
+        if (m_base)
+            m_base->model->setYearClient(nullptr);
         closeMainWindow(m_base, m_engine);
+        m_yearClient.reset();
+        m_web.reset();
     }
 
     // Tab walks from the first row to the last, one row after the other, every stop shown
@@ -367,11 +489,244 @@ private slots:
         QTest::qWait(200);
     }
 
+    // A care table as a desktop table: Tab from the control before it enters it on its
+    // first row; Down walks every row, each focused in view with its ring and selected
+    // alone; Shift and the arrows extend the selection, Ctrl and the arrows move without
+    // choosing, Ctrl+Space and Space take a row in or out; the Menu key and Shift+F10 open
+    // the row's menu; Tab leaves the table for the window's buttons, which act on the rows
+    // chosen by key.
+    void tableKeysChooseRows_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("Find Original Years") << u"years"_s;
+        QTest::newRow("Unavailable Songs") << u"unavailable"_s;
+    }
+    void tableKeysChooseRows()
+    {
+        QFETCH(QString, table);
+        QQuickWindow *window = nullptr;
+        CareSheet *sheet = nullptr;
+        QQuickItem *rows = nullptr;
+        openTable(table, window, sheet, rows);
+        if (QTest::currentTestFailed())
+            return;
+        const int count = rows->property("count").toInt();
+        const QStringList ids = sheet->ids();
+        using Ids = QSet<QString>;
+
+        QQuickItem *before = controlBefore(rows);
+        QVERIFY(before);
+        before->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(window->activeFocusItem(), before);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        QVERIFY2(focused && holds(rows, focused),
+                 qPrintable(u"Tab went from %1 to %2, not into the table"_s.arg(describe(before), describe(focused))));
+
+        QStringList problems;
+        int reached = 0;
+        for (int row = 0; row < count; ++row) {
+            if (row > 0)
+                QTest::keyClick(window, Qt::Key_Down);
+            QTest::qWait(30);
+            focused = window->activeFocusItem();
+            const int at = focused && holds(rows, focused) ? shownRowOf(rows, focused) : -1;
+            if (at != row) {
+                problems << u"after %1 Down: the focus is on row %2 (%3)"_s.arg(row).arg(at).arg(describe(focused));
+                break;
+            }
+            QString problem;
+            (void)QTest::qWaitFor([&] { return (problem = problemAt(window, rows, focused)).isEmpty(); }, 2000);
+            if (!problem.isEmpty())
+                problems << u"row %1: "_s.arg(row) + problem;
+            if (row > 0 && sheet->selection() != Ids{ids[row]})
+                problems << u"row %1: %2 row(s) selected, not this one alone"_s.arg(row).arg(sheet->selection().size());
+            ++reached;
+            if (row == 30) {
+                QTest::qWait(200);
+                QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-%1-row30.png"_s.arg(table)));
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 12).join(u'\n')));
+        QCOMPARE(reached, count);
+
+        QTest::keyClick(window, Qt::Key_Home);
+        QTRY_COMPARE(sheet->selection(), Ids{ids[0]});
+        QTRY_COMPARE(shownRowOf(rows, window->activeFocusItem()), 0);
+        QTest::keyClick(window, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(window, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(sheet->selection(), (Ids{ids[0], ids[1], ids[2]}));
+        QTest::keyClick(window, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(sheet->selection(), (Ids{ids[0], ids[1]}));
+        QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(sheet->selection(), (Ids{ids[0], ids[1]}));
+        QTRY_COMPARE(shownRowOf(rows, window->activeFocusItem()), 3);
+        QTest::keyClick(window, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(sheet->selection(), (Ids{ids[0], ids[1], ids[3]}));
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(sheet->selection(), (Ids{ids[0], ids[1]}));
+        QTest::keyClick(window, Qt::Key_End);
+        QTRY_COMPARE(shownRowOf(rows, window->activeFocusItem()), count - 1);
+        QTRY_VERIFY(problemAt(window, rows, window->activeFocusItem()).isEmpty());
+        QCOMPARE(sheet->selection(), Ids{ids[count - 1]});
+
+        // At the smallest size the table has (the window's, or the main window's for the
+        // sheet): Up shows the row it reaches with its ring all the same. The last row, gone
+        // from sight as the table shrank, takes no key: the first Up gives the focus to the
+        // table, the next one moves from that row.
+        QQuickWindow *outer = table == u"years" ? window : m_window;
+        const QSize size = outer->size();
+        outer->resize(table == u"years" ? outer->minimumSize() : QSize(800, 560));
+        QTest::qWait(300);
+        if (!problemAt(window, rows, window->activeFocusItem()).isEmpty()) {
+            QTest::keyClick(window, Qt::Key_Up);
+            QTRY_COMPARE(window->activeFocusItem(), rows);
+        }
+        QTest::keyClick(window, Qt::Key_Up);
+        QTRY_COMPARE(shownRowOf(rows, window->activeFocusItem()), count - 2);
+        QTRY_VERIFY2(problemAt(window, rows, window->activeFocusItem()).isEmpty(),
+                     qPrintable(problemAt(window, rows, window->activeFocusItem())));
+        QTest::qWait(200);
+        QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-%1-narrow.png"_s.arg(table)));
+        outer->resize(size);
+        QTest::qWait(300);
+
+        // The row's menu, by the Menu key and by Shift+F10, on the focused row; Escape
+        // closes it and the row keeps the focus.
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}, std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+            QQuickItem *show = nullptr;
+            QTest::keyClick(window, key, modifiers);
+            QTRY_VERIFY2((show = shownItem(window, u"rowMenuShow"_s)), "no row menu opened");
+            QVERIFY(show->isEnabled());
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!shownItem(window, u"rowMenuShow"_s));
+            QTRY_COMPARE(shownRowOf(rows, window->activeFocusItem()), count - 2);
+        }
+
+        if (table == u"years") {
+            auto *years = static_cast<OriginalYearsView *>(sheet);
+            QTest::keyClick(window, Qt::Key_Home);
+            QTest::keyClick(window, Qt::Key_Down, Qt::ShiftModifier);
+            QCOMPARE(years->saveTitle(), u"Save Selected (2)"_s);
+            QVERIFY2(tabTo(window, rows, u"saveSelected"_s), qPrintable(describe(window->activeFocusItem())));
+            QVERIFY(window->activeFocusItem()->isEnabled());
+            QTest::qWait(200);
+            QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-years-save.png"_s));
+            QTest::keyClick(window, Qt::Key_Space);
+            QTRY_COMPARE_WITH_TIMEOUT(years->savedChip(), u"2 saved"_s, 20000);
+            // Save Selected has nothing left to save, and Play is reached all the same.
+            QVERIFY2(tabTo(window, rows, u"playYears"_s), qPrintable(describe(window->activeFocusItem())));
+            QCOMPARE(years->playTitle(), u"Play 2 Selected"_s);
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_VERIFY(!window->isVisible());
+            QSettings(u"velstrad"_s, u"Tavorin"_s).remove(u"yearsAutoSave"_s);
+        } else {
+            const auto revealed = [this] { return m_base->standIn->withModel([](PlayerModel &p) { return p.revealedTrackID(); }); };
+            const auto databaseID = [this](const QString &id) { return m_base->model->tracks().value(id).databaseID; };
+            // Return on a row is the sheet's Done (its test is the care window test's).
+            QTest::keyClick(window, Qt::Key_Home);
+            QTest::keyClick(window, Qt::Key_Down);
+            QCOMPARE(sheet->selection(), Ids{ids[1]});
+            QVERIFY2(tabTo(window, rows, u"showUnavailable"_s), qPrintable(describe(window->activeFocusItem())));
+            QVERIFY(window->activeFocusItem()->isEnabled());
+            QTest::qWait(200);
+            QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-unavailable-show.png"_s));
+            QTest::keyClick(window, Qt::Key_Space);
+            QTRY_COMPARE(revealed(), databaseID(ids[1]));
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!m_base->model->showingUnavailable());
+        }
+        QTest::qWait(200);
+    }
+
+    // Settings › Genre & Vibe: Tab walks the guide's taxonomy family by family, each in view
+    // with its ring, then leaves the page; Shift+Tab walks them back. Space and Return open
+    // and close the family that has the focus, as a click does.
+    void guideFamiliesByKeys()
+    {
+        SettingsTabs::openOn(u"Genre & Vibe"_s);
+        QQuickWindow *window = nullptr;
+        QTRY_VERIFY((window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"settings"_s))) && window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+        auto *guide = window->findChild<GuidePaneModel *>();
+        QVERIFY(guide);
+        guide->setShown(u"Genre"_s);
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = findQuickItem(window->contentItem(), u"guideScroll"_s)) && list->isVisible());
+        int families = 0;
+        for (const QVariant &row : GuidePaneModel::rows(u"Genre"_s)) {
+            if (row.toMap().value(u"kind"_s).toString() == u"taxonomy"_s)
+                families = int(row.toMap().value(u"rows"_s).toList().size());
+        }
+        QCOMPARE(families, 35);
+        QStringList expected;
+        for (int n = 1; n <= families; ++n)
+            expected << u"family%1"_s.arg(n);
+        QQuickItem *edit = findQuickItem(window->contentItem(), u"editNames"_s);
+        QVERIFY(edit);
+        edit->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(window->activeFocusItem(), edit);
+
+        const auto names = [](const QStringList &stops) {
+            QStringList out;
+            for (const QString &stop : stops)
+                out << stop.section(u' ', -1);
+            return out;
+        };
+        QStringList problems;
+        QList<int> order;
+        const QStringList forward = names(walk(window, list, true, problems, order));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 12).join(u'\n')));
+        QCOMPARE(forward, expected);
+        QStringList backward = names(walk(window, list, false, problems, order));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 12).join(u'\n')));
+        std::reverse(backward.begin(), backward.end());
+        QCOMPARE(backward, expected);
+        QTRY_COMPARE(window->activeFocusItem(), edit);
+
+        // The twentieth family by Tab, opened by Space and closed by Return; at the
+        // window's size and at a narrow one.
+        for (int press = 0; press < 20; ++press)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *family = window->activeFocusItem();
+        QVERIFY(family);
+        QCOMPARE(family->objectName(), u"family20"_s);
+        QVERIFY(!family->property("open").toBool());
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(family->property("open").toBool());
+        QTRY_VERIFY2(problemAt(window, list, family).isEmpty(), qPrintable(problemAt(window, list, family)));
+        QTest::qWait(300);
+        QVERIFY(saveScreenshot(window, m_shots, u"guide-family20-open.png"_s));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!family->property("open").toBool());
+        const QSize size = window->size();
+        window->resize(window->minimumWidth() > 0 ? window->minimumWidth() : 640, size.height());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Return);
+        family = window->activeFocusItem();
+        QCOMPARE(family->objectName(), u"family21"_s);
+        QTRY_VERIFY(family->property("open").toBool());
+        QTRY_VERIFY2(problemAt(window, list, family).isEmpty(), qPrintable(problemAt(window, list, family)));
+        QTest::qWait(300);
+        QVERIFY(saveScreenshot(window, m_shots, u"guide-family21-narrow.png"_s));
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(!family->property("open").toBool());
+        window->resize(size);
+        window->close();
+        QTest::qWait(200);
+    }
+
 private:
     QDir m_shots;
     std::unique_ptr<UiModelFixture> m_base;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
+    VirtualClock m_virtual;
+    std::unique_ptr<WebStandIn> m_web;
+    std::unique_ptr<MusicBrainz> m_yearClient;
 };
 
 int main(int argc, char *argv[])
