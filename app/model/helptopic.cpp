@@ -471,7 +471,6 @@ QList<HelpTopic> buildTopics()
                  {u"Ctrl 0"_s, u"Clear its rating"_s},
                  {u"↑ / ↓"_s, u"Move through Up Next to tag the next song"_s},
                  {u"Esc"_s, u"Back to the playing song"_s},
-                 {u"Ctrl Z / Ctrl Shift Z"_s, u"Undo / redo"_s},
                 }),
             HelpPart::keyTable(u"Play"_s,
                 {
@@ -489,6 +488,12 @@ QList<HelpTopic> buildTopics()
                  {u"Ctrl ,"_s, u"Settings"_s},
                  {u"F1 / Ctrl ?"_s, u"Help"_s},
                  {u"Ctrl [ / Ctrl ]"_s, u"Previous / next Help topic"_s},
+                }),
+            HelpPart::keyTable(u"In every window"_s,
+                {
+                 {u"Ctrl W"_s, u"Close the window in front (the main window stays open)"_s},
+                 {u"Ctrl Z"_s, u"Undo the last rating, tag or Get Info change"_s},
+                 {u"Ctrl Shift Z"_s, u"Redo what was undone"_s},
                 }),
             HelpPart::keyTable(u"In tool windows"_s,
                 {

@@ -1,5 +1,7 @@
 #include "focusrings.h"
 
+#include "focusreturn.h"
+
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -506,6 +508,8 @@ FocusRings::FocusRings(QObject *parent) : QObject(parent)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
+    // Where the focus goes back to when a popup or a window that had it goes away.
+    new FocusReturn(this);
 }
 
 FocusRings *FocusRings::create(QQmlEngine *, QJSEngine *)

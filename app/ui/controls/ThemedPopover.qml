@@ -4,7 +4,8 @@ import Tavorin.Ui
 
 // A popover in the window's dark look. While it is open the window under it takes no
 // clicks: a click outside only closes it (also on the button that opened it) and never
-// reaches the control under the pointer.
+// reaches the control under the pointer. It takes the keys while open (Escape closes it, Tab
+// moves through it); closed, it gives the focus back to what had it (see FocusReturn).
 //
 // Given the item it opens from (`opensFrom`), it places itself: below the item where the
 // window has room for it, else above it; where neither side has room, on the side with
@@ -21,6 +22,7 @@ Popup {
     property real room: -1
 
     modal: true
+    focus: true
     dim: false
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     // Kept inside the window, clear of its edges, where it places itself.

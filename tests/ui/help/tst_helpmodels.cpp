@@ -390,6 +390,34 @@ private slots:
         QCOMPARE(page.topic(), u"welcome"_s);
     }
 
+    // The keys every window answers (the app's, not one window's) stand on the Keyboard
+    // Shortcuts page in the table of keys that work in every window, each on its own row and
+    // written as the page writes keys (Ctrl Shift Z for Ctrl+Shift+Z).
+    void shortcutsPageListsTheEveryWindowKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("Ctrl+W closes the window in front") << QKeySequence(u"Ctrl+W"_s);
+        QTest::newRow("Ctrl+Z undoes") << QKeySequence(u"Ctrl+Z"_s);
+        QTest::newRow("Ctrl+Shift+Z redoes") << QKeySequence(u"Ctrl+Shift+Z"_s);
+    }
+    void shortcutsPageListsTheEveryWindowKeys()
+    {
+        QFETCH(QKeySequence, key);
+        const QString shown = key.toString(QKeySequence::PortableText).replace(u'+', u' ');
+        const std::optional<HelpTopic> page = HelpTopic::find(u"shortcuts"_s);
+        QVERIFY(page);
+        QString found;
+        for (const HelpPart &part : page->parts) {
+            if (part.kind != HelpPart::Kind::keys || part.heading != u"In every window"_s)
+                continue;
+            for (const auto &[keys, what] : part.keys) {
+                if (keys == shown && !what.isEmpty())
+                    found = what;
+            }
+        }
+        QVERIFY2(!found.isEmpty(), qPrintable(u"\"%1\" is not in the page's table of keys for every window"_s.arg(shown)));
+    }
+
     // ---- Markup and links: help text is fixed; only web addresses open.
 
     void styled_data()
