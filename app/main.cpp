@@ -34,6 +34,11 @@
 namespace {
 // How long quitting waits for a player script still running.
 constexpr std::chrono::milliseconds quitScriptDeadline{500};
+// The longest the quit may take: its waits for the player (a Guru preview's resume, the
+// tags still to write, a script still running), and room for the saves and the windows.
+// A quit signal after that ends the process at once.
+constexpr std::chrono::milliseconds quitTime = AppShell::quitResumeDeadline
+    + std::chrono::milliseconds(AppModel::defaultQuitTagWriteMs) + quitScriptDeadline + std::chrono::seconds(3);
 
 // The demo (scripts/run) hands the app its web stand-in's catalogue tokens in a file named
 // by TAVORIN_DEMO_TOKEN_FILE; they are in the demo's keyring before anything reads them.
@@ -87,6 +92,9 @@ int main(int argc, char *argv[])
 {
     // From the start, the false alarm of Qt's animation clock stays out of the log.
     QtFalseAlarm::install();
+    // SIGTERM, SIGINT and SIGHUP quit as Quit does, from here on: a signal before the quit
+    // exists is taken up once the event loop runs.
+    QuitSignals::install(quitTime);
     HeapMemory::limitArenas();
     // Small images share one texture, by default the window's size rounded up to powers of
     // two (2048 × 1024, 8 MB, for a usual window) however little it holds. The icons and
@@ -107,8 +115,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velstrad.Tavorin"));
     QGuiApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("com.velstrad.Tavorin"), QIcon(QStringLiteral(":/icons/tavorin.svg"))));
-    // SIGTERM, SIGINT and SIGHUP quit as Quit does, from here on: a signal before the quit
-    // exists is taken up once it does.
+    // Reads the signals that came, and come, for the quit.
     QuitSignals quitSignals;
     RenderLoop::chooseForThisMachine();
     UiFonts::applyToApplication();
