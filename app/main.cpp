@@ -19,6 +19,7 @@
 
 #include <QCommandLineParser>
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -73,6 +74,14 @@ int refuseStart(const QString &heading, const QString &message)
     });
     QGuiApplication::exec();
     return 1;
+}
+
+// Whether this program runs from where it was installed rather than from the build tree
+// it was built in: then it uses only what was installed with it.
+bool runsInstalled()
+{
+    const QString built = QFileInfo(QStringLiteral(TAVORIN_BUILT_AT)).canonicalFilePath();
+    return built.isEmpty() || QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath() != built;
 }
 
 // Brings the main window forward: shown, out of the taskbar, raised and given the keys.
@@ -149,7 +158,7 @@ int main(int argc, char *argv[])
     }
 
     storeDemoTokens();
-    AppShell shell({parser.value(standInOption), parser.value(libraryOption)});
+    AppShell shell({parser.value(standInOption), parser.value(libraryOption), runsInstalled()});
     if (!shell.start())
         return 1;
     quitSignals.setQuit(&AppShell::quit);
