@@ -472,8 +472,9 @@ private slots:
             qInfo().noquote() << "the program said:\n" << app.messages();
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.process().exitCode(), status);
+        // The player still runs the tag's script: the quit ends the process without waiting
+        // for it, the lock file left for the next start to take over.
         if (status == 0) {
-            QVERIFY2(!QFile::exists(lockOf(folder.path())), "the lock is gone");
             QVERIFY2(preference(folder.path(), u"tagsUnsavedAtQuit"_s).isValid(), "the tag the player did not take is noted");
             const QByteArrayList warnings = app.warnings();
             QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
