@@ -222,6 +222,29 @@ class TestQuitSignals : public ProgramTest
         QVERIFY(::kill(to, then) == 0 || errno == ESRCH);
     }
 
+    // Sends the signals as send() does, and sees the whole quit taken: the program ends
+    // within the bound by its quit, as Ctrl+Q ends it, not by a signal; it says which signal
+    // it quits on, and leaves no lock and no warning.
+    static void sendAndSeeTheQuit(App &app, const QString &folder, int signo, int then, bool toGroup, qint64 boundMs)
+    {
+        send(app, signo, then, toGroup);
+        if (QTest::currentTestFailed())
+            return;
+        qint64 took = 0;
+        const bool ended = app.endsWithin(boundMs, &took);
+        if (!ended)
+            qInfo().noquote() << app.whyStillRunning();
+        QVERIFY2(ended, qPrintable(u"still running %1 ms after %2"_s.arg(took).arg(QString::fromLatin1(nameOf(signo)))));
+        if (!app.endedWith(0))
+            qInfo().noquote() << "the program said:\n" << app.messages();
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+        QVERIFY2(quitOnOneOf(app.messages(), signo, then), app.messages().constData());
+        QVERIFY2(!QFile::exists(lockOf(folder)), "the lock is gone");
+        const QByteArrayList warnings = app.warnings();
+        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
+    }
+
     // Clicks vibe pills of the shown song until the app records a mark; the click. The
     // pills come once the playing song's details are read, later on a busy machine.
     static std::optional<PillClick> clickAPill(App &app, WId main)
@@ -334,7 +357,7 @@ private slots:
         // A logout: SIGTERM and at once SIGHUP. A session's end: SIGTERM to the whole
         // process group, and again while the app quits, as the session's cleanup signals
         // the group.
-        for (const QString situation : {u"tag"_s, u"preview"_s}) {
+        for (const QString &situation : {u"tag"_s, u"preview"_s}) {
             const char *when = situation == u"tag"_s ? "0.3 s after a tag click" : "a Guru preview playing";
             QTest::addRow("SIGTERM+SIGHUP, %s", when) << int(SIGTERM) << int(SIGHUP) << false << situation;
             QTest::addRow("SIGTERM to the group, again while quitting, %s", when) << int(SIGTERM) << int(SIGTERM) << true << situation;
@@ -376,23 +399,9 @@ private slots:
             }
         }
 
-        send(app, signo, then, toGroup);
+        sendAndSeeTheQuit(app, folder.path(), signo, then, toGroup, quitBoundMs);
         if (QTest::currentTestFailed())
             return;
-        qint64 took = 0;
-        const bool ended = app.endsWithin(quitBoundMs, &took);
-        if (!ended)
-            qInfo().noquote() << app.whyStillRunning();
-        QVERIFY2(ended, qPrintable(u"still running %1 ms after %2"_s.arg(took).arg(QString::fromLatin1(nameOf(signo)))));
-        // Ended by its quit, as Ctrl+Q ends it, not by the signal.
-        if (!app.endedWith(0))
-            qInfo().noquote() << "the program said:\n" << app.messages();
-        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.process().exitCode(), 0);
-        QVERIFY2(quitOnOneOf(app.messages(), signo, then), app.messages().constData());
-        QVERIFY2(!QFile::exists(lockOf(folder.path())), "the lock is gone");
-        const QByteArrayList warnings = app.warnings();
-        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
 
         if (situation == u"preview"_s) {
             QCOMPARE(musicState(), u"playing"_s);
@@ -476,7 +485,9 @@ private slots:
         // for it, the lock file left for the next start to take over.
         if (status == 0) {
             QVERIFY2(preference(folder.path(), u"tagsUnsavedAtQuit"_s).isValid(), "the tag the player did not take is noted");
-            const QByteArrayList warnings = app.warnings();
+            // The one warning is the tag's, which the player did not take.
+            QByteArrayList warnings = app.warnings();
+            warnings.removeIf([](const QByteArray &line) { return line.contains("Tags not saved at quit"); });
             QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
         }
     }
@@ -507,22 +518,8 @@ private slots:
             ::usleep(200);
         }
         QVERIFY2(app.process().state() == QProcess::Running, app.messages().constData());
-        send(app, signo, then, false);
-        if (QTest::currentTestFailed())
-            return;
-        qint64 took = 0;
-        const bool ended = app.endsWithin(startTimeoutMs, &took);
-        if (!ended)
-            qInfo().noquote() << app.whyStillRunning();
-        QVERIFY2(ended, qPrintable(u"still running %1 ms after %2"_s.arg(took).arg(QString::fromLatin1(nameOf(signo)))));
-        if (!app.endedWith(0))
-            qInfo().noquote() << "the program said:\n" << app.messages();
-        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.process().exitCode(), 0);
-        QVERIFY2(quitOnOneOf(app.messages(), signo, then), app.messages().constData());
-        QVERIFY2(!QFile::exists(lockOf(folder.path())), "the lock is gone");
-        const QByteArrayList warnings = app.warnings();
-        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
+        // The quit waits for the window to be made, later on a busy machine.
+        sendAndSeeTheQuit(app, folder.path(), signo, then, false, startTimeoutMs);
     }
 
     // Started with a signal ignored, as nohup starts a program (SIGHUP) and a script its
