@@ -19,6 +19,7 @@
 
 #include <QCommandLineParser>
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
@@ -34,6 +35,11 @@
 namespace {
 // How long quitting waits for a player script still running.
 constexpr std::chrono::milliseconds quitScriptDeadline{500};
+// The longest the quit may take: its waits for the player (a Guru preview's resume, the
+// tags still to write, a script still running), and room for the saves and the windows.
+// A quit signal after that ends the process at once.
+constexpr std::chrono::milliseconds quitTime = AppShell::quitResumeDeadline
+    + std::chrono::milliseconds(AppModel::defaultQuitTagWriteMs) + quitScriptDeadline + std::chrono::seconds(3);
 
 // The demo (scripts/run) hands the app its web stand-in's catalogue tokens in a file named
 // by TAVORIN_DEMO_TOKEN_FILE; they are in the demo's keyring before anything reads them.
@@ -70,6 +76,14 @@ int refuseStart(const QString &heading, const QString &message)
     return 1;
 }
 
+// Whether this program runs from where it was installed rather than from the build tree
+// it was built in: then it uses only what was installed with it.
+bool runsInstalled()
+{
+    const QString built = QFileInfo(QStringLiteral(TAVORIN_BUILT_AT)).canonicalFilePath();
+    return built.isEmpty() || QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath() != built;
+}
+
 // Brings the main window forward: shown, out of the taskbar, raised and given the keys.
 void bringForward(QWindow *window)
 {
@@ -87,6 +101,9 @@ int main(int argc, char *argv[])
 {
     // From the start, the false alarm of Qt's animation clock stays out of the log.
     QtFalseAlarm::install();
+    // SIGTERM, SIGINT and SIGHUP quit as Quit does, from here on: a signal before the quit
+    // exists is taken up once the event loop runs.
+    QuitSignals::install(quitTime);
     HeapMemory::limitArenas();
     // Small images share one texture, by default the window's size rounded up to powers of
     // two (2048 × 1024, 8 MB, for a usual window) however little it holds. The icons and
@@ -107,8 +124,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velstrad.Tavorin"));
     QGuiApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("com.velstrad.Tavorin"), QIcon(QStringLiteral(":/icons/tavorin.svg"))));
-    // SIGTERM, SIGINT and SIGHUP quit as Quit does, from here on: a signal before the quit
-    // exists is taken up once it does.
+    // Reads the signals that came, and come, for the quit.
     QuitSignals quitSignals;
     RenderLoop::chooseForThisMachine();
     UiFonts::applyToApplication();
@@ -142,7 +158,7 @@ int main(int argc, char *argv[])
     }
 
     storeDemoTokens();
-    AppShell shell({parser.value(standInOption), parser.value(libraryOption)});
+    AppShell shell({parser.value(standInOption), parser.value(libraryOption), runsInstalled()});
     if (!shell.start())
         return 1;
     quitSignals.setQuit(&AppShell::quit);

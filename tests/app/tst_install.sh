@@ -2,7 +2,8 @@
 # What `cmake --install` puts under a prefix (one with a space in it, as a home folder may
 # have): the desktop entry passes desktop-file-validate, the icon is there scalable and at
 # every usual size, the entry's Exec is the installed program, and that program, started by
-# it, starts the Music stand-in installed beside it.
+# it, starts the Music stand-in installed beside it. With that stand-in gone, the installed
+# program says which file is missing and starts no other (not the build tree's).
 #   tst_install.sh CMAKE BUILD_DIR
 # Needs the session bus of scripts/with-session, where the stand-in's bus name is free.
 set -uo pipefail
@@ -143,6 +144,47 @@ app=
 if grep -E '^(warning|critical|fatal)\|' "$tmp/app.err"; then
   fail "the installed program's warnings above"
 fi
+
+
+# The installed stand-in gone: the program says so, naming the file, and starts none.
+installed_standin="$prefix/libexec/tavorin/music-standin"
+if [ -n "$standin" ]; then
+  kill -TERM "$standin" 2>/dev/null
+  for _ in $(seq 300); do
+    [ -z "$(owner_pid)" ] && break
+    sleep 0.1
+  done
+fi
+standin=
+mv "$installed_standin" "$tmp/music-standin.aside"
+"${run_env[@]}" "$program" 2>"$tmp/app-missing.err" &
+app=$!
+said_missing() { grep -qF "Music stand-in is missing: $installed_standin" "$tmp/app-missing.err"; }
+for _ in $(seq 1200); do
+  standin=$(owner_pid)
+  [ -n "$standin" ] && break
+  said_missing && break
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+# Once it said so, a while for a stand-in it might start anyway.
+if [ -z "$standin" ] && said_missing; then
+  for _ in $(seq 50); do
+    standin=$(owner_pid)
+    [ -n "$standin" ] && break
+    sleep 0.1
+  done
+fi
+if [ -n "$standin" ]; then
+  fail "with its stand-in missing, the installed program started $(readlink "/proc/$standin/exe")"
+fi
+if ! said_missing; then
+  fail "with its stand-in missing, the installed program did not say that $installed_standin is missing; its messages:"
+  cat "$tmp/app-missing.err"
+fi
+kill -KILL "$app" 2>/dev/null
+wait "$app" 2>/dev/null
+app=
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
 echo "PASS"

@@ -2,8 +2,12 @@
 // manager's stop, Ctrl+C in its terminal) take the quit that Ctrl+Q takes: a tag clicked
 // just before is in Music or noted and told at the next start, Music paused for a Guru
 // preview plays again, the data folder's lock is gone, the status is Ctrl+Q's, and no
-// warning is said. A second signal while the quit runs ends the program at once. And a
-// quit while the player is slow blames no preview that never played.
+// warning is said. So do the SIGTERM and SIGHUP a logout sends in one breath, a SIGTERM
+// to the program's whole process group sent again while it quits, and a signal as the
+// program starts, before its window. Signals while the quit runs join it; a second
+// Ctrl+C, or a signal once the quit has had its time, ends the program at once. A signal
+// the program was started with ignored (nohup, a background job of a script) stays
+// ignored. And a quit while the player is slow blames no preview that never played.
 //
 // The program runs under Xvfb on the private session bus, against the Music stand-in the
 // first start starts (it outlives each program, as the player would) and, for the
@@ -25,7 +29,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace programrun;
@@ -101,6 +108,38 @@ qint64 standInPid()
     return QDBusConnection::sessionBus().interface()->servicePid(StandInBus::serviceName).value();
 }
 
+// Whether the program said it quits on the signal, or on the second one sent with it (two
+// signals pending at once come in the order of their numbers).
+bool quitOnOneOf(const QByteArray &messages, int signo, int then)
+{
+    const auto quitOn = [&messages](int n) { return messages.contains(QByteArray(QByteArray("Quitting on ") + nameOf(n))); };
+    return quitOn(signo) || (then && quitOn(then));
+}
+
+// Whether a process catches the signal, from the mask its status file shows.
+bool catches(qint64 pid, int signo)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask >> (signo - 1) & 1);
+        }
+    }
+    return false;
+}
+
+// Whether a process has loaded the plugin of Qt's X11 platform: its application object is
+// being made and is opening the display.
+bool opensTheDisplay(qint64 pid)
+{
+    QFile maps(u"/proc/%1/maps"_s.arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqxcb.so");
+}
+
 } // namespace
 
 class TestQuitSignals : public ProgramTest
@@ -165,6 +204,45 @@ class TestQuitSignals : public ProgramTest
             return false;
         m_webBase = u"http://127.0.0.1:%1/"_s.arg(QString::fromLatin1(port));
         return true;
+    }
+
+    // Sends the signal, and `then` (when not 0) right after it: to the program alone in one
+    // breath, as a logout sends SIGTERM and SIGHUP; or to its process group (the program
+    // leads a group of its own then), the second once the quit is under way, as a session's
+    // end signals the group and its cleanup signals it again. The second finds the program
+    // gone when the quit was quicker.
+    static void send(App &app, int signo, int then, bool toGroup)
+    {
+        const pid_t to = toGroup ? -pid_t(app.pid()) : pid_t(app.pid());
+        QCOMPARE(::kill(to, signo), 0);
+        if (!then)
+            return;
+        if (toGroup)
+            (void)app.waitForMessage(QByteArray("Quitting on ") + nameOf(signo), int(quitBoundMs));
+        QVERIFY(::kill(to, then) == 0 || errno == ESRCH);
+    }
+
+    // Sends the signals as send() does, and sees the whole quit taken: the program ends
+    // within the bound by its quit, as Ctrl+Q ends it, not by a signal; it says which signal
+    // it quits on, and leaves no lock and no warning.
+    static void sendAndSeeTheQuit(App &app, const QString &folder, int signo, int then, bool toGroup, qint64 boundMs)
+    {
+        send(app, signo, then, toGroup);
+        if (QTest::currentTestFailed())
+            return;
+        qint64 took = 0;
+        const bool ended = app.endsWithin(boundMs, &took);
+        if (!ended)
+            qInfo().noquote() << app.whyStillRunning();
+        QVERIFY2(ended, qPrintable(u"still running %1 ms after %2"_s.arg(took).arg(QString::fromLatin1(nameOf(signo)))));
+        if (!app.endedWith(0))
+            qInfo().noquote() << "the program said:\n" << app.messages();
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+        QVERIFY2(quitOnOneOf(app.messages(), signo, then), app.messages().constData());
+        QVERIFY2(!QFile::exists(lockOf(folder)), "the lock is gone");
+        const QByteArrayList warnings = app.warnings();
+        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
     }
 
     // Clicks vibe pills of the shown song until the app records a mark; the click. The
@@ -268,22 +346,36 @@ private slots:
     void aSignalTakesTheQuit_data()
     {
         QTest::addColumn<int>("signo");
+        QTest::addColumn<int>("then");
+        QTest::addColumn<bool>("toGroup");
         QTest::addColumn<QString>("situation");
         for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
-            QTest::addRow("%s, idle", nameOf(signo)) << signo << u"idle"_s;
-            QTest::addRow("%s, 0.3 s after a tag click", nameOf(signo)) << signo << u"tag"_s;
-            QTest::addRow("%s, a Guru preview playing", nameOf(signo)) << signo << u"preview"_s;
+            QTest::addRow("%s, idle", nameOf(signo)) << signo << 0 << false << u"idle"_s;
+            QTest::addRow("%s, 0.3 s after a tag click", nameOf(signo)) << signo << 0 << false << u"tag"_s;
+            QTest::addRow("%s, a Guru preview playing", nameOf(signo)) << signo << 0 << false << u"preview"_s;
+        }
+        // A logout: SIGTERM and at once SIGHUP. A session's end: SIGTERM to the whole
+        // process group, and again while the app quits, as the session's cleanup signals
+        // the group.
+        for (const QString &situation : {u"tag"_s, u"preview"_s}) {
+            const char *when = situation == u"tag"_s ? "0.3 s after a tag click" : "a Guru preview playing";
+            QTest::addRow("SIGTERM+SIGHUP, %s", when) << int(SIGTERM) << int(SIGHUP) << false << situation;
+            QTest::addRow("SIGTERM to the group, again while quitting, %s", when) << int(SIGTERM) << int(SIGTERM) << true << situation;
         }
     }
     void aSignalTakesTheQuit()
     {
         QFETCH(int, signo);
+        QFETCH(int, then);
+        QFETCH(bool, toGroup);
         QFETCH(QString, situation);
         if (situation == u"preview"_s)
             QVERIFY2(startWeb(), "the web stand-in runs");
         QTemporaryDir folder;
         Program::skipWelcome(folder.filePath(u"config"_s));
         App app(folder.path(), library(), m_webBase, m_tokenFile);
+        if (toGroup)
+            app.process().setChildProcessModifier([] { ::setpgid(0, 0); });
         QVERIFY(app.start());
         const WId main = app.window();
         QVERIFY2(main, "the main window is on screen with the keys");
@@ -307,21 +399,9 @@ private slots:
             }
         }
 
-        QCOMPARE(::kill(pid_t(app.pid()), signo), 0);
-        qint64 took = 0;
-        const bool ended = app.endsWithin(quitBoundMs, &took);
-        if (!ended)
-            qInfo().noquote() << app.whyStillRunning();
-        QVERIFY2(ended, qPrintable(u"still running %1 ms after %2"_s.arg(took).arg(QString::fromLatin1(nameOf(signo)))));
-        // Ended by its quit, as Ctrl+Q ends it, not by the signal.
-        if (!app.endedWith(0))
-            qInfo().noquote() << "the program said:\n" << app.messages();
-        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.process().exitCode(), 0);
-        QVERIFY2(app.messages().contains(QByteArray(QByteArray("Quitting on ") + nameOf(signo))), app.messages().constData());
-        QVERIFY2(!QFile::exists(lockOf(folder.path())), "the lock is gone");
-        const QByteArrayList warnings = app.warnings();
-        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
+        sendAndSeeTheQuit(app, folder.path(), signo, then, toGroup, quitBoundMs);
+        if (QTest::currentTestFailed())
+            return;
 
         if (situation == u"preview"_s) {
             QCOMPARE(musicState(), u"playing"_s);
@@ -345,10 +425,29 @@ private slots:
         }
     }
 
-    // A second signal while the quit waits for a player that hangs ends the program at once,
-    // with the status a shell gives a process the signal ended.
-    void aSecondSignalEndsAtOnce()
+    // Signals that come while the quit waits for a player that hangs join the quit: the
+    // program ends by it, with Ctrl+Q's status and the tag it could not write noted. A second
+    // SIGINT (Ctrl+C pressed again in the terminal), or any signal once the quit has had its
+    // time, ends the program at once, with the status a shell gives a process the signal
+    // ended.
+    void aSignalWhileQuitting_data()
     {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("late");
+        QTest::addColumn<int>("status");
+        QTest::addRow("SIGTERM again") << int(SIGTERM) << int(SIGTERM) << false << 0;
+        QTest::addRow("SIGHUP after SIGTERM") << int(SIGTERM) << int(SIGHUP) << false << 0;
+        QTest::addRow("SIGTERM after SIGHUP") << int(SIGHUP) << int(SIGTERM) << false << 0;
+        QTest::addRow("SIGINT again") << int(SIGINT) << int(SIGINT) << false << 128 + SIGINT;
+        QTest::addRow("SIGTERM once the quit had its time") << int(SIGTERM) << int(SIGTERM) << true << 128 + SIGTERM;
+    }
+    void aSignalWhileQuitting()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(bool, late);
+        QFETCH(int, status);
         QTemporaryDir folder;
         Program::skipWelcome(folder.filePath(u"config"_s));
         App app(folder.path(), library(), {}, {});
@@ -363,13 +462,96 @@ private slots:
         QVERIFY(player > 0);
         QCOMPARE(::kill(player, SIGSTOP), 0);
         const auto resume = qScopeGuard([player] { ::kill(player, SIGCONT); });
-        QCOMPARE(::kill(pid_t(app.pid()), SIGTERM), 0);
-        QVERIFY2(app.waitForMessage("Quitting on SIGTERM", 30000), app.messages().constData());
+        const pid_t pid = pid_t(app.pid());
+        QCOMPARE(::kill(pid, first), 0);
+        QVERIFY2(app.waitForMessage(QByteArray("Quitting on ") + nameOf(first), 30000), app.messages().constData());
         QVERIFY2(app.process().state() == QProcess::Running, "the quit still waits for the player");
+        if (late) {
+            // The program held still, its quit unfinished, for longer than any quit may take;
+            // the signal waits for it to go on, and comes first then.
+            QCOMPARE(::kill(pid, SIGSTOP), 0);
+            QTest::qWait(int(quitBoundMs) + 1000);
+            QCOMPARE(::kill(pid, second), 0);
+            QCOMPARE(::kill(pid, SIGCONT), 0);
+        } else {
+            QCOMPARE(::kill(pid, second), 0);
+        }
+        QVERIFY(app.endsWithin(quitBoundMs));
+        if (!app.endedWith(status))
+            qInfo().noquote() << "the program said:\n" << app.messages();
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), status);
+        // The player still runs the tag's script: the quit ends the process without waiting
+        // for it, the lock file left for the next start to take over.
+        if (status == 0) {
+            QVERIFY2(preference(folder.path(), u"tagsUnsavedAtQuit"_s).isValid(), "the tag the player did not take is noted");
+            // The one warning is the tag's, which the player did not take.
+            QByteArrayList warnings = app.warnings();
+            warnings.removeIf([](const QByteArray &line) { return line.contains("Tags not saved at quit"); });
+            QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
+        }
+    }
+
+    // A signal as the program starts, before its window: the moment it catches the signal,
+    // or else as its application object opens the display. The quit is taken up once the
+    // window is made, and is the whole quit.
+    void aSignalAsTheProgramStarts_data()
+    {
+        QTest::addColumn<int>("signo");
+        QTest::addColumn<int>("then");
+        QTest::addRow("SIGTERM") << int(SIGTERM) << 0;
+        QTest::addRow("SIGTERM+SIGHUP") << int(SIGTERM) << int(SIGHUP);
+    }
+    void aSignalAsTheProgramStarts()
+    {
+        QFETCH(int, signo);
+        QFETCH(int, then);
+        QTemporaryDir folder;
+        Program::skipWelcome(folder.filePath(u"config"_s));
+        App app(folder.path(), library(), {}, {});
+        QVERIFY(app.start());
+        const qint64 pid = app.pid();
+        QElapsedTimer looking;
+        looking.start();
+        while (!catches(pid, signo) && !opensTheDisplay(pid) && app.process().state() == QProcess::Running
+               && looking.elapsed() < startTimeoutMs) {
+            ::usleep(200);
+        }
+        QVERIFY2(app.process().state() == QProcess::Running, app.messages().constData());
+        // The quit waits for the window to be made, later on a busy machine.
+        sendAndSeeTheQuit(app, folder.path(), signo, then, false, startTimeoutMs);
+    }
+
+    // Started with a signal ignored, as nohup starts a program (SIGHUP) and a script its
+    // background jobs (SIGINT), the program leaves it ignored: the signal does nothing, and
+    // the SIGTERM sent right after it is the one the program quits on.
+    void anIgnoredSignalStaysIgnored_data()
+    {
+        QTest::addColumn<int>("signo");
+        QTest::addRow("SIGHUP, as under nohup") << int(SIGHUP);
+        QTest::addRow("SIGINT, as a script's background job") << int(SIGINT);
+    }
+    void anIgnoredSignalStaysIgnored()
+    {
+        QFETCH(int, signo);
+        QTemporaryDir folder;
+        Program::skipWelcome(folder.filePath(u"config"_s));
+        App app(folder.path(), library(), {}, {});
+        app.process().setChildProcessModifier([signo] { ::signal(signo, SIG_IGN); });
+        QVERIFY(app.start());
+        const WId main = app.window();
+        QVERIFY2(main, "the main window is on screen with the keys");
+        QCOMPARE(::kill(pid_t(app.pid()), signo), 0);
         QCOMPARE(::kill(pid_t(app.pid()), SIGTERM), 0);
         QVERIFY(app.endsWithin(quitBoundMs));
+        if (!app.endedWith(0))
+            qInfo().noquote() << "the program said:\n" << app.messages();
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.process().exitCode(), 128 + SIGTERM);
+        QCOMPARE(app.process().exitCode(), 0);
+        const QByteArray said = app.messages();
+        QVERIFY2(!said.contains(QByteArray(QByteArray("Quitting on ") + nameOf(signo))), said.constData());
+        QVERIFY2(said.contains("Quitting on SIGTERM"), said.constData());
+        QVERIFY2(!QFile::exists(lockOf(folder.path())), "the lock is gone");
     }
 
     // Feeding, nothing else opened, the player hanging on Next Song's script, and Ctrl+Q: the

@@ -1094,9 +1094,14 @@ class Run:
                               "the note up")
         self.check_after_next_start(told)
 
+    # The signals each signal quit sends, one right after the other: a service manager's
+    # stop, or a logout's pair (SIGTERM and at once SIGHUP, as a session unit with
+    # SendSIGHUP=yes sends them).
+    SIGNAL_QUITS = {"SIGTERM": (signal.SIGTERM,), "SIGTERM+SIGHUP": (signal.SIGTERM, signal.SIGHUP)}
+
     def quit_by(self, how, situation):
-        """Quits as `how` says: Ctrl+Q in the window that has the keys, or SIGTERM to the
-        app's process (as a logout or a service manager stops it)."""
+        """Quits as `how` says: Ctrl+Q in the window that has the keys, or the signals of
+        SIGNAL_QUITS to the app's process (as a logout or a service manager stops it)."""
         if how == "ctrl+q":
             self.key("ctrl+q")
             return
@@ -1104,23 +1109,26 @@ class Run:
         if not pids:
             self.note(f"{how}: no tavorin process in the app's session")
             return
-        os.kill(int(pids[0]), signal.SIGTERM)
-        self.signal_quits[situation] += 1
-        self.note(f"sent SIGTERM to tavorin ({pids[0]})")
+        for signo in self.SIGNAL_QUITS[how]:
+            os.kill(int(pids[0]), signo)
+        self.signal_quits[self.checked(situation, how)] += 1
+        self.note(f"sent {how} to tavorin ({pids[0]})")
 
     @staticmethod
     def checked(kind, how):
-        """The name a quit's check is counted under: quits by a signal apart from Ctrl+Q's."""
+        """The name a quit's check is counted under: quits by a signal apart from Ctrl+Q's,
+        and a logout's pair apart from SIGTERM alone."""
         return kind if how == "ctrl+q" else f"{kind} by {how}"
 
     def a_signal_quit(self, windows):
-        """A quit by SIGTERM instead of Ctrl+Q, in one of the situations the quits are checked
-        in (a few seconds into Feeding, 0.3 to 1 s after a tag click, during a Guru preview),
-        with the same checks."""
+        """A quit by SIGTERM instead of Ctrl+Q, now and then by a logout's SIGTERM and SIGHUP
+        in one breath, in one of the situations the quits are checked in (a few seconds into
+        Feeding, 0.3 to 1 s after a tag click, during a Guru preview), with the same checks."""
         situation = self.rng.choice(["feeding", "tag", "preview"])
+        how = self.rng.choices(list(self.SIGNAL_QUITS), [2, 1])[0]
         action = {"feeding": self.a_quit_while_feeding, "tag": self.a_quit_during_tag_write,
                   "preview": self.a_quit_during_guru_preview}[situation]
-        action(windows, how="SIGTERM")
+        action(windows, how=how)
 
     def wait_for_quit(self, how="ctrl+q"):
         """Waits for the app to end after its quit (Ctrl+Q or a signal); one that does not is
@@ -1373,7 +1381,7 @@ def main():
           f"({summary['sanitizer_reports_project']} from project code), {summary['qt_warnings']} Qt warnings, "
           f"{len(summary['left_open'])} windows left open, {summary['quits_not_taken']} quits not taken, "
           f"quits during work checked {summary['quits_during_work_checked']}, "
-          f"quits by SIGTERM sent {summary['signal_quits_sent']}, {len(summary['lost_untold'])} lost untold")
+          f"quits by a signal sent {summary['signal_quits_sent']}, {len(summary['lost_untold'])} lost untold")
     for crash in summary["crashes"]:
         print(f"soak: CRASH exit {crash['exit']} at action {crash['action']} (launch {crash['launch']}); "
               f"reproduce with --seed {summary['seed']}; backtrace: {crash.get('backtrace', 'none')}")

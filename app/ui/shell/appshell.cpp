@@ -25,7 +25,7 @@ AppShell::AppShell(const Options &options, QObject *parent) : QObject(parent)
     if (!options.library.isEmpty())
         standInArguments << QStringLiteral("--library") << QFileInfo(options.library).absoluteFilePath();
     AppleScriptRunner::shared().setHost(
-        std::make_shared<DBusScriptHost>(standInProgram(options.standIn), standInArguments));
+        std::make_shared<DBusScriptHost>(standInProgram(options.standIn, options.installed), standInArguments));
     m_model = std::make_unique<AppModel>();
     // The views' "is a key stored" checks, answered from what the model's key stores say.
     m_keys = std::make_unique<StoredKeys>(*m_model);
@@ -52,19 +52,24 @@ AppShell::~AppShell()
     AppleScriptRunner::shared().setHost(nullptr);
 }
 
-QString AppShell::standInProgram(const QString &given)
+QString AppShell::standInProgram(const QString &given, bool installed)
 {
     if (!given.isEmpty())
         return given;
+    if (installed) {
+        // Only what was installed with the app, never the build tree's.
+        const QString program = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                + QStringLiteral("/" TAVORIN_STANDINS_FROM_BIN "/music-standin"));
+        if (!QFileInfo(program).isExecutable()) {
+            qCWarning(appLog, "The Music stand-in is missing: %s is not there or cannot be run. Install Tavorin "
+                              "again, or name a stand-in with --standin PROGRAM",
+                      qUtf8Printable(program));
+        }
+        return program;
+    }
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/music-standin");
     if (QFileInfo(beside).isExecutable())
         return beside;
-#ifdef TAVORIN_STANDINS_FROM_BIN
-    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
-                                              + QStringLiteral("/" TAVORIN_STANDINS_FROM_BIN "/music-standin"));
-    if (QFileInfo(installed).isExecutable())
-        return installed;
-#endif
 #ifdef MUSIC_STANDIN_BUILD_PATH
     if (QFileInfo(QStringLiteral(MUSIC_STANDIN_BUILD_PATH)).isExecutable())
         return QStringLiteral(MUSIC_STANDIN_BUILD_PATH);

@@ -24,6 +24,7 @@ public:
     {
         QString standIn;            // the stand-in program; empty: found as standInProgram() says
         QString library;            // a library file for the stand-in's first start; empty: its demo
+        bool installed = false;     // the program runs from where it was installed, not from its build
     };
 
     // How long the quit waits for the player to take up again what a Guru preview paused.
@@ -32,9 +33,10 @@ public:
     explicit AppShell(const Options &options, QObject *parent = nullptr);
     ~AppShell() override;
 
-    // The given program, else the one beside this executable, else the installed one (in
-    // the app's libexec folder), else the build tree's, else music-standin from PATH.
-    [[nodiscard]] static QString standInProgram(const QString &given);
+    // The given program. Else, for an installed program, the stand-in installed with it (in
+    // the app's libexec folder) and no other: when that is missing, the log says so. Else
+    // the one beside this executable, else the build tree's, else music-standin from PATH.
+    [[nodiscard]] static QString standInProgram(const QString &given, bool installed);
 
     // Loads the main window and starts the model; false when the window could not be made.
     bool start();
