@@ -5,6 +5,7 @@
 // lies hidden under it; a right-click on an Up Next row right after the list was scrolled
 // opens the row's menu. Any warning fails the test. Screenshots go to $SCREENSHOT_DIR.
 #include "columnfixture.h"
+#include "capsuleitems.h"
 #include "mainwindowfixture.h"
 #include "miniplayersettings.h"
 #include "qmlwarnings.h"
@@ -45,22 +46,6 @@ class TestClickLanding : public QObject
         return header ? header->property("panel").value<QObject *>() : nullptr;
     }
     static bool menuOpen(QObject *menu) { return menu && (menu->property("opened").toBool() || menu->property("visible").toBool()); }
-
-    // The shown capsule of the main window (the status line's, or a notice) reading `title`.
-    static QQuickItem *capsuleShowing(QQuickItem *root, const QString &title)
-    {
-        if (!root->isVisible() || root->opacity() <= 0)
-            return nullptr;
-        if (root->objectName() == u"statusCapsule" || root->objectName() == u"noticeCapsule") {
-            const QQuickItem *titleText = findQuickItem(root, u"statusTitle"_s);
-            return titleText && titleText->property("text").toString() == title ? root : nullptr;
-        }
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = capsuleShowing(child, title))
-                return found;
-        }
-        return nullptr;
-    }
 
     // Scrolls the right column so that `control` lies under `pill` as much as it can, and
     // returns the point of the pill's title (else the pill) that lies over the control;
