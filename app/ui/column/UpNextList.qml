@@ -171,11 +171,7 @@ Item {
                 width: parent.width
                 view: upNextView
                 visible: upNextView.playing.id !== undefined
-                onMenuRequested: (target, at) => {
-                    menu.forPlaying = true
-                    menu.songID = upNextView.playing.id ?? ""
-                    menu.show(upNextView.playingMenu(), target, at.x, at.y)
-                }
+                onMenuRequested: (target, at) => upNext.showPlayingMenu(target, at)
             }
         }
         Keys.onEscapePressed: upNextView.select("")
@@ -197,16 +193,58 @@ Item {
             dragFrom: upNext.dragFrom
             dragTo: upNext.dragTo
             pull: upNext.dragPull
-            onMenuRequested: (target, at, songID) => {
-                rows.forceActiveFocus()
-                menu.forPlaying = false
-                menu.songID = songID
-                menu.show(upNextView.rowMenu(songID), target, at.x, at.y)
-            }
             onWindowRequested: (id) => { if (id !== "") upNext.openWindow(id) }
             onDragMoved: (from, dy) => upNext.dragUpdate(from, dy)
             onDragEnded: (from, dy) => upNext.dragFinish(from)
         }
+    }
+
+    // A right-click on the list opens the menu of the song under the pointer at the release.
+    // It is taken here, over the list, and not by the row: the list still gliding from the
+    // wheel would take the press itself to stop and leave the row without it, and a row that
+    // glides out of view while the button is down is gone, with its handlers, by the release.
+    Item {
+        anchors.fill: rows
+        ContextTap {
+            objectName: "upNextContextTap"
+            onMenuRequested: (position) => {
+                rows.cancelFlick()
+                upNext.showMenuAt(parent.mapToItem(null, position.x, position.y))
+            }
+        }
+    }
+
+    // The menu of the song under the point of the window: a queued row's, or the playing
+    // row's.
+    function showMenuAt(scenePoint) {
+        const inContent = rows.contentItem.mapFromItem(null, scenePoint.x, scenePoint.y)
+        const row = rows.itemAt(inContent.x, inContent.y)
+        // The menu opens at the list: a row found while the list settles may be on its way
+        // out of the window.
+        if (row && row.objectName.startsWith("row:")) {
+            showRowMenu(rows, rows.mapFromItem(null, scenePoint.x, scenePoint.y), row.id)
+            return
+        }
+        const header = rows.headerItem
+        for (let i = 0; header && i < header.children.length; ++i) {
+            const item = header.children[i]
+            if (item.objectName === "playingRow" && item.visible) {
+                const at = item.mapFromItem(null, scenePoint.x, scenePoint.y)
+                if (item.contains(at))
+                    showPlayingMenu(item, at)
+            }
+        }
+    }
+    function showRowMenu(target, at, songID) {
+        rows.forceActiveFocus()
+        menu.forPlaying = false
+        menu.songID = songID
+        menu.show(upNextView.rowMenu(songID), target, at.x, at.y)
+    }
+    function showPlayingMenu(target, at) {
+        menu.forPlaying = true
+        menu.songID = upNextView.playing.id ?? ""
+        menu.show(upNextView.playingMenu(), target, at.x, at.y)
     }
 
     TapHandler {

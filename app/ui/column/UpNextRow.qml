@@ -26,7 +26,6 @@ Item {
     readonly property bool dragged: dragFrom === index
     readonly property bool hovering: hover.hovered && dragFrom < 0
 
-    signal menuRequested(Item target, point at, string songID)
     signal windowRequested(string id)
     signal dragMoved(int from, real dy)
     signal dragEnded(int from, real dy)
@@ -168,9 +167,6 @@ Item {
     HoverHandler { id: hover }
     TapHandler {
         onTapped: row.view.select(row.id)
-    }
-    ContextTap {
-        onMenuRequested: (position) => row.menuRequested(row, position, row.id)
     }
     DragHandler {
         id: drag

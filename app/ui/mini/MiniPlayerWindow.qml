@@ -355,6 +355,8 @@ Window {
         hoverEnabled: true
         HoverHelp { text: view.pillText; hovered: pill.hovered }
         onClicked: view.dismissPill()
+        // The other buttons stay on the pill too: the row under it opens no menu.
+        MouseArea { anchors.fill: parent; acceptedButtons: Qt.RightButton | Qt.MiddleButton }
         background: Rectangle { radius: 11; color: Qt.rgba(0.12, 0.12, 0.14, 0.85); border.color: Qt.rgba(1, 1, 1, 0.1) }
         contentItem: Row {
             id: pillRow

@@ -246,6 +246,7 @@ Window {
                 id: capsule
                 status: capsuleHost.shownStatus
                 canDismiss: true
+                dismissesOnClick: true
                 visible: capsuleHost.shownIdentity !== ""
                 onKeep: mainState.dismissStatus()
                 onRemove: removal.ask()

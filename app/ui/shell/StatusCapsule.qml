@@ -15,6 +15,9 @@ Item {
     // The lines the title may take before it is cut; a host short of width lets a long
     // title wrap rather than lose its end.
     property int titleLines: 1
+    // A click on the capsule clears it as its dismiss button does (never work in progress):
+    // for a host whose status goes with a click, as the mini player's pill does.
+    property bool dismissesOnClick: false
     // The width it takes with room to spare.
     readonly property real naturalWidth: 24 + 28 + 12 + Math.max(titleMeasure.implicitWidth, detailMeasure.implicitWidth
                                          + (elapsedText.visible ? elapsedText.implicitWidth + 6 : 0))
@@ -59,6 +62,18 @@ Item {
         color: Qt.rgba(35 / 255, 36 / 255, 40 / 255, 0.96)
         border.width: 1
         border.color: Theme.alpha(capsule.colour, 0.45)
+    }
+
+    // The whole pill takes the mouse, every button of it: a click on it never reaches the
+    // control that lies hidden under it.
+    MouseArea {
+        objectName: "capsuleBody"
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.LeftButton && capsule.dismissesOnClick && dismissButton.visible)
+                capsule.dismiss()
+        }
     }
 
     HoverHelp {

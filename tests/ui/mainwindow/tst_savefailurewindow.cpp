@@ -6,6 +6,7 @@
 // closed is told here too. Any QML warning fails the test. Screenshots go to $SCREENSHOT_DIR for
 // people to look at.
 #include "jsonfile.h"
+#include "capsuleitems.h"
 #include "mainwindowfixture.h"
 #include "musictrack.h"
 #include "playermodel.h"
@@ -36,22 +37,7 @@ class TestSaveFailureWindow : public QObject
 private:
     QQuickItem *item(const QString &name) const { return findQuickItem(m_window->contentItem(), name); }
 
-    // The capsule on screen (a notice or the status line's) whose title reads `title`.
-    static QQuickItem *capsuleShowing(QQuickItem *root, const QString &title)
-    {
-        if (!root->isVisible() || root->opacity() <= 0)
-            return nullptr;
-        if (root->objectName() == u"statusCapsule" || root->objectName() == u"noticeCapsule") {
-            const QQuickItem *titleText = findQuickItem(root, u"statusTitle"_s);
-            return titleText && titleText->property("text").toString() == title ? root : nullptr;
-        }
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *found = capsuleShowing(child, title))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *capsuleShowing(const QString &title) const { return capsuleShowing(m_window->contentItem(), title); }
+    QQuickItem *capsuleShowing(const QString &title) const { return ::capsuleShowing(m_window->contentItem(), title); }
 
     QRectF sceneRect(const QQuickItem *item) const
     {
