@@ -19,6 +19,33 @@ Item {
     readonly property real cardWidth: Math.min(230, (inner - 18 * (columns - 1)) / columns)
     clip: true
 
+    // A card or row whose menu the keyboard opened has the focus back when the menu
+    // closes; one its action took away (removed, replaced) leaves it to the one now in its
+    // place. After the menu's own hand-over of the focus, and after the list has changed.
+    function focusBack(cell, index) {
+        refocus.cell = cell
+        refocus.index = index
+        refocus.restart()
+    }
+    Timer {
+        id: refocus
+        property Item cell: null
+        property int index: -1
+        interval: 0
+        onTriggered: {
+            const list = area.grid ? gridView : listView
+            let target = cell && cell.visible ? cell : null
+            cell = null
+            if (!target && list.visible && list.count > 0) {
+                const at = Math.min(index, list.count - 1)
+                list.positionViewAtIndex(at, ListView.Contain)
+                target = list.itemAtIndex(at)
+            }
+            if (target)
+                target.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+
     onWidthChanged: view.measure(width, height)
     onHeightChanged: view.measure(width, height)
     Component.onCompleted: view.measure(width, height)
@@ -102,6 +129,10 @@ Item {
                 objectName: "card:" + model.key
                 width: area.cardWidth
                 height: card.implicitHeight
+                background: card.outline
+                onActivated: card.togglePreview()
+                onMenuAsked: card.openMenu(cell)
+                onActiveFocusChanged: if (activeFocus) card.shown = true
                 DiscoverCard {
                     id: card
                     width: parent.width
@@ -140,6 +171,9 @@ Item {
                 objectName: "row:" + model.key
                 width: listView.width
                 height: rowView.implicitHeight
+                background: rowView.outline
+                onActivated: rowView.togglePreview()
+                onMenuAsked: rowView.openMenu(line)
                 DiscoverRow {
                     id: rowView
                     anchors.fill: parent
