@@ -76,7 +76,11 @@ private:
         if (shownRowOf(list, focused) < 0)
             return u"the focused control is in no row the list shows"_s;
         const QRectF inList = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
-        if (!QRectF(0, 0, list->width(), list->height()).contains(inList))
+        const QRectF view(0, 0, list->width(), list->height());
+        // A control taller than the list (a card in the smallest window) shows its start.
+        const bool taller = inList.height() > view.height();
+        if (taller ? !(inList.left() >= 0 && inList.right() <= view.right() && inList.top() >= 0 && inList.top() < 20)
+                   : !view.contains(inList))
             return u"the focused control at %1,%2 %3x%4 lies outside the list (%5x%6)"_s.arg(inList.x()).arg(inList.y())
                 .arg(inList.width()).arg(inList.height()).arg(list->width()).arg(list->height());
         QQuickItem *ring = shownRing(window, focused);
