@@ -34,13 +34,15 @@ Item {
         interval: 0
         onTriggered: {
             const list = area.grid ? gridView : listView
-            let target = cell && cell.visible ? cell : null
+            // A card or row taken from the list has no place (-1) while it waits to go.
+            let at = cell && cell.visible ? cell.index : -1
             cell = null
-            if (!target && list.visible && list.count > 0) {
-                const at = Math.min(index, list.count - 1)
-                list.positionViewAtIndex(at, ListView.Contain)
-                target = list.itemAtIndex(at)
-            }
+            if (at < 0)
+                at = Math.min(index, list.count - 1)
+            if (!list.visible || at < 0)
+                return
+            list.positionViewAtIndex(at, ListView.Contain)
+            const target = list.itemAtIndex(at)
             if (target)
                 target.forceActiveFocus(Qt.TabFocusReason)
         }
