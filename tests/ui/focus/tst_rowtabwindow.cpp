@@ -404,6 +404,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("removes");
         const QList<std::tuple<const char *, int, Qt::KeyboardModifiers>> keys{
             {"Space", Qt::Key_Space, Qt::NoModifier},
             {"Return", Qt::Key_Return, Qt::NoModifier},
@@ -413,8 +414,12 @@ private slots:
             for (const QSize size : {QSize(1180, 860), QSize(680, 560)}) {
                 for (const auto &[name, key, modifiers] : keys)
                     QTest::addRow("%s %dx%d, %s", layout, size.width(), size.height(), name)
-                        << QString::fromLatin1(layout) << size << key << modifiers;
+                        << QString::fromLatin1(layout) << size << key << modifiers << false;
             }
+            // Remove chosen in the menu opened by the keyboard: the song that takes the
+            // removed one's place has the focus.
+            QTest::addRow("%s, Menu then Remove", layout)
+                << QString::fromLatin1(layout) << QSize(1180, 860) << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true;
         }
     }
     void guruRowKeys()
@@ -423,6 +428,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, removes);
         QQuickWindow *window = nullptr;
         QQuickItem *rows = nullptr;
         openGuru(layout, size, window, rows);
@@ -474,6 +480,20 @@ private slots:
             QCOMPARE(menu->property("songID").toString(), id);
             QTest::qWait(300);
             QVERIFY(saveScreenshot(window, m_shots, shot + u"-menu.png"_s));
+            if (removes) {
+                QQuickItem *remove = findQuickItem(window->contentItem(), u"action:remove"_s);
+                QVERIFY(remove && remove->isVisible());
+                const QPoint at = remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint();
+                QTest::mouseMove(window, at);
+                QTest::qWait(100);
+                QTest::mouseClick(window, Qt::LeftButton, {}, at);
+                QTRY_VERIFY(!engine.list().isEmpty() && engine.list().at(target).song.id != id);
+                QTRY_VERIFY((focused = window->activeFocusItem()) && shownRowOf(rows, focused) == target);
+                QVERIFY(focused->objectName().endsWith(u':' + engine.list().at(target).song.id));
+                window->close();
+                QTest::qWait(200);
+                return;
+            }
             // Escape closes the menu alone, and the focus is the row's again.
             QTest::keyClick(window, Qt::Key_Escape);
             QTRY_VERIFY(!menu->property("visible").toBool());
