@@ -15,7 +15,8 @@ Item {
     readonly property bool pinned: row.pinned
     readonly property bool playing: view.preview.playingID === row.key
     readonly property bool hasPreview: row.previewUrl !== ""
-    signal menuRequested()
+    // The outline, whose corners the focus ring follows.
+    readonly property Item outline: outlineShape
 
     implicitHeight: column.implicitHeight + 20
     opacity: shown ? 1 : 0
@@ -27,6 +28,19 @@ Item {
         onTriggered: card.shown = true
     }
 
+    // What the keyboard asks of the card: its preview played or stopped, and its song
+    // actions menu under the menu button's place, the focus coming back to `from` when it
+    // closes. A card reached before its turn to fade in shows at once.
+    function togglePreview() {
+        if (card.hasPreview)
+            card.view.preview.toggle(card.row.key, card.row.previewUrl)
+    }
+    function openMenu(from) {
+        menu.songID = card.row.key
+        menu.focusBack = from
+        menu.popup(coverArea, coverArea.width - 8 - 2 * 26 - 4, 8 + 26 + 4)
+    }
+
     HoverHandler { id: hoverHandler }
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -34,6 +48,7 @@ Item {
     }
 
     Rectangle {
+        id: outlineShape
         anchors.fill: parent
         radius: 18
         color: Theme.alpha("white", card.hover ? 0.06 : 0.025)
@@ -78,8 +93,11 @@ Item {
                     GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.55) }
                 }
             }
+            // The cover's buttons show under the pointer and are the pointer's alone: Tab
+            // stops at the card, whose Space plays the preview and whose menu holds the rest.
             PreviewButton {
                 objectName: "preview"
+                focusPolicy: Qt.NoFocus
                 anchors.centerIn: parent
                 width: 52
                 height: 52
@@ -90,6 +108,7 @@ Item {
             }
             RoundGlassButton {
                 objectName: "pin"
+                focusPolicy: Qt.NoFocus
                 x: 8
                 y: 8
                 visible: card.hover || card.pinned
@@ -105,12 +124,14 @@ Item {
                 spacing: 4
                 RoundGlassButton {
                     objectName: "menuButton"
+                    focusPolicy: Qt.NoFocus
                     visible: card.hover
                     symbol: "ellipsis"
                     onClicked: { menu.songID = card.row.key; menu.popup(this, 0, height + 4) }
                 }
                 RoundGlassButton {
                     objectName: "remove"
+                    focusPolicy: Qt.NoFocus
                     visible: card.hover
                     symbol: "xmark"
                     symbolSize: 11

@@ -5,13 +5,38 @@ import Tavorin.Ui
 // drag preview follows the pointer; entering another card moves it to that card's place.
 // Only the window's own drag preview is acted on: a drop from another application, which
 // carries no source, changes nothing.
+// It is also the card's or row's stop for the keyboard: Tab reaches it, Space and Return
+// ask for its main action (the preview), the Menu key and Shift+F10 for its song actions
+// menu. Return on it is the card's, not the window's Discover.
 Item {
     id: reorder
     required property GuruDiscoverView view
     required property Item dragPreview
     required property Item space
     required property var row
+    // The card's or row's outline, whose corners the focus ring follows.
+    property Item background: null
+    signal activated()
+    signal menuAsked()
     opacity: view.draggingID === row.key ? 0.35 : 1
+    activeFocusOnTab: true
+
+    function isReturn(event) {
+        return (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+            && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier
+    }
+    Keys.onShortcutOverride: (event) => { if (reorder.isReturn(event)) event.accepted = true }
+    Keys.onPressed: (event) => {
+        if (reorder.isReturn(event) || (event.key === Qt.Key_Space && event.modifiers === Qt.NoModifier)) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                reorder.activated()
+        } else if ((event.key === Qt.Key_Menu && event.modifiers === Qt.NoModifier)
+                   || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+            event.accepted = true
+            reorder.menuAsked()
+        }
+    }
 
     DragHandler {
         id: dragger

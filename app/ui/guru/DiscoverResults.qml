@@ -19,6 +19,35 @@ Item {
     readonly property real cardWidth: Math.min(230, (inner - 18 * (columns - 1)) / columns)
     clip: true
 
+    // A card or row whose menu the keyboard opened has the focus back when the menu
+    // closes; one its action took away (removed, replaced) leaves it to the one now in its
+    // place. After the menu's own hand-over of the focus, and after the list has changed.
+    function focusBack(cell, index) {
+        refocus.cell = cell
+        refocus.index = index
+        refocus.restart()
+    }
+    Timer {
+        id: refocus
+        property Item cell: null
+        property int index: -1
+        interval: 0
+        onTriggered: {
+            const list = area.grid ? gridView : listView
+            // A card or row taken from the list has no place (-1) while it waits to go.
+            let at = cell && cell.visible ? cell.index : -1
+            cell = null
+            if (at < 0)
+                at = Math.min(index, list.count - 1)
+            if (!list.visible || at < 0)
+                return
+            list.positionViewAtIndex(at, ListView.Contain)
+            const target = list.itemAtIndex(at)
+            if (target)
+                target.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
+
     onWidthChanged: view.measure(width, height)
     onHeightChanged: view.measure(width, height)
     Component.onCompleted: view.measure(width, height)
@@ -102,6 +131,10 @@ Item {
                 objectName: "card:" + model.key
                 width: area.cardWidth
                 height: card.implicitHeight
+                background: card.outline
+                onActivated: card.togglePreview()
+                onMenuAsked: card.openMenu(cell)
+                onActiveFocusChanged: if (activeFocus) card.shown = true
                 DiscoverCard {
                     id: card
                     width: parent.width
@@ -140,6 +173,9 @@ Item {
                 objectName: "row:" + model.key
                 width: listView.width
                 height: rowView.implicitHeight
+                background: rowView.outline
+                onActivated: rowView.togglePreview()
+                onMenuAsked: rowView.openMenu(line)
                 DiscoverRow {
                     id: rowView
                     anchors.fill: parent

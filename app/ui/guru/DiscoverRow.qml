@@ -15,6 +15,8 @@ Item {
     readonly property bool pinned: row.pinned
     readonly property bool playing: view.preview.playingID === row.key
     readonly property bool hasPreview: row.previewUrl !== ""
+    // The outline, whose corners the focus ring follows.
+    readonly property Item outline: outlineShape
 
     implicitHeight: 60
 
@@ -79,12 +81,25 @@ Item {
 
     FontMetrics { id: chipMetrics; font.pixelSize: 10; font.bold: true }
 
+    // What the keyboard asks of the row: its preview played or stopped, and its song
+    // actions menu under the menu button, the focus coming back to `from` when it closes.
+    function togglePreview() {
+        if (rowItem.hasPreview)
+            rowItem.view.preview.toggle(rowItem.row.key, rowItem.row.previewUrl)
+    }
+    function openMenu(from) {
+        menu.songID = rowItem.row.key
+        menu.focusBack = from
+        menu.popup(menuButton, 0, menuButton.height + 4)
+    }
+
     HoverHandler { id: hoverHandler }
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: (point) => { menu.songID = rowItem.row.key; menu.popup(rowItem, point.position.x, point.position.y) }
     }
     Rectangle {
+        id: outlineShape
         anchors.fill: parent
         radius: 12
         color: Theme.alpha("white", rowItem.hover ? 0.06 : 0.02)
@@ -115,6 +130,7 @@ Item {
             CoverArt { anchors.fill: parent; source: rowItem.row.coverUrl; placeholder: rowItem.row.placeholder; cornerRadius: 8 }
             PreviewButton {
                 objectName: "preview"
+                focusPolicy: Qt.NoFocus
                 anchors.fill: parent
                 visible: (rowItem.hover || rowItem.playing) && rowItem.hasPreview
                 playing: rowItem.playing
@@ -219,6 +235,8 @@ Item {
             Layout.preferredWidth: rowItem.actionsWidth
             layoutDirection: Qt.RightToLeft
             spacing: 4
+            // Shown only under the pointer, they are the pointer's alone: Tab stops at the
+            // row, whose menu holds what they do.
             component RowAction: AbstractButton {
                 id: action
                 property string symbol
@@ -228,11 +246,13 @@ Item {
                 height: 20
                 opacity: shown ? 1 : 0
                 enabled: shown
+                focusPolicy: Qt.NoFocus
                 contentItem: SymbolIcon { name: action.symbol; size: 13; color: action.tint }
                 background: null
             }
             RowAction { objectName: "remove"; symbol: "xmark"; shown: rowItem.hover; onClicked: rowItem.view.remove(rowItem.row.key) }
             RowAction {
+                id: menuButton
                 objectName: "menuButton"
                 symbol: "ellipsis.circle"
                 tint: Theme.textSecondary

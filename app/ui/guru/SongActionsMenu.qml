@@ -3,16 +3,24 @@ import QtQuick.Controls
 import Tavorin.Ui
 
 // The song actions of one pick, read afresh each time the menu opens, so it follows the
-// pin, the queue, Apple Music access and the library adds.
+// pin, the queue, Apple Music access and the library adds. Opened from the keyboard for a
+// card or row (`focusBack`, its place in the results), it gives the focus back when it closes.
 ThemedMenu {
     id: menu
     required property GuruDiscoverView view
     property string songID: ""
     property var entries: []
+    property Item focusBack: null
 
     objectName: "songActions"
     onAboutToShow: entries = view.menuItems(songID)
     onAboutToHide: Qt.callLater(() => { if (!menu.visible) menu.entries = [] })
+    onClosed: {
+        const back = focusBack
+        focusBack = null
+        if (back)
+            back.space.focusBack(back, back.index)
+    }
 
     Instantiator {
         model: menu.entries

@@ -6,13 +6,20 @@
 // The guide's taxonomy rows open and close by key. Under Xvfb on the demo library, in the
 // windows as the app opens them; screenshots go to $SCREENSHOT_DIR, and any QML warning
 // fails.
+#include "applemusicaccess.h"
+#include "applemusiccatalog.h"
+#include "artworkmodule.h"
+#include "catalogmodule.h"
 #include "deleteonestarsheet.h"
 #include "guidepanemodel.h"
+#include "gurudiscover.h"
+#include "guru/gurudiscoverview.h"
 #include "mainwindowfixture.h"
 #include "musicbrainz.h"
 #include "musicbrainzmodule.h"
 #include "originalyearfetcher.h"
 #include "originalyearsview.h"
+#include "previewplayer.h"
 #include "playermodel.h"
 #include "qmlwarnings.h"
 #include "quickitems.h"
@@ -26,6 +33,7 @@
 #include "viberecords.h"
 #include "vibestore.h"
 #include "virtualtime.h"
+#include "weblibrary.h"
 #include "webstandin.h"
 
 #include <QGuiApplication>
@@ -43,6 +51,7 @@ class TestRowTabWindow : public QObject
 
 private:
     static constexpr int songs = 50;
+    static constexpr int guruSongs = 75;
 
     static bool holds(const QQuickItem *outer, const QQuickItem *item)
     {
@@ -78,7 +87,11 @@ private:
         if (shownRowOf(list, focused) < 0)
             return u"the focused control is in no row the list shows"_s;
         const QRectF inList = focused->mapRectToItem(list, QRectF(0, 0, focused->width(), focused->height()));
-        if (!QRectF(0, 0, list->width(), list->height()).contains(inList))
+        const QRectF view(0, 0, list->width(), list->height());
+        // A control taller than the list (a card in the smallest window) shows its start.
+        const bool taller = inList.height() > view.height();
+        if (taller ? !(inList.left() >= 0 && inList.right() <= view.right() && inList.top() >= 0 && inList.top() < 20)
+                   : !view.contains(inList))
             return u"the focused control at %1,%2 %3x%4 lies outside the list (%5x%6)"_s.arg(inList.x()).arg(inList.y())
                 .arg(inList.width()).arg(inList.height()).arg(list->width()).arg(list->height());
         QQuickItem *ring = shownRing(window, focused);
@@ -141,6 +154,58 @@ private:
         model.vibeStore()->setData(data);
     }
 
+    // Guru Discover with its results for a song of the library, 75 songs found in the web
+    // stand-in's catalogue (made of the library), in the layout asked for ("list" or
+    // "grid") and at the window's size given.
+    void openGuru(const QString &layout, QSize size, QQuickWindow *&window, QQuickItem *&rows)
+    {
+        window = nullptr;
+        rows = nullptr;
+        if (!m_web) {
+            WebLibrary library;
+            for (const Track &track : m_base->model->tracks())
+                library.songs.append({track.id, track.title, track.artist, track.albumArtist, track.album, track.genre,
+                                      track.year.value_or(2001), track.duration});
+            m_web = std::make_unique<WebStandIn>(&m_base->clock);
+            m_web->addModule(new CatalogModule(library, &m_base->clock));
+            m_web->addModule(new ArtworkModule);
+            QVERIFY(m_web->listen() != 0);
+            qputenv(ServiceEndpoints::standInVariable, m_web->baseUrl().toString().toUtf8());
+            m_catalog = std::make_unique<AppleMusicCatalog>(ServiceEndpoints::forStandIn(m_web->baseUrl()).catalog(),
+                                                            nullptr, &m_base->clock);
+            m_catalog->setTokens(AppleMusicCatalog::Tokens{u"d"_s, u"u"_s});
+            AppleMusicCatalog::setShared(m_catalog.get());
+            AppleMusicAccess::shared().apply(true, false);
+        }
+        GuruDiscover &engine = *m_base->model->discover();
+        if (engine.list().size() != guruSongs) {
+            engine.setFillWindow(false);
+            DiscoverOptions options = engine.options();
+            options.length = guruSongs;
+            engine.setOptions(options);
+            auto seed = m_base->model->tracks().cbegin();
+            while (seed != m_base->model->tracks().cend() && (!seed->isEnabled || !seed->isPlayable))
+                ++seed;
+            QVERIFY(seed != m_base->model->tracks().cend());
+            engine.setSeeds({*seed});
+            QCoro::waitFor(engine.discover(true));
+            QCOMPARE(engine.list().size(), guruSongs);
+        }
+        if (!Scenes::shared().window(u"guruDiscover"_s) || !Scenes::shared().window(u"guruDiscover"_s)->isVisible())
+            QVERIFY(Scenes::shared().open(u"guruDiscover"_s));
+        window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"guruDiscover"_s));
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        window->resize(size);
+        QTRY_COMPARE(window->contentItem()->size().toSize(), size);
+        window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+        auto *view = window->findChild<GuruDiscoverView *>();
+        QVERIFY(view);
+        view->setLayout(layout);
+        QTRY_VERIFY((rows = findQuickItem(window->contentItem(), layout)) && rows->isVisible());
+        QTRY_COMPARE(rows->property("count").toInt(), guruSongs);
+    }
+
     // The window and list of a case, the list showing its `songs` rows from its top, the
     // focus on the control before the list.
     void openList(const QString &list, QQuickWindow *&window, QQuickItem *&rows)
@@ -153,6 +218,10 @@ private:
             QVERIFY(window);
             review(window)->setShow(u"waiting"_s);
             rows = findQuickItem(window->contentItem(), u"reviewRows"_s);
+        } else if (list.startsWith(u"guru")) {
+            openGuru(list.mid(4).toLower(), {1180, 860}, window, rows);
+            if (QTest::currentTestFailed())
+                return;
         } else {
             // Delete 1★ Songs over fifty songs rated one star.
             QStringList ids = m_base->model->tracks().keys().mid(100, songs);
@@ -178,8 +247,12 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(rows->property("count").toInt() >= songs, 30000);
         QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
         QTRY_VERIFY2(rows->property("contentHeight").toReal() > rows->height() * 2, "the list is longer than two of its views");
-        // The control before the list: where Qt's chain leads back from the first row's first
-        // control.
+        focusBefore(window, rows);
+    }
+    // Puts the focus on the control before the list: where Qt's chain leads back from the
+    // first row's first control.
+    void focusBefore(QQuickWindow *window, QQuickItem *rows)
+    {
         QQuickItem *firstRow = rowAt(rows, 0);
         QVERIFY(firstRow);
         QQuickItem *first = nullptr;
@@ -197,6 +270,20 @@ private:
         QVERIFY(before && !holds(rows, before));
         before->forceActiveFocus(Qt::TabFocusReason);
         QTRY_COMPARE(window->activeFocusItem(), before);
+    }
+    // The window's popup of that name that is open (a menu of a card made by a list has no
+    // QObject parent in the window: it is found through the window's popup layer).
+    static QObject *openPopup(QQuickWindow *window, const QString &name)
+    {
+        for (QQuickItem *layer : window->contentItem()->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *popupItem : layer->childItems()) {
+                if (QObject *popup = popupItem->parent(); popup && popup->objectName() == name && popup->property("opened").toBool())
+                    return popup;
+            }
+        }
+        return nullptr;
     }
 
     // Presses Tab (or Shift+Tab) until the focus leaves the list after entering it; at each
@@ -291,12 +378,12 @@ private:
             // The findings wait unsaved; the web stand-in's MusicBrainz answers on a clock
             // the test moves, so a run of fifty songs takes no fifty seconds.
             QSettings(u"velstrad"_s, u"Tavorin"_s).setValue(u"yearsAutoSave"_s, false);
-            m_web = std::make_unique<WebStandIn>();
+            m_yearsWeb = std::make_unique<WebStandIn>();
             auto *brainz = new MusicBrainzModule;
             brainz->setRateLimited(false);
-            m_web->addModule(brainz);
-            QVERIFY(m_web->listen() != 0);
-            m_yearClient = std::make_unique<MusicBrainz>(ServiceEndpoints::forStandIn(m_web->baseUrl()).musicbrainz(), &m_virtual);
+            m_yearsWeb->addModule(brainz);
+            QVERIFY(m_yearsWeb->listen() != 0);
+            m_yearClient = std::make_unique<MusicBrainz>(ServiceEndpoints::forStandIn(m_yearsWeb->baseUrl()).musicbrainz(), &m_virtual);
             model.setYearClient(m_yearClient.get());
             const QList<Track> candidates = model.yearCandidates(AppModel::YearScope::library).mid(0, songs);
             QCOMPARE(candidates.size(), songs);
@@ -365,7 +452,11 @@ private slots:
             m_base->model->setYearClient(nullptr);
         closeMainWindow(m_base, m_engine);
         m_yearClient.reset();
+        m_yearsWeb.reset();
+        AppleMusicCatalog::setShared(nullptr);
+        m_catalog.reset();
         m_web.reset();
+        qunsetenv(ServiceEndpoints::standInVariable);
     }
 
     // Tab walks from the first row to the last, one row after the other, every stop shown
@@ -376,6 +467,8 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::newRow("Look Up Vibes, Waiting") << u"review"_s;
         QTest::newRow("Delete 1★ Songs") << u"care"_s;
+        QTest::newRow("Guru Discover, list") << u"guruList"_s;
+        QTest::newRow("Guru Discover, grid") << u"guruGrid"_s;
     }
     void tabWalksEveryRow()
     {
@@ -411,12 +504,125 @@ private slots:
         // Out of the list before its first row: back where the walk came from.
         QTRY_COMPARE(window->activeFocusItem(), before);
 
-        if (list == u"review") {
+        if (list == u"review" || list.startsWith(u"guru")) {
             window->close();
         } else {
             QTest::keyClick(window, Qt::Key_Escape);
             QTRY_VERIFY(!m_base->model->showingDeleteOneStar());
         }
+        QTest::qWait(200);
+    }
+
+    // A card or row of Guru Discover that Tab reached answers the keys of a focused row:
+    // Space and Return play its preview and stop it again (Return does not start a new
+    // discovery over the list), the Menu key and Shift+F10 open its song actions menu, and
+    // the focus comes back to it, ring and all, when the menu closes. At the window's usual
+    // size and at its smallest.
+    void guruRowKeys_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("removes");
+        const QList<std::tuple<const char *, int, Qt::KeyboardModifiers>> keys{
+            {"Space", Qt::Key_Space, Qt::NoModifier},
+            {"Return", Qt::Key_Return, Qt::NoModifier},
+            {"Menu", Qt::Key_Menu, Qt::NoModifier},
+            {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier}};
+        for (const char *layout : {"list", "grid"}) {
+            for (const QSize size : {QSize(1180, 860), QSize(680, 560)}) {
+                for (const auto &[name, key, modifiers] : keys)
+                    QTest::addRow("%s %dx%d, %s", layout, size.width(), size.height(), name)
+                        << QString::fromLatin1(layout) << size << key << modifiers << false;
+            }
+            // Remove chosen in the menu opened by the keyboard: the song that takes the
+            // removed one's place has the focus.
+            QTest::addRow("%s, Menu then Remove", layout)
+                << QString::fromLatin1(layout) << QSize(1180, 860) << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true;
+        }
+    }
+    void guruRowKeys()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QSize, size);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, removes);
+        QQuickWindow *window = nullptr;
+        QQuickItem *rows = nullptr;
+        openGuru(layout, size, window, rows);
+        if (QTest::currentTestFailed())
+            return;
+        QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
+        focusBefore(window, rows);
+        if (QTest::currentTestFailed())
+            return;
+        // Tab on to the 31st song, out of sight at first.
+        constexpr int target = 30;
+        QQuickItem *focused = nullptr;
+        for (int press = 0; press < 200 && shownRowOf(rows, focused) != target; ++press) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTest::qWait(20);
+            focused = window->activeFocusItem();
+        }
+        QCOMPARE(shownRowOf(rows, focused), target);
+        QString problem;
+        (void)QTest::qWaitFor([&] { return (problem = problemAt(window, rows, focused)).isEmpty(); }, 2000);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QString shot = u"rowtab-guru-%1-%2x%3"_s.arg(layout).arg(size.width()).arg(size.height());
+        QTest::qWait(400); // the card's fade-in
+        QVERIFY(saveScreenshot(window, m_shots, shot + u"-row30.png"_s));
+
+        GuruDiscover &engine = *m_base->model->discover();
+        QStringList ids;
+        for (const DiscoverCandidate &c : engine.list())
+            ids << c.song.id;
+        const QString id = ids.at(target);
+        PreviewPlayer *preview = window->findChild<GuruDiscoverView *>()->preview();
+        if (key == Qt::Key_Space || key == Qt::Key_Return) {
+            QVERIFY(engine.list().at(target).song.previewURL.has_value());
+            QTest::keyClick(window, Qt::Key(key), modifiers);
+            QTRY_COMPARE_WITH_TIMEOUT(preview->playingID(), id, 20000);
+            QTest::qWait(300);
+            QVERIFY(!engine.isWorking());
+            QStringList now;
+            for (const DiscoverCandidate &c : engine.list())
+                now << c.song.id;
+            QCOMPARE(now, ids);
+            QTest::keyClick(window, Qt::Key(key), modifiers);
+            QTRY_VERIFY(preview->playingID().isEmpty());
+            QCOMPARE(window->activeFocusItem(), focused);
+        } else {
+            QTest::keyClick(window, Qt::Key(key), modifiers);
+            QObject *menu = nullptr;
+            QTRY_VERIFY((menu = openPopup(window, u"songActions"_s)));
+            QCOMPARE(menu->property("songID").toString(), id);
+            QTest::qWait(300);
+            QVERIFY(saveScreenshot(window, m_shots, shot + u"-menu.png"_s));
+            if (removes) {
+                QQuickItem *remove = findQuickItem(window->contentItem(), u"action:remove"_s);
+                QVERIFY(remove && remove->isVisible());
+                const QPoint at = remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint();
+                QTest::mouseMove(window, at);
+                QTest::qWait(100);
+                QTest::mouseClick(window, Qt::LeftButton, {}, at);
+                QTRY_VERIFY(!engine.list().isEmpty() && engine.list().at(target).song.id != id);
+                QTRY_VERIFY((focused = window->activeFocusItem()) && shownRowOf(rows, focused) == target);
+                QVERIFY(focused->objectName().endsWith(u':' + engine.list().at(target).song.id));
+                window->close();
+                QTest::qWait(200);
+                return;
+            }
+            // Escape closes the menu alone, and the focus is the row's again.
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!menu->property("visible").toBool());
+            QTRY_COMPARE(window->activeFocusItem(), focused);
+            QVERIFY(window->isVisible());
+            (void)QTest::qWaitFor([&] { return (problem = problemAt(window, rows, focused)).isEmpty(); }, 2000);
+            QVERIFY2(problem.isEmpty(), qPrintable(u"after the menu: "_s + problem));
+        }
+        window->close();
         QTest::qWait(200);
     }
 
@@ -720,12 +926,14 @@ private slots:
     }
 
 private:
+    std::unique_ptr<WebStandIn> m_web;
+    std::unique_ptr<AppleMusicCatalog> m_catalog;
     QDir m_shots;
     std::unique_ptr<UiModelFixture> m_base;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     VirtualClock m_virtual;
-    std::unique_ptr<WebStandIn> m_web;
+    std::unique_ptr<WebStandIn> m_yearsWeb;
     std::unique_ptr<MusicBrainz> m_yearClient;
 };
 
