@@ -471,6 +471,7 @@ QList<HelpTopic> buildTopics()
                  {u"Ctrl 0"_s, u"Clear its rating"_s},
                  {u"↑ / ↓"_s, u"Move through Up Next to tag the next song"_s},
                  {u"Esc"_s, u"Back to the playing song"_s},
+                 {u"Ctrl Z / Ctrl Shift Z"_s, u"Undo / redo, in every window"_s},
                 }),
             HelpPart::keyTable(u"Play"_s,
                 {
@@ -489,17 +490,12 @@ QList<HelpTopic> buildTopics()
                  {u"F1 / Ctrl ?"_s, u"Help"_s},
                  {u"Ctrl [ / Ctrl ]"_s, u"Previous / next Help topic"_s},
                 }),
-            HelpPart::keyTable(u"In every window"_s,
-                {
-                 {u"Ctrl W"_s, u"Close the window in front (the main window stays open)"_s},
-                 {u"Ctrl Z"_s, u"Undo the last rating, tag or Get Info change"_s},
-                 {u"Ctrl Shift Z"_s, u"Redo what was undone"_s},
-                }),
             HelpPart::keyTable(u"In tool windows"_s,
                 {
                  {u"↩"_s, u"Main action: Search Further, Fetch, Look Up, Accept Selected"_s},
                  {u"Ctrl ↩"_s, u"Play the list (and close Guru Discover)"_s},
                  {u"Esc"_s, u"Close Guru Discover or Crowd Ratings"_s},
+                 {u"Ctrl W"_s, u"Close the window in front (the main window stays open)"_s},
                 }),
         },
         {u"mini"_s},

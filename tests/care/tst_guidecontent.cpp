@@ -58,7 +58,7 @@ private slots:
         QTest::newRow("settings") << u"settings"_s << QStringList{u"bullets::7"_s};
         QTest::newRow("shortcuts") << u"shortcuts"_s
                                    << QStringList{u"keys:Rate and tag:5"_s, u"keys:Play:3"_s, u"keys:Windows and tools:8"_s,
-                                                  u"keys:In tool windows:3"_s};
+                                                  u"keys:In tool windows:4"_s};
     }
     void partsAsTheTopicsTableSays()
     {

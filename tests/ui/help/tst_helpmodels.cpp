@@ -393,29 +393,33 @@ private slots:
     // The keys every window answers (the app's, not one window's) stand on the Keyboard
     // Shortcuts page in the table of keys that work in every window, each on its own row and
     // written as the page writes keys (Ctrl Shift Z for Ctrl+Shift+Z).
+    // The keys that work in every window are on the shortcuts page, with what they do.
     void shortcutsPageListsTheEveryWindowKeys_data()
     {
         QTest::addColumn<QKeySequence>("key");
-        QTest::newRow("Ctrl+W closes the window in front") << QKeySequence(u"Ctrl+W"_s);
-        QTest::newRow("Ctrl+Z undoes") << QKeySequence(u"Ctrl+Z"_s);
-        QTest::newRow("Ctrl+Shift+Z redoes") << QKeySequence(u"Ctrl+Shift+Z"_s);
+        QTest::addColumn<QString>("does");
+        QTest::newRow("Ctrl+W closes the window in front") << QKeySequence(u"Ctrl+W"_s) << u"Close the window in front"_s;
+        QTest::newRow("Ctrl+Z undoes") << QKeySequence(u"Ctrl+Z"_s) << u"in every window"_s;
+        QTest::newRow("Ctrl+Shift+Z redoes") << QKeySequence(u"Ctrl+Shift+Z"_s) << u"in every window"_s;
     }
     void shortcutsPageListsTheEveryWindowKeys()
     {
         QFETCH(QKeySequence, key);
+        QFETCH(QString, does);
         const QString shown = key.toString(QKeySequence::PortableText).replace(u'+', u' ');
         const std::optional<HelpTopic> page = HelpTopic::find(u"shortcuts"_s);
         QVERIFY(page);
         QString found;
         for (const HelpPart &part : page->parts) {
-            if (part.kind != HelpPart::Kind::keys || part.heading != u"In every window"_s)
+            if (part.kind != HelpPart::Kind::keys)
                 continue;
             for (const auto &[keys, what] : part.keys) {
-                if (keys == shown && !what.isEmpty())
+                if (keys.split(u" / "_s).contains(shown))
                     found = what;
             }
         }
-        QVERIFY2(!found.isEmpty(), qPrintable(u"\"%1\" is not in the page's table of keys for every window"_s.arg(shown)));
+        QVERIFY2(!found.isEmpty(), qPrintable(u"\"%1\" is not on the page"_s.arg(shown)));
+        QVERIFY2(found.contains(does), qPrintable(u"\"%1\" does \"%2\""_s.arg(shown, found)));
     }
 
     // ---- Markup and links: help text is fixed; only web addresses open.
