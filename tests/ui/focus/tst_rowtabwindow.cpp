@@ -558,8 +558,17 @@ private slots:
         focusBefore(window, rows);
         if (QTest::currentTestFailed())
             return;
-        // Tab on to the 31st song, out of sight at first.
-        constexpr int target = 30;
+        GuruDiscover &engine = *m_base->model->discover();
+        QStringList ids;
+        for (const DiscoverCandidate &c : engine.list())
+            ids << c.song.id;
+        // Tab on to the 31st song, out of sight at first; for the preview keys, the first
+        // song from there on that has a preview (which songs have one depends on the picks).
+        const bool previews = key == Qt::Key_Space || key == Qt::Key_Return;
+        int target = 30;
+        while (previews && target < engine.list().size() && !engine.list().at(target).song.previewURL.has_value())
+            ++target;
+        QVERIFY2(target < engine.list().size(), "no song from the 31st on has a preview");
         QQuickItem *focused = nullptr;
         for (int press = 0; press < 200 && shownRowOf(rows, focused) != target; ++press) {
             QTest::keyClick(window, Qt::Key_Tab);
@@ -574,14 +583,9 @@ private slots:
         QTest::qWait(400); // the card's fade-in
         QVERIFY(saveScreenshot(window, m_shots, shot + u"-row30.png"_s));
 
-        GuruDiscover &engine = *m_base->model->discover();
-        QStringList ids;
-        for (const DiscoverCandidate &c : engine.list())
-            ids << c.song.id;
         const QString id = ids.at(target);
         PreviewPlayer *preview = window->findChild<GuruDiscoverView *>()->preview();
-        if (key == Qt::Key_Space || key == Qt::Key_Return) {
-            QVERIFY(engine.list().at(target).song.previewURL.has_value());
+        if (previews) {
             QTest::keyClick(window, Qt::Key(key), modifiers);
             QTRY_COMPARE_WITH_TIMEOUT(preview->playingID(), id, 20000);
             QTest::qWait(300);
