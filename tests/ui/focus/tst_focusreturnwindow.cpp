@@ -254,6 +254,8 @@ private slots:
                                                           nameOf(focused, w), ring ? u", ring shown"_s : u", no ring"_s, reached);
         if (close == "escape"_L1 && openerName == "newnessMenu"_L1)
             QVERIFY(saveScreenshot(w, m_shots, u"focusreturn-vibes-age-menu-closed.png"_s));
+        if (close == "escape"_L1 && openerName == "lookUpYears"_L1)
+            QVERIFY(saveScreenshot(w, m_shots, u"focusreturn-years-look-up-closed.png"_s));
         QVERIFY2(focused == button,
                  qPrintable(u"the focus went to "_s + nameOf(focused, w) + u", not back to "_s + openerName));
         QVERIFY2(ring, "the button has the focus but shows no ring");
