@@ -85,6 +85,11 @@ class TestFocusReturnWindow : public GuruWindowTest
             click(window, u"tab:Vibe Lookup"_s);
         else if (name == "resetCounts"_L1)
             click(window, u"tab:Library"_s);
+        // Find Original Years looks up the whole library: its likeliest songs are none here.
+        for (QObject *view : window->findChildren<QObject *>()) {
+            if (name == "lookUpYears"_L1 && view->inherits("OriginalYearsView"))
+                view->setProperty("scope", view->property("scopes").toStringList().constLast());
+        }
         QQuickItem *found = nullptr;
         settleUntil([&] {
             if (name == "vibeWebSearch"_L1)
@@ -161,6 +166,8 @@ private slots:
         row("settings", "balance editor", "editBalance", "escape");
         row("settings", "reset counts sheet", "resetCounts", "escape");
         row("settings", "reset counts sheet", "resetCounts", "cancel");
+        row("years", "look-up confirmation sheet", "lookUpYears", "escape");
+        row("years", "look-up confirmation sheet", "lookUpYears", "cancelLookUp");
         row("main", "app menu", "appMenuButton", "escape");
         row("main", "volume popover", "volumeButton", "escape");
     }
@@ -247,6 +254,8 @@ private slots:
                                                           nameOf(focused, w), ring ? u", ring shown"_s : u", no ring"_s, reached);
         if (close == "escape"_L1 && openerName == "newnessMenu"_L1)
             QVERIFY(saveScreenshot(w, m_shots, u"focusreturn-vibes-age-menu-closed.png"_s));
+        if (close == "escape"_L1 && openerName == "lookUpYears"_L1)
+            QVERIFY(saveScreenshot(w, m_shots, u"focusreturn-years-look-up-closed.png"_s));
         QVERIFY2(focused == button,
                  qPrintable(u"the focus went to "_s + nameOf(focused, w) + u", not back to "_s + openerName));
         QVERIFY2(ring, "the button has the focus but shows no ring");
