@@ -13,6 +13,8 @@
 
 #include <QGuiApplication>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 class TestFocusReturnWindow : public GuruWindowTest
@@ -98,6 +100,18 @@ class TestFocusReturnWindow : public GuruWindowTest
                 found = findQuickItem(item(window, u"vibeSpendBar"_s), name);
             else
                 found = item(window, name);
+            // A control the window holds more than once (the share button of the column and
+            // of This song): the one on show.
+            const std::function<void(QQuickItem *)> shownOne = [&](QQuickItem *at) {
+                if (at->objectName() == name && at->isVisible())
+                    found = at;
+                for (QQuickItem *child : at->childItems()) {
+                    if (!(found && found->isVisible()))
+                        shownOne(child);
+                }
+            };
+            if (found && !found->isVisible())
+                shownOne(window->contentItem());
             return found && found->isVisible() && found->isEnabled() && found->width() > 0;
         });
         return found;
@@ -170,6 +184,7 @@ private slots:
         row("years", "look-up confirmation sheet", "lookUpYears", "cancelLookUp");
         row("main", "app menu", "appMenuButton", "escape");
         row("main", "volume popover", "volumeButton", "escape");
+        row("main", "share menu", "shareButton", "escape");
     }
     void keyboardOpenedPopupGivesTheFocusBack()
     {
