@@ -2,12 +2,11 @@ import QtQuick
 import Tavorin.Ui
 
 // The first row of Up Next: the song that plays, with its playing sign. A click shows it
-// in the this-song panel again; a right-click opens its menu.
+// in the this-song panel again; its right-click is the list's (it opens the row's menu).
 Item {
     id: row
     required property UpNextView view
     property var song: view.playing
-    signal menuRequested(Item target, point at)
 
     objectName: "playingRow"
     implicitHeight: content.implicitHeight + 12 + 2
@@ -89,8 +88,5 @@ Item {
     HoverHelp { text: row.song.help || ""; hovered: hover.hovered }
     TapHandler {
         onTapped: row.view.select("")
-    }
-    ContextTap {
-        onMenuRequested: (position) => row.menuRequested(row, position)
     }
 }

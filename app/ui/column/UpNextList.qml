@@ -143,6 +143,7 @@ Item {
         // window the card would otherwise leave the list no room, and the songs could not
         // be reached at all.
         header: Column {
+            readonly property Item playingRow: playingSong
             width: rows.width
             spacing: 8
             bottomPadding: 2
@@ -168,10 +169,10 @@ Item {
             // The playing song heads the list while Up Next holds songs (or while the last
             // song of a review list plays).
             PlayingRow {
+                id: playingSong
                 width: parent.width
                 view: upNextView
                 visible: upNextView.playing.id !== undefined
-                onMenuRequested: (target, at) => upNext.showPlayingMenu(target, at)
             }
         }
         Keys.onEscapePressed: upNextView.select("")
@@ -225,14 +226,11 @@ Item {
             showRowMenu(rows, rows.mapFromItem(null, scenePoint.x, scenePoint.y), row.id)
             return
         }
-        const header = rows.headerItem
-        for (let i = 0; header && i < header.children.length; ++i) {
-            const item = header.children[i]
-            if (item.objectName === "playingRow" && item.visible) {
-                const at = item.mapFromItem(null, scenePoint.x, scenePoint.y)
-                if (item.contains(at))
-                    showPlayingMenu(item, at)
-            }
+        const playing = rows.headerItem ? rows.headerItem.playingRow : null
+        if (playing && playing.visible) {
+            const at = playing.mapFromItem(null, scenePoint.x, scenePoint.y)
+            if (playing.contains(at))
+                showPlayingMenu(playing, at)
         }
     }
     function showRowMenu(target, at, songID) {
