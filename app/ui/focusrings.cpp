@@ -576,6 +576,14 @@ void FocusRings::rest(QQuickWindow *window)
         window->contentItem()->forceActiveFocus(Qt::OtherFocusReason);
 }
 
+bool FocusRings::asksForMenu(int key, int modifiers)
+{
+    const auto held = Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier;
+    if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    return key == Qt::Key_Menu || (key == Qt::Key_F10 && held == Qt::ShiftModifier);
+}
+
 bool FocusRings::seen(QQuickItem *item)
 {
     if (!item || !item->isVisible())

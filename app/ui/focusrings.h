@@ -55,6 +55,9 @@ public:
     // Whether the user can see the item where it is: shown, not faded out, and not in a
     // list's row that the list has put aside or that lies outside the list.
     Q_INVOKABLE [[nodiscard]] static bool seen(QQuickItem *item);
+    // Whether a key asks for the focused control's context menu: the Menu key, or Shift+F10
+    // (neither with Ctrl or Alt).
+    Q_INVOKABLE [[nodiscard]] static bool asksForMenu(int key, int modifiers);
 
 signals:
     void byKeyboardChanged();

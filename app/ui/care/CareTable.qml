@@ -50,13 +50,6 @@ Rectangle {
     ThemedMenu {
         id: rowMenu
         property var targets: []
-        property bool byKey: false
-        // Opened by a key, it gives the focus back to the row it was opened on.
-        onClosed: {
-            if (byKey && rows.currentItem && FocusRings.seen(rows.currentItem))
-                rows.currentItem.forceActiveFocus(Qt.OtherFocusReason)
-            byKey = false
-        }
         ThemedMenuItem {
             objectName: "rowMenuShow"
             text: table.menuTitle
@@ -165,7 +158,6 @@ Rectangle {
                 onClicked: (mouse) => {
                     if (mouse.button === Qt.RightButton) {
                         rowMenu.targets = table.sheet.menuTargets(line.model.key)
-                        rowMenu.byKey = false
                         rowMenu.popup()
                         return
                     }
@@ -300,13 +292,11 @@ Rectangle {
             event.accepted = true
             return
         }
-        const menuKey = event.key === Qt.Key_Menu && !ctrl && !alt
-                        || event.key === Qt.Key_F10 && shift && !ctrl && !alt
-        if (menuKey && rows.currentItem && sheet.currentRow >= 0) {
+        // The menu gives the focus back to the row when it closes (FocusReturn sees to it).
+        if (FocusRings.asksForMenu(event.key, event.modifiers) && rows.currentItem && sheet.currentRow >= 0) {
             const line = rows.currentItem
             const p = line.mapToItem(table, 24, line.height)
             rowMenu.targets = sheet.menuTargets(line.model.key)
-            rowMenu.byKey = true
             rowMenu.popup(p.x, p.y)
             event.accepted = true
         }

@@ -31,8 +31,7 @@ Item {
             event.accepted = true
             if (!event.isAutoRepeat)
                 reorder.activated()
-        } else if ((event.key === Qt.Key_Menu && event.modifiers === Qt.NoModifier)
-                   || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+        } else if (FocusRings.asksForMenu(event.key, event.modifiers)) {
             event.accepted = true
             reorder.menuAsked()
         }
