@@ -104,7 +104,7 @@ Item {
                 visible: (card.hover || card.playing) && card.hasPreview
                 playing: card.playing
                 progress: card.playing ? card.view.preview.progress : 0
-                onClicked: card.view.preview.toggle(card.row.key, card.row.previewUrl)
+                onClicked: card.togglePreview()
             }
             RoundGlassButton {
                 objectName: "pin"

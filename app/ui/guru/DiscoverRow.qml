@@ -137,7 +137,7 @@ Item {
                 ring: false
                 symbolSize: 14
                 background: Rectangle { radius: 8; color: Qt.rgba(0, 0, 0, 0.45) }
-                onClicked: rowItem.view.preview.toggle(rowItem.row.key, rowItem.row.previewUrl)
+                onClicked: rowItem.togglePreview()
             }
         }
         Column {
