@@ -218,7 +218,7 @@ private slots:
         }
         // The control after it: where Tab goes from it.
         QTest::keyClick(w, Qt::Key_Tab);
-        settle(100);
+        (void)settleUntil([&] { return w->activeFocusItem() && w->activeFocusItem() != button; }, 3000);
         QQuickItem *after = w->activeFocusItem();
         QVERIFY(after && after != button);
         button->forceActiveFocus(Qt::TabFocusReason);
@@ -239,13 +239,21 @@ private slots:
                      return popup != nullptr;
                  }),
                  "nothing opened");
-        settle(200);
+        // The keys are the popup's once the focus is inside it.
+        auto *popupItem = popup->property("popupItem").value<QQuickItem *>();
+        (void)settleUntil([&] {
+            for (QQuickItem *f = w->activeFocusItem(); f; f = f->parentItem()) {
+                if (f == popupItem)
+                    return true;
+            }
+            return false;
+        }, 3000);
 
         if (close == "escape"_L1) {
             QTest::keyClick(w, Qt::Key_Escape);
         } else if (close == "first"_L1) {
             QTest::keyClick(w, Qt::Key_Down);
-            settle(100);
+            (void)settleUntil([&] { return popup->property("currentIndex").toInt() >= 0; }, 3000);
             QTest::keyClick(w, Qt::Key_Return);
         } else {
             QQuickItem *choice = nullptr;
@@ -261,7 +269,7 @@ private slots:
             scene(u"settings"_s)->close();
             QVERIFY(activate(w));
         }
-        settle(200);
+        (void)settleUntil([&] { return w->activeFocusItem() == button && ringOn(w, button); }, 3000);
         QQuickItem *focused = w->activeFocusItem();
         const bool ring = focused == button && ringOn(w, button);
         m_table << u"%1 | %2 | %3 | focus on %4%5%6"_s.arg(window, QString::fromUtf8(QTest::currentDataTag()).section(u", "_s, 1, 1),
@@ -324,7 +332,8 @@ private slots:
         const bool takesClicks = (button->property("focusPolicy").toInt() & Qt::ClickFocus) != 0;
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(settleUntil([&] { return !popup->property("visible").toBool(); }));
-        settle(300);
+        QQuickItem *const expected = takesClicks ? button : had;
+        (void)settleUntil([&] { return w->activeFocusItem() == expected; }, 3000);
         QQuickItem *focused = w->activeFocusItem();
         m_table << u"%1 | %2 (clicked) | Escape | focus on %3%4"_s.arg(window, QString::fromUtf8(QTest::currentDataTag()).section(u", "_s, 1, 1),
                                                                  nameOf(focused, w),
@@ -370,7 +379,6 @@ private slots:
         QVERIFY2(mainInFront, qPrintable(u"in front: "_s + (front ? front->title() : u"no window"_s)));
         if (QQuickWindow *guru = scene(u"guruDiscover"_s))
             guru->close();
-        settle(200);
         QVERIFY(settleUntil([&] { return QGuiApplication::focusWindow() == m_main; }, 5000));
         // Where a person's key goes: the window in front.
         QWindow *keys = QGuiApplication::focusWindow();

@@ -41,7 +41,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -580,7 +583,8 @@ private slots:
         (void)QTest::qWaitFor([&] { return (problem = problemAt(window, rows, focused)).isEmpty(); }, 2000);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const QString shot = u"rowtab-guru-%1-%2x%3"_s.arg(layout).arg(size.width()).arg(size.height());
-        QTest::qWait(400); // the card's fade-in
+        // A card reached by Tab shows at once: its fade-in is over.
+        QTRY_VERIFY(std::ranges::all_of(focused->childItems(), [](const QQuickItem *c) { return c->opacity() == 1.0; }));
         QVERIFY(saveScreenshot(window, m_shots, shot + u"-row30.png"_s));
 
         const QString id = ids.at(target);
@@ -588,7 +592,7 @@ private slots:
         if (previews) {
             QTest::keyClick(window, Qt::Key(key), modifiers);
             QTRY_COMPARE_WITH_TIMEOUT(preview->playingID(), id, 20000);
-            QTest::qWait(300);
+            QTest::qWait(300); // a search the key had started would be under way by now
             QVERIFY(!engine.isWorking());
             QStringList now;
             for (const DiscoverCandidate &c : engine.list())
@@ -787,8 +791,13 @@ private slots:
         // table, the next one moves from that row.
         QQuickWindow *outer = table == u"years" ? window : m_window;
         const QSize size = outer->size();
-        outer->resize(table == u"years" ? outer->minimumSize() : QSize(800, 560));
-        QTest::qWait(300);
+        const QSize smallest = table == u"years" ? outer->minimumSize() : QSize(800, 560);
+        outer->resize(smallest);
+        QTRY_COMPARE(outer->size(), smallest);
+        // A frame drawn at that size: the window has laid itself out for it.
+        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+        window->update();
+        QTRY_VERIFY(!drawn.isEmpty());
         if (!problemAt(window, rows, window->activeFocusItem()).isEmpty()) {
             QTest::keyClick(window, Qt::Key_Up);
             QTRY_COMPARE(window->activeFocusItem(), rows);
