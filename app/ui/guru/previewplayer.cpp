@@ -172,10 +172,20 @@ QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 
     if (!self || turn != m_turn)
         co_return;
     tearDown();
+    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
+    if (output.isNull()) {
+        // No sound output (no sound server, no device): the clip cannot be played, and its
+        // song shows as loaded until it is toggled or stopped, as for a clip that fails.
+        // No player is made for it: its audio thread would write to a sink that never opened.
+        setPlayingID(id);
+        setProgress(0);
+        emit playbackStateChanged();
+        co_return;
+    }
     m_player = new QMediaPlayer(this);
     // The output and the clip belong to the player: deleting it stops its decoding and
     // audio threads first, and only then the output and the clip they read go.
-    m_output = new QAudioOutput(QMediaDevices::defaultAudioOutput(), m_player);
+    m_output = new QAudioOutput(output, m_player);
     m_player->setAudioOutput(m_output);
     connect(m_player, &QMediaPlayer::positionChanged, this, &PreviewPlayer::onPosition);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &PreviewPlayer::playbackStateChanged);
