@@ -17,6 +17,7 @@
 #include "webstandin.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTest>
 
@@ -148,3 +149,23 @@ public:
     std::unique_ptr<AppleMusicCatalog> catalog;
     QList<QUrl> opened;
 };
+
+// The player's own state in the stand-in.
+inline PlayerState musicState(GuruViewFixture &f)
+{
+    return f.h.standIn->withModel([](PlayerModel &player) { return player.playerState(); });
+}
+
+// Waits in real time (a clip plays on the sound server's clock), letting the model's
+// scripts answer meanwhile.
+inline bool waitReal(GuruViewFixture &f, const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        f.h.settle();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::usleep(2000);
+    }
+    return done();
+}

@@ -8,7 +8,6 @@
 #include "secretstore.h"
 
 #include <QAudioDevice>
-#include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QTest>
 
@@ -17,24 +16,6 @@ using namespace Qt::StringLiterals;
 class TestPreviewNoSound : public QObject
 {
     Q_OBJECT
-
-private:
-    // Waits in real time, letting the model's scripts answer meanwhile.
-    static bool waitReal(GuruViewFixture &f, const std::function<bool()> &done, int ms = 15000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms) {
-            f.h.settle();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::usleep(2000);
-        }
-        return done();
-    }
-    static PlayerState musicState(GuruViewFixture &f)
-    {
-        return f.h.standIn->withModel([](PlayerModel &player) { return player.playerState(); });
-    }
 
 private slots:
     void initTestCase()

@@ -24,12 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The player's own state in the stand-in.
-PlayerState musicState(GuruViewFixture &f)
-{
-    return f.h.standIn->withModel([](PlayerModel &player) { return player.playerState(); });
-}
-
 // Forwards every script to the player, holding those that contain a given text on the
 // player until let go.
 class HeldScripts : public ScriptHost
@@ -129,19 +123,6 @@ class TestPreviewPlayer : public QObject
     Q_OBJECT
 
 private:
-    // Waits in real time (the clip plays on the sound server's clock), letting the model's
-    // scripts answer meanwhile.
-    static bool waitReal(GuruViewFixture &f, const std::function<bool()> &done, int ms = 15000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms) {
-            f.h.settle();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::usleep(2000);
-        }
-        return done();
-    }
     // Waits while a script is held on the player: a held script stays in flight, so this
     // wait does not settle the runner.
     static bool waitHeld(const std::function<bool()> &done)
