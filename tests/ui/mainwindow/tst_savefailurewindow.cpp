@@ -5,8 +5,8 @@
 // through the loading until they are closed. A vibe save that failed after its window
 // closed is told here too. Any QML warning fails the test. Screenshots go to $SCREENSHOT_DIR for
 // people to look at.
-#include "jsonfile.h"
 #include "capsuleitems.h"
+#include "jsonfile.h"
 #include "mainwindowfixture.h"
 #include "musictrack.h"
 #include "playermodel.h"
