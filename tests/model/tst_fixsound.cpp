@@ -40,10 +40,12 @@ private slots:
             if (h.model->status() && h.model->status()->kind == AppStatus::Kind::success)
                 shown = h.clock.monotonicMs();
         });
+        // Taken before the start: the first probe's delay may run on the player's thread
+        // (moving the clock on) before the start returns here.
+        const qint64 started = h.clock.monotonicMs();
         h.model->fixSoundNow();
         QCOMPARE(h.model->status()->title, QStringLiteral("Checking the sound…"));
         QCOMPARE(h.model->status()->kind, AppStatus::Kind::working);
-        const qint64 started = h.clock.monotonicMs();
         while (h.model->status()->kind == AppStatus::Kind::working) {
             // The sound server is asked on a pool thread, in real time: the player's clock
             // waits for its answer, or a slow answer would let the song play on to its end.
