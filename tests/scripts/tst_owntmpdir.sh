@@ -28,7 +28,9 @@ trap 'exit 129' HUP
   started() { local stat; read -r stat 2>/dev/null <"/proc/$script/stat" || return 1; stat=${stat##*) }; echo "${stat%% *} $(cut -d" " -f20 <<<"$stat")"; }
   first=$(started) || exit 0
   while now=$(started) && [ "${now#* }" = "${first#* }" ] && [ "${now%% *}" != Z ]; do sleep 0.2; done
-  pids=$(pgrep -f -- "$dir/") && kill -KILL $pids
+  # The pattern does not hold the folder path as it stands: this look-up is no program of
+  # the run, and a check from outside for what still runs from the folder passes over it.
+  pids=$(pgrep -f -- "[${dir:0:1}]${dir:1}/") && kill -KILL $pids
   rm -rf "$dir"' guard "$$" "$tmp" </dev/null >/dev/null 2>&1 &)
 ln -s "$(command -v sleep)" "$tmp/lingerer"
 base="$tmp/base"
