@@ -274,6 +274,9 @@ private slots:
         QVERIFY(restsFor(800));
         auto *list = item(u"list"_s);
         QVERIFY(list && list->isVisible());
+        // Each size starts from the list's top: the size before may have scrolled it to show
+        // a row of the widest kind (which rows those are depends on the picks).
+        list->setProperty("contentY", -list->property("topMargin").toReal());
         QTRY_COMPARE_WITH_TIMEOUT(qRound(list->property("contentY").toReal()), qRound(-list->property("topMargin").toReal()), 10000);
 
         const QRectF window(0, 0, m_window->width(), m_window->height());
