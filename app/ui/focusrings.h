@@ -56,7 +56,7 @@ public:
     // list's row that the list has put aside or that lies outside the list.
     Q_INVOKABLE [[nodiscard]] static bool seen(QQuickItem *item);
     // Whether a key asks for the focused control's context menu: the Menu key, or Shift+F10
-    // (neither with Ctrl or Alt).
+    // (without Ctrl, Alt or Meta).
     Q_INVOKABLE [[nodiscard]] static bool asksForMenu(int key, int modifiers);
 
 signals:
