@@ -38,8 +38,13 @@ if(TAVORIN_PRECOMPILE_HEADERS)
   # Four hosts: plain and Qt Quick, each also for the test programs' own sources, which are
   # compiled without optimisation (see below); a precompiled header only serves sources
   # compiled as it was.
+  # The hosts for test programs are made only when the tests are built.
+  set(pch_uses "")
+  if(TAVORIN_BUILD_TESTS)
+    list(APPEND pch_uses _test)
+  endif()
   foreach(kind "" _quick)
-    foreach(use "" _test)
+    foreach(use "" ${pch_uses})
       set(host tavorin_pch${kind}${use})
       add_library(${host} STATIC ${pch_source})
       if(kind)
@@ -54,7 +59,13 @@ if(TAVORIN_PRECOMPILE_HEADERS)
       endif()
     endforeach()
   endforeach()
-  foreach(host tavorin_pch tavorin_pch_quick tavorin_pch_test tavorin_pch_quick_test)
+  foreach(host tavorin_pch tavorin_pch_quick)
+    list(APPEND pch_hosts ${host})
+    foreach(use IN LISTS pch_uses)
+      list(APPEND pch_hosts ${host}${use})
+    endforeach()
+  endforeach()
+  foreach(host IN LISTS pch_hosts)
     target_compile_definitions(${host} PRIVATE QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER _REENTRANT)
     set_target_properties(${host} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   endforeach()
@@ -137,6 +148,13 @@ function(tavorin_finish_target target)
   endif()
   if(cached GREATER 0 OR grouped GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC takes a source included into a batch for a header, and a coroutine's frame for a
+    # type with linkage: every coroutine that keeps a lambda or a type of the file's
+    # anonymous namespace across a suspension is then said to "use the anonymous
+    # namespace" in a header, though the frame never leaves its function.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(test_program FALSE)

@@ -37,11 +37,14 @@ QVariantMap entry(const QString &symbol, const QColor &color, const QString &tit
             {u"text"_s, withCodeFont(HelpText::styled(markdown))}, {u"controls"_s, controls}};
 }
 
+// Named apart from other sources' colours: the library's sources are compiled in batches.
+namespace WelcomeColor {
 const QColor green(48, 209, 88);
 const QColor accent(10, 132, 255);
 const QColor purple(191, 90, 242);
 const QColor amber(255, 179, 64);
 const QColor red(255, 105, 97);
+} // namespace WelcomeColor
 
 // The store the app model reads "welcomeShown" from at its construction.
 QSettings appDefaults() { return QSettings(u"velstrad"_s, u"Tavorin"_s); }
@@ -88,15 +91,15 @@ QString WelcomeSheetModel::appleMusicState(std::optional<bool> canPlayCatalog, b
 QVariantList WelcomeSheetModel::steps()
 {
     return {
-        entry(u"line.3.horizontal.decrease.circle.fill"_s, green, u"Choose"_s,
+        entry(u"line.3.horizontal.decrease.circle.fill"_s, WelcomeColor::green, u"Choose"_s,
               u"Click pills in **What to play**: genres, vibes, origins, stars, years. Green includes, red excludes."_s),
-        entry(u"play.circle.fill"_s, accent, u"Play"_s,
+        entry(u"play.circle.fill"_s, WelcomeColor::accent, u"Play"_s,
               u"Press **\u25B6 Start**. Music plays matching songs in the background; you control it all from Tavorin. "
               u"Changes apply from the next song."_s),
-        entry(u"sparkles"_s, purple, u"Discover"_s,
+        entry(u"sparkles"_s, WelcomeColor::purple, u"Discover"_s,
               u"Click the **sparkle** on the playing song's artwork (Ctrl+G). **Guru Discover** finds songs like it, "
               u"new or forgotten, from Apple Music and your library."_s),
-        entry(u"star.circle.fill"_s, amber, u"Improve"_s,
+        entry(u"star.circle.fill"_s, WelcomeColor::amber, u"Improve"_s,
               u"Rate and tag the song that's playing in **This song**. It's saved in Music, so your filters get better "
               u"every day."_s),
     };
@@ -105,25 +108,25 @@ QVariantList WelcomeSheetModel::steps()
 QVariantList WelcomeSheetModel::rows() const
 {
     return {
-        entry(u"hand.raised.fill"_s, amber, u"Allow Tavorin to control Music"_s,
+        entry(u"hand.raised.fill"_s, WelcomeColor::amber, u"Allow Tavorin to control Music"_s,
               u"Tavorin controls Music through the desktop session; nothing needs to be allowed on this computer. "
               u"Tavorin plays through two playlists it makes in Music, **Tavorin "
               u"1** and **Tavorin 2**: leave them as they are."_s),
-        entry(u"externaldrive.fill"_s, accent, u"Back up, if you like"_s,
+        entry(u"externaldrive.fill"_s, WelcomeColor::accent, u"Back up, if you like"_s,
               u"Tavorin only changes your **stars**, **favourite / dislike** and a small `[tags: \u2026]` block at the end "
               u"of Comments; your own comment text stays. Song details are never changed on their own, and **Ctrl+Z** "
               u"undoes everything. A backup of every song's rating, favourite and Comments takes seconds (also in the "
               u"Library menu)."_s,
               u"backup"_s),
-        entry(u"slider.horizontal.3"_s, green, u"Make the filters yours"_s,
+        entry(u"slider.horizontal.3"_s, WelcomeColor::green, u"Make the filters yours"_s,
               u"Libraries collect many genres over the years. Click **Edit** next to *What to play* to choose which "
               u"genres, vibes and origins show, put them in order, or move one to another column (e.g. *Latin* to "
               u"Origin). Add your own names too."_s),
-        entry(u"key.fill"_s, purple, u"Optional: crowd data and Claude"_s,
+        entry(u"key.fill"_s, WelcomeColor::purple, u"Optional: crowd data and Claude"_s,
               u"A free **Last.fm** key adds crowd ratings, Last.fm vibes and more Guru Discover picks. Your own "
               u"**Anthropic** key lets Claude suggest vibes. Everything else works without them."_s,
               u"keys"_s),
-        entry(u"music.note"_s, red, u"Optional: Apple Music"_s, m_libraryText, u"appleMusic"_s),
+        entry(u"music.note"_s, WelcomeColor::red, u"Optional: Apple Music"_s, m_libraryText, u"appleMusic"_s),
     };
 }
 
