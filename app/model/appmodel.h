@@ -517,7 +517,13 @@ public:
     // The same, with the names taken when the write's turn comes: a decision made while
     // the write waited (a vibe rejected meanwhile) is seen. No names: nothing is written.
     QCoro::Task<bool> queueVibeWrite(std::function<QStringList()> names, QString songID);
+    // Adds the names to the song's tags. A name whose suggestion the user rejects or skips
+    // while the write waits on the player is taken out again once it is in; when the player
+    // refuses that, the song keeps it and the store marks it accepted. False when a write
+    // was refused: the save state says why.
     QCoro::Task<bool> writeVibes(QStringList names, QString songID);
+    // Those of the names whose suggestion for the song is rejected or skipped.
+    [[nodiscard]] QStringList decidedAgainst(const QString &songID, const QStringList &names) const;
     void registerTagUndo(const QString &songID, const QString &comment);
     void restoreTags(const QString &songID, const QString &comment);
     void noteRecentWrite(const QString &songID);

@@ -471,35 +471,24 @@ QCoro::Task<bool> AppModel::writeVibes(QStringList names, QString songID)
     for (const TagEntry &entry : parsed.entries)
         existing.insert(entry.key());
     QList<TagEntry> entries = parsed.entries;
-    bool added = false;
+    QStringList added;
     for (const QString &name : std::as_const(names)) {
         const NameKey key(name);
         if (existing.contains(key) || !TagName::validate(name))
             continue;
         existing.insert(key);
         entries.append(TagEntry(TagName::compact(name), TagMark::has));
-        added = true;
+        added.append(name);
     }
-    if (!added)
+    if (added.isEmpty())
         co_return true;
     const QString before = copy.comment;
     setSaveState(SaveState::saving());
     noteRecentWrite(songID);
-    const quint64 write = ++m_tagWritesStarted;
+    quint64 write = ++m_tagWritesStarted;
     m_tagWritesUnderWay.insert(songID, {write, entries}); // a quit meanwhile finishes it
     try {
         copy.comment = co_await MusicWriter::setTags(entries, songID);
-        if (!self)
-            co_return false;
-        tagWriteEnded(songID, write);
-        // Only a write that happened can be undone: a failed one leaves no step.
-        registerTagUndo(songID, before);
-        replaceTrack(copy);
-        updatePalette();
-        if (const std::optional<Track> shown = selectedTrack(); shown && shown->id == songID)
-            reloadSongMarks();
-        setSaveState(SaveState::saved());
-        co_return true;
     } catch (const Error &error) {
         // The Look Up Vibes window, where the user accepted the vibe, reads the reason and
         // tells it in its own alert: the main window's status line does not repeat it.
@@ -507,8 +496,81 @@ QCoro::Task<bool> AppModel::writeVibes(QStringList names, QString songID)
             tagWriteEnded(songID, write);
             assign(m_saveState, SaveState::failed(error.description()), &AppModel::saveStateChanged);
         }
+        co_return false;
     }
-    co_return false;
+    if (!self)
+        co_return false;
+    tagWriteEnded(songID, write);
+    replaceTrack(copy);
+    // A vibe rejected (or skipped) while its write waited on the player is taken back out:
+    // the last decision wins, and the song and the vibe store agree.
+    const QStringList takeBack = decidedAgainst(songID, added);
+    bool tookBack = true;
+    if (!takeBack.isEmpty()) {
+        QSet<NameKey> out;
+        for (const QString &name : takeBack)
+            out.insert(NameKey(name));
+        QList<TagEntry> kept = TagBlock::parse(copy.comment).entries;
+        kept.removeIf([&out](const TagEntry &entry) { return out.contains(entry.key()); });
+        write = ++m_tagWritesStarted;
+        m_tagWritesUnderWay.insert(songID, {write, kept});
+        try {
+            copy.comment = co_await MusicWriter::setTags(kept, songID);
+        } catch (const Error &error) {
+            if (!self)
+                co_return false;
+            // The song keeps the vibes: the store says so too, and the window that took the
+            // decision tells why (the status line does not repeat it, as above).
+            tookBack = false;
+            for (const QString &name : std::as_const(added))
+                m_vibeStore->decide(name, songID, SuggestionStatus::accepted, now());
+            QString reason = error.description();
+            if (reason.endsWith(u'.'))
+                reason.chop(1);
+            assign(m_saveState,
+                   SaveState::failed(takeBack.join(QStringLiteral(", "))
+                                     + (takeBack.size() == 1 ? QStringLiteral(" stays") : QStringLiteral(" stay"))
+                                     + QStringLiteral(" in the song's tags, as Music couldn't take ")
+                                     + (takeBack.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"))
+                                     + QStringLiteral(" out again: ") + reason + u'.'),
+                   &AppModel::saveStateChanged);
+        }
+        if (!self)
+            co_return false;
+        tagWriteEnded(songID, write);
+        if (tookBack)
+            replaceTrack(copy);
+    }
+    // Only a write that changed the song can be undone: a failed one, or one taken back in
+    // full, leaves no step.
+    if (m_tracks.value(songID).comment != before)
+        registerTagUndo(songID, before);
+    updatePalette();
+    if (const std::optional<Track> shown = selectedTrack(); shown && shown->id == songID)
+        reloadSongMarks();
+    if (!tookBack)
+        co_return false;
+    setSaveState(SaveState::saved());
+    co_return true;
+}
+
+QStringList AppModel::decidedAgainst(const QString &songID, const QStringList &names) const
+{
+    const auto record = m_vibeStore->data().songs.constFind(songID);
+    if (record == m_vibeStore->data().songs.constEnd())
+        return {};
+    QStringList against;
+    for (const QString &name : names) {
+        const NameKey key(name);
+        for (const VibeSuggestion &suggestion : record->suggestions) {
+            if (NameKey(suggestion.name) == key
+                && (suggestion.status == SuggestionStatus::rejected || suggestion.status == SuggestionStatus::skipped)) {
+                against.append(name);
+                break;
+            }
+        }
+    }
+    return against;
 }
 
 // ---- Recent writes, replacing a song, the save state.
