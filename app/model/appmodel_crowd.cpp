@@ -101,14 +101,20 @@ void AppModel::fetchCrowd(const std::optional<QString> &songID, bool album)
 QCoro::Task<> AppModel::fetchCrowdWithKey(QString songID, bool album)
 {
     QPointer<AppModel> self(this);
+    // The song shows as fetching from the click: reading the key from the keyring can take
+    // seconds on a busy machine.
+    QPointer<CrowdLookAhead> ahead = m_crowdAhead;
+    if (!album)
+        ahead->markAsked(songID);
     LastFm *lastfm = m_fetcher->lastfm();
     std::optional<QString> key;
     if (lastfm)
         key = co_await lastfm->storedKey();
-    if (!self || !m_tracks.contains(songID))
-        co_return;
-    if (!key) {
-        setShowingLastFMKey(true);
+    if (!self || !m_tracks.contains(songID) || !key) {
+        if (!album && ahead)
+            ahead->withdraw(songID);
+        if (self && m_tracks.contains(songID))
+            setShowingLastFMKey(true);
         co_return;
     }
     if (!album) {

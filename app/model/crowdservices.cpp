@@ -98,9 +98,29 @@ bool CrowdLookAhead::wantsLookUp(const QString &id, const AppModel &model) const
     return record == model.crowd()->records().constEnd() || !record->isLastfmChecked();
 }
 
+void CrowdLookAhead::markAsked(const QString &id)
+{
+    if (m_asked.contains(id))
+        return;
+    m_asked.insert(id);
+    ++m_pendingChecks;
+    showInFlight(id);
+}
+
+void CrowdLookAhead::withdraw(const QString &id)
+{
+    if (m_asked.remove(id) > 0)
+        --m_pendingChecks;
+    dropInFlight(id);
+    if (isIdle())
+        emit idle();
+}
+
 void CrowdLookAhead::lookUpNow(const QString &id, AppModel &model)
 {
-    if (m_inFlight.contains(id))
+    if (m_asked.remove(id) > 0)
+        --m_pendingChecks;
+    if (m_fetching == id)
         return;
     if (m_failures.remove(id) > 0)
         emit failuresChanged();
@@ -109,7 +129,24 @@ void CrowdLookAhead::lookUpNow(const QString &id, AppModel &model)
     queue.removeAll(id);
     queue.prepend(id);
     setQueue(queue);
+    showInFlight(id);
     pump(model);
+}
+
+void CrowdLookAhead::showInFlight(const QString &id)
+{
+    if (m_inFlight.contains(id))
+        return;
+    m_inFlight.insert(id);
+    emit inFlightChanged();
+}
+
+void CrowdLookAhead::dropInFlight(const QString &id)
+{
+    if (m_asked.contains(id) || m_fetching == id || (m_manual.contains(id) && m_queue.contains(id)))
+        return;
+    if (m_inFlight.remove(id))
+        emit inFlightChanged();
 }
 
 void CrowdLookAhead::pump(AppModel &model)
@@ -130,26 +167,34 @@ QCoro::Task<> CrowdLookAhead::run(QPointer<AppModel> model)
         setQueue(queue);
         const bool manual = m_manual.remove(id);
         const auto song = model->tracks().constFind(id);
-        if (song == model->tracks().constEnd())
+        if (song == model->tracks().constEnd() || (!manual && !isOn())) {
+            dropInFlight(id);
             continue;
-        if (!manual && !isOn())
-            continue;
+        }
         const Track track = *song;
-        m_inFlight.insert(id);
-        emit inFlightChanged();
+        m_fetching = id;
+        showInFlight(id);
         const std::optional<QString> failure = co_await model->fetcher()->fetchOne(track, model->crowd());
         if (!self)
             co_return;
-        m_inFlight.remove(id);
-        emit inFlightChanged();
+        m_fetching.reset();
+        dropInFlight(id);
         if (!model)
             break;
         if (failure) {
             m_failures.insert(id, *failure);
             emit failuresChanged();
             model->engine()->log(u"Crowd: "_s + track.artist + dash + track.title + u": "_s + *failure);
-            if (failure->contains(u"key"_s))
+            if (failure->contains(u"key"_s)) {
+                // Every other song waits for the same key: none is looked up, none shows as
+                // in flight.
+                const QStringList dropped = m_queue;
                 setQueue({});
+                for (const QString &other : dropped) {
+                    m_manual.remove(other);
+                    dropInFlight(other);
+                }
+            }
             continue;
         }
         ++found;

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 #include <QStringList>
 
 #include <optional>
@@ -55,6 +57,12 @@ public:
     // At a change of the playing song: the offer follows the song; with the setting on and
     // a key stored, the playing song and the next three without Last.fm data are queued.
     void songChanged(AppModel &model);
+    // The user asked for the song by hand: it shows as in flight from now on, while the
+    // key is read and while it waits its turn behind other look-ups, until its own ends.
+    // Either lookUpNow or withdraw follows.
+    void markAsked(const QString &id);
+    // The asked song is not looked up after all (no key stored).
+    void withdraw(const QString &id);
     // A song the user asked for, ahead of all others, whatever the setting.
     void lookUpNow(const QString &id, AppModel &model);
     void clearOffer();
@@ -74,6 +82,10 @@ private:
     QCoro::Task<> run(QPointer<AppModel> model);
     void setOfferFor(const std::optional<QString> &id);
     void setQueue(const QStringList &queue);
+    // The song shows as in flight; or no longer, unless it is still asked for, queued by
+    // hand or being looked up.
+    void showInFlight(const QString &id);
+    void dropInFlight(const QString &id);
     [[nodiscard]] QStringList inFlightList() const { return m_inFlight.values(); }
     [[nodiscard]] QString offerForText() const { return m_offerFor.value_or(QString()); }
 
@@ -82,6 +94,8 @@ private:
     std::optional<QString> m_offerFor;
     QStringList m_queue;
     QSet<QString> m_manual;
+    QSet<QString> m_asked; // asked for by hand, its key still being read
+    std::optional<QString> m_fetching; // the song whose look-up is under way
     bool m_running = false;
     int m_pendingChecks = 0;
 };

@@ -1,8 +1,10 @@
 #include "crowdmodelsteps.h"
+#include "crowdrowsview.h"
 #include "lastfmmodule.h"
 #include "itunesmodule.h"
 #include "secretstore.h"
 #include "serviceendpoints.h"
+#include "servicekeys.h"
 #include "webstandin.h"
 
 #include <QElapsedTimer>
@@ -79,11 +81,59 @@ private slots:
         QCOMPARE(h->model->ratingProposals()[0].id, id);
     }
 
+    // Fetch Now on the this-song panel shows the fetching row at the click, before the
+    // keyring has answered and before the look-up runs: on its own, and behind another
+    // song's look-up whose answer Last.fm holds back.
+    void fetchNowShowsTheFetchingRowAtTheClick_data()
+    {
+        QTest::addColumn<bool>("behindAnother");
+        QTest::newRow("nothing under way") << false;
+        QTest::newRow("behind another song's look-up") << true;
+    }
+    void fetchNowShowsTheFetchingRowAtTheClick()
+    {
+        QFETCH(bool, behindAnother);
+        const QString id = ModelHarness::idOf(0);
+        const QString other = ModelHarness::idOf(1);
+        if (behindAnother) {
+            lastfm->setReplyDelayMs(1000);
+            h->model->fetchCrowd(other, false);
+            waitFor([&] { return h->model->crowdAhead()->isRunning(); });
+        }
+        ServiceKeys::shared().setLastFMKeyStored(true); // as the keyring said at start
+        h->model->setSelectedID(id);
+        CrowdRowsView view;
+        view.setAppModel(h->model.get());
+        QCOMPARE(view.row(), QStringLiteral("empty"));
+        QCOMPARE(view.button(), QStringLiteral("Fetch Now"));
+
+        view.act();
+        // No event has run since the click: neither the keyring's answer nor Last.fm's.
+        QVERIFY(h->model->crowdAhead()->inFlight().contains(id));
+        QCOMPARE(view.row(), QStringLiteral("fetching"));
+        QCOMPARE(view.message(), QStringLiteral("Fetching from Last.fm\u2026"));
+        QVERIFY(!h->model->crowdAhead()->isIdle());
+        lastfm->setReplyDelayMs(0);
+
+        waitFor([&] {
+            return h->model->crowdAhead()->isIdle() && h->model->crowd()->records().contains(id)
+                && (!behindAnother || h->model->crowd()->records().contains(other));
+        });
+        QVERIFY(h->model->crowdAhead()->inFlight().isEmpty());
+        view.refresh();
+        QCOMPARE(view.row(), QStringLiteral("data"));
+        ServiceKeys::shared().setLastFMKeyStored(false);
+    }
+
     void withoutAKeyTheKeySheetOpensInstead()
     {
         storeKey(false);
         h->model->fetchCrowd(ModelHarness::idOf(0), false);
+        // Asked for by hand, the song shows as fetching until the keyring says there is no key.
+        QVERIFY(h->model->crowdAhead()->inFlight().contains(ModelHarness::idOf(0)));
         waitFor([&] { return h->model->showingLastFMKey(); });
+        QVERIFY(h->model->crowdAhead()->inFlight().isEmpty());
+        QVERIFY(h->model->crowdAhead()->isIdle());
         QVERIFY(h->model->crowd()->records().isEmpty());
         h->model->setCrowdAsSongsPlay(true);
         h->settle();

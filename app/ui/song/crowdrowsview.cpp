@@ -129,8 +129,10 @@ void CrowdRowsView::act()
     const QString action = m_state.value(QStringLiteral("action")).toString();
     if (action == QLatin1String("addKey"))
         m_model->setShowingLastFMKey(true);
-    else if (action == QLatin1String("fetch"))
+    else if (action == QLatin1String("fetch")) {
         SongActions::run(*m_model, QStringLiteral("fetchCrowd"), m_songID);
+        refresh(); // the fetching row from the click on
+    }
 }
 
 void CrowdRowsView::openLastFM()
