@@ -10,6 +10,7 @@
 #include "demotokens.h"
 #include "heapmemory.h"
 #include "instanceguard.h"
+#include "previewplayer.h"
 #include "quitsignals.h"
 #include "qtfalsealarm.h"
 #include "renderloop.h"
@@ -18,6 +19,7 @@
 #include "userdefaults.h"
 
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QCoro/QCoroTask>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -182,9 +184,16 @@ int main(int argc, char *argv[])
     // Everything to keep was written when the app was about to quit. A player script may
     // still run on the runner's worker, blocked on a player that may never answer: it gets
     // a short while to end, then the process ends without it (exiting normally would wait
-    // for that worker forever).
-    if (!AppleScriptRunner::shared().shutDown(quitScriptDeadline)) {
-        qCInfo(appleScriptLog, "Quitting while a player script still runs; the player finishes it on its own");
+    // for that worker forever). So does a Guru preview's sound output that hangs since its
+    // sound server went away; the previews' players had the same while to go.
+    const QDeadlineTimer waitsEnd(quitScriptDeadline);
+    const bool scriptsEnded = AppleScriptRunner::shared().shutDown(quitScriptDeadline);
+    const bool previewsEnded = PreviewPlayer::endClipsBeforeExit(waitsEnd);
+    if (!scriptsEnded || !previewsEnded) {
+        if (!scriptsEnded)
+            qCInfo(appleScriptLog, "Quitting while a player script still runs; the player finishes it on its own");
+        // The data folder is free for the next start at once.
+        instance.release();
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -8,6 +8,8 @@
 // Ctrl+C, or a signal once the quit has had its time, ends the program at once. A signal
 // the program was started with ignored (nohup, a background job of a script) stays
 // ignored. And a quit while the player is slow blames no preview that never played.
+// The sound server ending under a Guru preview freezes nothing: the user's stop, Ctrl+Q,
+// SIGTERM and a logout still end the app within the quit's bound.
 //
 // The program runs under Xvfb on the private session bus, against the Music stand-in the
 // first start starts (it outlives each program, as the player would) and, for the
@@ -16,6 +18,7 @@
 #include "standinbus.h"
 
 #include <QColor>
+#include <QDir>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
@@ -159,7 +162,8 @@ class TestQuitSignals : public ProgramTest
             : LibraryProgram(folder + u"/data"_s, folder + u"/config"_s, library)
         {
             QProcessEnvironment env = process().processEnvironment();
-            env.insert(u"QT_LOGGING_RULES"_s, u"com.velstrad.Tavorin.Tags.debug=true"_s);
+            // The pills' clicks, and each step of a Guru preview.
+            env.insert(u"QT_LOGGING_RULES"_s, u"com.velstrad.Tavorin.Tags.debug=true;com.velstrad.Tavorin.Preview.debug=true"_s);
             if (!webBase.isEmpty()) {
                 env.insert(u"TAVORIN_WEB_BASE"_s, webBase);
                 env.insert(u"TAVORIN_KEYRING_SERVICE_SUFFIX"_s, u"-quitsignals"_s);
@@ -266,12 +270,12 @@ class TestQuitSignals : public ProgramTest
         return std::nullopt;
     }
 
-    // Whether the first card's cover shows its round button: the white play triangle (on
-    // hover) or stop square (while its preview plays) in the cover's middle. Before the
-    // results are in, the cover is not drawn there.
-    static bool coverButtonShown(const QRect &frame)
+    // Whether a card's cover, whose middle is at `middle` on the screen, shows its round
+    // button: the white play triangle (on hover, for a song with a preview) or stop square
+    // (while its preview plays). Before the results are in, the cover is not drawn there.
+    static bool coverButtonShown(const QPoint &centre)
     {
-        const QImage middle = grab(QRect(frame.x() + 119 - 12, frame.y() + 313 - 12, 24, 24));
+        const QImage middle = grab(QRect(centre.x() - 12, centre.y() - 12, 24, 24));
         for (int y = 0; y < middle.height(); ++y) {
             for (int x = 0; x < middle.width(); ++x) {
                 const QColor colour = middle.pixelColor(x, y);
@@ -282,12 +286,17 @@ class TestQuitSignals : public ProgramTest
         return false;
     }
 
-    // Guru Discover open as a grid of cards with results, and the first card's preview
-    // playing: Music, playing before, is paused for it. Whether Music was seen paused. The
-    // button the cover shows on hover is clicked once it is seen. A busy machine may show
-    // the results late or miss the first click on Discover, so the cover is looked at until
-    // the deadline, and Discover asked once more halfway through.
-    static bool playAPreview(App &app, WId main)
+    // Guru Discover open as a grid of cards with results, and the first preview of the first
+    // row's cards playing (the results follow the song Music plays, and a song without a
+    // preview shows no button): Music, playing before, is paused for it, and the app says the clip plays.
+    // Whether that came; `cover` is where the card's button is. The button the cover shows
+    // on hover is clicked once it is seen, and the click is taken when the app says a
+    // preview was asked for; then the clip's own state is waited for, however long the
+    // machine takes, and the button is never clicked again (a second click stops the
+    // preview). A busy machine may miss the click on Discover, or move the results under
+    // the pointer: Discover is asked once more when no result came for a long while, and a
+    // click the app did not take is made again.
+    static bool playAPreview(App &app, WId main, QPoint *cover = nullptr)
     {
         focus(main);
         keys({u"ctrl+g"_s});
@@ -304,31 +313,112 @@ class TestQuitSignals : public ProgramTest
             QTest::qWait(500);
             click(QPoint(frame->x() + 247, frame->y() + 182));
         };
-        const QPoint cover(frame->x() + 119, frame->y() + 313);
-        const QPoint away(frame->x() + 119, frame->y() + 520);
-        constexpr int deadlineMs = 60000;
-        QElapsedTimer clock;
-        clock.start();
+        // The covers' middles in the grid's first row.
+        QList<QPoint> covers;
+        for (int x = 119; x + 81 < frame->width(); x += 200)
+            covers.append(QPoint(frame->x() + x, frame->y() + 313));
+        const auto hover = [](const QPoint &at) {
+            xdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y())});
+        };
+        const auto said = [&app](qsizetype from, const QRegularExpression &line) {
+            return line.match(QString::fromUtf8(app.messages().mid(from))).hasMatch();
+        };
+        const QRegularExpression asked(uR"(\|com\.velstrad\.Tavorin\.Preview: Preview of (\S+) asked)"_s);
         discover();
+        QElapsedTimer waiting;
+        waiting.start();
         bool askedAgain = false;
-        while (clock.elapsed() < deadlineMs) {
-            if (!askedAgain && clock.elapsed() > deadlineMs / 2) {
+        while (waiting.elapsed() < 2 * qint64(startTimeoutMs)) {
+            if (!askedAgain && waiting.elapsed() > showTimeoutMs) {
                 discover();
                 askedAgain = true;
             }
-            // The button shows when the pointer comes onto the cover.
-            xdotool({u"mousemove"_s, u"--sync"_s, QString::number(away.x()), QString::number(away.y())});
-            xdotool({u"mousemove"_s, u"--sync"_s, QString::number(cover.x()), QString::number(cover.y())});
-            if (!QTest::qWaitFor([&] { return coverButtonShown(*frame); }, 2000))
+            // The button shows when the pointer comes onto the cover, not before.
+            std::optional<QPoint> button;
+            for (const QPoint &at : std::as_const(covers)) {
+                hover(at + QPoint(0, 207));
+                if (coverButtonShown(at))
+                    continue;
+                hover(at);
+                if (QTest::qWaitFor([&] { return coverButtonShown(at); }, 2000)) {
+                    button = at;
+                    break;
+                }
+            }
+            if (!button)
                 continue;
+            if (cover)
+                *cover = *button;
+            const qsizetype before = app.messages().size();
             xdotool({u"click"_s, u"1"_s});
-            if (QTest::qWaitFor([] { return musicState() == u"paused"_s; }, 10000))
+            if (!QTest::qWaitFor([&] { return said(before, asked) || app.process().state() != QProcess::Running; },
+                                 showTimeoutMs)) {
+                qInfo().noquote() << u"the cover's button was clicked after %1 ms and no preview was asked for"_s.arg(
+                    waiting.elapsed());
+                continue;
+            }
+            const QString id = asked.match(QString::fromUtf8(app.messages().mid(before))).captured(1);
+            const QRegularExpression plays(u"\\|com\\.velstrad\\.Tavorin\\.Preview: Preview of %1 playing"_s.arg(
+                QRegularExpression::escape(id)));
+            if (QTest::qWaitFor([&] { return said(before, plays) && musicState() == u"paused"_s; }, startTimeoutMs))
                 return true;
-            qInfo().noquote() << u"the cover's button was clicked after %1 ms; Music is %2"_s.arg(clock.elapsed()).arg(musicState());
+            qInfo().noquote() << u"the preview of %1 was asked for and has not played; Music is %2"_s.arg(id, musicState());
+            break;
         }
         savePicture(guru.first(), u"SCREENSHOT_DIR"_s, u"quitsignals-no-preview"_s);
         return false;
     }
+
+    // A sound server of the test's own, with a null sink, to end under a preview: the
+    // session's serves the other tests. In a folder of its own; `group` is the process
+    // group it joins (0: its own group, a session's first process).
+    struct SoundServer
+    {
+        QProcess process;
+        QString folder;
+        QString socket() const { return folder + u"/native"_s; }
+        QString address() const { return u"unix:"_s + socket(); }
+
+        bool start(const QString &in)
+        {
+            folder = in;
+            if (!QDir().mkpath(folder + u"/run"_s) || !QDir().mkpath(folder + u"/home"_s))
+                return false;
+            QFile::setPermissions(folder + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"XDG_RUNTIME_DIR"_s, folder + u"/run"_s);
+            env.insert(u"HOME"_s, folder + u"/home"_s);
+            // Off the session's bus, whose sound server holds the name a second one would
+            // take; and with no screen, so that no bus of its own is started for it that
+            // would outlive the test.
+            env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+            env.remove(u"DISPLAY"_s);
+            env.remove(u"WAYLAND_DISPLAY"_s);
+            env.remove(u"PULSE_SERVER"_s);
+            process.setProcessEnvironment(env);
+            process.setStandardOutputFile(folder + u"/log"_s);
+            process.setStandardErrorFile(folder + u"/log"_s);
+            // It leads a group of its own: a logout's signals to that group reach the app too.
+            process.setChildProcessModifier([] { ::setpgid(0, 0); });
+            process.start(u"pulseaudio"_s,
+                          {u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--system=false"_s, u"-n"_s,
+                           u"--use-pid-file=no"_s, u"--load=module-null-sink"_s,
+                           u"--load=module-native-protocol-unix auth-anonymous=1 socket=%1"_s.arg(socket()),
+                           u"--log-target=stderr"_s});
+            if (!process.waitForStarted())
+                return false;
+            return QTest::qWaitFor([this] { return QFileInfo(socket()).exists() || process.state() == QProcess::NotRunning; },
+                                   30000)
+                && process.state() == QProcess::Running;
+        }
+        ~SoundServer()
+        {
+            if (process.state() == QProcess::NotRunning)
+                return;
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    };
 
 private slots:
     void cleanupTestCase()
@@ -423,6 +513,92 @@ private slots:
             QCOMPARE(::kill(pid_t(next.pid()), SIGTERM), 0);
             QVERIFY(next.endsWithin(quitBoundMs));
         }
+    }
+
+    // The sound server ends under a Guru preview (a user restarts it, or a logout ends it
+    // with the app): the preview becomes a clip that cannot play, and the app stays
+    // responsive. The user's stop hands Music back and the window still takes Ctrl+Q; the
+    // quit by Ctrl+Q, by SIGTERM and by a logout (SIGTERM, then SIGHUP, to the whole
+    // session, the sound server in it) ends within its bound, with Ctrl+Q's status, the
+    // lock gone, Music playing, no warning, and one line of the app's about the sound.
+    void theSoundServerEndsDuringAPreview_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addRow("the user stops the preview, then Ctrl+Q") << u"stop"_s;
+        QTest::addRow("Ctrl+Q") << u"ctrl+q"_s;
+        QTest::addRow("SIGTERM") << u"sigterm"_s;
+        QTest::addRow("a logout: SIGTERM, then SIGHUP, to the session") << u"logout"_s;
+    }
+    void theSoundServerEndsDuringAPreview()
+    {
+        QFETCH(QString, then);
+        const bool logout = then == u"logout"_s;
+        QVERIFY2(startWeb(), "the web stand-in runs");
+        QTemporaryDir folder;
+        SoundServer sound;
+        QVERIFY2(sound.start(folder.filePath(u"sound"_s)), "a sound server of the test's own runs");
+        const pid_t session = pid_t(sound.process.processId());
+        Program::skipWelcome(folder.filePath(u"config"_s));
+        App app(folder.path(), library(), m_webBase, m_tokenFile);
+        QProcessEnvironment env = app.process().processEnvironment();
+        env.insert(u"PULSE_SERVER"_s, sound.address());
+        app.process().setProcessEnvironment(env);
+        if (logout)
+            app.process().setChildProcessModifier([session] { ::setpgid(0, session); });
+        QVERIFY(app.start());
+        const WId main = app.window();
+        QVERIFY2(main, "the main window is on screen with the keys");
+        QVERIFY2(startFeeding(main), "Feeding: a song plays");
+        // Each row starts with Music playing, whatever a row before left.
+        if (musicState() != u"playing"_s)
+            QVERIFY(playerRuns(u"tell application \"Music\" to play"_s));
+        QVERIFY(QTest::qWaitFor([] { return musicState() == u"playing"_s; }, showTimeoutMs));
+        QPoint cover;
+        QVERIFY2(playAPreview(app, main, &cover), "a Guru preview plays, Music paused for it");
+
+        const QByteArray gone = "The sound server went away";
+        if (!logout) {
+            QCOMPARE(::kill(session, SIGTERM), 0);
+            QVERIFY2(sound.process.waitForFinished(30000), "the sound server ended");
+            // The app says so once it has noticed; what follows is checked either way.
+            (void)app.waitForMessage(gone, 30000);
+        }
+        QString action = then;
+        if (then == u"stop"_s) {
+            // The card's stop button shows while the preview is loaded, on hover.
+            xdotool({u"mousemove"_s, u"--sync"_s, QString::number(cover.x()), QString::number(cover.y() + 200)});
+            xdotool({u"mousemove"_s, u"--sync"_s, QString::number(cover.x()), QString::number(cover.y())});
+            xdotool({u"click"_s, u"1"_s});
+            QVERIFY2(QTest::qWaitFor([] { return musicState() == u"playing"_s; }, showTimeoutMs), "Music plays again");
+            action = u"ctrl+q"_s;
+        }
+        if (action == u"ctrl+q"_s) {
+            QVERIFY(focus(main));
+            keys({u"ctrl+q"_s});
+        } else if (action == u"sigterm"_s) {
+            QCOMPARE(::kill(pid_t(app.pid()), SIGTERM), 0);
+        } else {
+            QCOMPARE(::kill(-session, SIGTERM), 0);
+            (void)app.waitForMessage("Quitting on SIGTERM", int(quitBoundMs));
+            QVERIFY(::kill(-session, SIGHUP) == 0 || errno == ESRCH);
+        }
+        qint64 took = 0;
+        const bool ended = app.endsWithin(quitBoundMs, &took);
+        if (!ended)
+            qInfo().noquote() << app.whyStillRunning();
+        QVERIFY2(ended, qPrintable(u"still running %1 ms after %2"_s.arg(took).arg(action)));
+        if (!app.endedWith(0))
+            qInfo().noquote() << "the program said:\n" << app.messages();
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+        QVERIFY2(!QFile::exists(lockOf(folder.path())), "the lock is gone");
+        const QByteArray said = app.messages();
+        QVERIFY2(musicState() == u"playing"_s, said.constData());
+        const QByteArrayList warnings = app.warnings();
+        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
+        QVERIFY2(!said.contains("pa_stream"), said.constData());
+        // Said once; a logout may end the app before it notices.
+        QVERIFY2(logout ? said.count(gone) <= 1 : said.count(gone) == 1, said.constData());
     }
 
     // Signals that come while the quit waits for a player that hangs join the quit: the

@@ -8,12 +8,24 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QThread>
 
+#include <pulse/context.h>
+#include <pulse/thread-mainloop.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
+
+Q_LOGGING_CATEGORY(previewLog, "com.velstrad.Tavorin.Preview", QtInfoMsg)
 
 using namespace Qt::StringLiterals;
 using GuruDiscoverViewParts::detachTask;
@@ -86,7 +98,248 @@ std::function<bool()> calledOffByLaterQuit()
     return [sentBefore = ledger().quits.load()] { return ledger().quits.load() != sentBefore; };
 }
 
+// Qt 6.4's PulseAudio output does not survive its sound server going away. A write that
+// fails keeps the output's lock, so the output's event thread waits for that lock for
+// good; then deleting the output (the player's renderer does, as its player is deleted)
+// and, at the process's end, Qt's own teardown of the output's connection wait for that
+// thread in turn, and every failed write says a line, a hundred a second. An output opened
+// once the server has gone gives the player's renderer no device, and it writes to none.
+// Nor does the output reconnect when a server comes back. So once the server has gone (or
+// Qt's output said its stream broke), no clip is played again in this process, the clip
+// playing is paused (its renderer stops writing) and deleted on its own thread only, and
+// the quit ends the process without Qt's teardown.
+std::atomic<bool> soundGone{false};
+
+void noteSoundGone()
+{
+    if (soundGone.exchange(true))
+        return;
+    // From the thread that noticed it; the players are told on the GUI thread.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &PreviewPlayer::soundServerGone, Qt::QueuedConnection);
+}
+
+// Watches the sound server from the first clip on, on a connection of its own.
+class SoundServerWatch
+{
+public:
+    static SoundServerWatch &shared()
+    {
+        static SoundServerWatch watch;
+        return watch;
+    }
+
+    // Whether a clip may be played: the server answers now and has not gone away since.
+    // Connects first when not connected yet (without starting a server). Any thread; it
+    // waits for the server's answer.
+    bool mayPlay()
+    {
+        const std::lock_guard guard(m_mutex);
+        if (soundGone.load())
+            return false;
+        if (!m_loop) {
+            m_loop = pa_threaded_mainloop_new();
+            if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0)
+                return false;
+        }
+        pa_threaded_mainloop_lock(m_loop);
+        if (!m_context || !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))) {
+            // Never reached, or not there when asked last: asked again.
+            dropContext();
+            m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Tavorin previews");
+            if (m_context) {
+                pa_context_set_state_callback(m_context, &SoundServerWatch::onState, this);
+                if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+                    dropContext();
+            }
+            while (m_context && pa_context_get_state(m_context) != PA_CONTEXT_READY
+                   && PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
+                pa_threaded_mainloop_wait(m_loop);
+        }
+        const bool ready = m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+        pa_threaded_mainloop_unlock(m_loop);
+        return ready && !soundGone.load();
+    }
+
+    ~SoundServerWatch()
+    {
+        if (!m_loop)
+            return;
+        pa_threaded_mainloop_lock(m_loop);
+        dropContext();
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+    }
+
+private:
+    SoundServerWatch() = default;
+
+    // With the loop locked.
+    void dropContext()
+    {
+        if (!m_context)
+            return;
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+        m_reached = false;
+    }
+
+    // On the connection's event thread.
+    static void onState(pa_context *context, void *self)
+    {
+        auto *watch = static_cast<SoundServerWatch *>(self);
+        const pa_context_state_t state = pa_context_get_state(context);
+        if (state == PA_CONTEXT_READY)
+            watch->m_reached = true;
+        else if (!PA_CONTEXT_IS_GOOD(state) && watch->m_reached)
+            noteSoundGone();
+        pa_threaded_mainloop_signal(watch->m_loop, 0);
+    }
+
+    std::mutex m_mutex;
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    bool m_reached = false; // the server answered on this connection
+};
+
+// Qt's lines about a stream that broke or a server that went away: the first tells that
+// the sound has gone, and none reaches the log (the players say it once).
+QtMessageHandler handlerBeforeSoundLines = nullptr;
+
+bool isLostSoundLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtWarningMsg && type != QtCriticalMsg)
+        return false;
+    const QLatin1String category(context.category ? context.category : "default");
+    if (category == QLatin1String("qt.multimedia.pulseaudio.output")) {
+        if (message.startsWith(QLatin1String("pa_stream_begin_write error:"))
+            || message.startsWith(QLatin1String("pa_stream_write error:"))) {
+            noteSoundGone();
+            return true;
+        }
+        return false;
+    }
+    if (category != QLatin1String("default"))
+        return false;
+    if (message.startsWith(QLatin1String("\"Stream error:")) || message.startsWith(QLatin1String("Stream error:"))) {
+        noteSoundGone();
+        return true;
+    }
+    // Qt's device list trying the server again, every few seconds.
+    return soundGone.load()
+        && (message.startsWith(QLatin1String("PulseAudioService:"))
+            || message.startsWith(QLatin1String("\"PulseAudioService:")));
+}
+
+void dropLostSoundLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (isLostSoundLine(type, context, message))
+        return;
+    if (handlerBeforeSoundLines)
+        handlerBeforeSoundLines(type, context, message);
+    else
+        qt_message_output(type, context, message);
+}
+
+// The threads of the clips, made on the GUI thread and deleted there once ended. One whose
+// player hangs in its deletion is never deleted.
+std::vector<QThread *> &clipThreads()
+{
+    static std::vector<QThread *> threads;
+    return threads;
+}
+
+void deleteEndedClipThreads()
+{
+    std::erase_if(clipThreads(), [](QThread *thread) {
+        if (!thread->isFinished())
+            return false;
+        thread->wait();
+        delete thread;
+        return true;
+    });
+}
+
+const QString stateStopped = QStringLiteral("stopped");
+const QString stateLoading = QStringLiteral("loading");
+const QString statePlaying = QStringLiteral("playing");
+const QString statePaused = QStringLiteral("paused");
+
 } // namespace
+
+// One clip's media player, made, played and deleted on the clip's own thread.
+class PreviewClip : public QObject
+{
+    Q_OBJECT
+public:
+    PreviewClip(const QAudioDevice &output, const QUrl &url, std::optional<QByteArray> body)
+        : m_output(output), m_url(url), m_body(std::move(body))
+    {
+    }
+
+    // On the clip's thread, as it starts.
+    void play()
+    {
+        if (!SoundServerWatch::shared().mayPlay()) {
+            // No sound server: a clip that cannot play, and no player whose renderer would
+            // write to an output that never opened.
+            emit stateChanged(stateStopped);
+            return;
+        }
+        m_player = new QMediaPlayer(this);
+        // The output and the clip belong to the player: deleting it stops its decoding and
+        // audio threads first, and only then the output and the clip they read go.
+        m_player->setAudioOutput(new QAudioOutput(m_output, m_player));
+        connect(m_player, &QMediaPlayer::positionChanged, this,
+                [this](qint64 ms) { emit positionChanged(ms, m_player->duration()); });
+        connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+            emit stateChanged(state == QMediaPlayer::PlayingState ? statePlaying
+                              : state == QMediaPlayer::PausedState ? statePaused
+                                                                    : stateStopped);
+        });
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia)
+                emit ended();
+        });
+        if (m_body) {
+            auto *clip = new QBuffer(m_player);
+            clip->setData(*m_body);
+            clip->open(QIODevice::ReadOnly);
+            m_player->setSourceDevice(clip, m_url);
+        }
+        m_player->play();
+    }
+
+    // On the clip's thread: its sound has gone; the renderer stops writing.
+    void hush()
+    {
+        if (m_player)
+            m_player->pause();
+    }
+
+    // On the clip's thread: the player goes, then the thread ends (and this object with it).
+    // Not stopped first: a stop rewinds the clip and sets its decoding going again just
+    // before the deletion ends it. A player whose sound output hangs keeps the thread here.
+    void end()
+    {
+        delete std::exchange(m_player, nullptr);
+        QThread::currentThread()->quit();
+    }
+
+signals:
+    void positionChanged(qint64 ms, qint64 duration);
+    void stateChanged(const QString &state);
+    void ended();
+
+private:
+    QAudioDevice m_output;
+    QUrl m_url;
+    std::optional<QByteArray> m_body; // the clip, when it was fetched
+    QMediaPlayer *m_player = nullptr;
+};
 
 QString PreviewPlayer::pauseScript()
 {
@@ -101,6 +354,18 @@ PreviewPlayer::PreviewPlayer(QObject *parent) : QObject(parent)
     // them. Chosen before the first player is made, unless the environment says otherwise.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    static const bool filtering = [] {
+        handlerBeforeSoundLines = qInstallMessageHandler(dropLostSoundLines);
+        // The threads of clips still there when the application object goes (a process
+        // that never quit through endClipsBeforeExit()) are given a moment to end.
+        qAddPostRoutine([] {
+            for (QThread *thread : clipThreads())
+                thread->wait(QDeadlineTimer(2000));
+            deleteEndedClipThreads();
+        });
+        return true;
+    }();
+    Q_UNUSED(filtering);
     livePlayers().append(this);
 }
 
@@ -112,20 +377,12 @@ PreviewPlayer::~PreviewPlayer()
 
 QString PreviewPlayer::playbackState() const
 {
-    if (!m_player)
-        return m_playingID.isEmpty() ? u"stopped"_s : u"loading"_s;
-    switch (m_player->playbackState()) {
-    case QMediaPlayer::PlayingState:
-        return u"playing"_s;
-    case QMediaPlayer::PausedState:
-        return u"paused"_s;
-    case QMediaPlayer::StoppedState:
-        break;
-    }
-    return u"stopped"_s;
+    if (!m_clip)
+        return m_playingID.isEmpty() ? stateStopped : stateLoading;
+    return m_clipState;
 }
 
-qint64 PreviewPlayer::position() const { return m_player ? m_player->position() : 0; }
+qint64 PreviewPlayer::position() const { return m_clip ? m_position : 0; }
 
 void PreviewPlayer::toggle(const QString &id, const QString &url)
 {
@@ -138,6 +395,7 @@ void PreviewPlayer::toggle(const QString &id, const QString &url)
         return;
     const bool loaded = !m_playingID.isEmpty();
     tearDown();
+    qCDebug(previewLog, "Preview of %s asked", qUtf8Printable(id));
     detachTask(start(id, *address, !loaded, ++m_turn));
 }
 
@@ -173,37 +431,47 @@ QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 
         co_return;
     tearDown();
     const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-    if (output.isNull()) {
-        // No sound output (no sound server, no device): the clip cannot be played, and its
-        // song shows as loaded until it is toggled or stopped, as for a clip that fails.
-        // No player is made for it: its audio thread would write to a sink that never opened.
+    if (output.isNull() || soundGone.load()) {
+        // No sound output (no sound server, no device, or the server went away): the clip
+        // cannot be played, and its song shows as loaded until it is toggled or stopped, as
+        // for a clip that fails. No player is made for it: its audio thread would write to
+        // an output that never opened.
         setPlayingID(id);
         setProgress(0);
         emit playbackStateChanged();
         co_return;
     }
-    m_player = new QMediaPlayer(this);
-    // The output and the clip belong to the player: deleting it stops its decoding and
-    // audio threads first, and only then the output and the clip they read go.
-    m_output = new QAudioOutput(output, m_player);
-    m_player->setAudioOutput(m_output);
-    connect(m_player, &QMediaPlayer::positionChanged, this, &PreviewPlayer::onPosition);
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &PreviewPlayer::playbackStateChanged);
-    QMediaPlayer *player = m_player;
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this, player](QMediaPlayer::MediaStatus status) {
-        // Only the end of the clip this player was made for ends the run.
-        if (status == QMediaPlayer::EndOfMedia && player == m_player)
+    startClip(id, url, output, reply.isSuccess() ? std::optional(reply.body) : std::nullopt);
+}
+
+void PreviewPlayer::startClip(const QString &id, const QUrl &url, const QAudioDevice &output, std::optional<QByteArray> body)
+{
+    deleteEndedClipThreads();
+    auto *clip = new PreviewClip(output, url, std::move(body));
+    auto *thread = new QThread;
+    thread->setObjectName(u"Preview clip"_s);
+    clip->moveToThread(thread);
+    connect(thread, &QThread::started, clip, &PreviewClip::play);
+    connect(thread, &QThread::finished, clip, &QObject::deleteLater);
+    // A clip's messages still on their way when the next clip has come are dropped.
+    const quint64 number = ++m_clipNumber;
+    connect(clip, &PreviewClip::positionChanged, this,
+            [this, number](qint64 ms, qint64 duration) { onPosition(number, ms, duration); });
+    connect(clip, &PreviewClip::stateChanged, this, [this, number](const QString &state) { setClipState(number, state); });
+    connect(clip, &PreviewClip::ended, this, [this, number] {
+        // Only the end of the clip loaded now ends the run.
+        if (number == m_clipNumber && m_clip)
             QMetaObject::invokeMethod(this, &PreviewPlayer::stop, Qt::QueuedConnection);
     });
-    if (reply.isSuccess()) {
-        auto *clip = new QBuffer(m_player);
-        clip->setData(reply.body);
-        clip->open(QIODevice::ReadOnly);
-        m_player->setSourceDevice(clip, url);
-    }
+    clipThreads().push_back(thread);
+    m_clip = clip;
+    m_clipState = stateLoading;
+    m_position = 0;
+    m_duration = 0;
     setPlayingID(id);
     setProgress(0);
-    m_player->play();
+    qCDebug(previewLog, "Preview of %s loading", qUtf8Printable(id));
+    thread->start();
     emit playbackStateChanged();
 }
 
@@ -220,24 +488,27 @@ void PreviewPlayer::stop()
 
 void PreviewPlayer::tearDown()
 {
-    if (m_player) {
-        // Not stopped first: a stop rewinds the clip and sets its decoding going again (at
-        // the clip's end too) just before the deletion ends it. Deleting the player ends
-        // its playback; its output and clip go after it.
-        m_player->disconnect(this);
-        std::exchange(m_player, nullptr)->deleteLater();
-        m_output = nullptr;
+    if (m_clip) {
+        // Its player goes on its own thread, and its late messages are not taken up.
+        disconnect(m_clip, nullptr, this, nullptr);
+        ++m_clipNumber;
+        QMetaObject::invokeMethod(std::exchange(m_clip, nullptr), &PreviewClip::end, Qt::QueuedConnection);
+        qCDebug(previewLog, "Preview of %s stopped", qUtf8Printable(m_playingID));
     }
+    m_clipState.clear();
+    m_position = 0;
+    m_duration = 0;
     setPlayingID({});
     setProgress(0);
     emit playbackStateChanged();
 }
 
-void PreviewPlayer::onPosition(qint64 ms)
+void PreviewPlayer::onPosition(quint64 clip, qint64 ms, qint64 duration)
 {
-    if (!m_player)
+    if (clip != m_clipNumber || !m_clip)
         return;
-    const qint64 duration = m_player->duration();
+    m_position = ms;
+    m_duration = duration;
     if (duration <= 0)
         return;
     // Four updates a second are enough for the ring.
@@ -245,6 +516,56 @@ void PreviewPlayer::onPosition(qint64 ms)
     if (std::abs(value - m_progress) * double(duration) < progressIntervalMs && value < 1.0)
         return;
     setProgress(value);
+}
+
+void PreviewPlayer::setClipState(quint64 clip, const QString &state)
+{
+    if (clip != m_clipNumber || !m_clip || state == m_clipState)
+        return;
+    m_clipState = state;
+    qCDebug(previewLog, "Preview of %s %s", qUtf8Printable(m_playingID), qUtf8Printable(state));
+    emit playbackStateChanged();
+}
+
+void PreviewPlayer::silence()
+{
+    if (!m_clip)
+        return;
+    // The clip stays loaded as one that cannot play, until it is toggled or stopped; its
+    // player stops writing to the output that is gone, and tells nothing more.
+    QMetaObject::invokeMethod(m_clip, &PreviewClip::hush, Qt::QueuedConnection);
+    disconnect(m_clip, nullptr, this, nullptr);
+    ++m_clipNumber;
+    m_clipState = stateStopped;
+    m_position = 0;
+    m_duration = 0;
+    setProgress(0);
+    emit playbackStateChanged();
+}
+
+void PreviewPlayer::soundServerGone()
+{
+    qCInfo(previewLog, "The sound server went away: Guru previews play no sound until Tavorin starts again");
+    for (PreviewPlayer *player : std::as_const(livePlayers()))
+        player->silence();
+}
+
+bool PreviewPlayer::endClipsBeforeExit(QDeadlineTimer deadline)
+{
+    // Once the sound has gone, Qt's teardown of its output would wait for good.
+    if (soundGone.load())
+        return false;
+    bool ended = true;
+    for (QThread *thread : clipThreads())
+        ended = thread->wait(deadline) && ended;
+    if (soundGone.load())
+        return false;
+    if (!ended) {
+        qCInfo(previewLog, "Quitting while a Guru preview's player is still closing");
+        return false;
+    }
+    deleteEndedClipThreads();
+    return true;
 }
 
 void PreviewPlayer::setProgress(double progress)
@@ -334,3 +655,5 @@ bool PreviewPlayer::resumeMusicBeforeQuit(std::chrono::milliseconds deadline)
     }
     return true;
 }
+
+#include "previewplayer.moc"

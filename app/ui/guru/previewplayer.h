@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,9 +9,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <optional>
 
-class QAudioOutput;
-class QMediaPlayer;
+class PreviewClip;
+class QAudioDevice;
 
 // Plays the catalogue preview of one Discover pick at a time and keeps the player quiet
 // meanwhile: the first preview of a run pauses the player when it plays, and the end of
@@ -20,6 +22,12 @@ class QMediaPlayer;
 // Only https addresses (or the loopback web stand-in's) are played. Every toggle and stop
 // advances a turn, so a toggle still waiting for the player's answer gives way to a later
 // call: at most one clip plays, and none after stop().
+//
+// Each clip plays on a thread of its own, where its media player is made, played and
+// deleted: Qt's sound output hangs for good once its sound server goes away under it, and
+// so does whatever then deletes the player. The sound server is watched meanwhile; once it
+// has gone, the clip playing is paused and shows as a clip that cannot play, no clip is
+// played again, and the quit ends the process without waiting for the players.
 class PreviewPlayer : public QObject
 {
     Q_OBJECT
@@ -47,7 +55,7 @@ public:
     [[nodiscard]] bool musicWasPlaying() const { return m_musicWasPlaying; }
     [[nodiscard]] QString playbackState() const;
     [[nodiscard]] qint64 position() const;
-    [[nodiscard]] bool hasPlayer() const { return m_player != nullptr; }
+    [[nodiscard]] bool hasPlayer() const { return m_clip != nullptr; }
 
     // Starts the song's preview, or stops it when it is the one loaded. An address that
     // may not be played does nothing.
@@ -64,6 +72,17 @@ public:
     // in time, which the log tells. A player slow with another script is not a preview's.
     static bool resumeMusicBeforeQuit(std::chrono::milliseconds deadline);
 
+    // Quitting, after resumeMusicBeforeQuit(): waits until the deadline for the clips'
+    // threads to end. False when the process is to end without deleting anything more (the
+    // sound server went away under Qt's sound output, whose teardown then hangs, or a
+    // clip's thread is still deleting its player): the caller ends it with _Exit once its
+    // own state is saved.
+    static bool endClipsBeforeExit(QDeadlineTimer deadline);
+
+    // On the GUI thread, once the previews' watch of the sound server (or Qt's output) told
+    // that the sound went away: said once in the log, and every clip loaded is silenced.
+    static void soundServerGone();
+
 signals:
     void playingIDChanged();
     void progressChanged();
@@ -71,17 +90,25 @@ signals:
 
 private:
     QCoro::Task<> start(QString id, QUrl url, bool askMusic, quint64 turn);
+    void startClip(const QString &id, const QUrl &url, const QAudioDevice &output, std::optional<QByteArray> body);
     void tearDown();
     void setProgress(double progress);
     void setPlayingID(const QString &id);
-    void onPosition(qint64 ms);
+    void onPosition(quint64 clip, qint64 ms, qint64 duration);
+    void setClipState(quint64 clip, const QString &state);
+    // The sound server went away: the clip playing cannot play any more.
+    void silence();
     static QCoro::Task<bool> pauseMusicIfPlaying();
     static QCoro::Task<> resumeMusic();
 
     QString m_playingID;
     double m_progress = 0;
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
+    // The clip loaded, on its thread; its number tells its late messages from the next one's.
+    PreviewClip *m_clip = nullptr;
+    quint64 m_clipNumber = 0;
+    QString m_clipState; // the clip's player's state, as playbackState() tells it
+    qint64 m_position = 0;
+    qint64 m_duration = 0;
     bool m_musicWasPlaying = false;
     quint64 m_turn = 0;
     int m_pending = 0; // toggles waiting for the player's answer

@@ -66,6 +66,13 @@ InstanceGuard::~InstanceGuard()
         m_server->close();
 }
 
+void InstanceGuard::release()
+{
+    if (m_server)
+        m_server->close();
+    m_lock.unlock();
+}
+
 QString InstanceGuard::socketNameFor(const QString &folder)
 {
     // The folder as the system knows it, its device and inode: every path that leads to it

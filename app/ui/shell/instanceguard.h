@@ -34,6 +34,9 @@ public:
     // and the message under it.
     [[nodiscard]] QString heading() const { return m_heading; }
     [[nodiscard]] QString message() const { return m_message; }
+    // Gives the folder up before the process ends without its destructors: no later start
+    // is answered, and the lock is gone.
+    void release();
     // What the first app does when a later start asks it to come forward.
     void setBringForward(std::function<void()> bringForward) { m_bringForward = std::move(bringForward); }
 
