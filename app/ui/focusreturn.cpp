@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -44,6 +45,50 @@ Qt::FocusReason reasonOf(const QQuickItem *item)
 bool canTakeFocus(const QQuickItem *item, const QQuickWindow *window)
 {
     return item && item->window() == window && item->isEnabled() && FocusRings::seen(const_cast<QQuickItem *>(item));
+}
+
+// The control Tab reaches from `gone` that can take the focus (the one after it, else the one
+// before it): what stands in its place. Never one of another popup than the one `gone` lies
+// in, and never the window itself.
+QQuickItem *inPlaceOf(QQuickItem *gone, QQuickWindow *window)
+{
+    const QQuickItem *layer = popupItemOf(gone);
+    for (const bool forward : {true, false}) {
+        QQuickItem *item = gone;
+        for (int step = 0; step < 1000; ++step) {
+            item = item->nextItemInFocusChain(forward);
+            if (!item || item == gone)
+                break;
+            if (item != window->contentItem() && popupItemOf(item) == layer && canTakeFocus(item, window))
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the item lies in a row of a list (whose own walk takes the focus on where a row goes).
+bool inListRow(const QQuickItem *item)
+{
+    for (const QQuickItem *p = item; p && p->parentItem(); p = p->parentItem()) {
+        const QQuickItem *view = p->parentItem()->parentItem();
+        if (view && view->inherits("QQuickItemView") && view->property("contentItem").value<QQuickItem *>() == p->parentItem())
+            return true;
+    }
+    return false;
+}
+
+// Puts the focus inside a closed popup back on the item that took it as the popup opened, so
+// that it opens again the same way: each focus scope on the way to it gives its focus on.
+void openAsFirst(QQuickItem *popupItem, QQuickItem *first)
+{
+    if (!popupItem || !first || !liesIn(popupItem, first) || first->hasActiveFocus())
+        return;
+    if (const QQuickWindow *window = popupItem->window(); window && liesIn(popupItem, window->activeFocusItem()))
+        return;
+    for (QQuickItem *p = first; p && p != popupItem; p = p->parentItem()) {
+        if (p == first || p->isFocusScope())
+            p->setFocus(true, Qt::OtherFocusReason);
+    }
 }
 
 // A window the user works in (not a menu of its own, not a tooltip), shown and not sent to
@@ -94,7 +139,7 @@ void FocusReturn::focusEntered(QQuickItem *item)
         return;
     std::erase_if(m_origins, [](const Origin &o) { return !o.popup; });
 
-    Origin origin{popup, window, {left}, m_leftReason};
+    Origin origin{popup, popupItem, window, {left}, m_leftReason, item};
     // Around the opener: what takes Tab, and the lists (whose walk goes on from the row the
     // opener was in), up to the popup the opener lies in, if it does.
     QQuickItem *enclosing = popupItemOf(left);
@@ -120,20 +165,92 @@ void FocusReturn::popupClosed()
     m_origins.erase(it);
     QQuickWindow *window = origin.window;
     // A window closed with its popups open keeps its focus where the closing left it.
-    if (!window || !window->isVisible())
-        return;
+    if (window && window->isVisible())
+        handBack(origin);
+    openAsFirst(origin.popupItem, origin.first);
+}
+
+void FocusReturn::handBack(const Origin &origin)
+{
+    QQuickWindow *window = origin.window;
+    QQuickItem *popupItem = origin.popupItem;
     QQuickItem *now = window->activeFocusItem();
-    auto *popupItem = popup->property("popupItem").value<QQuickItem *>();
+    QQuickItem *opener = origin.places.value(0);
     const bool lost = !now || now == window->contentItem() || (popupItem && liesIn(popupItem, now)) || !now->isVisible();
-    if (!lost)
+    if (!lost) {
+        // The popup's own hand-back (a sheet over a sheet gives the focus to the one under
+        // it) may have put it on the opener without the way the opener held it.
+        if (now == opener)
+            giveFocus(opener, origin.reason);
         return;
+    }
+    if (canTakeFocus(opener, window)) {
+        giveFocus(opener, origin.reason);
+        return;
+    }
+    // An opener in a list's row leaves it to the list, whose walk goes on from the row.
+    const bool inList = std::ranges::any_of(origin.places, [](const QPointer<QQuickItem> &p) { return p && p->inherits("QQuickItemView"); });
+    if (opener && !inList && opener->window() == window) {
+        if (QQuickItem *standIn = inPlaceOf(opener, window)) {
+            giveFocus(standIn, origin.reason);
+            if (opener->isVisible() && !opener->isEnabled())
+                returnWhenEnabled(opener, standIn, origin.reason);
+            return;
+        }
+    }
     for (const QPointer<QQuickItem> &place : origin.places) {
         if (canTakeFocus(place, window)) {
-            place->forceActiveFocus(origin.reason);
+            giveFocus(place, origin.reason);
             return;
         }
     }
     FocusRings::rest(window);
+    if (opener && opener->isVisible() && !opener->isEnabled())
+        returnWhenEnabled(opener, nullptr, origin.reason);
+}
+
+void FocusReturn::giveFocus(QQuickItem *item, Qt::FocusReason reason)
+{
+    if (!item->hasActiveFocus()) {
+        item->forceActiveFocus(reason);
+        return;
+    }
+    if (item->inherits("QQuickControl") && reasonOf(item) != reason) {
+        QFocusEvent again(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(item, &again);
+    }
+}
+
+void FocusReturn::returnWhenEnabled(QQuickItem *opener, QQuickItem *standIn, Qt::FocusReason reason)
+{
+    QObject::disconnect(m_waiting);
+    m_waitingOpener = opener;
+    m_standIn = standIn;
+    m_waitingReason = reason;
+    m_waiting = connect(opener, &QQuickItem::enabledChanged, this, [this] {
+        QQuickItem *opener = m_waitingOpener;
+        if (!opener || !opener->isEnabled())
+            return;
+        QObject::disconnect(m_waiting);
+        QQuickWindow *window = opener->window();
+        QQuickItem *now = window ? window->activeFocusItem() : nullptr;
+        const bool untouched = m_standIn ? now == m_standIn : (!now || now == window->contentItem());
+        if (window && untouched && canTakeFocus(opener, window))
+            giveFocus(opener, m_waitingReason);
+    });
+}
+
+void FocusReturn::replaceGone(QPointer<QQuickItem> gone, Qt::FocusReason reason)
+{
+    QQuickWindow *window = gone ? gone->window() : nullptr;
+    if (!window || !window->isVisible() || canTakeFocus(gone, window))
+        return;
+    // Only where the focus went up to what held the control (the window, a scope around it).
+    QQuickItem *now = window->activeFocusItem();
+    if (now && now != window->contentItem() && !liesIn(now, gone))
+        return;
+    if (QQuickItem *standIn = inPlaceOf(gone, window))
+        giveFocus(standIn, reason);
 }
 
 void FocusReturn::windowActivated(QWindow *window)
@@ -169,12 +286,24 @@ bool FocusReturn::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FocusOut:
-        if (auto *item = qobject_cast<QQuickItem *>(watched))
-            focusLeft(item, static_cast<QFocusEvent *>(event)->reason());
+        if (auto *item = qobject_cast<QQuickItem *>(watched)) {
+            const auto why = static_cast<QFocusEvent *>(event)->reason();
+            focusLeft(item, why);
+            // A control that went away by itself with the focus (disabled, hidden), outside
+            // popups (which hand it back as they close) and lists' rows (which hand it to
+            // their list): once the change is done, to the control in its place.
+            if (why != Qt::ActiveWindowFocusReason && item->inherits("QQuickControl") && (!item->isEnabled() || !item->isVisible())
+                && !popupItemOf(item) && !inListRow(item)) {
+                QTimer::singleShot(0, this, [this, gone = QPointer<QQuickItem>(item), reason = reasonOf(item)] { replaceGone(gone, reason); });
+            }
+        }
         break;
     case QEvent::FocusIn:
-        if (auto *item = qobject_cast<QQuickItem *>(watched))
+        if (auto *item = qobject_cast<QQuickItem *>(watched)) {
+            if (m_waiting && item != m_standIn && item->window() && item->window()->activeFocusItem() == item)
+                QObject::disconnect(m_waiting);
             focusEntered(item);
+        }
         break;
     case QEvent::Hide:
         if (auto *window = qobject_cast<QWindow *>(watched); window && window->isTopLevel())

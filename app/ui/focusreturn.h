@@ -17,9 +17,20 @@ class QQuickWindow;
 // a control reached by the keyboard shows its ring again and the next Tab goes on from it;
 // one that had it from a click gets it back without a ring. A popup opened from inside
 // another that has closed meanwhile (a sheet that a menu's choice opened) gives it to that
-// one's opener. Where the opener is gone (its row removed, hidden, disabled), the focus goes
-// to the nearest control or list around it that still stands, else it rests on the window.
-// A focus that the closing moved somewhere on purpose (into another popup, a field) stays.
+// one's opener. Where the opener is gone (hidden, disabled), the focus goes to the control
+// that stands in its place, the one Tab would reach from it, as the opener held it; an
+// opener disabled only for the moment (while it works) has the focus back when it is enabled
+// again, if the focus has not moved meanwhile. A row's opener that is gone gives it to the
+// list around it. Else the focus rests on the window. A focus that the closing moved
+// somewhere on purpose (into another popup, a field) stays.
+//
+// A popup opens again as it opened first: the focus inside it goes back, as it closes, to
+// the item that took it when it opened (a sheet's default action, not the Cancel button a
+// Tab reached the time before).
+//
+// A control that holds the focus and goes away by itself (disabled or hidden by what it did:
+// a Save button with nothing left to save) gives it to the control in its place in the same
+// way, rather than leave it on nothing.
 //
 // A window of the app that closes or hides while it is in front hands the front to the
 // window it belongs to (a menu in a window of its own, to the window it was opened from),
@@ -39,17 +50,30 @@ private:
     struct Origin
     {
         QPointer<QObject> popup;
+        // The popup's own item in the window's popup layer.
+        QPointer<QQuickItem> popupItem;
         QPointer<QQuickWindow> window;
         // The opener first, then the places around it that can take the focus, then what the
         // popup it lay in came from.
         QList<QPointer<QQuickItem>> places;
         Qt::FocusReason reason = Qt::OtherFocusReason;
+        // What took the focus inside the popup as it opened.
+        QPointer<QQuickItem> first;
     };
 
     void focusLeft(QQuickItem *item, Qt::FocusReason why);
     void focusEntered(QQuickItem *item);
     Q_SLOT void popupClosed();
+    void handBack(const Origin &origin);
     void windowHidden(QWindow *window);
+    // Gives the focus to `item` as it was held (`reason`), or shows that reason on it where
+    // it holds the focus already in another way.
+    static void giveFocus(QQuickItem *item, Qt::FocusReason reason);
+    // After a focused control went away by itself: the focus to the one in its place.
+    void replaceGone(QPointer<QQuickItem> gone, Qt::FocusReason reason);
+    // The focus given to `standIn` for `opener`, disabled for the moment: back to the opener
+    // when it is enabled again while the focus is still there.
+    void returnWhenEnabled(QQuickItem *opener, QQuickItem *standIn, Qt::FocusReason reason);
     void windowActivated(QWindow *window);
     [[nodiscard]] Origin *originOf(const QObject *popup);
 
@@ -57,6 +81,11 @@ private:
     // The item that gave up the focus last, and how it had it; taken by the next FocusIn.
     QPointer<QQuickItem> m_left;
     Qt::FocusReason m_leftReason = Qt::OtherFocusReason;
+    // An opener disabled for the moment, and the control that holds the focus meanwhile.
+    QPointer<QQuickItem> m_waitingOpener;
+    QPointer<QQuickItem> m_standIn;
+    Qt::FocusReason m_waitingReason = Qt::OtherFocusReason;
+    QMetaObject::Connection m_waiting;
     // The app's windows, the one in front last.
     QList<QPointer<QWindow>> m_fronts;
 };

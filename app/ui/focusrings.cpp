@@ -1,6 +1,7 @@
 #include "focusrings.h"
 
 #include "focusreturn.h"
+#include "lastpress.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -384,6 +385,12 @@ QQuickItem *stopInRows(QQuickItem *view, int from, bool forward)
     if (made && !stops && !mixed)
         return nullptr;
     const QPointF was(view->property("contentX").toReal(), view->property("contentY").toReal());
+    // The row at the view's top and how far it lies from there: the view goes back to it when
+    // no row has a stop. (Rows made on the way measure the list anew and move its origin, so
+    // the old position alone may lie past the list's end by then.)
+    const int top = indexAt(view, was + QPointF(1, 1));
+    QQuickItem *topRow = rowAt(view, top);
+    const QPointF topOffset = topRow ? QPointF(topRow->x(), topRow->y()) - was : QPointF();
     for (int i = from; i >= 0 && i < count; i += forward ? 1 : -1) {
         QQuickItem *row = rowAt(view, i);
         if (!row) {
@@ -399,8 +406,14 @@ QQuickItem *stopInRows(QQuickItem *view, int from, bool forward)
         view->setProperty(tabRowName, i);
         return forward ? found.first() : found.last();
     }
-    view->setProperty("contentX", was.x());
-    view->setProperty("contentY", was.y());
+    QPointF back = was;
+    if (topRow) {
+        positionAt(view, top);
+        if (const QQuickItem *row = rowAt(view, top))
+            back = QPointF(row->x(), row->y()) - topOffset;
+    }
+    scrollTo(view, across, back.x());
+    scrollTo(view, downward, back.y());
     return nullptr;
 }
 
@@ -510,6 +523,8 @@ FocusRings::FocusRings(QObject *parent) : QObject(parent)
         app->installEventFilter(this);
     // Where the focus goes back to when a popup or a window that had it goes away.
     new FocusReturn(this);
+    // Whether a menu opens by a key, from the first window on.
+    LastPress::shared();
 }
 
 FocusRings *FocusRings::create(QQmlEngine *, QJSEngine *)

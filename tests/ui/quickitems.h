@@ -25,6 +25,22 @@
 #include <optional>
 #include <utility>
 
+// The popups of the window that are open now (their own items in the window's overlay).
+inline QList<QObject *> openPopups(QQuickWindow *window)
+{
+    QList<QObject *> found;
+    for (QQuickItem *layer : window->contentItem()->childItems()) {
+        if (!layer->inherits("QQuickOverlay"))
+            continue;
+        for (QQuickItem *popupItem : layer->childItems()) {
+            QObject *popup = popupItem->parent();
+            if (popupItem->isVisible() && popup && popup->inherits("QQuickPopup") && popup->property("opened").toBool())
+                found << popup;
+        }
+    }
+    return found;
+}
+
 // The item of that object name at or below root. Items made by repeaters and loaders are
 // found through the visual tree only.
 inline QQuickItem *findQuickItem(QQuickItem *root, const QString &name)

@@ -272,6 +272,56 @@ private slots:
         settle();
     }
 
+    // The playing row's menu shows "1★ & Skip"'s help as its tooltip, under the pointer and
+    // when the keys choose it: whole, inside the window, as plain text.
+    void songMenuItemShowsItsHelp_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("pointer") << false;
+        QTest::newRow("keys") << true;
+    }
+    void songMenuItemShowsItsHelp()
+    {
+        QFETCH(bool, byKeys);
+        const QString help = QStringLiteral("Rates the song 1★ (X - delete?) and skips it; Library › Delete 1★ Songs… "
+                                            "deletes them later");
+        m_songs->play(0);
+        settle();
+        click(QStringLiteral("playingRow"), Qt::RightButton);
+        QTRY_VERIFY(openMenu());
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = item(QStringLiteral("menu:oneStarSkip"))) && entry->isVisible() && entry->height() > 0);
+        if (byKeys) {
+            // Down from nothing chosen to the item.
+            for (int press = 0; press < 30 && !entry->property("highlighted").toBool(); ++press)
+                QTest::keyClick(m_window, Qt::Key_Down);
+            QVERIFY(entry->property("highlighted").toBool());
+        } else {
+            const QPoint at = centreOf(entry);
+            QTest::mouseMove(m_window, at - QPoint(6, 0));
+            QTest::mouseMove(m_window, at);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shownTip(), help, 5000);
+        QQuickItem *tip = shownItem(QStringLiteral("helpTip"));
+        QVERIFY(tip);
+        QTRY_COMPARE(tip->opacity(), 1.0);
+        const QRectF shown = sceneRect(tip);
+        QVERIFY2(QRectF(0, 0, m_window->width(), m_window->height()).contains(shown),
+                 qPrintable(QStringLiteral("the tip lies at %1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        for (QQuickItem *child : tip->childItems()) {
+            if (child->inherits("QQuickText")) {
+                QCOMPARE(child->property("textFormat").toInt(), int(Qt::PlainText));
+                QVERIFY(!child->property("truncated").toBool());
+                QVERIFY(shown.contains(sceneRect(child)));
+            }
+        }
+        shoot(byKeys ? QStringLiteral("column-menu-help-keys.png") : QStringLiteral("column-menu-help.png"), false);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!openMenu());
+        QTRY_VERIFY(shownTip().isEmpty());
+        settle();
+    }
+
     void tagsBeingSet()
     {
         // Selecting a queued song shows it in the panel, in blue.

@@ -13,7 +13,7 @@ import Tavorin.Ui
 // selection, with Ctrl they leave it as it is; Space and Ctrl+Space take the current row
 // in or out; the Menu key and Shift+F10 open its menu; Return goes on to the sheet's or
 // the window's default action. A click makes the row current too. Rows with tick boxes
-// are walked by Tab box by box.
+// are walked by Tab box by box, and the Menu key and Shift+F10 on a box open its row's menu.
 Rectangle {
     id: table
     required property QtObject sheet
@@ -151,6 +151,13 @@ Rectangle {
             Accessible.role: Accessible.Row
             Accessible.name: model.title ?? ""
             Accessible.selected: model.selected === true
+            // A row walked box by box: the Menu key and Shift+F10 on its tick box open its menu.
+            Keys.onPressed: (event) => {
+                if (!table.keyedRows && FocusRings.asksForMenu(event.key, event.modifiers)) {
+                    event.accepted = true
+                    table.showRowMenu(line)
+                }
+            }
 
             MouseArea {
                 anchors.fill: parent
@@ -294,12 +301,15 @@ Rectangle {
         }
         // The menu gives the focus back to the row when it closes (FocusReturn sees to it).
         if (FocusRings.asksForMenu(event.key, event.modifiers) && rows.currentItem && sheet.currentRow >= 0) {
-            const line = rows.currentItem
-            const p = line.mapToItem(table, 24, line.height)
-            rowMenu.targets = sheet.menuTargets(line.model.key)
-            rowMenu.popup(p.x, p.y)
+            showRowMenu(rows.currentItem)
             event.accepted = true
         }
+    }
+    // The row's menu by the keys, below the row.
+    function showRowMenu(line) {
+        const p = line.mapToItem(table, 24, line.height)
+        rowMenu.targets = sheet.menuTargets(line.model.key)
+        rowMenu.popup(p.x, p.y)
     }
 
     Text {

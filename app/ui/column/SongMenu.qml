@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Tavorin.Ui
 
-// A context menu built from a helper's entries ({action, text, enabled}; "-" is a
-// separator). `chosen` reports the action of the item picked.
+// A context menu built from a helper's entries ({action, text, enabled, help}; "-" is a
+// separator). An entry's help is its item's tooltip. `chosen` reports the action of the
+// item picked.
 //
 // The menu of a song names it in `songID` as it opens, and the caller runs each pick for
 // that song. `showing` is the song its place shows now: when another song takes its
@@ -46,7 +47,8 @@ ThemedMenu {
             old.destroy()
         const made = entries.map((e) => e.action === "-"
             ? separatorComponent.createObject(null)
-            : itemComponent.createObject(null, {text: e.text, entryAction: e.action, enabled: e.enabled}))
+            : itemComponent.createObject(null, {text: e.text, entryAction: e.action, enabled: e.enabled,
+                                                help: e.help ?? ""}))
         menu.madeItems = made
         for (const item of made)
             menu.addItem(item)

@@ -131,6 +131,11 @@ Item {
         model: upNextView.rows
         boundsBehavior: Flickable.StopAtBounds
         interactive: upNext.dragFrom < 0
+        // No row is current: the rows are the pointer's, and the list itself takes the focus
+        // (a click, a row's menu), for Esc. A current row would take that focus in its
+        // place, and the focus ring would scroll the list to it, away from where the user
+        // was (the first row, most often).
+        currentIndex: -1
         // Rows are not reused: a reused row whose song moved out of view (the engine's
         // moves, a drag to below the fold) could stay drawn where it stood, over the row
         // that took its place, until the list was replaced.

@@ -10,6 +10,9 @@ import Tavorin.Ui
 // Opening it hides the window's tooltip. It never outlives its place: it closes when the
 // control it was opened at goes from view, and when its window is closed, hidden or sent
 // to the taskbar.
+// Opened by a key (the Menu key, Space on a pill), it shows its first item chosen, as the
+// desktop's menus do; opened by the pointer, none. Up and Down go round its items: Up from
+// the first (or from none) to the last, Down from the last to the first.
 Menu {
     id: menu
     padding: 5
@@ -22,17 +25,51 @@ Menu {
     delegate: ThemedMenuItem {}
     // The Basic menu's list, with the app's scroll indicator (see ThemedScrollIndicator).
     contentItem: ListView {
+        id: list
         implicitHeight: contentHeight
         model: menu.contentModel
         interactive: Window.window
                         ? contentHeight + menu.topPadding + menu.bottomPadding > Window.window.height
                         : false
         clip: true
-        currentIndex: menu.currentIndex
+        // Follows the menu's (set, not bound: the item the menu chooses takes the focus, and
+        // the list holding the focus answers that by choosing it again).
+        currentIndex: -1
         ScrollIndicator.vertical: ThemedScrollIndicator {}
+        // The list holds the keys while no item is chosen, so Up reaches the menu's own
+        // round from there too. It draws no focus ring: the chosen item shows itself.
+        focus: true
+        readonly property bool visualFocus: false
+        Keys.onPressed: (event) => {
+            if ((event.key === Qt.Key_Up || event.key === Qt.Key_Down) && event.modifiers === Qt.NoModifier) {
+                event.accepted = true
+                menu.step(event.key === Qt.Key_Down ? 1 : -1)
+            }
+        }
     }
+    onCurrentIndexChanged: list.currentIndex = currentIndex
     // A tooltip of the control that opened the menu would sit under it.
     onAboutToShow: Tips.hide()
+    onOpened: if (LastPress.byKey() && currentIndex < 0) menu.step(1)
+
+    // Whether the item at that index can be chosen: an item (no separator), shown and
+    // enabled.
+    function usable(i) {
+        const item = itemAt(i)
+        return item !== null && item.activeFocusOnTab && item.enabled && item.visible
+    }
+    // Chooses the next usable item that way, going round past either end.
+    function step(by) {
+        const n = count
+        const from = currentIndex >= 0 ? currentIndex : by > 0 ? -1 : n
+        for (let k = 1; k <= n; ++k) {
+            const i = ((from + by * k) % n + n) % n
+            if (usable(i)) {
+                currentIndex = i
+                return
+            }
+        }
+    }
 
     Connections {
         target: menu.parent

@@ -2,15 +2,25 @@ import QtQuick
 import QtQuick.Controls
 import Tavorin.Ui
 
-// A menu item; with a `symbol`, its icon stands before the title.
+// A menu item; with a `symbol`, its icon stands before the title. Its `help`, if any, is
+// the window's tooltip while the item is chosen (under the pointer, or by the keys).
 MenuItem {
     id: item
     property string symbol: ""
+    property string help: ""
     implicitHeight: 26
     leftPadding: 10
     // Room for the chevron of an item that opens a submenu.
     rightPadding: subMenu ? 30 : 16
     hoverEnabled: true
+
+    // The pointer coming onto the item the keys chose opens its submenu, as it does on any
+    // other item.
+    onHoveredChanged: if (hovered && highlighted && subMenu && !subMenu.visible) subMenu.open()
+
+    readonly property bool helpShown: help !== "" && highlighted && enabled && visible
+    onHelpShownChanged: Tips.hover(item, help, helpShown)
+    Component.onDestruction: if (helpShown) Tips.hover(item, "", false)
 
     contentItem: Item {
         readonly property color tint: item.enabled ? (item.highlighted ? "white" : Theme.text) : Theme.textTertiary

@@ -187,11 +187,38 @@ Item {
         }
     }
 
+    // While the card shows, what the window does next is the card's: the keyboard focus goes
+    // to its Discover (the window's default action, as Return) when the card comes, and when
+    // the window comes back to the front with it, so that no key stays with a control that
+    // acts on the dimmed list. A ring shows there where the control before showed one. A
+    // focus already on the card, or in a text field being typed in, stays.
+    function focusSeedCard() {
+        const window = area.Window.window
+        if (!staleCard.visible || !window || !window.active)
+            return
+        const focused = window.activeFocusItem
+        for (let p = focused; p; p = p.parent) {
+            if (p === staleCard)
+                return
+        }
+        if (focused && focused.cursorPosition !== undefined && focused.visible)
+            return
+        const ring = focused !== null && focused !== window.contentItem
+                     && (focused.visualFocus !== undefined ? focused.visualFocus : FocusRings.byKeyboard)
+        discoverNewSeed.forceActiveFocus(ring ? Qt.TabFocusReason : Qt.OtherFocusReason)
+    }
+    Connections {
+        target: area.Window.window
+        // After the window has given its focus back to the control that had it.
+        function onActiveChanged() { Qt.callLater(area.focusSeedCard) }
+    }
+
     // The seed context card over a list found for other seeds.
     Rectangle {
         id: staleCard
         objectName: "seedContextCard"
         visible: area.view.listIsStale && area.state_ === "list"
+        onVisibleChanged: Qt.callLater(area.focusSeedCard)
         anchors.horizontalCenter: parent.horizontalCenter
         y: 40
         width: Math.min(420, area.width - 40)
@@ -249,6 +276,7 @@ Item {
                     onClicked: area.view.keepThisList()
                 }
                 GuruCapsuleButton {
+                    id: discoverNewSeed
                     objectName: "discoverNewSeed"
                     text: "Discover"
                     symbol: "sparkle.magnifyingglass"

@@ -4,7 +4,8 @@ import Tavorin.Ui
 
 // A menu built from entries ({action, text, enabled, checkable, checked}; "-" a divider);
 // a chosen entry reports its action. It is a window of its own, so it opens whole beside
-// the small mini player; the arrow keys move through it, Return chooses, Escape closes.
+// the small mini player; the arrow keys move through it (round past either end), Return
+// chooses, Escape closes.
 // It is as wide as its longest item up to the screen's width, where longer titles end in
 // "…", and as tall as its items up to the screen's height, where it scrolls.
 //
@@ -32,7 +33,14 @@ MenuWindow {
     height: Math.min(heightLimit, Math.ceil(list.implicitHeight + 10))
 
     property int current: -1
-    onOpened: { current = -1; scroller.contentY = 0; keys.forceActiveFocus() }
+    // Opened by a key, its first item is chosen; opened by the pointer, none.
+    onOpened: {
+        current = -1
+        scroller.contentY = 0
+        keys.forceActiveFocus()
+        if (LastPress.byKey())
+            step(1)
+    }
     // The chosen row in view when the keys move past the shown part of a long menu.
     onCurrentChanged: {
         const row = current >= 0 ? rows.itemAt(current) : null

@@ -129,11 +129,22 @@ ThemedPopover {
                     color: Theme.alpha(Theme.blue, 0.22)
                 }
                 HoverHandler { id: rowHover }
+                function showMenu(x, y) {
+                    rowMenu.songID = resultRow.model.songID
+                    rowMenu.show(search.rowMenu(resultRow.model.songID), resultRow, x, y)
+                }
                 ContextTap {
-                    onMenuRequested: (position) => {
-                        rowMenu.songID = resultRow.model.songID
-                        rowMenu.show(search.rowMenu(resultRow.model.songID), resultRow, position.x, position.y)
-                    }
+                    onMenuRequested: (position) => resultRow.showMenu(position.x, position.y)
+                }
+                // The Menu key and Shift+F10 on a button of the row: its menu, below the button.
+                Keys.onPressed: (event) => {
+                    if (!FocusRings.asksForMenu(event.key, event.modifiers))
+                        return
+                    event.accepted = true
+                    const focused = resultRow.Window.activeFocusItem
+                    const at = focused && focused !== resultRow ? focused.mapToItem(resultRow, 0, focused.height + 2)
+                                                                : Qt.point(0, resultRow.height)
+                    resultRow.showMenu(at.x, at.y)
                 }
                 ArtworkPlaceholder {
                     id: cover

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Tavorin.Ui
 
 // One looked-up song: tick box, cover, title and artist, stars, the status badge and the
-// suggestion pills; its menu opens anywhere on it.
+// suggestion pills; its menu opens anywhere on it by a right-click, and by the Menu key or
+// Shift+F10 on its tick box or a pill, below that control.
 Item {
     id: rowItem
     required property var row
@@ -36,13 +37,24 @@ Item {
             onChosen: (action) => rowItem.review.runRowAction(rowItem.row.id, action, titleBlock)
         }
     }
+    function showMenu(x, y) {
+        if (!menu)
+            menu = menuComponent.createObject(rowItem)
+        menu.show(review.rowMenu(row.id), rowItem, x, y)
+    }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: (point) => {
-            if (!rowItem.menu)
-                rowItem.menu = menuComponent.createObject(rowItem)
-            rowItem.menu.show(rowItem.review.rowMenu(rowItem.row.id), rowItem, point.position.x, point.position.y)
-        }
+        onTapped: (point) => rowItem.showMenu(point.position.x, point.position.y)
+    }
+    // The menu gives the focus back to the control when it closes (FocusReturn sees to it).
+    Keys.onPressed: (event) => {
+        if (!FocusRings.asksForMenu(event.key, event.modifiers))
+            return
+        event.accepted = true
+        const focused = rowItem.Window.activeFocusItem
+        const at = focused && focused !== rowItem ? focused.mapToItem(rowItem, 0, focused.height + 2)
+                                                  : Qt.point(content.x, rowItem.height)
+        rowItem.showMenu(at.x, at.y)
     }
 
     Row {

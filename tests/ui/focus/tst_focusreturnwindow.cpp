@@ -43,21 +43,6 @@ class TestFocusReturnWindow : public GuruWindowTest
         settle(300);
         return window;
     }
-    // The popups of the window that are open now (their own items in the window's overlay).
-    static QList<QObject *> openPopups(QQuickWindow *window)
-    {
-        QList<QObject *> found;
-        for (QQuickItem *layer : window->contentItem()->childItems()) {
-            if (!layer->inherits("QQuickOverlay"))
-                continue;
-            for (QQuickItem *popupItem : layer->childItems()) {
-                QObject *popup = popupItem->parent();
-                if (popupItem->isVisible() && popup && popup->inherits("QQuickPopup") && popup->property("opened").toBool())
-                    found << popup;
-            }
-        }
-        return found;
-    }
     // How a test names an item: its objectName, or its kind and text.
     static QString nameOf(const QQuickItem *item, const QQuickWindow *window)
     {
@@ -152,7 +137,7 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("openerName");
         QTest::addColumn<int>("openKey");
-        // "escape", "first" (a menu's first item after Down) or a button of the popup.
+        // "escape", "first" (a menu's first item, chosen as it opens) or a button of the popup.
         QTest::addColumn<QString>("close");
         const auto row = [](const char *window, const char *what, const char *opener, const char *close) {
             const QString how = QString::fromLatin1(close);
@@ -185,6 +170,7 @@ private slots:
         row("main", "app menu", "appMenuButton", "escape");
         row("main", "volume popover", "volumeButton", "escape");
         row("main", "share menu", "shareButton", "escape");
+        row("main", "share menu", "shareButton", "first");
     }
     void keyboardOpenedPopupGivesTheFocusBack()
     {
@@ -252,8 +238,8 @@ private slots:
         if (close == "escape"_L1) {
             QTest::keyClick(w, Qt::Key_Escape);
         } else if (close == "first"_L1) {
-            QTest::keyClick(w, Qt::Key_Down);
-            (void)settleUntil([&] { return popup->property("currentIndex").toInt() >= 0; }, 3000);
+            // Opened by a key, the menu has its first item chosen already.
+            QVERIFY(settleUntil([&] { return popup->property("currentIndex").toInt() == 0; }, 3000));
             QTest::keyClick(w, Qt::Key_Return);
         } else {
             QQuickItem *choice = nullptr;
@@ -342,6 +328,86 @@ private slots:
         QQuickItem *ring = windowRingOf(w);
         QVERIFY2(!(ring && ring->isVisible()) && !(ownRingOf(focused) && ownRingOf(focused)->isVisible()),
                  "a ring is drawn after a click");
+    }
+
+    // Guru Discover opened again for another song while a list found for the song before is
+    // on show: the seed card shows over the dimmed list, and the focus leaves the control
+    // that had it (the footer's Play, reached by Tab) for the card's Discover, ring and all.
+    // Return discovers for the new song; it plays nothing, and asks nothing about Up Next.
+    void seedCardTakesTheFocusFromTheOldList()
+    {
+        QQuickWindow *w = openScene(u"guruDiscover"_s);
+        QVERIFY(w);
+        m_window = w;
+        resizeWindow(1180, 860);
+        GuruDiscoverView *guru = view();
+        QVERIFY(guru);
+        guru->setAutoDiscover(false);
+        if (engine().list().isEmpty() || engine().poolIsForOtherSeeds())
+            discoverAndShow();
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *play = nullptr;
+        QVERIFY(settleUntil([&] { return (play = item(u"play"_s)) && play->isVisible() && play->isEnabled(); }));
+        // Tab to Play, as a person reaches it.
+        QQuickItem *before = play->nextItemInFocusChain(false);
+        QVERIFY(before);
+        before->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QVERIFY(settleUntil([&] { return w->activeFocusItem() == play; }, 3000));
+        QVERIFY(ringOn(w, play));
+
+        // Ctrl+W, another song plays, Ctrl+G.
+        QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(settleUntil([&] { return !w->isVisible(); }));
+        QVERIFY(settleUntil([&] { return QGuiApplication::focusWindow() == m_main; }, 5000));
+        playSong(9);
+        QVERIFY(settleUntil([&] { return m_f->h.model->nowPlaying() && m_f->h.model->nowPlaying()->id == ModelHarness::idOf(9); }));
+        QTest::keyClick(m_main, Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(settleUntil([&] { return w->isVisible() && QGuiApplication::focusWindow() == w; }));
+        QQuickItem *card = nullptr;
+        QVERIFY2(settleUntil([&] { return (card = item(u"seedContextCard"_s)) && card->isVisible(); }), "no seed card");
+        QQuickItem *discover = item(u"discoverNewSeed"_s);
+        QVERIFY(discover);
+        (void)settleUntil([&] { return w->activeFocusItem() == discover && ringOn(w, discover); }, 3000);
+        settle(400);
+        QVERIFY(saveScreenshot(w, m_shots, u"focusreturn-guru-seed-card.png"_s));
+        QQuickItem *focused = w->activeFocusItem();
+        m_table << u"guruDiscover | opened again over a dimmed list | Ctrl+G | focus on %1%2"_s.arg(
+            nameOf(focused, w), shownRing(w, focused) ? u", ring shown"_s : u", no ring"_s);
+        QVERIFY2(focused == discover, qPrintable(u"the focus stayed on "_s + nameOf(focused, w)));
+        QVERIFY2(ringOn(w, discover), "Discover has the focus but shows no ring");
+
+        // Tab reaches no card or row of the dimmed list.
+        QQuickItem *results = item(u"results"_s);
+        QVERIFY(results);
+        for (int press = 0; press < 12; ++press) {
+            QTest::keyClick(w, Qt::Key_Tab);
+            QQuickItem *now = w->activeFocusItem();
+            bool inCard = false;
+            bool inResults = false;
+            for (QQuickItem *p = now; p; p = p->parentItem()) {
+                inCard = inCard || p == card;
+                inResults = inResults || p == results;
+            }
+            QVERIFY2(!inResults || inCard, qPrintable(u"Tab reached "_s + nameOf(now, w) + u" in the dimmed list"_s));
+        }
+        discover->forceActiveFocus(Qt::TabFocusReason);
+
+        // Return: a discovery for the new song, and Music is not asked to play the old list.
+        const QStringList old = [&] {
+            QStringList ids;
+            for (const DiscoverCandidate &c : engine().list())
+                ids << c.song.id;
+            return ids;
+        }();
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY2(settleUntil([&] { return engine().isWorking() || !engine().poolIsForOtherSeeds(); }, 5000),
+                 qPrintable(u"Return did not discover; pending: "_s + guru->pendingAction()));
+        QVERIFY2(guru->pendingAction().isEmpty(), qPrintable(u"Return asked to "_s + guru->pendingAction()));
+        QVERIFY(pump([&] { return !engine().isWorking(); }));
+        QVERIFY(!engine().poolIsForOtherSeeds());
+        Q_UNUSED(old);
     }
 
     // A tool window closed from its Close button or by Ctrl+W leaves the main window in front,

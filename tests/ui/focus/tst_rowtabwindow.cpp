@@ -10,7 +10,9 @@
 #include "applemusiccatalog.h"
 #include "artworkmodule.h"
 #include "catalogmodule.h"
+#include "columnfixture.h"
 #include "deleteonestarsheet.h"
+#include "focusrings.h"
 #include "guidepanemodel.h"
 #include "gurudiscover.h"
 #include "guru/gurudiscoverview.h"
@@ -45,6 +47,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -128,8 +131,9 @@ private:
     }
     VibeReviewList *review(QQuickWindow *window) { return window->findChild<VibeReviewList *>(); }
 
-    // Fifty songs of the library, each with two vibes waiting for a decision.
-    void fiftySongsWaiting()
+    // Fifty songs of the library, each with two vibes waiting for a decision (or, without
+    // suggestions, each looked up with no result).
+    void fiftySongsWaiting(bool suggested = true)
     {
         AppModel &model = *m_base->model;
         const QList<TagDefinition> definitions = model.vibeDefinitions();
@@ -144,7 +148,7 @@ private:
             looked.date = QDateTime::currentDateTimeUtc().addSecs(-added);
             looked.knows = VibeKnows::song;
             record.lookups.append(looked);
-            for (int d = 0; d < 2; ++d) {
+            for (int d = 0; d < (suggested ? 2 : 0); ++d) {
                 VibeSuggestion suggestion;
                 suggestion.name = definitions.at(d).name;
                 suggestion.confidence = VibeConfidence::medium;
@@ -215,11 +219,12 @@ private:
     {
         window = nullptr;
         rows = nullptr;
-        if (list == u"review") {
-            fiftySongsWaiting();
+        if (list.startsWith(u"review")) {
+            const QString show = list.section(u':', 1).isEmpty() ? u"waiting"_s : list.section(u':', 1);
+            fiftySongsWaiting(show != u"nothing");
             window = vibesWindow();
             QVERIFY(window);
-            review(window)->setShow(u"waiting"_s);
+            review(window)->setShow(show);
             rows = findQuickItem(window->contentItem(), u"reviewRows"_s);
         } else if (list.startsWith(u"guru")) {
             openGuru(list.mid(4).toLower(), {1180, 860}, window, rows);
@@ -227,11 +232,14 @@ private:
                 return;
         } else {
             // Delete 1★ Songs over fifty songs rated one star.
-            QStringList ids = m_base->model->tracks().keys().mid(100, songs);
+            // A few more than the list needs: a case may have deleted some.
+            QStringList ids = m_base->model->tracks().keys().mid(100, songs + 4);
             m_base->standIn->withModel([&ids](PlayerModel &p) {
                 for (const QString &id : std::as_const(ids)) {
-                    p.libraryTrack(id)->rating = 20;
-                    p.libraryTrack(id)->ratingComputed = false;
+                    if (auto *track = p.libraryTrack(id)) {
+                        track->rating = 20;
+                        track->ratingComputed = false;
+                    }
                 }
             });
             QVERIFY(m_base->load());
@@ -252,6 +260,80 @@ private:
         QTRY_VERIFY2(rows->property("contentHeight").toReal() > rows->height() * 2, "the list is longer than two of its views");
         focusBefore(window, rows);
     }
+    // The menu open in the window's popup layer, if one is.
+    static QObject *openMenu(QQuickWindow *window)
+    {
+        for (QQuickItem *layer : window->contentItem()->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *popupItem : layer->childItems()) {
+                if (QObject *popup = popupItem->parent(); popup && popup->inherits("QQuickMenu") && popup->property("opened").toBool())
+                    return popup;
+            }
+        }
+        return nullptr;
+    }
+    // The song a row's menu acts on: the one it names, the one its rows are for, or the row's
+    // it was made in.
+    static QString menuSong(QObject *menu)
+    {
+        if (const QString id = menu->property("songID").toString(); !id.isEmpty())
+            return id;
+        if (const QStringList targets = menu->property("targets").toStringList(); targets.size() == 1)
+            return targets.first();
+        return menu->parent() ? menu->parent()->objectName().section(u':', 1) : QString();
+    }
+    // What is wrong with the row's menu asked for by that key on the focused control: empty
+    // when it opens for the row's song beside the control (not where the pointer rests), with
+    // its first item chosen, and Escape gives the control its focus back.
+    QString menuProblem(QQuickWindow *window, QQuickItem *rows, QQuickItem *focused, int key, Qt::KeyboardModifiers modifiers,
+                        const QString &shot = {})
+    {
+        const int index = shownRowOf(rows, focused);
+        QQuickItem *row = index >= 0 ? rowAt(rows, index) : nullptr;
+        if (!row)
+            return u"the focus is in no row"_s;
+        const QString id = row->objectName().section(u':', 1);
+        QTest::keyClick(window, Qt::Key(key), modifiers);
+        QObject *menu = nullptr;
+        if (!QTest::qWaitFor([&] { return (menu = openMenu(window)) != nullptr; }, 5000))
+            return u"no menu opened"_s;
+        if (menuSong(menu) != id)
+            return u"the menu is for %1, not the row's %2"_s.arg(menuSong(menu), id);
+        auto *popupItem = menu->property("contentItem").value<QQuickItem *>();
+        popupItem = popupItem ? popupItem->parentItem() : nullptr;
+        if (!popupItem)
+            return u"the menu has no item"_s;
+        (void)QTest::qWaitFor([&] { return popupItem->height() > 0 && popupItem->opacity() == 1.0; }, 2000);
+        const QRectF at = sceneRect(popupItem);
+        const QRectF by = sceneRect(focused);
+        const qreal gapY = std::max({0.0, at.top() - by.bottom(), by.top() - at.bottom()});
+        const qreal gapX = std::max({0.0, at.left() - by.right(), by.left() - at.right()});
+        QString problem;
+        if (gapY > 40 || gapX > 60)
+            problem = u"the menu opened at %1,%2, away from the focused control at %3,%4"_s.arg(at.x()).arg(at.y()).arg(by.x()).arg(by.y());
+        const int current = menu->property("currentIndex").toInt();
+        QQuickItem *first = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, std::max(0, current)));
+        if (problem.isEmpty() && (current < 0 || !first || !first->property("highlighted").toBool()))
+            problem = u"no item of the menu is chosen"_s;
+        if (!shot.isEmpty()) {
+            QTest::qWait(300);
+            if (!saveScreenshot(window, m_shots, shot))
+                problem += u" no screenshot"_s;
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+        if (!QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 5000))
+            return u"Escape left the menu open"_s;
+        if (!QTest::qWaitFor([&] { return window->activeFocusItem() == focused; }, 5000))
+            return problem + u" the focus went to %1, not back to the row's control"_s.arg(describe(window->activeFocusItem()));
+        // The Escape closed the menu alone: the list and its row are still shown.
+        QTest::qWait(300);
+        if (window->activeFocusItem() != focused || !FocusRings::seen(focused))
+            return problem + u" after the menu the focus is on %1"_s.arg(describe(window->activeFocusItem()));
+        return problem;
+    }
+
     // Puts the focus on the control before the list: where Qt's chain leads back from the
     // first row's first control.
     void focusBefore(QQuickWindow *window, QQuickItem *rows)
@@ -435,6 +517,75 @@ private:
         QTRY_VERIFY2(rows->property("contentHeight").toReal() > rows->height() * 2, "the table is longer than two of its views");
     }
 
+
+    // The popup's own item in the window's popup layer.
+    static QQuickItem *itemOfPopup(QQuickWindow *window, const QObject *popup)
+    {
+        for (QQuickItem *layer : window->contentItem()->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *popupItem : layer->childItems()) {
+                if (popupItem->parent() == popup)
+                    return popupItem;
+            }
+        }
+        return nullptr;
+    }
+    // What a list shows at its top: the first row there (-1: its header) and where that
+    // row's top lies, from the list's top.
+    // A row is named by what it shows (its objectName, a song's) where it has a name: a
+    // list whose songs move keeps its place when the same song stays where it was.
+    struct Shown
+    {
+        int row = -1;
+        QString name;
+        qreal offset = 0;
+        [[nodiscard]] QString text() const
+        {
+            return (row < 0 ? u"header"_s : u"row %1 (%2)"_s.arg(row).arg(name)) + u" at %1"_s.arg(qRound(offset));
+        }
+        [[nodiscard]] bool sameAs(const Shown &other) const
+        {
+            const bool same = name.isEmpty() || other.name.isEmpty() ? row == other.row : name == other.name;
+            return same && std::abs(offset - other.offset) < 1.5;
+        }
+    };
+    static Shown shownAtTop(QQuickItem *list)
+    {
+        const qreal x = list->property("contentX").toReal();
+        const qreal y = list->property("contentY").toReal();
+        Shown shown;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, shown.row), Q_ARG(qreal, x + list->width() / 2), Q_ARG(qreal, y + 1));
+        if (shown.row >= 0) {
+            // A grid's cell at the middle may be a gap: the row's first cell.
+            if (QQuickItem *row = rowAt(list, shown.row)) {
+                shown.offset = row->y() - y;
+                shown.name = row->objectName();
+            }
+        } else if (auto *header = list->property("headerItem").value<QQuickItem *>()) {
+            shown.offset = header->y() - y;
+        }
+        return shown;
+    }
+    static QPoint scenePoint(const QQuickItem *item, QPointF at) { return item->mapToScene(at).toPoint(); }
+
+    // The Up Next list of the main window with sixty songs queued after the playing one.
+    void openUpNext(QQuickWindow *&window, QQuickItem *&rows)
+    {
+        if (!m_songs)
+            m_songs = std::make_unique<ColumnFixture>(*m_base);
+        if (m_songs->upNextIDs().size() < 40) {
+            m_songs->play(0);
+            m_songs->queue(1, 60);
+            QTRY_VERIFY(m_songs->upNextIDs().size() >= 40); // the engine may leave a song out
+        }
+        window = m_window;
+        window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+        QTRY_VERIFY((rows = findQuickItem(window->contentItem(), u"upNextRows"_s)) && rows->isVisible());
+        QTRY_VERIFY(rows->property("count").toInt() >= 40);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -451,6 +602,9 @@ private slots:
 
     void cleanupTestCase()
     {
+        if (!m_table.isEmpty())
+            qInfo().noquote() << "Where the lists stood:\n" + m_table.join(u'\n');
+        m_songs.reset();
         if (m_base)
             m_base->model->setYearClient(nullptr);
         closeMainWindow(m_base, m_engine);
@@ -508,6 +662,74 @@ private slots:
         QTRY_COMPARE(window->activeFocusItem(), before);
 
         if (list == u"review" || list.startsWith(u"guru")) {
+            window->close();
+        } else {
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!m_base->model->showingDeleteOneStar());
+        }
+        QTest::qWait(200);
+    }
+
+    // Lists whose rows are walked control by control and have a right-click menu: Tab
+    // reaches every row, and the Menu key and Shift+F10 on a row's control (the first row,
+    // one out of sight at first, the last) open that row's menu beside the control with its
+    // first item chosen; Escape gives the control its focus back.
+    void rowMenuByKeys_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("Look Up Vibes, Waiting") << u"review:waiting"_s;
+        QTest::newRow("Look Up Vibes, All looked up") << u"review:all"_s;
+        QTest::newRow("Look Up Vibes, No result") << u"review:nothing"_s;
+        QTest::newRow("Delete 1★ Songs") << u"care"_s;
+    }
+    void rowMenuByKeys()
+    {
+        QFETCH(QString, list);
+        QQuickWindow *window = nullptr;
+        QQuickItem *rows = nullptr;
+        openList(list, window, rows);
+        if (QTest::currentTestFailed())
+            return;
+        const int count = rows->property("count").toInt();
+        QStringList problems;
+        QList<int> order;
+        walk(window, rows, true, problems, order);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 12).join(u'\n')));
+        const QString name = QString::fromUtf8(QTest::currentDataTag());
+        QStringList results;
+        for (const int target : {0, 30, count - 1}) {
+            // From the list's top, the focus out of it (a focused row would be kept in view).
+            FocusRings::rest(window);
+            QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
+            QTRY_VERIFY(rowAt(rows, 0));
+            focusBefore(window, rows);
+            if (QTest::currentTestFailed())
+                return;
+            QQuickItem *focused = nullptr;
+            for (int press = 0; press < count * 12 && shownRowOf(rows, focused) != target; ++press) {
+                QTest::keyClick(window, Qt::Key_Tab);
+                QTest::qWait(10);
+                focused = window->activeFocusItem();
+            }
+            QCOMPARE(shownRowOf(rows, focused), target);
+            QTRY_VERIFY2(problemAt(window, rows, focused).isEmpty(), qPrintable(problemAt(window, rows, focused)));
+            // The pointer rests far from the row: the menu opens by the row all the same.
+            QTest::mouseMove(window, QPoint(window->width() - 4, 4));
+            for (const auto &[key, modifiers, keyName] :
+                 {std::tuple{Qt::Key_Menu, Qt::KeyboardModifiers(), "Menu"}, std::tuple{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier), "Shift+F10"}}) {
+                const QString shot = target == 30 && key == Qt::Key_Menu
+                    ? u"rowmenu-%1-row30.png"_s.arg(QString(list).replace(u':', u'-')) : QString();
+                const QString problem = menuProblem(window, rows, focused, key, modifiers, shot);
+                results << u"row %1 %2: %3"_s.arg(target).arg(QString::fromLatin1(keyName), problem.isEmpty() ? u"opens"_s : problem);
+                if (!problem.isEmpty())
+                    problems << results.constLast();
+            }
+        }
+        qInfo("%s: rows reached %lld/%d; %s", qPrintable(name), qlonglong(order.size()), count, qPrintable(results.join(u"; "_s)));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QCOMPARE(order.size(), count);
+
+        if (list.startsWith(u"review")) {
             window->close();
         } else {
             QTest::keyClick(window, Qt::Key_Escape);
@@ -834,8 +1056,13 @@ private slots:
             QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-years-save.png"_s));
             QTest::keyClick(window, Qt::Key_Space);
             QTRY_COMPARE_WITH_TIMEOUT(years->savedChip(), u"2 saved"_s, 20000);
-            // Save Selected has nothing left to save, and Play is reached all the same.
-            QVERIFY2(tabTo(window, rows, u"playYears"_s), qPrintable(describe(window->activeFocusItem())));
+            // Save Selected has nothing left to save: the focus it held goes to the control
+            // in its place, Play, with its ring.
+            QTRY_VERIFY2(window->activeFocusItem() && window->activeFocusItem()->objectName() == u"playYears"_s,
+                         qPrintable(u"after Save Selected the focus is on "_s + describe(window->activeFocusItem())));
+            QTRY_VERIFY2(shownRing(window, window->activeFocusItem()), "Play has the focus but shows no ring");
+            QTest::qWait(200);
+            QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-years-saved.png"_s));
             QCOMPARE(years->playTitle(), u"Play 2 Selected"_s);
             QTest::keyClick(window, Qt::Key_Return);
             QTRY_VERIFY(!window->isVisible());
@@ -856,6 +1083,353 @@ private slots:
             QTest::keyClick(window, Qt::Key_Escape);
             QTRY_VERIFY(!m_base->model->showingUnavailable());
         }
+        QTest::qWait(200);
+    }
+
+    // Every list whose rows have a menu keeps its place when the menu closes: by Escape, by
+    // a choice (Song Info, where the menu has it, closed in turn by Escape; Pin in Guru, which
+    // needs no queue running), by a click outside; the menu opened by a right-click on a row,
+    // and by the Menu key on a focused row where the rows take the keyboard. The first row
+    // shown is the same before and after. A function a group of lists, as QtTest's time limit
+    // holds for a function with all its rows.
+    void menuKeepsUpNextsPlace_data() { placeCases({{"upNext", false}, {"playing", false}}); }
+    void menuKeepsUpNextsPlace() { menuKeepsTheListsPlace(); }
+    void menuKeepsGurusPlace_data() { placeCases({{"guruList", true}, {"guruGrid", true}}); }
+    void menuKeepsGurusPlace() { menuKeepsTheListsPlace(); }
+    void menuKeepsTheReviewListsPlace_data() { placeCases({{"review", true}}); }
+    void menuKeepsTheReviewListsPlace() { menuKeepsTheListsPlace(); }
+    void menuKeepsTheCareTablesPlace_data() { placeCases({{"years", true}, {"unavailable", true}}); }
+    void menuKeepsTheCareTablesPlace() { menuKeepsTheListsPlace(); }
+    void menuKeepsDeleteOneStarsPlace_data() { placeCases({{"deleteOneStar", true}}); }
+    void menuKeepsDeleteOneStarsPlace() { menuKeepsTheListsPlace(); }
+
+private:
+    // The cases of those lists, and whether their rows take the keyboard's focus (Up Next's
+    // rows are the pointer's alone).
+    static void placeCases(const QList<std::pair<const char *, bool>> &lists)
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("byKeys");
+        QTest::addColumn<QString>("close");
+        for (const auto &[list, keys] : lists) {
+            for (const bool byKeys : {false, true}) {
+                if (byKeys && !keys)
+                    continue;
+                for (const char *close : {"Escape", "choice", "click outside"})
+                    QTest::addRow("%s, %s, %s", list, byKeys ? "Menu key" : "right-click", close)
+                        << QString::fromLatin1(list) << byKeys << QString::fromLatin1(close);
+            }
+        }
+    }
+    void menuKeepsTheListsPlace()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, byKeys);
+        QFETCH(QString, close);
+        QQuickWindow *window = nullptr;
+        QQuickItem *rows = nullptr;
+        CareSheet *sheet = nullptr;
+        if (list == "upNext"_L1 || list == "playing"_L1)
+            openUpNext(window, rows);
+        else if (list == "years"_L1 || list == "unavailable"_L1)
+            openTable(list, window, sheet, rows);
+        else
+            openList(list == "guruList"_L1 ? u"guruList"_s : list == "guruGrid"_L1 ? u"guruGrid"_s : list, window, rows);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(window && rows);
+        // A menu an earlier case left open closes first.
+        for (QObject *open : openPopups(window)) {
+            if (open->inherits("QQuickMenu"))
+                QMetaObject::invokeMethod(open, "close");
+        }
+        const bool guru = list.startsWith("guru"_L1);
+        const bool table = list == "years"_L1 || list == "unavailable"_L1 || list == "deleteOneStar"_L1;
+
+        // The row whose menu opens: the 31st, scrolled to the list's top and a little more
+        // (the playing row: the list's header, partly scrolled away).
+        QPoint at;
+        if (byKeys) {
+            QQuickItem *focused = nullptr;
+            if (guru || list == "review"_L1 || list == "deleteOneStar"_L1) {
+                // Rows walked control by control: Tab from the control before the list on to
+                // the 31st row.
+                QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
+                focusBefore(window, rows);
+                const int presses = rows->property("count").toInt() * 12;
+                for (int press = 0; press < presses && shownRowOf(rows, focused) != 30; ++press) {
+                    QTest::keyClick(window, Qt::Key_Tab);
+                    QTest::qWait(20);
+                    focused = window->activeFocusItem();
+                }
+            } else {
+                QQuickItem *before = controlBefore(rows);
+                QVERIFY(before);
+                before->forceActiveFocus(Qt::TabFocusReason);
+                QTest::keyClick(window, Qt::Key_Tab);
+                for (int press = 0; press < 30; ++press)
+                    QTest::keyClick(window, Qt::Key_Down);
+                focused = window->activeFocusItem();
+            }
+            QCOMPARE(shownRowOf(rows, focused), 30);
+        } else if (list == "playing"_L1) {
+            QMetaObject::invokeMethod(rows, "positionViewAtBeginning");
+            QVERIFY(waitAtRest(rows));
+            auto *header = rows->property("headerItem").value<QQuickItem *>();
+            QQuickItem *playing = header ? header->property("playingRow").value<QQuickItem *>() : nullptr;
+            QVERIFY(playing && playing->isVisible());
+            const qreal top = playing->mapToItem(rows->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y();
+            rows->setProperty("contentY", top + 12);
+            QVERIFY(waitAtRest(rows));
+            at = scenePoint(playing, QPointF(playing->width() / 2 - 40, playing->height() - 14));
+        } else {
+            QMetaObject::invokeMethod(rows, "positionViewAtIndex", Q_ARG(int, 30), Q_ARG(int, 1 /* Beginning */));
+            rows->setProperty("contentY", rows->property("contentY").toReal() + 7);
+            QVERIFY(waitAtRest(rows));
+            at = scenePoint(rows, QPointF(rows->width() / 2 - 40, rows->height() * 0.4));
+        }
+        QVERIFY(waitAtRest(rows));
+        QTest::mouseMove(window, byKeys ? QPoint(window->width() - 30, window->height() - 30) : at);
+        QTest::qWait(150);
+        const Shown before = shownAtTop(rows);
+
+        const QList<QObject *> already = openPopups(window);
+        if (byKeys)
+            QTest::keyClick(window, Qt::Key_Menu);
+        else
+            QTest::mouseClick(window, Qt::RightButton, {}, at);
+        QObject *menu = nullptr;
+        QTRY_VERIFY2([&] {
+            for (QObject *p : openPopups(window)) {
+                if (!already.contains(p))
+                    menu = p;
+            }
+            return menu != nullptr;
+        }(), "no menu opened");
+        QQuickItem *menuItem = itemOfPopup(window, menu);
+        QVERIFY(menuItem);
+        QTest::qWait(200);
+        const QString shotName = byKeys ? list + u"-keys"_s : list;
+        if (close == "Escape"_L1)
+            QVERIFY(saveScreenshot(window, m_shots, u"listplace-%1-menu.png"_s.arg(shotName)));
+
+        if (close == "Escape"_L1) {
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else if (close == "choice"_L1) {
+            const QString name = guru ? u"action:pin"_s : table ? u"rowMenuShow"_s : u"menu:songInfo"_s;
+            QQuickItem *choice = nullptr;
+            QTRY_VERIFY2((choice = findQuickItem(menuItem, name)) && choice->isVisible() && choice->isEnabled(), qPrintable(name));
+            if (byKeys) {
+                for (int press = 0; press < 30 && !choice->property("highlighted").toBool(); ++press)
+                    QTest::keyClick(window, Qt::Key_Down);
+                QVERIFY2(choice->property("highlighted").toBool(), "Down reached no choice");
+                QTest::keyClick(window, Qt::Key_Return);
+            } else {
+                const QPoint on = scenePoint(choice, QPointF(choice->width() / 2, choice->height() / 2));
+                QTest::mouseMove(window, on);
+                QTest::qWait(100);
+                QTest::mouseClick(window, Qt::LeftButton, {}, on);
+            }
+        } else {
+            // Beside the list, on nothing that acts: the band just above it (above Up Next's
+            // banner, the start of its title, left of where its menus open).
+            QQuickItem *box = table ? rows->parentItem() : rows;
+            QPoint outside = scenePoint(box, QPointF(box->width() / 2, -3));
+            if (QQuickItem *summary = window == m_window && !table ? findQuickItem(window->contentItem(), u"summary"_s) : nullptr)
+                outside = scenePoint(summary->parentItem(), QPointF(8, summary->parentItem()->height() / 2));
+            QVERIFY2(!sceneRect(menuItem).contains(outside), "the point beside the list lies under the menu");
+            QTest::mouseMove(window, outside);
+            QTest::mouseClick(window, Qt::LeftButton, {}, outside);
+        }
+        QTRY_VERIFY2(!menu->property("visible").toBool(), "the menu did not close");
+        // Song Info, opened by the choice, closed by Escape.
+        if (close == "choice"_L1 && !guru && !table) {
+            QObject *info = nullptr;
+            QTRY_VERIFY2([&] {
+                for (QObject *p : openPopups(window)) {
+                    if (!already.contains(p) && p != menu)
+                        info = p;
+                }
+                return info != nullptr;
+            }(), "no Song Info");
+            QTest::qWait(300);
+            if (!byKeys)
+                QVERIFY(saveScreenshot(window, m_shots, u"listplace-%1-song-info.png"_s.arg(list)));
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!info->property("visible").toBool());
+        }
+        // The list is watched a while: a jump comes after the focus has settled.
+        QVERIFY(waitAtRest(rows));
+        QTest::qWait(1500);
+        QVERIFY(waitAtRest(rows));
+        const Shown after = shownAtTop(rows);
+        m_table << u"%1 | %2 | %3 | before: %4 | after: %5"_s.arg(list, byKeys ? u"Menu key"_s : u"right-click"_s, close,
+                                                                   before.text(), after.text());
+        if (close == "Escape"_L1)
+            QVERIFY(saveScreenshot(window, m_shots, u"listplace-%1-after.png"_s.arg(shotName)));
+        QVERIFY2(after.sameAs(before), qPrintable(u"the list showed "_s + before.text() + u", and now "_s + after.text()));
+        // The windows the case opened go; the main window's sheets close.
+        if (window != m_window) {
+            window->close();
+        } else {
+            m_base->model->setShowingUnavailable(false);
+            m_base->model->setShowingDeleteOneStar(false);
+        }
+        QTest::qWait(200);
+    }
+
+private slots:
+    // Return in a confirm sheet does the sheet's action, whether the sheet was opened by a
+    // click, by the keyboard, or by the keyboard again after a Cancel pressed by the keyboard
+    // (Tab to Cancel, Space): the focus inside the sheet does not stay on that Cancel.
+    void confirmSheetTakesReturnForItsAction_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("opened");
+        for (const char *sheet : {"years", "unavailable", "deleteOneStar"}) {
+            for (const char *opened : {"by a click", "by the keyboard", "by the keyboard after a keyboard Cancel"})
+                QTest::addRow("%s, %s", sheet, opened) << QString::fromLatin1(sheet) << QString::fromLatin1(opened);
+        }
+    }
+    void confirmSheetTakesReturnForItsAction()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, opened);
+        QQuickWindow *window = nullptr;
+        CareSheet *care = nullptr;
+        QQuickItem *rows = nullptr;
+        if (sheet == "deleteOneStar"_L1)
+            openList(sheet, window, rows);
+        else
+            openTable(sheet, window, care, rows);
+        if (QTest::currentTestFailed())
+            return;
+        const bool years = sheet == "years"_L1;
+        QObject *dialog = years ? nullptr : window->findChild<QObject *>(sheet);
+        QVERIFY(years || dialog);
+        if (sheet == "deleteOneStar"_L1) {
+            // One song ticked: a Return that deletes takes one song away.
+            auto *oneStar = window->findChild<DeleteOneStarSheet *>();
+            QVERIFY(oneStar);
+            oneStar->untickAll();
+            QVERIFY(!oneStar->ids().isEmpty());
+            oneStar->setTicked(oneStar->ids().constLast(), true);
+            QTRY_COMPARE(oneStar->property("tickedCount").toInt(), 1);
+        }
+        const QString openerName = years ? u"lookUpYears"_s : sheet == "unavailable"_L1 ? u"makePlaylist"_s : u"deleteTicked"_s;
+        const QString cancelName = years ? u"cancelLookUp"_s : u"confirmCancel"_s;
+        QQuickItem *opener = nullptr;
+        // The look-up an earlier row started may still run on a busy machine: Look Up waits
+        // for it to end.
+        QTRY_VERIFY_WITH_TIMEOUT((opener = shownItem(window, openerName)) && opener->isEnabled(), 120000);
+        QObject *confirm = nullptr;
+        const auto confirmShown = [&] {
+            confirm = openPopup(window, years ? u"yearsConfirm"_s : u"careConfirm"_s);
+            return confirm != nullptr;
+        };
+        // The sheet's inside: where Return goes once it shows.
+        const auto openByKeyboard = [&] {
+            opener->forceActiveFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(opener->hasActiveFocus());
+            QTest::keyClick(window, Qt::Key_Space);
+            QTRY_VERIFY2(confirmShown(), "no confirmation opened");
+        };
+        if (opened == "by a click"_L1) {
+            const QPoint at = opener->mapToScene(QPointF(opener->width() / 2, opener->height() / 2)).toPoint();
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QTRY_VERIFY2(confirmShown(), "no confirmation opened");
+        } else {
+            openByKeyboard();
+            if (opened.endsWith("Cancel"_L1)) {
+                auto *content = confirm->property("contentItem").value<QQuickItem *>();
+                QQuickItem *cancel = content ? findQuickItem(content, cancelName) : nullptr;
+                QVERIFY(cancel);
+                for (int press = 0; press < 6 && !cancel->hasActiveFocus(); ++press)
+                    QTest::keyClick(window, Qt::Key_Tab);
+                QVERIFY2(cancel->hasActiveFocus(), "Tab does not reach Cancel");
+                QTest::keyClick(window, Qt::Key_Space);
+                QTRY_VERIFY(!confirm->property("visible").toBool());
+                QTRY_VERIFY(!openPopup(window, years ? u"yearsConfirm"_s : u"careConfirm"_s));
+                QTRY_COMPARE(window->activeFocusItem(), opener);
+                QTest::keyClick(window, Qt::Key_Space);
+                QTRY_VERIFY2(confirmShown(), "no confirmation opened again");
+            }
+        }
+        QTest::qWait(300);
+        if (opened.endsWith("Cancel"_L1))
+            QVERIFY(saveScreenshot(window, m_shots, u"confirm-%1-after-cancel.png"_s.arg(sheet)));
+        QSignalSpy confirmed(dialog ? dialog : confirm, dialog ? SIGNAL(confirmed()) : SIGNAL(closed()));
+        const QString stateBefore = years ? care->property("fetcherState").toString() : QString();
+        QQuickItem *focused = window->activeFocusItem();
+        const QString focusText = focused ? QString::fromLatin1(focused->metaObject()->className()).section(u'_', 0, 0) + u' '
+                + focused->objectName() : u"nothing"_s;
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY2(!confirm->property("visible").toBool(), "Return left the sheet open");
+        const bool acted = years ? QTest::qWaitFor([&] { return care->property("fetcherState").toString() != stateBefore; }, 3000)
+                                 : confirmed.count() > 0;
+        m_table << u"%1 | %2 | focus on %3 | Return: %4"_s.arg(sheet, opened, focusText, acted ? u"the action"_s : u"Cancel"_s);
+        if (years && acted) {
+            QMetaObject::invokeMethod(care, "pause");
+            QTRY_VERIFY(care->property("fetcherState").toString() != u"running"_s);
+        }
+        QVERIFY2(acted, qPrintable(u"Return did not do the sheet's action (the focus was on "_s + focusText + u')'));
+        if (window != m_window) {
+            window->close();
+        } else {
+            m_base->model->setShowingUnavailable(false);
+            m_base->model->setShowingDeleteOneStar(false);
+        }
+        QTest::qWait(200);
+    }
+
+    // Delete 1★ Songs' confirmation, opened from its Delete button by the keyboard and
+    // closed by Escape or by its Cancel (Tab, Space): the focus is the button's again, its
+    // ring drawn, and Tab goes on from it.
+    void deleteConfirmGivesTheFocusBackWithItsRing_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void deleteConfirmGivesTheFocusBackWithItsRing()
+    {
+        QFETCH(bool, escape);
+        QQuickWindow *window = nullptr;
+        QQuickItem *rows = nullptr;
+        openList(u"deleteOneStar"_s, window, rows);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = shownItem(window, u"deleteTicked"_s)) && button->isEnabled());
+        QQuickItem *before = button->nextItemInFocusChain(false);
+        QVERIFY(before);
+        before->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTRY_COMPARE(window->activeFocusItem(), button);
+        QTest::keyClick(window, Qt::Key_Space);
+        QObject *confirm = nullptr;
+        QTRY_VERIFY((confirm = openPopup(window, u"careConfirm"_s)));
+        if (escape) {
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else {
+            auto *content = confirm->property("contentItem").value<QQuickItem *>();
+            QQuickItem *cancel = content ? findQuickItem(content, u"confirmCancel"_s) : nullptr;
+            QVERIFY(cancel);
+            for (int press = 0; press < 6 && !cancel->hasActiveFocus(); ++press)
+                QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY(cancel->hasActiveFocus());
+            QTest::keyClick(window, Qt::Key_Space);
+        }
+        QTRY_VERIFY(!confirm->property("visible").toBool());
+        QTRY_COMPARE(window->activeFocusItem(), button);
+        QTRY_VERIFY2(shownRing(window, button) && sceneRect(shownRing(window, button)).contains(sceneRect(button)),
+                     "the Delete button has the focus but shows no ring");
+        QTest::qWait(200);
+        QVERIFY(saveScreenshot(window, m_shots, u"deleteonestar-confirm-%1.png"_s.arg(escape ? u"escape"_s : u"cancel"_s)));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTRY_COMPARE(window->activeFocusItem()->objectName(), u"doneOneStar"_s);
+        m_base->model->setShowingDeleteOneStar(false);
         QTest::qWait(200);
     }
 
@@ -905,6 +1479,25 @@ private slots:
         std::reverse(backward.begin(), backward.end());
         QCOMPARE(backward, expected);
         QTRY_COMPARE(window->activeFocusItem(), edit);
+        // Left before its first family, the page still shows itself: never scrolled past
+        // its end (or before its start), and the first family in view as the walk left it.
+        QVERIFY(waitAtRest(list));
+        const auto pageRange = [list] {
+            const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+            const qreal end = list->property("originY").toReal() + list->property("contentHeight").toReal()
+                + list->property("bottomMargin").toReal() - list->height();
+            return u"at %1, its content from %2 to %3"_s.arg(list->property("contentY").toReal()).arg(top).arg(std::max(top, end));
+        };
+        const qreal y = list->property("contentY").toReal();
+        const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+        const qreal end = std::max(top, list->property("originY").toReal() + list->property("contentHeight").toReal()
+                                            + list->property("bottomMargin").toReal() - list->height());
+        QVERIFY(saveScreenshot(window, m_shots, u"guide-walked-back-to-edit.png"_s));
+        QVERIFY2(y >= top - 0.5 && y <= end + 0.5, qPrintable(u"the page is scrolled past its content: "_s + pageRange()));
+        QQuickItem *first = findQuickItem(list, u"family1"_s);
+        QVERIFY2(first && first->isVisible()
+                     && list->mapRectFromItem(first, QRectF(0, 0, first->width(), first->height())).intersects(QRectF(0, 0, list->width(), list->height())),
+                 qPrintable(u"the first family is out of sight: "_s + pageRange()));
 
         // The twentieth family by Tab, opened by Space and closed by Return; at the
         // window's size and at a narrow one.
@@ -948,6 +1541,8 @@ private:
     VirtualClock m_virtual;
     std::unique_ptr<WebStandIn> m_yearsWeb;
     std::unique_ptr<MusicBrainz> m_yearClient;
+    std::unique_ptr<ColumnFixture> m_songs;
+    QStringList m_table;
 };
 
 int main(int argc, char *argv[])

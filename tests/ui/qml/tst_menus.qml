@@ -4,7 +4,9 @@ import Tavorin.Ui
 
 // Menus that list names: a menu is as wide as its longest title up to its window's width,
 // where a longer title ends in "…"; short titles keep the menu at its own width. Menus
-// with submenus: the open submenu follows the pointer over the menu's items.
+// with submenus: the open submenu follows the pointer over the menu's items. A menu opened
+// by a key shows its first item chosen, one opened by the pointer none; Up and Down go
+// round its items; an item's help shows as the window's tooltip while it is chosen.
 Item {
     id: root
     width: 600
@@ -40,6 +42,38 @@ Item {
             ThemedMenuItem { text: "Hide Guru Button" }
         }
     }
+
+    // A song's menu, opened at a control by the Menu key or by a right-click: a separator
+    // and a disabled item to step over, the last item with its help.
+    readonly property string skipHelp: "Rates the song 1★ (X - delete?) and skips it; Library › Delete 1★ Songs… deletes them later"
+    Rectangle {
+        id: opener
+        x: 20
+        y: 20
+        width: 120
+        height: 30
+        color: "grey"
+        Keys.onPressed: (event) => {
+            if (FocusRings.asksForMenu(event.key, event.modifiers)) {
+                event.accepted = true
+                songMenu.show(root.songEntries, opener, 0, opener.height + 2)
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.RightButton
+            onClicked: (mouse) => songMenu.show(root.songEntries, opener, mouse.x, mouse.y)
+        }
+    }
+    readonly property var songEntries: [
+        { action: "info", text: "Get Song Info", enabled: true, help: "" },
+        { action: "-", text: "", enabled: false, help: "" },
+        { action: "skip", text: "Skip", enabled: true, help: "" },
+        { action: "restOfAlbum", text: "Play Rest of Album Next", enabled: false, help: "" },
+        { action: "oneStarSkip", text: "1★ & Skip", enabled: true, help: root.skipHelp }
+    ]
+    SongMenu { id: songMenu }
+    HelpTipView { id: tipView }
 
     function longName(length) {
         let name = ""
@@ -109,6 +143,86 @@ Item {
             compare(menu.visible, true)
             menu.close()
             tryCompare(menu, "visible", false)
+        }
+
+        // Opened by the Menu key or Shift+F10, the first item is chosen; opened by a
+        // right-click, none. Up and Down then step over the separator and the disabled item
+        // and go round past either end: Up from the first item (or from none) to the last.
+        function test_keysGoRoundTheMenu_data() {
+            return [
+                { tag: "Menu key", key: Qt.Key_Menu, modifiers: Qt.NoModifier, first: 0, ups: [4, 2, 0, 4], downs: [0, 2] },
+                { tag: "Shift+F10", key: Qt.Key_F10, modifiers: Qt.ShiftModifier, first: 0, ups: [4], downs: [0, 2, 4, 0] },
+                { tag: "right-click", key: 0, first: -1, ups: [4, 2], downs: [4, 0] },
+                { tag: "right-click, Down first", key: 0, first: -1, ups: [], downs: [0, 2, 4, 0] },
+            ]
+        }
+        function test_keysGoRoundTheMenu(data) {
+            mouseMove(root, root.width - 5, root.height - 5)
+            if (data.key !== 0) {
+                opener.forceActiveFocus()
+                keyClick(data.key, data.modifiers)
+            } else {
+                mouseClick(opener, 30, 10, Qt.RightButton)
+            }
+            tryCompare(songMenu, "opened", true)
+            compare(songMenu.currentIndex, data.first)
+            for (let i = 0; i < songMenu.count; ++i)
+                compare(songMenu.itemAt(i).highlighted === true, i === data.first, "item " + i + " highlighted")
+            for (const at of data.ups) {
+                keyClick(Qt.Key_Up)
+                compare(songMenu.currentIndex, at, "after Up")
+                verify(songMenu.itemAt(at).highlighted)
+            }
+            for (const at of data.downs) {
+                keyClick(Qt.Key_Down)
+                compare(songMenu.currentIndex, at, "after Down")
+                verify(songMenu.itemAt(at).highlighted)
+            }
+            keyClick(Qt.Key_Escape)
+            tryCompare(songMenu, "visible", false)
+        }
+
+        // The chosen item's help is the tooltip, whether the pointer or the keys chose it;
+        // it shows whole inside the window, and goes with the menu.
+        function test_itemHelpIsItsTooltip_data() {
+            return [{ tag: "pointer" }, { tag: "keys" }]
+        }
+        function test_itemHelpIsItsTooltip(data) {
+            mouseMove(root, root.width - 5, root.height - 5)
+            if (data.tag === "keys") {
+                opener.forceActiveFocus()
+                keyClick(Qt.Key_Menu)
+            } else {
+                mouseClick(opener, 30, 10, Qt.RightButton)
+            }
+            tryCompare(songMenu, "opened", true)
+            const skip = songMenu.itemAt(4)
+            // Laid out: the last item below the first.
+            tryVerify(() => skip.height > 0 && skip.y > songMenu.itemAt(0).y + songMenu.itemAt(0).height)
+            if (data.tag === "keys") {
+                keyClick(Qt.Key_Up)
+                verify(skip.highlighted)
+            } else {
+                const at = skip.mapToItem(root, skip.width / 2, skip.height / 2)
+                mouseMove(root, at.x - 4, at.y)
+                mouseMove(root, at.x, at.y)
+                tryVerify(() => skip.highlighted)
+            }
+            tryCompare(Tips, "shown", true)
+            compare(Tips.text, root.skipHelp)
+            compare(Tips.target, skip)
+            const bubble = findChild(tipView, "helpTip")
+            verify(bubble)
+            tryVerify(() => bubble.visible && bubble.opacity === 1)
+            const r = bubble.mapToItem(root.Window.contentItem, 0, 0)
+            verify(r.x >= 0 && r.y >= 0 && r.x + bubble.width <= root.Window.width && r.y + bubble.height <= root.Window.height,
+                   "tip at " + r.x + "," + r.y + " " + bubble.width + "x" + bubble.height)
+            // The other items have none.
+            keyClick(Qt.Key_Down)
+            tryCompare(Tips, "shown", false)
+            keyClick(Qt.Key_Escape)
+            tryCompare(songMenu, "visible", false)
+            compare(Tips.shown, false)
         }
     }
 }

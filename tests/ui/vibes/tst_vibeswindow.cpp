@@ -430,8 +430,16 @@ private slots:
         pump([&] { return viewsShowKey(false); });
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
-        click(item(QStringLiteral("setUpKey")), QStringLiteral("setUpKey"));
-        QVERIFY(controls()->showingKeySheet());
+        // Opened from the keyboard: Tab to the button, Space.
+        QQuickItem *setUpKey = item(QStringLiteral("setUpKey"));
+        QVERIFY(setUpKey && setUpKey->isVisible());
+        QQuickItem *beforeKey = setUpKey->nextItemInFocusChain(false);
+        QVERIFY(beforeKey);
+        beforeKey->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key_Tab);
+        QTRY_COMPARE(m_window->activeFocusItem(), setUpKey);
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_VERIFY(controls()->showingKeySheet());
         QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("claudeKey"));
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->property("visible").toBool());
@@ -462,6 +470,14 @@ private slots:
         pump([&] { return !controls()->showingKeySheet() && controls()->hasKey(); });
         QTRY_VERIFY(!item(QStringLiteral("keyGate"))->isVisible());
         QVERIFY(m_window->isVisible());
+        // The sheet's opener went with the key gate: the focus is on the control in its
+        // place, not on nothing, its ring drawn as the opener's was.
+        QTRY_VERIFY2(m_window->activeFocusItem() && m_window->activeFocusItem() != m_window->contentItem()
+                         && m_window->activeFocusItem()->inherits("QQuickControl") && m_window->activeFocusItem()->isVisible(),
+                     m_window->activeFocusItem() ? m_window->activeFocusItem()->metaObject()->className() : "nothing");
+        QTRY_VERIFY2(m_window->activeFocusItem()->property("visualFocus").toBool(), "the control in the opener's place shows no ring");
+        settle();
+        shoot(QStringLiteral("vibes-keysheet-closed.png"));
     }
 
     void aLookUpOverTwentySongs()
