@@ -8,4 +8,8 @@
 namespace RenderLoop {
 // Call once the QGuiApplication exists, before the first window is made.
 void chooseForThisMachine();
+// Whether the windows draw without a GPU: Qt Quick's own software renderer, or OpenGL
+// through one of Mesa's software rasterisers (or no OpenGL at all). Looked up once, at
+// the first call, which needs the QGuiApplication.
+[[nodiscard]] bool drawsInSoftware();
 } // namespace RenderLoop

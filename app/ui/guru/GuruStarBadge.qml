@@ -4,26 +4,41 @@ import Tavorin.Ui
 
 // The round Guru emblem in one of three looks ("orb", "jewel", "aurora"; any other name
 // is the aurora), with the white sparkles on top. The aurora turns once every 12 seconds,
-// redrawn at most 30 times a second; the jewel's glint sweeps across its disc in 1.1
-// seconds after each pause of 2.5 seconds, from the first time the jewel shows; the
-// sparkles light up one after another, then rest for 3 seconds. With reduce motion on,
-// nothing moves that has not started.
+// redrawn at the ambient pace (at most 30 times a second, twice where no GPU draws);
+// the jewel's glint sweeps across its disc in 1 second after each pause of 2.5 seconds,
+// from the first time the jewel shows; the sparkles light up one after another, then rest
+// for 3.5 seconds. The aurora and the sparkles follow the clock, so a step shows them where
+// they belong at that moment. With reduce motion on, nothing moves that has not started.
 Item {
     id: badge
     objectName: "guruStarBadge"
     property string style: "aurora"
     property real size: 32
-    // The platform's reduce-motion switch. Qt 6.4 reports none here, so motion is on.
-    property bool reduceMotion: false
+    // The desktop's reduce-motion switch.
+    property bool reduceMotion: Motion.reduceMotion
     readonly property string look: style === "orb" || style === "jewel" ? style : "aurora"
     readonly property bool effects: GraphicsInfo.api !== GraphicsInfo.Software
+    // The aurora's angle at the clock's moment, 30 degrees a second clockwise (1970 and
+    // 2001 are a whole number of turns apart).
+    readonly property real auroraAngle: (clock.seconds % 12) * 30
+    readonly property bool onScreen: visible && Window.visibility !== Window.Minimized
+        && Window.visibility !== Window.Hidden
+    // The aurora's and the sparkles' clock: still while reduce motion is on, and while the
+    // badge or its window is not shown.
+    AmbientClock {
+        id: clock
+        running: badge.onScreen && !badge.reduceMotion
+    }
     // Set once, when the jewel first shows with motion allowed, and never set back. The
     // sweep belongs to that showing of the jewel: it repeats while the jewel stays, and a
     // jewel shown again after another look keeps its band past the disc, unseen.
     property bool glint: false
     property bool sweeping: false
-    // `glintPhase` runs from 0 (the band left of the disc) to 1 (right of it) in a sweep.
-    property real glintPhase: 0
+    // When the sweeps began: each pause and sweep follows the clock from there.
+    property real sweepsBegan: 0
+    // `glintPhase` runs from 0 (the band left of the disc) to 1 (right of it) in a sweep,
+    // and stays at 1 in the pauses.
+    readonly property real glintPhase: Motion.glint(sweepClock.seconds - sweepsBegan)
     onLookChanged: {
         if (look !== "jewel")
             sweeping = false
@@ -33,6 +48,8 @@ Item {
     function jewelAppears() {
         if (look === "jewel" && !glint && !reduceMotion) {
             glint = true
+            // On a step of the ambient pace, so every sweep is seen at the same places.
+            sweepsBegan = Math.floor(Date.now() / Motion.ambientInterval) * Motion.ambientInterval / 1000
             sweeping = true
         }
     }
@@ -62,6 +79,10 @@ Item {
     Item {
         id: disc
         anchors.fill: parent
+        // The aurora turns as a whole, its gradient standing still within the disc: a turn
+        // of the drawn disc, not a change inside it, which would draw its layer again in a
+        // frame of its own.
+        rotation: badge.look === "aurora" ? badge.auroraAngle : 0
         layer.enabled: badge.effects
         layer.effect: OpacityMask {
             maskSource: Rectangle { width: disc.width; height: disc.height; radius: width / 2 }
@@ -98,9 +119,7 @@ Item {
             id: aurora
             anchors.fill: parent
             visible: badge.effects && badge.look === "aurora"
-            // The angle of the moment; the timer turns it on (1970 and 2001 are a whole
-            // number of turns apart).
-            angle: ((Date.now() / 1000) % 12) * 30
+            objectName: "aurora"
             gradient: Gradient {
                 GradientStop { position: 0; color: badge.indigo }
                 GradientStop { position: 0.25; color: badge.violet }
@@ -108,12 +127,6 @@ Item {
                 GradientStop { position: 0.75; color: badge.cyan }
                 GradientStop { position: 1; color: badge.indigo }
             }
-        }
-        Timer {
-            interval: 34 // at most 30 redraws a second
-            repeat: true
-            running: aurora.visible && badge.visible && !badge.reduceMotion
-            onTriggered: aurora.angle = ((Date.now() / 1000) % 12) * 30
         }
         // The jewel's light from the top-leading side and its sweeping glint.
         RadialGradient {
@@ -159,23 +172,12 @@ Item {
             }
         }
     }
-    // Each sweep starts again from the leading side after the pause. The pause is a timer,
-    // not an animation, so the window draws no frames while the band waits unseen.
-    readonly property bool sweepRuns: sweeping && effects && visible
-    onSweepRunsChanged: {
-        if (!sweepRuns) {
-            sweep.stop()
-            glintPhase = 1 // past the disc, not held across it
-        }
-    }
-    Timer {
-        interval: 2500
-        running: badge.sweepRuns && !sweep.running
-        onTriggered: sweep.start()
-    }
-    NumberAnimation {
-        id: sweep
-        target: badge; property: "glintPhase"; from: 0; to: 1; duration: 1100; easing.type: Easing.InOutQuad
+    // The sweeps' clock: it runs while the jewel sweeps, also once reduce motion came on
+    // after they began.
+    readonly property bool sweepRuns: sweeping && effects && onScreen
+    AmbientClock {
+        id: sweepClock
+        running: badge.sweepRuns
     }
     // The rim: for the orb and the aurora a plain line; for the jewel a light from the
     // top-leading side fading towards the bottom-trailing one.
@@ -205,7 +207,8 @@ Item {
 
     // The sparkles: the symbol's three stars (the large one, the small one above it and the
     // one below), each its own layer. A run lights them one after another while the others
-    // dim, then all return; runs repeat after 3 seconds, while motion is allowed.
+    // dim, then all return; runs repeat after 3.5 seconds, while motion is allowed. Where each
+    // stands follows the clock (Motion.sparkle).
     Item {
         id: sparkles
         objectName: "sparkles"
@@ -213,10 +216,10 @@ Item {
         width: box
         height: box
         anchors.centerIn: parent
-        readonly property bool moving: !badge.reduceMotion && badge.visible
-        property real large: 1
-        property real upper: 1
-        property real lower: 1
+        readonly property bool moving: clock.running
+        readonly property real large: moving ? Motion.sparkle(0, clock.seconds) : 1
+        readonly property real upper: moving ? Motion.sparkle(1, clock.seconds) : 1
+        readonly property real lower: moving ? Motion.sparkle(2, clock.seconds) : 1
         // The glyph on a grid of 24: the large star within x 1–17, y 4–20, its point between
         // y 10 and 14 right of x 14; the small stars within x 15–23, y 1–9 and 15–23. Each
         // piece is a rectangle of that grid, on whole pixels so neighbours meet without a
@@ -235,7 +238,7 @@ Item {
             width: sparkles.at(toX) - x
             height: sparkles.at(toY) - y
             clip: true
-            opacity: sparkles.moving ? shown : 1
+            opacity: shown
             SymbolIcon {
                 x: -piece.x
                 y: -piece.y
@@ -253,37 +256,5 @@ Item {
         Piece { objectName: "sparkleUpperPoint"; shown: sparkles.upper; fromX: 14; toX: 18; toY: 8 }
         Piece { objectName: "sparkleLower"; shown: sparkles.lower; fromX: 18; fromY: 12 }
         Piece { objectName: "sparkleLowerPoint"; shown: sparkles.lower; fromX: 14; toX: 18; fromY: 16 }
-
-        // A run, then a rest of 3 seconds on a timer (no frames drawn meanwhile), while motion
-        // is allowed.
-        onMovingChanged: if (!moving) run.stop()
-        Timer {
-            interval: 3000
-            running: sparkles.moving && !run.running
-            onTriggered: run.start()
-        }
-        SequentialAnimation {
-            id: run
-            ParallelAnimation {
-                NumberAnimation { target: sparkles; property: "large"; to: 1; duration: 150 }
-                NumberAnimation { target: sparkles; property: "upper"; to: 0.3; duration: 150 }
-                NumberAnimation { target: sparkles; property: "lower"; to: 0.3; duration: 150 }
-            }
-            PauseAnimation { duration: 200 }
-            ParallelAnimation {
-                NumberAnimation { target: sparkles; property: "large"; to: 0.3; duration: 150 }
-                NumberAnimation { target: sparkles; property: "upper"; to: 1; duration: 150 }
-            }
-            PauseAnimation { duration: 200 }
-            ParallelAnimation {
-                NumberAnimation { target: sparkles; property: "upper"; to: 0.3; duration: 150 }
-                NumberAnimation { target: sparkles; property: "lower"; to: 1; duration: 150 }
-            }
-            PauseAnimation { duration: 200 }
-            ParallelAnimation {
-                NumberAnimation { target: sparkles; property: "large"; to: 1; duration: 200 }
-                NumberAnimation { target: sparkles; property: "upper"; to: 1; duration: 200 }
-            }
-        }
     }
 }

@@ -14,27 +14,24 @@ Item {
 
     Backdrop { id: backdrop; appModel: glow.appModel }
 
-    // The platform's reduce-motion switch; Qt 6.4 reports none, so motion follows the
-    // settings and the player alone.
-    readonly property bool reduceMotion: false
+    // The desktop's reduce-motion switch.
+    readonly property bool reduceMotion: Motion.reduceMotion
     readonly property bool moving: BackdropSettings.animate && backdrop.playing && !reduceMotion
     readonly property bool roomy: height > 80
-    // Seconds since the app started, times the speed: all motion follows this one clock,
-    // so after a pause everything continues where the clock puts it. (A small number,
-    // which the shader's single precision keeps exact.)
-    property real t: 0
+    // Seconds since the backdrop was made, times the speed: all motion follows this one
+    // clock, so after a pause everything continues where the clock puts it. (A small
+    // number, which the shader's single precision keeps exact.)
+    readonly property real t: Math.max(0, clock.seconds - started) * speed
     readonly property real started: Date.now() / 1000
-    // Held here, so a frame's tick reads no stored setting.
+    // Held here, so a step reads no stored setting.
     readonly property real speed: BackdropSettings.speed
-    function clockNow() { return (Date.now() / 1000 - started) * speed }
-    Component.onCompleted: t = clockNow()
 
-    // At most 30 frames a second, and none while nothing moves.
-    Timer {
-        interval: 33
-        repeat: true
-        running: glow.moving && glow.visible && glow.roomy
-        onTriggered: glow.t = glow.clockNow()
+    // Steps at the ambient pace (at most 30 a second, a few where no GPU draws), none
+    // while nothing moves or the window is not shown.
+    AmbientClock {
+        id: clock
+        running: glow.moving && glow.visible && glow.roomy && glow.Window.visibility !== Window.Minimized
+            && glow.Window.visibility !== Window.Hidden
     }
 
     // A new song fades the old layers out and the new ones in.

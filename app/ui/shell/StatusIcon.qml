@@ -57,8 +57,10 @@ Item {
                 ctx.arc(14, 14, 12.5, -Math.PI / 2, -Math.PI / 2 + 0.7 * 2 * Math.PI)
                 ctx.stroke()
             }
+            // With the desktop's reduce-motion switch on, the arc stands at its start.
             RotationAnimation on rotation {
-                running: icon.busy && icon.visible
+                running: icon.busy && icon.visible && !Motion.reduceMotion
+                onRunningChanged: if (!running) arc.rotation = 0
                 from: 0
                 to: 360
                 duration: 1000

@@ -1,6 +1,9 @@
 #include "transporttimeline.h"
 
 #include "appmodel.h"
+#include "motion.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +11,12 @@
 TransportTimeline::TransportTimeline(QObject *parent) : AppModelView(parent)
 {
     // Advances the display between the player's reports; paused, it changes nothing.
-    m_tick.setInterval(1000);
-    connect(&m_tick, &QTimer::timeout, this, &TransportTimeline::changed);
+    m_tick.setSingleShot(true);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    connect(&m_tick, &QTimer::timeout, this, [this] {
+        emit changed();
+        scheduleTick();
+    });
 }
 
 QString TransportTimeline::timeText(double seconds)
@@ -69,9 +76,24 @@ void TransportTimeline::attach(AppModel &model)
 
 void TransportTimeline::rebuild()
 {
-    if (m_model && m_model->isPlaying())
-        m_tick.start();
-    else
-        m_tick.stop();
+    scheduleTick();
     emit changed();
+}
+
+void TransportTimeline::scheduleTick()
+{
+    if (!m_model || !m_model->isPlaying()) {
+        m_tick.stop();
+        return;
+    }
+    // The next whole second of the song, taken on the first step of the decorations' pace
+    // from then on, so the elapsed time changes in a frame they draw anyway: it lags
+    // behind the song by less than a step. (A margin for a timer that fires a millisecond
+    // early; a position that does not advance is looked at again within a second.)
+    constexpr qint64 earlyMargin = 2;
+    const double position = m_model->positionNow();
+    const double untilNext = std::isfinite(position) ? std::floor(position) + 1 - position : 1.0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 due = Motion::stepAtOrAfter(now + qint64(std::ceil(std::clamp(untilNext, 0.0, 1.0) * 1000)) + earlyMargin);
+    m_tick.start(int(std::max<qint64>(1, due - now)));
 }

@@ -9,7 +9,8 @@
 #include <optional>
 
 // The transport bar's timeline: the displayed position (the dragged one while the
-// scrubber is held, else the model's extrapolated position, re-read once a second), its
+// scrubber is held, else the model's extrapolated position, re-read as it passes each
+// whole second, on the next step of the moving decorations' pace), its
 // two time texts and the played fraction. The player's position changes only when the
 // drag ends.
 class TransportTimeline : public AppModelView
@@ -52,6 +53,8 @@ protected:
     void rebuild() override;
 
 private:
+    void scheduleTick();
+
     std::optional<double> m_scrub;
     QTimer m_tick;
 };

@@ -2,7 +2,8 @@
 // across the disc again and again from its first showing, a jewel shown again after
 // another look keeps the band past the disc, and reduce motion holds what has not begun;
 // the jewel's rim is light at the top left and faint at the bottom right; the sparkles
-// light up one star after another, and not with reduce motion. Zoomed pictures go to
+// light up one star after another, and not with reduce motion; the aurora stands at the
+// clock's angle, turned as a conical gradient at that angle is. Zoomed pictures go to
 // $SCREENSHOT_DIR; any QML warning fails.
 #include "../qmlwarnings.h"
 #include "../quickitems.h"
@@ -13,6 +14,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+
+#include <cmath>
+#include <numbers>
 
 #include <functional>
 #include <memory>
@@ -235,6 +239,65 @@ private slots:
             QVERIFY(std::ranges::all_of(stars, lit));
             QTest::qWait(40);
         }
+    }
+
+    // The aurora, held still by reduce motion, is the ring of colours of a conical gradient
+    // started at the badge's angle of the clock: the same colours around the disc, turned
+    // the same way, as a conical gradient drawn at that angle beside it.
+    void auroraStandsAtTheClocksAngle()
+    {
+        QQmlComponent component(&m_engine);
+        component.setData(R"(
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Tavorin.Ui
+Window {
+    width: 240; height: 120; color: Theme.background
+    property alias badge: badge
+    property alias reference: reference
+    GuruStarBadge { id: badge; x: 10; y: 10; size: 96; reduceMotion: true }
+    Item {
+        id: reference
+        x: 130; y: 10; width: 96; height: 96
+        layer.enabled: true
+        layer.effect: OpacityMask { maskSource: Rectangle { width: 96; height: 96; radius: 48 } }
+        ConicalGradient {
+            anchors.fill: parent
+            angle: badge.auroraAngle
+            gradient: Gradient {
+                GradientStop { position: 0; color: badge.indigo }
+                GradientStop { position: 0.25; color: badge.violet }
+                GradientStop { position: 0.5; color: badge.pink }
+                GradientStop { position: 0.75; color: badge.cyan }
+                GradientStop { position: 1; color: badge.indigo }
+            }
+        }
+    }
+})", QUrl(u"qrc:/auroratest.qml"_s));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *badge = window->property("badge").value<QQuickItem *>();
+        // Where no sparkle lies: a ring between the stars and the rim.
+        QTest::qWait(300);
+        const QImage image = window->grabWindow();
+        saveZoomed(image, u"guru-badge-aurora-against-reference-zoom.png"_s);
+        const double angle = badge->property("auroraAngle").toDouble();
+        int compared = 0;
+        for (int step = 0; step < 12; ++step) {
+            const double a = step * 30.0 * std::numbers::pi / 180.0;
+            const QPoint offset(qRound(40 * std::cos(a)), qRound(40 * std::sin(a)));
+            const QColor drawn = image.pixelColor(QPoint(58, 58) + offset);
+            const QColor wanted = image.pixelColor(QPoint(178, 58) + offset);
+            const int apart = std::abs(drawn.red() - wanted.red()) + std::abs(drawn.green() - wanted.green())
+                + std::abs(drawn.blue() - wanted.blue());
+            QVERIFY2(apart <= 30, qPrintable(u"at %1 degrees on the disc (the aurora at %2): %3 against %4"_s.arg(step * 30)
+                                                 .arg(angle)
+                                                 .arg(drawn.name(), wanted.name())));
+            ++compared;
+        }
+        QCOMPARE(compared, 12);
     }
 
 private:
