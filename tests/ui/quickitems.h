@@ -200,14 +200,19 @@ inline QString drawsAsTheAppDoes(QQuickWindow *window)
     return {};
 }
 
-// Saves a picture of the window as that file of the folder and names it in the log.
-inline bool saveScreenshot(QQuickWindow *window, const QDir &folder, const QString &file)
+// Saves the picture as that file of the folder and names it in the log.
+inline bool saveImage(const QImage &image, const QDir &folder, const QString &file)
 {
-    const QImage image = window->grabWindow();
     if (image.isNull() || !image.save(folder.filePath(file)))
         return false;
     qInfo("screenshot: %s", qPrintable(folder.filePath(file)));
     return true;
+}
+
+// Saves a picture of the window as that file of the folder and names it in the log.
+inline bool saveScreenshot(QQuickWindow *window, const QDir &folder, const QString &file)
+{
+    return saveImage(window->grabWindow(), folder, file);
 }
 
 // Runs a window test with the look the app gives its windows: the Basic style restyled

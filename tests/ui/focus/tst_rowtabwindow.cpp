@@ -371,6 +371,22 @@ private:
         return nullptr;
     }
 
+    // Closes what a test opened: a window of its own, or the main window's sheets (by
+    // Escape, as a user would, when asked).
+    void closeOpened(QQuickWindow *window, bool byEscape = false)
+    {
+        if (window != m_window) {
+            window->close();
+        } else if (byEscape) {
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!m_base->model->showingDeleteOneStar());
+        } else {
+            m_base->model->setShowingUnavailable(false);
+            m_base->model->setShowingDeleteOneStar(false);
+        }
+        QTest::qWait(200);
+    }
+
     // Presses Tab (or Shift+Tab) until the focus leaves the list after entering it; at each
     // stop in the list, what is wrong goes to `problems`. Returns the stops, in order.
     QStringList walk(QQuickWindow *window, QQuickItem *rows, bool forward, QStringList &problems, QList<int> &order,
@@ -661,13 +677,7 @@ private slots:
         // Out of the list before its first row: back where the walk came from.
         QTRY_COMPARE(window->activeFocusItem(), before);
 
-        if (list == u"review" || list.startsWith(u"guru")) {
-            window->close();
-        } else {
-            QTest::keyClick(window, Qt::Key_Escape);
-            QTRY_VERIFY(!m_base->model->showingDeleteOneStar());
-        }
-        QTest::qWait(200);
+        closeOpened(window, true);
     }
 
     // Lists whose rows are walked control by control and have a right-click menu: Tab
@@ -729,13 +739,7 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         QCOMPARE(order.size(), count);
 
-        if (list.startsWith(u"review")) {
-            window->close();
-        } else {
-            QTest::keyClick(window, Qt::Key_Escape);
-            QTRY_VERIFY(!m_base->model->showingDeleteOneStar());
-        }
-        QTest::qWait(200);
+        closeOpened(window, true);
     }
 
     // A card or row of Guru Discover that Tab reached answers the keys of a focused row:
@@ -1269,13 +1273,7 @@ private:
             QVERIFY(saveScreenshot(window, m_shots, u"listplace-%1-after.png"_s.arg(shotName)));
         QVERIFY2(after.sameAs(before), qPrintable(u"the list showed "_s + before.text() + u", and now "_s + after.text()));
         // The windows the case opened go; the main window's sheets close.
-        if (window != m_window) {
-            window->close();
-        } else {
-            m_base->model->setShowingUnavailable(false);
-            m_base->model->setShowingDeleteOneStar(false);
-        }
-        QTest::qWait(200);
+        closeOpened(window);
     }
 
 private slots:
@@ -1374,13 +1372,7 @@ private slots:
             QTRY_VERIFY(care->property("fetcherState").toString() != u"running"_s);
         }
         QVERIFY2(acted, qPrintable(u"Return did not do the sheet's action (the focus was on "_s + focusText + u')'));
-        if (window != m_window) {
-            window->close();
-        } else {
-            m_base->model->setShowingUnavailable(false);
-            m_base->model->setShowingDeleteOneStar(false);
-        }
-        QTest::qWait(200);
+        closeOpened(window);
     }
 
     // Delete 1★ Songs' confirmation, opened from its Delete button by the keyboard and

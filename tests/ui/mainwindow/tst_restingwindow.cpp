@@ -48,11 +48,6 @@ class TestRestingWindow : public QObject
         const QImage image = m_window->grabWindow().copy(area);
         return image.scaled(image.size() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
-    void save(const QImage &image, const QString &file) const
-    {
-        QVERIFY(image.save(m_shots.filePath(file)));
-        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
-    }
 
 private slots:
     void initTestCase()
@@ -147,7 +142,7 @@ private slots:
         const double angleBefore = badge->property("auroraAngle").toDouble();
         const double tBefore = glow->property("t").toDouble();
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u", "_s, u"-"_s).replace(u' ', u'-');
-        save(badgePicture(), u"resting-badge-"_s + name + u"-1-zoom.png"_s);
+        QVERIFY(saveImage(badgePicture(), m_shots, u"resting-badge-"_s + name + u"-1-zoom.png"_s));
         QElapsedTimer wall;
         wall.start();
         // The window left alone for a while: what it draws meanwhile is what is measured.
@@ -158,7 +153,7 @@ private slots:
         const double tAfter = glow->property("t").toDouble();
         const int drawn = frames.loadRelaxed();
         disconnect(counting);
-        save(badgePicture(), u"resting-badge-"_s + name + u"-2-zoom.png"_s);
+        QVERIFY(saveImage(badgePicture(), m_shots, u"resting-badge-"_s + name + u"-2-zoom.png"_s));
         QVERIFY(saveScreenshot(m_window, m_shots, u"resting-window-"_s + name + u".png"_s));
 
         // A step of the decorations a frame, the transport's time changing in a step's frame
