@@ -29,7 +29,7 @@ inline QtMessageHandler &previous()
 inline void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     // What the app drops, it never shows (see QtFalseAlarm).
-    if (type == QtWarningMsg && QtFalseAlarm::isFalseAlarm(context.category, message))
+    if (QtFalseAlarm::isFalseAlarm(type, context.category, message))
         return;
     const QLatin1String category(context.category ? context.category : "default");
     if (type != QtDebugMsg && type != QtInfoMsg

@@ -1082,29 +1082,38 @@ private slots:
         QCOMPARE(ArtworkColours::artworkPalette(speck).size(), 1);
     }
 
-    // Only Qt's animation clock's false alarm is dropped: the same text from elsewhere, at
-    // another level or inside a longer line, and every other warning, are passed on, once
-    // each, also when the filter was installed twice.
+    // Only Qt's animation clock's false alarm and its media backend's codec listing are
+    // dropped: the same text from elsewhere, at another level or inside a longer line, and
+    // every other message, are passed on, once each, also when the filter was installed twice.
     void qtFalseAlarmIsDropped_data()
     {
         QTest::addColumn<QByteArray>("category");
-        QTest::addColumn<bool>("warning");
+        QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("passedOn");
         const QString alarm = u"QUnifiedTimer::stopAnimationDriver: driver is not running"_s;
-        QTest::newRow("the clock's false alarm") << QByteArray("default") << true << alarm << false;
+        const QString codecs = u">>>> listing codecs"_s;
+        QTest::newRow("the clock's false alarm") << QByteArray("default") << int(QtWarningMsg) << alarm << false;
         QTest::newRow("the clock's other warning")
-            << QByteArray("default") << true << u"QUnifiedTimer::startAnimationDriver: driver is already running..."_s
-            << true;
-        QTest::newRow("same text, another category") << QByteArray("qt.quick") << true << alarm << true;
-        QTest::newRow("same text, a note") << QByteArray("default") << false << alarm << true;
-        QTest::newRow("inside a longer line") << QByteArray("default") << true << alarm + u" (once more)"_s << true;
-        QTest::newRow("a warning of the app") << QByteArray("default") << true << u"Could not save the tags"_s << true;
+            << QByteArray("default") << int(QtWarningMsg)
+            << u"QUnifiedTimer::startAnimationDriver: driver is already running..."_s << true;
+        QTest::newRow("same text, another category") << QByteArray("qt.quick") << int(QtWarningMsg) << alarm << true;
+        QTest::newRow("same text, a note") << QByteArray("default") << int(QtInfoMsg) << alarm << true;
+        QTest::newRow("inside a longer line") << QByteArray("default") << int(QtWarningMsg) << alarm + u" (once more)"_s
+                                              << true;
+        QTest::newRow("a warning of the app") << QByteArray("default") << int(QtWarningMsg) << u"Could not save the tags"_s
+                                              << true;
+        QTest::newRow("the media backend's codec listing") << QByteArray("default") << int(QtDebugMsg) << codecs << false;
+        QTest::newRow("the codec listing as a warning") << QByteArray("default") << int(QtWarningMsg) << codecs << true;
+        QTest::newRow("the codec listing, another category") << QByteArray("qt.multimedia") << int(QtDebugMsg) << codecs
+                                                             << true;
+        QTest::newRow("another debugging line") << QByteArray("default") << int(QtDebugMsg) << u">>>> listing formats"_s
+                                                << true;
     }
     void qtFalseAlarmIsDropped()
     {
         QFETCH(QByteArray, category);
-        QFETCH(bool, warning);
+        QFETCH(int, type);
         QFETCH(QString, message);
         QFETCH(bool, passedOn);
         static QStringList passed;
@@ -1114,10 +1123,16 @@ private slots:
         QtFalseAlarm::install();
         QtFalseAlarm::install();
         QMessageLogger logger(__FILE__, __LINE__, Q_FUNC_INFO, category.constData());
-        if (warning)
+        switch (QtMsgType(type)) {
+        case QtWarningMsg:
             logger.warning("%s", qPrintable(message));
-        else
+            break;
+        case QtDebugMsg:
+            logger.debug("%s", qPrintable(message));
+            break;
+        default:
             logger.info("%s", qPrintable(message));
+        }
         qInstallMessageHandler(testHandler);
         QCOMPARE(passed, passedOn ? QStringList{message} : QStringList{});
     }

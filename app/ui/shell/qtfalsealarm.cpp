@@ -9,7 +9,7 @@ QtMessageHandler previousHandler = nullptr;
 
 void dropFalseAlarm(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && QtFalseAlarm::isFalseAlarm(context.category, message))
+    if (QtFalseAlarm::isFalseAlarm(type, context.category, message))
         return;
     if (previousHandler)
         previousHandler(type, context, message);
@@ -17,11 +17,18 @@ void dropFalseAlarm(QtMsgType type, const QMessageLogContext &context, const QSt
 
 } // namespace
 
-bool QtFalseAlarm::isFalseAlarm(const char *category, const QString &message)
+bool QtFalseAlarm::isFalseAlarm(QtMsgType type, const char *category, const QString &message)
 {
-    const QLatin1String name(category ? category : "default");
-    return name == QLatin1String("default")
-           && message == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running");
+    if (QLatin1String(category ? category : "default") != QLatin1String("default"))
+        return false;
+    switch (type) {
+    case QtWarningMsg:
+        return message == QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running");
+    case QtDebugMsg:
+        return message == QLatin1String(">>>> listing codecs");
+    default:
+        return false;
+    }
 }
 
 void QtFalseAlarm::install()
