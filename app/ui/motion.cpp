@@ -253,10 +253,13 @@ private:
 
     void step()
     {
-        // The step due now: a timer that fired a moment early or late still shows it.
+        // The step the timer was set for, also when it fired a moment early or up to an
+        // interval late (a busy GUI thread): each step is shown, so a change that lasts one
+        // step (a sparkle's, the glint's middle) is never skipped. Later than that, the
+        // step due now.
         const qint64 now = nowMs();
         const qint64 interval = Motion::ambientInterval();
-        const qint64 due = std::max(m_due, (now + interval / 2) / interval * interval);
+        const qint64 due = now - m_due < interval ? m_due : now / interval * interval;
         ++m_steps;
         const QList<AmbientClock *> clocks = m_clocks; // a clock may stop another
         for (AmbientClock *clock : clocks) {

@@ -16,14 +16,17 @@
 #include "yearmath.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QMetaProperty>
 #include <QQuickItem>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <limits>
@@ -84,6 +87,42 @@ private slots:
         QCOMPARE(qRound(Motion::listDamping() * 1000), 684);
         // response 0.3 s without overshoot.
         QCOMPARE(qRound(Motion::segmentDamping() * 1000), 670);
+    }
+
+    // The decorations' clock when its timer comes late (a busy GUI thread): up to an
+    // interval late it still shows the step it was due at, so no step is skipped; later
+    // than that, the step due when it came. The next step follows on the interval's
+    // multiples either way.
+    void ambientClockStepsWhenLate_data()
+    {
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<int>("shownStep"); // steps after the one the timer was set for
+        QTest::newRow("on time") << 0 << 0;
+        QTest::newRow("0.6 of an interval late") << 300 << 0;
+        QTest::newRow("1.6 intervals late") << 800 << 1;
+    }
+    void ambientClockStepsWhenLate()
+    {
+        QFETCH(int, lateMs);
+        QFETCH(int, shownStep);
+        constexpr qint64 interval = 500;
+        Motion::setAmbientInterval(int(interval));
+        const auto back = qScopeGuard([] { Motion::setAmbientInterval(0); });
+        AmbientClock clock;
+        QList<qint64> shown; // ms since 1970
+        connect(&clock, &AmbientClock::secondsChanged, this,
+                [&] { shown << qint64(std::llround(clock.seconds() * 1000)); });
+        clock.setRunning(true);
+        shown.clear(); // the time it started at
+        const qint64 due = (QDateTime::currentMSecsSinceEpoch() / interval + 1) * interval;
+        // The GUI thread busy past the step's time.
+        while (QDateTime::currentMSecsSinceEpoch() < due + lateMs)
+            QThread::msleep(1);
+        QTRY_VERIFY(!shown.isEmpty());
+        QCOMPARE(shown.first(), due + shownStep * interval);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 2, 5000);
+        QCOMPARE(shown.at(1), due + (shownStep + 1) * interval);
+        clock.setRunning(false);
     }
 
     void everySymbolHasAGlyphInTheEmbeddedFont()
