@@ -79,6 +79,10 @@ int main(int argc, char *argv[])
     parser.addOption(libraryOption);
     parser.process(app);
 
+    // From here on a stop signal is an orderly quit, taken once the event loop runs: also
+    // one that comes while the library loads, or just after the name is claimed.
+    quitOnStopSignals(app);
+
     QTextStream err(stderr);
     const QString libraryPath =
         parser.isSet(libraryOption) ? parser.value(libraryOption) : StandInService::defaultLibraryPath();
@@ -116,7 +120,6 @@ int main(int argc, char *argv[])
     if (service.isNewLibrary())
         err << "music-standin: made a demo library in " << libraryPath << '\n';
 
-    quitOnStopSignals(app);
     // The stand-in belongs to its session: when the session's bus goes (the session
     // ended), nobody can reach it any more and it stops as on SIGTERM, saving the library.
     QTimer busWatch;

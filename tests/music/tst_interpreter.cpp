@@ -302,6 +302,10 @@ private slots:
     {
         QFETCH(QString, script);
         QFETCH(int, number);
+        // The cap is what is checked: a busy machine may take longer than a script's usual
+        // time to fill it.
+        m_standIn.setScriptTimeLimit(10 * 60'000);
+        auto restore = qScopeGuard([this] { m_standIn.setScriptTimeLimit(ScriptInterpreter::defaultTimeLimitMs); });
         const ScriptResult result = m_standIn.runScript(script);
         if (number == 0) {
             QVERIFY2(result.has_value(), qPrintable(result ? QString() : result.error().message));

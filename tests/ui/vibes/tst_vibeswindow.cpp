@@ -1053,7 +1053,8 @@ private slots:
         QVERIFY(pilotItem("pilotBusy")->isVisible());
         pilotShot(QStringLiteral("pilot-running.png"));
         m_llm->setReplyDelayMs(0);
-        pump([&] { return pilot->runner()->state().kind == VibePilotRunner::State::Kind::done; }, 60000);
+        // A hundred look-ups: a busy machine takes minutes.
+        pump([&] { return pilot->runner()->state().kind == VibePilotRunner::State::Kind::done; }, 180000);
         QCOMPARE(pilot->tableRows().size(), 2);
         const QStringList cells = pilot->tableRows().first().toMap().value(QStringLiteral("cells")).toStringList();
         QCOMPARE(cells.size(), 8);
