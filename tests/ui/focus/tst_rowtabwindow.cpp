@@ -39,9 +39,11 @@
 #include "webstandin.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -1020,10 +1022,15 @@ private slots:
         const QSize smallest = table == u"years" ? outer->minimumSize() : QSize(800, 560);
         outer->resize(smallest);
         QTRY_COMPARE(outer->size(), smallest);
-        // A frame drawn at that size: the window has laid itself out for it.
+        // A frame drawn at that size, and the table and its focused row at rest in it (a
+        // busy machine lays them out over several frames): only then does it show whether
+        // the last row is still in sight.
         QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
         window->update();
         QTRY_VERIFY(!drawn.isEmpty());
+        QVERIFY(waitAtRest(rows));
+        if (QQuickItem *focused = window->activeFocusItem(); focused && focused != rows)
+            QVERIFY(waitAtRest(focused));
         if (!problemAt(window, rows, window->activeFocusItem()).isEmpty()) {
             QTest::keyClick(window, Qt::Key_Up);
             QTRY_COMPARE(window->activeFocusItem(), rows);
@@ -1313,6 +1320,18 @@ private slots:
             QVERIFY(!oneStar->ids().isEmpty());
             oneStar->setTicked(oneStar->ids().constLast(), true);
             QTRY_COMPARE(oneStar->property("tickedCount").toInt(), 1);
+        }
+        // Songs left to look up, however far the rows before got: a busy machine gets
+        // further into a look-up before the row pauses it, and may use up a small scope.
+        const QPointer<CareSheet> yearsSheet = years ? care : nullptr;
+        const QString scopeBefore = yearsSheet ? yearsSheet->property("scope").toString() : QString();
+        const auto restoreScope = qScopeGuard([&] {
+            if (yearsSheet)
+                yearsSheet->setProperty("scope", scopeBefore);
+        });
+        if (yearsSheet) {
+            yearsSheet->setProperty("scope", u"Library"_s);
+            QTRY_VERIFY(yearsSheet->property("batchCount").toInt() > 0);
         }
         const QString openerName = years ? u"lookUpYears"_s : sheet == "unavailable"_L1 ? u"makePlaylist"_s : u"deleteTicked"_s;
         const QString cancelName = years ? u"cancelLookUp"_s : u"confirmCancel"_s;
