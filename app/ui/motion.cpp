@@ -9,8 +9,10 @@
 #include <QDBusServiceWatcher>
 #include <QDateTime>
 #include <QList>
-#include <QTimer>
 #include <QMap>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -46,6 +48,14 @@ bool Motion::reduceMotion() { return DesktopMotion::shared().reduced(); }
 namespace {
 int chosenInterval = 0; // another pace asked for, else 0
 } // namespace
+
+bool Motion::keepsStillPanels()
+{
+    // Qt Quick's own software renderer redraws only what changed already.
+    static const bool software
+        = QQuickWindow::graphicsApi() != QSGRendererInterface::Software && RenderLoop::drawsInSoftware();
+    return software;
+}
 
 int Motion::ambientInterval()
 {

@@ -35,6 +35,9 @@ class Motion : public QObject
     // Milliseconds between two steps of the decorations that move for as long as they show
     // (AmbientClock).
     Q_PROPERTY(int ambientInterval READ ambientInterval CONSTANT)
+    // A software rasteriser draws the window: large panels that rarely change are kept as
+    // pictures (layers), so a frame redraws only what moved.
+    Q_PROPERTY(bool keepsStillPanels READ keepsStillPanels CONSTANT)
 
 public:
     explicit Motion(QObject *parent = nullptr);
@@ -48,6 +51,10 @@ public:
     [[nodiscard]] static double segmentDamping() { return damping(0.3, 1.0); }
     [[nodiscard]] static int fade() { return 200; }
     [[nodiscard]] static bool reduceMotion();
+    // Where a software rasteriser draws with OpenGL, every frame draws the whole window, and
+    // its rounded shapes cost most (a hundred pills take tens of milliseconds): the panels
+    // whose content changes only when the user or the song does are kept as layers there.
+    [[nodiscard]] static bool keepsStillPanels();
 
     // Where a GPU draws, at most 30 steps a second. A software rasteriser draws the whole
     // window anew for every step (tens of milliseconds of the processor each time), so

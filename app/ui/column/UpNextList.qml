@@ -123,6 +123,7 @@ Item {
     ListView {
         id: rows
         objectName: "upNextRows"
+        layer.enabled: Motion.keepsStillPanels
         anchors.top: top.bottom
         anchors.topMargin: 8
         anchors.bottom: parent.bottom

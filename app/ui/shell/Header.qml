@@ -42,6 +42,8 @@ Item {
         // The leading group: as wide as the left column below it while that is unfolded.
         RowLayout {
             id: leading
+            objectName: "headerLeading"
+            layer.enabled: Motion.keepsStillPanels
             spacing: header.mainState.leftCollapsed ? 14 : 0
             Layout.preferredWidth: header.mainState.leftCollapsed ? implicitWidth : 310 - 1
             Layout.minimumWidth: Layout.preferredWidth
@@ -114,6 +116,8 @@ Item {
         // the window's edge and the icons after the transport bar keep their places.
         Row {
             id: fitting
+            objectName: "headerMatches"
+            layer.enabled: Motion.keepsStillPanels
             spacing: 14
             readonly property real others: leading.Layout.preferredWidth + searchButton.width + reshuffle.width
                                            + transport.Layout.minimumWidth + transport.Layout.leftMargin
@@ -180,6 +184,8 @@ Item {
         // Settings, the dashboard, Help and the menus, at the trailing edge.
         Row {
             id: trailing
+            objectName: "headerTrailing"
+            layer.enabled: Motion.keepsStillPanels
             spacing: 14
             HeaderIcon {
                 objectName: "settingsButton"

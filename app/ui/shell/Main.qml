@@ -163,6 +163,7 @@ Window {
                         id: thisSong
                         appModel: window.appModel
                         width: parent.width
+                        layer.enabled: Motion.keepsStillPanels
                         onOpenWindow: (id) => Scenes.open(id)
                     }
                     ArtworkGlow {
@@ -175,6 +176,7 @@ Window {
                         id: panel
                         objectName: "filterPanel"
                         width: parent.width
+                        layer.enabled: Motion.keepsStillPanels
                         appModel: window.appModel
                     }
                 }

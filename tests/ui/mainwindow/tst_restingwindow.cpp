@@ -16,6 +16,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -260,6 +261,70 @@ private slots:
         QVERIFY(saveScreenshot(m_window, m_shots, u"resting-window-time-paused.png"_s));
         m_songs->play(0);
         QTRY_VERIFY(model().isPlaying());
+    }
+
+    // Where a software rasteriser draws, the large panels that rarely change are kept as
+    // pictures, so a step of the decorations does not draw them again: the This-song and
+    // What-to-play panels, Up Next's rows, the header's groups around the transport. Kept,
+    // they look as they do drawn directly: the same pixels (a rounding step apart at most),
+    // none moved or blurred.
+    void stillPanelsLookTheSameKept()
+    {
+        if (!Motion::keepsStillPanels())
+            QSKIP("a GPU draws this window: every panel is drawn directly");
+        QList<QQuickItem *> kept;
+        for (const QString &name : {u"thisSongPanel"_s, u"filterPanel"_s, u"upNextRows"_s, u"headerLeading"_s,
+                                    u"headerMatches"_s, u"headerTrailing"_s}) {
+            QQuickItem *panel = item(name);
+            QVERIFY2(panel, qPrintable(name));
+            QVERIFY2(QQmlProperty::read(panel, u"layer.enabled"_s).toBool(), qPrintable(name + u" is drawn anew each frame"_s));
+            kept.append(panel);
+        }
+        const auto pictures = [&] {
+            QTest::qWait(300); // the change drawn
+            const QImage window = m_window->grabWindow();
+            QList<QImage> parts;
+            for (QQuickItem *at : std::as_const(kept)) {
+                const QRectF area = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+                parts.append(window.copy(area.toAlignedRect().intersected(window.rect())));
+            }
+            return std::pair{window, parts};
+        };
+        const auto [keptWindow, keptParts] = pictures();
+        for (QQuickItem *at : std::as_const(kept))
+            QQmlProperty::write(at, u"layer.enabled"_s, false);
+        const auto [drawnWindow, drawnParts] = pictures();
+        for (QQuickItem *at : std::as_const(kept))
+            QQmlProperty::write(at, u"layer.enabled"_s, true);
+        QVERIFY(saveImage(keptWindow, m_shots, u"resting-window-panels-kept.png"_s));
+        QVERIFY(saveImage(drawnWindow, m_shots, u"resting-window-panels-drawn.png"_s));
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            const QImage &a = keptParts[i];
+            const QImage &b = drawnParts[i];
+            QCOMPARE(a.size(), b.size());
+            int differing = 0;
+            QString first;
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x) {
+                    // A translucent edge blended twice may round a channel one step
+                    // the other way.
+                    const QRgb p = a.pixel(x, y);
+                    const QRgb q = b.pixel(x, y);
+                    if (std::abs(qRed(p) - qRed(q)) <= 2 && std::abs(qGreen(p) - qGreen(q)) <= 2
+                        && std::abs(qBlue(p) - qBlue(q)) <= 2)
+                        continue;
+                    if (differing++ == 0)
+                        first = u"first at %1,%2: %3 kept, %4 drawn"_s.arg(x)
+                                    .arg(y)
+                                    .arg(QColor(a.pixel(x, y)).name(), QColor(b.pixel(x, y)).name());
+                }
+            }
+            QVERIFY2(differing == 0, qPrintable(u"%1 (%2): %3 of %4 pixels differ, %5"_s
+                                                    .arg(kept[i]->objectName(), QString::fromLatin1(kept[i]->metaObject()->className()))
+                                                    .arg(differing)
+                                                    .arg(a.width() * a.height())
+                                                    .arg(first)));
+        }
     }
 
 private:
