@@ -37,9 +37,13 @@ Item {
         let px = x
         let py = y
         for (;;) {
-            const child = item.childAt(px, py)
+            let child = item.childAt(px, py)
             if (!child)
                 return item
+            // A panel kept as a layer has its picture lying over it as a sibling; the
+            // panel itself holds the controls.
+            if (child.sourceItem !== undefined && child.sourceItem && child.sourceItem.parent === item)
+                child = child.sourceItem
             const p = item.mapToItem(child, px, py)
             item = child
             px = p.x
