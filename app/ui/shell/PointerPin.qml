@@ -42,7 +42,7 @@ Item {
                 return item
             // A panel kept as a layer has its picture lying over it as a sibling; the
             // panel itself holds the controls.
-            if (child.sourceItem !== undefined && child.sourceItem && child.sourceItem.parent === item)
+            if (child.sourceItem && child.sourceItem.parent === item)
                 child = child.sourceItem
             const p = item.mapToItem(child, px, py)
             item = child

@@ -281,7 +281,7 @@ private slots:
             kept.append(panel);
         }
         const auto pictures = [&] {
-            QTest::qWait(300); // the change drawn
+            // Grabbing draws the window as it stands now, layers made or dropped included.
             const QImage window = m_window->grabWindow();
             QList<QImage> parts;
             for (QQuickItem *at : std::as_const(kept)) {
