@@ -118,7 +118,8 @@ QCoro::Task<SoundCheck> SoundCheck::run()
     } catch (const AppleScriptError &) {
         // A player that refuses or fails reads as one that did not answer.
     }
-    check.output = (co_await QtConcurrent::run(&SystemVolume::outputDeviceName)).value_or(QString());
+    const std::optional<QString> output = co_await QtConcurrent::run(&SystemVolume::outputDeviceName);
+    check.output = output.value_or(QString());
     if (const std::optional<SystemVolume::Level> level = co_await SystemVolume::read()) {
         check.systemVolume = level->volume;
         check.systemMuted = level->muted;

@@ -515,7 +515,9 @@ QCoro::Task<GuruDiscover::Gathered> GuruDiscover::gather(Seed seed, std::optiona
     Gathered result;
     QStringList notes;
     const QPointer<GuruDiscover> self(this);
-    const bool authorised = m_catalog && co_await m_catalog->requestAuthorization();
+    bool authorised = false;
+    if (m_catalog)
+        authorised = co_await m_catalog->requestAuthorization();
     if (!self)
         co_return result;
     if (!authorised) {

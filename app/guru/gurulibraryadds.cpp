@@ -65,7 +65,9 @@ QCoro::Task<> GuruLibraryAdds::addBody(QString catalogID, QString title, QString
 {
     const QPointer<GuruLibraryAdds> self(this);
     DiscoverCatalog *catalog = m_engine.catalog();
-    const bool allowed = catalog && co_await catalog->requestAuthorization();
+    bool allowed = false;
+    if (catalog)
+        allowed = co_await catalog->requestAuthorization();
     if (!self)
         co_return;
     if (!allowed) {

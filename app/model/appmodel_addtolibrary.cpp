@@ -168,7 +168,8 @@ QCoro::Task<std::optional<QString>> AppModel::addThroughAppleMusic(Track song)
 {
     QPointer<AppModel> self(this);
     AppleMusicCatalog &catalog = AppleMusicCatalog::shared();
-    if (!co_await catalog.requestAuthorization())
+    const bool authorised = co_await catalog.requestAuthorization();
+    if (!authorised)
         co_return SongIDFinder::noPermissionText;
     QString catalogID = m_discover->catalogByPID().value(song.id);
     if (catalogID.isEmpty()) {

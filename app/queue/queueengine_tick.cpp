@@ -68,7 +68,8 @@ QCoro::Task<> QueueEngine::tickBody(TwinQueue::State state)
         const bool firstFollowed = !m_liveSlot;
         setLiveSlot(slot);
         try {
-            setLiveList(co_await whileAlive(TwinQueue::persistentIDs(slot)));
+            auto live = co_await whileAlive(TwinQueue::persistentIDs(slot));
+            setLiveList(std::move(live));
         } catch (const Error &error) {
             fail(error);
             co_return;

@@ -250,8 +250,10 @@ QCoro::Task<QList<CatalogSong>> AppleMusicCatalog::songs(QStringList ids, QStrin
     QList<CatalogSong> result;
     // The batch goes straight into the call: GCC 12 at -O3 miscompiled this loop when the
     // batch was a named local held across the wait (a crash copying the list).
-    for (qsizetype start = 0; start < ids.size(); start += batchSize)
-        result.append(co_await fetchSongs(ids.mid(start, batchSize), failures));
+    for (qsizetype start = 0; start < ids.size(); start += batchSize) {
+        const QList<CatalogSong> fetched = co_await fetchSongs(ids.mid(start, batchSize), failures);
+        result.append(fetched);
+    }
     co_return result;
 }
 

@@ -204,7 +204,8 @@ QCoro::Task<> SongIDFinder::rematch(Track track, SongIDStore &store)
 {
     QPointer<SongIDStore> guard(&store);
     const QPointer<SongIDFinder> self(this);
-    if (!co_await catalog().requestAuthorization() || !self)
+    const bool authorised = co_await catalog().requestAuthorization();
+    if (!authorised || !self)
         co_return;
     const std::function<void(const QString &)> failed = [this, &track](const QString &why) {
         log(QStringLiteral("Song IDs: re-match failed for ") + track.title + QStringLiteral(": ") + why);
@@ -266,12 +267,15 @@ QCoro::Task<> SongIDFinder::run(SongIDStore &store, bool search, bool authorize)
     m_detailFailures = 0;
     m_firstFailure.reset();
     QPointer<SongIDStore> guard(&store);
-    if (!co_await readLinks(store) || !guard)
+    const bool linksRead = co_await readLinks(store);
+    if (!linksRead || !guard)
         co_return;
-    if (!co_await fetchDetails(store) || !guard)
+    const bool detailsFetched = co_await fetchDetails(store);
+    if (!detailsFetched || !guard)
         co_return;
     if (search && !m_pauseRequested) {
-        if (!co_await searchSongs(store) || !guard)
+        const bool searched = co_await searchSongs(store);
+        if (!searched || !guard)
             co_return;
     }
     finish(store);

@@ -29,7 +29,8 @@ T run(QCoro::Task<T> task, Wait waitUntil, Finished finished)
                 co_await task;
                 value = true;
             } else {
-                value.emplace(co_await task);
+                auto awaited = co_await task;
+                value.emplace(std::move(awaited));
             }
         } catch (...) {
             error = std::current_exception();

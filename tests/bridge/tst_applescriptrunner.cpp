@@ -567,7 +567,8 @@ private slots:
         QStringList ends;
         const auto call = [&](QString source) -> QCoro::Task<> {
             try {
-                ends.append(co_await AppleScriptRunner::shared().run<QString>(source, stringOrEmpty));
+                const QString reply = co_await AppleScriptRunner::shared().run<QString>(source, stringOrEmpty);
+                ends.append(reply);
             } catch (const AppleScriptError &error) {
                 ends.append(QString::number(error.code()));
             }
@@ -605,7 +606,8 @@ private slots:
         QStringList ends;
         const auto call = [&](QString source) -> QCoro::Task<> {
             try {
-                ends.append(co_await AppleScriptRunner::shared().run<QString>(source, stringOrEmpty));
+                const QString reply = co_await AppleScriptRunner::shared().run<QString>(source, stringOrEmpty);
+                ends.append(reply);
             } catch (const AppleScriptError &error) {
                 ends.append(QString::number(error.code()));
             }

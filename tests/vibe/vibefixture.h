@@ -67,7 +67,8 @@ public:
         std::exception_ptr error;
         auto body = [&]() -> QCoro::Task<> {
             try {
-                result.emplace(co_await std::move(task));
+                auto awaited = co_await std::move(task);
+                result.emplace(std::move(awaited));
             } catch (...) {
                 error = std::current_exception();
             }

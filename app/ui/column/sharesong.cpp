@@ -86,7 +86,9 @@ void ShareSong::share(bool byMail)
     QPointer<ShareSong> self(this);
     const Track track = *song;
     auto task = [](QPointer<ShareSong> self, QPointer<AppModel> model, Track track, bool byMail) -> QCoro::Task<> {
-        const std::optional<QUrl> link = model ? co_await model->shareLink(track) : std::nullopt;
+        std::optional<QUrl> link;
+        if (model)
+            link = co_await model->shareLink(track);
         if (!self)
             co_return;
         self->setBusy(false);

@@ -90,7 +90,9 @@ QCoro::Task<> AccountsSettings::readKey(Key &slot, QCoro::Task<std::optional<QSt
         co_return;
     // Nothing read may be a locked keyring, not a missing key: asked apart, since a read
     // whose unlock prompt was dismissed answers exactly like one that found nothing.
-    const bool locked = !key && co_await m_lockCheck();
+    bool locked = false;
+    if (!key)
+        locked = co_await m_lockCheck();
     if (!self)
         co_return;
     setKey(slot, key);

@@ -22,7 +22,8 @@ namespace {
 QCoro::Task<SoundCheck> computerSideOnly()
 {
     SoundCheck check;
-    check.output = (co_await QtConcurrent::run(&SystemVolume::outputDeviceName)).value_or(QString());
+    const std::optional<QString> output = co_await QtConcurrent::run(&SystemVolume::outputDeviceName);
+    check.output = output.value_or(QString());
     if (const std::optional<SystemVolume::Level> level = co_await SystemVolume::read()) {
         check.systemVolume = level->volume;
         check.systemMuted = level->muted;
