@@ -3,6 +3,7 @@
 #include "claudestripview.h"
 #include "columnfixture.h"
 #include "crowdrowsview.h"
+#include "desktopopener.h"
 #include "failuretext.h"
 #include "genresuggestion.h"
 #include "librarysearchmodel.h"
@@ -14,6 +15,9 @@
 #include "thissongview.h"
 #include "upnextview.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -598,6 +602,45 @@ private slots:
         QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
                  QStringLiteral("Rock & Roll? — A=B\nhttps://music.example/song/1"));
         QCOMPARE(ShareSong::text(QStringLiteral("T"), QStringLiteral("A"), QUrl()), QStringLiteral("T — A"));
+    }
+
+    // Sharing again and again hands over the same whole text each time: the link the model
+    // looked up for the song is read after its look-up (once freed before it was read: a
+    // copy without it, then a damaged heap; the sanitized build reports it at the first).
+    void shareHandsOverTheWholeTextEveryTime_data()
+    {
+        QTest::addColumn<bool>("byMail");
+        QTest::addColumn<int>("times");
+        QTest::newRow("copy") << false << 50;
+        QTest::newRow("mail") << true << 10;
+    }
+    void shareHandsOverTheWholeTextEveryTime()
+    {
+        QFETCH(bool, byMail);
+        QFETCH(int, times);
+        QList<QUrl> mails;
+        DesktopOpener::setLauncher([&mails](const QUrl &url) {
+            mails << url;
+            return true;
+        });
+        const auto restore = qScopeGuard([] { DesktopOpener::setLauncher({}); });
+        const Track track = m_songs->track(0);
+        ShareSong share;
+        share.setAppModel(&m_songs->model());
+        share.setSongID(track.id);
+        QSignalSpy shared(&share, &ShareSong::shared);
+        for (int i = 0; i < times; ++i) {
+            byMail ? share.email() : share.copy();
+            QTRY_COMPARE(shared.size(), i + 1);
+            QVERIFY(!share.busy());
+            const std::optional<QUrl> link = m_songs->model().shareLinks().value(track.id);
+            const QString expected = ShareSong::text(track.title, track.artist, link.value_or(QUrl()));
+            QCOMPARE(shared.at(i).at(0).toString(), expected);
+            if (byMail)
+                QCOMPARE(mails.value(i), ShareSong::mailAddress(track.title, track.artist, link.value_or(QUrl())));
+            else
+                QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        }
     }
 
     // The menus and the crowd proposal on the model's songs.
