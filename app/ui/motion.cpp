@@ -123,6 +123,10 @@ void DesktopMotion::followBus(const QDBusConnection &bus) { shared().follow(bus)
 DesktopMotion::DesktopMotion(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus)
 {
     qDBusRegisterMetaType<SettingsTable>();
+    // The bus finds the change signal's slot by the names of its parameters' types, and a
+    // type is known by its name only once something registered it: in the app nothing has
+    // used QDBusVariant when the reader connects, and the slot would not be connected.
+    qRegisterMetaType<QDBusVariant>();
     follow(bus);
 }
 
@@ -144,8 +148,9 @@ void DesktopMotion::follow(const QDBusConnection &bus)
         return;
     }
     m_following = new QObject(this);
-    m_bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                  SLOT(settingChanged(QString, QString, QDBusVariant)));
+    if (!m_bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
+                       SLOT(settingChanged(QString, QString, QDBusVariant))))
+        qWarning("DesktopMotion: the settings portal's changes cannot be followed");
     // A portal that starts (again) is read (again).
     auto *watcher = new QDBusServiceWatcher(service, m_bus, QDBusServiceWatcher::WatchForRegistration, m_following);
     connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &DesktopMotion::readAll);
