@@ -84,7 +84,7 @@ private slots:
         m_songs.reset();
         closeMainWindow(m_base, m_engine);
         if (m_portal)
-            m_portal->withdraw();
+            m_portal->stop();
     }
 
     // Seconds of the window left alone in each state: the frames drawn, the aurora's angle
@@ -123,10 +123,10 @@ private slots:
         QTRY_COMPARE(glow->property("backdrop").value<QObject *>()->property("playing").toBool(), playing);
         if (reduced != DesktopMotion::shared().reduced()) {
             if (!m_portal) {
-                m_portal = std::make_unique<FakeSettingsPortal>(m_bus.connect());
+                m_portal = std::make_unique<FakeSettingsPortal>(m_bus.address());
                 QVERIFY(m_portal->publish());
             }
-            m_portal->change(DesktopMotion::appearance, DesktopMotion::reducedMotionKey, reduced ? 1u : 0u);
+            QVERIFY(m_portal->change(DesktopMotion::appearance, DesktopMotion::reducedMotionKey, reduced ? 1u : 0u));
             QTRY_COMPARE(DesktopMotion::shared().reduced(), reduced);
         }
         QQuickItem *aurora = item(u"aurora"_s);
