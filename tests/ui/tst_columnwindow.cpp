@@ -355,6 +355,8 @@ private slots:
             shoot(QStringLiteral("column-upnext-after-down.png"));
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!m_base->model->selectedID());
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        settle(300);
     }
 
     // The playing row's menu shows "1★ & Skip"'s help as its tooltip, under the pointer and

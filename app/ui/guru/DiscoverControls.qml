@@ -305,7 +305,7 @@ Item {
             text: "How many songs: Fill window shows as many as fit, and follows the window as you resize it"
             hovered: lengthPill.hovered
         }
-        Item { visible: menuRow.spread && !starsPill.visible; Layout.fillWidth: true }
+        Item { visible: menuRow.spread && !menuRow.starsRoom; Layout.fillWidth: true }
         PillMenu {
             id: starsPill
             objectName: "starsPill"
@@ -319,7 +319,7 @@ Item {
             ThemedMenuItem { text: "4★ and up"; onTriggered: view.setMinStars(4) }
             ThemedMenuItem { text: "5★ only"; onTriggered: view.setMinStars(5) }
         }
-        Item { visible: menuRow.spread && starsPill.visible; Layout.fillWidth: true }
+        Item { visible: menuRow.spread && menuRow.starsRoom; Layout.fillWidth: true }
         PillMenu {
             objectName: "eraPill"
             symbol: "calendar"
@@ -328,7 +328,7 @@ Item {
             ThemedMenuItem { text: "± 5 years around the seed"; onTriggered: view.setEraYears(5) }
             ThemedMenuItem { text: "± 10 years around the seed"; onTriggered: view.setEraYears(10) }
         }
-        Item { visible: menuRow.spread && starsPill.visible; Layout.fillWidth: true }
+        Item { visible: menuRow.spread && menuRow.starsRoom; Layout.fillWidth: true }
         PillMenu {
             id: lengthPill
             objectName: "lengthPill"
