@@ -272,6 +272,93 @@ private slots:
         settle();
     }
 
+    // With the list focused by a click on a row, Up and Down move the selection one row: the
+    // this-song panel shows the song, and the list follows it (a row already in view stays
+    // where it is). Up from the first row goes back to the playing song, Down from the
+    // playing song to the first row; Down at the last row stays there.
+    void arrowKeysMoveTheSelection_data()
+    {
+        QTest::addColumn<int>("from"); // a row's offset; -1: the playing row; -2: the last row
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("to"); // as `from`
+        QTest::newRow("down from a row") << 2 << int(Qt::Key_Down) << 1 << 3;
+        QTest::newRow("up from a row") << 2 << int(Qt::Key_Up) << 1 << 1;
+        QTest::newRow("down three rows") << 0 << int(Qt::Key_Down) << 3 << 3;
+        QTest::newRow("up from the first row") << 0 << int(Qt::Key_Up) << 1 << -1;
+        QTest::newRow("down from the playing row") << -1 << int(Qt::Key_Down) << 1 << 0;
+        QTest::newRow("up from the playing row") << -1 << int(Qt::Key_Up) << 1 << -1;
+        QTest::newRow("down at the last row") << -2 << int(Qt::Key_Down) << 1 << -2;
+        QTest::newRow("up from the last row") << -2 << int(Qt::Key_Up) << 1 << -3;
+        // Below the fold: from the last row wholly in view (offset 100 stands for it).
+        QTest::newRow("down past the fold") << 100 << int(Qt::Key_Down) << 2 << 102;
+    }
+    void arrowKeysMoveTheSelection()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, presses);
+        QFETCH(int, to);
+        m_songs->play(0);
+        if (m_songs->upNextIDs().size() < 30)
+            m_songs->queue(1, 100);
+        QTRY_COMPARE_WITH_TIMEOUT(upNext()->count(), int(m_songs->upNextIDs().size()), 20000);
+        const QStringList ids = m_songs->upNextIDs();
+        const int count = int(ids.size());
+        QQuickItem *list = item(QStringLiteral("upNextRows"));
+        QVERIFY(list);
+        const QRectF view = sceneRect(list);
+        const auto wholeInView = [&](QQuickItem *row) {
+            const QRectF r = sceneRect(row);
+            return row->isVisible() && r.top() >= view.top() - 0.5 && r.bottom() <= view.bottom() + 0.5;
+        };
+        const auto rowOf = [&](int offset) { return item(QStringLiteral("row:") + ids.value(offset)); };
+        if (from == -2 || to < -1) {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            to = to == -2 ? count - 1 : to == -3 ? count - 2 : to;
+            from = count - 1;
+        } else {
+            QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        }
+        settle(300);
+        if (from == 100) {
+            from = 0;
+            while (rowOf(from + 1) && wholeInView(rowOf(from + 1)))
+                ++from;
+            to = from + (to - 100);
+        }
+
+        // A click on the row (or the playing row) focuses the list.
+        QQuickItem *start = from < 0 ? item(QStringLiteral("playingRow")) : rowOf(from);
+        QVERIFY(start && wholeInView(start));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(start));
+        settle(300);
+        QCOMPARE(m_base->model->selectedID().value_or(QString()), from < 0 ? QString() : ids.at(from));
+        QVERIFY(list->hasActiveFocus());
+        QQuickItem *target = to < 0 ? item(QStringLiteral("playingRow")) : rowOf(to);
+        const bool inViewBefore = target && wholeInView(target);
+        const qreal contentY = list->property("contentY").toReal();
+
+        for (int i = 0; i < presses; ++i)
+            QTest::keyClick(m_window, Qt::Key(key));
+        const QString shown = to < 0 ? QString() : ids.at(to);
+        QTRY_COMPARE(m_base->model->selectedID().value_or(QString()), shown);
+        QTRY_COMPARE(songView()->songID(), to < 0 ? m_songs->songID(0) : shown);
+        settle(300);
+        target = to < 0 ? item(QStringLiteral("playingRow")) : rowOf(to);
+        QVERIFY2(target && wholeInView(target), qPrintable(QStringLiteral("row %1 out of view").arg(to)));
+        if (inViewBefore)
+            QCOMPARE(list->property("contentY").toReal(), contentY);
+        if (to >= 0)
+            QVERIFY(target->property("selected").toBool());
+        if (QByteArray(QTest::currentDataTag()) == "down past the fold")
+            shoot(QStringLiteral("column-upnext-after-down.png"));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!m_base->model->selectedID());
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        settle(300);
+    }
+
     // The playing row's menu shows "1★ & Skip"'s help as its tooltip, under the pointer and
     // when the keys choose it: whole, inside the window, as plain text.
     void songMenuItemShowsItsHelp_data()

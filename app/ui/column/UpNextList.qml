@@ -182,6 +182,11 @@ Item {
             }
         }
         Keys.onEscapePressed: upNextView.select("")
+        // Up and Down move the selection, and the list follows it: the row now shown comes
+        // whole into view, or the playing row once the playing song is shown again.
+        keyNavigationEnabled: false
+        Keys.onUpPressed: (event) => upNext.stepSelection(-1, event)
+        Keys.onDownPressed: (event) => upNext.stepSelection(1, event)
         // Whether the list shows its top. The header grows upwards (the playing row comes
         // once Up Next holds songs, the card or the hint goes): a list at its top stays at
         // its top then, the playing row whole; a list scrolled elsewhere stays where it is.
@@ -256,6 +261,18 @@ Item {
         onTapped: rows.forceActiveFocus()
         grabPermissions: PointerHandler.TakeOverForbidden
         gesturePolicy: TapHandler.DragThreshold
+    }
+
+    function stepSelection(by, event) {
+        event.accepted = true
+        if (dragFrom >= 0)
+            return
+        const at = upNextView.step(by)
+        keepTop.stop()
+        if (at < 0)
+            rows.positionViewAtBeginning()
+        else
+            rows.positionViewAtIndex(at, ListView.Contain)
     }
 
     function dragUpdate(from, dy) {

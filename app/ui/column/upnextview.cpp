@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -278,6 +279,23 @@ void UpNextView::select(const QString &songID)
 {
     if (m_model)
         m_model->setSelectedID(songID.isEmpty() ? std::nullopt : std::optional<QString>(songID));
+}
+
+int UpNextView::step(int by)
+{
+    if (!m_model || by == 0)
+        return -1;
+    const QStringList ids = m_rows->keys();
+    const int at = int(ids.indexOf(m_model->selectedID().value_or(QString())));
+    if (ids.isEmpty())
+        return -1;
+    int to = at < 0 ? (by > 0 ? 0 : -1) : at + (by > 0 ? 1 : -1);
+    // Above the first row stands the playing row; with nothing playing the first row stays.
+    if (to < 0 && at >= 0 && m_playing.isEmpty())
+        to = 0;
+    to = std::min(to, int(ids.size()) - 1);
+    select(to < 0 ? QString() : ids.at(to));
+    return to;
 }
 
 void UpNextView::bannerAction()

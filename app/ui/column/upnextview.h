@@ -64,6 +64,11 @@ public:
     Q_INVOKABLE void remove(const QString &songID);
     // A click on a row: shows the song in the this-song panel; "" shows the playing song.
     Q_INVOKABLE void select(const QString &songID);
+    // The arrow keys: shows the next (+1) or previous (-1) row's song. Down from the
+    // playing song (or a song outside Up Next) selects the first row; up from the first
+    // row shows the playing song again; down at the last row stays. Returns the offset of
+    // the row now shown, -1 for the playing song.
+    Q_INVOKABLE int step(int by);
     Q_INVOKABLE void bannerAction();
     // A row came into view: its cover is loaded.
     Q_INVOKABLE void requestCover(const QString &songID);

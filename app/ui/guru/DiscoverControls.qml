@@ -18,6 +18,18 @@ Item {
 
     implicitHeight: wide ? side : side + 16 + box.height
 
+    // While the pointer rests over the band, the stars pill keeps its room: beside the seed
+    // the options column is as wide as its widest row, and All new taking the pill away
+    // would narrow the column and move the familiarity pills from under the pointer.
+    HoverHandler { id: bandPointer }
+    BarPin { id: pin; pointer: bandPointer }
+    property bool starsRoom
+    Binding on starsRoom {
+        when: !pin.holding
+        value: panel.view.showsStars
+        restoreMode: Binding.RestoreNone
+    }
+
     // ---- The seed: artwork tile, titles and the two buttons.
     Item {
         id: tile
@@ -272,8 +284,14 @@ Item {
         }
         onClicked: view.toggleAutoDiscover()
     }
-    component MenuRow: Row {
+    // Spread (beside the seed) it fills its width: stars, space, era, space, length; without
+    // the stars pill the space comes first and era and length stand together at the end.
+    component MenuRow: RowLayout {
+        id: menuRow
         required property GuruDiscoverView view
+        property bool spread: false
+        // Whether the stars pill takes its room (it may keep it, hidden, for a while).
+        property bool starsRoom: view.showsStars
         spacing: 10
         HoverHelp {
             visible: false
@@ -287,10 +305,13 @@ Item {
             text: "How many songs: Fill window shows as many as fit, and follows the window as you resize it"
             hovered: lengthPill.hovered
         }
+        Item { visible: menuRow.spread && !menuRow.starsRoom; Layout.fillWidth: true }
         PillMenu {
             id: starsPill
             objectName: "starsPill"
-            visible: view.showsStars
+            visible: menuRow.starsRoom
+            opacity: view.showsStars ? 1 : 0
+            enabled: view.showsStars
             symbol: "star"
             title: view.starsLabel
             ThemedMenuItem { text: "Any rating"; onTriggered: view.setMinStars(0) }
@@ -298,6 +319,7 @@ Item {
             ThemedMenuItem { text: "4★ and up"; onTriggered: view.setMinStars(4) }
             ThemedMenuItem { text: "5★ only"; onTriggered: view.setMinStars(5) }
         }
+        Item { visible: menuRow.spread && menuRow.starsRoom; Layout.fillWidth: true }
         PillMenu {
             objectName: "eraPill"
             symbol: "calendar"
@@ -306,6 +328,7 @@ Item {
             ThemedMenuItem { text: "± 5 years around the seed"; onTriggered: view.setEraYears(5) }
             ThemedMenuItem { text: "± 10 years around the seed"; onTriggered: view.setEraYears(10) }
         }
+        Item { visible: menuRow.spread && menuRow.starsRoom; Layout.fillWidth: true }
         PillMenu {
             id: lengthPill
             objectName: "lengthPill"
@@ -328,6 +351,7 @@ Item {
     FamiliarityPills { id: familiarityMeasure; view: panel.view; visible: false }
     Column {
         id: optionsColumn
+        objectName: "optionsColumn"
         visible: panel.wide
         anchors.right: parent.right
         width: Math.max(topRow.implicitWidth, familiarityMeasure.implicitWidth, menuWide.implicitWidth)
@@ -344,7 +368,7 @@ Item {
         Item { width: 1; height: Math.max(10, (panel.side - 36 * 3) / 2) }
         FamiliarityPills { view: panel.view; width: parent.width; stretch: true }
         Item { width: 1; height: Math.max(10, (panel.side - 36 * 3) / 2) }
-        MenuRow { id: menuWide; view: panel.view;}
+        MenuRow { id: menuWide; view: panel.view; starsRoom: panel.starsRoom; spread: true; width: parent.width }
     }
 
     // Narrower: the options in a frosted box below the seed.
@@ -367,7 +391,7 @@ Item {
             spacing: 10
             FamiliarityPills { view: panel.view;}
             PopularityPills { view: panel.view;}
-            MenuRow { view: panel.view;}
+            MenuRow { view: panel.view; starsRoom: panel.starsRoom }
             Item { Layout.fillWidth: true }
             AutoButton { view: panel.view;}
             LayoutPills { view: panel.view;}
@@ -383,7 +407,7 @@ Item {
             RowLayout {
                 width: parent.width
                 spacing: 10
-                MenuRow { view: panel.view;}
+                MenuRow { view: panel.view; starsRoom: panel.starsRoom }
                 Item { Layout.fillWidth: true }
                 AutoButton { view: panel.view;}
                 LayoutPills { view: panel.view;}

@@ -15,8 +15,20 @@ Item {
 
     // 4: everything; 3: no transport; 2: no title either; 1: no playing-song button either.
     readonly property int variant: view.topBarVariant(width - 48, lights.implicitWidth, 32, titleText.implicitWidth,
-                                                      playing.implicitWidth, view.showsPlayingButton)
+                                                      playing.implicitWidth, showsPlaying)
     clip: true
+
+    // "Discover from playing" takes its room only once the pointer has moved on: it comes
+    // when another song plays, which ⏭ under a resting pointer does, and would push the
+    // transport (⏭ with it) from under the pointer.
+    property bool showsPlaying
+    Binding on showsPlaying {
+        when: !pin.holding
+        value: bar.view.showsPlayingButton
+        restoreMode: Binding.RestoreNone
+    }
+    HoverHandler { id: barPointer }
+    BarPin { id: pin; pointer: barPointer }
 
     TitleBarArea {
         anchors.fill: parent
@@ -71,13 +83,13 @@ Item {
         AbstractButton {
             id: playing
             objectName: "discoverFromPlaying"
-            visible: bar.variant >= 2 && bar.view.showsPlayingButton
-            enabled: !bar.view.isWorking
+            visible: bar.variant >= 2 && bar.showsPlaying
+            enabled: !bar.view.isWorking && bar.view.showsPlayingButton
             height: 36
             implicitWidth: playingRow.implicitWidth + 28
             anchors.verticalCenter: parent.verticalCenter
             hoverEnabled: true
-            opacity: enabled ? 1 : 0.5
+            opacity: !bar.view.showsPlayingButton ? 0 : enabled ? 1 : 0.5
             HoverHelp { text: bar.view.playingHelp; hovered: playing.hovered }
             background: Rectangle {
                 radius: height / 2

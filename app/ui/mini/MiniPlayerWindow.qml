@@ -97,6 +97,24 @@ Window {
         bottomPadding: 12
         spacing: 10
 
+        // While the pointer rests over the strip, the transport and the rating row keep
+        // their layout when another song comes: the position bar its length, the share and
+        // Guru buttons their places (a song outside the library has no favourite toggles).
+        HoverHandler { id: stripPointer }
+        BarPin { id: pin; pointer: stripPointer; width: 0; height: 0 }
+        property real transportWidth
+        Binding on transportWidth {
+            when: !pin.holding
+            value: Math.min(content.width, ratingRow.width > 0 ? ratingRow.width + 90 : content.width) - 68
+            restoreMode: Binding.RestoreNone
+        }
+        property bool togglesRoom
+        Binding on togglesRoom {
+            when: !pin.holding
+            value: view.inLibrary
+            restoreMode: Binding.RestoreNone
+        }
+
         // The window's own buttons and the transport.
         Row {
             width: parent.width
@@ -110,7 +128,7 @@ Window {
                 objectName: "miniTransport"
                 visible: window.prefs.showsTransport
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(parent.width, ratingRow.width > 0 ? ratingRow.width + 90 : parent.width) - 68
+                width: content.transportWidth
                 appModel: window.appModel
             }
         }
@@ -230,7 +248,10 @@ Window {
                         onRate: (n) => view.rate(n)
                     }
                     FavoriteToggles {
-                        visible: view.inLibrary
+                        visible: content.togglesRoom
+                        // Gone while the strip held its room: hidden, and no toggles.
+                        opacity: view.inLibrary ? 1 : 0
+                        enabled: view.inLibrary
                         anchors.verticalCenter: parent.verticalCenter
                         favorited: view.favorited
                         disliked: view.disliked

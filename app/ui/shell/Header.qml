@@ -23,6 +23,12 @@ Item {
     implicitHeight: 52
     clip: true
 
+    // While the pointer rests over the header, its controls keep their places: the count
+    // and the batch buttons keep their room (the transport's end, the volume button, would
+    // follow a count of another width), and the dashboard button its own.
+    HoverHandler { id: headerPointer }
+    BarPin { id: pin; pointer: headerPointer }
+
     // Behind the items: dragging moves the window (past a small threshold, so a double
     // click still arrives), a double click fills the screen or as the setting says.
     TitleBarArea {
@@ -114,17 +120,29 @@ Item {
         // the caption, then the buttons. Their room is what the row leaves once every other
         // item has its width and the transport bar its minimum, so the row never runs past
         // the window's edge and the icons after the transport bar keep their places.
-        Row {
+        Item {
             id: fitting
             objectName: "headerMatches"
             layer.enabled: Motion.keepsStillPanels
-            spacing: 14
+            implicitWidth: heldWidth
+            implicitHeight: fittingRow.implicitHeight
+            property real heldWidth
+            Binding on heldWidth {
+                when: !pin.holding
+                value: fittingRow.implicitWidth
+                restoreMode: Binding.RestoreNone
+            }
             readonly property real others: leading.Layout.preferredWidth + searchButton.width + reshuffle.width
                                            + transport.Layout.minimumWidth + transport.Layout.leftMargin
                                            + transport.Layout.rightMargin + trailing.width + row.spacing * 5
             readonly property real room: row.width - others
             readonly property int arrangement: room >= count.implicitWidth + caption.implicitWidth + 6 + 14 + batch.implicitWidth ? 0
                                                : room >= count.implicitWidth + 14 + batch.implicitWidth ? 1 : 2
+            Row {
+            id: fittingRow
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 14
             Row {
                 id: matchHeader
                 objectName: "matchHeader"
@@ -179,6 +197,7 @@ Item {
                     onClicked: Scenes.open("vibes")
                 }
             }
+            }
         }
 
         // Settings, the dashboard, Help and the menus, at the trailing edge.
@@ -196,10 +215,18 @@ Item {
             }
             HeaderIcon {
                 objectName: "dashboardButton"
-                visible: header.mainState.dashboardShown
+                property bool room
+                Binding on room {
+                    when: !pin.holding
+                    value: header.mainState.dashboardShown
+                    restoreMode: Binding.RestoreNone
+                }
+                visible: room
+                // Gone while the header held its room: hidden, and no button.
+                opacity: !header.mainState.dashboardShown ? 0 : enabled ? (pressed ? 0.7 : 1) : 0.35
                 symbol: "square.grid.2x2.fill"
                 symbolSize: 17
-                enabled: Scenes.has("help")
+                enabled: Scenes.has("help") && header.mainState.dashboardShown
                 help: "Tavorin Feature Dashboard: every feature and how often you use it"
                 onClicked: header.commands.trigger("dashboard")
             }

@@ -4,6 +4,7 @@
 // badge's disc.
 #include "guruwindowtest.h"
 
+#include "featureusage.h"
 #include "preferences.h"
 
 #include <QScopeGuard>
@@ -204,6 +205,185 @@ private slots:
         QVERIFY(settleUntil([&] { return !menu->property("opened").toBool(); }));
         QTest::mouseClick(m_main, Qt::LeftButton, {}, disc);
         QVERIFY(settleUntil([&] { return clicks.size() == 1; }));
+    }
+
+    // Beside the seed the menu row spans the options column: stars at its start, length at
+    // its end, era between them; with All new (no stars pill) era and length stand side by
+    // side at its end, the space before them.
+    void menuRowSpreadsBesideTheSeed_data()
+    {
+        QTest::addColumn<QString>("familiarity");
+        QTest::newRow("mix") << u"mix"_s;
+        QTest::newRow("all new") << u"new"_s;
+    }
+    void menuRowSpreadsBesideTheSeed()
+    {
+        QFETCH(QString, familiarity);
+        const auto restore = qScopeGuard([&] { view()->setFamiliarity(u"mix"_s); });
+        resizeWindow(1240, 780);
+        view()->setFamiliarity(familiarity);
+        QVERIFY(settleUntil([&] {
+            return shown(u"optionsColumn"_s) && (familiarity == u"new"_s) == visibleItems(u"starsPill"_s).isEmpty();
+        }));
+        settle(600);
+        const QRectF column = sceneRect(item(u"optionsColumn"_s));
+        const QRectF pills = sceneRect(visibleItems(u"familiarityPills"_s).value(0));
+        const QRectF era = sceneRect(visibleItems(u"eraPill"_s).value(0));
+        const QRectF length = sceneRect(visibleItems(u"lengthPill"_s).value(0));
+        const auto text = [](const QRectF &r) -> QString { return QString::number(r.left()) + u".."_s + QString::number(r.right()); };
+        const QString where = u"column "_s + text(column) + u", era "_s + text(era) + u", length "_s + text(length);
+        // The familiarity pills are stretched to the column's width.
+        QVERIFY2(qAbs(pills.left() - column.left()) < 1 && qAbs(pills.right() - column.right()) < 1, qPrintable(where));
+        QVERIFY2(qAbs(length.right() - column.right()) < 1, qPrintable(where));
+        QVERIFY2(qAbs(era.top() - length.top()) < 1, qPrintable(where));
+        if (familiarity == u"new"_s) {
+            QVERIFY2(qAbs(length.left() - era.right() - 10) < 1, qPrintable(where));
+            QVERIFY2(era.left() > column.left() + 10, qPrintable(where));
+            QVERIFY(saveScreenshot(m_window, m_shots, u"guru-menu-row-all-new.png"_s));
+        } else {
+            const QRectF stars = sceneRect(visibleItems(u"starsPill"_s).value(0));
+            QVERIFY2(qAbs(stars.left() - column.left()) < 1, qPrintable(where));
+            // The era pill stands in the space between, apart from both.
+            QVERIFY2(era.left() > stars.right() + 10 && era.right() < length.left() - 10, qPrintable(where));
+        }
+        resizeWindow(1180, 860);
+    }
+
+    // A control under a resting pointer stays where it is while its bar changes, in every
+    // bar whose controls can move: Guru's top bar (⏭ brings "Discover from playing" in front
+    // of the transport), the main window's header (a count of another width moves the
+    // transport's end; the dashboard button going moves Settings) and the mini player (a
+    // song outside the library has no favourite toggles). A second click lands where the
+    // first did; once the pointer moves on, the bar takes its new layout.
+    void restingPointerKeepsTheBarsControls_data()
+    {
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("Guru's top bar: ⏭ twice") << u"guruTopBar"_s;
+        QTest::newRow("main header: the count changes") << u"headerCount"_s;
+        QTest::newRow("main header: the dashboard button goes") << u"headerDashboard"_s;
+        QTest::newRow("mini player: a song outside the library") << u"mini"_s;
+        QTest::newRow("Guru's options: All new") << u"guruOptions"_s;
+    }
+    void restingPointerKeepsTheBarsControls()
+    {
+        QFETCH(QString, bar);
+        QQuickWindow *window = nullptr;
+        QQuickItem *control = nullptr;
+        std::function<void()> change;
+        std::function<bool()> changed;
+        std::function<bool()> relaidOut;
+        const auto restore = qScopeGuard([&] {
+            m_f->h.model->setFilter(FilterState());
+            FeatureUsage::shared().setEnabled(true);
+            if (QWindow *mini = Scenes::shared().window(u"mini"_s))
+                mini->close();
+            view()->setFamiliarity(u"mix"_s);
+            playSong(5);
+            runTask(m_f->h.model->start());
+            settle(300);
+        });
+        const auto playing = [&] { return m_f->h.model->nowPlaying() ? m_f->h.model->nowPlaying()->id : QString(); };
+        const QString first = playing();
+
+        if (bar == u"guruTopBar"_s) {
+            // The seed is the playing song, a list on show.
+            QVERIFY(!view()->showsPlayingButton());
+            discoverAndShow();
+            window = m_window;
+            control = item(window, u"next"_s);
+            change = [&] { QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(control)); };
+            changed = [&] { return playing() != first && view()->showsPlayingButton(); };
+            relaidOut = [&] { return shown(u"discoverFromPlaying"_s); };
+        } else if (bar == u"headerCount"_s || bar == u"headerDashboard"_s) {
+            window = m_main;
+            window->requestActivate();
+            const bool count = bar == u"headerCount"_s;
+            control = item(window, count ? u"volumeButton"_s : u"settingsButton"_s);
+            QVERIFY(!count || item(window, u"dashboardButton"_s)->isVisible());
+            const int matches = m_f->h.model->matchCount();
+            const QString countText = item(window, u"matchCount"_s)->property("text").toString();
+            change = [&, count] {
+                if (count) {
+                    FilterState filter;
+                    filter.favorite = TriState::include;
+                    m_f->h.model->setFilter(filter);
+                } else {
+                    FeatureUsage::shared().setEnabled(false);
+                }
+            };
+            changed = [&, count, matches, countText] {
+                return count ? m_f->h.model->matchCount() != matches
+                                   && item(window, u"matchCount"_s)->property("text").toString() != countText
+                             : !FeatureUsage::shared().enabled();
+            };
+            relaidOut = [&, count] {
+                QQuickItem *header = item(window, u"header"_s);
+                return count ? qAbs(sceneRect(item(window, u"headerMatches"_s)).right()
+                                    - sceneRect(findQuickItem(header, u"batchButtons"_s)).right()) < 1
+                                   && qAbs(sceneRect(item(window, u"headerMatches"_s)).left()
+                                           - sceneRect(item(window, u"matchHeader"_s)).left()) < 1
+                             : !item(window, u"dashboardButton"_s)->isVisible();
+            };
+        } else if (bar == u"guruOptions"_s) {
+            // Beside the seed, the pointer on All new.
+            window = m_window;
+            view()->setFamiliarity(u"mix"_s);
+            QVERIFY(settleUntil([&] { return shown(u"optionsColumn"_s) && !visibleItems(u"starsPill"_s).isEmpty(); }));
+            settle(400);
+            control = visibleItems(u"familiarityPills"_s).value(0);
+            QVERIFY(control);
+            change = [&] {
+                QTest::mouseClick(window, Qt::LeftButton, {}, sceneRect(control).topRight().toPoint() + QPoint(-30, int(control->height() / 2)));
+            };
+            changed = [&] { return view()->familiarity() == u"new"_s; };
+            relaidOut = [&] { return visibleItems(u"starsPill"_s).isEmpty(); };
+        } else {
+            QVERIFY(Scenes::shared().open(u"mini"_s));
+            QVERIFY(settleUntil([] { return Scenes::shared().window(u"mini"_s) && Scenes::shared().window(u"mini"_s)->isExposed(); }));
+            window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"mini"_s));
+            QVERIFY(settleUntil([&] { return item(window, u"heartButton"_s) && item(window, u"heartButton"_s)->isVisible(); }));
+            control = item(window, u"shareButton"_s);
+            change = [&] {
+                runTask(m_f->h.model->nowPlayingChanged(NowPlayingInfo{u"ABCDEF0123456789"_s, u"Tide & Time"_s,
+                                                                        u"Someone New"_s, u"Open Water"_s, u"Playing"_s}));
+            };
+            changed = [&] { return playing() == u"ABCDEF0123456789"_s; };
+            relaidOut = [&] { return !item(window, u"heartButton"_s)->isVisible(); };
+        }
+        QVERIFY(window && control && control->isVisible());
+        settle(300);
+
+        // The pointer comes to rest on the control, as a hand brings it there.
+        const QPoint at = bar == u"guruOptions"_s ? sceneRect(control).topRight().toPoint() + QPoint(-30, int(control->height() / 2))
+                                                  : centreOf(control);
+        QTest::mouseMove(window, at - QPoint(12, 0));
+        settle(100);
+        QTest::mouseMove(window, at);
+        settle(400);
+        const QRectF before = sceneRect(control);
+        change();
+        QVERIFY2(pump(changed, 20000), qPrintable(bar));
+        settle(600);
+        QVERIFY2(qAbs(sceneRect(control).left() - before.left()) < 1 && qAbs(sceneRect(control).right() - before.right()) < 1,
+                 qPrintable(bar + u": "_s + QString::number(before.left()) + u".."_s + QString::number(before.right())
+                            + u" → "_s + QString::number(sceneRect(control).left()) + u".."_s
+                            + QString::number(sceneRect(control).right())));
+        if (bar == u"guruTopBar"_s) {
+            QVERIFY(saveScreenshot(window, m_shots, u"guru-top-bar-after-next.png"_s));
+            // The second click is ⏭ again: another song, and the list stays.
+            const QStringList list = listIDs();
+            const QString second = playing();
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QVERIFY(pump([&] { return playing() != second; }, 20000));
+            settle(600);
+            QVERIFY(!engine().isWorking());
+            QCOMPARE(listIDs(), list);
+        }
+        // The pointer moves on: the bar takes its new layout.
+        QTest::mouseMove(window, at + QPoint(0, 10));
+        QVERIFY2(settleUntil(relaidOut, 5000), qPrintable(bar));
+        if (bar == u"guruTopBar"_s)
+            QVERIFY(saveScreenshot(window, m_shots, u"guru-top-bar-pointer-moved.png"_s));
     }
 };
 

@@ -1,0 +1,55 @@
+import QtQuick
+
+// The pointer pin of a bar: while a pointer rests over the bar, its controls stay where
+// they are. A bar binds what moves its controls (a button that comes or goes, a part that
+// changes its width) through `holding`: while it holds, the bar keeps the layout it had
+// when the pointer came to rest, so a second click lands where the first one did (a
+// button appearing beside the one just clicked would push that one away). A control that
+// went while the bar held keeps its room, hidden and disabled; one that came waits. The
+// bar takes its new layout as soon as the pointer really moves (beyond a hand's tremor)
+// or leaves it. A pointer that came over the bar without moving (the window opened under
+// it) holds nothing until it moves: what changes then is none of the user's doing.
+Item {
+    id: pin
+    visible: false
+    // The pointer over the bar: a HoverHandler of the bar itself.
+    required property HoverHandler pointer
+    // How far the pointer may drift and still rest.
+    property real slack: 4
+
+    property point restAt: Qt.point(-1, -1)
+    // The pointer has moved over the bar since it came over it.
+    property bool armed: false
+    property bool moving: false
+    readonly property bool holding: pointer.hovered && armed && !moving
+
+    // Lets the bar take its layout as it is now, then holds again.
+    function release() {
+        moving = true
+        Qt.callLater(() => pin.moving = false)
+    }
+
+    Connections {
+        target: pin.pointer
+        // The bar coming under a still pointer (the window opening, the layout moving)
+        // brings it over the bar without a movement: that holds nothing yet.
+        function onHoveredChanged() {
+            pin.armed = false
+            pin.restAt = pin.pointer.hovered ? pin.pointer.point.scenePosition : Qt.point(-1, -1)
+        }
+        function onPointChanged() {
+            if (!pin.pointer.hovered)
+                return
+            const s = pin.pointer.point.scenePosition
+            if (pin.restAt.x < 0) {
+                pin.restAt = s
+                return
+            }
+            if (Math.abs(s.x - pin.restAt.x) <= pin.slack && Math.abs(s.y - pin.restAt.y) <= pin.slack)
+                return
+            pin.restAt = s
+            pin.armed = true
+            pin.release()
+        }
+    }
+}
