@@ -9,6 +9,9 @@ MenuItem {
     id: item
     property string symbol: ""
     property string help: ""
+    // In a menu of values to choose from: this item stands for the value held now. A menu
+    // opened by a key starts on it.
+    property bool current: false
     implicitHeight: 26
     leftPadding: 10
     // Room for the chevron of an item that opens a submenu.

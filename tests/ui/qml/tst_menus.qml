@@ -5,7 +5,8 @@ import Tavorin.Ui
 // Menus that list names: a menu is as wide as its longest title up to its window's width,
 // where a longer title ends in "…"; short titles keep the menu at its own width. Menus
 // with submenus: the open submenu follows the pointer over the menu's items. A menu opened
-// by a key shows its first item chosen, one opened by the pointer none; Up and Down go
+// by a key shows its first item chosen (a pill's menu of values the value it holds, so
+// Return keeps it), one opened by the pointer none; Up and Down go
 // round its items; an item's help shows as the window's tooltip while it is chosen, beside
 // the menu and never over its items.
 Item {
@@ -41,6 +42,22 @@ Item {
                 ThemedMenuItem { text: "Restart" }
             }
             ThemedMenuItem { text: "Hide Guru Button" }
+        }
+    }
+
+    // A pill of values to choose from, the value held in `value`: a separator to step over.
+    Component {
+        id: choicePillOf
+        PillMenu {
+            id: choice
+            property int value: 25
+            symbol: "number"
+            title: choice.value + " songs"
+            ThemedMenuItem { text: "Any length"; current: choice.value === 0; onTriggered: choice.value = 0 }
+            ThemedMenuSeparator {}
+            ThemedMenuItem { text: "10 songs"; current: choice.value === 10; onTriggered: choice.value = 10 }
+            ThemedMenuItem { text: "25 songs"; current: choice.value === 25; onTriggered: choice.value = 25 }
+            ThemedMenuItem { text: "50 songs"; current: choice.value === 50; onTriggered: choice.value = 50 }
         }
     }
 
@@ -195,6 +212,45 @@ Item {
             }
             keyClick(Qt.Key_Escape)
             tryCompare(songMenu, "visible", false)
+        }
+
+        // A pill's menu of values opened by a key starts on the value held, as a combo box
+        // does: Return there closes it with the value kept, and Up and Down go on from it.
+        function test_choiceMenuStartsOnTheValueHeld_data() {
+            const rows = []
+            for (const key of [{ name: "Space", code: Qt.Key_Space }, { name: "Return", code: Qt.Key_Return },
+                               { name: "Down", code: Qt.Key_Down }]) {
+                rows.push({ tag: key.name + ", the first value", key: key.code, value: 0, at: 0, down: 2 })
+                rows.push({ tag: key.name + ", a middle value", key: key.code, value: 25, at: 3, down: 4 })
+                rows.push({ tag: key.name + ", the last value", key: key.code, value: 50, at: 4, down: 0 })
+            }
+            return rows
+        }
+        function test_choiceMenuStartsOnTheValueHeld(data) {
+            mouseMove(root, root.width - 5, root.height - 5)
+            const pill = createTemporaryObject(choicePillOf, root, { x: 20, y: 20, value: data.value })
+            verify(pill)
+            const title = pill.title
+            pill.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(data.key)
+            tryCompare(pill.menu, "opened", true)
+            compare(pill.menu.currentIndex, data.at)
+            for (let i = 0; i < pill.menu.count; ++i)
+                compare(pill.menu.itemAt(i).highlighted === true, i === data.at, "item " + i + " highlighted")
+            keyClick(Qt.Key_Return)
+            tryCompare(pill.menu, "visible", false)
+            compare(pill.value, data.value)
+            compare(pill.title, title)
+            // Open again: the round goes on from the value held.
+            pill.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryCompare(pill.menu, "opened", true)
+            compare(pill.menu.currentIndex, data.at)
+            keyClick(Qt.Key_Down)
+            compare(pill.menu.currentIndex, data.down)
+            keyClick(Qt.Key_Escape)
+            tryCompare(pill.menu, "visible", false)
+            compare(pill.value, data.value)
         }
 
         // The chosen item's help is the tooltip, whether the pointer or the keys chose it;
