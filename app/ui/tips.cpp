@@ -26,18 +26,19 @@ bool Tips::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void Tips::hover(QQuickItem *item, const QString &text, bool on)
+void Tips::hover(QQuickItem *item, const QString &text, bool on, QQuickItem *beside)
 {
     if (on) {
         // A control clicked shows no tip again until the pointer has left it: what the
         // click opened (a popover, a sheet) would lie under its tip.
         if (item == m_dismissed)
             return;
-        if (m_target == item && m_text == text)
+        if (m_target == item && m_text == text && m_beside == beside)
             return;
         const bool wasShown = shown();
         m_target = item;
         m_text = text;
+        m_beside = beside;
         m_shown = false;
         if (text.isEmpty()) {
             m_delay.stop();
@@ -68,6 +69,7 @@ void Tips::clear()
     if (!m_target && !m_shown)
         return;
     m_target = nullptr;
+    m_beside = nullptr;
     m_text.clear();
     m_shown = false;
     emit changed();

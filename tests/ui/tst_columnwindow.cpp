@@ -360,7 +360,8 @@ private slots:
     }
 
     // The playing row's menu shows "1★ & Skip"'s help as its tooltip, under the pointer and
-    // when the keys choose it: whole, inside the window, as plain text.
+    // when the keys choose it: whole, inside the window, as plain text, beside the menu and
+    // clear of its items.
     void songMenuItemShowsItsHelp_data()
     {
         QTest::addColumn<bool>("byKeys");
@@ -395,6 +396,15 @@ private slots:
         const QRectF shown = sceneRect(tip);
         QVERIFY2(QRectF(0, 0, m_window->width(), m_window->height()).contains(shown),
                  qPrintable(QStringLiteral("the tip lies at %1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        QObject *menu = openMenu();
+        QVERIFY(menu);
+        QQuickItem *frame = menu->property("contentItem").value<QQuickItem *>();
+        QVERIFY(frame && frame->parentItem());
+        const QRectF menuRect = sceneRect(frame->parentItem());
+        QVERIFY2(!shown.intersects(menuRect),
+                 qPrintable(QStringLiteral("the tip at %1,%2 %3x%4 lies over the menu at %5,%6 %7x%8")
+                                .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                .arg(menuRect.x()).arg(menuRect.y()).arg(menuRect.width()).arg(menuRect.height())));
         for (QQuickItem *child : tip->childItems()) {
             if (child->inherits("QQuickText")) {
                 QCOMPARE(child->property("textFormat").toInt(), int(Qt::PlainText));

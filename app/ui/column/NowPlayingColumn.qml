@@ -48,15 +48,18 @@ Item {
             objectName: "guruStyleMenu"
             title: "Style"
             ThemedMenuItem {
-                text: (nowView.guruStyle === "orb" ? "\u2713 " : "    ") + "Glass Orb"
+                current: nowView.guruStyle === "orb"
+                text: (current ? "\u2713 " : "    ") + "Glass Orb"
                 onTriggered: nowView.guruStyle = "orb"
             }
             ThemedMenuItem {
-                text: (nowView.guruStyle === "jewel" ? "\u2713 " : "    ") + "Jewel with Glint"
+                current: nowView.guruStyle === "jewel"
+                text: (current ? "\u2713 " : "    ") + "Jewel with Glint"
                 onTriggered: nowView.guruStyle = "jewel"
             }
             ThemedMenuItem {
-                text: (nowView.guruStyle === "aurora" ? "\u2713 " : "    ") + "Aurora"
+                current: nowView.guruStyle === "aurora"
+                text: (current ? "\u2713 " : "    ") + "Aurora"
                 onTriggered: nowView.guruStyle = "aurora"
             }
         }

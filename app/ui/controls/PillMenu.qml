@@ -2,12 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Tavorin.Ui
 
-// A pill that opens a menu; the caller puts the menu's items in `menuItems`.
+// A pill that opens a menu; the caller puts the menu's items in `menuItems`. A click,
+// Space, Return or Down opens it; opened by a key, the menu starts on the item of the value
+// held now (see ThemedMenu).
 AbstractButton {
     id: pillMenu
     property string symbol
     property string title
     default property alias menuItems: menu.contentData
+    readonly property alias menu: menu
 
     implicitHeight: 36
     implicitWidth: row.implicitWidth + 28
@@ -16,6 +19,10 @@ AbstractButton {
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: title
     onClicked: menu.open()
+    Keys.onDownPressed: (event) => {
+        event.accepted = true
+        menu.open()
+    }
 
     background: Rectangle {
         radius: height / 2

@@ -11,8 +11,10 @@ import Tavorin.Ui
 // control it was opened at goes from view, and when its window is closed, hidden or sent
 // to the taskbar.
 // Opened by a key (the Menu key, Space on a pill), it shows its first item chosen, as the
-// desktop's menus do; opened by the pointer, none. Up and Down go round its items: Up from
-// the first (or from none) to the last, Down from the last to the first.
+// desktop's menus do; a menu of values to choose from (a pill's, a setting's) shows the
+// item of the value it holds now (its `current` item), as a combo box does, so Return
+// there keeps the value. Opened by the pointer, none. Up and Down go round its items: Up
+// from the first (or from none) to the last, Down from the last to the first.
 Menu {
     id: menu
     padding: 5
@@ -50,7 +52,24 @@ Menu {
     onCurrentIndexChanged: list.currentIndex = currentIndex
     // A tooltip of the control that opened the menu would sit under it.
     onAboutToShow: Tips.hide()
-    onOpened: if (LastPress.byKey() && currentIndex < 0) menu.step(1)
+    onOpened: {
+        if (!LastPress.byKey() || currentIndex >= 0)
+            return
+        const held = currentChoice()
+        if (held >= 0)
+            currentIndex = held
+        else
+            menu.step(1)
+    }
+
+    // The usable item that stands for the value the menu's choice holds now, or -1.
+    function currentChoice() {
+        for (let i = 0; i < count; ++i) {
+            if (usable(i) && itemAt(i).current === true)
+                return i
+        }
+        return -1
+    }
 
     // Whether the item at that index can be chosen: an item (no separator), shown and
     // enabled.

@@ -3,11 +3,15 @@ import QtQuick.Controls
 import Tavorin.Ui
 
 // A menu item; with a `symbol`, its icon stands before the title. Its `help`, if any, is
-// the window's tooltip while the item is chosen (under the pointer, or by the keys).
+// the window's tooltip while the item is chosen (under the pointer, or by the keys), shown
+// beside the menu so that it hides none of the menu's items.
 MenuItem {
     id: item
     property string symbol: ""
     property string help: ""
+    // In a menu of values to choose from: this item stands for the value held now. A menu
+    // opened by a key starts on it.
+    property bool current: false
     implicitHeight: 26
     leftPadding: 10
     // Room for the chevron of an item that opens a submenu.
@@ -19,7 +23,7 @@ MenuItem {
     onHoveredChanged: if (hovered && highlighted && subMenu && !subMenu.visible) subMenu.open()
 
     readonly property bool helpShown: help !== "" && highlighted && enabled && visible
-    onHelpShownChanged: Tips.hover(item, help, helpShown)
+    onHelpShownChanged: Tips.hover(item, help, helpShown, item.menu ? item.menu.background : null)
     Component.onDestruction: if (helpShown) Tips.hover(item, "", false)
 
     contentItem: Item {

@@ -7,8 +7,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // Whether the user's last press in the app was a key's or the pointer's (a mouse button, a
-// touch). A menu opened by a key shows its first item chosen, as the desktop's menus do;
-// one opened by the pointer shows none until the pointer or a key moves onto an item.
+// touch). A menu opened by a key shows an item chosen (its first, or in a menu of values the
+// one held now), as the desktop's menus do; one opened by the pointer shows none until the
+// pointer or a key moves onto an item.
 class LastPress : public QObject
 {
     Q_OBJECT

@@ -314,19 +314,19 @@ Item {
             enabled: view.showsStars
             symbol: "star"
             title: view.starsLabel
-            ThemedMenuItem { text: "Any rating"; onTriggered: view.setMinStars(0) }
-            ThemedMenuItem { text: "3★ and up"; onTriggered: view.setMinStars(3) }
-            ThemedMenuItem { text: "4★ and up"; onTriggered: view.setMinStars(4) }
-            ThemedMenuItem { text: "5★ only"; onTriggered: view.setMinStars(5) }
+            ThemedMenuItem { text: "Any rating"; current: view.minStars === 0; onTriggered: view.setMinStars(0) }
+            ThemedMenuItem { text: "3★ and up"; current: view.minStars === 3; onTriggered: view.setMinStars(3) }
+            ThemedMenuItem { text: "4★ and up"; current: view.minStars === 4; onTriggered: view.setMinStars(4) }
+            ThemedMenuItem { text: "5★ only"; current: view.minStars === 5; onTriggered: view.setMinStars(5) }
         }
         Item { visible: menuRow.spread && menuRow.starsRoom; Layout.fillWidth: true }
         PillMenu {
             objectName: "eraPill"
             symbol: "calendar"
             title: view.eraLabel
-            ThemedMenuItem { text: "Any era"; onTriggered: view.setEraYears(0) }
-            ThemedMenuItem { text: "± 5 years around the seed"; onTriggered: view.setEraYears(5) }
-            ThemedMenuItem { text: "± 10 years around the seed"; onTriggered: view.setEraYears(10) }
+            ThemedMenuItem { text: "Any era"; current: view.eraYears === 0; onTriggered: view.setEraYears(0) }
+            ThemedMenuItem { text: "± 5 years around the seed"; current: view.eraYears === 5; onTriggered: view.setEraYears(5) }
+            ThemedMenuItem { text: "± 10 years around the seed"; current: view.eraYears === 10; onTriggered: view.setEraYears(10) }
         }
         Item { visible: menuRow.spread && menuRow.starsRoom; Layout.fillWidth: true }
         PillMenu {
@@ -334,13 +334,13 @@ Item {
             objectName: "lengthPill"
             symbol: view.fillWindow ? "rectangle.expand.vertical" : "number"
             title: view.lengthLabel
-            ThemedMenuItem { text: view.fillChoice; onTriggered: view.chooseFill() }
+            ThemedMenuItem { text: view.fillChoice; current: view.fillWindow; onTriggered: view.chooseFill() }
             ThemedMenuSeparator {}
-            ThemedMenuItem { text: "10 songs"; onTriggered: view.chooseLength(10) }
-            ThemedMenuItem { text: "25 songs"; onTriggered: view.chooseLength(25) }
-            ThemedMenuItem { text: "50 songs"; onTriggered: view.chooseLength(50) }
-            ThemedMenuItem { text: "75 songs"; onTriggered: view.chooseLength(75) }
-            ThemedMenuItem { text: "100 songs"; onTriggered: view.chooseLength(100) }
+            ThemedMenuItem { text: "10 songs"; current: !view.fillWindow && view.length === 10; onTriggered: view.chooseLength(10) }
+            ThemedMenuItem { text: "25 songs"; current: !view.fillWindow && view.length === 25; onTriggered: view.chooseLength(25) }
+            ThemedMenuItem { text: "50 songs"; current: !view.fillWindow && view.length === 50; onTriggered: view.chooseLength(50) }
+            ThemedMenuItem { text: "75 songs"; current: !view.fillWindow && view.length === 75; onTriggered: view.chooseLength(75) }
+            ThemedMenuItem { text: "100 songs"; current: !view.fillWindow && view.length === 100; onTriggered: view.chooseLength(100) }
         }
     }
 

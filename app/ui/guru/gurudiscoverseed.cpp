@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -163,6 +164,12 @@ QString GuruDiscoverView::lengthLabel() const
 QString GuruDiscoverView::fillChoice() const { return DiscoverTexts::fillChoice(fitCount()); }
 
 bool GuruDiscoverView::fillWindow() const { return engine() && engine()->fillWindow(); }
+
+int GuruDiscoverView::minStars() const { return engine() ? std::max(0, engine()->options().minStars.value_or(0)) : 0; }
+
+int GuruDiscoverView::eraYears() const { return engine() ? std::max(0, engine()->options().eraYears.value_or(0)) : 0; }
+
+int GuruDiscoverView::length() const { return engine() ? engine()->options().length : 0; }
 
 bool GuruDiscoverView::searchFurtherRole() const
 {

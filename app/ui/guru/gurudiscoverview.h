@@ -86,6 +86,10 @@ class GuruDiscoverView : public AppModelView
     Q_PROPERTY(QString lengthLabel READ lengthLabel NOTIFY changed)
     Q_PROPERTY(QString fillChoice READ fillChoice NOTIFY changed)
     Q_PROPERTY(bool fillWindow READ fillWindow NOTIFY changed)
+    // The values the pills' menus hold now: 0 for no minimum or no era rule.
+    Q_PROPERTY(int minStars READ minStars NOTIFY changed)
+    Q_PROPERTY(int eraYears READ eraYears NOTIFY changed)
+    Q_PROPERTY(int length READ length NOTIFY changed)
     Q_PROPERTY(QString discoverTitle READ discoverTitle NOTIFY changed)
     Q_PROPERTY(QString discoverHelp READ discoverHelp NOTIFY changed)
     Q_PROPERTY(bool canDiscover READ canDiscover NOTIFY changed)
@@ -212,6 +216,9 @@ public:
     [[nodiscard]] QString lengthLabel() const;
     [[nodiscard]] QString fillChoice() const;
     [[nodiscard]] bool fillWindow() const;
+    [[nodiscard]] int minStars() const;
+    [[nodiscard]] int eraYears() const;
+    [[nodiscard]] int length() const;
     [[nodiscard]] bool searchFurtherRole() const;
     [[nodiscard]] QString discoverTitle() const;
     [[nodiscard]] QString discoverHelp() const;

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Tavorin.Ui
 
 // A labelled row whose value is a pop-up menu of `items` ({value, label}); the button shows
-// the chosen item's label and the menu marks it.
+// the chosen item's label and the menu marks it; opened by a key, the menu starts on it.
 SettingsRow {
     id: row
     property var items: []
@@ -19,9 +19,15 @@ SettingsRow {
     }
 
     SettingsButton {
+        id: button
         objectName: "menuButton"
         text: row.selectedLabel + "  \u25BE"
         onClicked: menu.popup(this, 0, height + 2)
+        // Down opens the menu too, as it opens a combo box.
+        Keys.onDownPressed: (event) => {
+            event.accepted = true
+            menu.popup(button, 0, button.height + 2)
+        }
 
         ThemedMenu {
             id: menu
@@ -29,7 +35,8 @@ SettingsRow {
                 model: row.items
                 delegate: ThemedMenuItem {
                     required property var modelData
-                    text: (modelData.value === row.selection ? "\u2713 " : "\u2003") + modelData.label
+                    current: modelData.value === row.selection
+                    text: (current ? "\u2713 " : "\u2003") + modelData.label
                     onTriggered: if (modelData.value !== row.selection) row.chosen(modelData.value)
                 }
                 onObjectAdded: (index, object) => menu.insertItem(index, object)

@@ -35,18 +35,22 @@ Rectangle {
                     title: card.controls.newnessTitle
                     ThemedMenuItem {
                         text: card.controls.newnessItems[0].label
+                        current: card.controls.newness === card.controls.newnessItems[0].value
                         onTriggered: card.controls.newness = card.controls.newnessItems[0].value
                     }
                     ThemedMenuItem {
                         text: card.controls.newnessItems[1].label
+                        current: card.controls.newness === card.controls.newnessItems[1].value
                         onTriggered: card.controls.newness = card.controls.newnessItems[1].value
                     }
                     ThemedMenuItem {
                         text: card.controls.newnessItems[2].label
+                        current: card.controls.newness === card.controls.newnessItems[2].value
                         onTriggered: card.controls.newness = card.controls.newnessItems[2].value
                     }
                     ThemedMenuItem {
                         text: card.controls.newnessItems[3].label
+                        current: card.controls.newness === card.controls.newnessItems[3].value
                         onTriggered: card.controls.newness = card.controls.newnessItems[3].value
                     }
                 }
@@ -56,18 +60,22 @@ Rectangle {
                     title: card.controls.ratingTitle
                     ThemedMenuItem {
                         text: card.controls.ratingItems[0].label
+                        current: card.controls.rating === card.controls.ratingItems[0].value
                         onTriggered: card.controls.rating = card.controls.ratingItems[0].value
                     }
                     ThemedMenuItem {
                         text: card.controls.ratingItems[1].label
+                        current: card.controls.rating === card.controls.ratingItems[1].value
                         onTriggered: card.controls.rating = card.controls.ratingItems[1].value
                     }
                     ThemedMenuItem {
                         text: card.controls.ratingItems[2].label
+                        current: card.controls.rating === card.controls.ratingItems[2].value
                         onTriggered: card.controls.rating = card.controls.ratingItems[2].value
                     }
                     ThemedMenuItem {
                         text: card.controls.ratingItems[3].label
+                        current: card.controls.rating === card.controls.ratingItems[3].value
                         onTriggered: card.controls.rating = card.controls.ratingItems[3].value
                     }
                 }

@@ -137,7 +137,7 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("openerName");
         QTest::addColumn<int>("openKey");
-        // "escape", "first" (a menu's first item, chosen as it opens) or a button of the popup.
+        // "escape", "first" (the item a menu has chosen as it opens) or a button of the popup.
         QTest::addColumn<QString>("close");
         const auto row = [](const char *window, const char *what, const char *opener, const char *close) {
             const QString how = QString::fromLatin1(close);
@@ -238,8 +238,9 @@ private slots:
         if (close == "escape"_L1) {
             QTest::keyClick(w, Qt::Key_Escape);
         } else if (close == "first"_L1) {
-            // Opened by a key, the menu has its first item chosen already.
-            QVERIFY(settleUntil([&] { return popup->property("currentIndex").toInt() == 0; }, 3000));
+            // Opened by a key, the menu has an item chosen already: its first, or a choice
+            // menu's item of the value held.
+            QVERIFY(settleUntil([&] { return popup->property("currentIndex").toInt() >= 0; }, 3000));
             QTest::keyClick(w, Qt::Key_Return);
         } else {
             QQuickItem *choice = nullptr;

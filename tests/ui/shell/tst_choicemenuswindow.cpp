@@ -1,0 +1,197 @@
+// Menus of values to choose from, in every window that has them: each pill and Settings
+// picker, found by its component, opened from the keyboard (Space, Return or Down) starts
+// on the value it holds, as a combo box does, so Return there keeps that value. The app
+// model with the Music stand-in and the web stand-in's catalogue, the tool windows under
+// Xvfb; screenshots go to $SCREENSHOT_DIR, and any warning fails.
+#include "../guru/guruwindowtest.h"
+
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+class TestChoiceMenusWindow : public GuruWindowTest
+{
+    Q_OBJECT
+
+    static QQuickWindow *scene(const QString &id) { return qobject_cast<QQuickWindow *>(Scenes::shared().window(id)); }
+
+    bool activate(QQuickWindow *window)
+    {
+        window->requestActivate();
+        return settleUntil([window] { return QGuiApplication::focusWindow() == window; });
+    }
+    QQuickWindow *openScene(const QString &id)
+    {
+        if (id == "guruDiscover"_L1)
+            Scenes::shared().commands()->trigger(id); // as Ctrl+G: the playing song is the seed
+        else if (!Scenes::shared().open(id))
+            return nullptr;
+        QQuickWindow *window = nullptr;
+        if (!settleUntil([&] { return (window = scene(id)) && window->isVisible(); }) || !QTest::qWaitForWindowExposed(window)
+            || !activate(window))
+            return nullptr;
+        settle(300);
+        return window;
+    }
+    // Whether the item is made from the QML component of that name (an instance that adds
+    // properties of its own is of a type derived from it).
+    static bool madeFrom(const QObject *item, const char *component)
+    {
+        const QString prefix = QString::fromLatin1(component) + u"_QML"_s;
+        for (const QMetaObject *type = item->metaObject(); type; type = type->superClass()) {
+            if (QString::fromLatin1(type->className()).startsWith(prefix))
+                return true;
+        }
+        return false;
+    }
+    // Every control on show that opens a menu of values: the pills and the Settings pickers'
+    // buttons.
+    static QList<QQuickItem *> choiceControls(QQuickWindow *window)
+    {
+        QList<QQuickItem *> found;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            if (!at->isVisible())
+                return;
+            if (madeFrom(at, "PillMenu")) {
+                found << at;
+                return;
+            }
+            if (madeFrom(at, "SettingsMenuPicker")) {
+                if (QQuickItem *button = findQuickItem(at, u"menuButton"_s))
+                    found << button;
+                return;
+            }
+            for (QQuickItem *child : at->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return found;
+    }
+    // What the control shows of the value it holds.
+    static QString shownValue(const QQuickItem *control)
+    {
+        return control->property(madeFrom(control, "PillMenu") ? "title" : "text").toString();
+    }
+    // The pill's name, or the name of the picker the button belongs to.
+    static QString nameOf(const QQuickItem *control)
+    {
+        const QQuickItem *named = control;
+        while (named && (named->objectName().isEmpty() || named->objectName() == "menuButton"_L1))
+            named = named->parentItem();
+        return named ? named->objectName() : u"a control"_s;
+    }
+    // Focuses the control as Tab does, presses the key, and answers the menu it opened.
+    QObject *openByKey(QQuickWindow *window, QQuickItem *control, int key)
+    {
+        control->forceActiveFocus(Qt::TabFocusReason);
+        if (!settleUntil([&] { return window->activeFocusItem() == control; }, 3000))
+            return nullptr;
+        const QList<QObject *> already = openPopups(window);
+        QTest::keyClick(window, Qt::Key(key));
+        QObject *menu = nullptr;
+        settleUntil([&] {
+            for (QObject *p : openPopups(window)) {
+                if (!already.contains(p) && p->inherits("QQuickMenu"))
+                    menu = p;
+            }
+            return menu != nullptr;
+        }, 5000);
+        return menu;
+    }
+    static QQuickItem *menuItem(QObject *menu, int index)
+    {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    }
+    bool closes(QObject *menu)
+    {
+        return settleUntil([menu] { return !menu->property("visible").toBool(); }, 5000);
+    }
+
+private slots:
+    void initTestCase() { setUpWindows("choicemenus"); }
+    void init() { QTest::failOnWarning(QRegularExpression(u".?"_s)); }
+    void cleanup()
+    {
+        for (const QString &id : {u"guruDiscover"_s, u"vibes"_s, u"settings"_s}) {
+            if (QQuickWindow *w = scene(id))
+                w->close();
+        }
+        settle(200);
+        const QString warnings = QmlWarnings::take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    }
+    void cleanupTestCase() { tearDownWindows(); }
+
+    // Each control is set to another value by the keys (Up, Return), then opened again by
+    // the key of the row: the item chosen as it opens is the value just set, highlighted,
+    // and Return on it leaves the value as it was.
+    void choiceMenuOpensOnTheValueHeld_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("key");
+        for (const char *window : {"vibes", "guruDiscover", "settings"}) {
+            QTest::addRow("%s, Space", window) << QString::fromLatin1(window) << int(Qt::Key_Space);
+            QTest::addRow("%s, Return", window) << QString::fromLatin1(window) << int(Qt::Key_Return);
+            QTest::addRow("%s, Down", window) << QString::fromLatin1(window) << int(Qt::Key_Down);
+        }
+    }
+    void choiceMenuOpensOnTheValueHeld()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, key);
+        QQuickWindow *w = openScene(window);
+        QVERIFY2(w, qPrintable(window));
+        if (window == "guruDiscover"_L1) {
+            m_window = w;
+            resizeWindow(1180, 860);
+        } else if (window == "settings"_L1) {
+            click(w, u"tab:Vibe Lookup"_s);
+        }
+        QList<QQuickItem *> controls;
+        QVERIFY2(settleUntil([&] { return !(controls = choiceControls(w)).isEmpty(); }), "no menu of values in the window");
+        for (QQuickItem *control : controls) {
+            const QString name = nameOf(control);
+            const QString before = shownValue(control);
+            QObject *menu = openByKey(w, control, key);
+            QVERIFY2(menu, qPrintable(name + u": no menu opened"_s));
+            const int held = menu->property("currentIndex").toInt();
+            QVERIFY2(held >= 0, qPrintable(name + u": nothing chosen as it opened"_s));
+            // Another value, by the keys.
+            QTest::keyClick(w, Qt::Key_Up);
+            const int chosen = menu->property("currentIndex").toInt();
+            QVERIFY2(chosen >= 0 && chosen != held, qPrintable(name));
+            QTest::keyClick(w, Qt::Key_Return);
+            QVERIFY2(closes(menu), qPrintable(name));
+            QString set;
+            QVERIFY2(settleUntil([&] { return (set = shownValue(control)) != before; }, 5000),
+                     qPrintable(name + u" still shows "_s + before));
+
+            menu = openByKey(w, control, key);
+            QVERIFY2(menu, qPrintable(name + u": no menu opened again"_s));
+            const QString highlighted = menuItem(menu, chosen) ? menuItem(menu, chosen)->property("text").toString() : QString();
+            QVERIFY2(menu->property("currentIndex").toInt() == chosen,
+                     qPrintable(u"%1 (%2) opened on item %3, not on %4 (%5)"_s.arg(name, set)
+                                    .arg(menu->property("currentIndex").toInt()).arg(chosen).arg(highlighted)));
+            for (int i = 0; i < menu->property("count").toInt(); ++i) {
+                QQuickItem *item = menuItem(menu, i);
+                QVERIFY(item);
+                QCOMPARE(item->property("highlighted").toBool(), i == chosen);
+            }
+            if (key == Qt::Key_Space)
+                QVERIFY(saveScreenshot(w, m_shots, u"choicemenu-%1-%2.png"_s.arg(window, name)));
+            QTest::keyClick(w, Qt::Key_Return);
+            QVERIFY2(closes(menu), qPrintable(name));
+            settle(200);
+            QCOMPARE(shownValue(control), set);
+        }
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    return runWindowTest<TestChoiceMenusWindow>(argc, argv, u"Tavorin"_s, true);
+}
+
+#include "tst_choicemenuswindow.moc"
