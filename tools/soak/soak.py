@@ -1360,7 +1360,8 @@ class Run:
                 name = self.action_name(target[1], node.role, node.name)
                 self.offered.add(name)
                 if not node.name:
-                    self.unnamed[name] += 1
+                    # Where it is tells which one it is (its window, size and place in it).
+                    self.unnamed[f"{name}, {node.w}x{node.h} at {node.x - x},{node.y - y}"] += 1
         return inside
 
     @staticmethod
@@ -1789,7 +1790,7 @@ def main():
     for row in summary["action_table"]:
         print(f"soak: {row['count']:6d}  {row['action']}{'  *' if row['new'] else ''}")
     for name, count in summary["controls_without_a_name"].items():
-        print(f"soak: a control without an accessible name, seen {count}x: {name}")
+        print(f"soak: a control without an accessible name (seen {count}x): {name}")
     if run.args.write_inventory:
         write_inventory(read_inventory() + [row["action"] for row in summary["action_table"]])
     for crash in summary["crashes"]:
