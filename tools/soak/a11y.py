@@ -45,12 +45,19 @@ def start_bus(log):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS")}
     launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"], env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
+    # Asked only once the launcher holds its name: a call before would have the bus start
+    # another launcher, with the bus's own environment.
     for _ in range(100):
-        reply = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
-                                "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=env, capture_output=True, text=True)
-        address = reply.stdout.strip()
-        if reply.returncode == 0 and address:
-            return launcher, address
+        owned = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
+                                "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                               env=env, capture_output=True, text=True)
+        if "true" in owned.stdout:
+            reply = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+                                    "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=env, capture_output=True,
+                                   text=True)
+            address = reply.stdout.strip()
+            if reply.returncode == 0 and address:
+                return launcher, address
         if launcher.poll() is not None:
             break
         time.sleep(0.1)

@@ -72,7 +72,8 @@ MAIN_SHORTCUTS = [
 ]
 WINDOW_KEYS = ["Return", "Escape", "Tab", "shift+Tab", "space", "Up", "Down", "Left", "Right",
                "Page_Down", "Home", "End", "ctrl+a", "ctrl+bracketleft", "ctrl+bracketright",
-               "ctrl+Return", "ctrl+w", "BackSpace", "Delete"]
+               "ctrl+Return", "ctrl+w", "BackSpace", "Delete", "KP_Enter", "ctrl+KP_Enter", "ctrl+f", "ctrl+z",
+               "ctrl+shift+z", "Menu", "shift+F10"]
 # Typed into fields: ordinary words, numbers out of range, odd characters, long text.
 TEXTS = ["rock", "Jazz", "1975", "-1", "0", "99999", "abc", "  ", "sk-ant-test-key-0000",
          "<b>bold</b>", "'; DROP TABLE songs; --", "\u00e9t\u00e9 \u00fc\u00df", "%s%n", "a" * 120,
@@ -129,6 +130,7 @@ class Run:
         self.done = collections.Counter()
         self.offered = set()
         self.unnamed = collections.Counter()
+        self.unnamed_at = {}
         self.shares = 0
         self.shares_started = 0
         self.opened_seen = 0
@@ -615,6 +617,8 @@ class Run:
         if target[1] == "main":
             keys = [k for k in keys if k != "ctrl+w"] or ["Escape"]
         self.act(f"{target[1]}: keys {' '.join(keys)}")
+        for k in keys:
+            self.did(f"{target[1]}: key {k}")
         self.activate(target[0])
         self.key(*keys)
         self.pause(0.6)
@@ -679,6 +683,7 @@ class Run:
         self.activate(main[0][0])
         self.key(NEXT_SONG_KEY)
         time.sleep(delay)
+        self.did("main: key ctrl+q")
         self.key("ctrl+q")
         self.wait_for_quit()
 
@@ -1228,6 +1233,7 @@ class Run:
         """Quits as `how` says: Ctrl+Q in the window that has the keys, or the signals of
         SIGNAL_QUITS to the app's process (as a logout or a service manager stops it)."""
         if how == "ctrl+q":
+            self.did("main: key ctrl+q")
             self.key("ctrl+q")
             return
         pids = self.x("pgrep", "-s", str(self.app.pid), "-x", "tavorin").split()
@@ -1355,13 +1361,17 @@ class Run:
             cx, cy = node.centre
             if x <= cx < x + w and y <= cy < y + h:
                 inside.append(node)
+        # A menu's separator is a menu item without a name: nothing to choose.
+        inside = [n for n in inside if n.name or not n.role.endswith("menu item")]
         for node in inside:
             if node.actionable:
                 name = self.action_name(target[1], node.role, node.name)
                 self.offered.add(name)
                 if not node.name:
-                    # Where it is tells which one it is (its window, size and place in it).
-                    self.unnamed[f"{name}, {node.w}x{node.h} at {node.x - x},{node.y - y}"] += 1
+                    # Its size tells which one it is; the place where it was first seen helps.
+                    where = f"{name}, {node.w}x{node.h}"
+                    self.unnamed[where] += 1
+                    self.unnamed_at.setdefault(where, f"{node.x - x},{node.y - y}")
         return inside
 
     @staticmethod
@@ -1651,7 +1661,8 @@ class Run:
             "actions": self.action_count,
             "actions_by_kind": dict(self.action_kinds),
             "action_table": action_table(read_inventory(), self.offered, self.done),
-            "controls_without_a_name": dict(self.unnamed),
+            "controls_without_a_name": {name: {"seen": count, "first_at": self.unnamed_at[name]}
+                                        for name, count in self.unnamed.items()},
             "feeding_reached": self.feeding_reached,
             "guru_layouts_switched": self.guru_layout_switched,
             "launches": self.launches,
@@ -1789,8 +1800,9 @@ def main():
     print("soak: actions (how often each ran; * not yet in tools/soak/actions.txt):")
     for row in summary["action_table"]:
         print(f"soak: {row['count']:6d}  {row['action']}{'  *' if row['new'] else ''}")
-    for name, count in summary["controls_without_a_name"].items():
-        print(f"soak: a control without an accessible name (seen {count}x): {name}")
+    for name, seen in summary["controls_without_a_name"].items():
+        print(f"soak: a control without an accessible name (seen {seen['seen']}x, first at {seen['first_at']} in its "
+              f"window): {name}")
     if run.args.write_inventory:
         write_inventory(read_inventory() + [row["action"] for row in summary["action_table"]])
     for crash in summary["crashes"]:
