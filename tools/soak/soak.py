@@ -132,8 +132,6 @@ class Run:
         self.unnamed = collections.Counter()
         self.unnamed_at = {}
         self.shares = 0
-        self.shares_started = 0
-        self.opened_seen = 0
         self.a11y_bus = None
         self.a11y_bridge = None
         self.reader = None
@@ -287,7 +285,9 @@ class Run:
             self.a11y_bridge.terminate()
         session = None
         for _ in range(50):
-            for pid in self.x("pgrep", "-s", str(self.app.pid)).split():
+            # The app and the Music stand-in run on the app's bus (scripts/run's own
+            # processes were started with the run's).
+            for pid in self.x("pgrep", "-s", str(self.app.pid), "-x", "tavorin|music-standin").split():
                 try:
                     environ = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
                 except OSError:
@@ -1475,7 +1475,7 @@ class Run:
     def a_context_menu(self, windows):
         """A row's or pill's menu: a right click on a name shown in a list (a song, a tag, a
         genre …), or a click on it and the Menu key or Shift+F10, and one of the menu's items,
-        the ones run least the likeliest. Escape when no menu opened."""
+        the ones run least the likeliest. A name with no menu is counted as such."""
         target = self.pick_window(windows, prefer_main=0.6)
         nodes = self.window_nodes(target)
         shown = [n for n in self.top_layer(nodes) if n.name and n.role in ("label", "push button", "list item",
@@ -1524,7 +1524,6 @@ class Run:
         if not found:
             main = [w for w in windows if w[1] == "main"]
             if main:
-                self.shares_started += 1
                 wid, geo = self.main_window_and_geometry(windows)
                 if geo:
                     self.note("share: no Share button on screen; Start first")
