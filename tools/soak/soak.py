@@ -5,15 +5,17 @@ The app starts exactly as scripts/run starts it (private session bus, the Music 
 stand-ins, the demo library in a folder of its own) on a virtual screen of its own (Xvfb,
 openbox, Qt's xcb platform and default render loop). Every input is a real X event sent
 through XTest (xdotool): clicks, right clicks, wheel turns, typing, shortcuts, menus,
-window resizes. Every choice is drawn from one seed, so a run that finds a crash
-reproduces with --seed N.
+window resizes. Most actions go to named controls read from the accessibility tree the app
+exposes (a11y.py): every button, menu item, row menu and share button is within reach, and
+the summary lists every action known with how often it ran. Every choice is drawn from one
+seed, so a run that finds a crash reproduces with --seed N.
 
 It records crashes (exit status, core dump and backtrace), sanitizer reports, every Qt
 warning on standard error (QML's and any other, from the app and its stand-ins) and windows
 that stayed open when they were closed, and ends with a summary. The exit status is 1 when
 the run saw a crash, a sanitizer report or a Qt warning, 0 otherwise.
 
-Usage: tools/soak/soak.py [--seed N] [--minutes M] [--build DIR] [--out DIR]
+Usage: tools/soak/soak.py [--seed N] [--minutes M] [--build DIR] [--out DIR] [--actions a,b] [--shares N]
 """
 import argparse
 import collections
