@@ -5,15 +5,17 @@ The app starts exactly as scripts/run starts it (private session bus, the Music 
 stand-ins, the demo library in a folder of its own) on a virtual screen of its own (Xvfb,
 openbox, Qt's xcb platform and default render loop). Every input is a real X event sent
 through XTest (xdotool): clicks, right clicks, wheel turns, typing, shortcuts, menus,
-window resizes. Every choice is drawn from one seed, so a run that finds a crash
-reproduces with --seed N.
+window resizes. Most actions go to named controls read from the accessibility tree the app
+exposes (a11y.py): every button, menu item, row menu and share button is within reach, and
+the summary lists every action known with how often it ran. Every choice is drawn from one
+seed, so a run that finds a crash reproduces with --seed N.
 
 It records crashes (exit status, core dump and backtrace), sanitizer reports, every Qt
 warning on standard error (QML's and any other, from the app and its stand-ins) and windows
 that stayed open when they were closed, and ends with a summary. The exit status is 1 when
 the run saw a crash, a sanitizer report or a Qt warning, 0 otherwise.
 
-Usage: tools/soak/soak.py [--seed N] [--minutes M] [--build DIR] [--out DIR]
+Usage: tools/soak/soak.py [--seed N] [--minutes M] [--build DIR] [--out DIR] [--actions a,b] [--shares N]
 """
 import argparse
 import collections
@@ -28,6 +30,9 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import a11y  # noqa: E402
 
 TOP = Path(__file__).resolve().parents[2]
 SCREEN = (1280, 800)
@@ -69,7 +74,8 @@ MAIN_SHORTCUTS = [
 ]
 WINDOW_KEYS = ["Return", "Escape", "Tab", "shift+Tab", "space", "Up", "Down", "Left", "Right",
                "Page_Down", "Home", "End", "ctrl+a", "ctrl+bracketleft", "ctrl+bracketright",
-               "ctrl+Return", "ctrl+w", "BackSpace", "Delete"]
+               "ctrl+Return", "ctrl+w", "BackSpace", "Delete", "KP_Enter", "ctrl+KP_Enter", "ctrl+f", "ctrl+z",
+               "ctrl+shift+z", "Menu", "shift+F10"]
 # Typed into fields: ordinary words, numbers out of range, odd characters, long text.
 TEXTS = ["rock", "Jazz", "1975", "-1", "0", "99999", "abc", "  ", "sk-ant-test-key-0000",
          "<b>bold</b>", "'; DROP TABLE songs; --", "\u00e9t\u00e9 \u00fc\u00df", "%s%n", "a" * 120,
@@ -121,6 +127,17 @@ class Run:
         self.tag_quits = []
         self.signal_quits = collections.Counter()
         self.after_next_start = None
+        # Every action the run took, by name (see action_name), and every control it saw
+        # on offer; the summary's table lists them with the known ones from INVENTORY.
+        self.done = collections.Counter()
+        self.offered = set()
+        self.unnamed = collections.Counter()
+        self.unnamed_at = {}
+        self.shares = 0
+        self.a11y_bus = None
+        self.a11y_bridge = None
+        self.reader = None
+        self.a11y_app = None
         self.app = None
         self.app_log = None
         self.env = None
@@ -183,6 +200,14 @@ class Run:
         for name in ("QSG_RENDER_LOOP", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QT_LOGGING_RULES"):
             env.pop(name, None)
         env["QT_MESSAGE_PATTERN"] = MESSAGE_PATTERN
+        # What the app hands to the desktop (a mail, a web page, a folder) goes to the
+        # run's own handler, which only writes it down: xdg-open runs as it would, on no
+        # desktop's own rules, and finds the handler for every kind of address; a browser
+        # it would fall back on is the handler too.
+        for name in ("XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                     "KDE_FULL_SESSION", "KDE_SESSION_VERSION", "MATE_DESKTOP_SESSION_ID"):
+            env.pop(name, None)
+        env["BROWSER"] = str(self.opener_path)
         # The app's line for each tag pill click, which the quit during a tag write reads.
         env["QT_LOGGING_RULES"] = "com.velstrad.Tavorin.Tags.debug=true"
         source = self.source_of_build()
@@ -202,7 +227,107 @@ class Run:
                     return Path(line.split("=", 1)[1])
         return TOP
 
+    @property
+    def opener_path(self):
+        return self.out / "opener" / "tavorin-soak-opener"
+
+    @property
+    def opened_log(self):
+        return self.out / "opened.log"
+
+    def install_opener(self):
+        """The run's handler for what the app opens on the desktop: a script that writes the
+        address into opened.log, named the default for mail, web pages and folders in the
+        demo folder's settings, which scripts/run gives the app as its XDG folders."""
+        self.opener_path.parent.mkdir(exist_ok=True)
+        self.opener_path.write_text(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.opened_log}"\n')
+        self.opener_path.chmod(0o755)
+        kinds = ["x-scheme-handler/mailto", "x-scheme-handler/http", "x-scheme-handler/https", "inode/directory",
+                 "text/html", "text/plain"]
+        apps = self.out / "demo" / "data" / "applications"
+        apps.mkdir(parents=True, exist_ok=True)
+        (apps / "tavorin-soak-opener.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=Soak opener\nNoDisplay=true\n"
+            f"Exec={self.opener_path} %u\nMimeType={';'.join(kinds)};\n")
+        config = self.out / "demo" / "config"
+        config.mkdir(parents=True, exist_ok=True)
+        defaults = "[Default Applications]\n" + "".join(f"{k}=tavorin-soak-opener.desktop\n" for k in kinds)
+        (config / "mimeapps.list").write_text(defaults)
+        (apps / "mimeapps.list").write_text(defaults)
+
+    def opened_since(self, seen):
+        """The addresses the handler was given past the first `seen`."""
+        try:
+            lines = self.opened_log.read_text(errors="replace").splitlines()
+        except OSError:
+            return []
+        return lines[seen:]
+
+    # ----- the accessibility tree ----------------------------------------------------------
+    def start_a11y(self):
+        """The run's accessibility bus, and its reader; without PyGObject's Atspi the run
+        goes on without the actions that need it (and says so)."""
+        if not a11y.available():
+            self.note("accessibility: PyGObject's Atspi is missing (scripts/bootstrap installs it); "
+                      "the actions on named controls are left out")
+            return
+        self.a11y_log = open(self.out / "a11y.log", "w")
+        self.a11y_bus, address = a11y.start_bus(self.a11y_log)
+        self.reader = a11y.Reader(address)
+        self.a11y_address = address
+        self.note(f"accessibility bus {address}")
+
+    def join_a11y(self):
+        """Offers the run's accessibility bus on the session bus of the app just started;
+        the app joins it a moment later (looked for when first needed)."""
+        self.a11y_app = None
+        if not self.reader:
+            return
+        if self.a11y_bridge and self.a11y_bridge.poll() is None:
+            self.a11y_bridge.terminate()
+        session = None
+        for _ in range(50):
+            # The app and the Music stand-in run on the app's bus (scripts/run's own
+            # processes were started with the run's).
+            for pid in self.x("pgrep", "-s", str(self.app.pid), "-x", "tavorin|music-standin").split():
+                try:
+                    environ = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+                except OSError:
+                    continue
+                for entry in environ:
+                    if entry.startswith(b"DBUS_SESSION_BUS_ADDRESS="):
+                        session = entry.split(b"=", 1)[1].decode()
+                if session:
+                    break
+            if session:
+                break
+            time.sleep(0.1)
+        if not session:
+            self.note("accessibility: the app's session bus was not found")
+            return
+        self.a11y_bridge = a11y.start_bridge(session, self.a11y_address, self.a11y_log)
+
+    def a11y_root(self):
+        """The app in the accessibility tree, or None."""
+        if not self.reader or not self.app or self.app.poll() is not None:
+            return None
+        if self.a11y_app is not None:
+            return self.a11y_app
+        pids = self.x("pgrep", "-s", str(self.app.pid), "-x", "tavorin").split()
+        if not pids:
+            return None
+        deadline = time.monotonic() + 20 * self.args.slow
+        while time.monotonic() < deadline:
+            root = self.reader.application(int(pids[0]))
+            if root is not None and self.reader.windows(root):
+                self.a11y_app = root
+                return root
+            time.sleep(0.5)
+        self.note("accessibility: the app did not join the accessibility bus")
+        return None
+
     def launch(self):
+        self.install_opener()
         self.launches += 1
         run_dir = self.out / f"launch-{self.launches}"
         run_dir.mkdir(exist_ok=True)
@@ -219,6 +344,7 @@ class Run:
             if self.app.poll() is not None:
                 return False
             if self.window_of_kind("main"):
+                self.join_a11y()
                 # The library loads and the first song starts.
                 self.pause(4.0)
                 self.list_windows()
@@ -228,6 +354,7 @@ class Run:
         return False
 
     def stop_app(self):
+        self.a11y_app = None
         if self.app and self.app.poll() is None:
             try:
                 os.killpg(self.app.pid, signal.SIGTERM)
@@ -383,6 +510,7 @@ class Run:
             return
         keys = self.rng.choice(OPEN_SHORTCUTS)
         self.act(f"main: {keys}")
+        self.did(f"main: key {keys}")
         self.activate(main[0][0])
         self.key(keys)
         self.pause(1.2)
@@ -393,6 +521,7 @@ class Run:
             return
         keys = self.rng.choice(MAIN_SHORTCUTS)
         self.act(f"main: {keys}")
+        self.did(f"main: key {keys}")
         self.activate(main[0][0])
         self.key(keys)
         self.pause(0.6)
@@ -490,6 +619,8 @@ class Run:
         if target[1] == "main":
             keys = [k for k in keys if k != "ctrl+w"] or ["Escape"]
         self.act(f"{target[1]}: keys {' '.join(keys)}")
+        for k in keys:
+            self.did(f"{target[1]}: key {k}")
         self.activate(target[0])
         self.key(*keys)
         self.pause(0.6)
@@ -554,6 +685,7 @@ class Run:
         self.activate(main[0][0])
         self.key(NEXT_SONG_KEY)
         time.sleep(delay)
+        self.did("main: key ctrl+q")
         self.key("ctrl+q")
         self.wait_for_quit()
 
@@ -1103,6 +1235,7 @@ class Run:
         """Quits as `how` says: Ctrl+Q in the window that has the keys, or the signals of
         SIGNAL_QUITS to the app's process (as a logout or a service manager stops it)."""
         if how == "ctrl+q":
+            self.did("main: key ctrl+q")
             self.key("ctrl+q")
             return
         pids = self.x("pgrep", "-s", str(self.app.pid), "-x", "tavorin").split()
@@ -1207,6 +1340,223 @@ class Run:
         for line in self.actions:
             self.note(f"    {line}")
 
+    # ----- named controls (the accessibility tree) ----------------------------------------
+    TITLES = {kind: title for title, kind in WINDOW_KINDS.items()}
+
+    def did(self, name):
+        """Counts one action under its name for the summary's table."""
+        self.done[name] += 1
+
+    def window_nodes(self, target):
+        """The nodes on screen in one of the app's windows (see a11y.Reader.nodes), those
+        whose middle lies in the window; [] when the tree cannot be read."""
+        root = self.a11y_root()
+        if root is None:
+            return []
+        frame = self.reader.windows(root).get(self.TITLES.get(target[1]))
+        geo = self.geometry(target[0])
+        if frame is None or not geo:
+            return []
+        x, y, w, h = geo
+        inside = []
+        for node in self.reader.nodes(frame):
+            cx, cy = node.centre
+            if x <= cx < x + w and y <= cy < y + h:
+                inside.append(node)
+        # A menu's separator is a menu item without a name: nothing to choose.
+        inside = [n for n in inside if n.name or not n.role.endswith("menu item")]
+        for node in inside:
+            if node.actionable:
+                name = self.action_name(target[1], node.role, node.name)
+                self.offered.add(name)
+                if not node.name:
+                    # Its size tells which one it is; the place where it was first seen helps.
+                    where = f"{name}, {node.w}x{node.h}"
+                    self.unnamed[where] += 1
+                    self.unnamed_at.setdefault(where, f"{node.x - x},{node.y - y}")
+        return inside
+
+    @staticmethod
+    def top_layer(nodes):
+        """The nodes a person can reach: those of the top sheet or menu when one is open,
+        else the window's own."""
+        top = max((n.layer for n in nodes), default=-1)
+        return [n for n in nodes if n.layer == top]
+
+    ROLE_WORDS = {"push button": "button", "toggle button": "button", "menu item": "menu item",
+                  "check menu item": "menu item", "radio menu item": "menu item", "page tab": "tab",
+                  "text": "field", "entry": "field", "password text": "field", "spin button": "field",
+                  "list item": "row", "table row": "row", "table cell": "row"}
+
+    @classmethod
+    def action_name(cls, kind, role, name):
+        """The name an action on a control is counted under: the window, the kind of control
+        and its name, with the counts some names carry ("Include no year (100)", "+13",
+        "13 MORE") made N so that one control keeps one name; a row by its list alone."""
+        word = cls.ROLE_WORDS.get(role, role)
+        if word == "row":
+            return f"{kind}: row"
+        name = " ".join(name.split())
+        name = re.sub(r"\(\d[\d,.]*\)", "(N)", name)
+        name = re.sub(r"^\+\d+$", "+N", name)
+        name = re.sub(r"^\d+ MORE$", "N MORE", name)
+        if len(name) > 60:
+            name = name[:59].rstrip() + "…"
+        return f"{kind}: {word} \u201C{name}\u201D" if name else f"{kind}: {word} without a name"
+
+    def pick_control(self, kind, controls):
+        """A control to act on, the ones acted on least the likeliest."""
+        weights = [1.0 / (1 + self.done[self.action_name(kind, c.role, c.name)]) ** 2 for c in controls]
+        return self.rng.choices(controls, weights)[0]
+
+    def press(self, target, control, what=None):
+        """Acts on a control as a person would: a click in its middle; a field also gets
+        text typed and Return, Tab or Escape; a slider is clicked at a random place."""
+        kind = target[1]
+        name = self.action_name(kind, control.role, control.name)
+        x, y = control.centre
+        if control.role == "slider":
+            x = control.x + self.rng.randrange(2, max(3, control.w - 2))
+        typed = None
+        if self.ROLE_WORDS.get(control.role) == "field":
+            typed = (self.rng.choice(TEXTS), self.rng.choice(["Return", "Tab", "Escape"]))
+        self.act(f"{what or name}" + (f", type {typed[0]!r}, {typed[1]}" if typed else ""))
+        self.did(name)
+        self.activate(target[0])
+        self.click(x, y)
+        if typed:
+            self.pause(0.3)
+            self.key("ctrl+a")
+            self.x("xdotool", "type", "--delay", "15", "--", typed[0], timeout=30)
+            self.key(typed[1])
+        self.pause(0.8)
+
+    def a_control(self, windows):
+        """A named control of a window (a button, menu item, check box, tab, field …), read
+        from the accessibility tree: of the sheet or menu on top when one is open."""
+        target = self.pick_window(windows, prefer_main=0.3)
+        nodes = self.top_layer(self.window_nodes(target))
+        controls = [n for n in nodes if n.actionable]
+        if controls:
+            self.press(target, self.pick_control(target[1], controls))
+
+    def open_layer(self, target, before):
+        """The nodes of a menu or sheet that opened over the window since `before` (the
+        window's nodes then), or []."""
+        for _ in range(3):
+            self.pause(0.4)
+            nodes = self.window_nodes(target)
+            top = max((n.layer for n in nodes), default=-1)
+            if top > max((n.layer for n in before), default=-1):
+                return [n for n in nodes if n.layer == top]
+        return []
+
+    def a_app_menu(self, windows):
+        """The app's menus behind the header's menu button, by pointer: one of the menus and
+        in it an item, the items run least the likeliest."""
+        main = [w for w in windows if w[1] == "main"]
+        if not main:
+            return
+        target = main[0]
+        nodes = self.window_nodes(target)
+        button = [n for n in self.top_layer(nodes) if n.actionable and n.name.startswith("Menus")]
+        if not button:
+            return
+        self.press(target, button[0])
+        menus = [n for n in self.open_layer(target, nodes) if n.actionable]
+        if not menus:
+            return
+        menu = self.rng.choice(menus)
+        self.press(target, menu)
+        items = [n for n in self.top_layer(self.window_nodes(target)) if n.actionable and n.layer > menu.layer]
+        if items:
+            self.press(target, self.pick_control("main", items))
+        else:
+            self.key("Escape", "Escape")
+
+    def a_context_menu(self, windows):
+        """A row's or pill's menu: a right click on a name shown in a list (a song, a tag, a
+        genre …), or a click on it and the Menu key or Shift+F10, and one of the menu's items,
+        the ones run least the likeliest. A name with no menu is counted as such."""
+        target = self.pick_window(windows, prefer_main=0.6)
+        nodes = self.window_nodes(target)
+        shown = [n for n in self.top_layer(nodes) if n.name and n.role in ("label", "push button", "list item",
+                                                                          "table cell", "table row")]
+        if not shown:
+            return
+        spot = self.rng.choice(shown)
+        how = self.rng.choices(["right click", "Menu", "shift+F10"], [4, 1, 1])[0]
+        self.act(f"{target[1]}: {how} on {spot.role} {spot.name[:40]!r}")
+        self.activate(target[0])
+        if how == "right click":
+            self.click(*spot.centre, button=3)
+        else:
+            self.click(*spot.centre)
+            self.pause(0.3)
+            self.key("Menu" if how == "Menu" else "shift+F10")
+        items = [n for n in self.open_layer(target, nodes) if n.actionable and n.role.endswith("menu item")]
+        if not items:
+            self.did(f"{target[1]}: {how} on a name, no menu")
+            return
+        self.did(f"{target[1]}: menu opened by {how}")
+        self.press(target, self.pick_control(target[1], items))
+
+    SHARE_ITEMS = {"copy": "Copy Song and Link", "mail": "Send by E-mail"}
+
+    def share_place(self, target, button):
+        """Which share button: the main window's column (its left part) or This song panel,
+        or the window's own (the mini player's, Guru's)."""
+        if target[1] != "main":
+            return target[1]
+        geo = self.geometry(target[0])
+        return "column" if geo and button.centre[0] - geo[0] < geo[2] * 0.3 else "This song"
+
+    def a_share(self, windows):
+        """Shares the song shown: a Share button (the column's, This song's, the mini
+        player's) and Copy Song and Link, or every sixth time Send by E-mail…, which the
+        desktop's opener hands to the run's handler (opened.log). Starts the music first
+        when no song is there to share."""
+        order = [w for w in windows if w[1] == "main"] + [w for w in windows if w[1] != "main"]
+        found = []
+        for target in order:
+            nodes = self.window_nodes(target)
+            buttons = [n for n in self.top_layer(nodes) if n.actionable and n.name == "Share"]
+            if buttons:
+                found.append((target, nodes, buttons))
+        if not found:
+            main = [w for w in windows if w[1] == "main"]
+            if main:
+                wid, geo = self.main_window_and_geometry(windows)
+                if geo:
+                    self.note("share: no Share button on screen; Start first")
+                    self.start_feeding(wid, geo)
+            return
+        target, nodes, buttons = self.rng.choice(found)
+        button = self.rng.choice(buttons)
+        place = self.share_place(target, button)
+        how = "mail" if self.shares % 6 == 5 else "copy"
+        self.press(target, button, f"{target[1]}: Share ({place})")
+        items = [n for n in self.open_layer(target, nodes) if n.actionable and n.name.startswith(self.SHARE_ITEMS[how])]
+        if not items:
+            self.note(f"share: no \u201C{self.SHARE_ITEMS[how]}\u201D in the menu the Share button opened")
+            self.key("Escape")
+            return
+        seen = len(self.opened_since(0))
+        self.press(target, items[0], f"{target[1]}: Share ({place}) \u203A {items[0].name}")
+        self.shares += 1
+        self.did(f"{target[1]}: share by {how}" + (f" ({place})" if place != target[1] else ""))
+        if how == "mail":
+            for _ in range(int(20 * self.args.slow)):
+                opened = [a for a in self.opened_since(seen) if a.startswith("mailto:")]
+                if opened:
+                    self.did(f"{target[1]}: share by mail, the mail handed to the desktop")
+                    self.note(f"share: the desktop was handed {opened[0][:80]}")
+                    break
+                self.pause(0.25)
+            else:
+                self.note("share: no mail reached the desktop's handler")
+
+
     ACTIONS = [
         ("a_shortcut_open", 10), ("a_main_shortcut", 7), ("a_menu", 12), ("a_click", 26),
         ("a_header_click", 6), ("a_right_click", 8), ("a_type", 8), ("a_key", 10), ("a_wheel", 6),
@@ -1215,6 +1565,7 @@ class Run:
         ("a_guru_layout", 2.5),
         ("a_quit_during_tag_write", 0.6), ("a_quit_during_guru_save", 0.5), ("a_quit_during_guru_preview", 0.5),
         ("a_signal_quit", 0.8),
+        ("a_control", 24), ("a_app_menu", 6), ("a_context_menu", 8), ("a_share", 3),
     ]
 
     # ----- the run ------------------------------------------------------------------------
@@ -1226,6 +1577,7 @@ class Run:
         names = [a for a, _ in actions]
         weights = [w for _, w in actions]
         self.start_screen()
+        self.start_a11y()
         end = None
         while end is None or time.monotonic() < end:
             if not self.app or self.app.poll() is not None:
@@ -1260,6 +1612,8 @@ class Run:
                 self.check_exit()
             if self.args.max_actions and self.action_count >= self.args.max_actions:
                 break
+            if self.args.shares and self.shares >= self.args.shares:
+                break
         self.finish()
 
     def finish(self):
@@ -1279,6 +1633,18 @@ class Run:
             except subprocess.TimeoutExpired:
                 self.quit_unfinished()
         self.stop_app()
+        if self.a11y_bridge and self.a11y_bridge.poll() is None:
+            self.a11y_bridge.terminate()
+        if self.a11y_bus and self.a11y_bus.poll() is None:
+            # The bus launcher, the bus and the registry it started, in a group of their own.
+            try:
+                os.killpg(self.a11y_bus.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                self.a11y_bus.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.a11y_bus.pid, signal.SIGKILL)
         for p in (self.wm, self.xvfb):
             if p and p.poll() is None:
                 p.terminate()
@@ -1295,6 +1661,9 @@ class Run:
             "minutes": round((time.monotonic() - self.driving_since) / 60, 1),
             "actions": self.action_count,
             "actions_by_kind": dict(self.action_kinds),
+            "action_table": action_table(read_inventory(), self.offered, self.done),
+            "controls_without_a_name": {name: {"seen": count, "first_at": self.unnamed_at[name]}
+                                        for name, count in self.unnamed.items()},
             "feeding_reached": self.feeding_reached,
             "guru_layouts_switched": self.guru_layout_switched,
             "launches": self.launches,
@@ -1316,6 +1685,41 @@ class Run:
         }
 
 
+# Every action the run knows, one a line: the controls the app offered in earlier runs
+# (--write-inventory adds those a run saw), its keys and the run's own compound actions.
+# The summary's table lists each with its count, 0 for one not run.
+INVENTORY = Path(__file__).with_name("actions.txt")
+
+
+def read_inventory(path=INVENTORY):
+    try:
+        lines = path.read_text(encoding="utf-8").splitlines()
+    except OSError:
+        return []
+    return [line.strip() for line in lines if line.strip() and not line.startswith("#")]
+
+
+def write_inventory(names, path=INVENTORY):
+    head = [line for line in (path.read_text(encoding="utf-8").splitlines() if path.exists() else [])
+            if line.startswith("#")]
+    path.write_text("\n".join(head + sorted(set(names), key=table_order)) + "\n", encoding="utf-8")
+
+
+def table_order(name):
+    """The main window's actions first, then each other window's, each by name."""
+    kind, _, rest = name.partition(": ")
+    return (kind != "main", kind.casefold(), rest.casefold())
+
+
+def action_table(known, offered, counts):
+    """Every action known, offered on screen or run, with how often it ran (0 for one never
+    run) and whether the inventory lacks it: [{"action", "count", "new"}]."""
+    known = set(known)
+    names = known | set(offered) | {name for name, count in counts.items() if count}
+    return [{"action": name, "count": counts.get(name, 0), "new": name not in known}
+            for name in sorted(names, key=table_order)]
+
+
 def is_qt_warning(line):
     """A warning, critical or fatal message of Qt's logging, or an unmarked line that names QML."""
     if QT_MESSAGE.match(line):
@@ -1328,6 +1732,14 @@ def in_session():
 
 
 def main():
+    # The controls are read over the accessibility bus through PyGObject's Atspi, which
+    # Debian installs for its own Python; another Python on the PATH hands over to it.
+    system = "/usr/bin/python3"
+    if (not a11y.available() and Path(system).exists() and Path(sys.executable).resolve() != Path(system).resolve()
+            and subprocess.run([system, "-c", "import sys; sys.path.insert(0, sys.argv[1]); import a11y; "
+                                "sys.exit(0 if a11y.available() else 1)", str(Path(__file__).resolve().parent)],
+                               capture_output=True).returncode == 0):
+        os.execv(system, [system, str(Path(__file__).resolve())] + sys.argv[1:])
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--seed", type=int, default=None, help="the seed every choice is drawn from")
     parser.add_argument("--minutes", type=float, default=10.0, help="how long to drive the app")
@@ -1341,6 +1753,10 @@ def main():
                         help="how long a start may take before the run gives up")
     parser.add_argument("--actions", default="", help="only these actions, by name without a_, comma-separated "
                         "(to check new actions)")
+    parser.add_argument("--shares", type=int, default=0, help="stop after this many shares (with --actions share: "
+                        "every sixth by mail, the others by copy)")
+    parser.add_argument("--write-inventory", action="store_true",
+                        help=f"add the actions this run saw on offer to {INVENTORY.name}")
     parser.add_argument("-v", "--verbose", action="store_true")
     args = parser.parse_args()
     if args.seed is None:
@@ -1382,6 +1798,14 @@ def main():
           f"{len(summary['left_open'])} windows left open, {summary['quits_not_taken']} quits not taken, "
           f"quits during work checked {summary['quits_during_work_checked']}, "
           f"quits by a signal sent {summary['signal_quits_sent']}, {len(summary['lost_untold'])} lost untold")
+    print("soak: actions (how often each ran; * not yet in tools/soak/actions.txt):")
+    for row in summary["action_table"]:
+        print(f"soak: {row['count']:6d}  {row['action']}{'  *' if row['new'] else ''}")
+    for name, seen in summary["controls_without_a_name"].items():
+        print(f"soak: a control without an accessible name (seen {seen['seen']}x, first at {seen['first_at']} in its "
+              f"window): {name}")
+    if run.args.write_inventory:
+        write_inventory(read_inventory() + [row["action"] for row in summary["action_table"]])
     for crash in summary["crashes"]:
         print(f"soak: CRASH exit {crash['exit']} at action {crash['action']} (launch {crash['launch']}); "
               f"reproduce with --seed {summary['seed']}; backtrace: {crash.get('backtrace', 'none')}")
