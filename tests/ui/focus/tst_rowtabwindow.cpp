@@ -47,6 +47,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -1281,6 +1282,212 @@ private:
         QVERIFY2(after.sameAs(before), qPrintable(u"the list showed "_s + before.text() + u", and now "_s + after.text()));
         // The windows the case opened go; the main window's sheets close.
         closeOpened(window);
+    }
+
+private:
+    // The places whose lists have a row menu: a sheet over the main window, or a window.
+    static void placeColumn()
+    {
+        QTest::addColumn<QString>("place");
+    }
+    // Opens the place: its window, and the item its lists lie in (the sheet's own item in
+    // the window's popup layer, or the window's content).
+    void openPlace(const QString &place, QQuickWindow *&window, QQuickItem *&root)
+    {
+        window = nullptr;
+        root = nullptr;
+        QQuickItem *rows = nullptr;
+        CareSheet *sheet = nullptr;
+        if (place == "years"_L1 || place == "unavailable"_L1)
+            openTable(place, window, sheet, rows);
+        else
+            openList(place == "deleteOneStar"_L1 ? u"care"_s : place, window, rows);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(window && rows);
+        for (QObject *open : openPopups(window)) {
+            if (open->inherits("QQuickMenu"))
+                QMetaObject::invokeMethod(open, "close");
+        }
+        root = window->contentItem();
+        for (QQuickItem *p = rows; p && p->parentItem(); p = p->parentItem()) {
+            if (p->parentItem()->inherits("QQuickOverlay")) {
+                root = p;
+                break;
+            }
+        }
+    }
+    // Closes the menus left open and what openPlace opened.
+    void leavePlace(QQuickWindow *window)
+    {
+        for (QObject *open : openPopups(window)) {
+            if (open->inherits("QQuickMenu"))
+                QMetaObject::invokeMethod(open, "close");
+        }
+        closeOpened(window);
+    }
+    // The menu that opened in the window since `already`, if one did.
+    static QObject *newMenu(QQuickWindow *window, const QList<QObject *> &already)
+    {
+        for (QObject *p : openPopups(window)) {
+            if (!already.contains(p) && p->inherits("QQuickMenu"))
+                return p;
+        }
+        return nullptr;
+    }
+    // A point on a row the list shows (not its header, nor a gap between cards), left of its
+    // middle and near that fraction of the list's height.
+    static QPoint rowPoint(QQuickItem *list, qreal down = 0.4)
+    {
+        const QPointF content(list->property("contentX").toReal(), list->property("contentY").toReal());
+        for (const qreal shift : {0.0, 0.1, 0.2, 0.3, -0.1, -0.2}) {
+            const QPointF at(list->width() / 2 - 40, list->height() * std::clamp(down + shift, 0.05, 0.95));
+            int index = -1;
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, at.x() + content.x()),
+                                      Q_ARG(qreal, at.y() + content.y()));
+            if (index >= 0)
+                return scenePoint(list, at);
+        }
+        return scenePoint(list, QPointF(list->width() / 2 - 40, list->height() * down));
+    }
+    // An item of the row's menu that leaves the list as it is: the one that shows the song in
+    // the player, else Pin, else the first that acts at once (enabled, neither a separator nor
+    // the way into a submenu).
+    static QQuickItem *choiceOf(QObject *menu)
+    {
+        const int count = menu->property("count").toInt();
+        QList<QQuickItem *> items;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+            if (item && item->inherits("QQuickMenuItem") && item->isEnabled() && !item->property("subMenu").value<QObject *>())
+                items << item;
+        }
+        for (const QString &name : {u"rowMenuShow"_s, u"menu:showInMusic"_s, u"action:pin"_s}) {
+            for (QQuickItem *item : std::as_const(items)) {
+                if (item->objectName() == name)
+                    return item;
+            }
+        }
+        return items.value(0);
+    }
+    // Waits until the list has stopped scrolling: not moving, and at the same place a while.
+    static bool waitStill(QQuickItem *list)
+    {
+        qreal last = -1e9;
+        int same = 0;
+        return QTest::qWaitFor([&] {
+            const qreal y = list->property("contentY").toReal() + list->property("contentX").toReal();
+            same = !list->property("moving").toBool() && qFuzzyCompare(y + 1e6, last + 1e6) ? same + 1 : 0;
+            last = y;
+            return same >= 10;
+        }, 20000);
+    }
+    // Every list shown under `root` whose rows open a menu at a right-click (the menu found
+    // by opening it, and closed again), whatever component makes it.
+    static QList<QQuickItem *> listsWithRowMenus(QQuickWindow *window, QQuickItem *root)
+    {
+        QList<QQuickItem *> views;
+        QList<QQuickItem *> todo{root};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (!item->isVisible())
+                continue;
+            if (item->inherits("QQuickItemView") && item->property("count").toInt() > 0 && item->height() > 0)
+                views << item;
+            todo << item->childItems();
+        }
+        QList<QQuickItem *> lists;
+        for (QQuickItem *view : std::as_const(views)) {
+            // The sheet or window at rest first, as a person sees it before a click.
+            (void)waitAtRest(view);
+            (void)waitStill(view);
+            const QList<QObject *> already = openPopups(window);
+            const QPoint at = rowPoint(view);
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::RightButton, {}, at);
+            QPointer<QObject> menu;
+            (void)QTest::qWaitFor([&] { return (menu = newMenu(window, already)) != nullptr; }, 2000);
+            if (!menu)
+                continue;
+            lists << view;
+            QMetaObject::invokeMethod(menu, "close");
+            (void)QTest::qWaitFor([&] { return !menu || !menu->property("visible").toBool(); }, 5000);
+        }
+        return lists;
+    }
+    // The list's name in the pictures and messages.
+    static QString listName(const QQuickItem *list)
+    {
+        for (const QQuickItem *p = list; p; p = p->parentItem()) {
+            if (!p->objectName().isEmpty())
+                return p == list ? p->objectName() : p->objectName() + u'/' + list->objectName();
+        }
+        return u"list"_s;
+    }
+    // Puts the focus on the list's first row by Tab, from the control before the list.
+    void tabIntoList(QQuickWindow *window, QQuickItem *list)
+    {
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QVERIFY(waitStill(list));
+        QQuickItem *before = controlBefore(list);
+        QVERIFY(before);
+        before->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(window->activeFocusItem(), before);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTRY_VERIFY2(shownRowOf(list, window->activeFocusItem()) == 0, qPrintable(describe(window->activeFocusItem())));
+    }
+    // Turns the mouse wheel down over the list by that many steps, as a mouse sends them.
+    static void wheelDown(QQuickWindow *window, QQuickItem *list, int steps)
+    {
+        const QPoint at = rowPoint(list, 0.5);
+        QTest::mouseMove(window, at);
+        for (int i = 0; i < steps; ++i) {
+            QWheelEvent wheel(QPointF(at), window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(window, &wheel);
+            QTest::qWait(30);
+        }
+    }
+
+private slots:
+    // A list whose row holds the keyboard focus scrolls by the mouse wheel, and stays where
+    // the wheel left it: the focused row may leave the view.
+    void wheelScrollsAListWithAFocusedRow_data()
+    {
+        placeColumn();
+        for (const char *place : {"unavailable", "deleteOneStar", "years", "review", "guruList", "guruGrid"})
+            QTest::newRow(place) << QString::fromLatin1(place);
+    }
+    void wheelScrollsAListWithAFocusedRow()
+    {
+        QFETCH(QString, place);
+        QQuickWindow *window = nullptr;
+        QQuickItem *root = nullptr;
+        openPlace(place, window, root);
+        if (QTest::currentTestFailed())
+            return;
+        // What the case opened goes, whether it passes or not.
+        const auto closing = qScopeGuard([&] { leavePlace(window); });
+        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
+        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        QStringList problems;
+        for (QQuickItem *list : lists) {
+            tabIntoList(window, list);
+            if (QTest::currentTestFailed())
+                return;
+            const Shown top = shownAtTop(list);
+            const qreal was = list->property("contentY").toReal();
+            wheelDown(window, list, 6);
+            QVERIFY(waitStill(list));
+            QTest::qWait(800);
+            QVERIFY(waitStill(list));
+            const Shown after = shownAtTop(list);
+            m_table << u"%1 %2 | wheel with a focused row | before: %3 | after: %4"_s.arg(place, listName(list), top.text(), after.text());
+            if (list->property("contentY").toReal() < was + 100)
+                problems << u"%1: the wheel left the list at %2"_s.arg(listName(list), after.text());
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
 private slots:
