@@ -1490,6 +1490,120 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
+    // Each item of a care table's row menu acts on that row's song, chosen by the Menu key
+    // and Return or Space, or by a right-click and a click: the song shown in the player is
+    // the row's (its title and artist).
+    void rowMenuActsOnTheRowsSong_data()
+    {
+        placeColumn();
+        QTest::addColumn<QString>("way");
+        for (const char *place : {"unavailable", "deleteOneStar", "years"}) {
+            for (const char *way : {"Menu key, Return", "Menu key, Space", "right-click, click"})
+                QTest::addRow("%s, %s", place, way) << QString::fromLatin1(place) << QString::fromLatin1(way);
+        }
+    }
+    void rowMenuActsOnTheRowsSong()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, way);
+        QQuickWindow *window = nullptr;
+        QQuickItem *root = nullptr;
+        openPlace(place, window, root);
+        if (QTest::currentTestFailed())
+            return;
+        // What the case opened goes, whether it passes or not.
+        const auto closing = qScopeGuard([&] { leavePlace(window); });
+        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
+        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        const bool byKeys = way.startsWith("Menu"_L1);
+        QStringList problems;
+        for (QQuickItem *list : lists) {
+            const QString name = listName(list);
+            // The number of the menu's items, from a first opening.
+            int items = 0;
+            for (int item = 0; item == 0 || item < items; ++item) {
+                QQuickItem *row = nullptr;
+                QPoint at;
+                if (byKeys) {
+                    tabIntoList(window, list);
+                    if (QTest::currentTestFailed())
+                        return;
+                    row = rowAt(list, shownRowOf(list, window->activeFocusItem()));
+                } else {
+                    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 12), Q_ARG(int, 1 /* Beginning */));
+                    QVERIFY(waitStill(list));
+                    at = rowPoint(list);
+                    int index = -1;
+                    const QPointF inList = list->mapFromScene(at);
+                    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index),
+                                              Q_ARG(qreal, inList.x() + list->property("contentX").toReal()),
+                                              Q_ARG(qreal, inList.y() + list->property("contentY").toReal()));
+                    row = rowAt(list, index);
+                }
+                QVERIFY(row);
+                auto *cells = row->property("model").value<QObject *>();
+                QVERIFY2(cells, "the row shows no cells");
+                const QString title = cells->property("title").toString();
+                const QString artist = cells->property("artist").toString();
+                QSet<qint64> songs;
+                for (const Track &t : m_base->model->tracks()) {
+                    if (t.title == title && t.artist == artist)
+                        songs << t.databaseID;
+                }
+                QVERIFY2(!songs.isEmpty(), qPrintable(u"no song of the library is "_s + title + u" by "_s + artist));
+                m_base->standIn->withModel([](PlayerModel &p) { p.noteRevealed(0); });
+
+                const QList<QObject *> already = openPopups(window);
+                if (byKeys) {
+                    QTest::mouseMove(window, QPoint(window->width() - 30, window->height() - 30));
+                    QTest::keyClick(window, Qt::Key_Menu);
+                } else {
+                    QTest::mouseMove(window, at);
+                    QTest::mouseClick(window, Qt::RightButton, {}, at);
+                }
+                QPointer<QObject> menu;
+                QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened");
+                items = menu->property("count").toInt();
+                QQuickItem *choice = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, item));
+                QVERIFY(choice);
+                const QString text = choice->property("text").toString();
+                if (!choice->isEnabled()) {
+                    problems << u"%1 \"%2\": disabled on one row"_s.arg(name, text);
+                    QTest::keyClick(window, Qt::Key_Escape);
+                    QTRY_VERIFY((!menu || !menu->property("visible").toBool()));
+                    continue;
+                }
+                QTRY_VERIFY(choice->isVisible() && choice->height() > 0);
+                if (byKeys) {
+                    for (int press = 0; press < 30 && !choice->property("highlighted").toBool(); ++press)
+                        QTest::keyClick(window, Qt::Key_Down);
+                    QVERIFY2(choice->property("highlighted").toBool(), "Down reached no item");
+                    QTest::keyClick(window, way.endsWith("Space"_L1) ? Qt::Key_Space : Qt::Key_Return);
+                } else {
+                    const QPoint on = scenePoint(choice, QPointF(choice->width() / 2, choice->height() / 2));
+                    QTest::mouseMove(window, on);
+                    QTest::qWait(100);
+                    QTest::mouseClick(window, Qt::LeftButton, {}, on);
+                }
+                QTRY_VERIFY2((!menu || !menu->property("visible").toBool()), "the menu did not close");
+                const auto revealed = [this] {
+                    qint64 id = 0;
+                    m_base->standIn->withModel([&id](PlayerModel &p) { id = p.revealedTrackID(); });
+                    return id;
+                };
+                (void)QTest::qWaitFor([&] { return revealed() != 0; }, 10000);
+                const qint64 shown = revealed();
+                m_table << u"%1 %2 | %3 | \"%4\" on %5 by %6 | shown in the player: %7"_s.arg(place, name, way, text, title, artist,
+                                                                                            QString::number(shown));
+                if (!songs.contains(shown))
+                    problems << u"%1 \"%2\" on %3 by %4: the player showed %5"_s.arg(name, text, title, artist,
+                                                                                  shown ? QString::number(shown) : u"nothing"_s);
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
 private slots:
     // Return in a confirm sheet does the sheet's action, whether the sheet was opened by a
     // click, by the keyboard, or by the keyboard again after a Cancel pressed by the keyboard
