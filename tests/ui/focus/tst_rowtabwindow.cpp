@@ -1490,6 +1490,107 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
+    // A list whose row took the keyboard focus keeps its place when a row's menu closes, and
+    // so does one scrolled by the wheel since: Tab to the list, a right-click on a row and
+    // Escape, six steps of the wheel down, a right-click on a row again, and the menu closed
+    // (by Escape, Show in Music or Pin, a click outside): the list shows what the wheel left.
+    void menuKeepsAFocusedListsPlace_data()
+    {
+        placeColumn();
+        QTest::addColumn<QString>("close");
+        for (const char *place : {"unavailable", "deleteOneStar", "years", "review", "guruList", "guruGrid"}) {
+            for (const char *close : {"Escape", "choice", "click outside"})
+                QTest::addRow("%s, %s", place, close) << QString::fromLatin1(place) << QString::fromLatin1(close);
+        }
+    }
+    void menuKeepsAFocusedListsPlace()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, close);
+        QQuickWindow *window = nullptr;
+        QQuickItem *root = nullptr;
+        openPlace(place, window, root);
+        if (QTest::currentTestFailed())
+            return;
+        // What the case opened goes, whether it passes or not.
+        const auto closing = qScopeGuard([&] { leavePlace(window); });
+        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
+        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        QStringList problems;
+        for (QQuickItem *list : lists) {
+            const QString name = listName(list);
+            tabIntoList(window, list);
+            if (QTest::currentTestFailed())
+                return;
+            // A right-click on the third row shown, and Escape.
+            QList<QObject *> already = openPopups(window);
+            QPoint at = rowPoint(list, 0.2);
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::RightButton, {}, at);
+            QPointer<QObject> menu;
+            QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened");
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY((!menu || !menu->property("visible").toBool()));
+            QVERIFY(waitStill(list));
+
+            const qreal top = list->property("contentY").toReal();
+            wheelDown(window, list, 6);
+            QVERIFY(waitStill(list));
+            const Shown before = shownAtTop(list);
+            const bool moved = list->property("contentY").toReal() > top + 100;
+
+            already = openPopups(window);
+            at = rowPoint(list);
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::RightButton, {}, at);
+            QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened after the wheel");
+            QQuickItem *menuItem = itemOfPopup(window, menu);
+            QVERIFY(menuItem);
+            QTest::qWait(200);
+            QString chosen;
+            if (close == "Escape"_L1) {
+                QTest::keyClick(window, Qt::Key_Escape);
+            } else if (close == "choice"_L1) {
+                QQuickItem *choice = choiceOf(menu);
+                QVERIFY2(choice, "the menu has no item that acts");
+                QTRY_VERIFY(choice->isVisible() && choice->height() > 0);
+                chosen = u" \""_s + choice->property("text").toString() + u'"';
+                const QPoint on = scenePoint(choice, QPointF(choice->width() / 2, choice->height() / 2));
+                QTest::mouseMove(window, on);
+                QTest::qWait(100);
+                QTest::mouseClick(window, Qt::LeftButton, {}, on);
+            } else {
+                // The band just above the list, on nothing that acts.
+                QQuickItem *box = list->parentItem();
+                const QPoint outside = scenePoint(box, QPointF(box->width() / 2, -3));
+                QVERIFY2(!sceneRect(menuItem).contains(outside), "the point beside the list lies under the menu");
+                QTest::mouseMove(window, outside);
+                QTest::mouseClick(window, Qt::LeftButton, {}, outside);
+            }
+            QTRY_VERIFY2((!menu || !menu->property("visible").toBool()), "the menu did not close");
+            // A view the choice opened (Song Info) goes by Escape.
+            for (QObject *p : openPopups(window)) {
+                if (!already.contains(p) && p != menu) {
+                    QTest::keyClick(window, Qt::Key_Escape);
+                    QTRY_VERIFY(!p->property("visible").toBool());
+                }
+            }
+            // The list is watched a while: a jump comes after the focus has settled.
+            QVERIFY(waitStill(list));
+            QTest::qWait(1500);
+            QVERIFY(waitStill(list));
+            const Shown after = shownAtTop(list);
+            m_table << u"%1 %2 | focused, wheel, menu | %3 | before: %4 | after: %5"_s.arg(place, name, close + chosen, before.text(), after.text());
+            if (close == "Escape"_L1)
+                QVERIFY(saveScreenshot(window, m_shots, u"focusedplace-%1-after.png"_s.arg(place)));
+            if (!moved)
+                problems << name + u": the wheel did not move the list"_s;
+            else if (!after.sameAs(before))
+                problems << name + u": the list showed "_s + before.text() + u", and now "_s + after.text();
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
     // Each item of a care table's row menu acts on that row's song, chosen by the Menu key
     // and Return or Space, or by a right-click and a click: the song shown in the player is
     // the row's (its title and artist).
