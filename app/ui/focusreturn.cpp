@@ -203,7 +203,15 @@ void FocusReturn::popupClosed()
     // to close (Qt's own hand-back to a popup under it comes before this one).
     if (window && window->isVisible()) {
         handBack(origin);
-        keepViews(origin.views, window);
+        // Only where the focus went back to the opener, or into the list whose row held it:
+        // a control in the place of an opener gone is shown.
+        const QQuickItem *focus = window->activeFocusItem();
+        const bool back = focus && (focus == origin.places.value(0)
+            || std::ranges::any_of(origin.places, [focus](const QPointer<QQuickItem> &p) {
+                   return p && p->inherits("QQuickItemView") && liesIn(p, focus);
+               }));
+        if (back)
+            keepViews(origin.views, window);
     }
     openAsFirst(origin.popupItem, origin.first);
 }
