@@ -472,13 +472,27 @@ private:
     // Find Original Years with findings of this session for `songs` songs, none saved, or
     // Unavailable Songs over `songs` songs unticked in the player: the window, its sheet
     // and the table's list, the list at its top.
-    void openTable(const QString &table, QQuickWindow *&window, CareSheet *&sheet, QQuickItem *&rows)
+    // A case that needs findings, not a look-up of its own, passes `lookUp` false: the
+    // findings of an earlier case serve it (the library has songs for a few look-ups only).
+    void openTable(const QString &table, QQuickWindow *&window, CareSheet *&sheet, QQuickItem *&rows, bool lookUp = true)
     {
         window = nullptr;
         sheet = nullptr;
         rows = nullptr;
         AppModel &model = *m_base->model;
-        if (table == u"years") {
+        if (table == u"years" && !lookUp && model.yearFetcher()->items().size() >= songs * 3 / 4) {
+            QVERIFY(Scenes::shared().open(u"years"_s));
+            window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"years"_s));
+            QVERIFY(window && QTest::qWaitForWindowExposed(window));
+            window->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+            sheet = window->findChild<OriginalYearsView *>();
+            QVERIFY(sheet);
+            QTRY_COMPARE(sheet->count(), int(model.yearFetcher()->items().size()));
+            QQuickItem *box = findQuickItem(window->contentItem(), u"yearsTable"_s);
+            QVERIFY(box);
+            rows = findQuickItem(box, u"careRows"_s);
+        } else if (table == u"years") {
             // The findings wait unsaved; the web stand-in's MusicBrainz answers on a clock
             // the test moves, so a run of fifty songs takes no fifty seconds.
             QSettings(u"velstrad"_s, u"Tavorin"_s).setValue(u"yearsAutoSave"_s, false);
@@ -1299,7 +1313,7 @@ private:
         QQuickItem *rows = nullptr;
         CareSheet *sheet = nullptr;
         if (place == "years"_L1 || place == "unavailable"_L1)
-            openTable(place, window, sheet, rows);
+            openTable(place, window, sheet, rows, false);
         else
             openList(place == "deleteOneStar"_L1 ? u"care"_s : place, window, rows);
         if (QTest::currentTestFailed())
