@@ -91,6 +91,33 @@ void openAsFirst(QQuickItem *popupItem, QQuickItem *first)
     }
 }
 
+// The scrolling views (lists, flickables) that hold the item, and where each stands.
+QList<FocusReturn::ViewPlace> viewsAround(const QQuickItem *item)
+{
+    QList<FocusReturn::ViewPlace> views;
+    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (p->inherits("QQuickFlickable"))
+            views.append({p, QPointF(p->property("contentX").toReal(), p->property("contentY").toReal())});
+    }
+    return views;
+}
+
+// Puts each view that holds the window's focus back where it stood: the focus given back
+// scrolls nothing (the control the keys bring into view may lie out of sight meanwhile).
+void keepViews(const QList<FocusReturn::ViewPlace> &views, const QQuickWindow *window)
+{
+    const QQuickItem *focus = window->activeFocusItem();
+    for (const FocusReturn::ViewPlace &place : views) {
+        QQuickItem *view = place.view;
+        if (!view || !focus || !liesIn(view, focus))
+            continue;
+        if (view->property("contentX").toReal() != place.at.x())
+            view->setProperty("contentX", place.at.x());
+        if (view->property("contentY").toReal() != place.at.y())
+            view->setProperty("contentY", place.at.y());
+    }
+}
+
 // A window the user works in (not a menu of its own, not a tooltip), shown and not sent to
 // the taskbar.
 bool isFrontCandidate(const QWindow *window)
@@ -139,7 +166,7 @@ void FocusReturn::focusEntered(QQuickItem *item)
         return;
     std::erase_if(m_origins, [](const Origin &o) { return !o.popup; });
 
-    Origin origin{popup, popupItem, window, {left}, m_leftReason, item};
+    Origin origin{popup, popupItem, window, {left}, m_leftReason, item, {}};
     // Around the opener: what takes Tab, and the lists (whose walk goes on from the row the
     // opener was in), up to the popup the opener lies in, if it does.
     QQuickItem *enclosing = popupItemOf(left);
@@ -152,7 +179,14 @@ void FocusReturn::focusEntered(QQuickItem *item)
             origin.places << outer->places;
     }
     m_origins.push_back(origin);
+    connect(popup, SIGNAL(aboutToHide()), this, SLOT(popupClosing()), Qt::UniqueConnection);
     connect(popup, SIGNAL(closed()), this, SLOT(popupClosed()), Qt::UniqueConnection);
+}
+
+void FocusReturn::popupClosing()
+{
+    if (Origin *origin = originOf(sender()))
+        origin->views = viewsAround(origin->places.value(0));
 }
 
 void FocusReturn::popupClosed()
@@ -164,9 +198,21 @@ void FocusReturn::popupClosed()
     const Origin origin = *it;
     m_origins.erase(it);
     QQuickWindow *window = origin.window;
-    // A window closed with its popups open keeps its focus where the closing left it.
-    if (window && window->isVisible())
+    // A window closed with its popups open keeps its focus where the closing left it. A list
+    // scrolled while the popup was open, or before it, stays where it was as the popup began
+    // to close (Qt's own hand-back to a popup under it comes before this one).
+    if (window && window->isVisible()) {
         handBack(origin);
+        // Only where the focus went back to the opener, or into the list whose row held it:
+        // a control in the place of an opener gone is shown.
+        const QQuickItem *focus = window->activeFocusItem();
+        const bool back = focus && (focus == origin.places.value(0)
+            || std::ranges::any_of(origin.places, [focus](const QPointer<QQuickItem> &p) {
+                   return p && p->inherits("QQuickItemView") && liesIn(p, focus);
+               }));
+        if (back)
+            keepViews(origin.views, window);
+    }
     openAsFirst(origin.popupItem, origin.first);
 }
 

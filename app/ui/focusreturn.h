@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
 #include <QWindow>
@@ -46,6 +47,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+public:
+    // A scrolling view and where it stood.
+    struct ViewPlace
+    {
+        QPointer<QQuickItem> view;
+        QPointF at;
+    };
+
 private:
     struct Origin
     {
@@ -59,10 +68,13 @@ private:
         Qt::FocusReason reason = Qt::OtherFocusReason;
         // What took the focus inside the popup as it opened.
         QPointer<QQuickItem> first;
+        // The scrolling views that hold the opener, where they stood as the popup began to close.
+        QList<ViewPlace> views;
     };
 
     void focusLeft(QQuickItem *item, Qt::FocusReason why);
     void focusEntered(QQuickItem *item);
+    Q_SLOT void popupClosing();
     Q_SLOT void popupClosed();
     void handBack(const Origin &origin);
     void windowHidden(QWindow *window);

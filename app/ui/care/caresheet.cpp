@@ -244,10 +244,16 @@ QStringList CareSheet::menuTargets(const QString &id) const
     return targets;
 }
 
-void CareSheet::showInMusic(const QString &id)
+QString CareSheet::songOf(const QString &key) const
 {
-    if (m_model && !id.isEmpty())
-        m_model->showInMusic(id);
+    const auto row = std::ranges::find(m_songs, key, &CareRow::id);
+    return row == m_songs.cend() ? QString() : row->track.id;
+}
+
+void CareSheet::showInMusic(const QString &key)
+{
+    if (const QString song = songOf(key); m_model && !song.isEmpty())
+        m_model->showInMusic(song);
 }
 
 void CareSheet::showSelectedInMusic()

@@ -73,8 +73,11 @@ public:
     // The rows a context menu opened on this row acts on: the selection when the row is
     // selected, else that row alone.
     Q_INVOKABLE [[nodiscard]] QStringList menuTargets(const QString &id) const;
-    // Shows the song in the player (a failure is the model's to report).
-    Q_INVOKABLE void showInMusic(const QString &id);
+    // The song a row shows, by the row's key (a song's ID, or a key of the sheet's own where
+    // a song can have several rows); empty when no row has that key.
+    [[nodiscard]] QString songOf(const QString &key) const;
+    // Shows the row's song in the player (a failure is the model's to report).
+    Q_INVOKABLE void showInMusic(const QString &key);
     // The footer's button: the one selected song.
     Q_INVOKABLE void showSelectedInMusic();
     Q_INVOKABLE void dismissStatus();

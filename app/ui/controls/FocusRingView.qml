@@ -87,6 +87,9 @@ Item {
         // Over the window's popups, under its tooltip.
         z: 999999
         visible: view.shown
+        // Drawn only: the pointer and the wheel go through to what lies under it (over a
+        // modal sheet, the popup layer would take them as falling outside the sheet).
+        enabled: false
         clip: true
         readonly property real edge: ring.gap + ring.border.width
         x: view.seen.x - edge

@@ -47,6 +47,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -471,13 +472,27 @@ private:
     // Find Original Years with findings of this session for `songs` songs, none saved, or
     // Unavailable Songs over `songs` songs unticked in the player: the window, its sheet
     // and the table's list, the list at its top.
-    void openTable(const QString &table, QQuickWindow *&window, CareSheet *&sheet, QQuickItem *&rows)
+    // A case that needs findings, not a look-up of its own, passes `lookUp` false: the
+    // findings of an earlier case serve it (the library has songs for a few look-ups only).
+    void openTable(const QString &table, QQuickWindow *&window, CareSheet *&sheet, QQuickItem *&rows, bool lookUp = true)
     {
         window = nullptr;
         sheet = nullptr;
         rows = nullptr;
         AppModel &model = *m_base->model;
-        if (table == u"years") {
+        if (table == u"years" && !lookUp && model.yearFetcher()->items().size() >= songs * 3 / 4) {
+            QVERIFY(Scenes::shared().open(u"years"_s));
+            window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"years"_s));
+            QVERIFY(window && QTest::qWaitForWindowExposed(window));
+            window->requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+            sheet = window->findChild<OriginalYearsView *>();
+            QVERIFY(sheet);
+            QTRY_COMPARE(sheet->count(), int(model.yearFetcher()->items().size()));
+            QQuickItem *box = findQuickItem(window->contentItem(), u"yearsTable"_s);
+            QVERIFY(box);
+            rows = findQuickItem(box, u"careRows"_s);
+        } else if (table == u"years") {
             // The findings wait unsaved; the web stand-in's MusicBrainz answers on a clock
             // the test moves, so a run of fifty songs takes no fifty seconds.
             QSettings(u"velstrad"_s, u"Tavorin"_s).setValue(u"yearsAutoSave"_s, false);
@@ -1281,6 +1296,427 @@ private:
         QVERIFY2(after.sameAs(before), qPrintable(u"the list showed "_s + before.text() + u", and now "_s + after.text()));
         // The windows the case opened go; the main window's sheets close.
         closeOpened(window);
+    }
+
+private:
+    // The places whose lists have a row menu: a sheet over the main window, or a window.
+    static void placeColumn()
+    {
+        QTest::addColumn<QString>("place");
+    }
+    // Opens the place: its window, and the item its lists lie in (the sheet's own item in
+    // the window's popup layer, or the window's content).
+    void openPlace(const QString &place, QQuickWindow *&window, QQuickItem *&root)
+    {
+        window = nullptr;
+        root = nullptr;
+        QQuickItem *rows = nullptr;
+        CareSheet *sheet = nullptr;
+        if (place == "years"_L1 || place == "unavailable"_L1)
+            openTable(place, window, sheet, rows, false);
+        else
+            openList(place == "deleteOneStar"_L1 ? u"care"_s : place, window, rows);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(window && rows);
+        for (QObject *open : openPopups(window)) {
+            if (open->inherits("QQuickMenu"))
+                QMetaObject::invokeMethod(open, "close");
+        }
+        root = window->contentItem();
+        for (QQuickItem *p = rows; p && p->parentItem(); p = p->parentItem()) {
+            if (p->parentItem()->inherits("QQuickOverlay")) {
+                root = p;
+                break;
+            }
+        }
+    }
+    // Closes the menus left open and what openPlace opened.
+    void leavePlace(QQuickWindow *window)
+    {
+        for (QObject *open : openPopups(window)) {
+            if (open->inherits("QQuickMenu"))
+                QMetaObject::invokeMethod(open, "close");
+        }
+        closeOpened(window);
+    }
+    // The menu that opened in the window since `already`, if one did.
+    static QObject *newMenu(QQuickWindow *window, const QList<QObject *> &already)
+    {
+        for (QObject *p : openPopups(window)) {
+            if (!already.contains(p) && p->inherits("QQuickMenu"))
+                return p;
+        }
+        return nullptr;
+    }
+    // A point on a row the list shows (not its header, nor a gap between cards), left of its
+    // middle and near that fraction of the list's height.
+    static QPoint rowPoint(QQuickItem *list, qreal down = 0.4)
+    {
+        const QPointF content(list->property("contentX").toReal(), list->property("contentY").toReal());
+        for (const qreal shift : {0.0, 0.1, 0.2, 0.3, -0.1, -0.2}) {
+            const QPointF at(list->width() / 2 - 40, list->height() * std::clamp(down + shift, 0.05, 0.95));
+            int index = -1;
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, at.x() + content.x()),
+                                      Q_ARG(qreal, at.y() + content.y()));
+            if (index >= 0)
+                return scenePoint(list, at);
+        }
+        return scenePoint(list, QPointF(list->width() / 2 - 40, list->height() * down));
+    }
+    // An item of the row's menu that leaves the list as it is: the one that shows the song in
+    // the player, else Pin, else the first that acts at once (enabled, neither a separator nor
+    // the way into a submenu).
+    static QQuickItem *choiceOf(QObject *menu)
+    {
+        const int count = menu->property("count").toInt();
+        QList<QQuickItem *> items;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+            if (item && item->inherits("QQuickMenuItem") && item->isEnabled() && !item->property("subMenu").value<QObject *>())
+                items << item;
+        }
+        for (const QString &name : {u"rowMenuShow"_s, u"menu:showInMusic"_s, u"action:pin"_s}) {
+            for (QQuickItem *item : std::as_const(items)) {
+                if (item->objectName() == name)
+                    return item;
+            }
+        }
+        return items.value(0);
+    }
+    // Waits until the list has stopped scrolling: not moving, and at the same place a while.
+    static bool waitStill(QQuickItem *list)
+    {
+        qreal last = -1e9;
+        int same = 0;
+        return QTest::qWaitFor([&] {
+            const qreal y = list->property("contentY").toReal() + list->property("contentX").toReal();
+            same = !list->property("moving").toBool() && qFuzzyCompare(y + 1e6, last + 1e6) ? same + 1 : 0;
+            last = y;
+            return same >= 10;
+        }, 20000);
+    }
+    // Every list shown under `root` whose rows open a menu at a right-click (the menu found
+    // by opening it, and closed again), whatever component makes it.
+    static QList<QQuickItem *> listsWithRowMenus(QQuickWindow *window, QQuickItem *root)
+    {
+        QList<QQuickItem *> views;
+        QList<QQuickItem *> todo{root};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (!item->isVisible())
+                continue;
+            if (item->inherits("QQuickItemView") && item->property("count").toInt() > 0 && item->height() > 0)
+                views << item;
+            todo << item->childItems();
+        }
+        QList<QQuickItem *> lists;
+        for (QQuickItem *view : std::as_const(views)) {
+            // The sheet or window at rest first, as a person sees it before a click.
+            (void)waitAtRest(view);
+            (void)waitStill(view);
+            const QList<QObject *> already = openPopups(window);
+            const QPoint at = rowPoint(view);
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::RightButton, {}, at);
+            QPointer<QObject> menu;
+            (void)QTest::qWaitFor([&] { return (menu = newMenu(window, already)) != nullptr; }, 2000);
+            if (!menu)
+                continue;
+            lists << view;
+            QMetaObject::invokeMethod(menu, "close");
+            (void)QTest::qWaitFor([&] { return !menu || !menu->property("visible").toBool(); }, 5000);
+        }
+        return lists;
+    }
+    // The list's name in the pictures and messages.
+    static QString listName(const QQuickItem *list)
+    {
+        for (const QQuickItem *p = list; p; p = p->parentItem()) {
+            if (!p->objectName().isEmpty())
+                return p == list ? p->objectName() : p->objectName() + u'/' + list->objectName();
+        }
+        return u"list"_s;
+    }
+    // Puts the focus on the list's first row by Tab, from the control before the list.
+    void tabIntoList(QQuickWindow *window, QQuickItem *list)
+    {
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QVERIFY(waitStill(list));
+        QQuickItem *before = controlBefore(list);
+        QVERIFY(before);
+        before->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(window->activeFocusItem(), before);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTRY_VERIFY2(shownRowOf(list, window->activeFocusItem()) == 0, qPrintable(describe(window->activeFocusItem())));
+    }
+    // Turns the mouse wheel down over the list by that many steps, as a mouse sends them.
+    static void wheelDown(QQuickWindow *window, QQuickItem *list, int steps)
+    {
+        const QPoint at = rowPoint(list, 0.5);
+        QTest::mouseMove(window, at);
+        for (int i = 0; i < steps; ++i) {
+            QWheelEvent wheel(QPointF(at), window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(window, &wheel);
+            QTest::qWait(30);
+        }
+    }
+
+private slots:
+    // A list whose row holds the keyboard focus scrolls by the mouse wheel, and stays where
+    // the wheel left it: the focused row may leave the view.
+    void wheelScrollsAListWithAFocusedRow_data()
+    {
+        placeColumn();
+        for (const char *place : {"unavailable", "deleteOneStar", "years", "review", "guruList", "guruGrid"})
+            QTest::newRow(place) << QString::fromLatin1(place);
+    }
+    void wheelScrollsAListWithAFocusedRow()
+    {
+        QFETCH(QString, place);
+        QQuickWindow *window = nullptr;
+        QQuickItem *root = nullptr;
+        openPlace(place, window, root);
+        if (QTest::currentTestFailed())
+            return;
+        // What the case opened goes, whether it passes or not.
+        const auto closing = qScopeGuard([&] { leavePlace(window); });
+        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
+        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        QStringList problems;
+        for (QQuickItem *list : lists) {
+            tabIntoList(window, list);
+            if (QTest::currentTestFailed())
+                return;
+            const Shown top = shownAtTop(list);
+            const qreal was = list->property("contentY").toReal();
+            wheelDown(window, list, 6);
+            QVERIFY(waitStill(list));
+            QTest::qWait(800);
+            QVERIFY(waitStill(list));
+            const Shown after = shownAtTop(list);
+            m_table << u"%1 %2 | wheel with a focused row | before: %3 | after: %4"_s.arg(place, listName(list), top.text(), after.text());
+            if (list->property("contentY").toReal() < was + 100)
+                problems << u"%1: the wheel left the list at %2"_s.arg(listName(list), after.text());
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    // A list whose row took the keyboard focus keeps its place when a row's menu closes, and
+    // so does one scrolled by the wheel since: Tab to the list, a right-click on a row and
+    // Escape, six steps of the wheel down, a right-click on a row again, and the menu closed
+    // (by Escape, Show in Music or Pin, a click outside): the list shows what the wheel left.
+    void menuKeepsAFocusedListsPlace_data()
+    {
+        placeColumn();
+        QTest::addColumn<QString>("close");
+        for (const char *place : {"unavailable", "deleteOneStar", "years", "review", "guruList", "guruGrid"}) {
+            for (const char *close : {"Escape", "choice", "click outside"})
+                QTest::addRow("%s, %s", place, close) << QString::fromLatin1(place) << QString::fromLatin1(close);
+        }
+    }
+    void menuKeepsAFocusedListsPlace()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, close);
+        QQuickWindow *window = nullptr;
+        QQuickItem *root = nullptr;
+        openPlace(place, window, root);
+        if (QTest::currentTestFailed())
+            return;
+        // What the case opened goes, whether it passes or not.
+        const auto closing = qScopeGuard([&] { leavePlace(window); });
+        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
+        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        QStringList problems;
+        for (QQuickItem *list : lists) {
+            const QString name = listName(list);
+            tabIntoList(window, list);
+            if (QTest::currentTestFailed())
+                return;
+            // A right-click on the third row shown, and Escape.
+            QList<QObject *> already = openPopups(window);
+            QPoint at = rowPoint(list, 0.2);
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::RightButton, {}, at);
+            QPointer<QObject> menu;
+            QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened");
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY((!menu || !menu->property("visible").toBool()));
+            QVERIFY(waitStill(list));
+
+            const qreal top = list->property("contentY").toReal();
+            wheelDown(window, list, 6);
+            QVERIFY(waitStill(list));
+            const Shown before = shownAtTop(list);
+            const bool moved = list->property("contentY").toReal() > top + 100;
+
+            already = openPopups(window);
+            at = rowPoint(list);
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::RightButton, {}, at);
+            QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened after the wheel");
+            QQuickItem *menuItem = itemOfPopup(window, menu);
+            QVERIFY(menuItem);
+            QTest::qWait(200);
+            QString chosen;
+            if (close == "Escape"_L1) {
+                QTest::keyClick(window, Qt::Key_Escape);
+            } else if (close == "choice"_L1) {
+                QQuickItem *choice = choiceOf(menu);
+                QVERIFY2(choice, "the menu has no item that acts");
+                QTRY_VERIFY(choice->isVisible() && choice->height() > 0);
+                chosen = u" \""_s + choice->property("text").toString() + u'"';
+                const QPoint on = scenePoint(choice, QPointF(choice->width() / 2, choice->height() / 2));
+                QTest::mouseMove(window, on);
+                QTest::qWait(100);
+                QTest::mouseClick(window, Qt::LeftButton, {}, on);
+            } else {
+                // The band just above the list, on nothing that acts.
+                QQuickItem *box = list->parentItem();
+                const QPoint outside = scenePoint(box, QPointF(box->width() / 2, -3));
+                QVERIFY2(!sceneRect(menuItem).contains(outside), "the point beside the list lies under the menu");
+                QTest::mouseMove(window, outside);
+                QTest::mouseClick(window, Qt::LeftButton, {}, outside);
+            }
+            QTRY_VERIFY2((!menu || !menu->property("visible").toBool()), "the menu did not close");
+            // A view the choice opened (Song Info) goes by Escape.
+            for (QObject *p : openPopups(window)) {
+                if (!already.contains(p) && p != menu) {
+                    QTest::keyClick(window, Qt::Key_Escape);
+                    QTRY_VERIFY(!p->property("visible").toBool());
+                }
+            }
+            // The list is watched a while: a jump comes after the focus has settled.
+            QVERIFY(waitStill(list));
+            QTest::qWait(1500);
+            QVERIFY(waitStill(list));
+            const Shown after = shownAtTop(list);
+            m_table << u"%1 %2 | focused, wheel, menu | %3 | before: %4 | after: %5"_s.arg(place, name, close + chosen, before.text(), after.text());
+            if (close == "Escape"_L1)
+                QVERIFY(saveScreenshot(window, m_shots, u"focusedplace-%1-after.png"_s.arg(place)));
+            if (!moved)
+                problems << name + u": the wheel did not move the list"_s;
+            else if (!after.sameAs(before))
+                problems << name + u": the list showed "_s + before.text() + u", and now "_s + after.text();
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
+    // Each item of a care table's row menu acts on that row's song, chosen by the Menu key
+    // and Return or Space, or by a right-click and a click: the song shown in the player is
+    // the row's (its title and artist).
+    void rowMenuActsOnTheRowsSong_data()
+    {
+        placeColumn();
+        QTest::addColumn<QString>("way");
+        for (const char *place : {"unavailable", "deleteOneStar", "years"}) {
+            for (const char *way : {"Menu key, Return", "Menu key, Space", "right-click, click"})
+                QTest::addRow("%s, %s", place, way) << QString::fromLatin1(place) << QString::fromLatin1(way);
+        }
+    }
+    void rowMenuActsOnTheRowsSong()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, way);
+        QQuickWindow *window = nullptr;
+        QQuickItem *root = nullptr;
+        openPlace(place, window, root);
+        if (QTest::currentTestFailed())
+            return;
+        // What the case opened goes, whether it passes or not.
+        const auto closing = qScopeGuard([&] { leavePlace(window); });
+        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
+        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        const bool byKeys = way.startsWith("Menu"_L1);
+        QStringList problems;
+        for (QQuickItem *list : lists) {
+            const QString name = listName(list);
+            // The number of the menu's items, from a first opening.
+            int items = 0;
+            for (int item = 0; item == 0 || item < items; ++item) {
+                QQuickItem *row = nullptr;
+                QPoint at;
+                if (byKeys) {
+                    tabIntoList(window, list);
+                    if (QTest::currentTestFailed())
+                        return;
+                    row = rowAt(list, shownRowOf(list, window->activeFocusItem()));
+                } else {
+                    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 12), Q_ARG(int, 1 /* Beginning */));
+                    QVERIFY(waitStill(list));
+                    at = rowPoint(list);
+                    int index = -1;
+                    const QPointF inList = list->mapFromScene(at);
+                    QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index),
+                                              Q_ARG(qreal, inList.x() + list->property("contentX").toReal()),
+                                              Q_ARG(qreal, inList.y() + list->property("contentY").toReal()));
+                    row = rowAt(list, index);
+                }
+                QVERIFY(row);
+                auto *cells = row->property("model").value<QObject *>();
+                QVERIFY2(cells, "the row shows no cells");
+                const QString title = cells->property("title").toString();
+                const QString artist = cells->property("artist").toString();
+                QSet<qint64> songs;
+                for (const Track &t : m_base->model->tracks()) {
+                    if (t.title == title && t.artist == artist)
+                        songs << t.databaseID;
+                }
+                QVERIFY2(!songs.isEmpty(), qPrintable(u"no song of the library is "_s + title + u" by "_s + artist));
+                m_base->standIn->withModel([](PlayerModel &p) { p.noteRevealed(0); });
+
+                const QList<QObject *> already = openPopups(window);
+                if (byKeys) {
+                    QTest::mouseMove(window, QPoint(window->width() - 30, window->height() - 30));
+                    QTest::keyClick(window, Qt::Key_Menu);
+                } else {
+                    QTest::mouseMove(window, at);
+                    QTest::mouseClick(window, Qt::RightButton, {}, at);
+                }
+                QPointer<QObject> menu;
+                QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened");
+                items = menu->property("count").toInt();
+                QQuickItem *choice = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, choice), Q_ARG(int, item));
+                QVERIFY(choice);
+                const QString text = choice->property("text").toString();
+                if (!choice->isEnabled()) {
+                    problems << u"%1 \"%2\": disabled on one row"_s.arg(name, text);
+                    QTest::keyClick(window, Qt::Key_Escape);
+                    QTRY_VERIFY((!menu || !menu->property("visible").toBool()));
+                    continue;
+                }
+                QTRY_VERIFY(choice->isVisible() && choice->height() > 0);
+                if (byKeys) {
+                    for (int press = 0; press < 30 && !choice->property("highlighted").toBool(); ++press)
+                        QTest::keyClick(window, Qt::Key_Down);
+                    QVERIFY2(choice->property("highlighted").toBool(), "Down reached no item");
+                    QTest::keyClick(window, way.endsWith("Space"_L1) ? Qt::Key_Space : Qt::Key_Return);
+                } else {
+                    const QPoint on = scenePoint(choice, QPointF(choice->width() / 2, choice->height() / 2));
+                    QTest::mouseMove(window, on);
+                    QTest::qWait(100);
+                    QTest::mouseClick(window, Qt::LeftButton, {}, on);
+                }
+                QTRY_VERIFY2((!menu || !menu->property("visible").toBool()), "the menu did not close");
+                const auto revealed = [this] {
+                    qint64 id = 0;
+                    m_base->standIn->withModel([&id](PlayerModel &p) { id = p.revealedTrackID(); });
+                    return id;
+                };
+                (void)QTest::qWaitFor([&] { return revealed() != 0; }, 10000);
+                const qint64 shown = revealed();
+                m_table << u"%1 %2 | %3 | \"%4\" on %5 by %6 | shown in the player: %7"_s.arg(place, name, way, text, title, artist,
+                                                                                            QString::number(shown));
+                if (!songs.contains(shown))
+                    problems << u"%1 \"%2\" on %3 by %4: the player showed %5"_s.arg(name, text, title, artist,
+                                                                                  shown ? QString::number(shown) : u"nothing"_s);
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
 private slots:
