@@ -407,17 +407,11 @@ void PreviewPlayer::soundServerGone()
 
 bool PreviewPlayer::isSoundOff() { return PreviewSound::isOff(); }
 
-QString PreviewPlayer::noSoundText()
-{
-    return u"Couldn't play the preview: no sound output. Previews are off until Tavorin starts again"_s;
-}
+QString PreviewPlayer::noSoundText() { return u"No sound output: previews are off until Tavorin starts again"_s; }
 
-QString PreviewPlayer::noAnswerText()
-{
-    return u"Couldn't play the preview: the sound server does not answer. Try again in a moment"_s;
-}
+QString PreviewPlayer::noAnswerText() { return u"The sound server does not answer: try again in a moment"_s; }
 
-QString PreviewPlayer::soundOffHelp() { return u"No sound output: previews are off until Tavorin starts again"_s; }
+QString PreviewPlayer::soundOffHelp() { return noSoundText(); }
 
 void PreviewPlayer::stopUnlessListed(const QSet<QString> &ids)
 {

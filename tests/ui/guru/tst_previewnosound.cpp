@@ -12,12 +12,16 @@
 #include "secretstore.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMutex>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -203,7 +207,9 @@ private slots:
         QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
         QVERIFY2(late.worstMs() <= 500, qPrintable(u"the GUI thread stood still for %1 ms"_s.arg(late.worstMs())));
         QCOMPARE(said.at(0).at(0).toString(), PreviewPlayer::noAnswerText());
-        QCOMPARE(view->message(), PreviewPlayer::noAnswerText());
+        QCOMPARE(view->message(), u"Couldn't play the preview"_s);
+        QCOMPARE(view->messageDetail(), PreviewPlayer::noAnswerText());
+        QCOMPARE(view->footerStatus().value(u"kind"_s).toString(), u"error"_s);
         QCOMPARE(view->footerMode(), u"message"_s);
         QCOMPARE(preview.playingID(), QString());
         QVERIFY(!PreviewPlayer::isSoundOff());
@@ -240,7 +246,8 @@ private slots:
         QVERIFY(m_sound.process.waitForFinished(30000));
         QVERIFY(waitReal(f, [&] { return said.size() == 1; }, 30000));
         QCOMPARE(said.at(0).at(0).toString(), PreviewPlayer::noSoundText());
-        QCOMPARE(view->message(), PreviewPlayer::noSoundText());
+        QCOMPARE(view->message(), u"Couldn't play the preview"_s);
+        QCOMPARE(view->messageDetail(), PreviewPlayer::noSoundText());
         QVERIFY(PreviewPlayer::isSoundOff());
         QCOMPARE(off.size(), 1);
         QCOMPARE(preview.playingID(), QString());
@@ -251,7 +258,7 @@ private slots:
         const int pausesBefore = f.h.recorder->count(pauseMark);
         preview.toggle(clips.at(1).first, clips.at(1).second);
         QVERIFY(waitReal(f, [&] { return said.size() == 2; }));
-        QCOMPARE(view->message(), PreviewPlayer::noSoundText());
+        QCOMPARE(view->messageDetail(), PreviewPlayer::noSoundText());
         QCOMPARE(preview.playingID(), QString());
         f.h.settle();
         QCOMPARE(f.h.recorder->count(pauseMark), pausesBefore);
@@ -266,5 +273,24 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPreviewNoSound)
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    int result = 0;
+    {
+        TestPreviewNoSound test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    // As the app ends: once the sound server went away under Qt's sound output, Qt's
+    // teardown of that output never ends.
+    if (!PreviewPlayer::endClipsBeforeExit(QDeadlineTimer(5000))) {
+        // Without the static destructors: the program's folder goes here.
+        FeatureUsage::shared().waitForWrites();
+        QDir(ProgramFolder::get().path()).removeRecursively();
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    return result;
+}
+
 #include "tst_previewnosound.moc"
