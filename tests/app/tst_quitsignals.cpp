@@ -534,6 +534,9 @@ private slots:
             QVERIFY2(QTest::qWaitFor([&] { return app.messages().mid(before).contains("cannot play"); }, showTimeoutMs),
                      app.messages().mid(before).constData());
             QCOMPARE(musicState(), u"playing"_s);
+            // The footer says why; the cover under the pointer shows a silenced speaker.
+            if (const QList<WId> guru = windowsOf(app.pid(), u"^Guru Discover$"_s); !guru.isEmpty())
+                savePicture(guru.first(), u"SCREENSHOT_DIR"_s, u"quitsignals-no-sound"_s);
             action = u"ctrl+q"_s;
         }
         if (action == u"ctrl+q"_s) {
