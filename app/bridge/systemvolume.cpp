@@ -9,7 +9,9 @@
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
+#include <pulse/rtclock.h>
 #include <pulse/subscribe.h>
+#include <pulse/timeval.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/volume.h>
 
@@ -63,7 +65,13 @@ private:
     pa_threaded_mainloop *m_loop;
 };
 
-// One client connection to the sound server with its own event thread.
+// The longest a call waits for the sound server: one that hangs keeps its connections
+// open and answers nothing.
+constexpr pa_usec_t answerBound = 2 * PA_USEC_PER_SEC;
+
+// One client connection to the sound server with its own event thread. Every wait for
+// the server ends within answerBound; a connection whose server did not answer in time is
+// given up (it is no longer ready), and the next use connects afresh.
 class PulseConnection
 {
 public:
@@ -94,7 +102,7 @@ public:
     pa_threaded_mainloop *loop() const { return m_loop; }
     pa_context *context() const { return m_context; }
 
-    // Connects without starting a server of its own; false when none answers.
+    // Connects without starting a server of its own; false when none answers in time.
     // Call with the loop lock held.
     bool connect()
     {
@@ -104,28 +112,29 @@ public:
         pa_context_set_state_callback(m_context, &PulseConnection::signal, m_loop);
         if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return false;
-        for (;;) {
-            const pa_context_state_t state = pa_context_get_state(m_context);
-            if (state == PA_CONTEXT_READY)
-                return true;
-            if (!PA_CONTEXT_IS_GOOD(state))
-                return false;
-            pa_threaded_mainloop_wait(m_loop);
-        }
+        return waitForServer([this] {
+                   return !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))
+                       || pa_context_get_state(m_context) == PA_CONTEXT_READY;
+               })
+            && pa_context_get_state(m_context) == PA_CONTEXT_READY;
     }
 
     // Call with the loop lock held.
-    bool isReady() const { return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY; }
+    bool isReady() const
+    {
+        return m_context && !m_unanswered && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+    }
 
-    // Waits until the operation has ended (done, or cancelled by a lost connection).
-    // Call with the loop lock held; takes the operation's reference.
+    // Waits until the operation has ended (done, or cancelled by a lost connection), or
+    // cancels it when the server did not answer in time. Call with the loop lock held;
+    // takes the operation's reference.
     void finish(pa_operation *operation)
     {
         if (!operation)
             return;
         pa_operation_set_state_callback(operation, &PulseConnection::signalOperation, m_loop);
-        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(m_loop);
+        if (!waitForServer([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; }))
+            pa_operation_cancel(operation);
         pa_operation_unref(operation);
     }
 
@@ -144,6 +153,31 @@ public:
     }
 
 private:
+    // Waits, with the loop lock held, until `done` or answerBound; false when the server
+    // did not answer in time, which gives the connection up.
+    template<class Done>
+    bool waitForServer(Done &&done)
+    {
+        if (done())
+            return true;
+        m_timedOut = false;
+        pa_time_event *timer
+            = pa_context_rttime_new(m_context, pa_rtclock_now() + answerBound, &PulseConnection::onTimer, this);
+        while (!done() && !m_timedOut)
+            pa_threaded_mainloop_wait(m_loop);
+        if (timer)
+            pa_threaded_mainloop_get_api(m_loop)->time_free(timer);
+        if (done())
+            return true;
+        m_unanswered = true;
+        return false;
+    }
+    static void onTimer(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self)
+    {
+        auto *connection = static_cast<PulseConnection *>(self);
+        connection->m_timedOut = true;
+        pa_threaded_mainloop_signal(connection->m_loop, 0);
+    }
     static void signal(pa_context *, void *loop)
     {
         pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
@@ -155,6 +189,8 @@ private:
 
     pa_threaded_mainloop *m_loop;
     pa_context *m_context = nullptr;
+    bool m_timedOut = false;   // the wait's time is up (the loop's thread sets it)
+    bool m_unanswered = false; // the server once did not answer in time
 };
 
 // The process's connection for reads and writes, made on first use and made again when

@@ -14,6 +14,7 @@
 // The program runs under Xvfb on the private session bus, against the Music stand-in the
 // first start starts (it outlives each program, as the player would) and, for the
 // previews, the web stand-in's catalogue; the clicks and keys are real X input.
+#include "../soundserver.h"
 #include "programrun.h"
 #include "standinbus.h"
 
@@ -296,7 +297,14 @@ class TestQuitSignals : public ProgramTest
     // preview). A busy machine may miss the click on Discover, or move the results under
     // the pointer: Discover is asked once more when no result came for a long while, and a
     // click the app did not take is made again.
-    static bool playAPreview(App &app, WId main, QPoint *cover = nullptr)
+    //
+    // Until `asked`, it returns once the app has taken the click, without waiting for the
+    // clip. Without `discoverFirst`, the results are those on show (Discover is asked only
+    // when no button came for a long while). The cover of a preview already playing (its
+    // stop button shown without the pointer) is passed over.
+    enum class Until { playing, asked };
+    static bool playAPreview(App &app, WId main, QPoint *cover = nullptr, Until until = Until::playing,
+                             bool discoverFirst = true)
     {
         focus(main);
         keys({u"ctrl+g"_s});
@@ -324,7 +332,8 @@ class TestQuitSignals : public ProgramTest
             return line.match(QString::fromUtf8(app.messages().mid(from))).hasMatch();
         };
         const QRegularExpression asked(uR"(\|com\.velstrad\.Tavorin\.Preview: Preview of (\S+) asked)"_s);
-        discover();
+        if (discoverFirst)
+            discover();
         QElapsedTimer waiting;
         waiting.start();
         bool askedAgain = false;
@@ -357,6 +366,8 @@ class TestQuitSignals : public ProgramTest
                     waiting.elapsed());
                 continue;
             }
+            if (until == Until::asked)
+                return app.process().state() == QProcess::Running;
             const QString id = asked.match(QString::fromUtf8(app.messages().mid(before))).captured(1);
             const QRegularExpression plays(u"\\|com\\.velstrad\\.Tavorin\\.Preview: Preview of %1 playing"_s.arg(
                 QRegularExpression::escape(id)));
@@ -368,57 +379,6 @@ class TestQuitSignals : public ProgramTest
         savePicture(guru.first(), u"SCREENSHOT_DIR"_s, u"quitsignals-no-preview"_s);
         return false;
     }
-
-    // A sound server of the test's own, with a null sink, to end under a preview: the
-    // session's serves the other tests. In a folder of its own; `group` is the process
-    // group it joins (0: its own group, a session's first process).
-    struct SoundServer
-    {
-        QProcess process;
-        QString folder;
-        QString socket() const { return folder + u"/native"_s; }
-        QString address() const { return u"unix:"_s + socket(); }
-
-        bool start(const QString &in)
-        {
-            folder = in;
-            if (!QDir().mkpath(folder + u"/run"_s) || !QDir().mkpath(folder + u"/home"_s))
-                return false;
-            QFile::setPermissions(folder + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(u"XDG_RUNTIME_DIR"_s, folder + u"/run"_s);
-            env.insert(u"HOME"_s, folder + u"/home"_s);
-            // Off the session's bus, whose sound server holds the name a second one would
-            // take; and with no screen, so that no bus of its own is started for it that
-            // would outlive the test.
-            env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-            env.remove(u"DISPLAY"_s);
-            env.remove(u"WAYLAND_DISPLAY"_s);
-            env.remove(u"PULSE_SERVER"_s);
-            process.setProcessEnvironment(env);
-            process.setStandardOutputFile(folder + u"/log"_s);
-            process.setStandardErrorFile(folder + u"/log"_s);
-            // It leads a group of its own: a logout's signals to that group reach the app too.
-            process.setChildProcessModifier([] { ::setpgid(0, 0); });
-            process.start(u"pulseaudio"_s,
-                          {u"--daemonize=no"_s, u"--exit-idle-time=-1"_s, u"--system=false"_s, u"-n"_s,
-                           u"--use-pid-file=no"_s, u"--load=module-null-sink"_s,
-                           u"--load=module-native-protocol-unix auth-anonymous=1 socket=%1"_s.arg(socket()),
-                           u"--log-target=stderr"_s});
-            if (!process.waitForStarted())
-                return false;
-            return QTest::qWaitFor([this] { return QFileInfo(socket()).exists() || process.state() == QProcess::NotRunning; },
-                                   30000)
-                && process.state() == QProcess::Running;
-        }
-        ~SoundServer()
-        {
-            if (process.state() == QProcess::NotRunning)
-                return;
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    };
 
 private slots:
     void cleanupTestCase()
@@ -516,15 +476,15 @@ private slots:
     }
 
     // The sound server ends under a Guru preview (a user restarts it, or a logout ends it
-    // with the app): the preview becomes a clip that cannot play, and the app stays
-    // responsive. The user's stop hands Music back and the window still takes Ctrl+Q; the
-    // quit by Ctrl+Q, by SIGTERM and by a logout (SIGTERM, then SIGHUP, to the whole
+    // with the app): the preview stops, Music plays again, and the app stays responsive. A
+    // click on the cover afterwards leaves Music playing and the window still takes Ctrl+Q;
+    // the quit by Ctrl+Q, by SIGTERM and by a logout (SIGTERM, then SIGHUP, to the whole
     // session, the sound server in it) ends within its bound, with Ctrl+Q's status, the
     // lock gone, Music playing, no warning, and one line of the app's about the sound.
     void theSoundServerEndsDuringAPreview_data()
     {
         QTest::addColumn<QString>("then");
-        QTest::addRow("the user stops the preview, then Ctrl+Q") << u"stop"_s;
+        QTest::addRow("the cover clicked again, then Ctrl+Q") << u"click"_s;
         QTest::addRow("Ctrl+Q") << u"ctrl+q"_s;
         QTest::addRow("SIGTERM") << u"sigterm"_s;
         QTest::addRow("a logout: SIGTERM, then SIGHUP, to the session") << u"logout"_s;
@@ -537,7 +497,7 @@ private slots:
         QTemporaryDir folder;
         SoundServer sound;
         QVERIFY2(sound.start(folder.filePath(u"sound"_s)), "a sound server of the test's own runs");
-        const pid_t session = pid_t(sound.process.processId());
+        const pid_t session = sound.pid();
         Program::skipWelcome(folder.filePath(u"config"_s));
         App app(folder.path(), library(), m_webBase, m_tokenFile);
         QProcessEnvironment env = app.process().processEnvironment();
@@ -564,12 +524,19 @@ private slots:
             (void)app.waitForMessage(gone, 30000);
         }
         QString action = then;
-        if (then == u"stop"_s) {
-            // The card's stop button shows while the preview is loaded, on hover.
+        if (then == u"click"_s) {
+            QVERIFY2(QTest::qWaitFor([] { return musicState() == u"playing"_s; }, showTimeoutMs), "Music plays again");
+            // The card's button shows on hover; a preview asked now cannot be heard.
+            const qsizetype before = app.messages().size();
             xdotool({u"mousemove"_s, u"--sync"_s, QString::number(cover.x()), QString::number(cover.y() + 200)});
             xdotool({u"mousemove"_s, u"--sync"_s, QString::number(cover.x()), QString::number(cover.y())});
             xdotool({u"click"_s, u"1"_s});
-            QVERIFY2(QTest::qWaitFor([] { return musicState() == u"playing"_s; }, showTimeoutMs), "Music plays again");
+            QVERIFY2(QTest::qWaitFor([&] { return app.messages().mid(before).contains("cannot play"); }, showTimeoutMs),
+                     app.messages().mid(before).constData());
+            QCOMPARE(musicState(), u"playing"_s);
+            // The footer says why; the cover under the pointer shows a silenced speaker.
+            if (const QList<WId> guru = windowsOf(app.pid(), u"^Guru Discover$"_s); !guru.isEmpty())
+                savePicture(guru.first(), u"SCREENSHOT_DIR"_s, u"quitsignals-no-sound"_s);
             action = u"ctrl+q"_s;
         }
         if (action == u"ctrl+q"_s) {
@@ -602,6 +569,97 @@ private slots:
         QVERIFY2(!said.contains("pa_stream"), said.constData());
         // Said once; a logout may end the app before it notices.
         QVERIFY2(logout ? said.count(gone) <= 1 : said.count(gone) == 1, said.constData());
+    }
+
+    // The sound server hangs (stopped: it keeps its connections and answers nothing), before
+    // the first preview of the run or under a preview playing, and a card's play is clicked:
+    // the window goes on answering (Next Song pressed a moment later moves Music at once),
+    // the preview is not played, Music plays (handed back when a preview had paused it), and
+    // the app says once why. The quit by Ctrl+Q or SIGTERM then ends within its bound, with
+    // Ctrl+Q's status, the lock gone, Music playing, no warning and none of Qt's lines.
+    void aSoundServerThatHangs_data()
+    {
+        QTest::addColumn<bool>("underAPreview");
+        QTest::addColumn<QString>("quit");
+        for (const bool under : {false, true}) {
+            const char *when = under ? "under a preview" : "before the first preview";
+            QTest::addRow("%s, Ctrl+Q", when) << under << u"ctrl+q"_s;
+            QTest::addRow("%s, SIGTERM", when) << under << u"sigterm"_s;
+        }
+    }
+    void aSoundServerThatHangs()
+    {
+        QFETCH(bool, underAPreview);
+        QFETCH(QString, quit);
+        QVERIFY2(startWeb(), "the web stand-in runs");
+        QTemporaryDir folder;
+        SoundServer sound;
+        QVERIFY2(sound.start(folder.filePath(u"sound"_s)), "a sound server of the test's own runs");
+        Program::skipWelcome(folder.filePath(u"config"_s));
+        App app(folder.path(), library(), m_webBase, m_tokenFile);
+        QProcessEnvironment env = app.process().processEnvironment();
+        env.insert(u"PULSE_SERVER"_s, sound.address());
+        app.process().setProcessEnvironment(env);
+        QVERIFY(app.start());
+        const WId main = app.window();
+        QVERIFY2(main, "the main window is on screen with the keys");
+        QVERIFY2(startFeeding(main), "Feeding: a song plays");
+        if (musicState() != u"playing"_s)
+            QVERIFY(playerRuns(u"tell application \"Music\" to play"_s));
+        QVERIFY(QTest::qWaitFor([] { return musicState() == u"playing"_s; }, showTimeoutMs));
+        if (underAPreview)
+            QVERIFY2(playAPreview(app, main), "a Guru preview plays, Music paused for it");
+
+        QVERIFY(sound.freeze());
+        const qsizetype before = app.messages().size();
+        QVERIFY2(playAPreview(app, main, nullptr, Until::asked, !underAPreview), "a card's play is clicked");
+        // A moment later, while the sound server is asked: Next Song, in the main window.
+        const std::optional<QString> song = playerAnswer(u"tell application \"Music\" to return persistent ID of current track"_s);
+        QVERIFY(song);
+        QTest::qWait(1500);
+        QVERIFY(focus(main));
+        QElapsedTimer pressed;
+        pressed.start();
+        keys({u"ctrl+alt+n"_s});
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return playerAnswer(u"tell application \"Music\" to return persistent ID of current track"_s)
+                             != song;
+                     },
+                     10000),
+                 "Next Song was taken when pressed");
+        qInfo("Next Song moved Music after %lld ms", pressed.elapsed());
+        const QByteArray noAnswer = "The sound server does not answer";
+        QVERIFY2(app.waitForMessage(noAnswer, 30000), app.messages().mid(before).constData());
+        QVERIFY2(QTest::qWaitFor([] { return musicState() == u"playing"_s; }, showTimeoutMs), "Music plays");
+        if (const QList<WId> guru = windowsOf(app.pid(), u"^Guru Discover$"_s); !guru.isEmpty())
+            savePicture(guru.first(), u"SCREENSHOT_DIR"_s,
+                        underAPreview ? u"quitsignals-hanging-sound-later"_s : u"quitsignals-hanging-sound-first"_s);
+
+        if (quit == u"ctrl+q"_s) {
+            if (!focus(main))
+                qInfo("the main window did not take the focus: Ctrl+Q goes to the window that has it");
+            keys({u"ctrl+q"_s});
+        } else {
+            QCOMPARE(::kill(pid_t(app.pid()), SIGTERM), 0);
+        }
+        qint64 took = 0;
+        const bool ended = app.endsWithin(quitBoundMs, &took);
+        if (!ended)
+            qInfo().noquote() << app.whyStillRunning();
+        QVERIFY2(ended, qPrintable(u"still running %1 ms after %2"_s.arg(took).arg(quit)));
+        if (!app.endedWith(0))
+            qInfo().noquote() << "the program said:\n" << app.messages();
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+        QVERIFY2(!QFile::exists(lockOf(folder.path())), "the lock is gone");
+        const QByteArray said = app.messages();
+        QVERIFY2(musicState() == u"playing"_s, said.constData());
+        const QByteArrayList warnings = app.warnings();
+        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
+        for (const char *line : {"PulseAudioService", "pa_stream", "Connection failure", "Connection terminated"})
+            QVERIFY2(!said.contains(line), said.constData());
+        QVERIFY2(said.count(noAnswer) == 1, said.constData());
     }
 
     // Signals that come while the quit waits for a player that hangs join the quit: the

@@ -1,11 +1,15 @@
 // Runs against the session's PulseAudio server and its null sink.
+#include "../soundserver.h"
 #include "sessionguard.h"
 #include "systemvolume.h"
 
 #include <QCoro/QCoroTask>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 
 using SystemVolume::Level;
 
@@ -35,7 +39,36 @@ class TestSystemVolume : public QObject
 private slots:
     void initTestCase() { TAVORIN_REQUIRE_SESSION(soundServerRunning(), "The PulseAudio server"); }
 
-    // Runs first, before any connection to the real server exists.
+    // A server that hangs (stopped: it keeps its connections and answers nothing) is given
+    // up on within a bound, for a connection already made and for a new one: reads answer
+    // nothing, writes do nothing, and once it answers again the next call reaches it. A
+    // server of the test's own, which ends with the test: the calls after it connect anew.
+    // Runs first, before any connection to the session's server exists.
+    void aServerThatHangs()
+    {
+        QTemporaryDir folder;
+        SoundServer sound;
+        QVERIFY(sound.start(folder.filePath(QStringLiteral("sound"))));
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        const auto back = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
+        qputenv("PULSE_SERVER", sound.address().toUtf8());
+        QVERIFY(readNow()); // the connection made, and kept
+        for (const bool connected : {true, false}) {
+            QVERIFY(sound.freeze());
+            if (!connected) // a new connection: the one given up is not used again
+                QCOMPARE(readNow(), std::nullopt);
+            QFuture<std::optional<QString>> name = QtConcurrent::run(&SystemVolume::outputDeviceName);
+            QFuture<void> write = QtConcurrent::run([] { SystemVolume::setVolume(40); });
+            QTRY_VERIFY_WITH_TIMEOUT(name.isFinished() && write.isFinished(), 30000);
+            QCOMPARE(name.result(), std::nullopt);
+            QVERIFY(sound.thaw());
+        }
+        const std::optional<Level> level = readNow();
+        QVERIFY(level);
+        QVERIFY(*level != (Level{40, false}));
+    }
+
+    // Runs before any connection to the session's server exists.
     void withoutSoundServer()
     {
         const QByteArray server = qgetenv("PULSE_SERVER");

@@ -103,6 +103,8 @@ Item {
                 height: 52
                 visible: (card.hover || card.playing) && card.hasPreview
                 playing: card.playing
+                silent: card.view.preview.soundOff
+                silentHelp: card.view.preview.soundOffHelp
                 progress: card.playing ? card.view.preview.progress : 0
                 onClicked: card.togglePreview()
             }

@@ -134,6 +134,8 @@ Item {
                 anchors.fill: parent
                 visible: (rowItem.hover || rowItem.playing) && rowItem.hasPreview
                 playing: rowItem.playing
+                silent: rowItem.view.preview.soundOff
+                silentHelp: rowItem.view.preview.soundOffHelp
                 ring: false
                 symbolSize: 14
                 background: Rectangle { radius: 8; color: Qt.rgba(0, 0, 0, 0.45) }

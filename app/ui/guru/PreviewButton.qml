@@ -3,15 +3,21 @@ import QtQuick.Controls
 import Tavorin.Ui
 
 // The round preview button of a card: play, or stop with the clip's progress as a ring.
+// With no sound output it shows a silenced speaker, and its help says why.
 AbstractButton {
     id: button
     property bool playing: false
     property real progress: 0
     property bool ring: true
     property real symbolSize: 18
+    property bool silent: false
+    property string silentHelp: ""
 
     hoverEnabled: true
-    HoverHelp { text: button.playing ? "Stop the preview" : "Play a 30-second preview (pauses Music)"; hovered: button.hovered && button.ring }
+    HoverHelp {
+        text: button.playing ? "Stop the preview" : button.silent ? button.silentHelp : "Play a 30-second preview (pauses Music)"
+        hovered: button.hovered && button.ring
+    }
     background: Rectangle {
         radius: width / 2
         color: Qt.rgba(0.12, 0.12, 0.14, button.hovered ? 0.82 : 0.7)
@@ -48,7 +54,7 @@ AbstractButton {
         }
         SymbolIcon {
             anchors.centerIn: parent
-            name: button.playing ? "stop.fill" : "play.fill"
+            name: button.playing ? "stop.fill" : button.silent ? "speaker.slash.fill" : "play.fill"
             size: button.symbolSize
             font.bold: true
             color: "white"

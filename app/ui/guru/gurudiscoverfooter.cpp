@@ -43,7 +43,7 @@ QVariantMap GuruDiscoverView::footerStatus() const
         status->started = m_busyStarted;
     } else if (mode == u"message") {
         status = AppStatus::make(m_message->startsWith(u"Couldn"_s) ? AppStatus::Kind::error : AppStatus::Kind::success,
-                                 *m_message);
+                                 *m_message, m_messageDetail);
     } else if (mode == u"working") {
         const std::optional<QString> &detail = engine()->status();
         status = AppStatus::make(AppStatus::Kind::guru, u"Guru Discover"_s,
@@ -223,10 +223,11 @@ void GuruDiscoverView::setBusy(const std::optional<QString> &busy)
     emit busyChanged();
 }
 
-void GuruDiscoverView::setMessage(const std::optional<QString> &message)
+void GuruDiscoverView::setMessage(const std::optional<QString> &message, const std::optional<QString> &detail)
 {
-    if (message == m_message)
+    if (message == m_message && detail == m_messageDetail)
         return;
     m_message = message;
+    m_messageDetail = message ? detail : std::nullopt;
     emit busyChanged();
 }

@@ -308,6 +308,11 @@ void GuruDiscoverView::rebuild()
     // A card dragged over the others reaches the views as its single moves, however far it
     // goes, so the rows make way for it with an animation; any other change is applied as
     // the rows model chooses (a small one as it is, a new list at once).
+    // A song's preview ends with its card: nothing would be left to stop it by.
+    QSet<QString> listed;
+    for (const QVariantMap &row : std::as_const(rows))
+        listed.insert(row.value(u"key"_s).toString());
+    m_preview->stopUnlessListed(listed);
     if (m_draggingID.isEmpty())
         m_rows->setRows(rows);
     else

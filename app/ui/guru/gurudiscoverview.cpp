@@ -72,6 +72,11 @@ GuruDiscoverView::GuruDiscoverView(QObject *parent)
     connect(this, &GuruDiscoverView::lastFMChanged, this, &GuruDiscoverView::scheduleRefresh);
     connect(this, &GuruDiscoverView::resultsSizeChanged, this, &GuruDiscoverView::scheduleFit);
     connect(m_artwork, &DiscoverArtwork::coversChanged, this, &GuruDiscoverView::scheduleRefresh);
+    // A preview that cannot be heard says why in the footer, where a save's outcome shows.
+    connect(m_preview, &PreviewPlayer::couldNotPlay, this, [this](const QString &why) {
+        if (!m_busy)
+            setMessage(u"Couldn't play the preview"_s, why);
+    });
 }
 
 GuruDiscoverView::~GuruDiscoverView() { m_preview->stop(); }

@@ -179,6 +179,7 @@ public:
     [[nodiscard]] QString busy() const { return m_busy.value_or(QString()); }
     [[nodiscard]] bool isBusy() const { return m_busy.has_value(); }
     [[nodiscard]] QString message() const { return m_message.value_or(QString()); }
+    [[nodiscard]] QString messageDetail() const { return m_messageDetail.value_or(QString()); }
     [[nodiscard]] QStringList addedToLibrary() const { return m_addedToLibrary; }
     [[nodiscard]] bool showingNotice() const { return !m_addedToLibrary.isEmpty() && !m_confirmRemove; }
     [[nodiscard]] bool confirmRemove() const { return m_confirmRemove; }
@@ -347,7 +348,7 @@ private:
     void scheduleFit();
     void fitNow();
     void setBusy(const std::optional<QString> &busy);
-    void setMessage(const std::optional<QString> &message);
+    void setMessage(const std::optional<QString> &message, const std::optional<QString> &detail = std::nullopt);
     void setAddedToLibrary(const QStringList &ids);
     // Puts the failure of the run that just ended into the footer, when a list is shown.
     void reportTrouble();
@@ -379,6 +380,7 @@ private:
     std::optional<QString> m_busy;
     QDateTime m_busyStarted;
     std::optional<QString> m_message;
+    std::optional<QString> m_messageDetail; // a second line under the message
     QStringList m_addedToLibrary;
     bool m_confirmRemove = false;
     bool m_hasLastFM = false;

@@ -3,29 +3,22 @@
 #include "applescriptrunner.h"
 #include "discovertexts.h"
 #include "gurudiscoverviewparts.h"
+#include "previewsound.h"
+#include "qtfalsealarm.h"
 #include "webclient.h"
 
-#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QLoggingCategory>
-#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QThread>
-
-#include <pulse/context.h>
-#include <pulse/thread-mainloop.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
-
-Q_LOGGING_CATEGORY(previewLog, "com.velstrad.Tavorin.Preview", QtInfoMsg)
 
 using namespace Qt::StringLiterals;
 using GuruDiscoverViewParts::detachTask;
@@ -98,152 +91,6 @@ std::function<bool()> calledOffByLaterQuit()
     return [sentBefore = ledger().quits.load()] { return ledger().quits.load() != sentBefore; };
 }
 
-// Qt 6.4's PulseAudio output does not survive its sound server going away. A write that
-// fails keeps the output's lock, so the output's event thread waits for that lock for
-// good; then deleting the output (the player's renderer does, as its player is deleted)
-// and, at the process's end, Qt's own teardown of the output's connection wait for that
-// thread in turn, and every failed write says a line, a hundred a second. An output opened
-// once the server has gone gives the player's renderer no device, and it writes to none.
-// Nor does the output reconnect when a server comes back. So once the server has gone (or
-// Qt's output said its stream broke), no clip is played again in this process, the clip
-// playing is paused (its renderer stops writing) and deleted on its own thread only, and
-// the quit ends the process without Qt's teardown.
-std::atomic<bool> soundGone{false};
-
-void noteSoundGone()
-{
-    if (soundGone.exchange(true))
-        return;
-    // From the thread that noticed it; the players are told on the GUI thread.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &PreviewPlayer::soundServerGone, Qt::QueuedConnection);
-}
-
-// Watches the sound server from the first clip on, on a connection of its own.
-class SoundServerWatch
-{
-public:
-    static SoundServerWatch &shared()
-    {
-        static SoundServerWatch watch;
-        return watch;
-    }
-
-    // Whether a clip may be played: the server answers now and has not gone away since.
-    // Connects first when not connected yet (without starting a server). Any thread; it
-    // waits for the server's answer.
-    bool mayPlay()
-    {
-        const std::lock_guard guard(m_mutex);
-        if (soundGone.load())
-            return false;
-        if (!m_loop) {
-            m_loop = pa_threaded_mainloop_new();
-            if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0)
-                return false;
-        }
-        pa_threaded_mainloop_lock(m_loop);
-        if (!m_context || !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))) {
-            // Never reached, or not there when asked last: asked again.
-            dropContext();
-            m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Tavorin previews");
-            if (m_context) {
-                pa_context_set_state_callback(m_context, &SoundServerWatch::onState, this);
-                if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-                    dropContext();
-            }
-            while (m_context && pa_context_get_state(m_context) != PA_CONTEXT_READY
-                   && PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
-                pa_threaded_mainloop_wait(m_loop);
-        }
-        const bool ready = m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
-        pa_threaded_mainloop_unlock(m_loop);
-        return ready && !soundGone.load();
-    }
-
-    ~SoundServerWatch()
-    {
-        if (!m_loop)
-            return;
-        pa_threaded_mainloop_lock(m_loop);
-        dropContext();
-        pa_threaded_mainloop_unlock(m_loop);
-        pa_threaded_mainloop_stop(m_loop);
-        pa_threaded_mainloop_free(m_loop);
-    }
-
-private:
-    SoundServerWatch() = default;
-
-    // With the loop locked.
-    void dropContext()
-    {
-        if (!m_context)
-            return;
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-        m_reached = false;
-    }
-
-    // On the connection's event thread.
-    static void onState(pa_context *context, void *self)
-    {
-        auto *watch = static_cast<SoundServerWatch *>(self);
-        const pa_context_state_t state = pa_context_get_state(context);
-        if (state == PA_CONTEXT_READY)
-            watch->m_reached = true;
-        else if (!PA_CONTEXT_IS_GOOD(state) && watch->m_reached)
-            noteSoundGone();
-        pa_threaded_mainloop_signal(watch->m_loop, 0);
-    }
-
-    std::mutex m_mutex;
-    pa_threaded_mainloop *m_loop = nullptr;
-    pa_context *m_context = nullptr;
-    bool m_reached = false; // the server answered on this connection
-};
-
-// Qt's lines about a stream that broke or a server that went away: the first tells that
-// the sound has gone, and none reaches the log (the players say it once).
-QtMessageHandler handlerBeforeSoundLines = nullptr;
-
-bool isLostSoundLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtWarningMsg && type != QtCriticalMsg)
-        return false;
-    const QLatin1String category(context.category ? context.category : "default");
-    if (category == QLatin1String("qt.multimedia.pulseaudio.output")) {
-        if (message.startsWith(QLatin1String("pa_stream_begin_write error:"))
-            || message.startsWith(QLatin1String("pa_stream_write error:"))) {
-            noteSoundGone();
-            return true;
-        }
-        return false;
-    }
-    if (category != QLatin1String("default"))
-        return false;
-    if (message.startsWith(QLatin1String("\"Stream error:")) || message.startsWith(QLatin1String("Stream error:"))) {
-        noteSoundGone();
-        return true;
-    }
-    // Qt's device list trying the server again, every few seconds.
-    return soundGone.load()
-        && (message.startsWith(QLatin1String("PulseAudioService:"))
-            || message.startsWith(QLatin1String("\"PulseAudioService:")));
-}
-
-void dropLostSoundLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (isLostSoundLine(type, context, message))
-        return;
-    if (handlerBeforeSoundLines)
-        handlerBeforeSoundLines(type, context, message);
-    else
-        qt_message_output(type, context, message);
-}
-
 // The threads of the clips, made on the GUI thread and deleted there once ended. One whose
 // player hangs in its deletion is never deleted.
 std::vector<QThread *> &clipThreads()
@@ -275,24 +122,17 @@ class PreviewClip : public QObject
 {
     Q_OBJECT
 public:
-    PreviewClip(const QAudioDevice &output, const QUrl &url, std::optional<QByteArray> body)
-        : m_output(output), m_url(url), m_body(std::move(body))
-    {
-    }
+    PreviewClip(const QUrl &url, std::optional<QByteArray> body) : m_url(url), m_body(std::move(body)) {}
 
-    // On the clip's thread, as it starts.
+    // On the clip's thread, as it starts. The sound server answered just before, and Qt's
+    // output found a device then.
     void play()
     {
-        if (!SoundServerWatch::shared().mayPlay()) {
-            // No sound server: a clip that cannot play, and no player whose renderer would
-            // write to an output that never opened.
-            emit stateChanged(stateStopped);
-            return;
-        }
         m_player = new QMediaPlayer(this);
         // The output and the clip belong to the player: deleting it stops its decoding and
-        // audio threads first, and only then the output and the clip they read go.
-        m_player->setAudioOutput(new QAudioOutput(m_output, m_player));
+        // audio threads first, and only then the output and the clip they read go. The
+        // output is the default device's.
+        m_player->setAudioOutput(new QAudioOutput(m_player));
         connect(m_player, &QMediaPlayer::positionChanged, this,
                 [this](qint64 ms) { emit positionChanged(ms, m_player->duration()); });
         connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
@@ -335,7 +175,6 @@ signals:
     void ended();
 
 private:
-    QAudioDevice m_output;
     QUrl m_url;
     std::optional<QByteArray> m_body; // the clip, when it was fetched
     QMediaPlayer *m_player = nullptr;
@@ -355,7 +194,14 @@ PreviewPlayer::PreviewPlayer(QObject *parent) : QObject(parent)
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     static const bool filtering = [] {
-        handlerBeforeSoundLines = qInstallMessageHandler(dropLostSoundLines);
+        // Qt's lines about the sound server stay out of the log; what they tell turns the
+        // sound off, which the previews say once.
+        QtFalseAlarm::install();
+        QtFalseAlarm::setSoundListener([](QtFalseAlarm::SoundLine line) {
+            PreviewSound::turnOff(line == QtFalseAlarm::SoundLine::broken ? PreviewSound::Why::wentAway
+                                                                           : PreviewSound::Why::noOutput);
+        });
+        PreviewSound::watch(&PreviewPlayer::soundServerGone);
         // The threads of clips still there when the application object goes (a process
         // that never quit through endClipsBeforeExit()) are given a moment to end.
         qAddPostRoutine([] {
@@ -395,6 +241,7 @@ void PreviewPlayer::toggle(const QString &id, const QString &url)
         return;
     const bool loaded = !m_playingID.isEmpty();
     tearDown();
+    m_askedID = id;
     qCDebug(previewLog, "Preview of %s asked", qUtf8Printable(id));
     detachTask(start(id, *address, !loaded, ++m_turn));
 }
@@ -402,6 +249,15 @@ void PreviewPlayer::toggle(const QString &id, const QString &url)
 QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 turn)
 {
     QPointer<PreviewPlayer> self(this);
+    // Whether the clip can be heard, before the player is asked to pause for it: a clip
+    // that cannot be heard leaves it playing.
+    const PreviewSound::Answer sound = co_await PreviewSound::ask();
+    if (!self || turn != m_turn)
+        co_return;
+    if (sound != PreviewSound::Answer::plays) {
+        cannotPlay(sound);
+        co_return;
+    }
     if (askMusic) {
         ++m_pending;
         const bool wasPlaying = co_await pauseMusicIfPlaying();
@@ -430,24 +286,27 @@ QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 
     if (!self || turn != m_turn)
         co_return;
     tearDown();
-    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-    if (output.isNull() || soundGone.load()) {
-        // No sound output (no sound server, no device, or the server went away): the clip
-        // cannot be played, and its song shows as loaded until it is toggled or stopped, as
-        // for a clip that fails. No player is made for it: its audio thread would write to
-        // an output that never opened.
-        setPlayingID(id);
-        setProgress(0);
-        emit playbackStateChanged();
+    if (PreviewSound::isOff()) {
+        // The sound went while the clip came: no player is made for it (its audio thread
+        // would write to an output that is gone), and the player plays again.
+        cannotPlay(PreviewSound::Answer::off);
         co_return;
     }
-    startClip(id, url, output, reply.isSuccess() ? std::optional(reply.body) : std::nullopt);
+    startClip(id, url, reply.isSuccess() ? std::optional(reply.body) : std::nullopt);
 }
 
-void PreviewPlayer::startClip(const QString &id, const QUrl &url, const QAudioDevice &output, std::optional<QByteArray> body)
+void PreviewPlayer::cannotPlay(PreviewSound::Answer why)
+{
+    qCDebug(previewLog, "Preview of %s cannot play", qUtf8Printable(m_askedID));
+    // The run ends here: the player a preview before paused plays again.
+    stop();
+    emit couldNotPlay(why == PreviewSound::Answer::noAnswer ? noAnswerText() : noSoundText());
+}
+
+void PreviewPlayer::startClip(const QString &id, const QUrl &url, std::optional<QByteArray> body)
 {
     deleteEndedClipThreads();
-    auto *clip = new PreviewClip(output, url, std::move(body));
+    auto *clip = new PreviewClip(url, std::move(body));
     auto *thread = new QThread;
     thread->setObjectName(u"Preview clip"_s);
     clip->moveToThread(thread);
@@ -478,6 +337,7 @@ void PreviewPlayer::startClip(const QString &id, const QUrl &url, const QAudioDe
 void PreviewPlayer::stop()
 {
     ++m_turn;
+    m_askedID.clear();
     tearDown();
     // A toggle still waiting for the player's answer settles the run when it comes.
     if (m_musicWasPlaying && m_pending == 0) {
@@ -529,37 +389,53 @@ void PreviewPlayer::setClipState(quint64 clip, const QString &state)
 
 void PreviewPlayer::silence()
 {
+    emit soundOffChanged();
     if (!m_clip)
         return;
-    // The clip stays loaded as one that cannot play, until it is toggled or stopped; its
-    // player stops writing to the output that is gone, and tells nothing more.
+    // The clip playing cannot be heard any more: its player stops writing to the output
+    // that is gone (it goes on its own thread), the run ends and the player plays again.
     QMetaObject::invokeMethod(m_clip, &PreviewClip::hush, Qt::QueuedConnection);
-    disconnect(m_clip, nullptr, this, nullptr);
-    ++m_clipNumber;
-    m_clipState = stateStopped;
-    m_position = 0;
-    m_duration = 0;
-    setProgress(0);
-    emit playbackStateChanged();
+    stop();
+    emit couldNotPlay(noSoundText());
 }
 
 void PreviewPlayer::soundServerGone()
 {
-    qCInfo(previewLog, "The sound server went away: Guru previews play no sound until Tavorin starts again");
     for (PreviewPlayer *player : std::as_const(livePlayers()))
         player->silence();
+}
+
+bool PreviewPlayer::isSoundOff() { return PreviewSound::isOff(); }
+
+QString PreviewPlayer::noSoundText() { return u"No sound output: previews are off until Tavorin starts again"_s; }
+
+QString PreviewPlayer::noAnswerText() { return u"The sound server does not answer: try again in a moment"_s; }
+
+QString PreviewPlayer::soundOffHelp() { return noSoundText(); }
+
+void PreviewPlayer::stopUnlessListed(const QSet<QString> &ids)
+{
+    const QString &id = m_playingID.isEmpty() ? m_askedID : m_playingID;
+    if (!id.isEmpty() && !ids.contains(id))
+        stop();
 }
 
 bool PreviewPlayer::endClipsBeforeExit(QDeadlineTimer deadline)
 {
     // Once the sound has gone, Qt's teardown of its output would wait for good.
-    if (soundGone.load())
+    if (PreviewSound::isOff())
         return false;
     bool ended = true;
     for (QThread *thread : clipThreads())
         ended = thread->wait(deadline) && ended;
-    if (soundGone.load())
+    // Qt's output may still hold the sound thread, connecting to a server that hangs.
+    const bool idle = PreviewSound::idleBeforeExit(deadline);
+    if (PreviewSound::isOff())
         return false;
+    if (!idle) {
+        qCInfo(previewLog, "Quitting while Qt's sound output still waits for the sound server");
+        return false;
+    }
     if (!ended) {
         qCInfo(previewLog, "Quitting while a Guru preview's player is still closing");
         return false;

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -11,8 +12,9 @@
 #include <chrono>
 #include <optional>
 
+#include "previewsound.h"
+
 class PreviewClip;
-class QAudioDevice;
 
 // Plays the catalogue preview of one Discover pick at a time and keeps the player quiet
 // meanwhile: the first preview of a run pauses the player when it plays, and the end of
@@ -23,11 +25,16 @@ class QAudioDevice;
 // advances a turn, so a toggle still waiting for the player's answer gives way to a later
 // call: at most one clip plays, and none after stop().
 //
+// Before each clip, the sound server is asked whether it answers (PreviewSound), off the
+// GUI thread and within a bound, and only then is the player paused for it. A clip that
+// cannot be heard (no sound output, or a server that does not answer) is not played: the
+// run ends there, the player a preview paused plays again, and couldNotPlay() tells why.
+//
 // Each clip plays on a thread of its own, where its media player is made, played and
 // deleted: Qt's sound output hangs for good once its sound server goes away under it, and
 // so does whatever then deletes the player. The sound server is watched meanwhile; once it
-// has gone, the clip playing is paused and shows as a clip that cannot play, no clip is
-// played again, and the quit ends the process without waiting for the players.
+// has gone, the clip playing is paused and stopped as above, no clip is played again, and
+// the quit ends the process without waiting for the players.
 class PreviewPlayer : public QObject
 {
     Q_OBJECT
@@ -37,6 +44,9 @@ class PreviewPlayer : public QObject
     // "stopped", "loading", "playing", "paused" (the clip's own state, for tests).
     Q_PROPERTY(QString playbackState READ playbackState NOTIFY playbackStateChanged)
     Q_PROPERTY(qint64 position READ position NOTIFY progressChanged)
+    // No preview can be heard for the rest of the run, and the words that say so.
+    Q_PROPERTY(bool soundOff READ isSoundOff NOTIFY soundOffChanged)
+    Q_PROPERTY(QString soundOffHelp READ soundOffHelp CONSTANT)
 
 public:
     static constexpr int progressIntervalMs = 250;
@@ -61,6 +71,15 @@ public:
     // may not be played does nothing.
     Q_INVOKABLE void toggle(const QString &id, const QString &url);
     Q_INVOKABLE void stop();
+    // The songs on show changed: a preview of a song no longer among them (loaded, or
+    // asked for and still waiting) stops, as stop() does.
+    void stopUnlessListed(const QSet<QString> &ids);
+
+    [[nodiscard]] static bool isSoundOff();
+    // What couldNotPlay() says.
+    [[nodiscard]] static QString noSoundText();
+    [[nodiscard]] static QString noAnswerText();
+    [[nodiscard]] static QString soundOffHelp();
 
     // Quitting, once the event loop has ended and before the script runner shuts down:
     // every preview stops, and the player that a preview paused is resumed, as closing the
@@ -79,18 +98,22 @@ public:
     // own state is saved.
     static bool endClipsBeforeExit(QDeadlineTimer deadline);
 
-    // On the GUI thread, once the previews' watch of the sound server (or Qt's output) told
-    // that the sound went away: said once in the log, and every clip loaded is silenced.
+    // On the GUI thread, once the sound is off for the rest of the run (PreviewSound has
+    // said so in the log): every clip loaded is silenced and its run ended.
     static void soundServerGone();
 
 signals:
     void playingIDChanged();
     void progressChanged();
     void playbackStateChanged();
+    void soundOffChanged();
+    // A preview asked for, or playing, cannot be heard: the run ended, and `text` says why.
+    void couldNotPlay(const QString &text);
 
 private:
     QCoro::Task<> start(QString id, QUrl url, bool askMusic, quint64 turn);
-    void startClip(const QString &id, const QUrl &url, const QAudioDevice &output, std::optional<QByteArray> body);
+    void startClip(const QString &id, const QUrl &url, std::optional<QByteArray> body);
+    void cannotPlay(PreviewSound::Answer why);
     void tearDown();
     void setProgress(double progress);
     void setPlayingID(const QString &id);
@@ -102,6 +125,7 @@ private:
     static QCoro::Task<> resumeMusic();
 
     QString m_playingID;
+    QString m_askedID; // the song of the last toggle, until stop()
     double m_progress = 0;
     // The clip loaded, on its thread; its number tells its late messages from the next one's.
     PreviewClip *m_clip = nullptr;

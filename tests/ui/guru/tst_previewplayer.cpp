@@ -222,17 +222,35 @@ private slots:
     }
 
     // A stop while the player still answers the first pause: nothing plays, and the player
-    // it paused plays again.
+    // it paused plays again. A stop before the pause was sent (the sound server is asked
+    // first) sends nothing.
+    void stopWhileWaiting_data()
+    {
+        QTest::addColumn<bool>("pauseSent");
+        QTest::newRow("the pause on the player") << true;
+        QTest::newRow("the sound server asked") << false;
+    }
     void stopWhileWaiting()
     {
+        QFETCH(bool, pauseSent);
         GuruViewFixture f;
         QVERIFY(f.discover());
         const auto clips = previews(f);
         f.h.play(0);
+        const auto held = std::make_shared<HeldScripts>(f.h.recorder);
+        AppleScriptRunner::shared().setHost(held);
+        const auto releaseAll = qScopeGuard([&held] { held->letGoAll(); });
+        held->hold(pauseMark);
         PreviewPlayer preview;
         preview.toggle(clips.at(0).first, clips.at(0).second);
+        if (pauseSent)
+            QVERIFY(waitHeld([&] { return held->reached(pauseMark) == 1; }));
         preview.stop();
-        QVERIFY(waitReal(f, [&] { return f.h.recorder->count(u"tell application \"Music\" to play"_s) == 1; }));
+        held->letGo(pauseMark);
+        QVERIFY(waitReal(f, [&] { return f.h.recorder->count(resumeMark) == (pauseSent ? 1 : 0); }));
+        f.h.settle();
+        QCOMPARE(held->reached(pauseMark), pauseSent ? 1 : 0);
+        QCOMPARE(f.h.recorder->count(resumeMark), pauseSent ? 1 : 0);
         QCOMPARE(preview.playingID(), QString());
         QVERIFY(!preview.hasPlayer());
         QCOMPARE(musicState(f), PlayerState::Playing);
@@ -288,6 +306,8 @@ private slots:
                 preview.stop();
                 preview.toggle(clips.at(0).first, clips.at(0).second);
             }
+            // The second click's pause is queued too (each asks the sound server first).
+            QVERIFY(waitHeld([] { return AppleScriptRunner::shared().inFlight() == 2; }));
             held->letGo(pauseMark);
         }
         QVERIFY(waitReal(f, [&] { return preview.playingID() == last; }));
@@ -300,6 +320,61 @@ private slots:
         // One resume for each pause that took effect, none for the user's own pause.
         const int resumes = f.h.recorder->count(resumeMark) - resumesBefore;
         QCOMPARE(resumes, !musicPlays ? 0 : clicks == u"resumeHeld"_s ? 2 : 1);
+    }
+
+    // A song's preview goes with its card: when the list loses the song (removed, the list
+    // emptied under it), its clip stops and Music plays again, also when the preview still
+    // waits for Music's answer. A preview of a song still listed plays on.
+    void aCardLeavingTheList_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("waiting");
+        QTest::addColumn<bool>("playsOn");
+        QTest::newRow("its song removed") << u"remove"_s << false << false;
+        QTest::newRow("the list emptied") << u"reset"_s << false << false;
+        QTest::newRow("its song removed while Music answers the pause") << u"remove"_s << true << false;
+        QTest::newRow("another song removed") << u"removeOther"_s << false << true;
+    }
+    void aCardLeavingTheList()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, waiting);
+        QFETCH(bool, playsOn);
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        const auto view = f.view();
+        PreviewPlayer &preview = *view->preview();
+        const auto clips = previews(f);
+        QCOMPARE(clips.size(), 2);
+        f.h.play(0);
+        const auto held = std::make_shared<HeldScripts>(f.h.recorder);
+        AppleScriptRunner::shared().setHost(held);
+        const auto releaseAll = qScopeGuard([&held] { held->letGoAll(); });
+        if (waiting)
+            held->hold(pauseMark);
+        preview.toggle(clips.at(0).first, clips.at(0).second);
+        if (waiting)
+            QVERIFY(waitHeld([&] { return held->reached(pauseMark) == 1; }));
+        else
+            QVERIFY(waitReal(f, [&] { return preview.playbackState() == u"playing"_s; }));
+
+        if (change == u"reset"_s)
+            f.engine().reset();
+        else
+            view->remove(change == u"removeOther"_s ? clips.at(1).first : clips.at(0).first);
+        held->letGoAll();
+        const QString gone = change == u"removeOther"_s ? clips.at(1).first : clips.at(0).first;
+        QVERIFY(waitReal(f, [&] { return view->rows()->indexOf(gone) < 0; }));
+        f.h.settle();
+        if (playsOn) {
+            QCOMPARE(preview.playingID(), clips.at(0).first);
+            QCOMPARE(musicState(f), PlayerState::Paused);
+            return;
+        }
+        QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
+        QCOMPARE(preview.playingID(), QString());
+        QVERIFY(!preview.hasPlayer());
+        QCOMPARE(f.h.recorder->count(resumeMark), 1);
     }
 
     // Quitting, after the event loop has ended: the player a preview paused plays again
