@@ -20,8 +20,12 @@ Q_DECLARE_LOGGING_CATEGORY(previewLog)
 // The connection stays, and tells when the server goes away.
 //
 // Once Qt's output found no device, or the server went away, or Qt's output said a stream
-// broke, no preview plays again in this process: the sound is off. A server that is there
-// but does not answer in time stops only the preview asked for.
+// broke, no preview plays again in this process: the sound is off. (Qt's output does not
+// survive its server going away: a write that fails keeps the output's lock, so deleting
+// the output, and Qt's own teardown at the process's end, wait for good, and each failed
+// write says a line, a hundred a second. The clip playing then is paused and deleted on its
+// own thread only, and the quit ends the process without Qt's teardown.) A server that is
+// there but does not answer in time stops only the preview asked for.
 namespace PreviewSound {
 
 enum class Answer {
