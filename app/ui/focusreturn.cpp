@@ -165,7 +165,7 @@ void FocusReturn::handBack(const Origin &origin)
     QQuickItem *popupItem = origin.popupItem;
     QQuickItem *now = window->activeFocusItem();
     QQuickItem *opener = origin.places.value(0);
-    const bool lost = !now || now == window->contentItem() || (popupItem && liesIn(popupItem, now)) || !now->isVisible();
+    const bool lost = !now || FocusRings::wholeInside(now) || (popupItem && liesIn(popupItem, now)) || !now->isVisible();
     if (!lost) {
         // The popup's own hand-back (a sheet over a sheet gives the focus to the one under
         // it) may have put it on the opener without the way the opener held it.

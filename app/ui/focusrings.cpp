@@ -788,6 +788,13 @@ void FocusRings::focusMoved(QQuickWindow *window)
         held.next = stopBeside(now, true);
         held.previous = stopBeside(now, false);
         held.reason = isControl(now) ? Qt::FocusReason(now->property("focusReason").toInt()) : Qt::OtherFocusReason;
+        if (held.layer && !m_held.value(window).contains(held.layer)) {
+            // A popup forgets its controls as it closes: opened again, it is new.
+            connect(held.layer, &QQuickItem::visibleChanged, this, [this, window = QPointer<QQuickWindow>(window), layer = held.layer] {
+                if (window && layer && !layer->isVisible() && m_held.contains(window))
+                    m_held[window].remove(layer);
+            }, Qt::SingleShotConnection);
+        }
         m_held[window].insert(held.layer, held);
         m_lastLayer.insert(window, held.layer);
         // Qt leaves the focus on a control that a hidden group holds: its going is watched too.
@@ -826,7 +833,13 @@ void FocusRings::handOn(QQuickWindow *window)
 {
     // A popup that took the focus onto itself (a popover) hands it to its default button, else
     // to its first control: the keys work there, and its ring shows where they are.
+    QQuickItem *layerNow = nullptr;
     if (QQuickItem *now = window->activeFocusItem(); now && layerOf(now) == now && now->isVisible()) {
+        layerNow = now;
+    }
+    // A popup whose control went (a row its menu's choice took away) goes on below; one that
+    // has only just opened gets its first control.
+    if (QQuickItem *now = layerNow; now && !m_held.value(window).contains(now)) {
         QObject *popup = now->parent();
         if (!popup || !popup->inherits("QQuickPopup") || popup->inherits("QQuickMenu"))
             return;
@@ -847,7 +860,7 @@ void FocusRings::handOn(QQuickWindow *window)
     const auto it = m_held.constFind(window);
     if (it == m_held.cend() || !window->isVisible() || window->property(restedName).toBool())
         return;
-    const Held held = it->value(m_lastLayer.value(window));
+    const Held held = it->value(layerNow ? layerNow : m_lastLayer.value(window));
     QQuickItem *now = window->activeFocusItem();
     if (now && isStop(now) && !wholeInside(now) && now->isEnabled() && seen(now))
         return;
@@ -940,6 +953,13 @@ void FocusRings::followRowOf(QQuickItem *focused)
     m_focusedRow = nullptr;
     const RowPlace place = focused ? rowOf(focused) : RowPlace{};
     if (place) {
+        m_focusedRowIndex = place.index;
+        m_focusedRowStop = 0;
+        const QList<QQuickItem *> stops = stopsIn(place.row);
+        for (qsizetype k = 0; k < stops.size(); ++k) {
+            if (holds(stops.at(k), focused))
+                m_focusedRowStop = k;
+        }
         m_rowScrolledY = connect(place.view, SIGNAL(contentYChanged()), this, SLOT(rowScrolled()));
         m_rowScrolledX = connect(place.view, SIGNAL(contentXChanged()), this, SLOT(rowScrolled()));
     }
@@ -959,11 +979,11 @@ void FocusRings::rowScrolled()
     auto *view = qobject_cast<QQuickItem *>(sender());
     QQuickWindow *window = view ? view->window() : nullptr;
     QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
-    // Left alone while a key moves the list (Tab reveals its row) or the row is still in view.
+    // Left alone while the row is still in view.
     if (!focused || !holds(view, focused) || seen(focused))
         return;
     const RowPlace place = rowOf(focused);
-    if (!place || !place.live || place.view != view)
+    if (!place || place.view != view)
         return;
     const QList<QQuickItem *> oldStops = stopsIn(place.row);
     qsizetype at = 0;
@@ -971,12 +991,20 @@ void FocusRings::rowScrolled()
         if (holds(oldStops.at(k), focused))
             at = k;
     }
+    m_focusedRowStop = at;
+    m_focusedRowIndex = place.index;
+    (void)toRowInView(view, place.row);
+}
+
+bool FocusRings::toRowInView(QQuickItem *view, QQuickItem *leaving)
+{
+    const qsizetype at = m_focusedRowStop;
     // The rows in view, the nearest to the one that left it first.
     QQuickItem *to = nullptr;
     int best = -1;
     for (QQuickItem *child : contentOf(view)->childItems()) {
         const RowPlace other = placeOf(view, child);
-        if (!other || !other.live || other.row == place.row || !seen(other.row))
+        if (!other || !other.live || other.row == leaving || !seen(other.row))
             continue;
         const QRectF r = other.row->mapRectToItem(view, QRectF(0, 0, other.row->width(), other.row->height()));
         if (r.top() < -0.5 || r.bottom() > view->height() + 0.5 || r.left() < -0.5 || r.right() > view->width() + 0.5)
@@ -984,7 +1012,7 @@ void FocusRings::rowScrolled()
         const QList<QQuickItem *> stops = stopsIn(other.row);
         if (stops.isEmpty())
             continue;
-        const int distance = std::abs(other.index - place.index);
+        const int distance = std::abs(other.index - m_focusedRowIndex);
         if (best < 0 || distance < best) {
             best = distance;
             to = stops.at(std::min(at, stops.size() - 1));
@@ -992,6 +1020,7 @@ void FocusRings::rowScrolled()
     }
     if (to)
         to->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    return to != nullptr;
 }
 
 void FocusRings::rowPutAside()
@@ -1001,8 +1030,14 @@ void FocusRings::rowPutAside()
     m_focusedRow = nullptr;
     QQuickWindow *window = row ? row->window() : nullptr;
     QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
-    if (focused && holds(row, focused))
-        giveUpFocus(window, focused);
+    if (!focused || !holds(row, focused))
+        return;
+    // A row scrolled away (the wheel, a drag) hands the focus to the same control of the
+    // nearest row in view; one the list put aside for other reasons gives it to the list.
+    const RowPlace place = rowOf(focused);
+    if (place && place.view->property("moving").toBool() && toRowInView(place.view, row))
+        return;
+    giveUpFocus(window, focused);
 }
 
 bool FocusRings::eventFilter(QObject *watched, QEvent *event)

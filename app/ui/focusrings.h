@@ -93,6 +93,11 @@ private:
     // The list holding the focused row scrolled: a row scrolled out of view hands the focus to
     // the same control of the nearest row in view.
     Q_SLOT void rowScrolled();
+    // The same control (by its place among the row's) of the row in view nearest to the
+    // focused row's place in the model; false when the list shows none.
+    bool toRowInView(QQuickItem *view, QQuickItem *leaving);
+    int m_focusedRowIndex = -1;
+    qsizetype m_focusedRowStop = 0;
     QMetaObject::Connection m_rowScrolledY;
     QMetaObject::Connection m_rowScrolledX;
 
