@@ -137,9 +137,4 @@ ConfirmSheet {
             }
         }
     }
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: dialog.visible
-        onActivated: dialog.view.confirmWarning()
-    }
 }

@@ -92,9 +92,4 @@ ConfirmSheet {
             }
         }
     }
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: dialog.visible
-        onActivated: warning.addAnyway()
-    }
 }

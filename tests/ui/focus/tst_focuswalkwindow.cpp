@@ -14,6 +14,8 @@
 
 #include <QGuiApplication>
 #include <QMap>
+#include <QScopeGuard>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -249,6 +251,7 @@ private:
 
     QMap<QString, QMap<QString, Tally>> m_tallies;
     QStringList m_places;
+    QStringList m_sheets;
     QStringList m_problems;
     int m_shotsTaken = 0;
     // Controls whose Space would end what the walk runs in (quits the app, forgets the keys).
@@ -281,6 +284,8 @@ private slots:
                 table << u"%1 | %2 | %3 | %4 | %5 | %6"_s.arg(w.key(), a.key()).arg(a->presses).arg(a->hidden).arg(a->outside).arg(a->noRing);
         }
         qInfo().noquote() << "The walk by keys:\n" + table.join(u'\n');
+        if (!m_sheets.isEmpty())
+            qInfo().noquote() << "The confirm sheets:\n" + m_sheets.join(u'\n');
         if (!m_places.isEmpty())
             qInfo().noquote() << "The places:\n" + m_places.join(u'\n');
         tearDownWindows();
@@ -530,6 +535,116 @@ private slots:
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QTest::keyClick(w, Qt::Key_Escape);
             settle(200);
+        }
+    }
+
+    // Every confirm sheet of the app, found by its component in each window (the main
+    // window's care sheets shown first), opened after a click, after a key, and again after
+    // a Cancel pressed by the keys (Tab to it, Space): Return does the sheet's action.
+    void everyConfirmSheetTakesReturn_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("opened");
+        QStringList windows = Scenes::ids();
+        windows.removeAll(u"about"_s);
+        windows << u"main:unavailable"_s << u"main:deleteOneStar"_s;
+        for (const QString &id : std::as_const(windows)) {
+            for (const char *opened : {"after a click", "by keys", "by keys after a Cancel by keys"})
+                QTest::addRow("%s, %s", qPrintable(id), opened) << id << QString::fromLatin1(opened);
+        }
+    }
+    void everyConfirmSheetTakesReturn()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, opened);
+        AppModel &model = *m_f->h.model;
+        const QString id = window.section(u':', 0, 0);
+        const QString care = window.section(u':', 1);
+        QQuickWindow *w = openScene(id);
+        QVERIFY(w);
+        const auto hideCare = qScopeGuard([&] {
+            model.setShowingUnavailable(false);
+            model.setShowingDeleteOneStar(false);
+        });
+        if (care == "unavailable"_L1)
+            model.setShowingUnavailable(true);
+        else if (care == "deleteOneStar"_L1)
+            model.setShowingDeleteOneStar(true);
+        // Settings' sheet comes with its tab.
+        if (id == "settings"_L1)
+            click(w, u"tab:Library"_s);
+        settle(400);
+        // The sheets, by the component they are made of; the care sheets' own rows only.
+        QList<QPointer<QObject>> sheets;
+        QList<QObject *> all = w->findChildren<QObject *>();
+        for (QObject *o : w->contentItem()->findChildren<QObject *>()) {
+            if (!all.contains(o))
+                all << o;
+        }
+        for (QObject *o : std::as_const(all)) {
+            bool confirm = false;
+            for (const QMetaObject *mo = o->metaObject(); mo && !confirm; mo = mo->superClass())
+                confirm = QByteArray(mo->className()).startsWith("ConfirmSheet_QMLTYPE");
+            // A sheet over a sheet that is not shown (the other care sheet) has nothing to ask.
+            bool overHidden = false;
+            for (QObject *p = o->parent(); p && !overHidden; p = p->parent())
+                overHidden = p->inherits("QQuickPopup") && !p->property("visible").toBool();
+            if (confirm && !overHidden && (care.isEmpty() ? o->objectName() != "careConfirm"_L1 : o->objectName() == "careConfirm"_L1))
+                sheets << o;
+        }
+        if (!care.isEmpty())
+            QVERIFY2(!sheets.isEmpty(), "the care sheet's confirmation was not found");
+        for (const QPointer<QObject> &sheet : std::as_const(sheets)) {
+            const QString name = sheet->objectName().isEmpty() ? QString::fromLatin1(sheet->metaObject()->className()).section(u'_', 0, 0)
+                                                               : sheet->objectName();
+            auto *action = sheet->property("defaultButton").value<QQuickItem *>();
+            QVERIFY2(action, qPrintable(name + u" names no default button"_s));
+            // The keys' use or the mouse's, as the sheet opens.
+            if (opened == "after a click"_L1)
+                QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, w->height() - 3));
+            else
+                QTest::keyClick(w, Qt::Key_Tab);
+            const auto openSheet = [&] {
+                QMetaObject::invokeMethod(sheet, "open");
+                return settleUntil([&] { return sheet->property("opened").toBool(); }, 5000);
+            };
+            QVERIFY2(openSheet(), qPrintable(name + u" did not open"_s));
+            if (opened.endsWith("Cancel by keys"_L1)) {
+                auto *content = sheet->property("contentItem").value<QQuickItem *>();
+                QQuickItem *cancel = nullptr;
+                const std::function<void(QQuickItem *)> find = [&](QQuickItem *at) {
+                    if (!cancel && at->isVisible() && at->inherits("QQuickAbstractButton") && at->property("text").toString() == "Cancel"_L1)
+                        cancel = at;
+                    for (QQuickItem *child : at->childItems())
+                        find(child);
+                };
+                find(content);
+                if (cancel) {
+                    for (int press = 0; press < 8 && !cancel->hasActiveFocus(); ++press) {
+                        QTest::keyClick(w, Qt::Key_Tab);
+                        settle(50);
+                    }
+                    QVERIFY2(cancel->hasActiveFocus(), qPrintable(u"Tab does not reach "_s + name + u"'s Cancel"_s));
+                    QTest::keyClick(w, Qt::Key_Space);
+                    settle(200);
+                    if (sheet->property("visible").toBool())
+                        QMetaObject::invokeMethod(sheet, "close");
+                    QVERIFY(settleUntil([&] { return !sheet->property("visible").toBool(); }));
+                    QVERIFY2(openSheet(), qPrintable(name + u" did not open again"_s));
+                }
+            }
+            settle(200);
+            QSignalSpy clicked(action, SIGNAL(clicked()));
+            const QString focus = nameOf(w->activeFocusItem(), w);
+            const bool ring = shownRing(w, w->activeFocusItem()) != nullptr;
+            QTest::keyClick(w, Qt::Key_Return);
+            const bool acted = settleUntil([&] { return clicked.count() > 0; }, 3000);
+            m_sheets << u"%1 | %2 | %3 | focus on %4%5 | Return: %6"_s.arg(window, name, opened, focus, ring ? u" (ring)"_s : QString(),
+                                                                          acted ? u"the action"_s : u"not the action"_s);
+            if (sheet && sheet->property("visible").toBool())
+                QMetaObject::invokeMethod(sheet, "close");
+            settle(300);
+            QVERIFY2(acted, qPrintable(u"Return did not do "_s + name + u"'s action (the focus was on "_s + focus + u')'));
         }
     }
 };
