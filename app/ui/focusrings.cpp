@@ -901,15 +901,36 @@ QQuickItem *FocusRings::standIn(QQuickWindow *window, const Held &held)
         if (r.contains(held.place.center()) && (!to || r.width() * r.height() < to->width() * to->height()))
             to = item;
     }
-    for (qsizetype level = 0; !to && level < std::min<qsizetype>(2, held.holders.size()); ++level) {
-        if (QQuickItem *group = held.holders.at(level); group && group->isVisible())
-            to = nearestTo(holdersBelow(group, window, layer), held.place);
+    // Else the next in the Tab chain, or the one before it, where it lies in the same row or
+    // group (a Cancel shown beside a button that went), else the nearest in that group.
+    const auto beside = [&](bool forward) -> QQuickItem * {
+        QQuickItem *at = held.item;
+        if (!at || at->window() != window)
+            return canHold(forward ? held.next : held.previous, window, layer) ? (forward ? held.next : held.previous) : nullptr;
+        for (int step = 0; step < 1000; ++step) {
+            at = at->nextItemInFocusChain(forward);
+            if (!at || at == held.item)
+                return nullptr;
+            if (canHold(at, window, layer))
+                return at;
+        }
+        return nullptr;
+    };
+    QQuickItem *next = to ? nullptr : beside(true);
+    QQuickItem *previous = to ? nullptr : beside(false);
+    QQuickItem *group = held.holders.isEmpty() ? nullptr : held.holders.constFirst().data();
+    if (!to && group && group->isVisible()) {
+        if (next && group->isAncestorOf(next))
+            to = next;
+        else if (previous && group->isAncestorOf(previous))
+            to = previous;
     }
-    // Else the next in the Tab chain, the one before it, the nearest in the layer.
-    if (!to && canHold(held.next, window, layer))
-        to = held.next;
-    if (!to && canHold(held.previous, window, layer))
-        to = held.previous;
+    for (qsizetype level = 0; !to && level < std::min<qsizetype>(2, held.holders.size()); ++level) {
+        if (QQuickItem *around = held.holders.at(level); around && around->isVisible())
+            to = nearestTo(holdersBelow(around, window, layer), held.place);
+    }
+    if (!to)
+        to = next ? next : previous;
     if (!to)
         to = nearestTo(holdersBelow(root, window, layer), QRectF(held.place.center(), QSizeF(1, 1)));
     return to;
@@ -1101,6 +1122,15 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
         setByKeyboard(false);
+        // The pointer in use: the focused control shows no ring from the press on (the press
+        // may give the focus to another, which then shows none either), and Return goes to
+        // the window's default, not to a control whose ring is no longer drawn.
+        if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+            if (QQuickItem *focused = window->activeFocusItem(); isControl(focused) && focused->property("visualFocus").toBool()) {
+                QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(focused, &plain);
+            }
+        }
         break;
     case QEvent::FocusOut:
         // A control keeps the way its focus came while its window is in the background:

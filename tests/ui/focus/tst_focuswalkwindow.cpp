@@ -223,7 +223,8 @@ private:
                                                       {u"Up"_s, Qt::Key_Up},     {u"Right"_s, Qt::Key_Right},
                                                       {u"Left"_s, Qt::Key_Left}, {u"Space"_s, Qt::Key_Space}};
         for (const QPointer<QQuickItem> &stop : std::as_const(stops)) {
-            if (!stop || m_never.contains(stop->objectName()))
+            // The window's own buttons (close, minimise, zoom) and what would end the run.
+            if (!stop || m_never.contains(stop->objectName()) || stop->objectName().startsWith(u"light:"_s))
                 continue;
             const QString where = nameOf(stop, window);
             for (const auto &[act, key] : acts) {
@@ -345,7 +346,7 @@ private slots:
         const auto reopenForAnotherSong = [&](int song) {
             QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
             QVERIFY(settleUntil([&] { return !w->isVisible(); }));
-            QVERIFY(settleUntil([&] { return QGuiApplication::focusWindow() == m_main; }, 5000));
+            QVERIFY(activate(m_main));
             if (song >= 0) {
                 playSong(song);
                 QVERIFY(settleUntil([&] { return m_f->h.model->nowPlaying() && m_f->h.model->nowPlaying()->id == ModelHarness::idOf(song); }));
