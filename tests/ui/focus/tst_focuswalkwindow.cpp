@@ -72,6 +72,30 @@ class TestFocusWalkWindow : public GuruWindowTest
         return found;
     }
 
+    // A window's or a sheet's whole inside: the window's content, a popup's own item or its
+    // content (a menu's list takes the keys itself), its first item.
+    static bool wholeInside(QQuickItem *item)
+    {
+        const QQuickWindow *window = item ? item->window() : nullptr;
+        if (!window)
+            return false;
+        if (item == window->contentItem() || item->inherits("QQuickOverlay"))
+            return true;
+        const bool takesKeys = item->activeFocusOnTab() || item->inherits("QQuickItemView") || item->inherits("QQuickTextInput")
+            || item->inherits("QQuickTextEdit");
+        if (item->parentItem() == window->contentItem())
+            return !takesKeys;
+        for (QQuickItem *p = item; p && p->parentItem(); p = p->parentItem()) {
+            if (!p->parentItem()->inherits("QQuickOverlay"))
+                continue;
+            if (p == item)
+                return true;
+            QObject *popup = p->parent();
+            return popup && popup->inherits("QQuickPopup") && item == popup->property("contentItem").value<QQuickItem *>() && !takesKeys;
+        }
+        return false;
+    }
+
 public:
     // What one kind of key did over a window's walk: how many times it was pressed, and how
     // often the focus was then not shown, outside its window, or drawn without a ring.
@@ -97,7 +121,7 @@ private:
             QQuickItem *focused = window->activeFocusItem();
             if (restOk && focused == window->contentItem())
                 return true;
-            if (!focused || focused == window->contentItem() || FocusRings::wholeInside(focused)) {
+            if (!focused || focused == window->contentItem() || wholeInside(focused)) {
                 kind = u"hidden"_s;
                 problem = u"the focus is on "_s + (focused ? u"the whole inside "_s + nameOf(focused, window) : u"nothing"_s);
                 return false;
