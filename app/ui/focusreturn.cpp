@@ -66,17 +66,6 @@ QQuickItem *inPlaceOf(QQuickItem *gone, QQuickWindow *window)
     return nullptr;
 }
 
-// Whether the item lies in a row of a list (whose own walk takes the focus on where a row goes).
-bool inListRow(const QQuickItem *item)
-{
-    for (const QQuickItem *p = item; p && p->parentItem(); p = p->parentItem()) {
-        const QQuickItem *view = p->parentItem()->parentItem();
-        if (view && view->inherits("QQuickItemView") && view->property("contentItem").value<QQuickItem *>() == p->parentItem())
-            return true;
-    }
-    return false;
-}
-
 // Puts the focus inside a closed popup back on the item that took it as the popup opened, so
 // that it opens again the same way: each focus scope on the way to it gives its focus on.
 void openAsFirst(QQuickItem *popupItem, QQuickItem *first)
@@ -166,10 +155,10 @@ void FocusReturn::focusEntered(QQuickItem *item)
         return;
     std::erase_if(m_origins, [](const Origin &o) { return !o.popup; });
 
-    Origin origin{popup, popupItem, window, {left}, m_leftReason, item, {}};
+    QQuickItem *enclosing = popupItemOf(left);
+    Origin origin{popup, popupItem, window, {left}, m_leftReason, item, {}, enclosing};
     // Around the opener: what takes Tab, and the lists (whose walk goes on from the row the
     // opener was in), up to the popup the opener lies in, if it does.
-    QQuickItem *enclosing = popupItemOf(left);
     for (QQuickItem *p = left->parentItem(); p && p != window->contentItem() && p != enclosing; p = p->parentItem()) {
         if (p->activeFocusOnTab() || p->inherits("QQuickItemView"))
             origin.places << p;
@@ -222,7 +211,7 @@ void FocusReturn::handBack(const Origin &origin)
     QQuickItem *popupItem = origin.popupItem;
     QQuickItem *now = window->activeFocusItem();
     QQuickItem *opener = origin.places.value(0);
-    const bool lost = !now || now == window->contentItem() || (popupItem && liesIn(popupItem, now)) || !now->isVisible();
+    const bool lost = !now || FocusRings::wholeInside(now) || (popupItem && liesIn(popupItem, now)) || !now->isVisible();
     if (!lost) {
         // The popup's own hand-back (a sheet over a sheet gives the focus to the one under
         // it) may have put it on the opener without the way the opener held it.
@@ -236,6 +225,15 @@ void FocusReturn::handBack(const Origin &origin)
     }
     // An opener in a list's row leaves it to the list, whose walk goes on from the row.
     const bool inList = std::ranges::any_of(origin.places, [](const QPointer<QQuickItem> &p) { return p && p->inherits("QQuickItemView"); });
+    // An opener that went (a row its menu's choice moved or took away, a button hidden): the
+    // control now in its place, by the rule every window's focus follows.
+    if (!inList && !(opener && opener->isVisible() && !opener->isEnabled())) {
+        const auto *rings = qobject_cast<const FocusRings *>(parent());
+        if (QQuickItem *standIn = rings ? rings->standInFor(window, origin.openerLayer) : nullptr) {
+            giveFocus(standIn, origin.reason);
+            return;
+        }
+    }
     if (opener && !inList && opener->window() == window) {
         if (QQuickItem *standIn = inPlaceOf(opener, window)) {
             giveFocus(standIn, origin.reason);
@@ -286,19 +284,6 @@ void FocusReturn::returnWhenEnabled(QQuickItem *opener, QQuickItem *standIn, Qt:
     });
 }
 
-void FocusReturn::replaceGone(QPointer<QQuickItem> gone, Qt::FocusReason reason)
-{
-    QQuickWindow *window = gone ? gone->window() : nullptr;
-    if (!window || !window->isVisible() || canTakeFocus(gone, window))
-        return;
-    // Only where the focus went up to what held the control (the window, a scope around it).
-    QQuickItem *now = window->activeFocusItem();
-    if (now && now != window->contentItem() && !liesIn(now, gone))
-        return;
-    if (QQuickItem *standIn = inPlaceOf(gone, window))
-        giveFocus(standIn, reason);
-}
-
 void FocusReturn::windowActivated(QWindow *window)
 {
     if (!isFrontCandidate(window))
@@ -335,13 +320,6 @@ bool FocusReturn::eventFilter(QObject *watched, QEvent *event)
         if (auto *item = qobject_cast<QQuickItem *>(watched)) {
             const auto why = static_cast<QFocusEvent *>(event)->reason();
             focusLeft(item, why);
-            // A control that went away by itself with the focus (disabled, hidden), outside
-            // popups (which hand it back as they close) and lists' rows (which hand it to
-            // their list): once the change is done, to the control in its place.
-            if (why != Qt::ActiveWindowFocusReason && item->inherits("QQuickControl") && (!item->isEnabled() || !item->isVisible())
-                && !popupItemOf(item) && !inListRow(item)) {
-                QTimer::singleShot(0, this, [this, gone = QPointer<QQuickItem>(item), reason = reasonOf(item)] { replaceGone(gone, reason); });
-            }
         }
         break;
     case QEvent::FocusIn:

@@ -29,9 +29,8 @@ class QQuickWindow;
 // the item that took it when it opened (a sheet's default action, not the Cancel button a
 // Tab reached the time before).
 //
-// A control that holds the focus and goes away by itself (disabled or hidden by what it did:
-// a Save button with nothing left to save) gives it to the control in its place in the same
-// way, rather than leave it on nothing.
+// (A control that holds the focus and goes away by itself, outside a closing popup, hands it
+// on by FocusRings' rule.)
 //
 // A window of the app that closes or hides while it is in front hands the front to the
 // window it belongs to (a menu in a window of its own, to the window it was opened from),
@@ -70,6 +69,8 @@ private:
         QPointer<QQuickItem> first;
         // The scrolling views that hold the opener, where they stood as the popup began to close.
         QList<ViewPlace> views;
+        // The popup's item the opener lay in, if any.
+        QPointer<QQuickItem> openerLayer;
     };
 
     void focusLeft(QQuickItem *item, Qt::FocusReason why);
@@ -81,8 +82,6 @@ private:
     // Gives the focus to `item` as it was held (`reason`), or shows that reason on it where
     // it holds the focus already in another way.
     static void giveFocus(QQuickItem *item, Qt::FocusReason reason);
-    // After a focused control went away by itself: the focus to the one in its place.
-    void replaceGone(QPointer<QQuickItem> gone, Qt::FocusReason reason);
     // The focus given to `standIn` for `opener`, disabled for the moment: back to the opener
     // when it is enabled again while the focus is still there.
     void returnWhenEnabled(QQuickItem *opener, QQuickItem *standIn, Qt::FocusReason reason);

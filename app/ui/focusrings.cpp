@@ -167,17 +167,17 @@ bool turnPage(QQuickWindow *window, bool down)
     return true;
 }
 
-// The enabled button that holds the window's keyboard focus, when the event is sent to it,
-// and the focus shows as the window's ring shows it: reached by the keyboard (a button that
-// took the focus from a click, with no ring, leaves Return to the window's default action).
-QQuickItem *focusedButton(QObject *watched, bool byKeyboard)
+// The enabled button that holds the window's keyboard focus, when the event is sent to it.
+// Return works it only while its focus shows as the keyboard's (a button that took the focus
+// from a click, with no ring, leaves Return to the window's default action): the caller asks.
+QQuickItem *focusedButton(QObject *watched)
 {
     auto *item = qobject_cast<QQuickItem *>(watched);
     if (!item || !item->inherits("QQuickAbstractButton") || !item->isEnabled() || !item->isVisible())
         return nullptr;
     if (!item->window() || item->window()->activeFocusItem() != item)
         return nullptr;
-    return byKeyboard || item->property("visualFocus").toBool() ? item : nullptr;
+    return item;
 }
 
 // Works the button as its Space key does (a press, then the release that clicks), so a
@@ -211,6 +211,35 @@ bool isControl(const QObject *object)
 
 // Where a control keeps the reason of its focus while its window is in the background.
 constexpr const char *keptReasonName = "_tavorinFocusReasonInBackground";
+
+// A key that only changes what the next key means (Shift, Ctrl, …): pressed alone, it is no
+// use of the keyboard yet.
+bool isBareModifier(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The ways of coming by the focus that a control shows with its ring (its visual focus).
+bool keyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
 
 bool isPageKey(const QKeyEvent *key)
 {
@@ -515,6 +544,113 @@ bool isTabKey(const QKeyEvent *key)
         && (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
 }
 
+// ---- The focus handed on when its control goes away ----
+
+// Where a window keeps that its focus was put on the window itself on purpose (nothing to
+// hand on to it then).
+constexpr const char *restedName = "_tavorinFocusRested";
+
+// The item of the window's popup layer that holds the item (a popup's own item), or null
+// when the item lies in none.
+QQuickItem *layerOf(QQuickItem *item)
+{
+    for (QQuickItem *p = item; p && p->parentItem(); p = p->parentItem()) {
+        if (p->parentItem()->inherits("QQuickOverlay"))
+            return p;
+    }
+    return nullptr;
+}
+
+// An item the keys work once it has the focus: what Tab stops at (a control, a field), or a
+// list that walks its rows.
+bool isStop(const QQuickItem *item)
+{
+    return item && (item->activeFocusOnTab() || isItemView(item) || item->inherits("QQuickTextInput")
+                    || item->inherits("QQuickTextEdit"));
+}
+
+// Whether the item can take the focus that a control of the window's layer gave up.
+bool canHold(QQuickItem *item, const QQuickWindow *window, const QQuickItem *layer)
+{
+    return item && item->window() == window && item->isEnabled() && isStop(item) && !FocusRings::wholeInside(item)
+        && layerOf(item) == layer && FocusRings::seen(item);
+}
+
+// The next stop of the window's Tab chain from the item, forward or back; null past a
+// thousand items or round to the item again.
+QQuickItem *stopBeside(QQuickItem *item, bool forward)
+{
+    QQuickItem *at = item;
+    for (int step = 0; step < 1000; ++step) {
+        at = at->nextItemInFocusChain(forward);
+        if (!at || at == item)
+            return nullptr;
+        if (isStop(at) && at != item->window()->contentItem())
+            return at;
+    }
+    return nullptr;
+}
+
+// Every item below `root` that could take the focus in the layer, leaving out the window's
+// popup layer (unless the root lies in it).
+QList<QQuickItem *> holdersBelow(QQuickItem *root, const QQuickWindow *window, const QQuickItem *layer)
+{
+    QList<QQuickItem *> found;
+    QList<QQuickItem *> todo{root};
+    while (!todo.isEmpty()) {
+        QQuickItem *item = todo.takeLast();
+        if (!item->isVisible() || (item != root && item->inherits("QQuickOverlay")))
+            continue;
+        if (canHold(item, window, layer))
+            found << item;
+        todo << item->childItems();
+    }
+    return found;
+}
+
+qreal distance(const QRectF &a, const QRectF &b)
+{
+    const qreal dx = std::max({0.0, a.left() - b.right(), b.left() - a.right()});
+    const qreal dy = std::max({0.0, a.top() - b.bottom(), b.top() - a.bottom()});
+    return std::hypot(dx, dy);
+}
+
+// Of the items, the one nearest to the place (one over it first, the smallest of those).
+QQuickItem *nearestTo(const QList<QQuickItem *> &items, const QRectF &place)
+{
+    QQuickItem *best = nullptr;
+    qreal bestDistance = 0;
+    qreal bestArea = 0;
+    for (QQuickItem *item : items) {
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const qreal d = distance(r, place);
+        const qreal area = r.width() * r.height();
+        if (!best || d < bestDistance || (qFuzzyIsNull(d - bestDistance) && area < bestArea)) {
+            best = item;
+            bestDistance = d;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+// Return in a sheet that names its default button (a confirm sheet's action): that button,
+// unless the focus is on a button that shows its ring (Return works that one) or in a text
+// that takes Return itself.
+bool workDefault(QQuickWindow *window, bool ringShown)
+{
+    QQuickItem *focused = window->activeFocusItem();
+    QQuickItem *layer = layerOf(focused);
+    QObject *popup = layer ? layer->parent() : nullptr;
+    auto *button = popup ? popup->property("defaultButton").value<QQuickItem *>() : nullptr;
+    if (!button || !button->isVisible() || !button->isEnabled() || focused->inherits("QQuickTextEdit"))
+        return false;
+    if (ringShown && focusedButton(focused) && !setBySpaceOnly(focused))
+        return false;
+    clickByKeyboard(button, Qt::NoModifier);
+    return true;
+}
+
 } // namespace
 
 FocusRings::FocusRings(QObject *parent) : QObject(parent)
@@ -577,6 +713,7 @@ void FocusRings::rest(QQuickWindow *window)
 {
     if (!window)
         return;
+    window->setProperty(restedName, true);
     // Each step hands the focus to the focus scope around the item; the window's content
     // item is the last of them.
     for (int step = 0; step < 64; ++step) {
@@ -597,6 +734,214 @@ bool FocusRings::asksForMenu(int key, int modifiers)
     if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     return key == Qt::Key_Menu || (key == Qt::Key_F10 && held == Qt::ShiftModifier);
+}
+
+bool FocusRings::wholeInside(QQuickItem *item)
+{
+    const QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window)
+        return false;
+    if (item == window->contentItem() || item->inherits("QQuickOverlay"))
+        return true;
+    if (item->parentItem() == window->contentItem())
+        return !isStop(item);
+    QQuickItem *layer = layerOf(item);
+    if (!layer)
+        return false;
+    // A menu's list takes the keys (its rows are chosen with them): it is no sheet's inside.
+    QObject *popup = layer->parent();
+    if (item == layer)
+        return true;
+    const auto *content = popup && popup->inherits("QQuickPopup") ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    return item == content && !isStop(item);
+}
+
+void FocusRings::watch(QQuickWindow *window)
+{
+    if (!window || m_watched.contains(window))
+        return;
+    m_watched.removeIf([](const QPointer<QQuickWindow> &w) { return !w; });
+    m_watched << window;
+    connect(window, &QQuickWindow::activeFocusItemChanged, this, [this, window = QPointer<QQuickWindow>(window)] {
+        if (window)
+            focusMoved(window);
+    });
+    connect(window, &QObject::destroyed, this, [this, window] {
+        m_held.remove(window);
+        m_lastLayer.remove(window);
+        m_goingWatch.remove(window);
+    });
+    focusMoved(window);
+}
+
+void FocusRings::focusMoved(QQuickWindow *window)
+{
+    QQuickItem *now = window->activeFocusItem();
+    if (now && isStop(now) && !wholeInside(now) && now->isEnabled() && now->isVisible()) {
+        window->setProperty(restedName, QVariant());
+        Held held;
+        held.item = now;
+        held.place = now->mapRectToScene(QRectF(0, 0, now->width(), now->height()));
+        held.layer = layerOf(now);
+        for (QQuickItem *p = now->parentItem(); p && p != window->contentItem(); p = p->parentItem())
+            held.holders << p;
+        held.next = stopBeside(now, true);
+        held.previous = stopBeside(now, false);
+        held.reason = isControl(now) ? Qt::FocusReason(now->property("focusReason").toInt()) : Qt::OtherFocusReason;
+        if (held.layer && !m_held.value(window).contains(held.layer)) {
+            // A popup forgets its controls as it closes: opened again, it is new.
+            connect(held.layer, &QQuickItem::visibleChanged, this, [this, window = QPointer<QQuickWindow>(window), layer = held.layer] {
+                if (window && layer && !layer->isVisible() && m_held.contains(window))
+                    m_held[window].remove(layer);
+            }, Qt::SingleShotConnection);
+        }
+        m_held[window].insert(held.layer, held);
+        m_lastLayer.insert(window, held.layer);
+        // Qt leaves the focus on a control that a hidden group holds: its going is watched too.
+        for (const QMetaObject::Connection &c : m_goingWatch.take(window))
+            QObject::disconnect(c);
+        m_goingWatch[window] << connect(now, &QQuickItem::visibleChanged, this, &FocusRings::handOnSoon)
+                             << connect(now, &QQuickItem::enabledChanged, this, &FocusRings::handOnSoon);
+        return;
+    }
+    // A popup's own item (a popover opening) or a control that went away: looked at once the
+    // change is done.
+    const bool intoPopup = now && layerOf(now) == now;
+    if (!intoPopup && !m_held.contains(window))
+        return;
+    handOnSoon();
+}
+
+void FocusRings::handOnSoon()
+{
+    if (m_handOnDue)
+        return;
+    // Once the change that took the control away is done (a button replaced by another, a
+    // row of buttons shown anew) and the popups have given the focus back.
+    m_handOnDue = true;
+    QTimer::singleShot(0, this, [this] {
+        m_handOnDue = false;
+        const QList<QPointer<QQuickWindow>> windows = m_watched;
+        for (const QPointer<QQuickWindow> &w : windows) {
+            if (w)
+                handOn(w);
+        }
+    });
+}
+
+void FocusRings::handOn(QQuickWindow *window)
+{
+    // A popup that took the focus onto itself (a popover) hands it to its default button, else
+    // to its first control: the keys work there, and its ring shows where they are.
+    QQuickItem *layerNow = nullptr;
+    if (QQuickItem *now = window->activeFocusItem(); now && layerOf(now) == now && now->isVisible()) {
+        layerNow = now;
+    }
+    // A popup whose control went (a row its menu's choice took away) goes on below; one that
+    // has only just opened gets its first control.
+    if (QQuickItem *now = layerNow; now && !m_held.value(window).contains(now)) {
+        QObject *popup = now->parent();
+        if (!popup || !popup->inherits("QQuickPopup") || popup->inherits("QQuickMenu"))
+            return;
+        auto *first = popup->property("defaultButton").value<QQuickItem *>();
+        if (!canHold(first, window, now)) {
+            first = nullptr;
+            for (QQuickItem *at = now->nextItemInFocusChain(true); at && at != now && !first; at = at->nextItemInFocusChain(true)) {
+                if (layerOf(at) != now)
+                    break;
+                if (canHold(at, window, now))
+                    first = at;
+            }
+        }
+        if (first)
+            first->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : Qt::PopupFocusReason);
+        return;
+    }
+    const auto it = m_held.constFind(window);
+    if (it == m_held.cend() || !window->isVisible() || window->property(restedName).toBool())
+        return;
+    const Held held = it->value(layerNow ? layerNow : m_lastLayer.value(window));
+    QQuickItem *now = window->activeFocusItem();
+    if (now && isStop(now) && !wholeInside(now) && now->isEnabled() && seen(now))
+        return;
+    QQuickItem *gone = held.item;
+    const bool stillThere = gone && gone->window() == window && gone->isEnabled() && seen(gone);
+    // The focus went up from the control (to what held it, to the window) because the control
+    // went; one moved on purpose elsewhere stays there.
+    const bool wentUp = !now || now == gone || wholeInside(now) || std::ranges::any_of(held.holders, [now](const QPointer<QQuickItem> &h) { return h == now; });
+    if (stillThere || !wentUp)
+        return;
+    // A popup that closed gives its focus back itself.
+    if (held.layer && !held.layer->isVisible())
+        return;
+    if (!held.layer && layerOf(now))
+        return;
+    if (QQuickItem *to = standIn(window, held))
+        to->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : held.reason);
+}
+
+QQuickItem *FocusRings::standInFor(QQuickWindow *window, QQuickItem *layer) const
+{
+    const auto it = m_held.constFind(window);
+    if (it == m_held.cend() || !it->contains(layer))
+        return nullptr;
+    return standIn(window, it->value(layer));
+}
+
+QQuickItem *FocusRings::standIn(QQuickWindow *window, const Held &held)
+{
+    QQuickItem *layer = held.layer;
+    QQuickItem *root = layer ? layer : window->contentItem();
+    if (layer && !layer->isVisible())
+        return nullptr;
+    QQuickItem *to = nullptr;
+    // The control now in its place, else the nearest beside it in the row or group it lay in.
+    for (QQuickItem *item : holdersBelow(root, window, layer)) {
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (r.contains(held.place.center()) && (!to || r.width() * r.height() < to->width() * to->height()))
+            to = item;
+    }
+    // Else the next in the Tab chain, or the one before it, where it lies in the same row or
+    // group (a Cancel shown beside a button that went), else the nearest in that group.
+    const auto beside = [&](bool forward) -> QQuickItem * {
+        QQuickItem *at = held.item;
+        if (!at || at->window() != window)
+            return canHold(forward ? held.next : held.previous, window, layer) ? (forward ? held.next : held.previous) : nullptr;
+        for (int step = 0; step < 1000; ++step) {
+            at = at->nextItemInFocusChain(forward);
+            if (!at || at == held.item)
+                return nullptr;
+            if (canHold(at, window, layer))
+                return at;
+        }
+        return nullptr;
+    };
+    QQuickItem *next = to ? nullptr : beside(true);
+    QQuickItem *previous = to ? nullptr : beside(false);
+    QQuickItem *group = held.holders.isEmpty() ? nullptr : held.holders.constFirst().data();
+    if (!to && group && group->isVisible()) {
+        if (next && group->isAncestorOf(next))
+            to = next;
+        else if (previous && group->isAncestorOf(previous))
+            to = previous;
+    }
+    for (qsizetype level = 0; !to && level < std::min<qsizetype>(2, held.holders.size()); ++level) {
+        if (QQuickItem *around = held.holders.at(level); around && around->isVisible())
+            to = nearestTo(holdersBelow(around, window, layer), held.place);
+    }
+    if (!to)
+        to = next ? next : previous;
+    if (!to)
+        to = nearestTo(holdersBelow(root, window, layer), QRectF(held.place.center(), QSizeF(1, 1)));
+    return to;
+}
+
+void FocusRings::showAsKeyboards(QQuickItem *item)
+{
+    if (!isControl(item) || !item->hasActiveFocus() || item->property("visualFocus").toBool())
+        return;
+    QFocusEvent again(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(item, &again);
 }
 
 bool FocusRings::seen(QQuickItem *item)
@@ -624,8 +969,21 @@ bool FocusRings::seen(QQuickItem *item)
 void FocusRings::followRowOf(QQuickItem *focused)
 {
     QObject::disconnect(m_rowPooled);
+    QObject::disconnect(m_rowScrolledY);
+    QObject::disconnect(m_rowScrolledX);
     m_focusedRow = nullptr;
     const RowPlace place = focused ? rowOf(focused) : RowPlace{};
+    if (place) {
+        m_focusedRowIndex = place.index;
+        m_focusedRowStop = 0;
+        const QList<QQuickItem *> stops = stopsIn(place.row);
+        for (qsizetype k = 0; k < stops.size(); ++k) {
+            if (holds(stops.at(k), focused))
+                m_focusedRowStop = k;
+        }
+        m_rowScrolledY = connect(place.view, SIGNAL(contentYChanged()), this, SLOT(rowScrolled()));
+        m_rowScrolledX = connect(place.view, SIGNAL(contentXChanged()), this, SLOT(rowScrolled()));
+    }
     QObject *attached = place ? listAttachedOf(place.view, place.row) : nullptr;
     if (!attached)
         return;
@@ -637,6 +995,55 @@ void FocusRings::followRowOf(QQuickItem *focused)
     m_rowPooled = QObject::connect(attached, attached->metaObject()->method(pooled), this, metaObject()->method(slot));
 }
 
+void FocusRings::rowScrolled()
+{
+    auto *view = qobject_cast<QQuickItem *>(sender());
+    QQuickWindow *window = view ? view->window() : nullptr;
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    // Left alone while the row is still in view.
+    if (!focused || !holds(view, focused) || seen(focused))
+        return;
+    const RowPlace place = rowOf(focused);
+    if (!place || place.view != view)
+        return;
+    const QList<QQuickItem *> oldStops = stopsIn(place.row);
+    qsizetype at = 0;
+    for (qsizetype k = 0; k < oldStops.size(); ++k) {
+        if (holds(oldStops.at(k), focused))
+            at = k;
+    }
+    m_focusedRowStop = at;
+    m_focusedRowIndex = place.index;
+    (void)toRowInView(view, place.row);
+}
+
+bool FocusRings::toRowInView(QQuickItem *view, QQuickItem *leaving)
+{
+    const qsizetype at = m_focusedRowStop;
+    // The rows in view, the nearest to the one that left it first.
+    QQuickItem *to = nullptr;
+    int best = -1;
+    for (QQuickItem *child : contentOf(view)->childItems()) {
+        const RowPlace other = placeOf(view, child);
+        if (!other || !other.live || other.row == leaving || !seen(other.row))
+            continue;
+        const QRectF r = other.row->mapRectToItem(view, QRectF(0, 0, other.row->width(), other.row->height()));
+        if (r.top() < -0.5 || r.bottom() > view->height() + 0.5 || r.left() < -0.5 || r.right() > view->width() + 0.5)
+            continue;
+        const QList<QQuickItem *> stops = stopsIn(other.row);
+        if (stops.isEmpty())
+            continue;
+        const int distance = std::abs(other.index - m_focusedRowIndex);
+        if (best < 0 || distance < best) {
+            best = distance;
+            to = stops.at(std::min(at, stops.size() - 1));
+        }
+    }
+    if (to)
+        to->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    return to != nullptr;
+}
+
 void FocusRings::rowPutAside()
 {
     QQuickItem *row = m_focusedRow;
@@ -644,8 +1051,14 @@ void FocusRings::rowPutAside()
     m_focusedRow = nullptr;
     QQuickWindow *window = row ? row->window() : nullptr;
     QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
-    if (focused && holds(row, focused))
-        giveUpFocus(window, focused);
+    if (!focused || !holds(row, focused))
+        return;
+    // A row scrolled away (the wheel, a drag) hands the focus to the same control of the
+    // nearest row in view; one the list put aside for other reasons gives it to the list.
+    const RowPlace place = rowOf(focused);
+    if (place && place.view->property("moving").toBool() && toRowInView(place.view, row))
+        return;
+    giveUpFocus(window, focused);
 }
 
 bool FocusRings::eventFilter(QObject *watched, QEvent *event)
@@ -653,8 +1066,17 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            setByKeyboard(true);
+        // A key goes to its window first: whether the focused control showed its ring is
+        // read there, before the key shows it.
+        if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+            watch(window);
+            const QQuickItem *focused = window->activeFocusItem();
+            m_ringAtPress = m_byKeyboard || (focused && focused->property("visualFocus").toBool());
+            if (!isBareModifier(key->key()))
+                setByKeyboard(true);
+            if (isReturn(key) && workDefault(window, m_ringAtPress))
+                return true;
+        }
         // A key for a control of a list's row that is not seen (put aside, scrolled away,
         // faded out) acts on nothing: the focus goes to the list, and Tab goes on from there.
         if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
@@ -676,7 +1098,7 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         // Return and Enter work a button with the keyboard focus as Space does (the
         // desktop's buttons take all three); a held key clicks once.
         if (isReturn(key)) {
-            if (QQuickItem *button = focusedButton(watched, m_byKeyboard); button && !setBySpaceOnly(button)) {
+            if (QQuickItem *button = m_ringAtPress ? focusedButton(watched) : nullptr; button && !setBySpaceOnly(button)) {
                 if (!key->isAutoRepeat())
                     clickByKeyboard(button, key->modifiers());
                 return true;
@@ -691,8 +1113,8 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ShortcutOverride:
         // A focused button keeps Return and Enter from the window's shortcuts (a sheet's
         // default action, say), as the desktop's dialogs do.
-        if (QQuickItem *button = isReturn(static_cast<QKeyEvent *>(event)) ? focusedButton(watched, m_byKeyboard) : nullptr;
-            button && !setBySpaceOnly(button)) {
+        if (QQuickItem *button = isReturn(static_cast<QKeyEvent *>(event)) ? focusedButton(watched) : nullptr;
+            button && !setBySpaceOnly(button) && (m_byKeyboard || button->property("visualFocus").toBool())) {
             event->accept();
             return true;
         }
@@ -700,6 +1122,15 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
         setByKeyboard(false);
+        // The pointer in use: the focused control shows no ring from the press on (the press
+        // may give the focus to another, which then shows none either), and Return goes to
+        // the window's default, not to a control whose ring is no longer drawn.
+        if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+            if (QQuickItem *focused = window->activeFocusItem(); isControl(focused) && focused->property("visualFocus").toBool()) {
+                QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(focused, &plain);
+            }
+        }
         break;
     case QEvent::FocusOut:
         // A control keeps the way its focus came while its window is in the background:
@@ -709,18 +1140,31 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         else if (isControl(watched))
             watched->setProperty(keptReasonName, QVariant());
         break;
-    case QEvent::FocusIn:
-        if (auto *item = qobject_cast<QQuickItem *>(watched); item && item->window() && item->window()->activeFocusItem() == item)
+    case QEvent::FocusIn: {
+        auto *item = qobject_cast<QQuickItem *>(watched);
+        const bool active = item && item->window() && item->window()->activeFocusItem() == item;
+        if (active) {
+            watch(item->window());
             followRowOf(item);
+        }
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        auto shown = reason;
         if (const QVariant kept = isControl(watched) ? watched->property(keptReasonName) : QVariant(); kept.isValid()) {
             watched->setProperty(keptReasonName, QVariant());
-            if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason) {
-                QFocusEvent again(QEvent::FocusIn, Qt::FocusReason(kept.toInt()));
-                QCoreApplication::sendEvent(watched, &again);
-                return true;
-            }
+            if (reason == Qt::ActiveWindowFocusReason)
+                shown = Qt::FocusReason(kept.toInt());
+        }
+        // While the keys are in use, the focus shows as theirs however it came (a popup
+        // closing, the app moving it): the control draws its ring.
+        if (active && m_byKeyboard && isControl(watched) && !keyboardReason(shown))
+            shown = Qt::TabFocusReason;
+        if (shown != reason) {
+            QFocusEvent again(QEvent::FocusIn, shown);
+            QCoreApplication::sendEvent(watched, &again);
+            return true;
         }
         break;
+    }
     default:
         break;
     }
@@ -732,5 +1176,10 @@ void FocusRings::setByKeyboard(bool on)
     if (m_byKeyboard == on)
         return;
     m_byKeyboard = on;
+    // The control that has the focus as the keys come into use shows its ring from then on.
+    if (on) {
+        if (auto *window = qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow()))
+            showAsKeyboards(window->activeFocusItem());
+    }
     emit byKeyboardChanged();
 }

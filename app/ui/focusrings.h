@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
@@ -23,6 +26,15 @@ class QQuickWindow;
 // row no longer shown, gives the focus up to its list, and a key never acts on it. A list
 // whose rows are of different kinds, only some with such controls, says so with a property
 // `tabStopsInSomeRows` and takes Tab itself: Tab walks into its rows from there.
+//
+// One rule holds the focus and its ring together in every window. While the user's last
+// input was a key (any key but a lone modifier, until the next mouse press), the item with
+// the active focus shows its ring, however it came by the focus (a key, a popup closing, a
+// window coming back, the app moving it). A control that holds the focus and goes away
+// (disabled, hidden, or replaced by another, as a Stop button by Look Up) hands it to the
+// control now in its place, else to the nearest one beside it, else to the next in the Tab
+// chain: never to a window's or a sheet's whole inside, which draws no ring. Return works the
+// button that shows the ring; elsewhere it goes on to the window's or the sheet's default.
 class FocusRings : public QObject
 {
     Q_OBJECT
@@ -58,6 +70,14 @@ public:
     // Whether a key asks for the focused control's context menu: the Menu key, or Shift+F10
     // (without Ctrl, Alt or Meta).
     Q_INVOKABLE [[nodiscard]] static bool asksForMenu(int key, int modifiers);
+    // Whether the item is the whole inside of a window or of a sheet (the window's content,
+    // a popup's own item or its content) rather than something in it that takes the keys:
+    // no ring is drawn round it, and the focus is never handed to it.
+    Q_INVOKABLE [[nodiscard]] static bool wholeInside(QQuickItem *item);
+    // The control that stands in for the last one that held the focus in the layer (a
+    // popup's item, or null for the window's own) and has gone since: the one now in its
+    // place, else the nearest beside it, else the next or the one before in the Tab chain.
+    [[nodiscard]] QQuickItem *standInFor(QQuickWindow *window, QQuickItem *layer) const;
 
 signals:
     void byKeyboardChanged();
@@ -70,8 +90,52 @@ private:
     // The row that took the focus: its list putting it aside takes the focus off it.
     void followRowOf(QQuickItem *focused);
     Q_SLOT void rowPutAside();
+    // The list holding the focused row scrolled: a row scrolled out of view hands the focus to
+    // the same control of the nearest row in view.
+    Q_SLOT void rowScrolled();
+    // The same control (by its place among the row's) of the row in view nearest to the
+    // focused row's place in the model; false when the list shows none.
+    bool toRowInView(QQuickItem *view, QQuickItem *leaving);
+    int m_focusedRowIndex = -1;
+    qsizetype m_focusedRowStop = 0;
+    QMetaObject::Connection m_rowScrolledY;
+    QMetaObject::Connection m_rowScrolledX;
+
+    // Every window's focus, followed as it moves.
+    void watch(QQuickWindow *window);
+    void focusMoved(QQuickWindow *window);
+    // After the control that held the window's focus went away: the focus to the one in its
+    // place, once the change is done.
+    void handOn(QQuickWindow *window);
+    // Shows the focus of the item as the keyboard's (its ring), where it came another way.
+    static void showAsKeyboards(QQuickItem *item);
+
+    // The last control that held a window's focus, and what lay around it.
+    struct Held
+    {
+        QPointer<QQuickItem> item;
+        QRectF place;                        // in the window
+        QPointer<QQuickItem> layer;          // the popup's item it lay in, if any
+        QList<QPointer<QQuickItem>> holders; // the items around it, innermost first
+        QPointer<QQuickItem> next;           // the next and previous stops of the Tab chain
+        QPointer<QQuickItem> previous;
+        Qt::FocusReason reason = Qt::OtherFocusReason;
+    };
+    // Of each window, the last control of each layer (the window's own, each popup's) that
+    // held its focus, and the layer it was in last.
+    QHash<QQuickWindow *, QHash<QQuickItem *, Held>> m_held;
+    QHash<QQuickWindow *, QQuickItem *> m_lastLayer;
+    // The focused control's going (hidden, disabled) while it keeps the focus.
+    QHash<QQuickWindow *, QList<QMetaObject::Connection>> m_goingWatch;
+    void handOnSoon();
+    // The control to take the focus that the held one gave up, in the window's layer.
+    [[nodiscard]] static QQuickItem *standIn(QQuickWindow *window, const Held &held);
+    QList<QPointer<QQuickWindow>> m_watched;
+    bool m_handOnDue = false;
 
     bool m_byKeyboard = false;
+    // Whether the control with the focus showed its ring as the key now pressed went down.
+    bool m_ringAtPress = false;
     QPointer<QQuickItem> m_focusedRow;
     QMetaObject::Connection m_rowPooled;
 };

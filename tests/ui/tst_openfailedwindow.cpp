@@ -239,8 +239,8 @@ private slots:
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
     }
 
-    // The note over the welcome sheet takes the keyboard: Tab goes to Copy, then Close,
-    // Escape closes the note, and the sheet has the keyboard again.
+    // The note over the welcome sheet takes the keyboard on its first control, Copy: Tab goes
+    // to Close and round to Copy, Escape closes the note, and the sheet has the keyboard again.
     void theNoteOverTheWelcomeSheetByKeyboard()
     {
         m_base->model->setShowingWelcome(true);
@@ -254,9 +254,8 @@ private slots:
         QVERIFY(!DesktopOpener::open(QUrl::fromLocalFile(LibraryBackup::backupsFolder())));
         QTRY_VERIFY(note->property("opened").toBool());
         QTRY_VERIFY(within(m_window->activeFocusItem(), note));
-
-        QTest::keyClick(m_window, Qt::Key_Tab);
         QTRY_COMPARE(focusName(m_window), u"openFailedCopy"_s);
+
         QTest::keyClick(m_window, Qt::Key_Tab);
         QTRY_COMPARE(focusName(m_window), u"openFailedClose"_s);
         QTRY_COMPARE(note->property("opacity").toReal(), 1.0); // faded in

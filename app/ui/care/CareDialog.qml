@@ -115,25 +115,18 @@ Popup {
         }
     }
 
-    Popup {
+    ConfirmSheet {
         id: confirm
         objectName: "careConfirm"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        focus: true
+        defaultButton: confirmAction
         visible: dialog.confirming
         padding: 20
-        closePolicy: Popup.CloseOnEscape
         onClosed: if (dialog.confirming) dialog.confirmCancelled()
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
         background: Rectangle { radius: 12; color: Theme.panelRaised; border.color: Theme.controlBorder }
         contentItem: Column {
             spacing: 12
             width: 400
-            focus: true
-            Keys.onReturnPressed: dialog.confirmed()
-            Keys.onEnterPressed: dialog.confirmed()
             Text { textFormat: Text.PlainText; width: parent.width; text: dialog.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
             Text { textFormat: Text.PlainText; width: parent.width; text: dialog.confirmText; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
             Row {
@@ -141,6 +134,7 @@ Popup {
                 spacing: 10
                 GlassButton { objectName: "confirmCancel"; text: "Cancel"; onClicked: dialog.confirmCancelled() }
                 GlassButton {
+                    id: confirmAction
                     objectName: "confirmAction"
                     text: dialog.confirmButton
                     textColor: dialog.destructive ? Theme.red : Theme.text

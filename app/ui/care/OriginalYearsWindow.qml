@@ -413,25 +413,18 @@ Window {
         }
     }
 
-    Popup {
+    ConfirmSheet {
         id: confirm
         objectName: "yearsConfirm"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        focus: true
+        defaultButton: confirmLookUp
         visible: years.confirming
         padding: 20
-        closePolicy: Popup.CloseOnEscape
         onClosed: if (years.confirming) years.confirming = false
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
         background: Rectangle { radius: 12; color: Theme.panelRaised; border.color: Theme.controlBorder }
         contentItem: Column {
             spacing: 12
             width: 420
-            focus: true
-            Keys.onReturnPressed: years.confirmLookUp()
-            Keys.onEnterPressed: years.confirmLookUp()
             Text { textFormat: Text.PlainText; width: parent.width; text: years.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
             Text {
                 width: parent.width
@@ -444,7 +437,7 @@ Window {
                 anchors.right: parent.right
                 spacing: 10
                 GlassButton { objectName: "cancelLookUp"; text: "Cancel"; onClicked: years.confirming = false }
-                GlassButton { objectName: "confirmLookUp"; text: "Look Up and Save"; onClicked: years.confirmLookUp() }
+                GlassButton { id: confirmLookUp; objectName: "confirmLookUp"; text: "Look Up and Save"; onClicked: years.confirmLookUp() }
             }
         }
     }

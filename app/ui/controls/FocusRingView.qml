@@ -31,14 +31,13 @@ Item {
         function onWindowChanged() { view.follow() }
     }
     readonly property Item popupLayer: Overlay.overlay
-    // Controls say whether their focus came from the keyboard; other items (a text field,
-    // an item that takes Tab) follow the last key or click.
+    // While the keys are in use every focused item shows the ring; a control reached by the
+    // keyboard keeps it after a click elsewhere. A window's or a sheet's whole inside is no
+    // place for a ring.
     readonly property bool byKeyboard: {
-        if (!target || !target.visible || target === Window.contentItem)
+        if (!target || !target.visible || FocusRings.wholeInside(target))
             return false
-        if (target.visualFocus !== undefined)
-            return target.visualFocus
-        return FocusRings.byKeyboard
+        return FocusRings.byKeyboard || target.visualFocus === true
     }
     readonly property Item ownRing: target ? FocusRings.ownRing(target) : null
     readonly property bool shown: byKeyboard && view.visible && popupLayer !== null && target.width > 0

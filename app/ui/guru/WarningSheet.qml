@@ -4,11 +4,12 @@ import Tavorin.Ui
 
 // The Music setting to check before Guru plays or saves through a playlist: why, the
 // steps to turn Add & Delete Playlist Songs off, and the action that was asked for.
-Popup {
+ConfirmSheet {
     id: dialog
     required property GuruDiscoverView view
 
     objectName: "warningSheet"
+    defaultButton: actionButton
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -135,10 +136,5 @@ Popup {
                 }
             }
         }
-    }
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: dialog.visible
-        onActivated: dialog.view.confirmWarning()
     }
 }

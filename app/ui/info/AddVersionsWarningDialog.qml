@@ -5,12 +5,13 @@ import Tavorin.Ui
 // Over the main window while Add to Library waits on the versions the library already
 // holds: how many, the list of them for the playing song, Cancel (Escape) and Add Anyway
 // (Return). However it closes, the warning goes; only Add Anyway adds.
-Popup {
+ConfirmSheet {
     id: dialog
     required property QtObject appModel
     readonly property alias warning: warning
 
     objectName: "addVersions"
+    defaultButton: addAnyway
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -87,13 +88,8 @@ Popup {
                 anchors.right: parent.right
                 spacing: 10
                 GlassButton { objectName: "cancelAddVersions"; text: "Cancel"; onClicked: warning.cancel() }
-                AccentActionButton { objectName: "addAnyway"; text: "Add Anyway"; onClicked: warning.addAnyway() }
+                AccentActionButton { id: addAnyway; objectName: "addAnyway"; text: "Add Anyway"; onClicked: warning.addAnyway() }
             }
         }
-    }
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: dialog.visible
-        onActivated: warning.addAnyway()
     }
 }

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Tavorin.Ui
 
-// A confirmation over the window: a question, a message, a destructive choice and Cancel
-// (also Escape). `answered` reports the choice; the presenter then stops showing it.
-Popup {
+// A confirmation over the window: a question, a message, a destructive choice (Return) and
+// Cancel (also Escape). `answered` reports the choice; the presenter then stops showing it.
+ConfirmSheet {
     id: dialog
     property bool shown: false
     property string title: ""
@@ -12,15 +12,10 @@ Popup {
     property string confirmTitle: ""
     signal answered(bool confirmed)
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
+    defaultButton: confirm
     visible: shown
-    closePolicy: Popup.CloseOnEscape
     onClosed: if (shown) answered(false)
     padding: 20
-    Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
     background: Rectangle { radius: 12; color: Theme.panelRaised; border.color: Theme.controlBorder }
     contentItem: Column {
         spacing: 12
@@ -31,7 +26,7 @@ Popup {
             anchors.right: parent.right
             spacing: 10
             SettingsButton { objectName: "cancel"; text: "Cancel"; onClicked: dialog.answered(false) }
-            SettingsButton { objectName: "confirm"; text: dialog.confirmTitle; destructive: true; onClicked: dialog.answered(true) }
+            SettingsButton { id: confirm; objectName: "confirm"; text: dialog.confirmTitle; destructive: true; onClicked: dialog.answered(true) }
         }
     }
 }

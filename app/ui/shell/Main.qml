@@ -392,14 +392,11 @@ Window {
         shown: window.appModel.ratingProposals.length > 0 && !window.appModel.showingFetch
     }
 
-    Popup {
+    ConfirmSheet {
         id: removalDialog
         objectName: "removalConfirmation"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
+        defaultButton: confirmRemoval
         visible: removal.open
-        closePolicy: Popup.CloseOnEscape
         onClosed: if (removal.open) removal.cancel()
         padding: 20
         background: Rectangle { radius: 12; color: Theme.panelRaised; border.color: Theme.controlBorder }
@@ -412,7 +409,7 @@ Window {
                 anchors.right: parent.right
                 spacing: 10
                 SettingsButton { objectName: "cancelRemoval"; text: "Cancel"; onClicked: removal.cancel() }
-                SettingsButton { objectName: "confirmRemoval"; text: "Remove from Library"; destructive: true; onClicked: removal.confirm() }
+                SettingsButton { id: confirmRemoval; objectName: "confirmRemoval"; text: "Remove from Library"; destructive: true; onClicked: removal.confirm() }
             }
         }
     }

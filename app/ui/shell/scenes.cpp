@@ -98,6 +98,14 @@ Scenes *Scenes::create(QQmlEngine *, QJSEngine *)
     return &shared();
 }
 
+QStringList Scenes::ids()
+{
+    QStringList all;
+    for (const Scene &s : sceneTable)
+        all << s.id;
+    return all;
+}
+
 std::optional<Scenes::Scene> Scenes::scene(const QString &id)
 {
     for (const Scene &s : sceneTable) {

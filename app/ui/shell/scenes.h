@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
@@ -46,6 +47,8 @@ public:
     static Scenes *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] static std::optional<Scene> scene(const QString &id);
+    // Every window's identifier, the main window's first.
+    [[nodiscard]] static QStringList ids();
     // The window with this identifier can be opened.
     Q_INVOKABLE [[nodiscard]] static bool has(const QString &id);
     // The main window hosts this sheet ("unavailable", "deleteOneStar", "welcome", …).

@@ -5,22 +5,17 @@ import Tavorin.Ui
 
 // The sheet before a run: songs, model, web search, the estimated cost against the
 // entered credit and the month's spend. Return starts, Escape cancels.
-Popup {
+ConfirmSheet {
     id: dialog
     required property LookUpVibesControls controls
     readonly property var sheet: controls.confirmSheet
 
     objectName: "lookUpConfirm"
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
+    defaultButton: start
     padding: 22
     visible: controls.confirming
-    closePolicy: Popup.CloseOnEscape
     onClosed: controls.confirming = false
 
-    Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
     background: Rectangle {
         radius: 14
         color: Theme.panel
@@ -30,9 +25,6 @@ Popup {
     contentItem: Column {
         width: 420 - 44
         spacing: 18
-        focus: true
-        Keys.onReturnPressed: dialog.controls.confirmStart()
-        Keys.onEnterPressed: dialog.controls.confirmStart()
 
         Row {
             spacing: 14
@@ -145,6 +137,7 @@ Popup {
                 onClicked: dialog.close()
             }
             VibeActionButton {
+                id: start
                 objectName: "confirmStart"
                 text: dialog.sheet.startTitle
                 symbol: "wand.and.sparkles"

@@ -4,7 +4,7 @@ import Tavorin.Ui
 
 // A small confirmation: a title, a message, the confirming button (Return) and Cancel
 // (Escape). Either closes it. An alert that only informs has its one button and no Cancel.
-Popup {
+ConfirmSheet {
     id: dialog
     property bool shown: false
     property string title
@@ -14,16 +14,11 @@ Popup {
     signal confirmed()
     signal dismissed()
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
+    defaultButton: confirm
     padding: 20
     visible: shown
-    closePolicy: Popup.CloseOnEscape
     onClosed: dismissed()
 
-    Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
     background: Rectangle {
         radius: 14
         color: Theme.panel
@@ -32,9 +27,6 @@ Popup {
     contentItem: Column {
         width: 380
         spacing: 12
-        focus: true
-        Keys.onReturnPressed: { dialog.confirmed(); dialog.close() }
-        Keys.onEnterPressed: { dialog.confirmed(); dialog.close() }
         Text {
             textFormat: Text.PlainText
             width: parent.width
@@ -62,6 +54,7 @@ Popup {
                 onClicked: dialog.close()
             }
             GlassButton {
+                id: confirm
                 objectName: "confirmationConfirm"
                 text: dialog.confirmTitle
                 textColor: Theme.purple

@@ -276,8 +276,9 @@ private slots:
                  qPrintable(u"the next Tab went to "_s + nameOf(w->activeFocusItem(), w) + u", not to "_s + nameOf(after, w)));
     }
 
-    // Opened by a click and closed by Escape, a popup gives the focus back to what had it
-    // (the button, when the click gave it the focus), and draws no ring where there was none.
+    // Opened by a click, a popup draws no ring in the window; closed by Escape, it gives the
+    // focus back to what had it (the button, when the click gave it the focus), and the
+    // key shows it with its ring: the keys are in use from Escape on.
     void clickOpenedPopupDrawsNoRing_data()
     {
         QTest::addColumn<QString>("window");
@@ -317,6 +318,9 @@ private slots:
             return popup != nullptr;
         }));
         const bool takesClicks = (button->property("focusPolicy").toInt() & Qt::ClickFocus) != 0;
+        settle(200);
+        QQuickItem *clicked = w->activeFocusItem();
+        QVERIFY2(!shownRing(w, clicked), qPrintable(u"a ring is drawn round "_s + nameOf(clicked, w) + u" after a click"_s));
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(settleUntil([&] { return !popup->property("visible").toBool(); }));
         QQuickItem *const expected = takesClicks ? button : had;
@@ -326,9 +330,8 @@ private slots:
                                                                  nameOf(focused, w),
                                                                  shownRing(w, focused) ? u", ring shown"_s : u", no ring"_s);
         QCOMPARE(nameOf(focused, w), nameOf(takesClicks ? button : had, w));
-        QQuickItem *ring = windowRingOf(w);
-        QVERIFY2(!(ring && ring->isVisible()) && !(ownRingOf(focused) && ownRingOf(focused)->isVisible()),
-                 "a ring is drawn after a click");
+        if (focused != w->contentItem())
+            QVERIFY2(ringOn(w, focused), "Escape gave the focus back with no ring");
     }
 
     // Guru Discover opened again for another song while a list found for the song before is

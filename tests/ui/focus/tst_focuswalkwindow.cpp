@@ -1,0 +1,682 @@
+// Every window walked by keys: Tab to each of its controls and Shift+Tab back, and at each
+// control the Menu key, the arrows and Space. After every key, the item with the keyboard
+// focus (in the window in front, in a popup the key opened) is shown, lies inside its window
+// and the views that hold it, and is drawn with its ring; a popup a key opened is closed by
+// Escape and checked again. The windows come from the app's table of windows, the controls
+// from the walk itself. Under Xvfb with the Music stand-in and the web stand-in's catalogue;
+// a table of what was found goes to the log, screenshots to $SCREENSHOT_DIR, and any warning
+// fails.
+#include "../guru/guruwindowtest.h"
+#include "shownring.h"
+
+#include "featureusage.h"
+#include "focusrings.h"
+
+#include <QGuiApplication>
+#include <QMap>
+#include <QScopeGuard>
+#include <QSignalSpy>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+class TestFocusWalkWindow : public GuruWindowTest
+{
+    Q_OBJECT
+
+    static QQuickWindow *scene(const QString &id) { return qobject_cast<QQuickWindow *>(Scenes::shared().window(id)); }
+    static QQuickWindow *inFront() { return qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow()); }
+
+    bool activate(QQuickWindow *window)
+    {
+        window->requestActivate();
+        return settleUntil([window] { return QGuiApplication::focusWindow() == window; });
+    }
+    QQuickWindow *openScene(const QString &id)
+    {
+        if (id == "main"_L1)
+            return activate(m_main) ? m_main : nullptr;
+        if (id == "guruDiscover"_L1)
+            Scenes::shared().commands()->trigger(id); // as Ctrl+G: the playing song is the seed
+        else if (!Scenes::shared().open(id))
+            return nullptr;
+        QQuickWindow *window = nullptr;
+        if (!settleUntil([&] { return (window = scene(id)) && window->isVisible(); }) || !QTest::qWaitForWindowExposed(window)
+            || !activate(window))
+            return nullptr;
+        settle(300);
+        return window;
+    }
+    static QString nameOf(const QQuickItem *item, const QQuickWindow *window)
+    {
+        if (!item)
+            return u"nothing"_s;
+        if (item == window->contentItem())
+            return u"the window itself"_s;
+        QString name = item->objectName();
+        if (name.isEmpty()) {
+            const QString text = item->property("text").toString();
+            name = QString::fromLatin1(item->metaObject()->className()).section(u'_', 0, 0)
+                + (text.isEmpty() ? QString() : u" \""_s + text + u'"');
+        }
+        return name;
+    }
+    static QList<QQuickItem *> scrollersOf(QQuickItem *item)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+            if (p->inherits("QQuickFlickable"))
+                found << p;
+        }
+        return found;
+    }
+
+    // A window's or a sheet's whole inside: the window's content, a popup's own item or its
+    // content (a menu's list takes the keys itself), its first item.
+    static bool wholeInside(QQuickItem *item)
+    {
+        const QQuickWindow *window = item ? item->window() : nullptr;
+        if (!window)
+            return false;
+        if (item == window->contentItem() || item->inherits("QQuickOverlay"))
+            return true;
+        const bool takesKeys = item->activeFocusOnTab() || item->inherits("QQuickItemView") || item->inherits("QQuickTextInput")
+            || item->inherits("QQuickTextEdit");
+        if (item->parentItem() == window->contentItem())
+            return !takesKeys;
+        for (QQuickItem *p = item; p && p->parentItem(); p = p->parentItem()) {
+            if (!p->parentItem()->inherits("QQuickOverlay"))
+                continue;
+            if (p == item)
+                return true;
+            QObject *popup = p->parent();
+            return popup && popup->inherits("QQuickPopup") && item == popup->property("contentItem").value<QQuickItem *>() && !takesKeys;
+        }
+        return false;
+    }
+
+public:
+    // What one kind of key did over a window's walk: how many times it was pressed, and how
+    // often the focus was then not shown, outside its window, or drawn without a ring.
+    struct Tally
+    {
+        int presses = 0;
+        int hidden = 0;
+        int outside = 0;
+        int noRing = 0;
+    };
+
+private:
+    // The three things every key must leave true of the focus in the window; empty when
+    // they hold. A problem that goes within a moment (a ring still being laid) is waited out.
+    // A window the key has just opened may show with nothing focused yet (its first Tab
+    // reaches its first control): `restOk`.
+    QString focusProblem(QQuickWindow *window, QString *which = nullptr, bool restOk = false)
+    {
+        QString problem;
+        QString kind;
+        const auto check = [&] {
+            problem.clear();
+            QQuickItem *focused = window->activeFocusItem();
+            if (restOk && focused == window->contentItem())
+                return true;
+            if (!focused || focused == window->contentItem() || wholeInside(focused)) {
+                kind = u"hidden"_s;
+                problem = u"the focus is on "_s + (focused ? u"the whole inside "_s + nameOf(focused, window) : u"nothing"_s);
+                return false;
+            }
+            if (!FocusRings::seen(focused) || focused->width() <= 0 || focused->height() <= 0) {
+                kind = u"hidden"_s;
+                problem = nameOf(focused, window) + u" has the focus but is not shown"_s;
+                return false;
+            }
+            const QRectF place = sceneRect(focused);
+            if (!QRectF(0, 0, window->width(), window->height()).intersects(place)) {
+                kind = u"outside"_s;
+                problem = nameOf(focused, window) + u" lies outside the window"_s;
+                return false;
+            }
+            for (QQuickItem *view : scrollersOf(focused)) {
+                if (!sceneRect(view).intersects(place)) {
+                    kind = u"outside"_s;
+                    problem = nameOf(focused, window) + u" is scrolled out of "_s + nameOf(view, window);
+                    return false;
+                }
+            }
+            QQuickItem *ring = shownRing(window, focused);
+            if (!ring || !sceneRect(ring).adjusted(-1, -1, 1, 1).contains(place.adjusted(1, 1, -1, -1))) {
+                kind = u"ring"_s;
+                problem = nameOf(focused, window) + (ring ? u": the ring does not surround it"_s : u" has the focus with no ring"_s);
+                return false;
+            }
+            return true;
+        };
+        if (!check())
+            (void)settleUntil(check, 1500);
+        if (which)
+            *which = kind;
+        return problem;
+    }
+    void note(const QString &id, const QString &act, QQuickWindow *window, const QString &where, bool restOk = false)
+    {
+        QString kind;
+        const QString problem = focusProblem(window, &kind, restOk);
+        Tally &tally = m_tallies[id][act];
+        ++tally.presses;
+        if (problem.isEmpty())
+            return;
+        if (kind == "hidden"_L1)
+            ++tally.hidden;
+        else if (kind == "outside"_L1)
+            ++tally.outside;
+        else
+            ++tally.noRing;
+        const QString line = id + u": "_s + act + u" at "_s + where + u": "_s + problem;
+        if (!m_problems.contains(line)) {
+            m_problems << line;
+            if (m_shotsTaken++ < 12)
+                (void)saveScreenshot(window, m_shots, u"walk-problem-%1.png"_s.arg(m_shotsTaken));
+        }
+    }
+
+    // Puts the window back as the walk found it: popups the key opened closed by Escape
+    // (each Escape checked), another window the key brought up checked and closed.
+    bool undo(const QString &id, const QString &act, QQuickWindow *window, const QList<QObject *> &popupsBefore, const QString &where)
+    {
+        QQuickWindow *front = inFront();
+        if (front && front != window) {
+            note(id, act + u" (in the window it opened)"_s, front, where, true);
+            front->close();
+            settle(200);
+        }
+        if (!window->isVisible()) {
+            // The key closed the window (its Close button): open it again.
+            QQuickWindow *again = openScene(id);
+            return again == window;
+        }
+        if (inFront() != window && !activate(window))
+            return false;
+        for (int round = 0; round < 3; ++round) {
+            QList<QObject *> opened;
+            for (QObject *popup : openPopups(window)) {
+                if (!popupsBefore.contains(popup))
+                    opened << popup;
+            }
+            if (opened.isEmpty())
+                break;
+            note(id, act + u" (inside what it opened)"_s, window, where);
+            QTest::keyClick(window, Qt::Key_Escape);
+            settle(150);
+            note(id, u"Escape"_s, window, where);
+        }
+        return true;
+    }
+
+    void walk(const QString &id)
+    {
+        QQuickWindow *window = openScene(id);
+        QVERIFY2(window, qPrintable(id));
+        const QList<QObject *> popupsBefore = openPopups(window);
+        FocusRings::rest(window);
+        QVERIFY(settleUntil([&] { return window->activeFocusItem() == window->contentItem(); }, 3000));
+
+        // Tab round the window: the controls the keys reach, in order.
+        QList<QPointer<QQuickItem>> stops;
+        for (int press = 0; press < 90; ++press) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            settle(60);
+            QQuickItem *focused = window->activeFocusItem();
+            const QString where = nameOf(focused, window);
+            note(id, u"Tab"_s, window, where);
+            if (!stops.isEmpty() && focused == stops.constFirst())
+                break;
+            if (focused && focused != window->contentItem() && !stops.contains(focused))
+                stops << focused;
+        }
+        QVERIFY2(!stops.isEmpty(), "Tab reaches no control");
+        for (int press = 0; press < std::min<qsizetype>(stops.size(), 30); ++press) {
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+            settle(60);
+            note(id, u"Shift+Tab"_s, window, nameOf(window->activeFocusItem(), window));
+        }
+        QVERIFY(saveScreenshot(window, m_shots, u"walk-%1.png"_s.arg(id)));
+
+        // The other keys at each control.
+        const QList<std::pair<QString, Qt::Key>> acts{{u"Menu"_s, Qt::Key_Menu}, {u"Down"_s, Qt::Key_Down},
+                                                      {u"Up"_s, Qt::Key_Up},     {u"Right"_s, Qt::Key_Right},
+                                                      {u"Left"_s, Qt::Key_Left}, {u"Space"_s, Qt::Key_Space}};
+        for (const QPointer<QQuickItem> &stop : std::as_const(stops)) {
+            // The window's own buttons (close, minimise, zoom) and what would end the run.
+            if (!stop || m_never.contains(stop->objectName()) || stop->objectName().startsWith(u"light:"_s))
+                continue;
+            const QString where = nameOf(stop, window);
+            for (const auto &[act, key] : acts) {
+                if (!stop || !stop->isVisible() || !stop->isEnabled() || !FocusRings::seen(stop))
+                    break;
+                stop->forceActiveFocus(Qt::TabFocusReason);
+                if (!settleUntil([&] { return stop && window->activeFocusItem() == stop; }, 2000))
+                    break;
+                const bool checkable = stop->property("checkable").toBool();
+                const bool wasChecked = stop->property("checked").toBool();
+                QTest::keyClick(window, key);
+                settle(150);
+                QQuickWindow *front = inFront();
+                note(id, act, front && front != window ? front : window, where, front && front != window);
+                QVERIFY2(undo(id, act, window, popupsBefore, where), qPrintable(id + u" could not be put back after "_s + act));
+                // A box or a switch the key set is set back.
+                if (key == Qt::Key_Space && checkable && stop && stop->property("checked").toBool() != wasChecked
+                    && window->activeFocusItem() == stop) {
+                    QTest::keyClick(window, Qt::Key_Space);
+                    settle(100);
+                }
+            }
+        }
+    }
+
+    QMap<QString, QMap<QString, Tally>> m_tallies;
+    QStringList m_places;
+    QStringList m_sheets;
+    QStringList m_problems;
+    int m_shotsTaken = 0;
+    // Controls whose Space would end what the walk runs in (quits the app, forgets the keys).
+    const QStringList m_never{u"quitButton"_s};
+
+private slots:
+    void initTestCase()
+    {
+        setUpWindows("focuswalk");
+        Scenes::shared().adopt(u"main"_s, m_main);
+        QVERIFY(Scenes::shared().commands());
+        FeatureUsage::shared().record(FeatureID::miniPlayer);
+    }
+    void init() { QTest::failOnWarning(QRegularExpression(u".?"_s)); }
+    void cleanup()
+    {
+        for (const QString &id : Scenes::ids()) {
+            if (QQuickWindow *w = scene(id); w && w != m_main)
+                w->close();
+        }
+        settle(200);
+        const QString warnings = QmlWarnings::take();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    }
+    void cleanupTestCase()
+    {
+        QStringList table{u"window | key | presses | focus not shown | outside its window | no ring"_s};
+        for (auto w = m_tallies.cbegin(); w != m_tallies.cend(); ++w) {
+            for (auto a = w->cbegin(); a != w->cend(); ++a)
+                table << u"%1 | %2 | %3 | %4 | %5 | %6"_s.arg(w.key(), a.key()).arg(a->presses).arg(a->hidden).arg(a->outside).arg(a->noRing);
+        }
+        qInfo().noquote() << "The walk by keys:\n" + table.join(u'\n');
+        if (!m_sheets.isEmpty())
+            qInfo().noquote() << "The confirm sheets:\n" + m_sheets.join(u'\n');
+        if (!m_places.isEmpty())
+            qInfo().noquote() << "The places:\n" + m_places.join(u'\n');
+        tearDownWindows();
+    }
+
+    // Each window of the app, walked by keys: after every key the focus is shown, inside its
+    // window, with its ring.
+    void everyKeyLeavesTheFocusShown_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const QString &id : Scenes::ids()) {
+            if (Scenes::scene(id)->takesModel || id == "about"_L1)
+                QTest::newRow(qPrintable(id)) << id;
+        }
+    }
+    void everyKeyLeavesTheFocusShown()
+    {
+        QFETCH(QString, window);
+        const qsizetype before = m_problems.size();
+        walk(window);
+        const QStringList found = m_problems.mid(before);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
+
+    // Where a key act used to leave the focus on nothing shown, or with no ring, or elsewhere
+    // than the control in its place: after the act, the focus is shown, inside its window,
+    // with its ring (and, where the window shows a default, on it).
+    void keyActsLeaveTheFocusShown_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("Guru opened again after the ring was on a card") << u"guruCard"_s;
+        QTest::newRow("Guru opened again after Keep This List by keys") << u"guruKeep"_s;
+        QTest::newRow("Guru's Clear by Space") << u"guruClear"_s;
+        QTest::newRow("a Guru row scrolled out of view by the wheel") << u"guruWheel"_s;
+        QTest::newRow("Edit Genres, Vibes & Origins: a row menu's choice by keys") << u"editNames"_s;
+        QTest::newRow("a confirm sheet opened by keys after a mouse opening") << u"confirmAfterClick"_s;
+    }
+    void keyActsLeaveTheFocusShown()
+    {
+        QFETCH(QString, place);
+        QQuickWindow *w = nullptr;
+        const auto check = [&](const QString &after) {
+            const QString problem = focusProblem(w);
+            m_places << u"%1 | %2 | focus on %3 | %4"_s.arg(QString::fromUtf8(QTest::currentDataTag()), after,
+                                                          nameOf(w->activeFocusItem(), w), problem.isEmpty() ? u"shown, ring drawn"_s : problem);
+            return problem;
+        };
+        const auto guru = [&] {
+            w = openScene(u"guruDiscover"_s);
+            QVERIFY(w);
+            m_window = w;
+            resizeWindow(1180, 860);
+            view()->setAutoDiscover(false);
+            if (engine().list().isEmpty() || engine().poolIsForOtherSeeds())
+                discoverAndShow();
+        };
+        const auto reopenForAnotherSong = [&](int song) {
+            QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+            QVERIFY(settleUntil([&] { return !w->isVisible(); }));
+            QVERIFY(activate(m_main));
+            if (song >= 0) {
+                playSong(song);
+                QVERIFY(settleUntil([&] { return m_f->h.model->nowPlaying() && m_f->h.model->nowPlaying()->id == ModelHarness::idOf(song); }));
+            }
+            QTest::keyClick(m_main, Qt::Key_G, Qt::ControlModifier);
+            QVERIFY(settleUntil([&] { return w->isVisible() && QGuiApplication::focusWindow() == w; }));
+            settle(400);
+        };
+        const auto tabOnto = [&](QQuickItem *target) {
+            QQuickItem *before = target->nextItemInFocusChain(false);
+            QVERIFY(before);
+            before->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(w, Qt::Key_Tab);
+            if (!settleUntil([&] { return w->activeFocusItem() == target; }, 2000))
+                target->forceActiveFocus(Qt::TabFocusReason);
+            QVERIFY(settleUntil([&] { return w->activeFocusItem() == target; }, 2000));
+        };
+        QString problem;
+        if (place == "guruCard"_L1) {
+            guru();
+            if (QTest::currentTestFailed())
+                return;
+            QQuickItem *card = nullptr;
+            QVERIFY(settleUntil([&] { return (card = item(u"card:"_s + engine().list().first().song.id)) && card->isVisible(); }));
+            tabOnto(card);
+            QVERIFY2((problem = check(u"Tab"_s)).isEmpty(), qPrintable(problem));
+            reopenForAnotherSong(-1);
+            if (QTest::currentTestFailed())
+                return;
+            problem = check(u"Ctrl+W, Ctrl+G"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-guru-card-reopened.png"_s));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        } else if (place == "guruKeep"_L1) {
+            guru();
+            if (QTest::currentTestFailed())
+                return;
+            reopenForAnotherSong(9);
+            if (QTest::currentTestFailed())
+                return;
+            QQuickItem *keep = item(u"keepThisList"_s);
+            QVERIFY(keep && keep->isVisible());
+            tabOnto(keep);
+            QTest::keyClick(w, Qt::Key_Space);
+            QVERIFY(settleUntil([&] { return !item(u"seedContextCard"_s)->isVisible(); }));
+            QVERIFY2((problem = check(u"Space on Keep This List"_s)).isEmpty(), qPrintable(problem));
+            reopenForAnotherSong(11);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(settleUntil([&] { return item(u"seedContextCard"_s)->isVisible(); }));
+            problem = check(u"Ctrl+W, another song, Ctrl+G"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-guru-keep-reopened.png"_s));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QCOMPARE(nameOf(w->activeFocusItem(), w), u"discoverNewSeed"_s);
+        } else if (place == "guruClear"_L1) {
+            guru();
+            if (QTest::currentTestFailed())
+                return;
+            QQuickItem *clear = nullptr;
+            QVERIFY(settleUntil([&] { return (clear = item(u"clear"_s)) && clear->isEnabled(); }));
+            tabOnto(clear);
+            QTest::keyClick(w, Qt::Key_Space);
+            QVERIFY(settleUntil([&] { return !clear->isEnabled(); }));
+            problem = check(u"Space on Clear"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-guru-clear.png"_s));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QQuickItem *footer = item(u"close"_s)->parentItem();
+            QVERIFY2(footer->isAncestorOf(w->activeFocusItem()),
+                     qPrintable(u"the focus left the footer for "_s + nameOf(w->activeFocusItem(), w)));
+        } else if (place == "guruWheel"_L1) {
+            guru();
+            if (QTest::currentTestFailed())
+                return;
+            view()->setLayout(u"list"_s);
+            QQuickItem *row = nullptr;
+            QVERIFY(settleUntil([&] { return (row = item(u"row:"_s + engine().list().first().song.id)) && row->isVisible(); }));
+            tabOnto(row);
+            QQuickItem *list = item(u"list"_s);
+            QVERIFY(list);
+            const QPoint at = centreOf(list);
+            for (int turn = 0; turn < 12; ++turn) {
+                QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -480), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(w, &wheel);
+                settle(40);
+            }
+            settle(400);
+            QVERIFY2((problem = check(u"the wheel"_s)).isEmpty(), qPrintable(problem));
+            QTest::keyClick(w, Qt::Key_Menu);
+            settle(300);
+            QObject *menu = nullptr;
+            for (QObject *p : openPopups(w))
+                menu = p;
+            m_places << u"%1 | the Menu key | %2"_s.arg(QString::fromUtf8(QTest::currentDataTag()), menu ? u"a menu opened"_s : u"nothing opened"_s);
+            QVERIFY2(menu, "the Menu key opened nothing");
+            QVERIFY2((problem = check(u"the wheel, then the Menu key"_s)).isEmpty(), qPrintable(problem));
+            QTest::keyClick(w, Qt::Key_Escape);
+            settle(300);
+            QVERIFY(w->isVisible());
+            problem = check(u"Escape"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-guru-wheel.png"_s));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        } else if (place == "editNames"_L1) {
+            w = openScene(u"main"_s);
+            QVERIFY(w);
+            click(w, u"editNames"_s);
+            QVERIFY(settleUntil([&] {
+                for (QObject *p : openPopups(w)) {
+                    if (p->objectName() == "editNamesSheet"_L1)
+                        return true;
+                }
+                return false;
+            }));
+            settle(400);
+            // A name's tick box in the sheet's first column.
+            QQuickItem *row = nullptr;
+            const std::function<void(QQuickItem *)> find = [&](QQuickItem *at) {
+                if (row || !at->isVisible())
+                    return;
+                if (at->objectName() == "tick"_L1 && at->activeFocusOnTab() && at->parentItem()
+                    && at->parentItem()->parentItem() && at->parentItem()->parentItem()->objectName().startsWith(u"row:"_s)) {
+                    row = at;
+                    return;
+                }
+                for (QQuickItem *child : at->childItems())
+                    find(child);
+            };
+            find(w->contentItem());
+            QVERIFY(row);
+            tabOnto(row);
+            QTest::keyClick(w, Qt::Key_Menu);
+            QObject *menu = nullptr;
+            QVERIFY(settleUntil([&] {
+                for (QObject *p : openPopups(w)) {
+                    if (p->inherits("QQuickMenu"))
+                        menu = p;
+                }
+                return menu != nullptr;
+            }));
+            // Down to Hide, and Return.
+            const auto current = [&] {
+                QQuickItem *at = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, at), Q_ARG(int, menu->property("currentIndex").toInt()));
+                return at ? at->property("text").toString() : QString();
+            };
+            for (int press = 0; press < 12 && current() != "Hide"_L1; ++press) {
+                QTest::keyClick(w, Qt::Key_Down);
+                settle(50);
+            }
+            QCOMPARE(current(), u"Hide"_s);
+            QTest::keyClick(w, Qt::Key_Return);
+            QVERIFY(settleUntil([&] { return !menu->property("visible").toBool(); }));
+            settle(300);
+            problem = check(u"Hide chosen by keys in the row's menu"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-editnames-hide.png"_s));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QTest::keyClick(w, Qt::Key_Tab);
+            settle(100);
+            QVERIFY2((problem = check(u"the next Tab"_s)).isEmpty(), qPrintable(problem));
+            QVERIFY(nameOf(w->activeFocusItem(), w) != "viewGuide"_L1);
+            QTest::keyClick(w, Qt::Key_Escape);
+            settle(300);
+        } else if (place == "confirmAfterClick"_L1) {
+            w = openScene(u"settings"_s);
+            QVERIFY(w);
+            click(w, u"tab:Library"_s);
+            QQuickItem *button = nullptr;
+            QVERIFY(settleUntil([&] { return (button = item(w, u"resetCounts"_s)) && button->isVisible() && button->isEnabled(); }));
+            FocusRings::reveal(button);
+            settle(300);
+            click(w, u"resetCounts"_s);
+            QObject *sheet = nullptr;
+            QVERIFY(settleUntil([&] { return (sheet = [&]() -> QObject * {
+                for (QObject *p : openPopups(w)) {
+                    if (p->objectName() == "resetConfirmation"_L1)
+                        return p;
+                }
+                return nullptr;
+            }()) != nullptr; }));
+            QTest::keyClick(w, Qt::Key_Escape);
+            QVERIFY(settleUntil([&] { return !sheet->property("visible").toBool(); }));
+            QQuickItem *reset = item(w, u"resetCounts"_s);
+            tabOnto(reset);
+            QTest::keyClick(w, Qt::Key_Space);
+            QVERIFY(settleUntil([&] { return sheet->property("visible").toBool(); }));
+            settle(300);
+            problem = check(u"Space on Reset Counts…"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-confirm-after-click.png"_s));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QTest::keyClick(w, Qt::Key_Escape);
+            settle(200);
+        }
+    }
+
+    // Every confirm sheet of the app, found by its component in each window (the main
+    // window's care sheets shown first), opened after a click, after a key, and again after
+    // a Cancel pressed by the keys (Tab to it, Space): Return does the sheet's action.
+    void everyConfirmSheetTakesReturn_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("opened");
+        QStringList windows = Scenes::ids();
+        windows.removeAll(u"about"_s);
+        windows << u"main:unavailable"_s << u"main:deleteOneStar"_s;
+        for (const QString &id : std::as_const(windows)) {
+            for (const char *opened : {"after a click", "by keys", "by keys after a Cancel by keys"})
+                QTest::addRow("%s, %s", qPrintable(id), opened) << id << QString::fromLatin1(opened);
+        }
+    }
+    void everyConfirmSheetTakesReturn()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, opened);
+        AppModel &model = *m_f->h.model;
+        const QString id = window.section(u':', 0, 0);
+        const QString care = window.section(u':', 1);
+        QQuickWindow *w = openScene(id);
+        QVERIFY(w);
+        const auto hideCare = qScopeGuard([&] {
+            model.setShowingUnavailable(false);
+            model.setShowingDeleteOneStar(false);
+        });
+        if (care == "unavailable"_L1)
+            model.setShowingUnavailable(true);
+        else if (care == "deleteOneStar"_L1)
+            model.setShowingDeleteOneStar(true);
+        // Settings' sheet comes with its tab.
+        if (id == "settings"_L1)
+            click(w, u"tab:Library"_s);
+        settle(400);
+        // The sheets, by the component they are made of; the care sheets' own rows only.
+        QList<QPointer<QObject>> sheets;
+        QList<QObject *> all = w->findChildren<QObject *>();
+        for (QObject *o : w->contentItem()->findChildren<QObject *>()) {
+            if (!all.contains(o))
+                all << o;
+        }
+        for (QObject *o : std::as_const(all)) {
+            bool confirm = false;
+            for (const QMetaObject *mo = o->metaObject(); mo && !confirm; mo = mo->superClass())
+                confirm = QByteArray(mo->className()).startsWith("ConfirmSheet_QMLTYPE");
+            // A sheet over a sheet that is not shown (the other care sheet) has nothing to ask.
+            bool overHidden = false;
+            for (QObject *p = o->parent(); p && !overHidden; p = p->parent())
+                overHidden = p->inherits("QQuickPopup") && !p->property("visible").toBool();
+            if (confirm && !overHidden && (care.isEmpty() ? o->objectName() != "careConfirm"_L1 : o->objectName() == "careConfirm"_L1))
+                sheets << o;
+        }
+        if (!care.isEmpty())
+            QVERIFY2(!sheets.isEmpty(), "the care sheet's confirmation was not found");
+        for (const QPointer<QObject> &sheet : std::as_const(sheets)) {
+            const QString name = sheet->objectName().isEmpty() ? QString::fromLatin1(sheet->metaObject()->className()).section(u'_', 0, 0)
+                                                               : sheet->objectName();
+            auto *action = sheet->property("defaultButton").value<QQuickItem *>();
+            QVERIFY2(action, qPrintable(name + u" names no default button"_s));
+            // The keys' use or the mouse's, as the sheet opens.
+            if (opened == "after a click"_L1)
+                QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, w->height() - 3));
+            else
+                QTest::keyClick(w, Qt::Key_Tab);
+            const auto openSheet = [&] {
+                QMetaObject::invokeMethod(sheet, "open");
+                return settleUntil([&] { return sheet->property("opened").toBool(); }, 5000);
+            };
+            QVERIFY2(openSheet(), qPrintable(name + u" did not open"_s));
+            if (opened.endsWith("Cancel by keys"_L1)) {
+                auto *content = sheet->property("contentItem").value<QQuickItem *>();
+                QQuickItem *cancel = nullptr;
+                const std::function<void(QQuickItem *)> find = [&](QQuickItem *at) {
+                    if (!cancel && at->isVisible() && at->inherits("QQuickAbstractButton") && at->property("text").toString() == "Cancel"_L1)
+                        cancel = at;
+                    for (QQuickItem *child : at->childItems())
+                        find(child);
+                };
+                find(content);
+                if (cancel) {
+                    for (int press = 0; press < 8 && !cancel->hasActiveFocus(); ++press) {
+                        QTest::keyClick(w, Qt::Key_Tab);
+                        settle(50);
+                    }
+                    QVERIFY2(cancel->hasActiveFocus(), qPrintable(u"Tab does not reach "_s + name + u"'s Cancel"_s));
+                    QTest::keyClick(w, Qt::Key_Space);
+                    settle(200);
+                    if (sheet->property("visible").toBool())
+                        QMetaObject::invokeMethod(sheet, "close");
+                    QVERIFY(settleUntil([&] { return !sheet->property("visible").toBool(); }));
+                    QVERIFY2(openSheet(), qPrintable(name + u" did not open again"_s));
+                }
+            }
+            settle(200);
+            QSignalSpy clicked(action, SIGNAL(clicked()));
+            const QString focus = nameOf(w->activeFocusItem(), w);
+            const bool ring = shownRing(w, w->activeFocusItem()) != nullptr;
+            QTest::keyClick(w, Qt::Key_Return);
+            const bool acted = settleUntil([&] { return clicked.count() > 0; }, 3000);
+            m_sheets << u"%1 | %2 | %3 | focus on %4%5 | Return: %6"_s.arg(window, name, opened, focus, ring ? u" (ring)"_s : QString(),
+                                                                          acted ? u"the action"_s : u"not the action"_s);
+            if (sheet && sheet->property("visible").toBool())
+                QMetaObject::invokeMethod(sheet, "close");
+            settle(300);
+            QVERIFY2(acted, qPrintable(u"Return did not do "_s + name + u"'s action (the focus was on "_s + focus + u')'));
+        }
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    return runWindowTest<TestFocusWalkWindow>(argc, argv, u"Tavorin"_s, true);
+}
+
+#include "tst_focuswalkwindow.moc"
