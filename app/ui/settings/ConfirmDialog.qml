@@ -13,6 +13,7 @@ ConfirmSheet {
     signal answered(bool confirmed)
 
     defaultButton: confirm
+    Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
     visible: shown
     onClosed: if (shown) answered(false)
     padding: 20

@@ -12,6 +12,7 @@ ConfirmSheet {
 
     objectName: "lookUpConfirm"
     defaultButton: start
+    Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
     padding: 22
     visible: controls.confirming
     onClosed: controls.confirming = false

@@ -15,6 +15,7 @@ ConfirmSheet {
     signal dismissed()
 
     defaultButton: confirm
+    Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
     padding: 20
     visible: shown
     onClosed: dismissed()

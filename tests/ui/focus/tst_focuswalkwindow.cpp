@@ -297,6 +297,10 @@ private slots:
             if (QQuickWindow *w = scene(id); w && w != m_main)
                 w->close();
         }
+        // The mini player stands in for the main window while it shows; a key may also have
+        // sent the window to the taskbar.
+        if (!m_main->isVisible() || (m_main->windowStates() & Qt::WindowMinimized))
+            m_main->showNormal();
         settle(200);
         const QString warnings = QmlWarnings::take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));

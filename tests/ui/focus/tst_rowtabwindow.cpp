@@ -136,7 +136,7 @@ private:
 
     // Fifty songs of the library, each with two vibes waiting for a decision (or, without
     // suggestions, each looked up with no result).
-    void fiftySongsWaiting(bool suggested = true)
+    void fiftySongsWaiting(bool suggested = true, VibeConfidence confidence = VibeConfidence::medium)
     {
         AppModel &model = *m_base->model;
         const QList<TagDefinition> definitions = model.vibeDefinitions();
@@ -154,7 +154,7 @@ private:
             for (int d = 0; d < (suggested ? 2 : 0); ++d) {
                 VibeSuggestion suggestion;
                 suggestion.name = definitions.at(d).name;
-                suggestion.confidence = VibeConfidence::medium;
+                suggestion.confidence = confidence;
                 record.suggestions.append(suggestion);
             }
             data.songs.insert(it.key(), record);
@@ -1719,6 +1719,25 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
+private:
+    // What is wrong with the window's focus after a key act: empty when the focused control
+    // is shown, in the window, not a sheet's or the window's whole inside, with its ring.
+    static QString focusProblem(QQuickWindow *window)
+    {
+        QQuickItem *focused = window->activeFocusItem();
+        if (!focused || focused == window->contentItem() || focused->parentItem() == window->contentItem()
+            || (focused->parentItem() && focused->parentItem()->inherits("QQuickOverlay")))
+            return u"the focus is on the whole window or sheet ("_s + describe(focused) + u')';
+        if (!FocusRings::seen(focused))
+            return describe(focused) + u" has the focus but is not shown"_s;
+        if (!QRectF(0, 0, window->width(), window->height()).intersects(sceneRect(focused)))
+            return describe(focused) + u" lies outside the window"_s;
+        QQuickItem *ring = shownRing(window, focused);
+        if (!ring || !sceneRect(ring).adjusted(-1, -1, 1, 1).contains(sceneRect(focused).adjusted(1, 1, -1, -1)))
+            return describe(focused) + u" has the focus with no ring round it"_s;
+        return {};
+    }
+
 private slots:
     // Return in a confirm sheet does the sheet's action, whether the sheet was opened by a
     // click, by the keyboard, or by the keyboard again after a Cancel pressed by the keyboard
@@ -1827,6 +1846,111 @@ private slots:
             QTRY_VERIFY(care->property("fetcherState").toString() != u"running"_s);
         }
         QVERIFY2(acted, qPrintable(u"Return did not do the sheet's action (the focus was on "_s + focusText + u')'));
+        closeOpened(window);
+    }
+
+    // Where a key act in Look Up Vibes and the care sheets used to leave the focus with no
+    // ring or elsewhere: Song Info from a review row's menu closed by Escape, Accept All High
+    // confirmed by Return, and Return on the confirmation of Unavailable Songs and Delete 1★
+    // Songs. After the act the focus is shown, with its ring, where the act left the window.
+    void keyActsInVibesAndCareSheets_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("Song Info from a review row's menu, closed by Escape") << u"songInfo"_s;
+        QTest::newRow("Accept All High confirmed by Return") << u"acceptAllHigh"_s;
+        QTest::newRow("Unavailable Songs: Return on its confirmation") << u"unavailable"_s;
+        QTest::newRow("Delete 1★ Songs: Return on its confirmation") << u"deleteOneStar"_s;
+    }
+    void keyActsInVibesAndCareSheets()
+    {
+        QFETCH(QString, place);
+        QQuickWindow *window = nullptr;
+        QQuickItem *rows = nullptr;
+        CareSheet *care = nullptr;
+        const auto tabTo = [&](QQuickItem *target) {
+            QQuickItem *before = target->nextItemInFocusChain(false);
+            QVERIFY(before);
+            before->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(window, Qt::Key_Tab);
+            if (!QTest::qWaitFor([&] { return window->activeFocusItem() == target; }, 2000))
+                target->forceActiveFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(window->activeFocusItem(), target);
+        };
+        QString problem;
+        if (place == "songInfo"_L1) {
+            openList(u"review:waiting"_s, window, rows);
+            if (QTest::currentTestFailed())
+                return;
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = rowAt(rows, 1)));
+            QQuickItem *tick = nullptr;
+            QTRY_VERIFY((tick = findQuickItem(row, u"tick"_s)));
+            tabTo(tick);
+            QTest::keyClick(window, Qt::Key_Menu);
+            QQuickItem *info = nullptr;
+            QTRY_VERIFY((info = shownItem(window, u"menu:songInfo"_s)));
+            QObject *menu = info->parentItem();
+            while (menu && !menu->inherits("QQuickMenu"))
+                menu = menu->parent();
+            for (int press = 0; press < 12 && !info->property("highlighted").toBool(); ++press)
+                QTest::keyClick(window, Qt::Key_Down);
+            QVERIFY(info->property("highlighted").toBool());
+            QTest::keyClick(window, Qt::Key_Return);
+            QObject *popover = nullptr;
+            QTRY_VERIFY((popover = openPopup(window, u"songInfo"_s)) || (popover = openPopup(window, u"songInfoPopover"_s)));
+            QTest::qWait(300);
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!popover->property("visible").toBool());
+            QTest::qWait(300);
+            problem = focusProblem(window);
+            QVERIFY(saveScreenshot(window, m_shots, u"place-songinfo-closed.png"_s));
+        } else if (place == "acceptAllHigh"_L1) {
+            fiftySongsWaiting(true, VibeConfidence::high);
+            window = vibesWindow();
+            QVERIFY(window);
+            review(window)->setShow(u"waiting"_s);
+            QQuickItem *accept = nullptr;
+            QTRY_VERIFY((accept = shownItem(window, u"acceptAllHigh"_s)) && accept->isEnabled());
+            tabTo(accept);
+            QTest::keyClick(window, Qt::Key_Space);
+            QObject *sheet = nullptr;
+            QTRY_VERIFY((sheet = openPopup(window, u"highConfirmation"_s)));
+            QTest::qWait(200);
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_VERIFY(!sheet->property("visible").toBool());
+            QTRY_VERIFY(!accept->isEnabled());
+            QTest::qWait(300);
+            problem = focusProblem(window);
+            QVERIFY(saveScreenshot(window, m_shots, u"place-acceptallhigh.png"_s));
+            QVERIFY2(window->activeFocusItem()->objectName() != "balancePill"_L1, "the focus jumped to the credit pill");
+        } else {
+            if (place == "unavailable"_L1)
+                openTable(place, window, care, rows);
+            else
+                openList(place, window, rows);
+            if (QTest::currentTestFailed())
+                return;
+            if (auto *oneStar = window->findChild<DeleteOneStarSheet *>(); oneStar && place == "deleteOneStar"_L1) {
+                oneStar->untickAll();
+                oneStar->setTicked(oneStar->ids().constLast(), true);
+                QTRY_COMPARE(oneStar->property("tickedCount").toInt(), 1);
+            }
+            QQuickItem *opener = nullptr;
+            QTRY_VERIFY((opener = shownItem(window, place == "unavailable"_L1 ? u"makePlaylist"_s : u"deleteTicked"_s)) && opener->isEnabled());
+            tabTo(opener);
+            QTest::keyClick(window, Qt::Key_Space);
+            QObject *confirm = nullptr;
+            QTRY_VERIFY((confirm = openPopup(window, u"careConfirm"_s)));
+            QTest::qWait(200);
+            QTest::keyClick(window, Qt::Key_Return);
+            QTRY_VERIFY(!confirm->property("visible").toBool());
+            QTest::qWait(500);
+            problem = focusProblem(window);
+            QVERIFY(saveScreenshot(window, m_shots, u"place-%1-confirmed.png"_s.arg(place)));
+        }
+        m_table << u"%1 | focus on %2 | %3"_s.arg(QString::fromUtf8(QTest::currentDataTag()), describe(window->activeFocusItem()),
+                                                problem.isEmpty() ? u"shown, ring drawn"_s : problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
         closeOpened(window);
     }
 
