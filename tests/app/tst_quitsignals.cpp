@@ -227,6 +227,25 @@ class TestQuitSignals : public ProgramTest
         QVERIFY(::kill(to, then) == 0 || errno == ESRCH);
     }
 
+    // The program ends within the bound as Ctrl+Q ends it (status 0, not by a signal),
+    // leaves no lock, hands Music back playing and prints no warning.
+    static void seeItEndAsCtrlQEndsIt(App &app, const QString &folder, const QString &after, qint64 boundMs)
+    {
+        qint64 took = 0;
+        const bool ended = app.endsWithin(boundMs, &took);
+        if (!ended)
+            qInfo().noquote() << app.whyStillRunning();
+        QVERIFY2(ended, qPrintable(u"still running %1 ms after %2"_s.arg(took).arg(after)));
+        if (!app.endedWith(0))
+            qInfo().noquote() << "the program said:\n" << app.messages();
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+        QVERIFY2(!QFile::exists(lockOf(folder)), "the lock is gone");
+        QVERIFY2(musicState() == u"playing"_s, app.messages().constData());
+        const QByteArrayList warnings = app.warnings();
+        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
+    }
+
     // Sends the signals as send() does, and sees the whole quit taken: the program ends
     // within the bound by its quit, as Ctrl+Q ends it, not by a signal; it says which signal
     // it quits on, and leaves no lock and no warning.
@@ -552,20 +571,10 @@ private slots:
             (void)app.waitForMessage("Quitting on SIGTERM", int(quitBoundMs));
             QVERIFY(::kill(-session, SIGHUP) == 0 || errno == ESRCH);
         }
-        qint64 took = 0;
-        const bool ended = app.endsWithin(quitBoundMs, &took);
-        if (!ended)
-            qInfo().noquote() << app.whyStillRunning();
-        QVERIFY2(ended, qPrintable(u"still running %1 ms after %2"_s.arg(took).arg(action)));
-        if (!app.endedWith(0))
-            qInfo().noquote() << "the program said:\n" << app.messages();
-        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.process().exitCode(), 0);
-        QVERIFY2(!QFile::exists(lockOf(folder.path())), "the lock is gone");
+        seeItEndAsCtrlQEndsIt(app, folder.path(), action, quitBoundMs);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray said = app.messages();
-        QVERIFY2(musicState() == u"playing"_s, said.constData());
-        const QByteArrayList warnings = app.warnings();
-        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
         QVERIFY2(!said.contains("pa_stream"), said.constData());
         // Said once; a logout may end the app before it notices.
         QVERIFY2(logout ? said.count(gone) <= 1 : said.count(gone) == 1, said.constData());
@@ -643,20 +652,10 @@ private slots:
         } else {
             QCOMPARE(::kill(pid_t(app.pid()), SIGTERM), 0);
         }
-        qint64 took = 0;
-        const bool ended = app.endsWithin(quitBoundMs, &took);
-        if (!ended)
-            qInfo().noquote() << app.whyStillRunning();
-        QVERIFY2(ended, qPrintable(u"still running %1 ms after %2"_s.arg(took).arg(quit)));
-        if (!app.endedWith(0))
-            qInfo().noquote() << "the program said:\n" << app.messages();
-        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.process().exitCode(), 0);
-        QVERIFY2(!QFile::exists(lockOf(folder.path())), "the lock is gone");
+        seeItEndAsCtrlQEndsIt(app, folder.path(), quit, quitBoundMs);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray said = app.messages();
-        QVERIFY2(musicState() == u"playing"_s, said.constData());
-        const QByteArrayList warnings = app.warnings();
-        QVERIFY2(warnings.isEmpty(), warnings.join('\n').constData());
         for (const char *line : {"PulseAudioService", "pa_stream", "Connection failure", "Connection terminated"})
             QVERIFY2(!said.contains(line), said.constData());
         QVERIFY2(said.count(noAnswer) == 1, said.constData());

@@ -21,28 +21,6 @@ class TestFocusReturnWindow : public GuruWindowTest
 {
     Q_OBJECT
 
-    static QQuickWindow *scene(const QString &id) { return qobject_cast<QQuickWindow *>(Scenes::shared().window(id)); }
-
-    bool activate(QQuickWindow *window)
-    {
-        window->requestActivate();
-        return settleUntil([window] { return QGuiApplication::focusWindow() == window; });
-    }
-    QQuickWindow *openScene(const QString &id)
-    {
-        if (id == "main"_L1)
-            return activate(m_main) ? m_main : nullptr;
-        if (id == "guruDiscover"_L1)
-            Scenes::shared().commands()->trigger(id); // as Ctrl+G: the playing song is the seed
-        else if (!Scenes::shared().open(id))
-            return nullptr;
-        QQuickWindow *window = nullptr;
-        if (!settleUntil([&] { return (window = scene(id)) && window->isVisible(); }) || !QTest::qWaitForWindowExposed(window)
-            || !activate(window))
-            return nullptr;
-        settle(300);
-        return window;
-    }
     // How a test names an item: its objectName, or its kind and text.
     static QString nameOf(const QQuickItem *item, const QQuickWindow *window)
     {

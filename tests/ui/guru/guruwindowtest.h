@@ -18,6 +18,7 @@
 #include <QAbstractEventDispatcher>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QQmlApplicationEngine>
@@ -208,6 +209,31 @@ protected:
         while (!done() && timer.elapsed() < limitMs)
             settle(20);
         return done();
+    }
+    // The app's window of that scene, when it is open.
+    static QQuickWindow *scene(const QString &id) { return qobject_cast<QQuickWindow *>(Scenes::shared().window(id)); }
+    // Brings the window to the front with the keyboard focus.
+    bool activate(QQuickWindow *window)
+    {
+        window->requestActivate();
+        return settleUntil([window] { return QGuiApplication::focusWindow() == window; });
+    }
+    // Opens the scene as its command does and brings it to the front; "main" is the main
+    // window. Null when it did not come up.
+    QQuickWindow *openScene(const QString &id)
+    {
+        if (id == "main"_L1)
+            return activate(m_main) ? m_main : nullptr;
+        if (id == "guruDiscover"_L1)
+            Scenes::shared().commands()->trigger(id); // as Ctrl+G: the playing song is the seed
+        else if (!Scenes::shared().open(id))
+            return nullptr;
+        QQuickWindow *window = nullptr;
+        if (!settleUntil([&] { return (window = scene(id)) && window->isVisible(); }) || !QTest::qWaitForWindowExposed(window)
+            || !activate(window))
+            return nullptr;
+        settle(300);
+        return window;
     }
     // Moves the model's clock on until `done`; the views draw meanwhile. The clock stands
     // still while a request of the stand-in's catalogue or a script is out, and while

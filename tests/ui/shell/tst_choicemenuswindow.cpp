@@ -13,26 +13,6 @@ class TestChoiceMenusWindow : public GuruWindowTest
 {
     Q_OBJECT
 
-    static QQuickWindow *scene(const QString &id) { return qobject_cast<QQuickWindow *>(Scenes::shared().window(id)); }
-
-    bool activate(QQuickWindow *window)
-    {
-        window->requestActivate();
-        return settleUntil([window] { return QGuiApplication::focusWindow() == window; });
-    }
-    QQuickWindow *openScene(const QString &id)
-    {
-        if (id == "guruDiscover"_L1)
-            Scenes::shared().commands()->trigger(id); // as Ctrl+G: the playing song is the seed
-        else if (!Scenes::shared().open(id))
-            return nullptr;
-        QQuickWindow *window = nullptr;
-        if (!settleUntil([&] { return (window = scene(id)) && window->isVisible(); }) || !QTest::qWaitForWindowExposed(window)
-            || !activate(window))
-            return nullptr;
-        settle(300);
-        return window;
-    }
     // Whether the item is made from the QML component of that name (an instance that adds
     // properties of its own is of a type derived from it).
     static bool madeFrom(const QObject *item, const char *component)
