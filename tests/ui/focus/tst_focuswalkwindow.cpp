@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMap>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 
 #include <functional>
@@ -193,6 +194,19 @@ private:
 
     void walk(const QString &id)
     {
+        // The keys switch settings on the way (Space on a switch, a pill): the settings are put
+        // back as they were, for the tests that run after this one in the same session.
+        QSettings settings;
+        QVariantMap before;
+        for (const QString &key : settings.allKeys())
+            before.insert(key, settings.value(key));
+        const auto putBack = qScopeGuard([&] {
+            QSettings again;
+            again.clear();
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                again.setValue(it.key(), it.value());
+            again.sync();
+        });
         QQuickWindow *window = openScene(id);
         QVERIFY2(window, qPrintable(id));
         const QList<QObject *> popupsBefore = openPopups(window);
