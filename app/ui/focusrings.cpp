@@ -860,7 +860,11 @@ void FocusRings::handOn(QQuickWindow *window)
     const auto it = m_held.constFind(window);
     if (it == m_held.cend() || !window->isVisible() || window->property(restedName).toBool())
         return;
-    const Held held = it->value(layerNow ? layerNow : m_lastLayer.value(window));
+    // Only a control the window still knows of: a popup that closed has taken its own along.
+    QQuickItem *const layerKey = layerNow ? layerNow : m_lastLayer.value(window);
+    if (!it->contains(layerKey))
+        return;
+    const Held held = it->value(layerKey);
     QQuickItem *now = window->activeFocusItem();
     if (now && isStop(now) && !wholeInside(now) && now->isEnabled() && seen(now))
         return;
