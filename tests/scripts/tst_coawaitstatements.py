@@ -8,6 +8,12 @@ of `&&`, `||`, `!` and a call's arguments are lowered the same way. So a co_awai
 be a whole expression statement, the right side of an assignment or initialisation, or the
 operand of `return` / `co_return`; anything else is refused here with its place.
 
+A lambda that copies what it captures, made inside the awaited expression (a callable handed
+to the awaited call), is destroyed twice by GCC 12: its copies are released once too often
+(a shared_ptr's object freed while still held). Such a lambda is made before the await and
+handed over by name; a lambda that captures only by reference or `this` holds nothing to
+release and may stay.
+
     tst_coawaitstatements.py SOURCE_DIR...
 """
 import os
@@ -18,7 +24,13 @@ WHY = ("a co_await inside a larger expression (?:, &&, ||, !, a call's arguments
        "miscompiled by GCC 12: the awaited value can be freed before it is read. Await into "
        "a local first, e.g. `std::optional<T> v; if (c) v = co_await task();`")
 
+WHY_CAPTURE = ("a lambda that captures by copy, made inside a co_await's expression, is destroyed "
+               "twice by GCC 12 (what it holds is released once too often). Make the callable a "
+               "local before the await and hand it over by name (std::move).")
+
 AWAIT = re.compile(r'\bco_await\b')
+LAMBDA = re.compile(r'\[([^\[\]]*)\]\s*(?:\(|\{|mutable\b|->)')
+BY_REFERENCE = re.compile(r'^(?:&\s*\w*(?:\.\.\.)?|this)$')
 
 
 def blank(match):
@@ -45,13 +57,39 @@ def allowed(before):
     return before.endswith('=') and not before.endswith(('==', '!=', '<=', '>='))
 
 
+def awaited(code, start):
+    """The awaited expression: from the co_await to the end of its statement."""
+    depth = 0
+    end = start
+    while end < len(code):
+        c = code[end]
+        if c in '([{':
+            depth += 1
+        elif c in ')]}':
+            depth -= 1
+            if depth < 0:
+                break
+        elif c == ';' and depth == 0:
+            break
+        end += 1
+    return code[start:end]
+
+
+def copies(captures):
+    """Whether a lambda's capture list copies anything into the lambda."""
+    return any(not BY_REFERENCE.match(c.strip()) for c in captures.split(',') if c.strip())
+
+
 def findings(text):
+    """(line number, line, why) for every co_await written in a form GCC 12 miscompiles."""
     code = code_only(text)
     lines = text.splitlines()
     for match in AWAIT.finditer(code):
+        number = code.count('\n', 0, match.start()) + 1
         if not allowed(code[:match.start()]):
-            number = code.count('\n', 0, match.start()) + 1
-            yield number, lines[number - 1].strip()
+            yield number, lines[number - 1].strip(), WHY
+        elif any(copies(m.group(1)) for m in LAMBDA.finditer(awaited(code, match.end()))):
+            yield number, lines[number - 1].strip(), WHY_CAPTURE
 
 
 SELF_TEST = [
@@ -65,6 +103,12 @@ SELF_TEST = [
     ("co_await sleep(5);\nconst auto r = co_await run();\nco_return co_await more();", 0),
     ("x += co_await count();\nif (ready) co_await go(); else co_await wait();", 0),
     ("// a ? co_await b : c in a comment\nlog(\"x && co_await y\");", 0),
+    ("const bool v = co_await run(script, [pause](const Reply &r) { return r.ok; });", 1),
+    ("co_return co_await run(s, [p = std::move(p)] { return *p; });", 1),
+    ("co_await QtConcurrent::run([=] { work(); });", 1),
+    ("co_await run(s, [this, &list](int) { list << 1; }, [] { return true; });", 0),
+    ("auto f = [pause] { return *pause; };\nco_await run(s, std::move(f));", 0),
+    ("co_await run(s, [](const Reply &r) { return items[r.index]; });", 0),
 ]
 
 
@@ -88,11 +132,9 @@ def main(roots):
                 path = os.path.join(folder, name)
                 with open(path, encoding='utf-8', errors='replace') as source:
                     text = source.read()
-                for number, line in findings(text):
-                    print(f"FAIL: {os.path.relpath(path)}:{number}: {line}")
+                for number, line, why in findings(text):
+                    print(f"FAIL: {os.path.relpath(path)}:{number}: {line}\n      {why}")
                     failures += 1
-    if failures:
-        print(WHY)
     return 1 if failures else 0
 
 

@@ -463,20 +463,24 @@ void PreviewPlayer::setPlayingID(const QString &id)
 QCoro::Task<bool> PreviewPlayer::pauseMusicIfPlaying()
 {
     const auto pause = std::make_shared<PauseOnPlayer>();
+    // The script's callables are made before the await: a lambda holding a copy of `pause`
+    // made inside the awaited expression would be destroyed twice (GCC 12), and the pause
+    // freed while the script still held it.
+    std::function<bool(const AppleEventDescriptor &)> answer = [pause](const AppleEventDescriptor &reply) {
+        const bool paused = notePause(reply);
+        pause->answered();
+        return paused;
+    };
+    std::function<bool()> calledOff = [pause, laterQuit = calledOffByLaterQuit()] {
+        if (laterQuit())
+            return true;
+        pause->arrive();
+        return false;
+    };
     try {
-        co_return co_await AppleScriptRunner::shared().run<bool>(
-            pauseScript(),
-            [pause](const AppleEventDescriptor &reply) {
-                const bool paused = notePause(reply);
-                pause->answered();
-                return paused;
-            },
-            [pause, calledOff = calledOffByLaterQuit()] {
-                if (calledOff())
-                    return true;
-                pause->arrive();
-                return false;
-            });
+        const bool paused = co_await AppleScriptRunner::shared().run<bool>(pauseScript(), std::move(answer),
+                                                                            std::move(calledOff));
+        co_return paused;
     } catch (...) {
         pause->answered();
         // A player that can't be asked counts as not playing.
