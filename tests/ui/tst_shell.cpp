@@ -66,21 +66,24 @@ struct VolumeOutput
     QSemaphore letGo;
     static constexpr int holdMs = 3000;
 
-    void write(const QString &what)
+    // False when the hold ran out: the server did not answer.
+    bool write(const QString &what)
     {
         {
             QMutexLocker lock(&mutex);
             ++started;
         }
-        if (hung.load())
-            letGo.tryAcquire(1, holdMs);
+        if (hung.load() && !letGo.tryAcquire(1, holdMs))
+            return false;
         QMutexLocker lock(&mutex);
         writes << what;
+        return true;
     }
     VolumeControl::Output output()
     {
-        return {[this](int v) { write(u"volume %1"_s.arg(v)); },
-                [this](bool m) { write(m ? u"mute"_s : u"unmute"_s); }, [this] { ++uses; }, [this] { return now; }};
+        return {[this](int v) { return write(u"volume %1"_s.arg(v)); },
+                [this](bool m) { return write(m ? u"mute"_s : u"unmute"_s); }, [this] { ++uses; },
+                [this] { return now; }};
     }
     QStringList written()
     {
@@ -438,9 +441,24 @@ private slots:
             volume.toggleMute();
             gone.start();
         }
-        // One write's hold at most, not the three writes' asked.
+        // One write's hold at most, not the three writes' asked, and none tried again.
         QVERIFY2(gone.elapsed() < VolumeOutput::holdMs + 1500, qPrintable(u"%1 ms"_s.arg(gone.elapsed())));
-        QCOMPARE(out.written(), QStringList{u"volume 20"_s});
+        QCOMPARE(out.startedCount(), 1);
+        QVERIFY(out.written().isEmpty());
+    }
+
+    // A write the server did not answer within its bound is tried again until it answers.
+    void volumeWriteTriedAgainUntilAnswered()
+    {
+        VolumeOutput out;
+        out.hung = true;
+        VolumeControl volume;
+        volume.setOutput(out.output());
+        volume.setLevel(20);
+        QTRY_VERIFY_WITH_TIMEOUT(out.startedCount() >= 2, 4 * VolumeOutput::holdMs);
+        QVERIFY(out.written().isEmpty());
+        out.answer();
+        QTRY_COMPARE(out.written(), QStringList{u"volume 20"_s});
     }
 
     // ---- Window frame.

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <cmath>
 #include <optional>
@@ -34,8 +35,9 @@ constexpr int writeDelayMs = 40;
 // write waits on a server that does not answer (each wait there is bounded), the writes
 // asked meanwhile wait in a queue that keeps only what decides the end state: a level
 // replaces the queued level and the queued mute (setting a level unmutes), and a mute
-// replaces the queued mute. So the queue holds at most a level and then a mute, and the
-// server ends as the user last set it.
+// replaces the queued mute. So the queue holds at most a level and then a mute. A write
+// the server did not answer goes back to the queue unless a newer one replaced it, and is
+// tried again after a pause: the server ends as the user last set it once it answers.
 class VolumeControl::Writer
 {
 public:
@@ -52,8 +54,10 @@ public:
     {
         {
             QMutexLocker lock(&m_mutex);
+            m_closing = true;
             m_volume.reset();
             m_muted.reset();
+            m_queued.wakeAll();
         }
         m_thread.waitForDone();
     }
@@ -61,7 +65,7 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
-    void setOutput(std::function<void(int)> setVolume, std::function<void(bool)> setMuted)
+    void setOutput(std::function<bool(int)> setVolume, std::function<bool(bool)> setMuted)
     {
         QMutexLocker lock(&m_mutex);
         m_setVolume = std::move(setVolume);
@@ -84,8 +88,13 @@ public:
     }
 
 private:
+    // A pause between tries of a write the server did not answer (each try waits up to
+    // the server's bound); a newer write ends it.
+    static constexpr int retryPauseMs = 500;
+
     void startLocked()
     {
+        m_queued.wakeAll();
         if (std::exchange(m_running, true))
             return;
         m_thread.start([this] { writeQueued(); });
@@ -94,35 +103,43 @@ private:
     // On the writes' thread: writes until the queue is empty.
     void writeQueued()
     {
-        for (;;) {
-            std::function<void()> write;
-            {
-                QMutexLocker lock(&m_mutex);
-                if (m_volume) {
-                    write = [to = *std::exchange(m_volume, std::nullopt), set = m_setVolume] { set(to); };
-                } else if (m_muted) {
-                    write = [to = *std::exchange(m_muted, std::nullopt), set = m_setMuted] { set(to); };
-                } else {
-                    m_running = false;
-                    return;
-                }
-            }
-            write();
+        QMutexLocker lock(&m_mutex);
+        while (!m_closing && (m_volume || m_muted)) {
+            std::optional<int> volume = std::exchange(m_volume, std::nullopt);
+            std::optional<bool> muted = volume ? std::nullopt : std::exchange(m_muted, std::nullopt);
+            const auto setVolume = m_setVolume;
+            const auto setMuted = m_setMuted;
+            lock.unlock();
+            const bool answered = volume ? setVolume(*volume) : setMuted(*muted);
+            lock.relock();
+            if (answered || m_closing)
+                continue;
+            // Tried again unless replaced: a level by a newer level, a mute by a newer
+            // mute or by a level (which unmutes).
+            if (volume && !m_volume)
+                m_volume = volume;
+            else if (muted && !m_muted && !m_volume)
+                m_muted = muted;
+            m_queued.wait(&m_mutex, retryPauseMs);
         }
+        m_running = false;
     }
 
     QMutex m_mutex;
-    std::function<void(int)> m_setVolume;
-    std::function<void(bool)> m_setMuted;
+    QWaitCondition m_queued; // a write was asked, or the writer goes
+    std::function<bool(int)> m_setVolume;
+    std::function<bool(bool)> m_setMuted;
     std::optional<int> m_volume; // queued, written first
     std::optional<bool> m_muted; // queued, written after the level
     bool m_running = false;      // a write is under way or about to start
+    bool m_closing = false;
     QThreadPool m_thread;        // last: destroyed (and waited for) before the rest
 };
 
 VolumeControl::VolumeControl(QObject *parent)
     : QObject(parent),
-      m_output{&SystemVolume::setVolume, &SystemVolume::setMuted,
+      m_output{[](int percent) { return SystemVolume::setVolume(percent) != SystemVolume::Written::unanswered; },
+               [](bool muted) { return SystemVolume::setMuted(muted) != SystemVolume::Written::unanswered; },
                [] { FeatureUsage::shared().record(FeatureID::macVolume); }, &steadyMs},
       m_writer(std::make_unique<Writer>())
 {

@@ -30,10 +30,12 @@ class VolumeControl : public QObject
     Q_PROPERTY(bool following READ following WRITE setFollowing NOTIFY followingChanged)
 
 public:
+    // setVolume and setMuted answer false when the server did not answer: the write is
+    // tried again, unless a newer one replaced it.
     struct Output
     {
-        std::function<void(int)> setVolume;
-        std::function<void(bool)> setMuted;
+        std::function<bool(int)> setVolume;
+        std::function<bool(bool)> setMuted;
         std::function<void()> recordUse;
         std::function<qint64()> monotonicMs;
     };
