@@ -157,12 +157,15 @@ public:
 
 private:
     // Waits, with the loop lock held, until `done` or answerBound; false when the server
-    // did not answer in time, which gives the connection up.
+    // did not answer in time, which gives the connection up. A connection given up is not
+    // waited on again: a write's later steps end at once.
     template<class Done>
     bool waitForServer(Done &&done)
     {
         if (done())
             return true;
+        if (m_unanswered)
+            return false;
         m_timedOut = false;
         pa_time_event *timer
             = pa_context_rttime_new(m_context, pa_rtclock_now() + answerBound, &PulseConnection::onTimer, this);
