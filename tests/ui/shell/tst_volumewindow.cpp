@@ -199,6 +199,7 @@ private slots:
         const int last = VolumeControl::rounded(volume()->level());
         QVERIFY2(last > 10 && last < 30, qPrintable(QString::number(last)));
         const qint64 held = lateness.worstMs();
+        qInfo("a GUI-thread timer came at worst %lld ms late", held);
         QVERIFY2(held < 500, qPrintable(u"the window was held %1 ms"_s.arg(held)));
 
         // The popover as it stands while the server does not answer: the slider and the
@@ -231,6 +232,7 @@ private slots:
         QElapsedTimer gone;
         gone.start();
         closeMainWindow(m_base, m_engine);
+        qInfo("the window went after %lld ms", gone.elapsed());
         QVERIFY2(gone.elapsed() < 5000, qPrintable(u"the window went after %1 ms"_s.arg(gone.elapsed())));
     }
 };
