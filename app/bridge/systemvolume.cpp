@@ -125,6 +125,9 @@ public:
         return m_context && !m_unanswered && pa_context_get_state(m_context) == PA_CONTEXT_READY;
     }
 
+    // Whether a wait for the server ran out of time. Call with the loop lock held.
+    bool unanswered() const { return m_unanswered; }
+
     // Waits until the operation has ended (done, or cancelled by a lost connection), or
     // cancels it when the server did not answer in time. Call with the loop lock held;
     // takes the operation's reference.
@@ -154,12 +157,15 @@ public:
 
 private:
     // Waits, with the loop lock held, until `done` or answerBound; false when the server
-    // did not answer in time, which gives the connection up.
+    // did not answer in time, which gives the connection up. A connection given up is not
+    // waited on again: a write's later steps end at once.
     template<class Done>
     bool waitForServer(Done &&done)
     {
         if (done())
             return true;
+        if (m_unanswered)
+            return false;
         m_timedOut = false;
         pa_time_event *timer
             = pa_context_rttime_new(m_context, pa_rtclock_now() + answerBound, &PulseConnection::onTimer, this);
@@ -204,24 +210,27 @@ public:
         return shared;
     }
 
-    // Runs body(connection, sink) with the default sink, under the loop lock. Returns
-    // false, running nothing, when there is no server or no default sink.
+    // Runs body(connection, sink) with the default sink, under the loop lock. Runs
+    // nothing when there is no server or no default sink, or when the server does not
+    // answer in time.
     template<class Body>
-    bool withDefaultSink(Body &&body)
+    SystemVolume::Written withDefaultSink(Body &&body)
     {
+        using SystemVolume::Written;
         QMutexLocker guard(&m_mutex);
         if (!isUsable()) {
             m_connection = std::make_unique<PulseConnection>();
             LoopLock lock(m_connection->loop());
             if (!m_connection->connect())
-                return false;
+                return m_connection->unanswered() ? Written::unanswered : Written::nowhere;
         }
         LoopLock lock(m_connection->loop());
         const std::optional<Sink> sink = m_connection->defaultSink();
-        if (!sink)
-            return false;
-        body(*m_connection, *sink);
-        return true;
+        if (sink)
+            body(*m_connection, *sink);
+        if (m_connection->unanswered())
+            return Written::unanswered;
+        return sink ? Written::done : Written::nowhere;
     }
 
 private:
@@ -263,9 +272,9 @@ QCoro::Task<std::optional<Level>> read()
     co_return co_await QtConcurrent::run(&readLevel);
 }
 
-void setVolume(int percent)
+Written setVolume(int percent)
 {
-    SharedConnection::instance().withDefaultSink([&](PulseConnection &connection, const Sink &sink) {
+    return SharedConnection::instance().withDefaultSink([&](PulseConnection &connection, const Sink &sink) {
         setMute(connection, sink, false);
         const double fraction = std::clamp(percent, 0, 100) / 100.0;
         const auto target = pa_volume_t(std::lround(fraction * PA_VOLUME_NORM));
@@ -280,9 +289,9 @@ void setVolume(int percent)
     });
 }
 
-void setMuted(bool muted)
+Written setMuted(bool muted)
 {
-    SharedConnection::instance().withDefaultSink([&](PulseConnection &connection, const Sink &sink) {
+    return SharedConnection::instance().withDefaultSink([&](PulseConnection &connection, const Sink &sink) {
         setMute(connection, sink, muted);
     });
 }

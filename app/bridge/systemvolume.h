@@ -22,12 +22,16 @@ struct Level
 // Volume and mute of the default output device. Runs off the calling thread.
 [[nodiscard]] QCoro::Task<std::optional<Level>> read();
 
+// What became of a write: done; nowhere to write (no sound server, no default device);
+// or the server did not answer within the bound, so the write may not have been done.
+enum class Written { done, nowhere, unanswered };
+
 // Unmutes the default output device and sets its volume to the percent, clamped to
 // 0...100. Any failure is silent.
-void setVolume(int percent);
+Written setVolume(int percent);
 
 // Mutes or unmutes the default output device. Any failure is silent.
-void setMuted(bool muted);
+Written setMuted(bool muted);
 
 // The default output device's name as the user sees it, or nothing.
 [[nodiscard]] std::optional<QString> outputDeviceName();

@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 using SystemVolume::Level;
+using SystemVolume::Written;
 
 namespace {
 
@@ -58,9 +59,10 @@ private slots:
             if (!connected) // a new connection: the one given up is not used again
                 QCOMPARE(readNow(), std::nullopt);
             QFuture<std::optional<QString>> name = QtConcurrent::run(&SystemVolume::outputDeviceName);
-            QFuture<void> write = QtConcurrent::run([] { SystemVolume::setVolume(40); });
+            QFuture<Written> write = QtConcurrent::run([] { return SystemVolume::setVolume(40); });
             QTRY_VERIFY_WITH_TIMEOUT(name.isFinished() && write.isFinished(), 30000);
             QCOMPARE(name.result(), std::nullopt);
+            QCOMPARE(write.result(), Written::unanswered);
             QVERIFY(sound.thaw());
         }
         const std::optional<Level> level = readNow();
@@ -75,8 +77,8 @@ private slots:
         qputenv("PULSE_SERVER", "unix:/nonexistent/tavorin-no-sound-server");
         QCOMPARE(readNow(), std::nullopt);
         QCOMPARE(SystemVolume::outputDeviceName(), std::nullopt);
-        SystemVolume::setVolume(40);
-        SystemVolume::setMuted(true);
+        QCOMPARE(SystemVolume::setVolume(40), Written::nowhere);
+        QCOMPARE(SystemVolume::setMuted(true), Written::nowhere);
         const auto inert = SystemVolume::changes();
         QVERIFY(inert);
         qputenv("PULSE_SERVER", server);
@@ -105,7 +107,7 @@ private slots:
         QFETCH(Level, expected);
         SystemVolume::setMuted(mutedBefore);
         QCOMPARE(readNow()->muted, mutedBefore);
-        SystemVolume::setVolume(percent);
+        QCOMPARE(SystemVolume::setVolume(percent), Written::done);
         QCOMPARE(readNow(), expected);
         const QString outside = pactl({QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")});
         QVERIFY2(outside.contains(QStringLiteral(" %1% ").arg(expected.volume)), qPrintable(outside));
@@ -114,7 +116,7 @@ private slots:
     void muteReadBack()
     {
         SystemVolume::setVolume(45);
-        SystemVolume::setMuted(true);
+        QCOMPARE(SystemVolume::setMuted(true), Written::done);
         QCOMPARE(readNow(), (Level{45, true}));
         QCOMPARE(pactl({QStringLiteral("get-sink-mute"), QStringLiteral("@DEFAULT_SINK@")}).trimmed(),
                  QStringLiteral("Mute: yes"));

@@ -24,16 +24,20 @@
 #include "yearquestionsheet.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QKeySequence>
+#include <QMutex>
 #include <QPainter>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +49,60 @@ Q_DECLARE_METATYPE(QueueEngine::Status)
 Q_DECLARE_METATYPE(StartControl::State)
 Q_DECLARE_METATYPE(std::optional<QRect>)
 Q_DECLARE_METATYPE(WindowFrameSaver::DoubleClick)
+
+namespace {
+
+// The volume button's output: the writes as they reach it, on the writes' thread. While
+// `hung`, each write is held until let go or for `holdMs`, as a sound server that answers
+// nothing holds it until its bound.
+struct VolumeOutput
+{
+    QMutex mutex;
+    QStringList writes;
+    int started = 0;
+    int uses = 0; // on the GUI thread
+    qint64 now = 10'000;
+    std::atomic<bool> hung = false;
+    QSemaphore letGo;
+    static constexpr int holdMs = 3000;
+
+    // False when the hold ran out: the server did not answer.
+    bool write(const QString &what)
+    {
+        {
+            QMutexLocker lock(&mutex);
+            ++started;
+        }
+        if (hung.load() && !letGo.tryAcquire(1, holdMs))
+            return false;
+        QMutexLocker lock(&mutex);
+        writes << what;
+        return true;
+    }
+    VolumeControl::Output output()
+    {
+        return {[this](int v) { return write(u"volume %1"_s.arg(v)); },
+                [this](bool m) { return write(m ? u"mute"_s : u"unmute"_s); }, [this] { ++uses; },
+                [this] { return now; }};
+    }
+    QStringList written()
+    {
+        QMutexLocker lock(&mutex);
+        return writes;
+    }
+    int startedCount()
+    {
+        QMutexLocker lock(&mutex);
+        return started;
+    }
+    void answer()
+    {
+        hung = false;
+        letGo.release(100);
+    }
+};
+
+} // namespace
 
 class TestShell : public QObject
 {
@@ -252,53 +310,155 @@ private slots:
     void volumeDebounceAndEchoGuard()
     {
         VolumeControl volume;
-        QList<int> writes;
-        QList<bool> mutes;
-        int uses = 0;
-        qint64 now = 10'000;
-        volume.setOutput({[&](int v) { writes << v; }, [&](bool m) { mutes << m; }, [&] { ++uses; }, [&] { return now; }});
+        VolumeOutput out;
+        volume.setOutput(out.output());
         QCOMPARE(volume.levelText(), QStringLiteral("50"));
 
         // A reading moves the slider and is not written back.
         volume.apply(30, false);
         QCOMPARE(volume.level(), 30.0);
         QTest::qWait(80);
-        QVERIFY(writes.isEmpty());
+        QVERIFY(out.written().isEmpty());
 
         // A drag writes only where it rests for 40 ms, rounded half away from zero.
         volume.setLevel(40);
         volume.setLevel(55);
         volume.setLevel(62.5);
         QVERIFY(volume.writePending());
-        QTRY_COMPARE(writes, QList<int>{63});
-        QCOMPARE(uses, 1);
+        QTRY_COMPARE(out.written(), QStringList{u"volume 63"_s});
+        QCOMPARE(out.uses, 1);
 
         // A reading within 0.4 s of the drag changes only the mute.
-        now += 200;
+        out.now += 200;
         volume.setLevel(70);
         volume.apply(20, true);
         QCOMPARE(volume.level(), 70.0);
         QVERIFY(volume.muted());
-        QTRY_COMPARE(writes, (QList<int>{63, 70}));
+        QTRY_COMPARE(out.written(), (QStringList{u"volume 63"_s, u"volume 70"_s}));
         // Moving the slider while muted shows the unmuted symbol at once.
-        now += 100;
+        out.now += 100;
         volume.setLevel(71);
         QVERIFY(!volume.muted());
         QCOMPARE(volume.icon(), QStringLiteral("speaker.wave.3.fill"));
-        QTRY_COMPARE(writes.size(), 3);
+        QTRY_COMPARE(out.written().size(), 3);
 
         // Later, a reading takes over and cancels nothing it should not.
-        now += 1000;
+        out.now += 1000;
         volume.apply(10, false);
         QCOMPARE(volume.level(), 10.0);
         QTest::qWait(80);
-        QCOMPARE(writes.size(), 3);
+        QCOMPARE(out.written().size(), 3);
 
-        // Mute twice: the device ends as it was, two uses counted.
+        // Mute twice: the device ends as it was (the mute may not be sent at all when the
+        // unmute comes before it went), two uses counted.
         volume.toggleMute();
         volume.toggleMute();
-        QCOMPARE(mutes, (QList<bool>{true, false}));
-        QCOMPARE(uses, 5);
+        QTRY_COMPARE(out.written().constLast(), u"unmute"_s);
+        QVERIFY(out.written().mid(3) == QStringList{u"unmute"_s}
+                || out.written().mid(3) == (QStringList{u"mute"_s, u"unmute"_s}));
+        QCOMPARE(out.uses, 5);
+    }
+
+    // Changes made while a write waits on a server that does not answer: the window is not
+    // held, and once the server answers, what was asked meanwhile reaches it in order with
+    // only what decides the end state: the user's last level and mute. Each step is a level
+    // the slider rests on ("40") or a click on mute ("m").
+    void volumeWritesWhileTheServerHangs_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("written");
+        QTest::newRow("levels: the last one follows")
+            << QStringList{u"20"_s, u"30"_s, u"40"_s, u"55"_s} << QStringList{u"volume 20"_s, u"volume 55"_s};
+        QTest::newRow("a mute after a level keeps both, in order")
+            << QStringList{u"20"_s, u"30"_s, u"m"_s} << QStringList{u"volume 20"_s, u"volume 30"_s, u"mute"_s};
+        QTest::newRow("a level after a mute unmutes: the mute is not sent")
+            << QStringList{u"20"_s, u"m"_s, u"35"_s} << QStringList{u"volume 20"_s, u"volume 35"_s};
+        QTest::newRow("mute and unmute while a mute waits")
+            << QStringList{u"m"_s, u"m"_s, u"m"_s, u"m"_s} << QStringList{u"mute"_s, u"unmute"_s};
+        QTest::newRow("levels while a mute waits")
+            << QStringList{u"m"_s, u"25"_s, u"45"_s} << QStringList{u"mute"_s, u"volume 45"_s};
+    }
+    void volumeWritesWhileTheServerHangs()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, written);
+        VolumeOutput out;
+        out.hung = true;
+        {
+            VolumeControl volume;
+            volume.setOutput(out.output());
+            // A GUI-thread timer: how late it comes is how long the window was held.
+            QElapsedTimer clock;
+            clock.start();
+            qint64 last = 0;
+            qint64 latest = 0;
+            QTimer tick;
+            tick.setTimerType(Qt::PreciseTimer);
+            tick.setInterval(10);
+            connect(&tick, &QTimer::timeout, this, [&] {
+                latest = std::max(latest, clock.elapsed() - last - tick.interval());
+                last = clock.elapsed();
+            });
+            last = clock.elapsed();
+            tick.start();
+            for (const QString &step : steps) {
+                out.now += 1000;
+                if (step == u"m"_s) {
+                    const bool before = volume.muted();
+                    volume.toggleMute();
+                    QCOMPARE(volume.muted(), !before);
+                } else {
+                    volume.setLevel(step.toDouble());
+                    QCOMPARE(volume.levelText(), step);
+                    QTRY_VERIFY(!volume.writePending());
+                }
+                // The first write is under way, and held, before the next step is taken.
+                QTRY_VERIFY(out.startedCount() >= 1);
+                QTest::qWait(20);
+            }
+            tick.stop();
+            QVERIFY2(latest < 500, qPrintable(u"the window was held %1 ms"_s.arg(latest)));
+            out.answer();
+            QTRY_COMPARE(out.written(), written);
+        }
+        QCOMPARE(out.written(), written);
+    }
+
+    // The control goes (the app quits) while a write waits on a server that does not
+    // answer: it waits for that write only, and the writes queued behind it are dropped.
+    void volumeGoesWhileAWriteWaits()
+    {
+        VolumeOutput out;
+        out.hung = true;
+        QElapsedTimer gone;
+        {
+            VolumeControl volume;
+            volume.setOutput(out.output());
+            volume.setLevel(20);
+            QTRY_COMPARE(out.startedCount(), 1);
+            volume.setLevel(30);
+            QTRY_VERIFY(!volume.writePending());
+            volume.toggleMute();
+            gone.start();
+        }
+        // One write's hold at most, not the three writes' asked, and none tried again.
+        QVERIFY2(gone.elapsed() < VolumeOutput::holdMs + 1500, qPrintable(u"%1 ms"_s.arg(gone.elapsed())));
+        QCOMPARE(out.startedCount(), 1);
+        QVERIFY(out.written().isEmpty());
+    }
+
+    // A write the server did not answer within its bound is tried again until it answers.
+    void volumeWriteTriedAgainUntilAnswered()
+    {
+        VolumeOutput out;
+        out.hung = true;
+        VolumeControl volume;
+        volume.setOutput(out.output());
+        volume.setLevel(20);
+        QTRY_VERIFY_WITH_TIMEOUT(out.startedCount() >= 2, 4 * VolumeOutput::holdMs);
+        QVERIFY(out.written().isEmpty());
+        out.answer();
+        QTRY_COMPARE(out.written(), QStringList{u"volume 20"_s});
     }
 
     // ---- Window frame.

@@ -7,6 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace SystemVolume { class Watcher; }
@@ -14,7 +15,9 @@ namespace SystemVolume { class Watcher; }
 // The volume button's state: the computer's output volume and mute. A slider movement is
 // written once the slider has rested 40 ms; readings of the device follow changes made
 // elsewhere, except within 0.4 s of the user's last movement, and a reading's own change
-// of the level is never written back.
+// of the level is never written back. Writes run on a thread of their own, so a sound
+// server that does not answer never holds the window: the level and the symbol follow the
+// user at once, and the last level and mute the user set reach the server once it answers.
 class VolumeControl : public QObject
 {
     Q_OBJECT
@@ -27,10 +30,12 @@ class VolumeControl : public QObject
     Q_PROPERTY(bool following READ following WRITE setFollowing NOTIFY followingChanged)
 
 public:
+    // setVolume and setMuted answer false when the server did not answer: the write is
+    // tried again, unless a newer one replaced it.
     struct Output
     {
-        std::function<void(int)> setVolume;
-        std::function<void(bool)> setMuted;
+        std::function<bool(int)> setVolume;
+        std::function<bool(bool)> setMuted;
         std::function<void()> recordUse;
         std::function<qint64()> monotonicMs;
     };
@@ -39,7 +44,8 @@ public:
     ~VolumeControl() override;
 
     // Where writes go and what time it is; the default is the sound server and a steady clock.
-    void setOutput(Output output) { m_output = std::move(output); }
+    // setVolume and setMuted run on the writes' thread, one at a time, in order.
+    void setOutput(Output output);
 
     [[nodiscard]] static QString iconFor(double level, bool muted);
     // Rounded half away from zero.
@@ -79,4 +85,6 @@ private:
     double m_pendingLevel = 0;
     QTimer m_pending;
     std::unique_ptr<SystemVolume::Watcher> m_watcher;
+    class Writer;
+    std::unique_ptr<Writer> m_writer;
 };
