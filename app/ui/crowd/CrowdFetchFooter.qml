@@ -113,6 +113,10 @@ Item {
                 id: playButton
                 objectName: "playButton"
                 width: footer.playWidth
+                // Its title cut to the width it holds, when that grew meanwhile (set, not
+                // bound: the button's size is worked out as the width is read).
+                onWidthChanged: clip = width < implicitWidth
+                onImplicitWidthChanged: clip = width < implicitWidth
                 text: footer.view.playTitle
                 symbol: "play.fill"
                 enabled: footer.view.canPlay
