@@ -75,6 +75,14 @@ private:
         QVERIFY(image.save(m_shots.filePath(file)));
         qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
     }
+    // The window as it is, the pointer left where it rests.
+    void grabAsItIs(const QString &file)
+    {
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(m_shots.filePath(file)));
+        qInfo("screenshot: %s", qPrintable(m_shots.filePath(file)));
+    }
     void storeKey(bool stored)
     {
         LastFm *client = m_model->fetcher()->lastfm();
@@ -347,6 +355,148 @@ private slots:
         QCOMPARE(results()->selectionCount(), 0);
         QCOMPARE(results()->scope(), QStringLiteral("batch"));
         QCOMPARE(controls()->researchScope(), QStringLiteral("unrated"));
+    }
+
+    // A control under a resting pointer stays where it is while the fetch changes the
+    // card's action row or the footer: the button of the fetcher's state keeps its place
+    // as Fetch becomes Pause, Pause Resume and, at the end of a batch, Fetch again (the
+    // estimate going or coming with it), also at a width where the row would go up beside
+    // the song pills; Close keeps its place as Play's count grows. A second click on the
+    // same spot acts on the same button; once the pointer moves on, the row takes its new
+    // layout.
+    void restingPointerKeepsTheControl_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("atTheTurn");
+        QTest::newRow("a fetch starts, then pauses") << QStringLiteral("start") << false;
+        QTest::newRow("a fetch starts where the row goes up beside the pills") << QStringLiteral("start") << true;
+        QTest::newRow("the batch ends under Pause") << QStringLiteral("end") << false;
+        QTest::newRow("Play counts more songs beside Close") << QStringLiteral("play") << false;
+    }
+    void restingPointerKeepsTheControl()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, atTheTurn);
+        const QSize first = m_window->size();
+        // No review sheet over the window when a batch ends.
+        QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("crowdShowsRatingTable"), false);
+        const auto restore = qScopeGuard([&] {
+            if (fetcher()->state() == CrowdFetcher::State::running)
+                fetcher()->pause();
+            QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("crowdShowsRatingTable"));
+            m_model->setRatingProposals({});
+            m_window->resize(first);
+            settle();
+        });
+        // The pointer away over the results, the bars free to follow.
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
+        settle();
+        if (fetcher()->state() == CrowdFetcher::State::paused) {
+            controls()->defaultAction();
+            pump([&] { return fetcher()->state() == CrowdFetcher::State::finished; }, 600000);
+        }
+        // A batch of songs that still need their data, so the fetch takes its time.
+        controls()->setResearchScope(QStringLiteral("library"));
+        controls()->setBatch(change == QStringLiteral("play") ? 100 : 10);
+        pump([] { return true; });
+        QVERIFY(controls()->canFetch());
+        QQuickItem *card = item(QStringLiteral("controlsCard"));
+        if (atTheTurn) {
+            // Just too narrow for the idle row beside the pills, wide enough for the busy one.
+            const qreal needed = item(QStringLiteral("scopeRow"))->implicitWidth() + 20
+                                 + item(QStringLiteral("actionRow"))->implicitWidth() + 20 + 48;
+            m_window->resize(qMax(m_window->minimumWidth(), int(needed) - 20), first.height());
+            QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_window->width() - qMax(m_window->minimumWidth(), int(needed) - 20)) <= 1, 20000);
+            settle();
+            QTRY_VERIFY_WITH_TIMEOUT(!card->property("wide").toBool(), 20000);
+        }
+        const auto scene = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        const auto same = [](const QRectF &a, const QRectF &b) {
+            // Pause is a little lower than the wide buttons: the same middle.
+            return qAbs(a.left() - b.left()) < 1 && qAbs(a.right() - b.right()) < 1 && qAbs(a.center().y() - b.center().y()) < 1;
+        };
+        const auto where = [](const QRectF &r) {
+            return QStringLiteral("%1..%2 at %3").arg(r.left()).arg(r.right()).arg(r.center().y());
+        };
+        if (change != QStringLiteral("start")) {
+            click(QStringLiteral("fetchButton"));
+            QCOMPARE(fetcher()->state(), CrowdFetcher::State::running);
+        }
+        const QString name = change == QStringLiteral("start") ? QStringLiteral("fetchButton")
+                             : change == QStringLiteral("end") ? QStringLiteral("pauseButton")
+                                                                 : QStringLiteral("closeButton");
+        QQuickItem *control = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((control = item(name)) && control->isVisible(), 20000);
+        settle();
+
+        // The pointer comes to rest on the control, as a hand brings it there.
+        const QPoint at = centreOf(control);
+        QTest::mouseMove(m_window, at - QPoint(12, 0));
+        settle(100);
+        QTest::mouseMove(m_window, at);
+        settle();
+        const QRectF before = scene(control);
+        const QRectF apple = scene(item(QStringLiteral("appleToggle")));
+        const QString playTitle = results()->playTitle();
+        QString next;
+        if (change == QStringLiteral("start")) {
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+            QCOMPARE(fetcher()->state(), CrowdFetcher::State::running);
+            next = QStringLiteral("pauseButton");
+        } else if (change == QStringLiteral("end")) {
+            pump([&] { return fetcher()->state() == CrowdFetcher::State::finished; }, 600000);
+            QVERIFY(m_model->ratingProposals().isEmpty());
+            next = QStringLiteral("fetchButton");
+        } else {
+            pump([&] { return results()->playTitle().size() > playTitle.size(); }, 600000);
+            next = name;
+        }
+        settle();
+        QQuickItem *now = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((now = item(next)) && now->isVisible(), 20000);
+        settle();
+        QVERIFY2(same(scene(now), before), qPrintable(change + QStringLiteral(": ") + where(before) + QStringLiteral(" → ") + where(scene(now))));
+        if (change != QStringLiteral("play")) {
+            QVERIFY2(same(scene(item(QStringLiteral("appleToggle"))), apple), qPrintable(change));
+            if (atTheTurn)
+                QVERIFY(!card->property("wide").toBool());
+            // The estimate that came waits; the one that went is not seen.
+            QQuickItem *estimate = item(QStringLiteral("estimate"));
+            QVERIFY(!estimate->isVisible() || estimate->opacity() == 0);
+        }
+        grabAsItIs(QStringLiteral("crowd-resting-") + change + (atTheTurn ? QStringLiteral("-turn") : QString()) + QStringLiteral(".png"));
+        if (change == QStringLiteral("start")) {
+            // The second click lands on the button in that place: Pause, then Resume.
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+            QCOMPARE(fetcher()->state(), CrowdFetcher::State::paused);
+            settle();
+            QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("fetchButton"))->isVisible(), 20000);
+            QVERIFY(same(scene(item(QStringLiteral("fetchButton"))), before));
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+            QCOMPARE(fetcher()->state(), CrowdFetcher::State::running);
+        } else if (change == QStringLiteral("end")) {
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+            QCOMPARE(fetcher()->state(), CrowdFetcher::State::running);
+        }
+        // The pointer moves on: the row takes its new layout.
+        QTest::mouseMove(m_window, at + QPoint(0, 10));
+        if (change == QStringLiteral("start"))
+            QTRY_VERIFY_WITH_TIMEOUT(qAbs(item(QStringLiteral("pauseButton"))->width()
+                                          - item(QStringLiteral("pauseButton"))->implicitWidth()) < 1, 20000);
+        if (atTheTurn)
+            QTRY_VERIFY2_WITH_TIMEOUT(card->property("wide").toBool(),
+                                      qPrintable(QStringLiteral("%1 + %2 in %3")
+                                                     .arg(item(QStringLiteral("scopeRow"))->implicitWidth())
+                                                     .arg(item(QStringLiteral("actionRow"))->implicitWidth())
+                                                     .arg(card->width())),
+                                      20000);
+        if (change == QStringLiteral("end"))
+            QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("estimate"))->isVisible(), 20000); // a batch runs again
+        if (change == QStringLiteral("play"))
+            QTRY_VERIFY_WITH_TIMEOUT(qAbs(item(QStringLiteral("playButton"))->width()
+                                          - item(QStringLiteral("playButton"))->implicitWidth()) < 1, 20000);
+        settle();
+        grabAsItIs(QStringLiteral("crowd-moved-on-") + change + (atTheTurn ? QStringLiteral("-turn") : QString()) + QStringLiteral(".png"));
     }
 
 private:

@@ -361,6 +361,63 @@ private slots:
         QTRY_VERIFY(!isShown(QStringLiteral("ratingReview")));
     }
 
+    // A control of the review table's footer under a resting pointer stays where it is as
+    // the songs are ticked: Select All, after a count that grows by a digit, and Close, before
+    // Accept Selected counting them. A second click on the same spot acts on the same control.
+    void restingPointerKeepsTheFootersControl_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Select All, clicked twice") << QStringLiteral("selectAll");
+        QTest::newRow("Close, as the songs are ticked") << QStringLiteral("closeReview");
+    }
+    void restingPointerKeepsTheFootersControl()
+    {
+        QFETCH(QString, name);
+        const auto restore = qScopeGuard([&] {
+            model().setRatingProposals({});
+            QTRY_VERIFY(!isShown(QStringLiteral("ratingReview")));
+        });
+        model().setRatingProposals(proposals({4.6, 4.4, 4.2, 4.0, 3.8, 3.6, 3.4, 3.2, 3.0, 2.8, 2.6, 2.4}));
+        QTRY_VERIFY(isShown(QStringLiteral("ratingReview")));
+        QTRY_COMPARE(reviewItem(QStringLiteral("reviewTable"))->property("count").toInt(), 12);
+        QTest::mouseMove(m_window, QPoint(m_window->width() - 10, m_window->height() - 10));
+        settle();
+        QQuickItem *control = reviewItem(name);
+        QVERIFY(control && control->isVisible());
+        const auto scene = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        // The pointer comes to rest on the control, as a hand brings it there.
+        const QPoint at = scene(control).center().toPoint();
+        QTest::mouseMove(m_window, at - QPoint(12, 0));
+        settle(100);
+        QTest::mouseMove(m_window, at);
+        settle();
+        const QRectF before = scene(control);
+        if (name == QStringLiteral("selectAll"))
+            QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+        else
+            reviewSheet()->selectAllOrNone();
+        QTRY_COMPARE(reviewItem(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("12 of 12 selected"));
+        QTRY_COMPARE(reviewItem(QStringLiteral("acceptSelected"))->property("text").toString(), QStringLiteral("Accept Selected (12)"));
+        settle();
+        const QRectF after = scene(control);
+        // Select All may grow into the room after it; Close keeps its place exactly.
+        QVERIFY2(qAbs(after.left() - before.left()) < 1
+                     && (name == QStringLiteral("selectAll") ? after.right() >= before.right() - 1 : qAbs(after.right() - before.right()) < 1),
+                 qPrintable(name + QStringLiteral(": %1..%2 → %3..%4").arg(before.left()).arg(before.right()).arg(after.left()).arg(after.right())));
+        QVERIFY(saveScreenshot(m_window, m_shots, QStringLiteral("crowdsheet-resting-") + name + QStringLiteral(".png")));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+        if (name == QStringLiteral("selectAll")) {
+            // Select None: nothing ticked.
+            QTRY_COMPARE(reviewItem(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("0 of 12 selected"));
+            // The pointer moves on: the count and the buttons take their own widths.
+            QTest::mouseMove(m_window, at + QPoint(0, 10));
+            QTRY_VERIFY(qAbs(reviewItem(QStringLiteral("acceptSelected"))->width()
+                             - reviewItem(QStringLiteral("acceptSelected"))->implicitWidth()) < 1);
+        } else {
+            QTRY_VERIFY(!isShown(QStringLiteral("ratingReview")));
+        }
+    }
+
 private:
     std::unique_ptr<WebStandIn> m_web;
     LastFmModule *m_lastfm = nullptr;

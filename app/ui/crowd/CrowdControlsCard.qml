@@ -10,8 +10,44 @@ Item {
     required property CrowdFetchControls controls
 
     objectName: "controlsCard"
-    readonly property bool wide: scopeRow.implicitWidth + 10 + 10 + actionRow.implicitWidth <= width - 20
     implicitHeight: content.implicitHeight + 20
+
+    // While the pointer rests over the card, the action row keeps its layout: a fetch that
+    // starts or ends swaps the button (Fetch, Pause, Resume) and takes the estimate away or
+    // brings it back, which would move the button from under the pointer (or the whole row
+    // to the other arrangement). The button in its place keeps the width the last one had,
+    // a going estimate keeps its room unseen, a coming one waits for the pointer to move.
+    HoverHandler { id: cardPointer }
+    BarPin { id: pin; pointer: cardPointer }
+    // The action row as the fetcher's state lays it out, whatever room it holds now: the
+    // row's own width follows only once laid out, after the pin holds again.
+    readonly property real actionWidth: appleToggle.implicitWidth + 10
+                                        + (card.controls.busy ? 0 : estimate.implicitWidth + 10)
+                                        + (card.controls.action === "pause" ? pauseButton.implicitWidth : fetchButton.implicitWidth)
+    property bool wide
+    Binding on wide {
+        when: !pin.holding
+        value: scopeRow.implicitWidth + 10 + 10 + card.actionWidth <= card.width - 20
+        restoreMode: Binding.RestoreNone
+    }
+    property bool estimateRoom
+    Binding on estimateRoom {
+        when: !pin.holding
+        value: !card.controls.busy
+        restoreMode: Binding.RestoreNone
+    }
+    property real estimateWidth
+    Binding on estimateWidth {
+        when: !pin.holding
+        value: estimate.implicitWidth
+        restoreMode: Binding.RestoreNone
+    }
+    property real buttonWidth
+    Binding on buttonWidth {
+        when: !pin.holding
+        value: card.controls.action === "pause" ? pauseButton.implicitWidth : fetchButton.implicitWidth
+        restoreMode: Binding.RestoreNone
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -100,32 +136,46 @@ Item {
                     Binding on isOn { value: card.controls.includeApple; restoreMode: Binding.RestoreNone }
                 }
                 Text {
+                    id: estimate
                     textFormat: Text.PlainText
                     objectName: "estimate"
-                    visible: !card.controls.busy
+                    visible: card.estimateRoom
+                    opacity: card.controls.busy ? 0 : 1
+                    width: card.estimateWidth
                     text: card.controls.estimateText
                     color: Theme.textSecondary
                     font.pixelSize: 12
                     font.weight: Font.Medium
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                GlassButton {
-                    objectName: "pauseButton"
-                    visible: card.controls.action === "pause"
-                    text: "Pause"
-                    symbol: "pause.fill"
+                // The one button of the fetcher's state, in a place of its own.
+                Item {
+                    objectName: "actionButtonPlace"
+                    width: card.buttonWidth
+                    height: Math.max(pauseButton.implicitHeight, fetchButton.implicitHeight)
                     anchors.verticalCenter: parent.verticalCenter
-                    onClicked: card.controls.pause()
-                }
-                AccentActionButton {
-                    objectName: "fetchButton"
-                    visible: card.controls.action !== "pause"
-                    text: card.controls.action === "resume" ? "Resume" : card.controls.fetchTitle
-                    symbol: card.controls.action === "resume" ? "play.fill" : "arrow.down.circle.fill"
-                    help: card.controls.action === "resume" ? "" : card.controls.fetchHelp
-                    enabled: card.controls.action === "resume" || card.controls.canFetch
-                    anchors.verticalCenter: parent.verticalCenter
-                    onClicked: card.controls.act()
+                    GlassButton {
+                        id: pauseButton
+                        objectName: "pauseButton"
+                        visible: card.controls.action === "pause"
+                        width: parent.width
+                        text: "Pause"
+                        symbol: "pause.fill"
+                        anchors.verticalCenter: parent.verticalCenter
+                        onClicked: card.controls.pause()
+                    }
+                    AccentActionButton {
+                        id: fetchButton
+                        objectName: "fetchButton"
+                        visible: card.controls.action !== "pause"
+                        width: parent.width
+                        text: card.controls.action === "resume" ? "Resume" : card.controls.fetchTitle
+                        symbol: card.controls.action === "resume" ? "play.fill" : "arrow.down.circle.fill"
+                        help: card.controls.action === "resume" ? "" : card.controls.fetchHelp
+                        enabled: card.controls.action === "resume" || card.controls.canFetch
+                        anchors.verticalCenter: parent.verticalCenter
+                        onClicked: card.controls.act()
+                    }
                 }
             }
         }

@@ -13,6 +13,18 @@ Item {
     objectName: "footer"
     implicitHeight: Math.max(64, row.implicitHeight + 24)
 
+    // While the pointer rests over the footer, Play keeps its width: its title counts the
+    // songs, which a fetch under way or a new selection changes, and Close beside it would
+    // move from under the pointer.
+    HoverHandler { id: footerPointer }
+    BarPin { id: pin; pointer: footerPointer }
+    property real playWidth
+    Binding on playWidth {
+        when: !pin.holding
+        value: playButton.implicitWidth
+        restoreMode: Binding.RestoreNone
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(30 / 255, 31 / 255, 34 / 255, 0.92)
@@ -98,7 +110,13 @@ Item {
                 onClicked: footer.closeClicked()
             }
             AccentActionButton {
+                id: playButton
                 objectName: "playButton"
+                width: footer.playWidth
+                // Its title cut to the width it holds, when that grew meanwhile (set, not
+                // bound: the button's size is worked out as the width is read).
+                onWidthChanged: clip = width < implicitWidth
+                onImplicitWidthChanged: clip = width < implicitWidth
                 text: footer.view.playTitle
                 symbol: "play.fill"
                 enabled: footer.view.canPlay

@@ -300,10 +300,36 @@ Popup {
                         id: footer
                         width: table.inner
                         spacing: 10
+                        // While the pointer rests over the footer, the count before Select
+                        // All and the counting buttons keep their widths: a click that ticks
+                        // songs would move Select All, or Close and the buttons beside it,
+                        // from under the pointer. Select All itself grows into the room after it.
+                        HoverHandler { id: footerPointer }
+                        BarPin { id: pin; pointer: footerPointer }
+                        property real countWidth
+                        Binding on countWidth {
+                            when: !pin.holding
+                            value: selected.implicitWidth
+                            restoreMode: Binding.RestoreNone
+                        }
+                        property real acceptAllWidth
+                        Binding on acceptAllWidth {
+                            when: !pin.holding
+                            value: acceptAll.implicitWidth
+                            restoreMode: Binding.RestoreNone
+                        }
+                        property real acceptSelectedWidth
+                        Binding on acceptSelectedWidth {
+                            when: !pin.holding
+                            value: acceptSelected.implicitWidth
+                            restoreMode: Binding.RestoreNone
+                        }
                         Text {
                             id: selected
                             textFormat: Text.PlainText
                             objectName: "selectedCount"
+                            width: footer.countWidth
+                            elide: Text.ElideRight
                             anchors.verticalCenter: parent.verticalCenter
                             text: reviewSheet.selectedText
                             color: reviewSheet.anyTicked ? Theme.blue : Theme.textTertiary
@@ -343,14 +369,24 @@ Popup {
                                 onClicked: reviewSheet.skipSelected()
                             }
                             GlassButton {
+                                id: acceptAll
                                 objectName: "acceptAll"
+                                width: footer.acceptAllWidth
+                                // Its title cut to the width it holds, when that grew meanwhile
+                                // (set, not bound: the size is worked out as the width is read).
+                                onWidthChanged: clip = width < implicitWidth
+                                onImplicitWidthChanged: clip = width < implicitWidth
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: reviewSheet.acceptAllTitle
                                 help: "Rate every song left: your stars where you changed them, the proposed stars for the rest"
                                 onClicked: reviewSheet.acceptAllRemaining()
                             }
                             AccentActionButton {
+                                id: acceptSelected
                                 objectName: "acceptSelected"
+                                width: footer.acceptSelectedWidth
+                                onWidthChanged: clip = width < implicitWidth
+                                onImplicitWidthChanged: clip = width < implicitWidth
                                 text: reviewSheet.acceptSelectedTitle
                                 symbol: "checkmark"
                                 enabled: reviewSheet.anyTicked

@@ -14,6 +14,19 @@ Rectangle {
     color: Theme.alpha(Theme.panelRaised, 0.85)
     border.color: Theme.alpha("white", 0.07)
 
+    // While the pointer rests over the card, the button keeps at least its width: a run
+    // that starts or ends swaps Look Up and Stop (Stop becomes Stopping…), and a narrower
+    // button would take its edge from under the pointer. A wider one grows into the room
+    // before it and still covers where the last one was.
+    HoverHandler { id: cardPointer }
+    BarPin { id: pin; pointer: cardPointer }
+    property real buttonWidth
+    Binding on buttonWidth {
+        when: !pin.holding
+        value: card.controls.running ? stopButton.implicitWidth : lookUpButton.implicitWidth
+        restoreMode: Binding.RestoreNone
+    }
+
     ColumnLayout {
         id: column
         x: 10
@@ -141,22 +154,35 @@ Rectangle {
                 }
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 10 }
-            VibeActionButton {
-                objectName: "lookUpButton"
-                visible: !card.controls.running
-                text: card.controls.lookUpTitle
-                symbol: "wand.and.sparkles"
-                enabled: card.controls.canLookUp
-                help: card.controls.lookUpHelp
-                onClicked: card.controls.beginLookUp()
-            }
-            GlassButton {
-                objectName: "stopButton"
-                visible: card.controls.running
-                text: card.controls.stopping ? "Stopping…" : "Stop"
-                enabled: !card.controls.stopping
-                symbol: "stop.fill"
-                onClicked: card.controls.stop()
+            // Look Up, or Stop while a run is under way, in a place of their own.
+            Item {
+                objectName: "lookUpPlace"
+                Layout.preferredWidth: Math.max(card.buttonWidth, card.controls.running ? stopButton.implicitWidth
+                                                                                        : lookUpButton.implicitWidth)
+                implicitHeight: Math.max(lookUpButton.implicitHeight, stopButton.implicitHeight)
+                VibeActionButton {
+                    id: lookUpButton
+                    objectName: "lookUpButton"
+                    visible: !card.controls.running
+                    width: parent.width
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: card.controls.lookUpTitle
+                    symbol: "wand.and.sparkles"
+                    enabled: card.controls.canLookUp
+                    help: card.controls.lookUpHelp
+                    onClicked: card.controls.beginLookUp()
+                }
+                GlassButton {
+                    id: stopButton
+                    objectName: "stopButton"
+                    visible: card.controls.running
+                    width: parent.width
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: card.controls.stopping ? "Stopping…" : "Stop"
+                    enabled: !card.controls.stopping
+                    symbol: "stop.fill"
+                    onClicked: card.controls.stop()
+                }
             }
         }
 

@@ -68,6 +68,19 @@ Window {
         width: parent.width
         height: 52
 
+        // While the pointer rests over the header, the credit pill keeps at least its width:
+        // its balance and the month's spend change as a run is charged or the balance is
+        // entered, and a narrower pill would take its edge from under the pointer. A wider
+        // one grows into the subtitle's room and still covers where it was.
+        HoverHandler { id: headerPointer }
+        BarPin { id: pin; pointer: headerPointer }
+        property real pillWidth
+        Binding on pillWidth {
+            when: !pin.holding
+            value: balancePill.implicitWidth
+            restoreMode: Binding.RestoreNone
+        }
+
         TitleBarArea {
             anchors.fill: parent
             window: window
@@ -128,7 +141,11 @@ Window {
                     }
                 }
             }
-            VibeBalancePill { appModel: window.appModel }
+            VibeBalancePill {
+                id: balancePill
+                appModel: window.appModel
+                Layout.preferredWidth: Math.max(header.pillWidth, implicitWidth)
+            }
             HelpLinkButton { appModel: window.appModel; topic: "vibes" }
         }
     }

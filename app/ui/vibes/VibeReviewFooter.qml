@@ -14,7 +14,33 @@ Item {
     implicitHeight: Math.max(64, row.implicitHeight + 24)
     // The status and Close on their own line above the other buttons when the status does
     // not fit beside them all (many buttons, a narrow window, a long status).
-    readonly property bool stacked: statusArea.needed > row.width - buttons.width - closeButton.width - 8 - 18
+    property bool stacked
+    Binding on stacked {
+        when: !pin.holding
+        value: statusArea.needed > row.width - footer.naturalWidth(decisionBar) - footer.naturalWidth(handOffs)
+                                   - closeButton.implicitWidth - 8 - 18
+        restoreMode: Binding.RestoreNone
+    }
+
+    // While the pointer rests over the footer, its buttons keep their widths and the footer
+    // its arrangement: their titles count the songs and turn Select All into Select None,
+    // so a click would move the buttons beside the one clicked from under the pointer.
+    HoverHandler { id: footerPointer }
+    BarPin { id: pin; pointer: footerPointer }
+
+    // The width a row of buttons takes at their own widths, whatever widths they hold now.
+    function naturalWidth(buttonRow) {
+        let width = 0
+        let shown = 0
+        for (let i = 0; i < buttonRow.children.length; ++i) {
+            const button = buttonRow.children[i]
+            if (button.visible) {
+                width += button.implicitWidth
+                ++shown
+            }
+        }
+        return shown > 0 ? width + (shown - 1) * buttonRow.spacing : 0
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -99,10 +125,12 @@ Item {
             y: footer.stacked ? row.height - height - 12 : (row.height - height) / 2
             // The decision bar.
             Row {
+                id: decisionBar
                 visible: footer.review.show !== "nothing"
                 spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
-                GlassButton {
+                HeldButton {
+                    barPin: pin
                     objectName: "selectAll"
                     text: footer.review.selectTitle
                     enabled: footer.review.selectEnabled
@@ -122,7 +150,8 @@ Item {
                     help: "Never suggest these vibes again for these songs"
                     onClicked: footer.review.rejectSelected()
                 }
-                GlassButton {
+                HeldButton {
+                    barPin: pin
                     objectName: "acceptSelected"
                     text: footer.review.acceptSelectedTitle
                     enabled: footer.review.acceptSelectedEnabled
@@ -130,7 +159,13 @@ Item {
                     onClicked: footer.review.acceptSelected()
                 }
                 VibeActionButton {
+                    id: acceptAllHigh
                     objectName: "acceptAllHigh"
+                    width: footer.highWidth
+                    // Its title cut to the width it holds, when that grew meanwhile (set, not
+                    // bound: the button's size is worked out as the width is read).
+                    onWidthChanged: clip = width < implicitWidth
+                    onImplicitWidthChanged: clip = width < implicitWidth
                     text: footer.review.highTitle
                     symbol: "checkmark.circle.fill"
                     enabled: footer.review.highEnabled
@@ -140,23 +175,27 @@ Item {
             }
             // The hand-offs of the songs without a result.
             Row {
+                id: handOffs
                 visible: footer.review.show === "nothing"
                 spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
-                GlassButton {
+                HeldButton {
+                    barPin: pin
                     objectName: "handOffSelect"
                     text: footer.review.selectTitle
                     enabled: footer.review.selectEnabled
                     onClicked: footer.review.toggleSelectAll()
                 }
-                GlassButton {
+                HeldButton {
+                    barPin: pin
                     objectName: "playNextHandOff"
                     text: footer.review.playNextTitle
                     enabled: footer.review.playNextEnabled
                     help: "Puts these songs at the top of Up Next, after the song that's playing"
                     onClicked: footer.review.playNextHandOff()
                 }
-                GlassButton {
+                HeldButton {
+                    barPin: pin
                     objectName: "reviewHandOff"
                     text: footer.review.reviewTitle
                     enabled: footer.review.handOffEnabled
@@ -171,6 +210,29 @@ Item {
                 }
             }
         }
+    }
+
+    property real highWidth
+    Binding on highWidth {
+        when: !pin.holding
+        value: acceptAllHigh.implicitWidth
+        restoreMode: Binding.RestoreNone
+    }
+
+    // A button whose title changes: it keeps its width while the footer holds, its title
+    // cut to it when that grew meanwhile.
+    component HeldButton: GlassButton {
+        id: heldButton
+        required property BarPin barPin
+        property real heldWidth
+        Binding on heldWidth {
+            when: !heldButton.barPin.holding
+            value: heldButton.implicitWidth
+            restoreMode: Binding.RestoreNone
+        }
+        width: heldWidth
+        onWidthChanged: clip = width < implicitWidth
+        onImplicitWidthChanged: clip = width < implicitWidth
     }
 
     VibeConfirmation {

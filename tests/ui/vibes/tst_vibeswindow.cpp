@@ -1497,6 +1497,128 @@ private slots:
         QVERIFY(!notice());
     }
 
+    // A control under a resting pointer stays where it is while its bar changes: the credit
+    // pill in the title bar as the balance is entered (the pill narrows), Select All in the
+    // footer as it ticks the list (it becomes Select None and Accept Selected counts the
+    // songs), and Look Up as the run it starts swaps it for Stop. A second click on the
+    // same spot acts on the same control; once the pointer moves on, the bar takes its new
+    // layout.
+    void restingPointerKeepsTheControl_data()
+    {
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("title bar: the balance is entered") << QStringLiteral("balance");
+        QTest::newRow("footer: Select All ticks the list") << QStringLiteral("selectAll");
+        QTest::newRow("choice card: a run starts") << QStringLiteral("run");
+    }
+    void restingPointerKeepsTheControl()
+    {
+        QFETCH(QString, bar);
+        const auto restore = qScopeGuard([&] {
+            m_model->vibeStore()->setBalance(std::nullopt);
+            m_llm->setReplyDelayMs(0);
+            if (runner()->state().kind == LookUpVibesRunner::State::Kind::running) {
+                if (!runner()->cancelled())
+                    controls()->stop();
+                pump([&] { return runner()->state().kind != LookUpVibesRunner::State::Kind::running; }, 60000);
+            }
+            review()->setShow(QStringLiteral("run"));
+            settle();
+        });
+        QList<Track> taken;
+        QHash<QString, QString> oldPill;
+        tenSongsWithOldPills(taken, oldPill);
+        if (QTest::currentTestFailed())
+            return;
+        // The pointer away over the left margin, the bars free to follow.
+        QTest::mouseMove(m_window, QPoint(8, m_window->height() / 2));
+        settle();
+
+        QQuickItem *control = nullptr;
+        QPoint at;
+        std::function<void()> change;
+        QString next;
+        std::function<bool()> secondDone;
+        std::function<bool()> relaidOut;
+        if (bar == QStringLiteral("balance")) {
+            m_model->vibeStore()->setBalance(std::nullopt);
+            settle();
+            control = item(QStringLiteral("balancePill"));
+            QCOMPARE(item(QStringLiteral("pillBalance"))->property("text").toString(), QStringLiteral("Balance not entered"));
+            // Near its leading edge, where a narrower pill would no longer be.
+            at = sceneBox(control).toRect().topLeft() + QPoint(8, int(control->height() / 2));
+            change = [&] { m_model->vibeStore()->setBalance(5.0); };
+            next = QStringLiteral("balancePill");
+            secondDone = [&] {
+                QObject *popover = m_window->findChild<QObject *>(QStringLiteral("balancePopover"));
+                return popover && popover->property("opened").toBool();
+            };
+            relaidOut = [&] { return qAbs(item(QStringLiteral("balancePill"))->width() - item(QStringLiteral("balancePill"))->implicitWidth()) < 1; };
+        } else if (bar == QStringLiteral("selectAll")) {
+            review()->setShow(QStringLiteral("waiting"));
+            pump([&] { return review()->selectable().size() >= 10; });
+            settle();
+            control = item(QStringLiteral("selectAll"));
+            QCOMPARE(control->property("text").toString(), QStringLiteral("Select All"));
+            at = centreOf(control);
+            const qsizetype all = review()->selectable().size();
+            change = [&, all] {
+                QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+                QTRY_COMPARE(review()->selected().size(), all);
+            };
+            next = QStringLiteral("selectAll");
+            secondDone = [&] { return review()->selected().isEmpty(); };
+            relaidOut = [&] { return qAbs(item(QStringLiteral("selectAll"))->width() - item(QStringLiteral("selectAll"))->implicitWidth()) < 1; };
+        } else {
+            // Each answer takes a while, so the run is under way when the button swaps.
+            m_llm->setReplyDelayMs(5000);
+            control = item(QStringLiteral("lookUpButton"));
+            // Near its leading edge, where the narrower Stop would not be.
+            at = sceneBox(control).toRect().topLeft() + QPoint(10, int(control->height() / 2));
+            change = [&] {
+                QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+                QTRY_VERIFY(controls()->confirming());
+                QTest::keyClick(m_window, Qt::Key_Return);
+                pump([&] { return runner()->state().kind == LookUpVibesRunner::State::Kind::running; });
+            };
+            next = QStringLiteral("stopButton");
+            secondDone = [&] { return runner()->cancelled(); };
+            relaidOut = [&] { return qAbs(item(QStringLiteral("stopButton"))->width() - item(QStringLiteral("stopButton"))->implicitWidth()) < 1; };
+        }
+        QVERIFY(control && control->isVisible() && control->isEnabled());
+
+        // The pointer comes to rest on the control, as a hand brings it there.
+        QTest::mouseMove(m_window, at - QPoint(12, 0));
+        settle(100);
+        QTest::mouseMove(m_window, at);
+        settle();
+        const QRectF before = sceneBox(control);
+        change();
+        QQuickItem *now = nullptr;
+        QTRY_VERIFY((now = item(next)) && now->isVisible());
+        settle(600);
+        const QRectF after = sceneBox(now);
+        QVERIFY2(qAbs(after.left() - before.left()) < 1 && qAbs(after.right() - before.right()) < 1
+                     && qAbs(after.center().y() - before.center().y()) < 1,
+                 qPrintable(bar + QStringLiteral(": %1..%2 → %3..%4").arg(before.left()).arg(before.right()).arg(after.left()).arg(after.right())));
+        const QImage held = m_window->grabWindow();
+        QVERIFY(held.save(m_shots.filePath(QStringLiteral("vibes-resting-") + bar + QStringLiteral(".png"))));
+        // The second click lands on the same control.
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+        QTRY_VERIFY2(secondDone(), qPrintable(bar));
+        if (bar == QStringLiteral("balance")) {
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY(!secondDone());
+        }
+        // The pointer moves on: the bar takes its new layout, the pill whole.
+        QTest::mouseMove(m_window, at + QPoint(0, 10));
+        QTRY_VERIFY2(relaidOut(), qPrintable(bar));
+        QTest::mouseMove(m_window, QPoint(8, m_window->height() / 2));
+        settle();
+        QVERIFY(shownWhole(item(QStringLiteral("balancePill"))));
+        const QImage moved = m_window->grabWindow();
+        QVERIFY(moved.save(m_shots.filePath(QStringLiteral("vibes-moved-on-") + bar + QStringLiteral(".png"))));
+    }
+
 private:
     VirtualClock m_clock;
     QDir m_shots;
