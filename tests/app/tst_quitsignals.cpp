@@ -273,17 +273,23 @@ class TestQuitSignals : public ProgramTest
     // pills come once the playing song's details are read, later on a busy machine.
     static std::optional<PillClick> clickAPill(App &app, WId main)
     {
-        const std::optional<QRect> frame = geometryOf(main);
-        if (!frame)
-            return std::nullopt;
         QElapsedTimer trying;
         trying.start();
         while (trying.elapsed() < showTimeoutMs) {
-            for (const VibePill &pill : vibePills) {
-                const qsizetype before = app.messages().size();
-                click(frame->topLeft() + pill.at);
-                if (QTest::qWaitFor([&] { return lastClick(app.messages().mid(before)).has_value(); }, 3000))
-                    return lastClick(app.messages().mid(before));
+            // Where the window is now: on a busy machine the window manager may still move it
+            // after it was first seen.
+            const std::optional<QRect> frame = geometryOf(main);
+            if (!frame)
+                return std::nullopt;
+            // Half a row up or down too: what the card shows above the pills can move them,
+            // and any pill marked will do.
+            for (const int dy : {0, -19, 19}) {
+                for (const VibePill &pill : vibePills) {
+                    const qsizetype before = app.messages().size();
+                    click(frame->topLeft() + pill.at + QPoint(0, dy));
+                    if (QTest::qWaitFor([&] { return lastClick(app.messages().mid(before)).has_value(); }, 3000))
+                        return lastClick(app.messages().mid(before));
+                }
             }
         }
         savePicture(main, u"TAVORIN_QUIT_PICTURES"_s, u"no-pill-marked"_s);
