@@ -88,7 +88,7 @@ protected:
 private:
     void setByKeyboard(bool on);
     // The row that took the focus: its list putting it aside takes the focus off it.
-    void followRowOf(QQuickItem *focused);
+    void followRowOf(QQuickItem *focused, Qt::FocusReason reason);
     Q_SLOT void rowPutAside();
     // The list holding the focused row scrolled: a row scrolled out of view hands the focus to
     // the same control of the nearest row in view.
@@ -96,6 +96,10 @@ private:
     // The same control (by its place among the row's) of the row in view nearest to the
     // focused row's place in the model; false when the list shows none.
     bool toRowInView(QQuickItem *view, QQuickItem *leaving);
+    // The list of the focused row, and whether the row went as the list scrolled, leaving
+    // the focus on the list.
+    QPointer<QQuickItem> m_rowView;
+    bool m_rowDropped = false;
     int m_focusedRowIndex = -1;
     qsizetype m_focusedRowStop = 0;
     QMetaObject::Connection m_rowScrolledY;

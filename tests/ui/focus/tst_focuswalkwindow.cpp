@@ -440,8 +440,11 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             view()->setLayout(u"list"_s);
+            // The second row: the list keeps its current row (the first) made when out of
+            // view, and makes the others anew, as this one is, once scrolled away.
             QQuickItem *row = nullptr;
-            QVERIFY(settleUntil([&] { return (row = item(u"row:"_s + engine().list().first().song.id)) && row->isVisible(); }));
+            QVERIFY(engine().list().size() > 1);
+            QVERIFY(settleUntil([&] { return (row = item(u"row:"_s + engine().list().at(1).song.id)) && row->isVisible(); }));
             tabOnto(row);
             QQuickItem *list = item(u"list"_s);
             QVERIFY(list);
@@ -453,6 +456,8 @@ private slots:
             }
             settle(400);
             QVERIFY2((problem = check(u"the wheel"_s)).isEmpty(), qPrintable(problem));
+            // The same control of a row in view, not the list around the rows.
+            QVERIFY2(nameOf(w->activeFocusItem(), w).startsWith(u"row:"_s), qPrintable(nameOf(w->activeFocusItem(), w)));
             QTest::keyClick(w, Qt::Key_Menu);
             QObject *menu = nullptr;
             settleUntil(
@@ -463,11 +468,6 @@ private slots:
                 },
                 5000);
             m_places << u"%1 | the Menu key | %2"_s.arg(QString::fromUtf8(QTest::currentDataTag()), menu ? u"a menu opened"_s : u"nothing opened"_s);
-            // Known fault: now that the wheel reaches a list under the ring, the row the focus
-            // is handed to once its own row scrolled away shows the ring but opens no menu by
-            // the Menu key.
-            if (!menu)
-                QEXPECT_FAIL("a Guru row scrolled out of view by the wheel", "the row handed the focus opens no menu by key", Abort);
             QVERIFY2(menu, "the Menu key opened nothing");
             QVERIFY2((problem = check(u"the wheel, then the Menu key"_s)).isEmpty(), qPrintable(problem));
             QTest::keyClick(w, Qt::Key_Escape);

@@ -1557,10 +1557,6 @@ private slots:
             at = rowPoint(list);
             QTest::mouseMove(window, at);
             QTest::mouseClick(window, Qt::RightButton, {}, at);
-            // Known fault: in Guru, a row the focus was handed to after the wheel scrolled its
-            // own away may open no menu (the same as by the Menu key in the focus walk).
-            if (place.startsWith("guru"_L1) && !QTest::qWaitFor([&] { return bool(menu = newMenu(window, already)); }, 5000))
-                QEXPECT_FAIL(QTest::currentDataTag(), "Guru's row opens no menu after the wheel", Abort);
             QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened after the wheel");
             QQuickItem *menuItem = itemOfPopup(window, menu);
             QVERIFY(menuItem);
