@@ -777,6 +777,9 @@ void FocusRings::watch(QQuickWindow *window)
 void FocusRings::focusMoved(QQuickWindow *window)
 {
     QQuickItem *now = window->activeFocusItem();
+    // The focus moved on from the stand-in of a disabled button: it stays where it went.
+    if (m_backWhenEnabled && now != m_disabledStandIn && m_disabledStandIn && m_disabledStandIn->window() == window)
+        QObject::disconnect(m_backWhenEnabled);
     if (now && isStop(now) && !wholeInside(now) && now->isEnabled() && now->isVisible()) {
         window->setProperty(restedName, QVariant());
         Held held;
@@ -880,8 +883,32 @@ void FocusRings::handOn(QQuickWindow *window)
         return;
     if (!held.layer && layerOf(now))
         return;
-    if (QQuickItem *to = standIn(window, held))
-        to->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : held.reason);
+    QQuickItem *to = standIn(window, held);
+    if (!to)
+        return;
+    to->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : held.reason);
+    // A button disabled only while what it started works (a delete, a playlist being made)
+    // has the focus back once it is enabled again, where the focus has stayed meanwhile.
+    if (gone && gone->window() == window && gone->isVisible() && !gone->isEnabled() && window->activeFocusItem() == to)
+        backWhenEnabled(gone, to, held.reason);
+}
+
+void FocusRings::backWhenEnabled(QQuickItem *control, QQuickItem *standIn, Qt::FocusReason reason)
+{
+    QObject::disconnect(m_backWhenEnabled);
+    m_disabledControl = control;
+    m_disabledStandIn = standIn;
+    m_disabledReason = reason;
+    m_backWhenEnabled = connect(control, &QQuickItem::enabledChanged, this, [this] {
+        QQuickItem *control = m_disabledControl;
+        if (!control || !control->isEnabled())
+            return;
+        QObject::disconnect(m_backWhenEnabled);
+        QQuickWindow *window = control->window();
+        if (window && m_disabledStandIn && window->activeFocusItem() == m_disabledStandIn
+            && canHold(control, window, layerOf(control)))
+            control->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : m_disabledReason);
+    });
 }
 
 QQuickItem *FocusRings::standInFor(QQuickWindow *window, QQuickItem *layer) const

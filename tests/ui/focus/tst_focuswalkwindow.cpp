@@ -9,6 +9,7 @@
 #include "../guru/guruwindowtest.h"
 #include "shownring.h"
 
+#include "deleteonestarsheet.h"
 #include "featureusage.h"
 #include "focusrings.h"
 
@@ -343,6 +344,8 @@ private slots:
         QTest::newRow("a Guru row scrolled out of view by the wheel") << u"guruWheel"_s;
         QTest::newRow("Edit Genres, Vibes & Origins: a row menu's choice by keys") << u"editNames"_s;
         QTest::newRow("a confirm sheet opened by keys after a mouse opening") << u"confirmAfterClick"_s;
+        QTest::newRow("Delete 1★ Songs: Return on its confirmation") << u"careDeleteOneStar"_s;
+        QTest::newRow("Unavailable Songs: Return on its confirmation") << u"careUnavailable"_s;
     }
     void keyActsLeaveTheFocusShown()
     {
@@ -565,6 +568,75 @@ private slots:
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QTest::keyClick(w, Qt::Key_Escape);
             settle(200);
+        } else if (place.startsWith("care"_L1)) {
+            // A main window's care sheet: its action's button by Tab and Space, Return on the
+            // confirmation, and once the action is done the focus is on that button again.
+            const bool oneStar = place == "careDeleteOneStar"_L1;
+            w = openScene(u"main"_s);
+            QVERIFY(w);
+            AppModel &model = *m_f->h.model;
+            // A few songs the sheet lists: rated one star, or unticked in the player.
+            QStringList ids;
+            for (int song = 100; song < 104; ++song)
+                ids << ModelHarness::idOf(song);
+            const auto setSongs = [&](bool listed) {
+                inPlayer([&](PlayerModel &player) {
+                    for (const QString &id : std::as_const(ids)) {
+                        if (auto *track = player.libraryTrack(id); track && oneStar)
+                            track->rating = listed ? 20 : 0;
+                        else if (track)
+                            track->enabled = !listed;
+                    }
+                });
+                runTask(model.rescanLibrary());
+            };
+            setSongs(true);
+            const auto hideCare = qScopeGuard([&] {
+                model.setShowingUnavailable(false);
+                model.setShowingDeleteOneStar(false);
+                setSongs(false);
+            });
+            if (oneStar)
+                model.setShowingDeleteOneStar(true);
+            else
+                model.setShowingUnavailable(true);
+            CareSheet *sheet = nullptr;
+            QVERIFY(settleUntil([&] {
+                for (QObject *p : openPopups(w)) {
+                    if (p->objectName() == (oneStar ? "deleteOneStar"_L1 : "unavailable"_L1) && p->property("opened").toBool())
+                        sheet = p->property("sheet").value<CareSheet *>();
+                }
+                return sheet && sheet->count() > 1;
+            }));
+            if (auto *deleting = qobject_cast<DeleteOneStarSheet *>(sheet)) {
+                // One song ticked: the others are left for the rows after this one.
+                deleting->untickAll();
+                deleting->setTicked(deleting->ids().constLast(), true);
+                QVERIFY(settleUntil([&] { return deleting->tickedCount() == 1; }));
+            }
+            const QString openerName = oneStar ? u"deleteTicked"_s : u"makePlaylist"_s;
+            QQuickItem *opener = nullptr;
+            QVERIFY(settleUntil([&] { return (opener = item(w, openerName)) && opener->isVisible() && opener->isEnabled(); }));
+            settle(300);
+            tabOnto(opener);
+            QTest::keyClick(w, Qt::Key_Space);
+            QObject *confirm = nullptr;
+            QVERIFY(settleUntil([&] {
+                for (QObject *p : openPopups(w)) {
+                    if (p->objectName() == "careConfirm"_L1 && p->property("opened").toBool())
+                        confirm = p;
+                }
+                return confirm != nullptr;
+            }));
+            settle(200);
+            QTest::keyClick(w, Qt::Key_Return);
+            QVERIFY(settleUntil([&] { return !confirm->property("visible").toBool(); }));
+            QVERIFY(settleUntil([&] { return !sheet->busy(); }, 20000));
+            settle(400);
+            problem = check(u"Return on the confirmation, the action done"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-%1-confirmed.png"_s.arg(place)));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QCOMPARE(nameOf(w->activeFocusItem(), w), openerName);
         }
     }
 
