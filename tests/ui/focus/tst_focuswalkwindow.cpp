@@ -12,6 +12,8 @@
 #include "deleteonestarsheet.h"
 #include "featureusage.h"
 #include "focusrings.h"
+#include "llmmodule.h"
+#include "storedkeys.h"
 
 #include <QGuiApplication>
 #include <QMap>
@@ -267,6 +269,7 @@ private:
         }
     }
 
+    std::unique_ptr<WebStandIn> m_llmWeb;
     QMap<QString, QMap<QString, Tally>> m_tallies;
     QStringList m_places;
     QStringList m_sheets;
@@ -278,6 +281,12 @@ private:
 private slots:
     void initTestCase()
     {
+        // The language model the vibe windows ask, on a loopback stand-in of its own: the
+        // app model's web clients take their addresses as the model is made.
+        m_llmWeb = std::make_unique<WebStandIn>();
+        m_llmWeb->addModule(new LlmModule);
+        QVERIFY(m_llmWeb->listen() != 0);
+        qputenv(ServiceEndpoints::standInVariable, m_llmWeb->baseUrl().toString().toUtf8());
         setUpWindows("focuswalk");
         Scenes::shared().adopt(u"main"_s, m_main);
         QVERIFY(Scenes::shared().commands());
@@ -311,6 +320,7 @@ private slots:
         if (!m_places.isEmpty())
             qInfo().noquote() << "The places:\n" + m_places.join(u'\n');
         tearDownWindows();
+        m_llmWeb.reset();
     }
 
     // Each window of the app, walked by keys: after every key the focus is shown, inside its
@@ -346,6 +356,8 @@ private slots:
         QTest::newRow("a confirm sheet opened by keys after a mouse opening") << u"confirmAfterClick"_s;
         QTest::newRow("Delete 1★ Songs: Return on its confirmation") << u"careDeleteOneStar"_s;
         QTest::newRow("Unavailable Songs: Return on its confirmation") << u"careUnavailable"_s;
+        QTest::newRow("Look Up Vibes: a run started by keys ends") << u"vibesLookUp"_s;
+        QTest::newRow("Test Vibe Lookup: Run Test by keys") << u"vibePilotRun"_s;
     }
     void keyActsLeaveTheFocusShown()
     {
@@ -637,6 +649,83 @@ private slots:
             QVERIFY(saveScreenshot(w, m_shots, u"place-%1-confirmed.png"_s.arg(place)));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QCOMPARE(nameOf(w->activeFocusItem(), w), openerName);
+        } else if (place.startsWith("vibe"_L1)) {
+            // A vibe run started by keys (Tab to its button, Space, Return on the confirmation)
+            // against the web stand-in's language model: while it runs and once it has ended,
+            // the focus is on the button the window shows for it, with its ring.
+            const bool lookUp = place == "vibesLookUp"_L1;
+            AppModel &model = *m_f->h.model;
+            // The app's answer to whether a key is stored, as its shell keeps it.
+            StoredKeys keys(model);
+            QVERIFY(settleUntil([&] { return keys.isRead(); }));
+            runTask(model.claude()->saveKey(u"sk-ant-focuswalk"_s));
+            const auto forget = qScopeGuard([&] { runTask(model.claude()->deleteKey()); });
+            // The test run takes untagged songs released this year or last: a few of them.
+            QHash<QString, int> added;
+            if (!lookUp) {
+                inPlayer([&](PlayerModel &player) {
+                    for (int song = 110; song < 113; ++song) {
+                        if (auto *track = player.libraryTrack(ModelHarness::idOf(song))) {
+                            added.insert(track->persistentID, track->year);
+                            track->year = QDate::currentDate().year();
+                        }
+                    }
+                });
+                runTask(model.rescanLibrary());
+            }
+            const auto addedBack = qScopeGuard([&] {
+                if (added.isEmpty())
+                    return;
+                inPlayer([&](PlayerModel &player) {
+                    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+                        if (auto *track = player.libraryTrack(it.key()))
+                            track->year = it.value();
+                    }
+                });
+                runTask(model.rescanLibrary());
+            });
+            w = openScene(lookUp ? u"vibes"_s : u"vibePilot"_s);
+            QVERIFY(w);
+            const QString startName = lookUp ? u"lookUpButton"_s : u"runTest"_s;
+            if (lookUp) {
+                // The smallest batch, of any song.
+                QObject *controls = nullptr;
+                for (QObject *o : w->contentItem()->findChildren<QObject *>()) {
+                    if (o->inherits("LookUpVibesControls"))
+                        controls = o;
+                }
+                QVERIFY(controls);
+                controls->setProperty("rating", u"any"_s);
+                const QVariantList batches = controls->property("batchItems").toList();
+                QVERIFY(!batches.isEmpty());
+                controls->setProperty("batch", batches.constFirst().toMap().value(u"value"_s));
+            }
+            QQuickItem *start = nullptr;
+            QVERIFY(settleUntil([&] { return (start = item(w, startName)) && start->isVisible() && start->isEnabled(); }, 10000));
+            tabOnto(start);
+            QTest::keyClick(w, Qt::Key_Space);
+            QObject *confirm = nullptr;
+            QVERIFY(settleUntil([&] {
+                for (QObject *p : openPopups(w)) {
+                    if (p->inherits("QQuickPopup") && !p->inherits("QQuickMenu") && p->property("opened").toBool())
+                        confirm = p;
+                }
+                return confirm != nullptr;
+            }));
+            settle(200);
+            QTest::keyClick(w, Qt::Key_Return);
+            QVERIFY(settleUntil([&] { return !confirm->property("visible").toBool(); }));
+            settle(300);
+            problem = check(u"Return on the confirmation, the run going"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-%1-running.png"_s.arg(place)));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QVERIFY2(nameOf(w->activeFocusItem(), w) != "helpButton"_L1, "the focus jumped to Help");
+            QVERIFY(m_f->waitFor([&] { return start->isVisible() && start->isEnabled(); }));
+            settle(400);
+            problem = check(u"the run ended"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-%1-ended.png"_s.arg(place)));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QCOMPARE(nameOf(w->activeFocusItem(), w), startName);
         }
     }
 
