@@ -702,6 +702,11 @@ private slots:
             }
             QQuickItem *start = nullptr;
             QVERIFY(settleUntil([&] { return (start = item(w, startName)) && start->isVisible() && start->isEnabled(); }, 10000));
+            // A note or sheet an earlier key left open in the window takes the keyboard while
+            // it shows: the run starts with none.
+            for (QObject *p : openPopups(w))
+                QMetaObject::invokeMethod(p, "close");
+            QVERIFY(settleUntil([&] { return openPopups(w).isEmpty(); }));
             tabOnto(start);
             QTest::keyClick(w, Qt::Key_Space);
             QObject *confirm = nullptr;
