@@ -777,6 +777,9 @@ void FocusRings::watch(QQuickWindow *window)
 void FocusRings::focusMoved(QQuickWindow *window)
 {
     QQuickItem *now = window->activeFocusItem();
+    // The focus moved on from the stand-in of a disabled button: it stays where it went.
+    if (m_backWhenEnabled && now != m_disabledStandIn && m_disabledStandIn && m_disabledStandIn->window() == window)
+        QObject::disconnect(m_backWhenEnabled);
     if (now && isStop(now) && !wholeInside(now) && now->isEnabled() && now->isVisible()) {
         window->setProperty(restedName, QVariant());
         Held held;
@@ -880,8 +883,32 @@ void FocusRings::handOn(QQuickWindow *window)
         return;
     if (!held.layer && layerOf(now))
         return;
-    if (QQuickItem *to = standIn(window, held))
-        to->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : held.reason);
+    QQuickItem *to = standIn(window, held);
+    if (!to)
+        return;
+    to->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : held.reason);
+    // A button disabled only while what it started works (a delete, a playlist being made)
+    // has the focus back once it is enabled again, where the focus has stayed meanwhile.
+    if (gone && gone->window() == window && gone->isVisible() && !gone->isEnabled() && window->activeFocusItem() == to)
+        backWhenEnabled(gone, to, held.reason);
+}
+
+void FocusRings::backWhenEnabled(QQuickItem *control, QQuickItem *standIn, Qt::FocusReason reason)
+{
+    QObject::disconnect(m_backWhenEnabled);
+    m_disabledControl = control;
+    m_disabledStandIn = standIn;
+    m_disabledReason = reason;
+    m_backWhenEnabled = connect(control, &QQuickItem::enabledChanged, this, [this] {
+        QQuickItem *control = m_disabledControl;
+        if (!control || !control->isEnabled())
+            return;
+        QObject::disconnect(m_backWhenEnabled);
+        QQuickWindow *window = control->window();
+        if (window && m_disabledStandIn && window->activeFocusItem() == m_disabledStandIn
+            && canHold(control, window, layerOf(control)))
+            control->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : m_disabledReason);
+    });
 }
 
 QQuickItem *FocusRings::standInFor(QQuickWindow *window, QQuickItem *layer) const
@@ -970,14 +997,27 @@ bool FocusRings::seen(QQuickItem *item)
     return true;
 }
 
-void FocusRings::followRowOf(QQuickItem *focused)
+void FocusRings::followRowOf(QQuickItem *focused, Qt::FocusReason reason)
 {
+    // A row that the list lets go of while it scrolls (one it makes anew, not one it puts
+    // aside) drops the focus onto the list itself, before the list says it has scrolled: the
+    // list's scrolling is still followed, so that the focus goes on to a row in view.
+    // (The focus shown anew as the keyboard's comes in again: the list is still followed.)
+    if (focused && focused == m_rowView && (m_rowDropped || reason == Qt::OtherFocusReason)) {
+        QObject::disconnect(m_rowPooled);
+        m_focusedRow = nullptr;
+        m_rowDropped = true;
+        return;
+    }
     QObject::disconnect(m_rowPooled);
     QObject::disconnect(m_rowScrolledY);
     QObject::disconnect(m_rowScrolledX);
     m_focusedRow = nullptr;
+    m_rowView = nullptr;
+    m_rowDropped = false;
     const RowPlace place = focused ? rowOf(focused) : RowPlace{};
     if (place) {
+        m_rowView = place.view;
         m_focusedRowIndex = place.index;
         m_focusedRowStop = 0;
         const QList<QQuickItem *> stops = stopsIn(place.row);
@@ -1004,6 +1044,14 @@ void FocusRings::rowScrolled()
     auto *view = qobject_cast<QQuickItem *>(sender());
     QQuickWindow *window = view ? view->window() : nullptr;
     QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    // The focused row went with the scrolling: the same control of the nearest row in view.
+    if (m_rowDropped) {
+        if (focused != view)
+            m_rowDropped = false;
+        else
+            (void)toRowInView(view, nullptr);
+        return;
+    }
     // Left alone while the row is still in view.
     if (!focused || !holds(view, focused) || seen(focused))
         return;
@@ -1063,6 +1111,8 @@ void FocusRings::rowPutAside()
     if (place && place.view->property("moving").toBool() && toRowInView(place.view, row))
         return;
     giveUpFocus(window, focused);
+    // Given up on purpose: the list keeps the focus as it scrolls.
+    m_rowDropped = false;
 }
 
 bool FocusRings::eventFilter(QObject *watched, QEvent *event)
@@ -1087,6 +1137,7 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
             QQuickItem *focused = window->activeFocusItem();
             if (focused && focused != window->contentItem() && rowOf(focused) && !seen(focused)) {
                 giveUpFocus(window, focused);
+                m_rowDropped = false;
                 if (!isTabKey(key))
                     return true;
             }
@@ -1149,7 +1200,7 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         const bool active = item && item->window() && item->window()->activeFocusItem() == item;
         if (active) {
             watch(item->window());
-            followRowOf(item);
+            followRowOf(item, static_cast<QFocusEvent *>(event)->reason());
         }
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         auto shown = reason;

@@ -33,8 +33,10 @@ class QQuickWindow;
 // window coming back, the app moving it). A control that holds the focus and goes away
 // (disabled, hidden, or replaced by another, as a Stop button by Look Up) hands it to the
 // control now in its place, else to the nearest one beside it, else to the next in the Tab
-// chain: never to a window's or a sheet's whole inside, which draws no ring. Return works the
-// button that shows the ring; elsewhere it goes on to the window's or the sheet's default.
+// chain: never to a window's or a sheet's whole inside, which draws no ring; a button disabled
+// only while what it started works has the focus back once it is enabled again, where the
+// focus has stayed on the one in its place meanwhile. Return works the button that shows the
+// ring; elsewhere it goes on to the window's or the sheet's default.
 class FocusRings : public QObject
 {
     Q_OBJECT
@@ -88,7 +90,7 @@ protected:
 private:
     void setByKeyboard(bool on);
     // The row that took the focus: its list putting it aside takes the focus off it.
-    void followRowOf(QQuickItem *focused);
+    void followRowOf(QQuickItem *focused, Qt::FocusReason reason);
     Q_SLOT void rowPutAside();
     // The list holding the focused row scrolled: a row scrolled out of view hands the focus to
     // the same control of the nearest row in view.
@@ -96,6 +98,10 @@ private:
     // The same control (by its place among the row's) of the row in view nearest to the
     // focused row's place in the model; false when the list shows none.
     bool toRowInView(QQuickItem *view, QQuickItem *leaving);
+    // The list of the focused row, and whether the row went as the list scrolled, leaving
+    // the focus on the list.
+    QPointer<QQuickItem> m_rowView;
+    bool m_rowDropped = false;
     int m_focusedRowIndex = -1;
     qsizetype m_focusedRowStop = 0;
     QMetaObject::Connection m_rowScrolledY;
@@ -128,6 +134,13 @@ private:
     // The focused control's going (hidden, disabled) while it keeps the focus.
     QHash<QQuickWindow *, QList<QMetaObject::Connection>> m_goingWatch;
     void handOnSoon();
+    // The focus given to `standIn` for `control`, disabled for the moment: back to the
+    // control when it is enabled again while the focus is still there.
+    void backWhenEnabled(QQuickItem *control, QQuickItem *standIn, Qt::FocusReason reason);
+    QPointer<QQuickItem> m_disabledControl;
+    QPointer<QQuickItem> m_disabledStandIn;
+    Qt::FocusReason m_disabledReason = Qt::OtherFocusReason;
+    QMetaObject::Connection m_backWhenEnabled;
     // The control to take the focus that the held one gave up, in the window's layer.
     [[nodiscard]] static QQuickItem *standIn(QQuickWindow *window, const Held &held);
     QList<QPointer<QQuickWindow>> m_watched;

@@ -9,8 +9,11 @@
 #include "../guru/guruwindowtest.h"
 #include "shownring.h"
 
+#include "deleteonestarsheet.h"
 #include "featureusage.h"
 #include "focusrings.h"
+#include "llmmodule.h"
+#include "storedkeys.h"
 
 #include <QGuiApplication>
 #include <QMap>
@@ -266,6 +269,7 @@ private:
         }
     }
 
+    std::unique_ptr<WebStandIn> m_llmWeb;
     QMap<QString, QMap<QString, Tally>> m_tallies;
     QStringList m_places;
     QStringList m_sheets;
@@ -277,6 +281,12 @@ private:
 private slots:
     void initTestCase()
     {
+        // The language model the vibe windows ask, on a loopback stand-in of its own: the
+        // app model's web clients take their addresses as the model is made.
+        m_llmWeb = std::make_unique<WebStandIn>();
+        m_llmWeb->addModule(new LlmModule);
+        QVERIFY(m_llmWeb->listen() != 0);
+        qputenv(ServiceEndpoints::standInVariable, m_llmWeb->baseUrl().toString().toUtf8());
         setUpWindows("focuswalk");
         Scenes::shared().adopt(u"main"_s, m_main);
         QVERIFY(Scenes::shared().commands());
@@ -310,6 +320,7 @@ private slots:
         if (!m_places.isEmpty())
             qInfo().noquote() << "The places:\n" + m_places.join(u'\n');
         tearDownWindows();
+        m_llmWeb.reset();
     }
 
     // Each window of the app, walked by keys: after every key the focus is shown, inside its
@@ -343,6 +354,10 @@ private slots:
         QTest::newRow("a Guru row scrolled out of view by the wheel") << u"guruWheel"_s;
         QTest::newRow("Edit Genres, Vibes & Origins: a row menu's choice by keys") << u"editNames"_s;
         QTest::newRow("a confirm sheet opened by keys after a mouse opening") << u"confirmAfterClick"_s;
+        QTest::newRow("Delete 1★ Songs: Return on its confirmation") << u"careDeleteOneStar"_s;
+        QTest::newRow("Unavailable Songs: Return on its confirmation") << u"careUnavailable"_s;
+        QTest::newRow("Look Up Vibes: a run started by keys ends") << u"vibesLookUp"_s;
+        QTest::newRow("Test Vibe Lookup: Run Test by keys") << u"vibePilotRun"_s;
     }
     void keyActsLeaveTheFocusShown()
     {
@@ -440,8 +455,11 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             view()->setLayout(u"list"_s);
+            // The second row: the list keeps its current row (the first) made when out of
+            // view, and makes the others anew, as this one is, once scrolled away.
             QQuickItem *row = nullptr;
-            QVERIFY(settleUntil([&] { return (row = item(u"row:"_s + engine().list().first().song.id)) && row->isVisible(); }));
+            QVERIFY(engine().list().size() > 1);
+            QVERIFY(settleUntil([&] { return (row = item(u"row:"_s + engine().list().at(1).song.id)) && row->isVisible(); }));
             tabOnto(row);
             QQuickItem *list = item(u"list"_s);
             QVERIFY(list);
@@ -453,6 +471,8 @@ private slots:
             }
             settle(400);
             QVERIFY2((problem = check(u"the wheel"_s)).isEmpty(), qPrintable(problem));
+            // The same control of a row in view, not the list around the rows.
+            QVERIFY2(nameOf(w->activeFocusItem(), w).startsWith(u"row:"_s), qPrintable(nameOf(w->activeFocusItem(), w)));
             QTest::keyClick(w, Qt::Key_Menu);
             QObject *menu = nullptr;
             settleUntil(
@@ -463,11 +483,6 @@ private slots:
                 },
                 5000);
             m_places << u"%1 | the Menu key | %2"_s.arg(QString::fromUtf8(QTest::currentDataTag()), menu ? u"a menu opened"_s : u"nothing opened"_s);
-            // Known fault: now that the wheel reaches a list under the ring, the row the focus
-            // is handed to once its own row scrolled away shows the ring but opens no menu by
-            // the Menu key.
-            if (!menu)
-                QEXPECT_FAIL("a Guru row scrolled out of view by the wheel", "the row handed the focus opens no menu by key", Abort);
             QVERIFY2(menu, "the Menu key opened nothing");
             QVERIFY2((problem = check(u"the wheel, then the Menu key"_s)).isEmpty(), qPrintable(problem));
             QTest::keyClick(w, Qt::Key_Escape);
@@ -565,6 +580,157 @@ private slots:
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QTest::keyClick(w, Qt::Key_Escape);
             settle(200);
+        } else if (place.startsWith("care"_L1)) {
+            // A main window's care sheet: its action's button by Tab and Space, Return on the
+            // confirmation, and once the action is done the focus is on that button again.
+            const bool oneStar = place == "careDeleteOneStar"_L1;
+            w = openScene(u"main"_s);
+            QVERIFY(w);
+            AppModel &model = *m_f->h.model;
+            // A few songs the sheet lists: rated one star, or unticked in the player.
+            QStringList ids;
+            for (int song = 100; song < 104; ++song)
+                ids << ModelHarness::idOf(song);
+            const auto setSongs = [&](bool listed) {
+                inPlayer([&](PlayerModel &player) {
+                    for (const QString &id : std::as_const(ids)) {
+                        if (auto *track = player.libraryTrack(id); track && oneStar)
+                            track->rating = listed ? 20 : 0;
+                        else if (track)
+                            track->enabled = !listed;
+                    }
+                });
+                runTask(model.rescanLibrary());
+            };
+            setSongs(true);
+            const auto hideCare = qScopeGuard([&] {
+                model.setShowingUnavailable(false);
+                model.setShowingDeleteOneStar(false);
+                setSongs(false);
+            });
+            if (oneStar)
+                model.setShowingDeleteOneStar(true);
+            else
+                model.setShowingUnavailable(true);
+            CareSheet *sheet = nullptr;
+            QVERIFY(settleUntil([&] {
+                for (QObject *p : openPopups(w)) {
+                    if (p->objectName() == (oneStar ? "deleteOneStar"_L1 : "unavailable"_L1) && p->property("opened").toBool())
+                        sheet = p->property("sheet").value<CareSheet *>();
+                }
+                return sheet && sheet->count() > 1;
+            }));
+            if (auto *deleting = qobject_cast<DeleteOneStarSheet *>(sheet)) {
+                // One song ticked: the others are left for the rows after this one.
+                deleting->untickAll();
+                deleting->setTicked(deleting->ids().constLast(), true);
+                QVERIFY(settleUntil([&] { return deleting->tickedCount() == 1; }));
+            }
+            const QString openerName = oneStar ? u"deleteTicked"_s : u"makePlaylist"_s;
+            QQuickItem *opener = nullptr;
+            QVERIFY(settleUntil([&] { return (opener = item(w, openerName)) && opener->isVisible() && opener->isEnabled(); }));
+            settle(300);
+            tabOnto(opener);
+            QTest::keyClick(w, Qt::Key_Space);
+            QObject *confirm = nullptr;
+            QVERIFY(settleUntil([&] {
+                for (QObject *p : openPopups(w)) {
+                    if (p->objectName() == "careConfirm"_L1 && p->property("opened").toBool())
+                        confirm = p;
+                }
+                return confirm != nullptr;
+            }));
+            settle(200);
+            QTest::keyClick(w, Qt::Key_Return);
+            QVERIFY(settleUntil([&] { return !confirm->property("visible").toBool(); }));
+            QVERIFY(settleUntil([&] { return !sheet->busy(); }, 20000));
+            settle(400);
+            problem = check(u"Return on the confirmation, the action done"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-%1-confirmed.png"_s.arg(place)));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QCOMPARE(nameOf(w->activeFocusItem(), w), openerName);
+        } else if (place.startsWith("vibe"_L1)) {
+            // A vibe run started by keys (Tab to its button, Space, Return on the confirmation)
+            // against the web stand-in's language model: while it runs and once it has ended,
+            // the focus is on the button the window shows for it, with its ring.
+            const bool lookUp = place == "vibesLookUp"_L1;
+            AppModel &model = *m_f->h.model;
+            // The app's answer to whether a key is stored, as its shell keeps it.
+            StoredKeys keys(model);
+            QVERIFY(settleUntil([&] { return keys.isRead(); }));
+            runTask(model.claude()->saveKey(u"sk-ant-focuswalk"_s));
+            const auto forget = qScopeGuard([&] { runTask(model.claude()->deleteKey()); });
+            // The test run takes untagged songs released this year or last: a few of them.
+            QHash<QString, int> added;
+            if (!lookUp) {
+                inPlayer([&](PlayerModel &player) {
+                    for (int song = 110; song < 113; ++song) {
+                        if (auto *track = player.libraryTrack(ModelHarness::idOf(song))) {
+                            added.insert(track->persistentID, track->year);
+                            track->year = QDate::currentDate().year();
+                        }
+                    }
+                });
+                runTask(model.rescanLibrary());
+            }
+            const auto addedBack = qScopeGuard([&] {
+                if (added.isEmpty())
+                    return;
+                inPlayer([&](PlayerModel &player) {
+                    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+                        if (auto *track = player.libraryTrack(it.key()))
+                            track->year = it.value();
+                    }
+                });
+                runTask(model.rescanLibrary());
+            });
+            w = openScene(lookUp ? u"vibes"_s : u"vibePilot"_s);
+            QVERIFY(w);
+            const QString startName = lookUp ? u"lookUpButton"_s : u"runTest"_s;
+            if (lookUp) {
+                // The smallest batch, of any song.
+                QObject *controls = nullptr;
+                for (QObject *o : w->contentItem()->findChildren<QObject *>()) {
+                    if (o->inherits("LookUpVibesControls"))
+                        controls = o;
+                }
+                QVERIFY(controls);
+                controls->setProperty("rating", u"any"_s);
+                const QVariantList batches = controls->property("batchItems").toList();
+                QVERIFY(!batches.isEmpty());
+                controls->setProperty("batch", batches.constFirst().toMap().value(u"value"_s));
+            }
+            QQuickItem *start = nullptr;
+            QVERIFY(settleUntil([&] { return (start = item(w, startName)) && start->isVisible() && start->isEnabled(); }, 10000));
+            // A note or sheet an earlier key left open in the window takes the keyboard while
+            // it shows: the run starts with none.
+            for (QObject *p : openPopups(w))
+                QMetaObject::invokeMethod(p, "close");
+            QVERIFY(settleUntil([&] { return openPopups(w).isEmpty(); }));
+            tabOnto(start);
+            QTest::keyClick(w, Qt::Key_Space);
+            QObject *confirm = nullptr;
+            QVERIFY(settleUntil([&] {
+                for (QObject *p : openPopups(w)) {
+                    if (p->inherits("QQuickPopup") && !p->inherits("QQuickMenu") && p->property("opened").toBool())
+                        confirm = p;
+                }
+                return confirm != nullptr;
+            }));
+            settle(200);
+            QTest::keyClick(w, Qt::Key_Return);
+            QVERIFY(settleUntil([&] { return !confirm->property("visible").toBool(); }));
+            settle(300);
+            problem = check(u"Return on the confirmation, the run going"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-%1-running.png"_s.arg(place)));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QVERIFY2(nameOf(w->activeFocusItem(), w) != "helpButton"_L1, "the focus jumped to Help");
+            QVERIFY(m_f->waitFor([&] { return start->isVisible() && start->isEnabled(); }));
+            settle(400);
+            problem = check(u"the run ended"_s);
+            QVERIFY(saveScreenshot(w, m_shots, u"place-%1-ended.png"_s.arg(place)));
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QCOMPARE(nameOf(w->activeFocusItem(), w), startName);
         }
     }
 

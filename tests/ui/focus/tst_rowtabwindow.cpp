@@ -1557,10 +1557,11 @@ private slots:
             at = rowPoint(list);
             QTest::mouseMove(window, at);
             QTest::mouseClick(window, Qt::RightButton, {}, at);
-            // Known fault: in Guru, a row the focus was handed to after the wheel scrolled its
-            // own away may open no menu (the same as by the Menu key in the focus walk).
+            // Known fault: in Guru, a right-click on a row after the wheel now and then opens no
+            // menu (seen about once in six runs of these rows, on the list and the grid alike;
+            // the Menu key on the row the focus went to opens it).
             if (place.startsWith("guru"_L1) && !QTest::qWaitFor([&] { return bool(menu = newMenu(window, already)); }, 5000))
-                QEXPECT_FAIL(QTest::currentDataTag(), "Guru's row opens no menu after the wheel", Abort);
+                QEXPECT_FAIL(QTest::currentDataTag(), "Guru's row now and then opens no menu at a right-click after the wheel", Abort);
             QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened after the wheel");
             QQuickItem *menuItem = itemOfPopup(window, menu);
             QVERIFY(menuItem);
