@@ -51,8 +51,16 @@ void storeDemoTokens()
     if (path.isEmpty())
         return;
     SecretStore secrets;
-    if (!QCoro::waitFor(DemoTokens::take(secrets, path)))
-        qWarning("tavorin: the demo's catalogue tokens were not stored in its keyring");
+    if (QCoro::waitFor(DemoTokens::take(secrets, path)))
+        return;
+    if (secrets.lastError() != 0)
+        qWarning("tavorin: the demo's catalogue tokens were not stored in its keyring (error %d): the demo's "
+                 "Secret Service, which scripts/run starts (gnome-keyring-daemon), did not take them",
+                 secrets.lastError());
+    else
+        qWarning("tavorin: the demo's catalogue tokens were not handed over: %s holds none; start the demo with "
+                 "scripts/run, which has its web stand-in write them there",
+                 qPrintable(path));
 }
 
 // Another app holds the data folder and did not answer, or its lock cannot be made: why this
