@@ -119,18 +119,20 @@ CareDialog {
                 // the buttons on the line below.
                 HoverHandler { id: footerPointer }
                 BarPin { id: pin; pointer: footerPointer }
-                property bool stacked
-                Binding on stacked {
-                    when: !pin.holding
-                    value: statusArea.visibleWidth > 0 && statusArea.visibleWidth + 10 + buttons.implicitWidth > footer.width
-                    restoreMode: Binding.RestoreNone
+                // What the footer holds, taken as the pin starts to hold.
+                property bool heldStacked
+                property real heldDeleteWidth
+                Connections {
+                    target: pin
+                    function onHoldingChanged() {
+                        if (!pin.holding)
+                            return
+                        footer.heldStacked = footer.statusAbove
+                        footer.heldDeleteWidth = deleteTicked.implicitWidth
+                    }
                 }
-                property real deleteWidth
-                Binding on deleteWidth {
-                    when: !pin.holding
-                    value: deleteTicked.implicitWidth
-                    restoreMode: Binding.RestoreNone
-                }
+                readonly property bool statusAbove: statusArea.visibleWidth > 0 && statusArea.visibleWidth + 10 + buttons.width > width
+                readonly property bool stacked: pin.holding ? heldStacked : statusAbove
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: stacked ? statusArea.height + 8 + 36 : 36
@@ -182,7 +184,7 @@ CareDialog {
                     GlassButton {
                         id: deleteTicked
                         objectName: "deleteTicked"
-                        width: footer.deleteWidth
+                        width: pin.holding ? footer.heldDeleteWidth : implicitWidth
                         onWidthChanged: clip = width < implicitWidth
                         onImplicitWidthChanged: clip = width < implicitWidth
                         text: oneStar.deleteTitle
