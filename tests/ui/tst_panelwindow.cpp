@@ -260,6 +260,66 @@ private slots:
         QTRY_VERIFY(!sheet->property("visible").toBool());
     }
 
+    // Restore under a resting pointer stays where it is as its count changes: a click
+    // brings the deleted starting names back, and its title, without the count, would
+    // move its leading edge from under the pointer. Names deleted again meanwhile are
+    // brought back by a second click on the same spot; once the pointer moves on, the
+    // button takes its own width.
+    void restingPointerKeepsRestoreInPlace()
+    {
+        // Two starting names no song uses: deleted, they count for Restore.
+        QList<NameKey> deleted;
+        for (const TagDefinition &definition : m_fixture->model->tagDefinitions()) {
+            if (deleted.size() < 2 && !definition.isUserDefined && m_fixture->model->canDelete(definition.id()))
+                deleted << definition.id();
+        }
+        QCOMPARE(deleted.size(), 2);
+        const auto deleteThem = [&] {
+            for (const NameKey &key : deleted)
+                m_fixture->model->deleteName(key);
+        };
+        const auto restore = qScopeGuard([&] {
+            (void)m_fixture->model->restoreStartingNames();
+            if (QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("editNamesSheet")); sheet && sheet->property("visible").toBool())
+                QTest::keyClick(m_window, Qt::Key_Escape);
+        });
+        deleteThem();
+        QCOMPARE(m_fixture->model->deletedSeeds().size(), qsizetype(deleted.size()));
+        click(QStringLiteral("editNames"));
+        QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("editNamesSheet"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        settle();
+        QQuickItem *button = overlayItem(QStringLiteral("restoreNames"));
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Restore Starting Names (2)"));
+        const auto scene = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        // The pointer comes to rest near the button's leading edge, as a hand brings it there.
+        const QPoint at = scene(button).topLeft().toPoint() + QPoint(14, int(button->height() / 2));
+        QTest::mouseMove(m_window, at - QPoint(12, 0));
+        settle(100);
+        QTest::mouseMove(m_window, at);
+        settle();
+        const QRectF before = scene(button);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(m_fixture->model->deletedSeeds().isEmpty());
+        QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Restore Starting Names"));
+        settle();
+        const QRectF after = scene(button);
+        QVERIFY2(std::abs(after.left() - before.left()) < 1 && std::abs(after.right() - before.right()) < 1,
+                 qPrintable(QStringLiteral("%1..%2 → %3..%4").arg(before.left()).arg(before.right()).arg(after.left()).arg(after.right())));
+        QVERIFY2(saveScreenshot(m_window, m_shots, QStringLiteral("edit-names-resting-held.png")), "screenshot");
+        deleteThem();
+        QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Restore Starting Names (2)"));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(m_fixture->model->deletedSeeds().isEmpty());
+        QTest::mouseMove(m_window, at + QPoint(0, 10));
+        QTRY_VERIFY(std::abs(button->width() - button->implicitWidth()) < 1);
+        QVERIFY2(saveScreenshot(m_window, m_shots, QStringLiteral("edit-names-resting-released.png")), "screenshot");
+        click(QStringLiteral("done"));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+    }
+
     // A very long vibe name, added in the sheet, is cut inside its pill in both panels.
     void longVibeNameStaysInItsPill()
     {

@@ -113,8 +113,26 @@ CareDialog {
             Item {
                 id: footer
                 objectName: "oneStarFooter"
-                readonly property bool stacked: statusArea.visibleWidth > 0
-                                                && statusArea.visibleWidth + 10 + buttons.width > width
+                // While the pointer rests over the footer, the buttons keep their places:
+                // Delete's title counts the ticked songs, so Tick All would move from under
+                // the pointer as it ticks them, and a status that comes or grows would put
+                // the buttons on the line below.
+                HoverHandler { id: footerPointer }
+                BarPin { id: pin; pointer: footerPointer }
+                // What the footer holds, taken as the pin starts to hold.
+                property bool heldStacked
+                property real heldDeleteWidth
+                Connections {
+                    target: pin
+                    function onHoldingChanged() {
+                        if (!pin.holding)
+                            return
+                        footer.heldStacked = footer.statusAbove
+                        footer.heldDeleteWidth = deleteTicked.implicitWidth
+                    }
+                }
+                readonly property bool statusAbove: statusArea.visibleWidth > 0 && statusArea.visibleWidth + 10 + buttons.width > width
+                readonly property bool stacked: pin.holding ? heldStacked : statusAbove
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: stacked ? statusArea.height + 8 + 36 : 36
@@ -122,7 +140,9 @@ CareDialog {
                     id: statusArea
                     readonly property real visibleWidth: implicitWidth
                     y: footer.stacked ? 0 : (36 - height) / 2
-                    width: Math.min(implicitWidth, footer.width)
+                    // A status that came while the buttons held their line is cut before them.
+                    width: Math.min(implicitWidth, footer.stacked ? footer.width : Math.max(0, footer.width - buttons.width - 10))
+                    clip: width < implicitWidth
                     spacing: 10
                     StatusCapsule {
                         objectName: "oneStarStatus"
@@ -162,7 +182,11 @@ CareDialog {
                     GlassButton { objectName: "tickAll"; text: "Tick All"; enabled: !oneStar.busy && oneStar.count > 0; onClicked: oneStar.tickAll() }
                     GlassButton { objectName: "untickAll"; text: "Untick All"; enabled: !oneStar.busy && oneStar.count > 0; onClicked: oneStar.untickAll() }
                     GlassButton {
+                        id: deleteTicked
                         objectName: "deleteTicked"
+                        width: pin.holding ? footer.heldDeleteWidth : implicitWidth
+                        onWidthChanged: clip = width < implicitWidth
+                        onImplicitWidthChanged: clip = width < implicitWidth
                         text: oneStar.deleteTitle
                         textColor: Theme.red
                         enabled: oneStar.tickedCount > 0 && !oneStar.busy

@@ -199,7 +199,43 @@ Window {
                 Item {
                     id: controlRow
                     objectName: "controlRow"
-                    readonly property bool oneRow: selectors.width + 10 + actions.width <= width
+                    // While the pointer rests over the row, the actions keep their layout: a
+                    // run that starts, pauses or ends swaps the button (Look Up, Pause,
+                    // Resume) and takes the estimate away or brings it back, which would move
+                    // the button from under the pointer (or the actions to the other
+                    // arrangement). The button in its place keeps the width the last one
+                    // had, a going estimate keeps its room unseen, a coming one waits.
+                    HoverHandler { id: rowPointer }
+                    BarPin { id: rowPin; pointer: rowPointer }
+                    // The actions as the run's state lays them out, whatever room they hold now.
+                    readonly property real stateButtonWidth: years.fetcherState === "running" ? pauseButton.implicitWidth
+                                                             : years.fetcherState === "paused" ? resumeButton.implicitWidth
+                                                                                               : lookUpButton.implicitWidth
+                    readonly property real actionsWidth: (years.busy ? 0 : estimate.implicitWidth + 10) + stateButtonWidth
+                    property bool oneRow
+                    Binding on oneRow {
+                        when: !rowPin.holding
+                        value: selectors.implicitWidth + 10 + controlRow.actionsWidth <= controlRow.width
+                        restoreMode: Binding.RestoreNone
+                    }
+                    property bool estimateRoom
+                    Binding on estimateRoom {
+                        when: !rowPin.holding
+                        value: !years.busy
+                        restoreMode: Binding.RestoreNone
+                    }
+                    property real estimateWidth
+                    Binding on estimateWidth {
+                        when: !rowPin.holding
+                        value: estimate.implicitWidth
+                        restoreMode: Binding.RestoreNone
+                    }
+                    property real buttonWidth
+                    Binding on buttonWidth {
+                        when: !rowPin.holding
+                        value: controlRow.stateButtonWidth
+                        restoreMode: Binding.RestoreNone
+                    }
                     width: parent.width
                     height: oneRow ? Math.max(selectors.height, actions.height) : selectors.height + 8 + actions.height
                     Row {
@@ -235,37 +271,56 @@ Window {
                         y: controlRow.oneRow ? (controlRow.height - height) / 2 : selectors.height + 8
                         spacing: 10
                         Text {
+                            id: estimate
                             textFormat: Text.PlainText
                             objectName: "estimate"
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: !years.busy
+                            visible: controlRow.estimateRoom
+                            opacity: years.busy ? 0 : 1
+                            width: controlRow.estimateWidth
                             text: years.estimate
                             color: Theme.textSecondary
                             font.pixelSize: 12
                             font.weight: Font.Medium
                         }
-                        GlassButton {
-                            objectName: "pauseYears"
-                            visible: years.fetcherState === "running"
-                            text: "Pause"
-                            symbol: "pause.fill"
-                            onClicked: years.pause()
-                        }
-                        ActionLabel {
-                            objectName: "resumeYears"
-                            visible: years.fetcherState === "paused"
-                            text: "Resume"
-                            symbol: "play.fill"
-                            onClicked: years.resume()
-                        }
-                        ActionLabel {
-                            objectName: "lookUpYears"
-                            visible: !years.busy
-                            text: years.lookUpTitle
-                            symbol: "magnifyingglass"
-                            help: years.lookUpHelp
-                            enabled: years.batchCount > 0
-                            onClicked: years.lookUp()
+                        // The one button of the run's state, in a place of its own.
+                        Item {
+                            objectName: "yearActionPlace"
+                            width: controlRow.buttonWidth
+                            height: Math.max(pauseButton.implicitHeight, resumeButton.implicitHeight, lookUpButton.implicitHeight)
+                            anchors.verticalCenter: parent.verticalCenter
+                            GlassButton {
+                                id: pauseButton
+                                objectName: "pauseYears"
+                                visible: years.fetcherState === "running"
+                                width: parent.width
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Pause"
+                                symbol: "pause.fill"
+                                onClicked: years.pause()
+                            }
+                            ActionLabel {
+                                id: resumeButton
+                                objectName: "resumeYears"
+                                visible: years.fetcherState === "paused"
+                                width: parent.width
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Resume"
+                                symbol: "play.fill"
+                                onClicked: years.resume()
+                            }
+                            ActionLabel {
+                                id: lookUpButton
+                                objectName: "lookUpYears"
+                                visible: !years.busy
+                                width: parent.width
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: years.lookUpTitle
+                                symbol: "magnifyingglass"
+                                help: years.lookUpHelp
+                                enabled: years.batchCount > 0
+                                onClicked: years.lookUp()
+                            }
                         }
                     }
                 }
@@ -388,6 +443,23 @@ Window {
                 font.pixelSize: 11
                 elide: Text.ElideRight
             }
+            // While the pointer rests over the footer, Save Selected and Play keep their
+            // widths: their titles count the songs, which a selection or a run changes, and
+            // the buttons before them would move from under the pointer.
+            HoverHandler { id: footerPointer }
+            BarPin { id: footerPin; pointer: footerPointer }
+            property real saveWidth
+            Binding on saveWidth {
+                when: !footerPin.holding
+                value: saveButton.implicitWidth
+                restoreMode: Binding.RestoreNone
+            }
+            property real playWidth
+            Binding on playWidth {
+                when: !footerPin.holding
+                value: playButton.implicitWidth
+                restoreMode: Binding.RestoreNone
+            }
             Row {
                 id: footerButtons
                 anchors.right: parent.right
@@ -395,14 +467,22 @@ Window {
                 spacing: 10
                 GlassButton { objectName: "closeYears"; text: "Close"; help: "Close (Esc); looking up carries on"; onClicked: window.close() }
                 GlassButton {
+                    id: saveButton
                     objectName: "saveSelected"
+                    width: footerRow.saveWidth
+                    onWidthChanged: clip = width < implicitWidth
+                    onImplicitWidthChanged: clip = width < implicitWidth
                     text: years.saveTitle
                     help: "Save the selected unsure matches"
                     enabled: years.canSave
                     onClicked: years.saveSelected()
                 }
                 ActionLabel {
+                    id: playButton
                     objectName: "playYears"
+                    width: footerRow.playWidth
+                    onWidthChanged: clip = width < implicitWidth
+                    onImplicitWidthChanged: clip = width < implicitWidth
                     text: years.playTitle
                     symbol: "play.fill"
                     help: "Becomes Up Next in this order, after the current song (Ctrl+Return)"

@@ -110,6 +110,17 @@ CareDialog {
                 width: parent.width
                 height: 36
                 spacing: 10
+                // While the pointer rests over the footer, Make Playlist keeps its width: its
+                // title says when the playlist is being made, and Show in Music before it
+                // would move from under the pointer.
+                HoverHandler { id: footerPointer }
+                BarPin { id: pin; pointer: footerPointer }
+                property real makeWidth
+                Binding on makeWidth {
+                    when: !pin.holding
+                    value: makePlaylist.implicitWidth
+                    restoreMode: Binding.RestoreNone
+                }
                 StatusCapsule {
                     id: capsule
                     objectName: "unavailableStatus"
@@ -133,7 +144,11 @@ CareDialog {
                         onClicked: unavailable.showSelectedInMusic()
                     }
                     GlassButton {
+                        id: makePlaylist
                         objectName: "makePlaylist"
+                        width: footer.makeWidth
+                        onWidthChanged: clip = width < implicitWidth
+                        onImplicitWidthChanged: clip = width < implicitWidth
                         text: unavailable.makeTitle
                         enabled: unavailable.count > 0 && !unavailable.busy
                         onClicked: unavailable.confirming = true

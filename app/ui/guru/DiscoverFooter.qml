@@ -21,6 +21,25 @@ Item {
     readonly property bool statusFloats: statusShown && leftArea.width < 240
     height: implicitHeight
 
+    // While the pointer rests over the bar, Play and Play & Close keep their widths (their
+    // titles count the list, which grows as the search finds songs, and the buttons before
+    // them would move from under the pointer) and the Apple Music notice keeps its form, so
+    // its Try button keeps its title and width.
+    HoverHandler { id: barPointer }
+    BarPin { id: pin; pointer: barPointer }
+    property real playWidth
+    Binding on playWidth {
+        when: !pin.holding
+        value: playButton.implicitWidth
+        restoreMode: Binding.RestoreNone
+    }
+    property real playCloseWidth
+    Binding on playCloseWidth {
+        when: !pin.holding
+        value: playCloseButton.implicitWidth
+        restoreMode: Binding.RestoreNone
+    }
+
     Rectangle { anchors.fill: parent; color: Qt.rgba(0.11, 0.11, 0.12, 0.92) }
     Rectangle { width: parent.width; height: 1; color: Theme.alpha("white", 0.06) }
 
@@ -186,10 +205,19 @@ Item {
             readonly property real longWidth: 22 + appleLong.width + (footer.view.showsTryAppleMusic ? 8 + tryLong.implicitWidth : 0)
             readonly property real shortWidth: 22 + appleShort.width + (footer.view.showsTryAppleMusic ? 8 + tryShort.implicitWidth : 0)
             // 2: long, 1: short, 0: none.
-            readonly property int form: !wanted ? 0 : leftRow.noticeRoom >= longWidth ? 2 : leftRow.noticeRoom >= shortWidth ? 1 : 0
+            readonly property int fits: !wanted ? 0 : leftRow.noticeRoom >= longWidth ? 2 : leftRow.noticeRoom >= shortWidth ? 1 : 0
+            property int form
+            Binding on form {
+                when: !pin.holding
+                value: appleNotice.fits
+                restoreMode: Binding.RestoreNone
+            }
             readonly property bool full: form === 2
             readonly property real shownWidth: form === 2 ? longWidth : form === 1 ? shortWidth : 0
             visible: form > 0
+            // Gone while the bar held it: its room kept, unseen.
+            opacity: wanted ? 1 : 0
+            enabled: wanted
             Layout.preferredWidth: shownWidth
             Layout.minimumWidth: shownWidth
             Layout.maximumWidth: shownWidth
@@ -307,7 +335,11 @@ Item {
                 onClicked: footer.view.openSaveSheet()
             }
             GlassButton {
+                id: playButton
                 objectName: "play"
+                width: footer.playWidth
+                onWidthChanged: clip = width < implicitWidth
+                onImplicitWidthChanged: clip = width < implicitWidth
                 text: footer.view.playTitle
                 symbol: "play.fill"
                 help: footer.view.playHelp
@@ -315,7 +347,11 @@ Item {
                 onClicked: footer.view.request("play")
             }
             GuruCapsuleButton {
+                id: playCloseButton
                 objectName: "playAndClose"
+                width: footer.playCloseWidth
+                onWidthChanged: clip = width < implicitWidth
+                onImplicitWidthChanged: clip = width < implicitWidth
                 text: footer.view.playCloseTitle
                 symbol: "play.fill"
                 fontSize: 14

@@ -183,8 +183,20 @@ Popup {
                 }
 
                 Row {
+                    id: saveBar
                     width: page.inner
                     spacing: 10
+                    // While the pointer rests over the bar, Save keeps its width: its title
+                    // counts the songs and says "Saving…" while it saves, and Cancel beside
+                    // it would move from under the pointer.
+                    HoverHandler { id: saveBarPointer }
+                    BarPin { id: pin; pointer: saveBarPointer }
+                    property real saveWidth
+                    Binding on saveWidth {
+                        when: !pin.holding
+                        value: saveButton.implicitWidth
+                        restoreMode: Binding.RestoreNone
+                    }
                     Text {
                         textFormat: Text.PlainText
                         objectName: "albumError"
@@ -200,7 +212,11 @@ Popup {
                         spacing: 10
                         GlassButton { objectName: "cancelAlbum"; text: "Cancel"; onClicked: albumView.cancel() }
                         GlassButton {
+                            id: saveButton
                             objectName: "saveAlbum"
+                            width: saveBar.saveWidth
+                            onWidthChanged: clip = width < implicitWidth
+                            onImplicitWidthChanged: clip = width < implicitWidth
                             text: albumView.saveTitle
                             enabled: albumView.canSave
                             onClicked: albumView.save()

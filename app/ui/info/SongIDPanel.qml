@@ -46,18 +46,43 @@ Column {
     FactRow { label: "ISRC"; value: idInfo.isrc; name: "idIsrc"; visible: idInfo.isrc !== ""; labelWidth: panel.labelColumn; valueWidth: panel.width - panel.labelColumn - 10 }
     FactRow { label: "Catalogue ID"; value: idInfo.catalogID; name: "idCatalogID"; visible: idInfo.catalogID !== ""; labelWidth: panel.labelColumn; valueWidth: panel.width - panel.labelColumn - 10 }
     Row {
+        id: idButtons
         spacing: 10
+        // While the pointer rests over the buttons, they keep their places: a look-up that
+        // finds the song brings Open in Apple Music before the look-up button and changes
+        // its title, which would move it from under the pointer. Open waits (or, gone,
+        // keeps its room unseen); the look-up button keeps its width.
+        HoverHandler { id: buttonsPointer }
+        BarPin { id: pin; pointer: buttonsPointer }
+        property bool openRoom
+        Binding on openRoom {
+            when: !pin.holding
+            value: idInfo.link.toString() !== ""
+            restoreMode: Binding.RestoreNone
+        }
+        property real rematchWidth
+        Binding on rematchWidth {
+            when: !pin.holding
+            value: rematchButton.implicitWidth
+            restoreMode: Binding.RestoreNone
+        }
         Item { width: panel.labelColumn; height: 1 }
         Row {
             spacing: 8
             GlassButton {
                 objectName: "idOpen"
-                visible: idInfo.link.toString() !== ""
+                visible: idButtons.openRoom
+                opacity: idInfo.link.toString() !== "" ? 1 : 0
+                enabled: idInfo.link.toString() !== ""
                 text: "Open in Apple Music"
                 onClicked: idInfo.openLink()
             }
             GlassButton {
+                id: rematchButton
                 objectName: "idRematch"
+                width: idButtons.rematchWidth
+                onWidthChanged: clip = width < implicitWidth
+                onImplicitWidthChanged: clip = width < implicitWidth
                 text: idInfo.buttonTitle
                 enabled: idInfo.buttonEnabled
                 help: "Look this song up in Apple Music again"

@@ -339,8 +339,20 @@ Popup {
                         }
 
                         Row {
+                            id: saveBar
                             width: page.inner
                             spacing: 10
+                            // While the pointer rests over the bar, Save keeps its width: it
+                            // says "Saving…" while it saves, and Cancel beside it would move
+                            // from under the pointer.
+                            HoverHandler { id: saveBarPointer }
+                            BarPin { id: pin; pointer: saveBarPointer }
+                            property real saveWidth
+                            Binding on saveWidth {
+                                when: !pin.holding
+                                value: saveButton.implicitWidth
+                                restoreMode: Binding.RestoreNone
+                            }
                             Text {
                                 id: saveError
                                 textFormat: Text.PlainText
@@ -363,7 +375,11 @@ Popup {
                                     onClicked: songView.cancel()
                                 }
                                 GlassButton {
+                                    id: saveButton
                                     objectName: "saveInfo"
+                                    width: saveBar.saveWidth
+                                    onWidthChanged: clip = width < implicitWidth
+                                    onImplicitWidthChanged: clip = width < implicitWidth
                                     text: songView.saveTitle
                                     enabled: songView.canSave
                                     onClicked: songView.save()

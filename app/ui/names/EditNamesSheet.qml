@@ -164,6 +164,17 @@ Popup {
             id: footer
             width: stack.width
             height: Math.max(restoreButton.implicitHeight, footnote.implicitHeight)
+            // While the pointer rests over the footer, Restore keeps its width: its title
+            // counts the deleted names, which a restore or a delete changes, and its leading
+            // edge would move from under the pointer.
+            HoverHandler { id: footerPointer }
+            BarPin { id: pin; pointer: footerPointer }
+            property real restoreWidth
+            Binding on restoreWidth {
+                when: !pin.holding
+                value: restoreButton.implicitWidth
+                restoreMode: Binding.RestoreNone
+            }
             Text {
                 id: footnote
                 width: parent.width - buttons.width - 18
@@ -183,6 +194,9 @@ Popup {
                 GlassButton {
                     id: restoreButton
                     objectName: "restoreNames"
+                    width: footer.restoreWidth
+                    onWidthChanged: clip = width < implicitWidth
+                    onImplicitWidthChanged: clip = width < implicitWidth
                     text: sheetModel.restoreLabel
                     enabled: sheetModel.restoreEnabled
                     help: "Bring back the starting vibes and origins you deleted"

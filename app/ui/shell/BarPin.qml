@@ -23,10 +23,33 @@ Item {
     property bool moving: false
     readonly property bool holding: pointer.hovered && armed && !moving
 
-    // Lets the bar take its layout as it is now, then holds again.
+    // The pin waits for the window's next frame before it holds again.
+    property bool awaitingFrame: false
+
+    // Lets the bar take its layout as it is now, then holds again. A Row or a layout
+    // measures itself only as the window polishes its items for the next frame, so the pin
+    // holds again once that frame has been polished: a bar that holds a value read from a
+    // measured width then holds the new one, not the one from before the release.
     function release() {
         moving = true
-        Qt.callLater(() => pin.moving = false)
+        Qt.callLater(() => {
+            const w = pin.Window.window
+            if (!w) {
+                pin.moving = false
+                return
+            }
+            pin.awaitingFrame = true
+            w.update()
+        })
+    }
+
+    Connections {
+        target: pin.awaitingFrame ? pin.Window.window : null
+        // Emitted once the frame's items are polished, before the scene is drawn.
+        function onAfterAnimating() {
+            pin.awaitingFrame = false
+            pin.moving = false
+        }
     }
 
     Connections {

@@ -263,6 +263,7 @@ private slots:
         QTest::newRow("main header: the dashboard button goes") << u"headerDashboard"_s;
         QTest::newRow("mini player: a song outside the library") << u"mini"_s;
         QTest::newRow("Guru's options: All new") << u"guruOptions"_s;
+        QTest::newRow("Guru's footer: Clear empties the list") << u"guruFooter"_s;
     }
     void restingPointerKeepsTheBarsControls()
     {
@@ -324,6 +325,19 @@ private slots:
                                            - sceneRect(item(window, u"matchHeader"_s)).left()) < 1
                              : !item(window, u"dashboardButton"_s)->isVisible();
             };
+        } else if (bar == u"guruFooter"_s) {
+            // A list of ten songs or more, so that Play's count loses a digit as it empties.
+            discoverAndShow();
+            QVERIFY2(engine().list().size() >= 10, qPrintable(QString::number(engine().list().size())));
+            window = m_window;
+            control = item(window, u"clear"_s);
+            change = [&] { QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(control)); };
+            changed = [&] { return engine().list().isEmpty() && item(window, u"play"_s)->property("text").toString() == u"Play 0"_s; };
+            relaidOut = [&] {
+                QQuickItem *play = item(window, u"play"_s);
+                QQuickItem *playAndClose = item(window, u"playAndClose"_s);
+                return qAbs(play->width() - play->implicitWidth()) < 1 && qAbs(playAndClose->width() - playAndClose->implicitWidth()) < 1;
+            };
         } else if (bar == u"guruOptions"_s) {
             // Beside the seed, the pointer on All new.
             window = m_window;
@@ -379,11 +393,15 @@ private slots:
             QVERIFY(!engine().isWorking());
             QCOMPARE(listIDs(), list);
         }
+        if (bar == u"guruFooter"_s)
+            QVERIFY(saveScreenshot(window, m_shots, u"guru-footer-after-clear.png"_s));
         // The pointer moves on: the bar takes its new layout.
         QTest::mouseMove(window, at + QPoint(0, 10));
         QVERIFY2(settleUntil(relaidOut, 5000), qPrintable(bar));
         if (bar == u"guruTopBar"_s)
             QVERIFY(saveScreenshot(window, m_shots, u"guru-top-bar-pointer-moved.png"_s));
+        if (bar == u"guruFooter"_s)
+            QVERIFY(saveScreenshot(window, m_shots, u"guru-footer-pointer-moved.png"_s));
     }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The player stand-in as the script runner's host, with a spy in between: it counts the
-// scripts that hold a text and can make them fail as the player would refuse them.
+// scripts that hold a text, can keep them waiting, and can make them fail as the player would
+// refuse them.
 
 #include "musicstandin.h"
 #include "scripthost.h"
@@ -9,6 +10,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
+#include <QWaitCondition>
 
 class ScriptSpy : public ScriptHost
 {
@@ -21,6 +23,9 @@ public:
             QMutexLocker locker(&m_mutex);
             if (!m_counted.isEmpty() && source.contains(m_counted))
                 ++m_count;
+            // The runner's worker waits here, never the GUI thread.
+            while (!m_held.isEmpty() && source.contains(m_held))
+                m_letGo.wait(&m_mutex);
             if (!m_failing.isEmpty() && source.contains(m_failing))
                 return std::unexpected(ScriptError{m_failNumber, m_failMessage});
         }
@@ -34,6 +39,18 @@ public:
         m_failing = text;
         m_failNumber = number;
         m_failMessage = message;
+    }
+    // Scripts holding this text wait until they are let go.
+    void holdScriptsWith(const QString &text)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_held = text;
+    }
+    void letGo()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_held.clear();
+        m_letGo.wakeAll();
     }
     // Counts the scripts holding this text from now on.
     void count(const QString &text)
@@ -51,6 +68,8 @@ public:
 private:
     MusicStandIn &m_player;
     mutable QMutex m_mutex;
+    QWaitCondition m_letGo;
+    QString m_held;
     QString m_failing;
     int m_failNumber = 0;
     QString m_failMessage;

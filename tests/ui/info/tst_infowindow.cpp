@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -1269,6 +1270,297 @@ private slots:
         QTRY_VERIFY(!capsule->isVisible());
         QTest::keyClick(years, Qt::Key_Escape);
         QTRY_VERIFY(!years->isVisible());
+    }
+
+    // A control of a bar under a resting pointer stays where it is while the bar's state
+    // changes: Tick All as the count in Delete's title grows, Show in Music as Make Playlist
+    // says it is making it, Cancel as Save says it is saving (Song Info and Album Info), the
+    // look-up button of a song's ID as the song is found (Open in Apple Music waits), Look Up
+    // in Find Original Years as a run starts (Pause, then Resume, in its place) and Close as
+    // Play counts the selected songs. A second click on the same spot acts on the same
+    // control; once the pointer moves on, the bar takes its new layout.
+    void restingPointerKeepsTheControl_data()
+    {
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("Delete 1★: Tick All") << QStringLiteral("deleteOneStar");
+        QTest::newRow("Unavailable: Show in Music") << QStringLiteral("unavailable");
+        QTest::newRow("Song Info: Cancel") << QStringLiteral("songInfo");
+        QTest::newRow("Album Info: Cancel") << QStringLiteral("albumInfo");
+        QTest::newRow("Song ID: Look Up") << QStringLiteral("songID");
+        QTest::newRow("Original Years: Look Up") << QStringLiteral("yearsRun");
+        QTest::newRow("Original Years: Close") << QStringLiteral("yearsFooter");
+    }
+    void restingPointerKeepsTheControl()
+    {
+        QFETCH(QString, bar);
+        const std::shared_ptr<ScriptHost> host = AppleScriptRunner::shared().host();
+        auto spy = std::make_shared<ScriptSpy>(*m_base->standIn);
+        AppleScriptRunner::shared().setHost(spy);
+        QList<std::function<void()>> undo;
+        const auto restore = qScopeGuard([&] {
+            spy->letGo();
+            AppleScriptRunner::shared().setHost(host);
+            for (auto i = undo.size() - 1; i >= 0; --i)
+                undo[i]();
+        });
+        const auto scene = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        const auto where = [](const QRectF &r) { return QStringLiteral("%1..%2 at %3").arg(r.left()).arg(r.right()).arg(r.center().y()); };
+        const auto same = [](const QRectF &a, const QRectF &b) {
+            return std::abs(a.left() - b.left()) < 1 && std::abs(a.right() - b.right()) < 1 && std::abs(a.center().y() - b.center().y()) < 1;
+        };
+        QQuickWindow *window = m_window;
+        // The pointer comes to rest on the control, as a hand brings it there.
+        QPoint at;
+        const auto restOn = [&](QQuickItem *control) {
+            QVERIFY(control && control->isVisible());
+            at = scene(control).center().toPoint();
+            QTest::mouseMove(window, at - QPoint(12, 0));
+            settle(100);
+            QTest::mouseMove(window, at);
+            settle();
+        };
+        const auto whole = [](QQuickItem *button) { return std::abs(button->width() - button->implicitWidth()) < 1; };
+        const QString held = QStringLiteral("resting-") + bar + QStringLiteral("-held.png");
+        const QString released = QStringLiteral("resting-") + bar + QStringLiteral("-released.png");
+
+        if (bar == QStringLiteral("deleteOneStar")) {
+            const QStringList ids = sortedIDs().mid(50, 3);
+            for (const QString &id : ids)
+                changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+            undo << [&, ids] {
+                model().setShowingDeleteOneStar(false);
+                for (const QString &id : ids)
+                    changeInPlayer(id, [](MusicTrack &t) { t.rating = 0; });
+                QVERIFY(m_base->load());
+            };
+            QVERIFY(m_base->load());
+            model().setShowingDeleteOneStar(true);
+            QTRY_VERIFY(isOpen(QStringLiteral("deleteOneStar")));
+            auto *sheet = popup(QStringLiteral("deleteOneStar"))->property("sheet").value<DeleteOneStarSheet *>();
+            QVERIFY(sheet && sheet->count() >= 3);
+            sheet->untickAll();
+            sheet->setTicked(ids[0], true);
+            settle();
+            QQuickItem *tickAll = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("tickAll"));
+            QQuickItem *deleteTicked = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("deleteTicked"));
+            restOn(tickAll);
+            const QRectF before = scene(tickAll);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QTRY_COMPARE(sheet->tickedCount(), sheet->count());
+            settle();
+            QVERIFY2(same(scene(tickAll), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(tickAll))));
+            shoot(held);
+            // Unticked again meanwhile: the second click ticks them all again.
+            sheet->untickAll();
+            settle();
+            QVERIFY(same(scene(tickAll), before));
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QTRY_COMPARE(sheet->tickedCount(), sheet->count());
+            QTest::mouseMove(window, at + QPoint(0, 10));
+            QTRY_VERIFY(whole(deleteTicked));
+            shoot(released);
+        } else if (bar == QStringLiteral("unavailable")) {
+            const QString id = sortedIDs().at(48);
+            changeInPlayer(id, [](MusicTrack &t) { t.enabled = false; });
+            undo << [&, id] {
+                model().setShowingUnavailable(false);
+                changeInPlayer(id, [](MusicTrack &t) { t.enabled = true; });
+                QVERIFY(m_base->load());
+            };
+            QVERIFY(m_base->load());
+            model().setShowingUnavailable(true);
+            QTRY_VERIFY(isOpen(QStringLiteral("unavailable")));
+            auto *sheet = popup(QStringLiteral("unavailable"))->property("sheet").value<UnavailableSongsSheet *>();
+            QVERIFY(sheet);
+            sheet->select(sheet->ids().first(), false, false);
+            settle();
+            QQuickItem *show = inPopup(QStringLiteral("unavailable"), QStringLiteral("showUnavailable"));
+            QQuickItem *make = inPopup(QStringLiteral("unavailable"), QStringLiteral("makePlaylist"));
+            restOn(show);
+            const QRectF before = scene(show);
+            // The playlist is being made (as after its confirmation) while the player waits.
+            spy->holdScriptsWith(QStringLiteral("make new user playlist"));
+            sheet->makePlaylist();
+            QTRY_VERIFY(sheet->busy());
+            QTRY_COMPARE(make->property("text").toString(), QStringLiteral("Making playlist…"));
+            settle();
+            QVERIFY2(same(scene(show), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(show))));
+            shoot(held);
+            // The second click lands on Show in Music: it shows the selected song.
+            // (The player takes scripts one after another: the playlist's first.)
+            spy->count(QStringLiteral("reveal "));
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            spy->letGo();
+            QTRY_VERIFY(spy->counted() > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!sheet->busy(), 20000);
+            QTest::mouseMove(window, at + QPoint(0, 10));
+            QTRY_VERIFY(whole(make));
+            shoot(released);
+        } else if (bar == QStringLiteral("songInfo") || bar == QStringLiteral("albumInfo")) {
+            const bool album = bar == QStringLiteral("albumInfo");
+            const QString id = album ? songOfAnAlbumOfThree(false) : sortedIDs().at(7);
+            QVERIFY(!id.isEmpty());
+            const QString name = album ? QStringLiteral("albumInfo") : QStringLiteral("songInfo");
+            undo << [&, name] {
+                if (isOpen(name)) {
+                    QTest::keyClick(m_window, Qt::Key_Escape);
+                    QTRY_VERIFY(!isOpen(name));
+                }
+            };
+            if (album)
+                InfoViews::shared().openAlbumInfo(id);
+            else
+                InfoViews::shared().openSongInfo(id);
+            QTRY_VERIFY(isOpen(name));
+            if (!album) {
+                auto *view = popup(name)->property("view").value<SongInfoView *>();
+                QTRY_COMPARE(view->state(), QStringLiteral("editing"));
+            }
+            settle();
+            click(inPopup(name, album ? QStringLiteral("album:genre") : QStringLiteral("field:genre")));
+            QTest::keySequence(m_window, QKeySequence::SelectAll);
+            type(QStringLiteral("Zydeco"));
+            QQuickItem *cancel = inPopup(name, album ? QStringLiteral("cancelAlbum") : QStringLiteral("cancelInfo"));
+            QQuickItem *save = inPopup(name, album ? QStringLiteral("saveAlbum") : QStringLiteral("saveInfo"));
+            QVERIFY(save->isEnabled());
+            restOn(cancel);
+            const QRectF before = scene(cancel);
+            // The player takes its time, then refuses: the sheet stays open.
+            spy->holdScriptsWith(QStringLiteral("\"Zydeco\""));
+            spy->failScriptsWith(QStringLiteral("\"Zydeco\""));
+            QTest::keyClick(m_window, Qt::Key_Return);
+            QTRY_COMPARE(save->property("text").toString(), QStringLiteral("Saving…"));
+            settle();
+            QVERIFY2(same(scene(cancel), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(cancel))));
+            shoot(held);
+            spy->letGo();
+            QTRY_VERIFY_WITH_TIMEOUT(save->property("text").toString() != QStringLiteral("Saving…"), 20000);
+            spy->failScriptsWith(QString());
+            QVERIFY(isOpen(name));
+            QTest::mouseMove(window, at + QPoint(0, 10));
+            QTRY_VERIFY(whole(save));
+            shoot(released);
+            // The second click lands on Cancel: the sheet closes.
+            restOn(cancel);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QTRY_VERIFY(!isOpen(name));
+        } else if (bar == QStringLiteral("songID")) {
+            const QString id = sortedIDs().at(9);
+            model().songIDs()->setRecord(std::nullopt, id);
+            undo << [&, id] {
+                model().songIDs()->setRecord(std::nullopt, id);
+                if (isOpen(QStringLiteral("songInfo"))) {
+                    QTest::keyClick(m_window, Qt::Key_Escape);
+                    QTRY_VERIFY(!isOpen(QStringLiteral("songInfo")));
+                }
+            };
+            InfoViews::shared().openSongInfo(id);
+            QTRY_VERIFY(isOpen(QStringLiteral("songInfo")));
+            auto *view = popup(QStringLiteral("songInfo"))->property("view").value<SongInfoView *>();
+            QTRY_COMPARE(view->state(), QStringLiteral("editing"));
+            settle();
+            QQuickItem *rematch = inPopup(QStringLiteral("songInfo"), QStringLiteral("idRematch"));
+            QQuickItem *open = inPopup(QStringLiteral("songInfo"), QStringLiteral("idOpen"));
+            QVERIFY(rematch && open);
+            QCOMPARE(rematch->property("text").toString(), QStringLiteral("Look Up"));
+            QVERIFY(!open->isVisible());
+            restOn(rematch);
+            const QRectF before = scene(rematch);
+            // The song is found meanwhile (by another look-up).
+            SongIDRecord match;
+            match.catalogID = QStringLiteral("1440857781");
+            match.source = SongIDRecord::Source::search;
+            match.confidence = MatchConfidence::sure;
+            match.matchedTitle = QStringLiteral("Song A");
+            match.matchedArtist = QStringLiteral("Artist B");
+            match.checkedAt = QDateTime::currentDateTimeUtc();
+            model().songIDs()->setRecord(match, id);
+            QTRY_COMPARE(rematch->property("text").toString(), QStringLiteral("Re-match"));
+            settle();
+            QVERIFY2(same(scene(rematch), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(rematch))));
+            QVERIFY(!open->isVisible() || open->opacity() == 0);
+            shoot(held);
+            // The second click lands on the look-up button: it looks the song up again.
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QTRY_COMPARE(rematch->property("text").toString(), QStringLiteral("Looking up…"));
+            QTRY_VERIFY_WITH_TIMEOUT(rematch->property("text").toString() != QStringLiteral("Looking up…"), 20000);
+            QTest::mouseMove(window, at + QPoint(0, 10));
+            QTRY_VERIFY(whole(rematch));
+            QTRY_VERIFY(open->isVisible() && open->opacity() == 1);
+            shoot(released);
+        } else {
+            QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).setValue(QStringLiteral("yearsAutoSave"), false);
+            undo << [] { QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("yearsAutoSave")); };
+            QQuickWindow *years = openYearsWindow();
+            QVERIFY(years);
+            window = years;
+            undo << [years] {
+                QTest::keyClick(years, Qt::Key_Escape);
+                QTRY_VERIFY(!years->isVisible());
+            };
+            auto *view = years->findChild<OriginalYearsView *>();
+            QVERIFY(view);
+            QTRY_VERIFY_WITH_TIMEOUT(!view->isBusy(), 60000);
+            QQuickItem *root = years->contentItem();
+            const QString id = songOfAnAlbumOfThree(bar == QStringLiteral("yearsFooter"));
+            QVERIFY(!id.isEmpty());
+            for (const Track &t : model().songsInAlbumOf(id))
+                m_brainz->setRecordings(t.title, t.artist,
+                                        {{t.title, 100, QStringLiteral("1969"), {}, {t.artist}},
+                                         {t.title, 96, QStringLiteral("1969"), {}, {t.artist}}});
+            if (bar == QStringLiteral("yearsRun")) {
+                QQuickItem *lookUp = findQuickItem(root, QStringLiteral("lookUpYears"));
+                restOn(lookUp);
+                const QRectF before = scene(lookUp);
+                // A run starts from the album's menu meanwhile: Pause takes Look Up's place.
+                model().findOriginalYearsInAlbumOf(id);
+                QTRY_COMPARE(view->fetcherState(), QStringLiteral("running"));
+                settle();
+                QQuickItem *pause = findQuickItem(root, QStringLiteral("pauseYears"));
+                QVERIFY(pause && pause->isVisible());
+                QVERIFY2(same(scene(pause), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(pause))));
+                QQuickItem *estimate = findQuickItem(root, QStringLiteral("estimate"));
+                QVERIFY(!estimate->isVisible() || estimate->opacity() == 0);
+                shoot(years, held);
+                // The second click pauses, the third resumes, each on the button in that place.
+                QTest::mouseClick(years, Qt::LeftButton, {}, at);
+                QTRY_COMPARE(view->fetcherState(), QStringLiteral("paused"));
+                settle();
+                QQuickItem *resume = findQuickItem(root, QStringLiteral("resumeYears"));
+                QVERIFY(resume && resume->isVisible());
+                QVERIFY(same(scene(resume), before));
+                QTest::mouseClick(years, Qt::LeftButton, {}, at);
+                QTRY_COMPARE(view->fetcherState(), QStringLiteral("running"));
+                QTest::mouseMove(years, at + QPoint(0, 10));
+                QTRY_VERIFY(whole(pause));
+                shoot(years, released);
+                QTRY_COMPARE_WITH_TIMEOUT(view->fetcherState(), QStringLiteral("finished"), 60000);
+            } else {
+                model().findOriginalYearsInAlbumOf(id);
+                QTRY_COMPARE_WITH_TIMEOUT(view->fetcherState(), QStringLiteral("finished"), 60000);
+                QTRY_COMPARE_WITH_TIMEOUT(view->count(), int(model().yearFetcher()->items().size()), 20000);
+                QVERIFY(view->count() >= 2);
+                QQuickItem *close = findQuickItem(root, QStringLiteral("closeYears"));
+                QQuickItem *play = findQuickItem(root, QStringLiteral("playYears"));
+                restOn(close);
+                const QRectF before = scene(close);
+                // Songs are selected meanwhile (with the keys): Play counts them.
+                view->select(view->ids().at(0), false, false);
+                view->select(view->ids().at(1), true, false);
+                QTRY_COMPARE(view->playTitle(), QStringLiteral("Play 2 Selected"));
+                settle();
+                QVERIFY2(same(scene(close), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(close))));
+                shoot(years, held);
+                QTest::mouseMove(years, at + QPoint(0, 10));
+                QTRY_VERIFY(whole(play));
+                shoot(years, released);
+                undo.removeLast();
+                // The second click lands on Close.
+                restOn(close);
+                QTest::mouseClick(years, Qt::LeftButton, {}, at);
+                QTRY_VERIFY(!years->isVisible());
+            }
+        }
     }
 
 private:

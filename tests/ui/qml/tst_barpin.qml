@@ -1,0 +1,77 @@
+import QtQuick
+import QtTest
+import Tavorin.Ui
+
+// The pointer pin of a bar: it holds what the bar binds through it while the pointer
+// rests, and a release lets the bar take its layout as it is once laid out, a Row's
+// measured width included.
+Item {
+    id: root
+    width: 400
+    height: 200
+
+    Component {
+        id: barComponent
+        Item {
+            id: bar
+            width: 400
+            height: 60
+            // A part that should show: it waits while the pin holds.
+            property bool wanted: false
+            readonly property alias row: row
+            readonly property alias pin: pin
+            HoverHandler { id: pointer }
+            BarPin { id: pin; pointer: pointer }
+            property bool secondShown
+            Binding on secondShown {
+                when: !pin.holding
+                value: bar.wanted
+                restoreMode: Binding.RestoreNone
+            }
+            // What the bar reads from the row's measured width.
+            property real heldWidth
+            Binding on heldWidth {
+                when: !pin.holding
+                value: row.implicitWidth
+                restoreMode: Binding.RestoreNone
+            }
+            Row {
+                id: row
+                Rectangle { width: 100; height: 40; color: "grey" }
+                Rectangle { width: 60; height: 40; color: "grey"; visible: bar.secondShown }
+            }
+        }
+    }
+
+    TestCase {
+        name: "BarPin"
+        when: windowShown
+
+        function init() {
+            failOnWarning(/.?/)
+        }
+
+        function test_releaseTakesTheMeasuredWidth() {
+            const bar = createTemporaryObject(barComponent, root)
+            waitForRendering(bar)
+            // The pointer comes over the bar and moves on it: it rests at its last place.
+            mouseMove(bar, 20, 20)
+            mouseMove(bar, 40, 20)
+            tryCompare(bar.pin, "holding", true)
+            compare(bar.heldWidth, 100)
+            // The part that should show waits while the pointer rests.
+            bar.wanted = true
+            wait(50)
+            compare(bar.secondShown, false)
+            compare(bar.heldWidth, 100)
+            // The pointer moves on: the part shows, and what the bar holds again is the
+            // row's width with it.
+            mouseMove(bar, 60, 20)
+            tryCompare(bar, "secondShown", true)
+            tryCompare(bar.row, "implicitWidth", 160)
+            tryCompare(bar.pin, "holding", true)
+            wait(50)
+            compare(bar.heldWidth, 160)
+        }
+    }
+}
