@@ -736,6 +736,20 @@ bool FocusRings::asksForMenu(int key, int modifiers)
     return key == Qt::Key_Menu || (key == Qt::Key_F10 && held == Qt::ShiftModifier);
 }
 
+QQuickItem *FocusRings::keyboardItemOf(QQuickWindow *window)
+{
+    if (!window)
+        return nullptr;
+    QQuickItem *item = window->activeFocusItem();
+    if (item && item != window->contentItem())
+        return item;
+    // The focus chain the window keeps for its return, scope by scope.
+    item = window->contentItem();
+    while (item && item->isFocusScope() && item->scopedFocusItem())
+        item = item->scopedFocusItem();
+    return item;
+}
+
 bool FocusRings::wholeInside(QQuickItem *item)
 {
     const QQuickWindow *window = item ? item->window() : nullptr;

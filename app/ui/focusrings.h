@@ -69,6 +69,10 @@ public:
     // Whether the user can see the item where it is: shown, not faded out, and not in a
     // list's row that the list has put aside or that lies outside the list.
     Q_INVOKABLE [[nodiscard]] static bool seen(QQuickItem *item);
+    // The item that has the window's keyboard focus, or, while the window is in the
+    // background (its focus then rests on its whole inside), the one that gets it back when
+    // the window comes to the front.
+    Q_INVOKABLE [[nodiscard]] static QQuickItem *keyboardItemOf(QQuickWindow *window);
     // Whether a key asks for the focused control's context menu: the Menu key, or Shift+F10
     // (without Ctrl, Alt or Meta).
     Q_INVOKABLE [[nodiscard]] static bool asksForMenu(int key, int modifiers);

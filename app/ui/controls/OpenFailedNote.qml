@@ -29,9 +29,10 @@ Popup {
     padding: 14
     closePolicy: Popup.CloseOnEscape
 
-    // The item that had the keyboard when the note opened.
+    // The item that had the keyboard when the note opened (in a window behind another, the
+    // one that gets it back when the window comes to the front).
     property Item keyboardBefore: null
-    onAboutToShow: note.keyboardBefore = note.window ? note.window.activeFocusItem : null
+    onAboutToShow: note.keyboardBefore = note.window ? FocusRings.keyboardItemOf(note.window) : null
     onClosed: {
         const before = note.keyboardBefore
         note.keyboardBefore = null

@@ -10,6 +10,7 @@
 #include "shownring.h"
 
 #include "deleteonestarsheet.h"
+#include "desktopopener.h"
 #include "featureusage.h"
 #include "focusrings.h"
 #include "llmmodule.h"
@@ -354,6 +355,7 @@ private slots:
         QTest::newRow("a Guru row scrolled out of view by the wheel") << u"guruWheel"_s;
         QTest::newRow("Edit Genres, Vibes & Origins: a row menu's choice by keys") << u"editNames"_s;
         QTest::newRow("a confirm sheet opened by keys after a mouse opening") << u"confirmAfterClick"_s;
+        QTest::newRow("a link's failure told while its window is behind another") << u"noteBehind"_s;
         QTest::newRow("Delete 1★ Songs: Return on its confirmation") << u"careDeleteOneStar"_s;
         QTest::newRow("Unavailable Songs: Return on its confirmation") << u"careUnavailable"_s;
         QTest::newRow("Look Up Vibes: a run started by keys ends") << u"vibesLookUp"_s;
@@ -580,6 +582,33 @@ private slots:
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QTest::keyClick(w, Qt::Key_Escape);
             settle(200);
+        } else if (place == "noteBehind"_L1) {
+            // The opener of a link ends with an error while the window the link was taken in
+            // is behind another: its note shows there, and Escape gives the keyboard back to
+            // the control that had it.
+            w = openScene(u"vibePilot"_s);
+            QVERIFY(w);
+            QQuickItem *control = nullptr;
+            QVERIFY(settleUntil([&] { return (control = item(w, u"editBalance"_s)) && control->isVisible() && control->isEnabled(); }));
+            tabOnto(control);
+            QVERIFY(activate(m_main));
+            const QUrl link(u"https://billing.example.invalid/"_s);
+            emit DesktopOpener::shared().failed(w, DesktopOpener::failureTitle(link), DesktopOpener::failureAddress(link));
+            QVERIFY(activate(w));
+            QObject *note = nullptr;
+            QVERIFY(settleUntil([&] {
+                for (QObject *p : openPopups(w)) {
+                    if (p->objectName() == "openFailedNote"_L1 && p->property("opened").toBool())
+                        note = p;
+                }
+                return note != nullptr;
+            }));
+            QTest::keyClick(w, Qt::Key_Escape);
+            QVERIFY(settleUntil([&] { return !note->property("visible").toBool(); }));
+            settle(200);
+            problem = check(u"Escape on the note"_s);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QCOMPARE(nameOf(w->activeFocusItem(), w), u"editBalance"_s);
         } else if (place.startsWith("care"_L1)) {
             // A main window's care sheet: its action's button by Tab and Space, Return on the
             // confirmation, and once the action is done the focus is on that button again.

@@ -1350,7 +1350,8 @@ private:
         return nullptr;
     }
     // A point on a row the list shows (not its header, nor a gap between cards), left of its
-    // middle and near that fraction of the list's height.
+    // middle and near that fraction of the list's height. A grid's indexAt answers for the
+    // whole cell, the spacing around its card included: the point must lie on the row's item.
     static QPoint rowPoint(QQuickItem *list, qreal down = 0.4)
     {
         const QPointF content(list->property("contentX").toReal(), list->property("contentY").toReal());
@@ -1359,7 +1360,10 @@ private:
             int index = -1;
             QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, at.x() + content.x()),
                                       Q_ARG(qreal, at.y() + content.y()));
+            QQuickItem *row = nullptr;
             if (index >= 0)
+                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+            if (row && row->contains(row->mapFromItem(list, at)))
                 return scenePoint(list, at);
         }
         return scenePoint(list, QPointF(list->width() / 2 - 40, list->height() * down));
@@ -1557,11 +1561,11 @@ private slots:
             at = rowPoint(list);
             QTest::mouseMove(window, at);
             QTest::mouseClick(window, Qt::RightButton, {}, at);
-            // Known fault: in Guru, a right-click on a row after the wheel now and then opens no
-            // menu (seen about once in six runs of these rows, on the list and the grid alike;
-            // the Menu key on the row the focus went to opens it).
-            if (place.startsWith("guru"_L1) && !QTest::qWaitFor([&] { return bool(menu = newMenu(window, already)); }, 5000))
-                QEXPECT_FAIL(QTest::currentDataTag(), "Guru's row now and then opens no menu at a right-click after the wheel", Abort);
+            // Known fault: Guru's list (not its grid) now and then opens no menu at this
+            // right-click (seen twice in about forty runs of these rows, both on the machine
+            // busy with a build beside them, both in the "click outside" case).
+            if (place == "guruList"_L1 && !QTest::qWaitFor([&] { return bool(menu = newMenu(window, already)); }, 5000))
+                QEXPECT_FAIL(QTest::currentDataTag(), "Guru's list now and then opens no menu at a right-click after the wheel", Abort);
             QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened after the wheel");
             QQuickItem *menuItem = itemOfPopup(window, menu);
             QVERIFY(menuItem);
