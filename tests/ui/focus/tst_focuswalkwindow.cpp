@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -271,6 +272,7 @@ private:
     }
 
     std::unique_ptr<WebStandIn> m_llmWeb;
+    QTemporaryDir m_bin;
     QMap<QString, QMap<QString, Tally>> m_tallies;
     QStringList m_places;
     QStringList m_sheets;
@@ -288,6 +290,16 @@ private slots:
         m_llmWeb->addModule(new LlmModule);
         QVERIFY(m_llmWeb->listen() != 0);
         qputenv(ServiceEndpoints::standInVariable, m_llmWeb->baseUrl().toString().toUtf8());
+        // Links open through an opener of the test's own that ends at once as the desktop's
+        // does with no program for the address: the failure note still comes, and no opener
+        // is left running as the test ends.
+        QVERIFY(m_bin.isValid());
+        QFile opener(m_bin.filePath(u"xdg-open"_s));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nexit 3\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("PATH", m_bin.path().toUtf8() + ':' + qgetenv("PATH"));
         setUpWindows("focuswalk");
         Scenes::shared().adopt(u"main"_s, m_main);
         QVERIFY(Scenes::shared().commands());
