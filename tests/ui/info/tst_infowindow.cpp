@@ -293,6 +293,19 @@ private slots:
         qunsetenv(ServiceEndpoints::standInVariable);
     }
 
+    // A sure catalogue match found by a search, with no album.
+    static SongIDRecord sureMatch()
+    {
+        SongIDRecord match;
+        match.catalogID = QStringLiteral("1440857781");
+        match.source = SongIDRecord::Source::search;
+        match.confidence = MatchConfidence::sure;
+        match.matchedTitle = QStringLiteral("Song A");
+        match.matchedArtist = QStringLiteral("Artist B");
+        match.checkedAt = QDateTime::currentDateTimeUtc();
+        return match;
+    }
+
     // Song Info beside the control that asked: the player's values, a bad year refused
     // in red, a new title saved with Return and undone with Ctrl+Z.
     void songInfoEditAndUndo()
@@ -300,14 +313,7 @@ private slots:
         const QString id = sortedIDs().at(5);
         const MusicTrack before = playerTrack(id);
         // A catalogue match whose album the catalogue left empty.
-        SongIDRecord match;
-        match.catalogID = QStringLiteral("1440857781");
-        match.source = SongIDRecord::Source::search;
-        match.confidence = MatchConfidence::sure;
-        match.matchedTitle = QStringLiteral("Song A");
-        match.matchedArtist = QStringLiteral("Artist B");
-        match.matchedAlbum = QString();
-        match.checkedAt = QDateTime::currentDateTimeUtc();
+        const SongIDRecord match = sureMatch();
         model().songIDs()->setRecord(match, id);
         auto forget = qScopeGuard([this, id] { model().songIDs()->setRecord(std::nullopt, id); });
         QQuickItem *anchor = findQuickItem(m_window->contentItem(), QStringLiteral("panelArea"));
@@ -1467,14 +1473,7 @@ private slots:
             restOn(rematch);
             const QRectF before = scene(rematch);
             // The song is found meanwhile (by another look-up).
-            SongIDRecord match;
-            match.catalogID = QStringLiteral("1440857781");
-            match.source = SongIDRecord::Source::search;
-            match.confidence = MatchConfidence::sure;
-            match.matchedTitle = QStringLiteral("Song A");
-            match.matchedArtist = QStringLiteral("Artist B");
-            match.checkedAt = QDateTime::currentDateTimeUtc();
-            model().songIDs()->setRecord(match, id);
+            model().songIDs()->setRecord(sureMatch(), id);
             QTRY_COMPARE(rematch->property("text").toString(), QStringLiteral("Re-match"));
             settle();
             QVERIFY2(same(scene(rematch), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(rematch))));
