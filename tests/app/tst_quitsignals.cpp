@@ -328,6 +328,22 @@ class TestQuitSignals : public ProgramTest
     // when no button came for a long while). The cover of a preview already playing (its
     // stop button shown without the pointer) is passed over.
     enum class Until { playing, asked };
+    // The app started on the test's own sound server, its main window on screen with the
+    // keys, Feeding, and Music playing whatever a row before left.
+    static void startFeedingOn(App &app, const SoundServer &sound, WId &main)
+    {
+        QProcessEnvironment env = app.process().processEnvironment();
+        env.insert(u"PULSE_SERVER"_s, sound.address());
+        app.process().setProcessEnvironment(env);
+        QVERIFY(app.start());
+        main = app.window();
+        QVERIFY2(main, "the main window is on screen with the keys");
+        QVERIFY2(startFeeding(main), "Feeding: a song plays");
+        if (musicState() != u"playing"_s)
+            QVERIFY(playerRuns(u"tell application \"Music\" to play"_s));
+        QVERIFY(QTest::qWaitFor([] { return musicState() == u"playing"_s; }, showTimeoutMs));
+    }
+
     static bool playAPreview(App &app, WId main, QPoint *cover = nullptr, Until until = Until::playing,
                              bool discoverFirst = true)
     {
@@ -525,19 +541,12 @@ private slots:
         const pid_t session = sound.pid();
         Program::skipWelcome(folder.filePath(u"config"_s));
         App app(folder.path(), library(), m_webBase, m_tokenFile);
-        QProcessEnvironment env = app.process().processEnvironment();
-        env.insert(u"PULSE_SERVER"_s, sound.address());
-        app.process().setProcessEnvironment(env);
         if (logout)
             app.process().setChildProcessModifier([session] { ::setpgid(0, session); });
-        QVERIFY(app.start());
-        const WId main = app.window();
-        QVERIFY2(main, "the main window is on screen with the keys");
-        QVERIFY2(startFeeding(main), "Feeding: a song plays");
-        // Each row starts with Music playing, whatever a row before left.
-        if (musicState() != u"playing"_s)
-            QVERIFY(playerRuns(u"tell application \"Music\" to play"_s));
-        QVERIFY(QTest::qWaitFor([] { return musicState() == u"playing"_s; }, showTimeoutMs));
+        WId main = 0;
+        startFeedingOn(app, sound, main);
+        if (QTest::currentTestFailed())
+            return;
         QPoint cover;
         QVERIFY2(playAPreview(app, main, &cover), "a Guru preview plays, Music paused for it");
 
@@ -612,16 +621,10 @@ private slots:
         QVERIFY2(sound.start(folder.filePath(u"sound"_s)), "a sound server of the test's own runs");
         Program::skipWelcome(folder.filePath(u"config"_s));
         App app(folder.path(), library(), m_webBase, m_tokenFile);
-        QProcessEnvironment env = app.process().processEnvironment();
-        env.insert(u"PULSE_SERVER"_s, sound.address());
-        app.process().setProcessEnvironment(env);
-        QVERIFY(app.start());
-        const WId main = app.window();
-        QVERIFY2(main, "the main window is on screen with the keys");
-        QVERIFY2(startFeeding(main), "Feeding: a song plays");
-        if (musicState() != u"playing"_s)
-            QVERIFY(playerRuns(u"tell application \"Music\" to play"_s));
-        QVERIFY(QTest::qWaitFor([] { return musicState() == u"playing"_s; }, showTimeoutMs));
+        WId main = 0;
+        startFeedingOn(app, sound, main);
+        if (QTest::currentTestFailed())
+            return;
         if (underAPreview)
             QVERIFY2(playAPreview(app, main), "a Guru preview plays, Music paused for it");
 
