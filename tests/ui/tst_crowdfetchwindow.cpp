@@ -402,6 +402,10 @@ private slots:
         QVERIFY(controls()->canFetch());
         QQuickItem *card = item(QStringLiteral("controlsCard"));
         if (atTheTurn) {
+            // The row measures itself as the window polishes it: the idle row, estimate and
+            // all, before its width is read.
+            QTRY_VERIFY_WITH_TIMEOUT(qAbs(item(QStringLiteral("actionRow"))->implicitWidth()
+                                          - card->property("actionWidth").toReal()) < 1, 20000);
             // Just too narrow for the idle row beside the pills, wide enough for the busy one.
             const qreal needed = item(QStringLiteral("scopeRow"))->implicitWidth() + 20
                                  + item(QStringLiteral("actionRow"))->implicitWidth() + 20 + 48;
