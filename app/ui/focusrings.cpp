@@ -569,6 +569,16 @@ bool isStop(const QQuickItem *item)
                     || item->inherits("QQuickTextEdit"));
 }
 
+// Whether the item covers the whole of `inside` (a page that holds all of it), and lies in it.
+bool fills(const QQuickItem *item, const QQuickItem *inside)
+{
+    if (!inside || !inside->isAncestorOf(item) || inside->width() <= 0 || inside->height() <= 0)
+        return false;
+    const QRectF whole = inside->mapRectToScene(QRectF(0, 0, inside->width(), inside->height()));
+    const QRectF mine = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return mine.contains(whole.adjusted(1, 1, -1, -1));
+}
+
 // Whether the item can take the focus that a control of the window's layer gave up.
 bool canHold(QQuickItem *item, const QQuickWindow *window, const QQuickItem *layer)
 {
@@ -761,13 +771,14 @@ bool FocusRings::wholeInside(QQuickItem *item)
         return !isStop(item);
     QQuickItem *layer = layerOf(item);
     if (!layer)
-        return false;
+        return !isStop(item) && fills(item, window->contentItem());
     // A menu's list takes the keys (its rows are chosen with them): it is no sheet's inside.
     QObject *popup = layer->parent();
     if (item == layer)
         return true;
     const auto *content = popup && popup->inherits("QQuickPopup") ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
-    return item == content && !isStop(item);
+    // A page loaded into the sheet that takes its keys (Return, Escape) is its inside too.
+    return !isStop(item) && (item == content || fills(item, content));
 }
 
 void FocusRings::watch(QQuickWindow *window)

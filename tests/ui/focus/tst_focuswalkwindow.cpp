@@ -75,9 +75,17 @@ class TestFocusWalkWindow : public GuruWindowTest
             if (p == item)
                 return true;
             QObject *popup = p->parent();
-            return popup && popup->inherits("QQuickPopup") && item == popup->property("contentItem").value<QQuickItem *>() && !takesKeys;
+            auto *content = popup && popup->inherits("QQuickPopup") ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+            return !takesKeys && (item == content || fillsWhole(item, content));
         }
-        return false;
+        return !takesKeys && fillsWhole(item, window->contentItem());
+    }
+    // A page that covers all of a sheet's or a window's inside and lies in it.
+    static bool fillsWhole(QQuickItem *item, QQuickItem *inside)
+    {
+        if (!inside || !inside->isAncestorOf(item))
+            return false;
+        return sceneRect(item).contains(sceneRect(inside).adjusted(1, 1, -1, -1));
     }
 
 public:
@@ -883,6 +891,56 @@ private slots:
             settle(300);
             QVERIFY2(acted, qPrintable(u"Return did not do "_s + name + u"'s action (the focus was on "_s + focus + u')'));
         }
+    }
+    // A care sheet opened while the keys are in use takes them on its page (Return is Done,
+    // Escape closes it): no ring is drawn round that whole page, and the first Tab reaches
+    // a control of the sheet, with its ring.
+    void aSheetsPageShowsNoRing_data()
+    {
+        QTest::addColumn<QString>("care");
+        QTest::newRow("unavailable") << u"unavailable"_s;
+        QTest::newRow("deleteOneStar") << u"deleteOneStar"_s;
+    }
+    void aSheetsPageShowsNoRing()
+    {
+        QFETCH(QString, care);
+        AppModel &model = *m_f->h.model;
+        QQuickWindow *w = openScene(u"main"_s);
+        QVERIFY(w);
+        const auto hideCare = qScopeGuard([&] {
+            model.setShowingUnavailable(false);
+            model.setShowingDeleteOneStar(false);
+        });
+        QTest::keyClick(w, Qt::Key_Tab);
+        if (care == "unavailable"_L1)
+            model.setShowingUnavailable(true);
+        else
+            model.setShowingDeleteOneStar(true);
+        QObject *sheet = nullptr;
+        QVERIFY(settleUntil([&] {
+            for (QObject *p : openPopups(w)) {
+                if (p->objectName() == care && p->property("opened").toBool())
+                    sheet = p;
+            }
+            return sheet != nullptr;
+        }));
+        auto *content = sheet->property("contentItem").value<QQuickItem *>();
+        QVERIFY(content);
+        QQuickItem *page = nullptr;
+        QVERIFY2(settleUntil([&] { return (page = w->activeFocusItem()) && content->isAncestorOf(page); }),
+                 qPrintable(u"the focus is on "_s + nameOf(w->activeFocusItem(), w)));
+        QVERIFY(wholeInside(page));
+        settle(200);
+        QVERIFY2(!shownRing(w, page), "a ring round the sheet's whole page");
+        QVERIFY(saveScreenshot(w, m_shots, u"sheet-page-%1-opened.png"_s.arg(care)));
+        QTest::keyClick(w, Qt::Key_Tab);
+        QQuickItem *first = nullptr;
+        QVERIFY2(settleUntil([&] {
+                     first = w->activeFocusItem();
+                     return first && first != page && content->isAncestorOf(first) && !wholeInside(first) && shownRing(w, first);
+                 }),
+                 qPrintable(u"after Tab the focus is on "_s + nameOf(w->activeFocusItem(), w)));
+        QVERIFY(saveScreenshot(w, m_shots, u"sheet-page-%1-tab.png"_s.arg(care)));
     }
 };
 
