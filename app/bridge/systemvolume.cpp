@@ -85,6 +85,8 @@ public:
     {
         {
             LoopLock lock(m_loop);
+            if (m_connecting)
+                pa_threaded_mainloop_get_api(m_loop)->defer_free(m_connecting);
             if (m_context) {
                 pa_context_set_state_callback(m_context, nullptr, nullptr);
                 pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
@@ -117,6 +119,22 @@ public:
                        || pa_context_get_state(m_context) == PA_CONTEXT_READY;
                })
             && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+    }
+
+    // Starts connecting without waiting, and without starting a server of its own. The
+    // client side is set up here, on the calling thread, which is where the server's
+    // address is taken from the environment; the connecting itself, and every answer from
+    // then on, happens on the event thread, where onState follows it. False when no
+    // connection can be set up at all. Call with the loop lock held.
+    bool connectInBackground(pa_context_notify_cb_t onState, void *data)
+    {
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Tavorin");
+        if (!m_context)
+            return false;
+        pa_context_set_state_callback(m_context, onState, data);
+        m_connecting = pa_threaded_mainloop_get_api(m_loop)->defer_new(
+            pa_threaded_mainloop_get_api(m_loop), &PulseConnection::connectNow, this);
+        return m_connecting != nullptr;
     }
 
     // Call with the loop lock held.
@@ -178,6 +196,14 @@ private:
         m_unanswered = true;
         return false;
     }
+    // On the event thread, once: the connecting begun by connectInBackground.
+    static void connectNow(pa_mainloop_api *api, pa_defer_event *event, void *self)
+    {
+        auto *connection = static_cast<PulseConnection *>(self);
+        api->defer_free(event);
+        connection->m_connecting = nullptr;
+        pa_context_connect(connection->m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+    }
     static void onTimer(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self)
     {
         auto *connection = static_cast<PulseConnection *>(self);
@@ -195,6 +221,7 @@ private:
 
     pa_threaded_mainloop *m_loop;
     pa_context *m_context = nullptr;
+    pa_defer_event *m_connecting = nullptr; // connectInBackground's step still to run
     bool m_timedOut = false;   // the wait's time is up (the loop's thread sets it)
     bool m_unanswered = false; // the server once did not answer in time
 };
@@ -305,8 +332,10 @@ std::optional<QString> outputDeviceName()
     return name;
 }
 
-// The watcher keeps its own connection: its callbacks run on that connection's event
-// thread, which is the only thread that touches the fields below once watching began.
+// The watcher keeps its own connection and watches on that connection's event thread: it
+// connects without waiting, so making it never waits on the sound server, and a server that
+// answers late is watched once it answers. Its callbacks run on that event thread, which
+// is the only thread that touches the fields below once watching began.
 struct Watcher::Private
 {
     Watcher *owner = nullptr;
@@ -318,14 +347,24 @@ struct Watcher::Private
     void start()
     {
         LoopLock lock(connection.loop());
-        if (!connection.connect())
-            return; // no sound server: nothing will ever change
-        sink = connection.defaultSink();
-        pa_context_set_subscribe_callback(connection.context(), &Private::onEvent, this);
-        connection.finish(pa_context_subscribe(
-            connection.context(),
-            pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
-            nullptr, nullptr));
+        connection.connectInBackground(&Private::onState, this);
+        // With no sound server the connection fails: nothing will ever change.
+    }
+
+    // Once connected: watches the sinks and the server, and looks the default sink up. Its
+    // answer is the first change: the default device was unknown until then.
+    static void onState(pa_context *context, void *self)
+    {
+        if (pa_context_get_state(context) != PA_CONTEXT_READY)
+            return;
+        pa_context_set_subscribe_callback(context, &Private::onEvent, self);
+        if (pa_operation *operation = pa_context_subscribe(
+                context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
+                nullptr, nullptr))
+            pa_operation_unref(operation);
+        if (pa_operation *operation
+            = pa_context_get_sink_info_by_name(context, defaultSinkName, &Private::onDefaultSink, self))
+            pa_operation_unref(operation);
     }
 
     void notify()
@@ -391,8 +430,9 @@ Watcher::Watcher(QObject *parent)
     d->start();
 }
 
-// Destroying the connection stops its event thread before the object goes, so no
-// callback can reach a half-destroyed watcher; events already posted die with it.
+// Destroying the connection ends its requests and stops its event thread before the
+// object goes, so no callback can reach a half-destroyed watcher, and nothing waits on the
+// server (a connection still being made is dropped); events already posted die with it.
 Watcher::~Watcher() = default;
 
 std::unique_ptr<Watcher> changes()

@@ -38,7 +38,10 @@ Written setMuted(bool muted);
 
 // Watches the output: changed() is emitted whenever the default output device changes,
 // and whenever the volume or mute of the current default device changes; the receiver
-// reads again with read(). Watching ends when the watcher is destroyed.
+// reads again with read(). Making a watcher never waits on the sound server: watching
+// begins once the server answers, however late, and its first changed() says so (the
+// default device became known), so that a change made before watching began is not
+// missed. Watching ends when the watcher is destroyed.
 class Watcher : public QObject
 {
     Q_OBJECT

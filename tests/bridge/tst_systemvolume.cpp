@@ -4,6 +4,7 @@
 #include "systemvolume.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -68,6 +69,36 @@ private slots:
         const std::optional<Level> level = readNow();
         QVERIFY(level);
         QVERIFY(*level != (Level{40, false}));
+    }
+
+    // A watcher made while the server hangs: making it returns at once, and so does
+    // destroying one that still waits for the server. The server answers later than any
+    // call waits for it, and from then on the watcher watches: its first change says so,
+    // and a change of the volume follows.
+    void aWatcherWhileTheServerHangs()
+    {
+        QTemporaryDir folder;
+        SoundServer sound;
+        QVERIFY(sound.start(folder.filePath(QStringLiteral("sound"))));
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        const auto back = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
+        qputenv("PULSE_SERVER", sound.address().toUtf8());
+        QVERIFY(sound.freeze());
+        QElapsedTimer clock;
+        clock.start();
+        SystemVolume::changes().reset();
+        const auto watcher = SystemVolume::changes();
+        const qint64 made = clock.elapsed();
+        qInfo("two watchers made and one destroyed in %lld ms", made);
+        QVERIFY2(made < 500, qPrintable(QStringLiteral("making the watchers took %1 ms").arg(made)));
+
+        QSignalSpy spy(watcher.get(), &SystemVolume::Watcher::changed);
+        QTest::qWait(2500); // the server hangs longer than a call waits for it
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(sound.thaw());
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
+        pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("33%")});
+        QTRY_COMPARE(spy.count(), 2);
     }
 
     // Runs before any connection to the session's server exists.
@@ -140,6 +171,8 @@ private slots:
     {
         const auto watcher = SystemVolume::changes();
         QSignalSpy spy(watcher.get(), &SystemVolume::Watcher::changed);
+        QTRY_COMPARE(spy.count(), 1); // watching began
+        spy.clear();
 
         pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("33%")});
         QTRY_COMPARE(spy.count(), 1);

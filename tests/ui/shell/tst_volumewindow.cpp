@@ -2,8 +2,9 @@
 // test's own, stopped as a server that no longer answers is), on the app model under Xvfb,
 // driven by the mouse and the keys: the window is never held, the slider and the symbol
 // follow the person at once, the server ends at the last level set once it answers, and
-// the window goes within the server's bound while a write waits. Any QML warning fails the
-// test. Screenshots go to $SCREENSHOT_DIR.
+// the window goes within the server's bound while a write waits; a window opened while the
+// server hangs follows the server once it answers. Any QML warning fails the test.
+// Screenshots go to $SCREENSHOT_DIR.
 #include "../../soundserver.h"
 #include "../mainwindowfixture.h"
 #include "../qmlwarnings.h"
@@ -211,6 +212,39 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(serverLevel() == last,
                                   qPrintable(u"the server's level: %1"_s.arg(serverLevel().value_or(-1))), 30000);
         QCOMPARE(VolumeControl::rounded(volume()->level()), last);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!slider->isVisible());
+    }
+
+    // The window opens while the server hangs: the speaker and its slider answer the person
+    // at once, and once the server answers, later than a call waits for it, the slider
+    // follows the server's level set elsewhere.
+    void theWindowOpensWhileTheServerHangs()
+    {
+        // The window again, on the same library.
+        m_engine.reset();
+        QVERIFY(m_sound.freeze());
+        QElapsedTimer opening;
+        opening.start();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = loadMainWindow(*m_engine, m_base->model.get());
+        QVERIFY(m_window);
+        qInfo("the window opened in %lld ms", opening.elapsed());
+        QVERIFY(volume());
+        Lateness lateness;
+        QQuickItem *slider = openSlider();
+        QVERIFY(slider);
+        QVERIFY(showsTheLevel(slider));
+        QVERIFY(saveScreenshot(m_window, m_shots, u"volume-opened-while-server-hangs.png"_s));
+        QTest::qWait(2500); // the server hangs longer than a call waits for it
+        const qint64 held = lateness.worstMs();
+        qInfo("a GUI-thread timer came at worst %lld ms late", held);
+        QVERIFY2(held < 500, qPrintable(u"the window was held %1 ms"_s.arg(held)));
+
+        QVERIFY(m_sound.thaw());
+        QVERIFY(pactl({u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"65%"_s}));
+        QTRY_COMPARE_WITH_TIMEOUT(volume()->level(), 65.0, 30000);
+        QVERIFY(showsTheLevel(slider));
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!slider->isVisible());
     }
