@@ -234,6 +234,16 @@ private:
     int m_serial = 1;
 };
 
+// A title noun in the plural: "Stars" already is one, "Echo" takes -es.
+QString plural(const QString &noun)
+{
+    if (noun.endsWith(u's'))
+        return noun;
+    if (noun.endsWith(u'o'))
+        return noun + u"es"_s;
+    return noun + u's';
+}
+
 QString songTitle(Rng &rng)
 {
     QString title;
@@ -243,7 +253,7 @@ QString songTitle(Rng &rng)
     case 2: title = rng.pick(titleVerbs) + (rng.chance(0.5) ? u" the "_s : u" "_s) + rng.pick(titleNouns); break;
     case 3: title = rng.pick(titlePhrases); break;
     case 4: title = rng.pick(titleNouns) + u" of " + rng.pick(titleNouns); break;
-    default: title = rng.pick(titleAdjectives) + u' ' + rng.pick(titleNouns) + u's'; break;
+    default: title = rng.pick(titleAdjectives) + u' ' + plural(rng.pick(titleNouns)); break;
     }
     if (rng.chance(0.05))
         title += rng.pick(versionSuffixes);

@@ -184,6 +184,9 @@ private slots:
             if (t[u"mediaKind"].toString() != u"kMdS")
                 continue;
             ++songs;
+            // Plural titles read as English: no "Starss", no "Echos".
+            const QString name = t[u"name"].toString();
+            QVERIFY2(!name.contains(QRegularExpression(u"\\b(Starss|Echos)\\b"_s)), qPrintable(name));
             const QString genre = t[u"genre"].toString();
             if (!genre.isEmpty()) {
                 const NameKey key(genre);
