@@ -179,7 +179,8 @@ Rectangle {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(blockText.implicitWidth + 20, Math.max(120, header.width * 0.3))
-                height: blockText.implicitHeight + 12
+                // At most two lines show; the whole block is still there to select and copy.
+                height: blockText.height + 12
                 radius: 8
                 color: Theme.background
                 border.width: 1
@@ -190,13 +191,20 @@ Rectangle {
                     x: 10
                     y: 6
                     width: parent.width - 20
+                    height: Math.min(implicitHeight, 2 * lineHeight)
+                    clip: true
                     text: songView.tagBlock
                     readOnly: true
                     selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
+                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                    readonly property real lineHeight: blockMetrics.lineSpacing
                     color: Qt.rgba(209 / 255, 209 / 255, 214 / 255, 1)
                     font.family: "DejaVu Sans Mono"
                     font.pixelSize: 12
+                }
+                FontMetrics {
+                    id: blockMetrics
+                    font: blockText.font
                 }
             }
             Text {

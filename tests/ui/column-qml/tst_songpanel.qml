@@ -104,6 +104,45 @@ Item {
             compare(testModel.pillStateOf(key), "off")
         }
 
+        // A long block shows in two lines at the most, broken between its entries; the box
+        // holds the whole text to select and copy.
+        function test_longTagBlockInTwoLines() {
+            const panel = shownPanel()
+            const added = []
+            for (let i = 0; i < 8; ++i) {
+                const key = untaggedVibe(panel)
+                if (key === "")
+                    break
+                added.push(key)
+                const before = panel.view.tagBlock
+                mouseClick(findChild(panel, "songPill:" + key))
+                tryVerify(() => panel.view.tagBlock !== before)
+            }
+            verify(added.length >= 6)
+            const text = findChild(panel, "tagBlock")
+            const box = findChild(panel, "tagBlockBox")
+            tryCompare(text, "text", panel.view.tagBlock)
+            verify(text.lineCount > 2, text.lineCount)
+            fuzzyCompare(text.height, 2 * text.contentHeight / text.lineCount, 0.5)
+            fuzzyCompare(box.height, text.height + 12, 0.5)
+            // Every line starts with an entry: no entry is cut between its mark and its name.
+            for (let pos = 0; pos < text.length; ) {
+                const r = text.positionToRectangle(pos)
+                const next = text.positionAt(0, r.y + r.height * 1.5)
+                if (next <= pos)
+                    break
+                verify(/^[+~!-]|^\[/.test(text.text.substring(next)) || next >= text.length, text.text.substring(next))
+                pos = next
+            }
+            for (const key of added) {
+                while (testModel.pillStateOf(key) !== "off") {
+                    const before = panel.view.tagBlock
+                    mouseClick(findChild(panel, "songPill:" + key))
+                    tryVerify(() => panel.view.tagBlock !== before)
+                }
+            }
+        }
+
         function test_hiddenGenrePill() {
             const panel = shownPanel()
             const song = testModel.trackByID(songs.songID(0))
