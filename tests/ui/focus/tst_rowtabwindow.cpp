@@ -1340,6 +1340,34 @@ private:
         }
         closeOpened(window);
     }
+    // A case's place, opened with the lists in it whose rows have a menu (at least one, or
+    // the case fails); what it opened goes with it, whether the case passes or not. The case
+    // ends at once when it failed on the way.
+    struct PlaceWithLists
+    {
+        PlaceWithLists(TestRowTabWindow &test, const QString &place)
+            : test(test)
+        {
+            test.openPlace(place, window, root);
+            if (QTest::currentTestFailed())
+                return;
+            opened = true;
+            lists = listsWithRowMenus(window, root);
+            QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        }
+        ~PlaceWithLists()
+        {
+            if (opened)
+                test.leavePlace(window);
+        }
+        Q_DISABLE_COPY_MOVE(PlaceWithLists)
+
+        TestRowTabWindow &test;
+        QQuickWindow *window = nullptr;
+        QQuickItem *root = nullptr;
+        QList<QQuickItem *> lists;
+        bool opened = false;
+    };
     // The menu that opened in the window since `already`, if one did.
     static QObject *newMenu(QQuickWindow *window, const QList<QObject *> &already)
     {
@@ -1480,15 +1508,11 @@ private slots:
     void wheelScrollsAListWithAFocusedRow()
     {
         QFETCH(QString, place);
-        QQuickWindow *window = nullptr;
-        QQuickItem *root = nullptr;
-        openPlace(place, window, root);
+        const PlaceWithLists opened(*this, place);
         if (QTest::currentTestFailed())
             return;
-        // What the case opened goes, whether it passes or not.
-        const auto closing = qScopeGuard([&] { leavePlace(window); });
-        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
-        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        QQuickWindow *const window = opened.window;
+        const QList<QQuickItem *> &lists = opened.lists;
         QStringList problems;
         for (QQuickItem *list : lists) {
             tabIntoList(window, list);
@@ -1525,15 +1549,11 @@ private slots:
     {
         QFETCH(QString, place);
         QFETCH(QString, close);
-        QQuickWindow *window = nullptr;
-        QQuickItem *root = nullptr;
-        openPlace(place, window, root);
+        const PlaceWithLists opened(*this, place);
         if (QTest::currentTestFailed())
             return;
-        // What the case opened goes, whether it passes or not.
-        const auto closing = qScopeGuard([&] { leavePlace(window); });
-        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
-        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        QQuickWindow *const window = opened.window;
+        const QList<QQuickItem *> &lists = opened.lists;
         QStringList problems;
         for (QQuickItem *list : lists) {
             const QString name = listName(list);
@@ -1630,15 +1650,11 @@ private slots:
     {
         QFETCH(QString, place);
         QFETCH(QString, way);
-        QQuickWindow *window = nullptr;
-        QQuickItem *root = nullptr;
-        openPlace(place, window, root);
+        const PlaceWithLists opened(*this, place);
         if (QTest::currentTestFailed())
             return;
-        // What the case opened goes, whether it passes or not.
-        const auto closing = qScopeGuard([&] { leavePlace(window); });
-        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
-        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        QQuickWindow *const window = opened.window;
+        const QList<QQuickItem *> &lists = opened.lists;
         const bool byKeys = way.startsWith("Menu"_L1);
         QStringList problems;
         for (QQuickItem *list : lists) {
