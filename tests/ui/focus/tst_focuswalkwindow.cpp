@@ -46,14 +46,15 @@ class TestFocusWalkWindow : public GuruWindowTest
         }
         return name;
     }
-    static QList<QQuickItem *> scrollersOf(QQuickItem *item)
+
+    // The window's open popup of that name, if one is.
+    static QObject *openPopupNamed(QQuickWindow *window, QLatin1StringView name)
     {
-        QList<QQuickItem *> found;
-        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
-            if (p->inherits("QQuickFlickable"))
-                found << p;
+        for (QObject *p : openPopups(window)) {
+            if (p->objectName() == name)
+                return p;
         }
-        return found;
+        return nullptr;
     }
 
     // A window's or a sheet's whole inside: the window's content, a popup's own item or its
@@ -509,13 +510,7 @@ private slots:
             w = openScene(u"main"_s);
             QVERIFY(w);
             click(w, u"editNames"_s);
-            QVERIFY(settleUntil([&] {
-                for (QObject *p : openPopups(w)) {
-                    if (p->objectName() == "editNamesSheet"_L1)
-                        return true;
-                }
-                return false;
-            }));
+            QVERIFY(settleUntil([&] { return openPopupNamed(w, "editNamesSheet"_L1) != nullptr; }));
             settle(400);
             // A name's tick box in the sheet's first column.
             QQuickItem *row = nullptr;
@@ -575,13 +570,7 @@ private slots:
             settle(300);
             click(w, u"resetCounts"_s);
             QObject *sheet = nullptr;
-            QVERIFY(settleUntil([&] { return (sheet = [&]() -> QObject * {
-                for (QObject *p : openPopups(w)) {
-                    if (p->objectName() == "resetConfirmation"_L1)
-                        return p;
-                }
-                return nullptr;
-            }()) != nullptr; }));
+            QVERIFY(settleUntil([&] { return (sheet = openPopupNamed(w, "resetConfirmation"_L1)) != nullptr; }));
             QTest::keyClick(w, Qt::Key_Escape);
             QVERIFY(settleUntil([&] { return !sheet->property("visible").toBool(); }));
             QQuickItem *reset = item(w, u"resetCounts"_s);
@@ -608,13 +597,7 @@ private slots:
             emit DesktopOpener::shared().failed(w, DesktopOpener::failureTitle(link), DesktopOpener::failureAddress(link));
             QVERIFY(activate(w));
             QObject *note = nullptr;
-            QVERIFY(settleUntil([&] {
-                for (QObject *p : openPopups(w)) {
-                    if (p->objectName() == "openFailedNote"_L1 && p->property("opened").toBool())
-                        note = p;
-                }
-                return note != nullptr;
-            }));
+            QVERIFY(settleUntil([&] { return (note = openPopupNamed(w, "openFailedNote"_L1)) != nullptr; }));
             QTest::keyClick(w, Qt::Key_Escape);
             QVERIFY(settleUntil([&] { return !note->property("visible").toBool(); }));
             settle(200);
@@ -655,10 +638,8 @@ private slots:
                 model.setShowingUnavailable(true);
             CareSheet *sheet = nullptr;
             QVERIFY(settleUntil([&] {
-                for (QObject *p : openPopups(w)) {
-                    if (p->objectName() == (oneStar ? "deleteOneStar"_L1 : "unavailable"_L1) && p->property("opened").toBool())
-                        sheet = p->property("sheet").value<CareSheet *>();
-                }
+                if (QObject *open = openPopupNamed(w, oneStar ? "deleteOneStar"_L1 : "unavailable"_L1))
+                    sheet = open->property("sheet").value<CareSheet *>();
                 return sheet && sheet->count() > 1;
             }));
             if (auto *deleting = qobject_cast<DeleteOneStarSheet *>(sheet)) {
@@ -674,13 +655,7 @@ private slots:
             tabOnto(opener);
             QTest::keyClick(w, Qt::Key_Space);
             QObject *confirm = nullptr;
-            QVERIFY(settleUntil([&] {
-                for (QObject *p : openPopups(w)) {
-                    if (p->objectName() == "careConfirm"_L1 && p->property("opened").toBool())
-                        confirm = p;
-                }
-                return confirm != nullptr;
-            }));
+            QVERIFY(settleUntil([&] { return (confirm = openPopupNamed(w, "careConfirm"_L1)) != nullptr; }));
             settle(200);
             QTest::keyClick(w, Qt::Key_Return);
             QVERIFY(settleUntil([&] { return !confirm->property("visible").toBool(); }));
