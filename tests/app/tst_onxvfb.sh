@@ -7,10 +7,7 @@
 #   tst_onxvfb.sh SCRIPTS_DIR
 set -uo pipefail
 scripts="$1"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/../scripts/checks.sh"
 
 # 1. What a client leaves on the screen (a property of its root window) is still there for
 # each client after it, however many come and go one at a time.

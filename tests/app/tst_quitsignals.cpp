@@ -634,6 +634,7 @@ private slots:
         // A moment later, while the sound server is asked: Next Song, in the main window.
         const std::optional<QString> song = playerAnswer(u"tell application \"Music\" to return persistent ID of current track"_s);
         QVERIFY(song);
+        // The ask hangs a while before the key: the window has its chance to stop answering.
         QTest::qWait(1500);
         QVERIFY(focus(main));
         QElapsedTimer pressed;

@@ -6,10 +6,7 @@
 #   tst_rundemo.sh SCRIPTS_DIR
 set -uo pipefail
 scripts="$1"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/checks.sh"
 
 build="$tmp/build"
 mkdir -p "$build/platform/music" "$build/platform/web" "$build/app"

@@ -313,14 +313,15 @@ private slots:
             return row->isVisible() && r.top() >= view.top() - 0.5 && r.bottom() <= view.bottom() + 0.5;
         };
         const auto rowOf = [&](int offset) { return item(QStringLiteral("row:") + ids.value(offset)); };
-        if (from == -2 || to < -1) {
+        const bool atEnd = from == -2 || to < -1;
+        if (atEnd) {
             QMetaObject::invokeMethod(list, "positionViewAtEnd");
             to = to == -2 ? count - 1 : to == -3 ? count - 2 : to;
             from = count - 1;
         } else {
             QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         }
-        settle(300);
+        QTRY_VERIFY(list->property(atEnd ? "atYEnd" : "atYBeginning").toBool() && !list->property("moving").toBool());
         if (from == 100) {
             from = 0;
             while (rowOf(from + 1) && wholeInView(rowOf(from + 1)))
@@ -332,9 +333,8 @@ private slots:
         QQuickItem *start = from < 0 ? item(QStringLiteral("playingRow")) : rowOf(from);
         QVERIFY(start && wholeInView(start));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(start));
-        settle(300);
-        QCOMPARE(m_base->model->selectedID().value_or(QString()), from < 0 ? QString() : ids.at(from));
-        QVERIFY(list->hasActiveFocus());
+        QTRY_COMPARE(m_base->model->selectedID().value_or(QString()), from < 0 ? QString() : ids.at(from));
+        QTRY_VERIFY(list->hasActiveFocus());
         QQuickItem *target = to < 0 ? item(QStringLiteral("playingRow")) : rowOf(to);
         const bool inViewBefore = target && wholeInView(target);
         const qreal contentY = list->property("contentY").toReal();
@@ -344,6 +344,7 @@ private slots:
         const QString shown = to < 0 ? QString() : ids.at(to);
         QTRY_COMPARE(m_base->model->selectedID().value_or(QString()), shown);
         QTRY_COMPARE(songView()->songID(), to < 0 ? m_songs->songID(0) : shown);
+        // A scroll that should not come has its chance to.
         settle(300);
         target = to < 0 ? item(QStringLiteral("playingRow")) : rowOf(to);
         QVERIFY2(target && wholeInView(target), qPrintable(QStringLiteral("row %1 out of view").arg(to)));
@@ -356,7 +357,7 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!m_base->model->selectedID());
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        settle(300);
+        QTRY_VERIFY(list->property("atYBeginning").toBool() && !list->property("moving").toBool());
     }
 
     // The playing row's menu shows "1★ & Skip"'s help as its tooltip, under the pointer and

@@ -386,11 +386,11 @@ private slots:
             QSettings(QStringLiteral("velstrad"), QStringLiteral("Tavorin")).remove(QStringLiteral("crowdShowsRatingTable"));
             m_model->setRatingProposals({});
             m_window->resize(first);
-            settle();
+            (void)QTest::qWaitFor([&] { return m_window->size() == first; }, 5000);
         });
         // The pointer away over the results, the bars free to follow.
         QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
-        settle();
+        settle(); // the pointer at rest there, as a hand leaves it
         if (fetcher()->state() == CrowdFetcher::State::paused) {
             controls()->defaultAction();
             pump([&] { return fetcher()->state() == CrowdFetcher::State::finished; }, 600000);
@@ -411,7 +411,6 @@ private slots:
                                  + item(QStringLiteral("actionRow"))->implicitWidth() + 20 + 48;
             m_window->resize(qMax(m_window->minimumWidth(), int(needed) - 20), first.height());
             QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_window->width() - qMax(m_window->minimumWidth(), int(needed) - 20)) <= 1, 20000);
-            settle();
             QTRY_VERIFY_WITH_TIMEOUT(!card->property("wide").toBool(), 20000);
         }
         const auto scene = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
@@ -431,7 +430,7 @@ private slots:
                                                                  : QStringLiteral("closeButton");
         QQuickItem *control = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((control = item(name)) && control->isVisible(), 20000);
-        settle();
+        QVERIFY(waitAtRest(control));
 
         // The pointer comes to rest on the control, as a hand brings it there.
         const QPoint at = centreOf(control);
@@ -455,9 +454,9 @@ private slots:
             pump([&] { return results()->playTitle().size() > playTitle.size(); }, 600000);
             next = name;
         }
-        settle();
         QQuickItem *now = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((now = item(next)) && now->isVisible(), 20000);
+        // A move of the control under the resting pointer that should not come has its chance to.
         settle();
         QVERIFY2(same(scene(now), before), qPrintable(change + QStringLiteral(": ") + where(before) + QStringLiteral(" → ") + where(scene(now))));
         if (change != QStringLiteral("play")) {
@@ -473,7 +472,6 @@ private slots:
             // The second click lands on the button in that place: Pause, then Resume.
             QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
             QCOMPARE(fetcher()->state(), CrowdFetcher::State::paused);
-            settle();
             QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("fetchButton"))->isVisible(), 20000);
             QVERIFY(same(scene(item(QStringLiteral("fetchButton"))), before));
             QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
@@ -499,7 +497,7 @@ private slots:
         if (change == QStringLiteral("play"))
             QTRY_VERIFY_WITH_TIMEOUT(qAbs(item(QStringLiteral("playButton"))->width()
                                           - item(QStringLiteral("playButton"))->implicitWidth()) < 1, 20000);
-        settle();
+        settle(); // the new layout drawn whole for the picture
         grabAsItIs(QStringLiteral("crowd-moved-on-") + change + (atTheTurn ? QStringLiteral("-turn") : QString()) + QStringLiteral(".png"));
     }
 

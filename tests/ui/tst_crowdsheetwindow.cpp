@@ -381,7 +381,7 @@ private slots:
         QTRY_VERIFY(isShown(QStringLiteral("ratingReview")));
         QTRY_COMPARE(reviewItem(QStringLiteral("reviewTable"))->property("count").toInt(), 12);
         QTest::mouseMove(m_window, QPoint(m_window->width() - 10, m_window->height() - 10));
-        settle();
+        settle(); // the pointer at rest away, as a hand leaves it
         QQuickItem *control = reviewItem(name);
         QVERIFY(control && control->isVisible());
         const auto scene = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
@@ -398,6 +398,7 @@ private slots:
             reviewSheet()->selectAllOrNone();
         QTRY_COMPARE(reviewItem(QStringLiteral("selectedCount"))->property("text").toString(), QStringLiteral("12 of 12 selected"));
         QTRY_COMPARE(reviewItem(QStringLiteral("acceptSelected"))->property("text").toString(), QStringLiteral("Accept Selected (12)"));
+        // A move of the control that should not come has its chance to.
         settle();
         const QRectF after = scene(control);
         // Select All may grow into the room after it; Close keeps its place exactly.

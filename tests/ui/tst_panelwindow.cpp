@@ -289,9 +289,9 @@ private slots:
         QObject *sheet = m_window->findChild<QObject *>(QStringLiteral("editNamesSheet"));
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->property("opened").toBool());
-        settle();
-        QQuickItem *button = overlayItem(QStringLiteral("restoreNames"));
-        QVERIFY(button && button->isVisible());
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = overlayItem(QStringLiteral("restoreNames"))) && button->isVisible());
+        QVERIFY(waitAtRest(button));
         QCOMPARE(button->property("text").toString(), QStringLiteral("Restore Starting Names (2)"));
         const auto scene = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
         // The pointer comes to rest near the button's leading edge, as a hand brings it there.
@@ -304,6 +304,7 @@ private slots:
         QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
         QTRY_VERIFY(m_fixture->model->deletedSeeds().isEmpty());
         QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Restore Starting Names"));
+        // A move of the button that should not come has its chance to.
         settle();
         const QRectF after = scene(button);
         QVERIFY2(std::abs(after.left() - before.left()) < 1 && std::abs(after.right() - before.right()) < 1,

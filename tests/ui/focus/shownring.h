@@ -33,3 +33,14 @@ inline QQuickItem *shownRing(QQuickWindow *window, const QQuickItem *focused)
     QQuickItem *ring = windowRingOf(window);
     return ring && ring->isVisible() ? ring : nullptr;
 }
+
+// The scrolling views that hold the item, innermost first.
+inline QList<QQuickItem *> scrollersOf(QQuickItem *item)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (p->inherits("QQuickFlickable"))
+            found << p;
+    }
+    return found;
+}

@@ -296,6 +296,7 @@ private slots:
             return popup != nullptr;
         }));
         const bool takesClicks = (button->property("focusPolicy").toInt() & Qt::ClickFocus) != 0;
+        // A ring the click should not draw has its chance to show.
         settle(200);
         QQuickItem *clicked = w->activeFocusItem();
         QVERIFY2(!shownRing(w, clicked), qPrintable(u"a ring is drawn round "_s + nameOf(clicked, w) + u" after a click"_s));

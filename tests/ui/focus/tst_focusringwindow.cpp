@@ -55,16 +55,6 @@ private:
         return visited;
     }
 
-    // The scrolling views that hold the item, innermost first.
-    static QList<QQuickItem *> scrollersOf(QQuickItem *item)
-    {
-        QList<QQuickItem *> found;
-        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
-            if (p->inherits("QQuickFlickable"))
-                found << p;
-        }
-        return found;
-    }
     // What keeps the focused control and its ring from being seen whole: a part of the ring
     // outside a scrolling view that holds the control, or outside the window. Empty when
     // all of it shows.

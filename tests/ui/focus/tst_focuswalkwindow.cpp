@@ -46,14 +46,15 @@ class TestFocusWalkWindow : public GuruWindowTest
         }
         return name;
     }
-    static QList<QQuickItem *> scrollersOf(QQuickItem *item)
+
+    // The window's open popup of that name, if one is.
+    static QObject *openPopupNamed(QQuickWindow *window, QLatin1StringView name)
     {
-        QList<QQuickItem *> found;
-        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
-            if (p->inherits("QQuickFlickable"))
-                found << p;
+        for (QObject *p : openPopups(window)) {
+            if (p->objectName() == name)
+                return p;
         }
-        return found;
+        return nullptr;
     }
 
     // A window's or a sheet's whole inside: the window's content, a popup's own item or its
@@ -180,7 +181,7 @@ private:
         if (front && front != window) {
             note(id, act + u" (in the window it opened)"_s, front, where, true);
             front->close();
-            settle(200);
+            (void)settleUntil([&] { return inFront() != front; }, 2000);
         }
         if (!window->isVisible()) {
             // The key closed the window (its Close button): open it again.
@@ -199,7 +200,7 @@ private:
                 break;
             note(id, act + u" (inside what it opened)"_s, window, where);
             QTest::keyClick(window, Qt::Key_Escape);
-            settle(150);
+            settle(150); // a hand's time between keys
             note(id, u"Escape"_s, window, where);
         }
         return true;
@@ -265,6 +266,7 @@ private:
                 const bool checkable = stop->property("checkable").toBool();
                 const bool wasChecked = stop->property("checked").toBool();
                 QTest::keyClick(window, key);
+                // Whatever the key does has its moment to happen before it is noted.
                 settle(150);
                 QQuickWindow *front = inFront();
                 note(id, act, front && front != window ? front : window, where, front && front != window);
@@ -273,7 +275,7 @@ private:
                 if (key == Qt::Key_Space && checkable && stop && stop->property("checked").toBool() != wasChecked
                     && window->activeFocusItem() == stop) {
                     QTest::keyClick(window, Qt::Key_Space);
-                    settle(100);
+                    settle(100); // a hand's time between keys
                 }
             }
         }
@@ -324,6 +326,7 @@ private slots:
         // sent the window to the taskbar.
         if (!m_main->isVisible() || (m_main->windowStates() & Qt::WindowMinimized))
             m_main->showNormal();
+        // A warning of the case's end has its chance to be printed.
         settle(200);
         const QString warnings = QmlWarnings::take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
@@ -410,7 +413,7 @@ private slots:
             }
             QTest::keyClick(m_main, Qt::Key_G, Qt::ControlModifier);
             QVERIFY(settleUntil([&] { return w->isVisible() && QGuiApplication::focusWindow() == w; }));
-            settle(400);
+            settle(400); // the window seen a moment before a hand acts on it
         };
         const auto tabOnto = [&](QQuickItem *target) {
             QQuickItem *before = target->nextItemInFocusChain(false);
@@ -491,6 +494,7 @@ private slots:
                 QCoreApplication::sendEvent(w, &wheel);
                 settle(40);
             }
+            // The scroll ends; a focus move that should not come has its chance to.
             settle(400);
             QVERIFY2((problem = check(u"the wheel"_s)).isEmpty(), qPrintable(problem));
             // The same control of a row in view, not the list around the rows.
@@ -508,6 +512,7 @@ private slots:
             QVERIFY2(menu, "the Menu key opened nothing");
             QVERIFY2((problem = check(u"the wheel, then the Menu key"_s)).isEmpty(), qPrintable(problem));
             QTest::keyClick(w, Qt::Key_Escape);
+            // A focus move that should not come has its chance to.
             settle(300);
             QVERIFY(w->isVisible());
             problem = check(u"Escape"_s);
@@ -517,14 +522,7 @@ private slots:
             w = openScene(u"main"_s);
             QVERIFY(w);
             click(w, u"editNames"_s);
-            QVERIFY(settleUntil([&] {
-                for (QObject *p : openPopups(w)) {
-                    if (p->objectName() == "editNamesSheet"_L1)
-                        return true;
-                }
-                return false;
-            }));
-            settle(400);
+            QVERIFY(settleUntil([&] { return openPopupNamed(w, "editNamesSheet"_L1) != nullptr; }));
             // A name's tick box in the sheet's first column.
             QQuickItem *row = nullptr;
             const std::function<void(QQuickItem *)> find = [&](QQuickItem *at) {
@@ -538,8 +536,11 @@ private slots:
                 for (QQuickItem *child : at->childItems())
                     find(child);
             };
-            find(w->contentItem());
-            QVERIFY(row);
+            QVERIFY(settleUntil([&] {
+                find(w->contentItem());
+                return row != nullptr;
+            }));
+            QVERIFY(waitAtRest(row));
             tabOnto(row);
             QTest::keyClick(w, Qt::Key_Menu);
             QObject *menu = nullptr;
@@ -563,16 +564,18 @@ private slots:
             QCOMPARE(current(), u"Hide"_s);
             QTest::keyClick(w, Qt::Key_Return);
             QVERIFY(settleUntil([&] { return !menu->property("visible").toBool(); }));
+            // A focus move that should not come has its chance to.
             settle(300);
             problem = check(u"Hide chosen by keys in the row's menu"_s);
             QVERIFY(saveScreenshot(w, m_shots, u"place-editnames-hide.png"_s));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QTest::keyClick(w, Qt::Key_Tab);
+            // A focus move that should not come has its chance to.
             settle(100);
             QVERIFY2((problem = check(u"the next Tab"_s)).isEmpty(), qPrintable(problem));
             QVERIFY(nameOf(w->activeFocusItem(), w) != "viewGuide"_L1);
             QTest::keyClick(w, Qt::Key_Escape);
-            settle(300);
+            (void)settleUntil([&] { return openPopupNamed(w, "editNamesSheet"_L1) == nullptr; }, 2000);
         } else if (place == "confirmAfterClick"_L1) {
             w = openScene(u"settings"_s);
             QVERIFY(w);
@@ -580,28 +583,23 @@ private slots:
             QQuickItem *button = nullptr;
             QVERIFY(settleUntil([&] { return (button = item(w, u"resetCounts"_s)) && button->isVisible() && button->isEnabled(); }));
             FocusRings::reveal(button);
-            settle(300);
+            settle(300); // the ring seen a moment before the click, as a hand comes
             click(w, u"resetCounts"_s);
             QObject *sheet = nullptr;
-            QVERIFY(settleUntil([&] { return (sheet = [&]() -> QObject * {
-                for (QObject *p : openPopups(w)) {
-                    if (p->objectName() == "resetConfirmation"_L1)
-                        return p;
-                }
-                return nullptr;
-            }()) != nullptr; }));
+            QVERIFY(settleUntil([&] { return (sheet = openPopupNamed(w, "resetConfirmation"_L1)) != nullptr; }));
             QTest::keyClick(w, Qt::Key_Escape);
             QVERIFY(settleUntil([&] { return !sheet->property("visible").toBool(); }));
             QQuickItem *reset = item(w, u"resetCounts"_s);
             tabOnto(reset);
             QTest::keyClick(w, Qt::Key_Space);
             QVERIFY(settleUntil([&] { return sheet->property("visible").toBool(); }));
+            // A focus move that should not come has its chance to.
             settle(300);
             problem = check(u"Space on Reset Counts…"_s);
             QVERIFY(saveScreenshot(w, m_shots, u"place-confirm-after-click.png"_s));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QTest::keyClick(w, Qt::Key_Escape);
-            settle(200);
+            (void)settleUntil([&] { return !sheet->property("visible").toBool(); }, 2000);
         } else if (place == "noteBehind"_L1) {
             // The opener of a link ends with an error while the window the link was taken in
             // is behind another: its note shows there, and Escape gives the keyboard back to
@@ -616,15 +614,10 @@ private slots:
             emit DesktopOpener::shared().failed(w, DesktopOpener::failureTitle(link), DesktopOpener::failureAddress(link));
             QVERIFY(activate(w));
             QObject *note = nullptr;
-            QVERIFY(settleUntil([&] {
-                for (QObject *p : openPopups(w)) {
-                    if (p->objectName() == "openFailedNote"_L1 && p->property("opened").toBool())
-                        note = p;
-                }
-                return note != nullptr;
-            }));
+            QVERIFY(settleUntil([&] { return (note = openPopupNamed(w, "openFailedNote"_L1)) != nullptr; }));
             QTest::keyClick(w, Qt::Key_Escape);
             QVERIFY(settleUntil([&] { return !note->property("visible").toBool(); }));
+            // A focus move that should not come has its chance to.
             settle(200);
             problem = check(u"Escape on the note"_s);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -663,10 +656,8 @@ private slots:
                 model.setShowingUnavailable(true);
             CareSheet *sheet = nullptr;
             QVERIFY(settleUntil([&] {
-                for (QObject *p : openPopups(w)) {
-                    if (p->objectName() == (oneStar ? "deleteOneStar"_L1 : "unavailable"_L1) && p->property("opened").toBool())
-                        sheet = p->property("sheet").value<CareSheet *>();
-                }
+                if (QObject *open = openPopupNamed(w, oneStar ? "deleteOneStar"_L1 : "unavailable"_L1))
+                    sheet = open->property("sheet").value<CareSheet *>();
                 return sheet && sheet->count() > 1;
             }));
             if (auto *deleting = qobject_cast<DeleteOneStarSheet *>(sheet)) {
@@ -678,21 +669,16 @@ private slots:
             const QString openerName = oneStar ? u"deleteTicked"_s : u"makePlaylist"_s;
             QQuickItem *opener = nullptr;
             QVERIFY(settleUntil([&] { return (opener = item(w, openerName)) && opener->isVisible() && opener->isEnabled(); }));
-            settle(300);
+            QVERIFY(waitAtRest(opener));
             tabOnto(opener);
             QTest::keyClick(w, Qt::Key_Space);
             QObject *confirm = nullptr;
-            QVERIFY(settleUntil([&] {
-                for (QObject *p : openPopups(w)) {
-                    if (p->objectName() == "careConfirm"_L1 && p->property("opened").toBool())
-                        confirm = p;
-                }
-                return confirm != nullptr;
-            }));
-            settle(200);
+            QVERIFY(settleUntil([&] { return (confirm = openPopupNamed(w, "careConfirm"_L1)) != nullptr; }));
+            settle(200); // a hand's time before the next key
             QTest::keyClick(w, Qt::Key_Return);
             QVERIFY(settleUntil([&] { return !confirm->property("visible").toBool(); }));
             QVERIFY(settleUntil([&] { return !sheet->busy(); }, 20000));
+            // A focus move that should not come has its chance to.
             settle(400);
             problem = check(u"Return on the confirmation, the action done"_s);
             QVERIFY(saveScreenshot(w, m_shots, u"place-%1-confirmed.png"_s.arg(place)));
@@ -766,15 +752,17 @@ private slots:
                 }
                 return confirm != nullptr;
             }));
-            settle(200);
+            settle(200); // a hand's time before the next key
             QTest::keyClick(w, Qt::Key_Return);
             QVERIFY(settleUntil([&] { return !confirm->property("visible").toBool(); }));
+            // A focus move that should not come has its chance to.
             settle(300);
             problem = check(u"Return on the confirmation, the run going"_s);
             QVERIFY(saveScreenshot(w, m_shots, u"place-%1-running.png"_s.arg(place)));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QVERIFY2(nameOf(w->activeFocusItem(), w) != "helpButton"_L1, "the focus jumped to Help");
             QVERIFY(m_f->waitFor([&] { return start->isVisible() && start->isEnabled(); }));
+            // A focus move that should not come has its chance to.
             settle(400);
             problem = check(u"the run ended"_s);
             QVERIFY(saveScreenshot(w, m_shots, u"place-%1-ended.png"_s.arg(place)));
@@ -818,6 +806,7 @@ private slots:
         // Settings' sheet comes with its tab.
         if (id == "settings"_L1)
             click(w, u"tab:Library"_s);
+        // The window and its tab's page drawn before their sheets are looked for.
         settle(400);
         // The sheets, by the component they are made of; the care sheets' own rows only.
         QList<QPointer<QObject>> sheets;
@@ -871,14 +860,14 @@ private slots:
                     }
                     QVERIFY2(cancel->hasActiveFocus(), qPrintable(u"Tab does not reach "_s + name + u"'s Cancel"_s));
                     QTest::keyClick(w, Qt::Key_Space);
-                    settle(200);
+                    (void)settleUntil([&] { return !sheet->property("visible").toBool(); }, 2000);
                     if (sheet->property("visible").toBool())
                         QMetaObject::invokeMethod(sheet, "close");
                     QVERIFY(settleUntil([&] { return !sheet->property("visible").toBool(); }));
                     QVERIFY2(openSheet(), qPrintable(name + u" did not open again"_s));
                 }
             }
-            settle(200);
+            settle(200); // a hand's time before the next key
             QSignalSpy clicked(action, SIGNAL(clicked()));
             const QString focus = nameOf(w->activeFocusItem(), w);
             const bool ring = shownRing(w, w->activeFocusItem()) != nullptr;
@@ -888,7 +877,7 @@ private slots:
                                                                           acted ? u"the action"_s : u"not the action"_s);
             if (sheet && sheet->property("visible").toBool())
                 QMetaObject::invokeMethod(sheet, "close");
-            settle(300);
+            (void)settleUntil([&] { return !sheet || !sheet->property("visible").toBool(); }, 2000);
             QVERIFY2(acted, qPrintable(u"Return did not do "_s + name + u"'s action (the focus was on "_s + focus + u')'));
         }
     }

@@ -1340,6 +1340,34 @@ private:
         }
         closeOpened(window);
     }
+    // A case's place, opened with the lists in it whose rows have a menu (at least one, or
+    // the case fails); what it opened goes with it, whether the case passes or not. The case
+    // ends at once when it failed on the way.
+    struct PlaceWithLists
+    {
+        PlaceWithLists(TestRowTabWindow &test, const QString &place)
+            : test(test)
+        {
+            test.openPlace(place, window, root);
+            if (QTest::currentTestFailed())
+                return;
+            opened = true;
+            lists = listsWithRowMenus(window, root);
+            QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        }
+        ~PlaceWithLists()
+        {
+            if (opened)
+                test.leavePlace(window);
+        }
+        Q_DISABLE_COPY_MOVE(PlaceWithLists)
+
+        TestRowTabWindow &test;
+        QQuickWindow *window = nullptr;
+        QQuickItem *root = nullptr;
+        QList<QQuickItem *> lists;
+        bool opened = false;
+    };
     // The menu that opened in the window since `already`, if one did.
     static QObject *newMenu(QQuickWindow *window, const QList<QObject *> &already)
     {
@@ -1480,15 +1508,11 @@ private slots:
     void wheelScrollsAListWithAFocusedRow()
     {
         QFETCH(QString, place);
-        QQuickWindow *window = nullptr;
-        QQuickItem *root = nullptr;
-        openPlace(place, window, root);
+        const PlaceWithLists opened(*this, place);
         if (QTest::currentTestFailed())
             return;
-        // What the case opened goes, whether it passes or not.
-        const auto closing = qScopeGuard([&] { leavePlace(window); });
-        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
-        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        QQuickWindow *const window = opened.window;
+        const QList<QQuickItem *> &lists = opened.lists;
         QStringList problems;
         for (QQuickItem *list : lists) {
             tabIntoList(window, list);
@@ -1498,6 +1522,7 @@ private slots:
             const qreal was = list->property("contentY").toReal();
             wheelDown(window, list, 6);
             QVERIFY(waitStill(list));
+            // A jump back to the focused row that should not come has its chance to.
             QTest::qWait(800);
             QVERIFY(waitStill(list));
             const Shown after = shownAtTop(list);
@@ -1525,15 +1550,11 @@ private slots:
     {
         QFETCH(QString, place);
         QFETCH(QString, close);
-        QQuickWindow *window = nullptr;
-        QQuickItem *root = nullptr;
-        openPlace(place, window, root);
+        const PlaceWithLists opened(*this, place);
         if (QTest::currentTestFailed())
             return;
-        // What the case opened goes, whether it passes or not.
-        const auto closing = qScopeGuard([&] { leavePlace(window); });
-        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
-        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        QQuickWindow *const window = opened.window;
+        const QList<QQuickItem *> &lists = opened.lists;
         QStringList problems;
         for (QQuickItem *list : lists) {
             const QString name = listName(list);
@@ -1569,7 +1590,7 @@ private slots:
             QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened after the wheel");
             QQuickItem *menuItem = itemOfPopup(window, menu);
             QVERIFY(menuItem);
-            QTest::qWait(200);
+            QTest::qWait(200); // a hand's time before the menu is closed
             QString chosen;
             if (close == "Escape"_L1) {
                 QTest::keyClick(window, Qt::Key_Escape);
@@ -1580,7 +1601,7 @@ private slots:
                 chosen = u" \""_s + choice->property("text").toString() + u'"';
                 const QPoint on = scenePoint(choice, QPointF(choice->width() / 2, choice->height() / 2));
                 QTest::mouseMove(window, on);
-                QTest::qWait(100);
+                QTest::qWait(100); // the pointer at rest before the click
                 QTest::mouseClick(window, Qt::LeftButton, {}, on);
             } else {
                 // The band just above the list, on nothing that acts.
@@ -1630,15 +1651,11 @@ private slots:
     {
         QFETCH(QString, place);
         QFETCH(QString, way);
-        QQuickWindow *window = nullptr;
-        QQuickItem *root = nullptr;
-        openPlace(place, window, root);
+        const PlaceWithLists opened(*this, place);
         if (QTest::currentTestFailed())
             return;
-        // What the case opened goes, whether it passes or not.
-        const auto closing = qScopeGuard([&] { leavePlace(window); });
-        const QList<QQuickItem *> lists = listsWithRowMenus(window, root);
-        QVERIFY2(!lists.isEmpty(), "no list with a row menu found");
+        QQuickWindow *const window = opened.window;
+        const QList<QQuickItem *> &lists = opened.lists;
         const bool byKeys = way.startsWith("Menu"_L1);
         QStringList problems;
         for (QQuickItem *list : lists) {
@@ -1707,7 +1724,7 @@ private slots:
                 } else {
                     const QPoint on = scenePoint(choice, QPointF(choice->width() / 2, choice->height() / 2));
                     QTest::mouseMove(window, on);
-                    QTest::qWait(100);
+                    QTest::qWait(100); // the pointer at rest before the click
                     QTest::mouseClick(window, Qt::LeftButton, {}, on);
                 }
                 QTRY_VERIFY2((!menu || !menu->property("visible").toBool()), "the menu did not close");
@@ -1907,9 +1924,10 @@ private slots:
             QTest::keyClick(window, Qt::Key_Return);
             QObject *popover = nullptr;
             QTRY_VERIFY((popover = openPopup(window, u"songInfo"_s)) || (popover = openPopup(window, u"songInfoPopover"_s)));
-            QTest::qWait(300);
+            QTest::qWait(300); // a hand's time before the next key
             QTest::keyClick(window, Qt::Key_Escape);
             QTRY_VERIFY(!popover->property("visible").toBool());
+            // A focus move that should not come has its chance to.
             QTest::qWait(300);
             problem = focusProblem(window);
             QVERIFY(saveScreenshot(window, m_shots, u"place-songinfo-closed.png"_s));
@@ -1924,10 +1942,11 @@ private slots:
             QTest::keyClick(window, Qt::Key_Space);
             QObject *sheet = nullptr;
             QTRY_VERIFY((sheet = openPopup(window, u"highConfirmation"_s)));
-            QTest::qWait(200);
+            QTest::qWait(200); // a hand's time before the next key
             QTest::keyClick(window, Qt::Key_Return);
             QTRY_VERIFY(!sheet->property("visible").toBool());
             QTRY_VERIFY(!accept->isEnabled());
+            // A focus move that should not come has its chance to.
             QTest::qWait(300);
             problem = focusProblem(window);
             QVERIFY(saveScreenshot(window, m_shots, u"place-acceptallhigh.png"_s));
@@ -1950,9 +1969,10 @@ private slots:
             QTest::keyClick(window, Qt::Key_Space);
             QObject *confirm = nullptr;
             QTRY_VERIFY((confirm = openPopup(window, u"careConfirm"_s)));
-            QTest::qWait(200);
+            QTest::qWait(200); // a hand's time before the next key
             QTest::keyClick(window, Qt::Key_Return);
             QTRY_VERIFY(!confirm->property("visible").toBool());
+            // A focus move that should not come has its chance to.
             QTest::qWait(500);
             problem = focusProblem(window);
             QVERIFY(saveScreenshot(window, m_shots, u"place-%1-confirmed.png"_s.arg(place)));

@@ -156,6 +156,29 @@ inline PlayerState musicState(GuruViewFixture &f)
     return f.h.standIn->withModel([](PlayerModel &player) { return player.playerState(); });
 }
 
+// The first two songs of the list with a preview clip: their ids and clip addresses.
+inline QList<std::pair<QString, QString>> previews(GuruViewFixture &f)
+{
+    QList<std::pair<QString, QString>> found;
+    for (const DiscoverCandidate &c : f.engine().list())
+        if (c.song.previewURL && found.size() < 2)
+            found.append({c.song.id, *c.song.previewURL});
+    return found;
+}
+
+// Where a case of the view's previews starts: the list discovered, a view on it, the list's
+// first two songs with a preview clip in `clips`, and Music playing the library's first
+// song. A step that fails fails the case (see QTest::currentTestFailed()).
+inline void startPreviews(GuruViewFixture &f, std::unique_ptr<GuruDiscoverView> &view,
+                          QList<std::pair<QString, QString>> &clips)
+{
+    QVERIFY(f.discover());
+    view = f.view();
+    clips = previews(f);
+    QCOMPARE(clips.size(), 2);
+    f.h.play(0);
+}
+
 // Waits in real time (a clip plays on the sound server's clock), letting the model's
 // scripts answer meanwhile.
 inline bool waitReal(GuruViewFixture &f, const std::function<bool()> &done, int ms = 15000)

@@ -232,7 +232,7 @@ protected:
         if (!settleUntil([&] { return (window = scene(id)) && window->isVisible(); }) || !QTest::qWaitForWindowExposed(window)
             || !activate(window))
             return nullptr;
-        settle(300);
+        settle(300); // the window seen a moment before a hand acts on it
         return window;
     }
     // Moves the model's clock on until `done`; the views draw meanwhile. The clock stands

@@ -225,7 +225,9 @@ private slots:
         QVERIFY(settleUntil([&] {
             return shown(u"optionsColumn"_s) && (familiarity == u"new"_s) == visibleItems(u"starsPill"_s).isEmpty();
         }));
-        settle(600);
+        QVERIFY(waitAtRest(item(u"optionsColumn"_s)));
+        for (const QString &pill : {u"familiarityPills"_s, u"eraPill"_s, u"lengthPill"_s})
+            QVERIFY2(waitAtRest(visibleItems(pill).value(0)), qPrintable(pill));
         const QRectF column = sceneRect(item(u"optionsColumn"_s));
         const QRectF pills = sceneRect(visibleItems(u"familiarityPills"_s).value(0));
         const QRectF era = sceneRect(visibleItems(u"eraPill"_s).value(0));
@@ -281,7 +283,7 @@ private slots:
             view()->setFamiliarity(u"mix"_s);
             playSong(5);
             runTask(m_f->h.model->start());
-            settle(300);
+            settle(300); // the windows drawn as they were before the next case
         });
         const auto playing = [&] { return m_f->h.model->nowPlaying() ? m_f->h.model->nowPlaying()->id : QString(); };
         const QString first = playing();
@@ -343,7 +345,6 @@ private slots:
             window = m_window;
             view()->setFamiliarity(u"mix"_s);
             QVERIFY(settleUntil([&] { return shown(u"optionsColumn"_s) && !visibleItems(u"starsPill"_s).isEmpty(); }));
-            settle(400);
             control = visibleItems(u"familiarityPills"_s).value(0);
             QVERIFY(control);
             change = [&] {
@@ -365,7 +366,7 @@ private slots:
             relaidOut = [&] { return !item(window, u"heartButton"_s)->isVisible(); };
         }
         QVERIFY(window && control && control->isVisible());
-        settle(300);
+        QVERIFY(waitAtRest(control));
 
         // The pointer comes to rest on the control, as a hand brings it there.
         const QPoint at = bar == u"guruOptions"_s ? sceneRect(control).topRight().toPoint() + QPoint(-30, int(control->height() / 2))
@@ -377,6 +378,7 @@ private slots:
         const QRectF before = sceneRect(control);
         change();
         QVERIFY2(pump(changed, 20000), qPrintable(bar));
+        // A move of the control under the resting pointer that should not come has its chance to.
         settle(600);
         QVERIFY2(qAbs(sceneRect(control).left() - before.left()) < 1 && qAbs(sceneRect(control).right() - before.right()) < 1,
                  qPrintable(bar + u": "_s + QString::number(before.left()) + u".."_s + QString::number(before.right())
@@ -389,6 +391,7 @@ private slots:
             const QString second = playing();
             QTest::mouseClick(window, Qt::LeftButton, {}, at);
             QVERIFY(pump([&] { return playing() != second; }, 20000));
+            // A new list that should not come has its chance to.
             settle(600);
             QVERIFY(!engine().isWorking());
             QCOMPARE(listIDs(), list);

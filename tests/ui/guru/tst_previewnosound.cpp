@@ -73,16 +73,6 @@ private:
     qint64 m_worst = 0;
 };
 
-// The first two songs of the list with a preview clip.
-QList<std::pair<QString, QString>> previews(GuruViewFixture &f)
-{
-    QList<std::pair<QString, QString>> found;
-    for (const DiscoverCandidate &c : f.engine().list())
-        if (c.song.previewURL && found.size() < 2)
-            found.append({c.song.id, *c.song.previewURL});
-    return found;
-}
-
 } // namespace
 
 class TestPreviewNoSound : public QObject
@@ -180,12 +170,12 @@ private slots:
     {
         QFETCH(bool, underAPreview);
         GuruViewFixture f;
-        QVERIFY(f.discover());
-        const auto view = f.view();
+        std::unique_ptr<GuruDiscoverView> view;
+        QList<std::pair<QString, QString>> clips;
+        startPreviews(f, view, clips);
+        if (QTest::currentTestFailed())
+            return;
         PreviewPlayer &preview = *view->preview();
-        const auto clips = previews(f);
-        QCOMPARE(clips.size(), 2);
-        f.h.play(0);
         QCOMPARE(musicState(f), PlayerState::Playing);
         const auto plays = [&](const QString &id) {
             return preview.playingID() == id && preview.playbackState() == u"playing"_s && preview.position() > 0;

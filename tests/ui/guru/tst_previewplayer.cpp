@@ -135,15 +135,6 @@ private:
         }
         return done();
     }
-    // The preview addresses of the first two catalogue picks.
-    static QList<std::pair<QString, QString>> previews(GuruViewFixture &f)
-    {
-        QList<std::pair<QString, QString>> found;
-        for (const DiscoverCandidate &c : f.engine().list())
-            if (c.song.previewURL && found.size() < 2)
-                found.append({c.song.id, *c.song.previewURL});
-        return found;
-    }
 
 private slots:
     void initTestCase()
@@ -341,12 +332,12 @@ private slots:
         QFETCH(bool, waiting);
         QFETCH(bool, playsOn);
         GuruViewFixture f;
-        QVERIFY(f.discover());
-        const auto view = f.view();
+        std::unique_ptr<GuruDiscoverView> view;
+        QList<std::pair<QString, QString>> clips;
+        startPreviews(f, view, clips);
+        if (QTest::currentTestFailed())
+            return;
         PreviewPlayer &preview = *view->preview();
-        const auto clips = previews(f);
-        QCOMPARE(clips.size(), 2);
-        f.h.play(0);
         const auto held = std::make_shared<HeldScripts>(f.h.recorder);
         AppleScriptRunner::shared().setHost(held);
         const auto releaseAll = qScopeGuard([&held] { held->letGoAll(); });

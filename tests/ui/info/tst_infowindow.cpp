@@ -1346,18 +1346,20 @@ private slots:
             QVERIFY(sheet && sheet->count() >= 3);
             sheet->untickAll();
             sheet->setTicked(ids[0], true);
-            settle();
             QQuickItem *tickAll = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("tickAll"));
             QQuickItem *deleteTicked = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("deleteTicked"));
+            QVERIFY(waitAtRest(tickAll));
             restOn(tickAll);
             const QRectF before = scene(tickAll);
             QTest::mouseClick(window, Qt::LeftButton, {}, at);
             QTRY_COMPARE(sheet->tickedCount(), sheet->count());
+            // A move of the control under the resting pointer that should not come has its chance to.
             settle();
             QVERIFY2(same(scene(tickAll), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(tickAll))));
             shoot(held);
             // Unticked again meanwhile: the second click ticks them all again.
             sheet->untickAll();
+            // A move of the control under the resting pointer that should not come has its chance to.
             settle();
             QVERIFY(same(scene(tickAll), before));
             QTest::mouseClick(window, Qt::LeftButton, {}, at);
@@ -1379,9 +1381,9 @@ private slots:
             auto *sheet = popup(QStringLiteral("unavailable"))->property("sheet").value<UnavailableSongsSheet *>();
             QVERIFY(sheet);
             sheet->select(sheet->ids().first(), false, false);
-            settle();
             QQuickItem *show = inPopup(QStringLiteral("unavailable"), QStringLiteral("showUnavailable"));
             QQuickItem *make = inPopup(QStringLiteral("unavailable"), QStringLiteral("makePlaylist"));
+            QVERIFY(waitAtRest(show));
             restOn(show);
             const QRectF before = scene(show);
             // The playlist is being made (as after its confirmation) while the player waits.
@@ -1389,6 +1391,7 @@ private slots:
             sheet->makePlaylist();
             QTRY_VERIFY(sheet->busy());
             QTRY_COMPARE(make->property("text").toString(), QStringLiteral("Making playlist…"));
+            // A move of the control under the resting pointer that should not come has its chance to.
             settle();
             QVERIFY2(same(scene(show), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(show))));
             shoot(held);
@@ -1422,7 +1425,7 @@ private slots:
                 auto *view = popup(name)->property("view").value<SongInfoView *>();
                 QTRY_COMPARE(view->state(), QStringLiteral("editing"));
             }
-            settle();
+            QVERIFY(waitAtRest(inPopup(name, album ? QStringLiteral("album:genre") : QStringLiteral("field:genre"))));
             click(inPopup(name, album ? QStringLiteral("album:genre") : QStringLiteral("field:genre")));
             QTest::keySequence(m_window, QKeySequence::SelectAll);
             type(QStringLiteral("Zydeco"));
@@ -1436,6 +1439,7 @@ private slots:
             spy->failScriptsWith(QStringLiteral("\"Zydeco\""));
             QTest::keyClick(m_window, Qt::Key_Return);
             QTRY_COMPARE(save->property("text").toString(), QStringLiteral("Saving…"));
+            // A move of the control under the resting pointer that should not come has its chance to.
             settle();
             QVERIFY2(same(scene(cancel), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(cancel))));
             shoot(held);
@@ -1464,17 +1468,18 @@ private slots:
             QTRY_VERIFY(isOpen(QStringLiteral("songInfo")));
             auto *view = popup(QStringLiteral("songInfo"))->property("view").value<SongInfoView *>();
             QTRY_COMPARE(view->state(), QStringLiteral("editing"));
-            settle();
             QQuickItem *rematch = inPopup(QStringLiteral("songInfo"), QStringLiteral("idRematch"));
             QQuickItem *open = inPopup(QStringLiteral("songInfo"), QStringLiteral("idOpen"));
             QVERIFY(rematch && open);
-            QCOMPARE(rematch->property("text").toString(), QStringLiteral("Look Up"));
+            QTRY_COMPARE(rematch->property("text").toString(), QStringLiteral("Look Up"));
+            QVERIFY(waitAtRest(rematch));
             QVERIFY(!open->isVisible());
             restOn(rematch);
             const QRectF before = scene(rematch);
             // The song is found meanwhile (by another look-up).
             model().songIDs()->setRecord(sureMatch(), id);
             QTRY_COMPARE(rematch->property("text").toString(), QStringLiteral("Re-match"));
+            // A move of the control under the resting pointer that should not come has its chance to.
             settle();
             QVERIFY2(same(scene(rematch), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(rematch))));
             QVERIFY(!open->isVisible() || open->opacity() == 0);
@@ -1514,6 +1519,7 @@ private slots:
                 // A run starts from the album's menu meanwhile: Pause takes Look Up's place.
                 model().findOriginalYearsInAlbumOf(id);
                 QTRY_COMPARE(view->fetcherState(), QStringLiteral("running"));
+                // A move of the control under the resting pointer that should not come has its chance to.
                 settle();
                 QQuickItem *pause = findQuickItem(root, QStringLiteral("pauseYears"));
                 QVERIFY(pause && pause->isVisible());
@@ -1524,6 +1530,7 @@ private slots:
                 // The second click pauses, the third resumes, each on the button in that place.
                 QTest::mouseClick(years, Qt::LeftButton, {}, at);
                 QTRY_COMPARE(view->fetcherState(), QStringLiteral("paused"));
+                // A move of the control under the resting pointer that should not come has its chance to.
                 settle();
                 QQuickItem *resume = findQuickItem(root, QStringLiteral("resumeYears"));
                 QVERIFY(resume && resume->isVisible());
@@ -1547,6 +1554,7 @@ private slots:
                 view->select(view->ids().at(0), false, false);
                 view->select(view->ids().at(1), true, false);
                 QTRY_COMPARE(view->playTitle(), QStringLiteral("Play 2 Selected"));
+                // A move of the control under the resting pointer that should not come has its chance to.
                 settle();
                 QVERIFY2(same(scene(close), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(close))));
                 shoot(years, held);

@@ -98,6 +98,7 @@ private slots:
             if (QQuickWindow *w = scene(id))
                 w->close();
         }
+        // A warning of the windows going has its chance to be printed.
         settle(200);
         const QString warnings = QmlWarnings::take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
@@ -163,7 +164,7 @@ private slots:
                 QVERIFY(saveScreenshot(w, m_shots, u"choicemenu-%1-%2.png"_s.arg(window, name)));
             QTest::keyClick(w, Qt::Key_Return);
             QVERIFY2(closes(menu), qPrintable(name));
-            settle(200);
+            (void)settleUntil([&] { return shownValue(control) == set; }, 5000);
             QCOMPARE(shownValue(control), set);
         }
     }

@@ -178,14 +178,14 @@ private slots:
         QVERIFY(showsTheLevel(slider));
         QVERIFY(volume()->level() > 60);
         QVERIFY(written());
-        QTest::qWait(100);
+        QTest::qWait(100); // a hand's time between moves
         for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right, Qt::Key_Left}) {
             const double before = volume()->level();
             QTest::keyClick(m_window, key);
             QVERIFY(volume()->level() != before);
             QVERIFY(showsTheLevel(slider));
             QVERIFY(written());
-            QTest::qWait(100);
+            QTest::qWait(100); // a hand's time between keys
         }
         // A drag of the handle down to a fifth, resting on the way.
         const qreal from = slider->property("visualPosition").toReal();
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(m_sound.freeze());
         QTest::mouseClick(m_window, Qt::LeftButton, {}, onTrack(slider, 0.5));
         QVERIFY(written());
-        QTest::qWait(300);
+        QTest::qWait(300); // a hand's time between moves
         QTest::keyClick(m_window, Qt::Key_Left);
         QVERIFY(written());
         QTest::keyClick(m_window, Qt::Key_Escape);

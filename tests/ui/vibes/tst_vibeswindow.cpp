@@ -1522,7 +1522,7 @@ private slots:
                 pump([&] { return runner()->state().kind != LookUpVibesRunner::State::Kind::running; }, 60000);
             }
             review()->setShow(QStringLiteral("run"));
-            settle();
+            settle(); // the window drawn as it was before the next case
         });
         QList<Track> taken;
         QHash<QString, QString> oldPill;
@@ -1531,7 +1531,7 @@ private slots:
             return;
         // The pointer away over the left margin, the bars free to follow.
         QTest::mouseMove(m_window, QPoint(8, m_window->height() / 2));
-        settle();
+        settle(); // the pointer at rest there, as a hand leaves it
 
         QQuickItem *control = nullptr;
         QPoint at;
@@ -1541,9 +1541,9 @@ private slots:
         std::function<bool()> relaidOut;
         if (bar == QStringLiteral("balance")) {
             m_model->vibeStore()->setBalance(std::nullopt);
-            settle();
+            QTRY_COMPARE(item(QStringLiteral("pillBalance"))->property("text").toString(), QStringLiteral("Balance not entered"));
             control = item(QStringLiteral("balancePill"));
-            QCOMPARE(item(QStringLiteral("pillBalance"))->property("text").toString(), QStringLiteral("Balance not entered"));
+            QVERIFY(waitAtRest(control));
             // Near its leading edge, where a narrower pill would no longer be.
             at = sceneBox(control).toRect().topLeft() + QPoint(8, int(control->height() / 2));
             change = [&] { m_model->vibeStore()->setBalance(5.0); };
@@ -1556,9 +1556,9 @@ private slots:
         } else if (bar == QStringLiteral("selectAll")) {
             review()->setShow(QStringLiteral("waiting"));
             pump([&] { return review()->selectable().size() >= 10; });
-            settle();
-            control = item(QStringLiteral("selectAll"));
-            QCOMPARE(control->property("text").toString(), QStringLiteral("Select All"));
+            QTRY_VERIFY((control = item(QStringLiteral("selectAll"))));
+            QTRY_COMPARE(control->property("text").toString(), QStringLiteral("Select All"));
+            QVERIFY(waitAtRest(control));
             at = centreOf(control);
             const qsizetype all = review()->selectable().size();
             change = [&, all] {
@@ -1595,6 +1595,7 @@ private slots:
         change();
         QQuickItem *now = nullptr;
         QTRY_VERIFY((now = item(next)) && now->isVisible());
+        // A move of the control under the resting pointer that should not come has its chance to.
         settle(600);
         const QRectF after = sceneBox(now);
         QVERIFY2(qAbs(after.left() - before.left()) < 1 && qAbs(after.right() - before.right()) < 1
@@ -1613,8 +1614,7 @@ private slots:
         QTest::mouseMove(m_window, at + QPoint(0, 10));
         QTRY_VERIFY2(relaidOut(), qPrintable(bar));
         QTest::mouseMove(m_window, QPoint(8, m_window->height() / 2));
-        settle();
-        QVERIFY(shownWhole(item(QStringLiteral("balancePill"))));
+        QTRY_VERIFY(shownWhole(item(QStringLiteral("balancePill"))));
         const QImage moved = m_window->grabWindow();
         QVERIFY(moved.save(m_shots.filePath(QStringLiteral("vibes-moved-on-") + bar + QStringLiteral(".png"))));
     }
