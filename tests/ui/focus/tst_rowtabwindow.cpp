@@ -1380,19 +1380,25 @@ private:
     // A point on a row the list shows (not its header, nor a gap between cards), left of its
     // middle and near that fraction of the list's height. A grid's indexAt answers for the
     // whole cell, the spacing around its card included: the point must lie on the row's item.
+    // The click lands on the whole pixel the point rounds to, and a row's edge borders the
+    // spacing to the next one: the pixel must lie a few pixels inside the row.
     static QPoint rowPoint(QQuickItem *list, qreal down = 0.4)
     {
         const QPointF content(list->property("contentX").toReal(), list->property("contentY").toReal());
         for (const qreal shift : {0.0, 0.1, 0.2, 0.3, -0.1, -0.2}) {
-            const QPointF at(list->width() / 2 - 40, list->height() * std::clamp(down + shift, 0.05, 0.95));
+            const QPointF wanted(list->width() / 2 - 40, list->height() * std::clamp(down + shift, 0.05, 0.95));
+            const QPoint pixel = scenePoint(list, wanted);
+            const QPointF at = list->mapFromScene(QPointF(pixel));
             int index = -1;
             QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, at.x() + content.x()),
                                       Q_ARG(qreal, at.y() + content.y()));
             QQuickItem *row = nullptr;
             if (index >= 0)
                 QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
-            if (row && row->contains(row->mapFromItem(list, at)))
-                return scenePoint(list, at);
+            constexpr qreal inside = 3;
+            if (row && QRectF(0, 0, row->width(), row->height()).adjusted(inside, inside, -inside, -inside)
+                           .contains(row->mapFromItem(list, at)))
+                return pixel;
         }
         return scenePoint(list, QPointF(list->width() / 2 - 40, list->height() * down));
     }
@@ -1582,11 +1588,6 @@ private slots:
             at = rowPoint(list);
             QTest::mouseMove(window, at);
             QTest::mouseClick(window, Qt::RightButton, {}, at);
-            // Known fault: Guru's list (not its grid) now and then opens no menu at this
-            // right-click (seen twice in about forty runs of these rows, both on the machine
-            // busy with a build beside them, both in the "click outside" case).
-            if (place == "guruList"_L1 && !QTest::qWaitFor([&] { return bool(menu = newMenu(window, already)); }, 5000))
-                QEXPECT_FAIL(QTest::currentDataTag(), "Guru's list now and then opens no menu at a right-click after the wheel", Abort);
             QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened after the wheel");
             QQuickItem *menuItem = itemOfPopup(window, menu);
             QVERIFY(menuItem);
