@@ -1199,6 +1199,10 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         break;
+    case QEvent::MouseMove:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched))
+            emit pointerMoved(window, static_cast<QMouseEvent *>(event)->scenePosition());
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
         setByKeyboard(false);

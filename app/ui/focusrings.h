@@ -87,6 +87,9 @@ public:
 
 signals:
     void byKeyboardChanged();
+    // The pointer moved in a window (over a sheet too), at that place of its scene: a bar
+    // covered by a sheet while the pointer rested on it learns whether the hand moved.
+    void pointerMoved(QQuickWindow *window, QPointF scenePosition);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,4 +1,5 @@
 import QtQuick
+import Tavorin.Ui
 
 // The pointer pin of a bar: while a pointer rests over the bar, its controls stay where
 // they are. A bar binds what moves its controls (a button that comes or goes, a part that
@@ -21,7 +22,15 @@ Item {
     // The pointer has moved over the bar since it came over it.
     property bool armed: false
     property bool moving: false
-    readonly property bool holding: pointer.hovered && armed && !moving
+    // A sheet came over the bar while the pointer rested on it: the bar no longer has the
+    // pointer, but the hand has not moved, so it holds on until the hand moves (the sheet
+    // answered by a key and gone, the pointer is still where it was).
+    property bool covered: false
+    readonly property bool holding: (pointer.hovered || covered) && armed && !moving
+
+    function near(p) {
+        return Math.abs(p.x - restAt.x) <= slack && Math.abs(p.y - restAt.y) <= slack
+    }
 
     // The pin waits for the window's next frame before it holds again.
     property bool awaitingFrame: false
@@ -52,13 +61,42 @@ Item {
         }
     }
 
+    // While covered, a hand that moves anywhere in the window lets the bar go.
+    Connections {
+        target: pin.covered ? FocusRings : null
+        function onPointerMoved(window, scenePosition) {
+            if (window !== pin.Window.window || pin.near(scenePosition))
+                return
+            pin.covered = false
+            pin.armed = false
+            pin.restAt = Qt.point(-1, -1)
+        }
+    }
+
     Connections {
         target: pin.pointer
         // The bar coming under a still pointer (the window opening, the layout moving)
         // brings it over the bar without a movement: that holds nothing yet.
         function onHoveredChanged() {
+            const s = pin.pointer.point.scenePosition
+            if (!pin.pointer.hovered) {
+                // Gone from under a resting pointer that did not move: something covers
+                // the bar.
+                pin.covered = pin.armed && pin.restAt.x >= 0 && pin.near(s)
+                if (!pin.covered) {
+                    pin.armed = false
+                    pin.restAt = Qt.point(-1, -1)
+                }
+                return
+            }
+            // Back under the pointer where it rested: the hold goes on.
+            if (pin.covered && pin.near(s)) {
+                pin.covered = false
+                return
+            }
+            pin.covered = false
             pin.armed = false
-            pin.restAt = pin.pointer.hovered ? pin.pointer.point.scenePosition : Qt.point(-1, -1)
+            pin.restAt = s
         }
         function onPointChanged() {
             if (!pin.pointer.hovered)

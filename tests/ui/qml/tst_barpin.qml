@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Tavorin.Ui
 
@@ -43,6 +44,19 @@ Item {
         }
     }
 
+    // A sheet over the whole window, as a confirmation comes over a bar.
+    Component {
+        id: sheetComponent
+        Popup {
+            parent: Overlay.overlay
+            modal: true
+            x: 0
+            y: 0
+            width: root.width
+            height: root.height
+        }
+    }
+
     TestCase {
         name: "BarPin"
         when: windowShown
@@ -72,6 +86,50 @@ Item {
             tryCompare(bar.pin, "holding", true)
             wait(50)
             compare(bar.heldWidth, 160)
+        }
+
+        // A sheet that comes over the bar while the pointer rests on it takes the pointer
+        // from the bar, not the hand from where it rests: the bar holds while the sheet shows
+        // and after it went by a key, until the hand moves; a hand that moves while the sheet
+        // shows lets the bar go.
+        function test_aSheetOverTheRestingPointer_data() {
+            return [{ tag: "the sheet answered by a key", moveOnSheet: false },
+                    { tag: "the hand moves onto the sheet", moveOnSheet: true }]
+        }
+        function test_aSheetOverTheRestingPointer(data) {
+            const bar = createTemporaryObject(barComponent, root)
+            waitForRendering(bar)
+            mouseMove(bar, 20, 20)
+            mouseMove(bar, 40, 20)
+            tryCompare(bar.pin, "holding", true)
+            const sheet = createTemporaryObject(sheetComponent, root)
+            sheet.open()
+            tryCompare(sheet, "opened", true)
+            // The pointer where it was, the sheet now over it: the bar loses the pointer.
+            mouseMove(bar, 40, 20)
+            tryCompare(bar.pin.pointer, "hovered", false)
+            if (data.moveOnSheet) {
+                mouseMove(root, 300, 150)
+                bar.wanted = true
+                tryCompare(bar, "secondShown", true)
+                sheet.close()
+                tryCompare(sheet, "visible", false)
+                return
+            }
+            // The change the sheet's answer brings waits while the hand rests.
+            bar.wanted = true
+            wait(50)
+            compare(bar.secondShown, false)
+            sheet.close()
+            tryCompare(sheet, "visible", false)
+            mouseMove(bar, 40, 20)
+            tryCompare(bar.pin.pointer, "hovered", true)
+            wait(50)
+            compare(bar.secondShown, false)
+            compare(bar.heldWidth, 100)
+            // The hand moves on: the bar takes its layout.
+            mouseMove(bar, 60, 20)
+            tryCompare(bar, "secondShown", true)
         }
     }
 }
