@@ -137,7 +137,7 @@ public:
     // says nothing then).
     static constexpr int decodeStallMs = 10000;
 
-    PreviewClip(const QUrl &url, std::optional<QByteArray> body) : m_url(url), m_body(std::move(body)) {}
+    explicit PreviewClip(std::optional<QByteArray> body) : m_body(std::move(body)) {}
 
     // On the clip's thread, as it starts. The sound server answered just before, and Qt's
     // output found a device then.
@@ -146,11 +146,12 @@ public:
         // A clip that was not fetched plays nothing.
         if (!m_body)
             return;
-        m_source = new QBuffer(this);
-        m_source->setData(std::exchange(m_body, std::nullopt).value());
-        m_source->open(QIODevice::ReadOnly);
         m_decoder = new QAudioDecoder(this);
-        m_decoder->setSourceDevice(m_source);
+        // The clip goes with its decoder.
+        auto *source = new QBuffer(m_decoder);
+        source->setData(std::exchange(m_body, std::nullopt).value());
+        source->open(QIODevice::ReadOnly);
+        m_decoder->setSourceDevice(source);
         connect(m_decoder, &QAudioDecoder::bufferReady, this, &PreviewClip::takeDecoded);
         connect(m_decoder, &QAudioDecoder::finished, this, &PreviewClip::decoded);
         connect(m_decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
@@ -240,8 +241,10 @@ private:
     {
         switch (state) {
         case QAudio::ActiveState:
+            if (m_hushed)
+                break;
             setState(statePlaying);
-            if (m_ticks && !m_ticks->isActive() && !m_hushed)
+            if (!m_ticks->isActive())
                 m_ticks->start();
             break;
         case QAudio::SuspendedState:
@@ -295,6 +298,7 @@ private:
         emit ended();
     }
 
+    // Also from the decoder's own signals: it goes once they have returned.
     void dropDecoder()
     {
         if (m_stall)
@@ -302,9 +306,8 @@ private:
         if (m_decoder) {
             disconnect(m_decoder, nullptr, this, nullptr);
             m_decoder->stop();
-            delete std::exchange(m_decoder, nullptr);
+            std::exchange(m_decoder, nullptr)->deleteLater();
         }
-        delete std::exchange(m_source, nullptr);
     }
 
     void setState(const QString &state)
@@ -315,9 +318,7 @@ private:
         emit stateChanged(state);
     }
 
-    QUrl m_url;
     std::optional<QByteArray> m_body; // the clip, when it was fetched, until decoded
-    QBuffer *m_source = nullptr;      // the clip, read by the decoder
     QAudioDecoder *m_decoder = nullptr;
     QTimer *m_stall = nullptr;
     QAudioFormat m_format;
@@ -443,7 +444,7 @@ QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 
         cannotPlay(PreviewSound::Answer::off);
         co_return;
     }
-    startClip(id, url, reply.isSuccess() ? std::optional(reply.body) : std::nullopt);
+    startClip(id, reply.isSuccess() ? std::optional(reply.body) : std::nullopt);
 }
 
 void PreviewPlayer::cannotPlay(PreviewSound::Answer why)
@@ -454,10 +455,10 @@ void PreviewPlayer::cannotPlay(PreviewSound::Answer why)
     emit couldNotPlay(why == PreviewSound::Answer::noAnswer ? noAnswerText() : noSoundText());
 }
 
-void PreviewPlayer::startClip(const QString &id, const QUrl &url, std::optional<QByteArray> body)
+void PreviewPlayer::startClip(const QString &id, std::optional<QByteArray> body)
 {
     deleteEndedClipThreads();
-    auto *clip = new PreviewClip(url, std::move(body));
+    auto *clip = new PreviewClip(std::move(body));
     auto *thread = new QThread;
     thread->setObjectName(u"Preview clip"_s);
     clip->moveToThread(thread);

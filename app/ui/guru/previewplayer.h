@@ -113,7 +113,7 @@ signals:
 
 private:
     QCoro::Task<> start(QString id, QUrl url, bool askMusic, quint64 turn);
-    void startClip(const QString &id, const QUrl &url, std::optional<QByteArray> body);
+    void startClip(const QString &id, std::optional<QByteArray> body);
     void cannotPlay(PreviewSound::Answer why);
     void tearDown();
     void setProgress(double progress);
