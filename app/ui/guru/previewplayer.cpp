@@ -7,14 +7,19 @@
 #include "qtfalsealarm.h"
 #include "webclient.h"
 
-#include <QAudioOutput>
+#include <QAudioBuffer>
+#include <QAudioDecoder>
+#include <QAudioDevice>
+#include <QAudioSink>
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QMediaPlayer>
+#include <QMediaDevices>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -92,7 +97,7 @@ std::function<bool()> calledOffByLaterQuit()
 }
 
 // The threads of the clips, made on the GUI thread and deleted there once ended. One whose
-// player hangs in its deletion is never deleted.
+// sound output hangs in its deletion is never deleted.
 std::vector<QThread *> &clipThreads()
 {
     static std::vector<QThread *> threads;
@@ -117,55 +122,73 @@ const QString statePaused = QStringLiteral("paused");
 
 } // namespace
 
-// One clip's media player, made, played and deleted on the clip's own thread.
+// One clip, decoded and played on the clip's own thread. The clip is decoded to PCM in
+// memory first, and the sound output pulls it from there: Qt's own player would have its
+// renderer thread write into the output's device, which the output drops when its stream
+// fails under it (the sound server going away), and a write then lands on a device that is
+// gone. Here only the output's own timer, on this thread, reads from a buffer of ours.
 class PreviewClip : public QObject
 {
     Q_OBJECT
 public:
-    PreviewClip(const QUrl &url, std::optional<QByteArray> body) : m_url(url), m_body(std::move(body)) {}
+    // How often the position is told while the clip plays.
+    static constexpr int positionIntervalMs = 100;
+    // A decoder that gives nothing for this long has stopped on a clip it cannot read (it
+    // says nothing then).
+    static constexpr int decodeStallMs = 10000;
+
+    explicit PreviewClip(std::optional<QByteArray> body) : m_body(std::move(body)) {}
 
     // On the clip's thread, as it starts. The sound server answered just before, and Qt's
     // output found a device then.
     void play()
     {
-        m_player = new QMediaPlayer(this);
-        // The output and the clip belong to the player: deleting it stops its decoding and
-        // audio threads first, and only then the output and the clip they read go. The
-        // output is the default device's.
-        m_player->setAudioOutput(new QAudioOutput(m_player));
-        connect(m_player, &QMediaPlayer::positionChanged, this,
-                [this](qint64 ms) { emit positionChanged(ms, m_player->duration()); });
-        connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-            emit stateChanged(state == QMediaPlayer::PlayingState ? statePlaying
-                              : state == QMediaPlayer::PausedState ? statePaused
-                                                                    : stateStopped);
-        });
-        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia)
-                emit ended();
-        });
-        if (m_body) {
-            auto *clip = new QBuffer(m_player);
-            clip->setData(*m_body);
-            clip->open(QIODevice::ReadOnly);
-            m_player->setSourceDevice(clip, m_url);
-        }
-        m_player->play();
+        // A clip that was not fetched plays nothing.
+        if (!m_body)
+            return;
+        m_decoder = new QAudioDecoder(this);
+        // The clip goes with its decoder.
+        auto *source = new QBuffer(m_decoder);
+        source->setData(std::exchange(m_body, std::nullopt).value());
+        source->open(QIODevice::ReadOnly);
+        m_decoder->setSourceDevice(source);
+        connect(m_decoder, &QAudioDecoder::bufferReady, this, &PreviewClip::takeDecoded);
+        connect(m_decoder, &QAudioDecoder::finished, this, &PreviewClip::decoded);
+        connect(m_decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
+                [this](QAudioDecoder::Error) { fail(u"decoding: "_s + m_decoder->errorString()); });
+        m_stall = new QTimer(this);
+        m_stall->setSingleShot(true);
+        m_stall->setInterval(decodeStallMs);
+        connect(m_stall, &QTimer::timeout, this, [this] { fail(u"decoding: the decoder stopped"_s); });
+        m_stall->start();
+        m_decoder->start();
     }
 
-    // On the clip's thread: its sound has gone; the renderer stops writing.
+    // On the clip's thread: its sound has gone. The output is given nothing more to write,
+    // and a clip still decoding does not start. The output itself is not paused: pausing
+    // waits on the server for a stream that has gone, which fails inside libpulse.
     void hush()
     {
-        if (m_player)
-            m_player->pause();
+        m_hushed = true;
+        if (m_ticks)
+            m_ticks->stop();
+        if (m_pcmDevice)
+            m_pcmDevice->seek(m_pcmDevice->size());
+        setState(statePaused);
     }
 
-    // On the clip's thread: the player goes, then the thread ends (and this object with it).
-    // Not stopped first: a stop rewinds the clip and sets its decoding going again just
-    // before the deletion ends it. A player whose sound output hangs keeps the thread here.
+    // On the clip's thread: the output and the decoder go, then the thread ends (and this
+    // object with it). An output whose sound server went away may keep the thread here.
     void end()
     {
-        delete std::exchange(m_player, nullptr);
+        dropDecoder();
+        if (m_ticks)
+            m_ticks->stop();
+        if (m_sink) {
+            disconnect(m_sink, nullptr, this, nullptr);
+            m_sink->stop();
+            delete std::exchange(m_sink, nullptr);
+        }
         QThread::currentThread()->quit();
     }
 
@@ -175,9 +198,138 @@ signals:
     void ended();
 
 private:
-    QUrl m_url;
-    std::optional<QByteArray> m_body; // the clip, when it was fetched
-    QMediaPlayer *m_player = nullptr;
+    void takeDecoded()
+    {
+        const QAudioBuffer buffer = m_decoder->read();
+        if (!buffer.isValid())
+            return;
+        if (!m_format.isValid())
+            m_format = buffer.format();
+        m_pcm.append(buffer.constData<char>(), buffer.byteCount());
+        m_stall->start();
+    }
+
+    void decoded()
+    {
+        dropDecoder();
+        if (!m_format.isValid() || m_pcm.isEmpty()) {
+            fail(u"decoding: no sound in the clip"_s);
+            return;
+        }
+        if (m_hushed)
+            return;
+        m_durationMs = m_format.durationForBytes(qint32(std::min<qsizetype>(m_pcm.size(), INT_MAX))) / 1000;
+        m_pcmDevice = new QBuffer(this);
+        m_pcmDevice->setData(std::exchange(m_pcm, {}));
+        m_pcmDevice->open(QIODevice::ReadOnly);
+        // The output of the default device, looked up here, pulling the clip from memory.
+        m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), m_format, this);
+        connect(m_sink, &QAudioSink::stateChanged, this, &PreviewClip::onSinkState);
+        m_ticks = new QTimer(this);
+        m_ticks->setInterval(positionIntervalMs);
+        connect(m_ticks, &QTimer::timeout, this,
+                [this] { emit positionChanged(m_sink->processedUSecs() / 1000, m_durationMs); });
+        m_sink->start(m_pcmDevice);
+        // An output that could not open stays stopped, without a word of its state.
+        if (m_sink->state() == QAudio::StoppedState)
+            onSinkState(QAudio::StoppedState);
+        else
+            m_ticks->start();
+    }
+
+    void onSinkState(QAudio::State state)
+    {
+        switch (state) {
+        case QAudio::ActiveState:
+            if (m_hushed)
+                break;
+            setState(statePlaying);
+            if (!m_ticks->isActive())
+                m_ticks->start();
+            break;
+        case QAudio::SuspendedState:
+            setState(statePaused);
+            break;
+        case QAudio::IdleState:
+            // Idle with the clip read to its end: it has played out. Idle before that is an
+            // output waiting for more, which the clip in memory gives at the next read.
+            if (m_pcmDevice && m_pcmDevice->atEnd() && !m_hushed) {
+                m_ticks->stop();
+                emit positionChanged(m_durationMs, m_durationMs);
+                setState(stateStopped);
+                emit ended();
+            }
+            break;
+        case QAudio::StoppedState:
+            if (m_ticks)
+                m_ticks->stop();
+            switch (m_sink->error()) {
+            case QAudio::FatalError:
+                // The output lost its sound server (or found none): the sound is off.
+                setState(stateStopped);
+                PreviewSound::turnOff(PreviewSound::Why::wentAway);
+                break;
+            case QAudio::OpenError:
+            case QAudio::IOError:
+                fail(u"the sound output stopped (error %1)"_s.arg(int(m_sink->error())));
+                break;
+            case QAudio::NoError:
+            case QAudio::UnderrunError:
+                setState(stateStopped);
+                break;
+            }
+            break;
+        }
+    }
+
+    // The clip cannot be played: it ends as a clip that has played out. An output that
+    // stopped because the sound server went away is not such an end: the sound is off,
+    // which ends the run on its own.
+    void fail(const QString &why)
+    {
+        dropDecoder();
+        if (m_failed)
+            return;
+        m_failed = true;
+        setState(stateStopped);
+        if (PreviewSound::isOff())
+            return;
+        qCInfo(previewLog, "A Guru preview cannot be played: %s", qUtf8Printable(why));
+        emit ended();
+    }
+
+    // Also from the decoder's own signals: it goes once they have returned.
+    void dropDecoder()
+    {
+        if (m_stall)
+            m_stall->stop();
+        if (m_decoder) {
+            disconnect(m_decoder, nullptr, this, nullptr);
+            m_decoder->stop();
+            std::exchange(m_decoder, nullptr)->deleteLater();
+        }
+    }
+
+    void setState(const QString &state)
+    {
+        if (state == m_state)
+            return;
+        m_state = state;
+        emit stateChanged(state);
+    }
+
+    std::optional<QByteArray> m_body; // the clip, when it was fetched, until decoded
+    QAudioDecoder *m_decoder = nullptr;
+    QTimer *m_stall = nullptr;
+    QAudioFormat m_format;
+    QByteArray m_pcm;                 // decoded so far
+    QBuffer *m_pcmDevice = nullptr;   // all of it, pulled by the output
+    QAudioSink *m_sink = nullptr;
+    QTimer *m_ticks = nullptr;
+    qint64 m_durationMs = 0;
+    QString m_state = stateLoading;
+    bool m_hushed = false;
+    bool m_failed = false;
 };
 
 QString PreviewPlayer::pauseScript()
@@ -189,8 +341,8 @@ QString PreviewPlayer::resumeScript() { return u"tell application \"Music\" to p
 
 PreviewPlayer::PreviewPlayer(QObject *parent) : QObject(parent)
 {
-    // Debian's GStreamer set has no AAC decoder for the catalogue's M4A clips; FFmpeg plays
-    // them. Chosen before the first player is made, unless the environment says otherwise.
+    // Debian's GStreamer set has no AAC decoder for the catalogue's M4A clips; FFmpeg decodes
+    // them. Chosen before the first decoder is made, unless the environment says otherwise.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     static const bool filtering = [] {
@@ -278,8 +430,8 @@ QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 
     }
     if (turn != m_turn)
         co_return;
-    // The clip is fetched here, so the player reads it from memory: opening an address
-    // itself, the player would wait for the network on the GUI thread.
+    // The clip is fetched here, so its decoder reads it from memory: opening an address
+    // itself, the decoder would wait for the network on the GUI thread.
     WebClient client;
     client.setMaxBodyBytes(maxClipBytes);
     const WebReply reply = co_await client.get(url);
@@ -287,12 +439,12 @@ QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 
         co_return;
     tearDown();
     if (PreviewSound::isOff()) {
-        // The sound went while the clip came: no player is made for it (its audio thread
-        // would write to an output that is gone), and the player plays again.
+        // The sound went while the clip came: no output is made for it (it would write to
+        // a server that is gone), and the player plays again.
         cannotPlay(PreviewSound::Answer::off);
         co_return;
     }
-    startClip(id, url, reply.isSuccess() ? std::optional(reply.body) : std::nullopt);
+    startClip(id, reply.isSuccess() ? std::optional(reply.body) : std::nullopt);
 }
 
 void PreviewPlayer::cannotPlay(PreviewSound::Answer why)
@@ -303,10 +455,10 @@ void PreviewPlayer::cannotPlay(PreviewSound::Answer why)
     emit couldNotPlay(why == PreviewSound::Answer::noAnswer ? noAnswerText() : noSoundText());
 }
 
-void PreviewPlayer::startClip(const QString &id, const QUrl &url, std::optional<QByteArray> body)
+void PreviewPlayer::startClip(const QString &id, std::optional<QByteArray> body)
 {
     deleteEndedClipThreads();
-    auto *clip = new PreviewClip(url, std::move(body));
+    auto *clip = new PreviewClip(std::move(body));
     auto *thread = new QThread;
     thread->setObjectName(u"Preview clip"_s);
     clip->moveToThread(thread);
@@ -349,7 +501,7 @@ void PreviewPlayer::stop()
 void PreviewPlayer::tearDown()
 {
     if (m_clip) {
-        // Its player goes on its own thread, and its late messages are not taken up.
+        // Its output goes on its own thread, and its late messages are not taken up.
         disconnect(m_clip, nullptr, this, nullptr);
         ++m_clipNumber;
         QMetaObject::invokeMethod(std::exchange(m_clip, nullptr), &PreviewClip::end, Qt::QueuedConnection);
@@ -392,8 +544,9 @@ void PreviewPlayer::silence()
     emit soundOffChanged();
     if (!m_clip)
         return;
-    // The clip playing cannot be heard any more: its player stops writing to the output
-    // that is gone (it goes on its own thread), the run ends and the player plays again.
+    // The clip playing cannot be heard any more: its output stops reading the clip to
+    // write to a server that is gone (it goes on its own thread), the run ends and the
+    // player plays again.
     QMetaObject::invokeMethod(m_clip, &PreviewClip::hush, Qt::QueuedConnection);
     stop();
     emit couldNotPlay(noSoundText());
@@ -437,7 +590,7 @@ bool PreviewPlayer::endClipsBeforeExit(QDeadlineTimer deadline)
         return false;
     }
     if (!ended) {
-        qCInfo(previewLog, "Quitting while a Guru preview's player is still closing");
+        qCInfo(previewLog, "Quitting while a Guru preview's sound output is still closing");
         return false;
     }
     deleteEndedClipThreads();

@@ -30,11 +30,12 @@ class PreviewClip;
 // cannot be heard (no sound output, or a server that does not answer) is not played: the
 // run ends there, the player a preview paused plays again, and couldNotPlay() tells why.
 //
-// Each clip plays on a thread of its own, where its media player is made, played and
-// deleted: Qt's sound output hangs for good once its sound server goes away under it, and
-// so does whatever then deletes the player. The sound server is watched meanwhile; once it
-// has gone, the clip playing is paused and stopped as above, no clip is played again, and
-// the quit ends the process without waiting for the players.
+// Each clip plays on a thread of its own, where it is decoded into memory and its sound
+// output, pulling from there, is made, played and deleted: Qt's sound output hangs for good
+// once its sound server goes away under it, and so does whatever then deletes it. The sound
+// server is watched meanwhile; once it has gone, the clip playing is paused and stopped as
+// above, no clip is played again, and the quit ends the process without waiting for the
+// clips' outputs. A clip that cannot be decoded or played ends as one that has played out.
 class PreviewPlayer : public QObject
 {
     Q_OBJECT
@@ -94,7 +95,7 @@ public:
     // Quitting, after resumeMusicBeforeQuit(): waits until the deadline for the clips'
     // threads to end. False when the process is to end without deleting anything more (the
     // sound server went away under Qt's sound output, whose teardown then hangs, or a
-    // clip's thread is still deleting its player): the caller ends it with _Exit once its
+    // clip's thread is still deleting its output): the caller ends it with _Exit once its
     // own state is saved.
     static bool endClipsBeforeExit(QDeadlineTimer deadline);
 
@@ -112,7 +113,7 @@ signals:
 
 private:
     QCoro::Task<> start(QString id, QUrl url, bool askMusic, quint64 turn);
-    void startClip(const QString &id, const QUrl &url, std::optional<QByteArray> body);
+    void startClip(const QString &id, std::optional<QByteArray> body);
     void cannotPlay(PreviewSound::Answer why);
     void tearDown();
     void setProgress(double progress);

@@ -1,5 +1,6 @@
 // The preview player on the sound server (the session's null sink) with the clips of the
-// web stand-in's catalogue: the clip really plays and its position moves on; the player
+// web stand-in's catalogue: the clip really plays, its sound reaches the sink and its
+// position moves on; a clip that is not sound ends its run as one played out; the player
 // is paused before the first preview of a run and resumed at its end, only when it was
 // playing; moving between previews leaves it alone; a stop while the player is still
 // answering plays nothing and still resumes; only https or the loopback stand-in plays.
@@ -13,11 +14,15 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QWaitCondition>
+#include <QtEndian>
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -190,6 +195,70 @@ private slots:
         QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
         QCOMPARE(f.h.recorder->count(u"tell application \"Music\" to play"_s), 1);
         QVERIFY(!preview.musicWasPlaying());
+    }
+
+    // The clip's sound reaches the sound server: the session's null sink, heard through its
+    // monitor while the preview plays, carries the clip's tone, not the silence a null sink
+    // gives when nothing is written to it.
+    void theClipReachesTheSink()
+    {
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        const auto clips = previews(f);
+        PreviewPlayer preview;
+        preview.toggle(clips.at(0).first, clips.at(0).second);
+        QVERIFY2(waitReal(f, [&] { return preview.playbackState() == u"playing"_s && preview.position() > 0; }),
+                 qPrintable(preview.playbackState()));
+
+        QProcess monitor;
+        monitor.start(u"parec"_s, {u"--raw"_s, u"--format=s16le"_s, u"--channels=1"_s, u"--rate=44100"_s,
+                                   u"--latency-msec=50"_s, u"-d"_s, u"@DEFAULT_MONITOR@"_s});
+        QVERIFY2(monitor.waitForStarted(), "parec runs");
+        const auto endMonitor = qScopeGuard([&monitor] {
+            monitor.kill();
+            monitor.waitForFinished();
+        });
+        // Half a second of the sink's sound.
+        QByteArray heard;
+        constexpr qsizetype wanted = 44100 * 2 / 2;
+        QVERIFY2(waitReal(f,
+                          [&] {
+                              heard += monitor.readAllStandardOutput();
+                              return heard.size() >= wanted || monitor.state() == QProcess::NotRunning;
+                          }),
+                 monitor.readAllStandardError().constData());
+        QVERIFY2(heard.size() >= wanted, monitor.readAllStandardError().constData());
+        QCOMPARE(preview.playbackState(), u"playing"_s);
+        int peak = 0;
+        for (qsizetype at = 0; at + 1 < heard.size(); at += 2)
+            peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(heard.constData() + at))));
+        QVERIFY2(peak > 100, qPrintable(u"the loudest sample heard is %1"_s.arg(peak)));
+        preview.stop();
+    }
+
+    // A clip that is not sound (here a picture at a loopback address) cannot be decoded: the
+    // preview ends as one played out, Music paused for it plays again, and the next preview
+    // plays.
+    void aClipThatCannotBeDecoded()
+    {
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        const auto clips = previews(f);
+        f.h.play(0);
+        const QString picture = QUrl(clips.at(0).second).resolved(QUrl(u"/artwork/"_s + clips.at(0).first + u"/100x100bb.jpg"_s)).toString();
+        PreviewPlayer preview;
+        preview.toggle(clips.at(0).first, picture);
+        QVERIFY(waitReal(f, [&] { return preview.playingID() == clips.at(0).first; }));
+        QCOMPARE(musicState(f), PlayerState::Paused);
+        QVERIFY2(waitReal(f, [&] { return preview.playingID().isEmpty(); }, 30000), qPrintable(preview.playbackState()));
+        QVERIFY(!preview.hasPlayer());
+        QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
+        QVERIFY(!PreviewPlayer::isSoundOff());
+
+        preview.toggle(clips.at(1).first, clips.at(1).second);
+        QVERIFY(waitReal(f, [&] { return preview.playbackState() == u"playing"_s && preview.position() > 0; }));
+        preview.stop();
+        QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
     }
 
     // The player was not playing: nothing to resume.
