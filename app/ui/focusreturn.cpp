@@ -211,7 +211,12 @@ void FocusReturn::handBack(const Origin &origin)
     QQuickItem *popupItem = origin.popupItem;
     QQuickItem *now = window->activeFocusItem();
     QQuickItem *opener = origin.places.value(0);
-    const bool lost = !now || FocusRings::wholeInside(now) || (popupItem && liesIn(popupItem, now)) || !now->isVisible();
+    // A sheet that opened meanwhile (a menu's choice that opens one), not the opener's own,
+    // holds the focus on its own inside: that is the sheet's, not lost.
+    QQuickItem *sheetNow = now ? popupItemOf(now) : nullptr;
+    const bool onAnotherSheet = sheetNow && sheetNow != popupItem && sheetNow != origin.openerLayer && sheetNow->isVisible();
+    const bool lost = !now || (FocusRings::wholeInside(now) && !onAnotherSheet) || (popupItem && liesIn(popupItem, now))
+        || !now->isVisible();
     if (!lost) {
         // The popup's own hand-back (a sheet over a sheet gives the focus to the one under
         // it) may have put it on the opener without the way the opener held it.

@@ -738,6 +738,11 @@ void FocusRings::rest(QQuickWindow *window)
         window->contentItem()->forceActiveFocus(Qt::OtherFocusReason);
 }
 
+QPointF FocusRings::pointerIn(QQuickWindow *window) const
+{
+    return window && window == m_pointerWindow ? m_pointerAt : QPointF(-1, -1);
+}
+
 bool FocusRings::asksForMenu(int key, int modifiers)
 {
     const auto held = Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier;
@@ -1097,9 +1102,12 @@ void FocusRings::rowScrolled()
 bool FocusRings::toRowInView(QQuickItem *view, QQuickItem *leaving)
 {
     const qsizetype at = m_focusedRowStop;
-    // The rows in view, the nearest to the one that left it first.
+    // The rows in view, the nearest to the one that left it first. A row the ring's reveal
+    // would scroll for (within its margin of the edge) comes after those clear of it: the
+    // reveal would take the list back against the wheel, and stop its flick.
     QQuickItem *to = nullptr;
     int best = -1;
+    bool clear = false;
     for (QQuickItem *child : contentOf(view)->childItems()) {
         const RowPlace other = placeOf(view, child);
         if (!other || !other.live || other.row == leaving || !seen(other.row))
@@ -1110,9 +1118,11 @@ bool FocusRings::toRowInView(QQuickItem *view, QQuickItem *leaving)
         const QList<QQuickItem *> stops = stopsIn(other.row);
         if (stops.isEmpty())
             continue;
+        const bool clearOfEdge = r.top() >= revealMargin - 0.5 && r.bottom() <= view->height() - revealMargin + 0.5;
         const int distance = std::abs(other.index - m_focusedRowIndex);
-        if (best < 0 || distance < best) {
+        if (best < 0 || (clearOfEdge && !clear) || (clearOfEdge == clear && distance < best)) {
             best = distance;
+            clear = clearOfEdge;
             to = stops.at(std::min(at, stops.size() - 1));
         }
     }
@@ -1200,8 +1210,11 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::MouseMove:
-        if (auto *window = qobject_cast<QQuickWindow *>(watched))
-            emit pointerMoved(window, static_cast<QMouseEvent *>(event)->scenePosition());
+        if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+            m_pointerWindow = window;
+            m_pointerAt = static_cast<QMouseEvent *>(event)->scenePosition();
+            emit pointerMoved(window, m_pointerAt);
+        }
         break;
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:

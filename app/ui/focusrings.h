@@ -85,6 +85,10 @@ public:
     // place, else the nearest beside it, else the next or the one before in the Tab chain.
     [[nodiscard]] QQuickItem *standInFor(QQuickWindow *window, QQuickItem *layer) const;
 
+    // Where the pointer last moved in the window (its scene), or (-1, -1) when it last
+    // moved in another.
+    Q_INVOKABLE [[nodiscard]] QPointF pointerIn(QQuickWindow *window) const;
+
 signals:
     void byKeyboardChanged();
     // The pointer moved in a window (over a sheet too), at that place of its scene: a bar
@@ -157,5 +161,7 @@ private:
     // Whether the control with the focus showed its ring as the key now pressed went down.
     bool m_ringAtPress = false;
     QPointer<QQuickItem> m_focusedRow;
+    QPointer<QQuickWindow> m_pointerWindow;
+    QPointF m_pointerAt;
     QMetaObject::Connection m_rowPooled;
 };

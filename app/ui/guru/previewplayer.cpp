@@ -196,6 +196,8 @@ signals:
     void positionChanged(qint64 ms, qint64 duration);
     void stateChanged(const QString &state);
     void ended();
+    // The clip cannot be played (not sound, or its output failed): it ends, and says so.
+    void failed();
 
 private:
     void takeDecoded()
@@ -295,7 +297,7 @@ private:
         if (PreviewSound::isOff())
             return;
         qCInfo(previewLog, "A Guru preview cannot be played: %s", qUtf8Printable(why));
-        emit ended();
+        emit failed();
     }
 
     // Also from the decoder's own signals: it goes once they have returned.
@@ -474,6 +476,12 @@ void PreviewPlayer::startClip(const QString &id, std::optional<QByteArray> body)
         if (number == m_clipNumber && m_clip)
             QMetaObject::invokeMethod(this, &PreviewPlayer::stop, Qt::QueuedConnection);
     });
+    connect(clip, &PreviewClip::failed, this, [this, number] {
+        if (number != m_clipNumber || !m_clip)
+            return;
+        QMetaObject::invokeMethod(this, &PreviewPlayer::stop, Qt::QueuedConnection);
+        emit couldNotPlay(unplayableText());
+    });
     clipThreads().push_back(thread);
     m_clip = clip;
     m_clipState = stateLoading;
@@ -561,6 +569,8 @@ void PreviewPlayer::soundServerGone()
 bool PreviewPlayer::isSoundOff() { return PreviewSound::isOff(); }
 
 QString PreviewPlayer::noSoundText() { return u"No sound output: previews are off until Tavorin starts again"_s; }
+
+QString PreviewPlayer::unplayableText() { return u"This song's preview can't be played: try another song"_s; }
 
 QString PreviewPlayer::noAnswerText() { return u"The sound server does not answer: try again in a moment"_s; }
 

@@ -80,6 +80,7 @@ public:
     // What couldNotPlay() says.
     [[nodiscard]] static QString noSoundText();
     [[nodiscard]] static QString noAnswerText();
+    [[nodiscard]] static QString unplayableText();
     [[nodiscard]] static QString soundOffHelp();
 
     // Quitting, once the event loop has ended and before the script runner shuts down:

@@ -28,6 +28,9 @@ Item {
     property bool covered: false
     readonly property bool holding: (pointer.hovered || covered) && armed && !moving
 
+    // The app's watch on the pointer, there from the bar's start to tell its moves.
+    readonly property QtObject pointerWatch: FocusRings
+
     function near(p) {
         return Math.abs(p.x - restAt.x) <= slack && Math.abs(p.y - restAt.y) <= slack
     }
@@ -63,7 +66,7 @@ Item {
 
     // While covered, a hand that moves anywhere in the window lets the bar go.
     Connections {
-        target: pin.covered ? FocusRings : null
+        target: pin.covered ? pin.pointerWatch : null
         function onPointerMoved(window, scenePosition) {
             if (window !== pin.Window.window || pin.near(scenePosition))
                 return
@@ -81,8 +84,9 @@ Item {
             const s = pin.pointer.point.scenePosition
             if (!pin.pointer.hovered) {
                 // Gone from under a resting pointer that did not move: something covers
-                // the bar.
-                pin.covered = pin.armed && pin.restAt.x >= 0 && pin.near(s)
+                // the bar. (The handler's own point is where it last saw the pointer on the
+                // bar; where the pointer is now, the window's last move tells.)
+                pin.covered = pin.armed && pin.restAt.x >= 0 && pin.near(pin.pointerWatch.pointerIn(pin.Window.window))
                 if (!pin.covered) {
                     pin.armed = false
                     pin.restAt = Qt.point(-1, -1)

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWaitCondition>
 #include <QtEndian>
@@ -210,9 +211,25 @@ private slots:
         QVERIFY2(waitReal(f, [&] { return preview.playbackState() == u"playing"_s && preview.position() > 0; }),
                  qPrintable(preview.playbackState()));
 
+        // The clip's own stream on the server, heard as it is written: other tests may turn
+        // the sink itself down or mute it meanwhile.
+        QString stream;
+        QVERIFY(waitReal(f, [&] {
+            QProcess list;
+            list.start(u"pactl"_s, {u"list"_s, u"sink-inputs"_s});
+            list.waitForFinished(5000);
+            QString current;
+            for (const QString &line : QString::fromUtf8(list.readAllStandardOutput()).split(u'\n')) {
+                if (line.startsWith(u"Sink Input #"_s))
+                    current = line.mid(12).trimmed();
+                else if (line.contains(u"application.process.id = \"%1\""_s.arg(QCoreApplication::applicationPid())))
+                    stream = current;
+            }
+            return !stream.isEmpty();
+        }));
         QProcess monitor;
         monitor.start(u"parec"_s, {u"--raw"_s, u"--format=s16le"_s, u"--channels=1"_s, u"--rate=44100"_s,
-                                   u"--latency-msec=50"_s, u"-d"_s, u"@DEFAULT_MONITOR@"_s});
+                                   u"--latency-msec=50"_s, u"--monitor-stream="_s + stream});
         QVERIFY2(monitor.waitForStarted(), "parec runs");
         const auto endMonitor = qScopeGuard([&monitor] {
             monitor.kill();
@@ -247,10 +264,14 @@ private slots:
         f.h.play(0);
         const QString picture = QUrl(clips.at(0).second).resolved(QUrl(u"/artwork/"_s + clips.at(0).first + u"/100x100bb.jpg"_s)).toString();
         PreviewPlayer preview;
+        QSignalSpy told(&preview, &PreviewPlayer::couldNotPlay);
         preview.toggle(clips.at(0).first, picture);
         QVERIFY(waitReal(f, [&] { return preview.playingID() == clips.at(0).first; }));
         QCOMPARE(musicState(f), PlayerState::Paused);
         QVERIFY2(waitReal(f, [&] { return preview.playingID().isEmpty(); }, 30000), qPrintable(preview.playbackState()));
+        // The user is told, once, and what to do.
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).at(0).toString(), PreviewPlayer::unplayableText());
         QVERIFY(!preview.hasPlayer());
         QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
         QVERIFY(!PreviewPlayer::isSoundOff());

@@ -88,6 +88,20 @@ Item {
             compare(bar.heldWidth, 160)
         }
 
+        // A hand that leaves the bar lets it go at once, whatever the bar last saw of it.
+        function test_theHandLeaves() {
+            const bar = createTemporaryObject(barComponent, root)
+            waitForRendering(bar)
+            mouseMove(bar, 20, 20)
+            mouseMove(bar, 40, 20)
+            tryCompare(bar.pin, "holding", true)
+            mouseMove(root, 200, 150)
+            tryCompare(bar.pin.pointer, "hovered", false)
+            compare(bar.pin.holding, false)
+            bar.wanted = true
+            tryCompare(bar, "secondShown", true)
+        }
+
         // A sheet that comes over the bar while the pointer rests on it takes the pointer
         // from the bar, not the hand from where it rests: the bar holds while the sheet shows
         // and after it went by a key, until the hand moves; a hand that moves while the sheet
