@@ -38,6 +38,24 @@ QString pactl(const QStringList &arguments)
 class TestSystemVolume : public QObject
 {
     Q_OBJECT
+
+    // A sound server of the test's own, which the calls reach (through PULSE_SERVER) until
+    // the scope ends.
+    struct OwnServer
+    {
+        QTemporaryDir folder;
+        SoundServer sound;
+        const QByteArray before = qgetenv("PULSE_SERVER");
+        bool start()
+        {
+            if (!sound.start(folder.filePath(QStringLiteral("sound"))))
+                return false;
+            qputenv("PULSE_SERVER", sound.address().toUtf8());
+            return true;
+        }
+        ~OwnServer() { qputenv("PULSE_SERVER", before); }
+    };
+
 private slots:
     void initTestCase() { TAVORIN_REQUIRE_SESSION(soundServerRunning(), "The PulseAudio server"); }
 
@@ -48,12 +66,9 @@ private slots:
     // Runs first, before any connection to the session's server exists.
     void aServerThatHangs()
     {
-        QTemporaryDir folder;
-        SoundServer sound;
-        QVERIFY(sound.start(folder.filePath(QStringLiteral("sound"))));
-        const QByteArray server = qgetenv("PULSE_SERVER");
-        const auto back = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
-        qputenv("PULSE_SERVER", sound.address().toUtf8());
+        OwnServer own;
+        QVERIFY(own.start());
+        SoundServer &sound = own.sound;
         QVERIFY(readNow()); // the connection made, and kept
         for (const bool connected : {true, false}) {
             QVERIFY(sound.freeze());
@@ -77,12 +92,9 @@ private slots:
     // and a change of the volume follows.
     void aWatcherWhileTheServerHangs()
     {
-        QTemporaryDir folder;
-        SoundServer sound;
-        QVERIFY(sound.start(folder.filePath(QStringLiteral("sound"))));
-        const QByteArray server = qgetenv("PULSE_SERVER");
-        const auto back = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
-        qputenv("PULSE_SERVER", sound.address().toUtf8());
+        OwnServer own;
+        QVERIFY(own.start());
+        SoundServer &sound = own.sound;
         QVERIFY(sound.freeze());
         QElapsedTimer clock;
         clock.start();
