@@ -1,6 +1,7 @@
 #pragma once
 
 #include "patientwaits.h"
+#include "qtfalsealarm.h"
 #include "renderloop.h"
 #include "uifonts.h"
 
@@ -17,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QString>
 #include <QTest>
@@ -213,6 +215,19 @@ inline bool saveImage(const QImage &image, const QDir &folder, const QString &fi
 inline bool saveScreenshot(QQuickWindow *window, const QDir &folder, const QString &file)
 {
     return saveImage(window->grabWindow(), folder, file);
+}
+
+// From a test's init(): any warning fails the test, but for the lines Qt prints when
+// nothing is wrong, which the app keeps out of its log as well (QtFalseAlarm). The filter
+// goes in front of the test run's own handler, which is in place by the first init().
+inline void failOnAnyWarning()
+{
+    static const bool filtering = [] {
+        QtFalseAlarm::install();
+        return true;
+    }();
+    Q_UNUSED(filtering);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".?")));
 }
 
 // Runs a window test with the look the app gives its windows: the Basic style restyled

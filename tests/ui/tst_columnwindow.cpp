@@ -189,7 +189,7 @@ private slots:
     }
 
     // Any warning of Qt or of the views fails the test that caused it.
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+    void init() { failOnAnyWarning(); }
 
     void cleanupTestCase()
     {

@@ -115,7 +115,7 @@ private slots:
         settle(600);
     }
 
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".?"))); }
+    void init() { failOnAnyWarning(); }
 
     void cleanupTestCase()
     {

@@ -90,7 +90,7 @@ private slots:
         // The reset sheet asks only while there are counts to reset.
         FeatureUsage::shared().record(FeatureID::miniPlayer);
     }
-    void init() { QTest::failOnWarning(QRegularExpression(u".?"_s)); }
+    void init() { failOnAnyWarning(); }
     void cleanup()
     {
         for (const QString &id : {u"guruDiscover"_s, u"vibes"_s, u"settings"_s, u"help"_s, u"years"_s, u"vibePilot"_s}) {

@@ -315,7 +315,7 @@ private slots:
         QVERIFY(Scenes::shared().commands());
         FeatureUsage::shared().record(FeatureID::miniPlayer);
     }
-    void init() { QTest::failOnWarning(QRegularExpression(u".?"_s)); }
+    void init() { failOnAnyWarning(); }
     void cleanup()
     {
         for (const QString &id : Scenes::ids()) {

@@ -328,10 +328,18 @@ private slots:
             QVERIFY(waitHeld([&] { return held->reached(pauseMark) == 1; }));
         preview.stop();
         held->letGo(pauseMark);
-        QVERIFY(waitReal(f, [&] { return f.h.recorder->count(resumeMark) == (pauseSent ? 1 : 0); }));
+        // A pause that reached the player is undone, and no resume goes without one. (A sound
+        // server that answers at once, before the stop, lets the pause go out even in the
+        // row that stops while it is asked.)
+        const auto settled = [&] {
+            return AppleScriptRunner::shared().inFlight() == 0 && f.h.recorder->count(resumeMark) == held->reached(pauseMark);
+        };
+        QVERIFY(waitReal(f, settled));
         f.h.settle();
-        QCOMPARE(held->reached(pauseMark), pauseSent ? 1 : 0);
-        QCOMPARE(f.h.recorder->count(resumeMark), pauseSent ? 1 : 0);
+        QVERIFY(waitReal(f, settled));
+        if (pauseSent)
+            QCOMPARE(held->reached(pauseMark), 1);
+        QCOMPARE(f.h.recorder->count(resumeMark), held->reached(pauseMark));
         QCOMPARE(preview.playingID(), QString());
         QVERIFY(!preview.hasPlayer());
         QCOMPARE(musicState(f), PlayerState::Playing);

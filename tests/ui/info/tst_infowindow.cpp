@@ -260,7 +260,7 @@ private slots:
         settle(600);
     }
 
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".?"))); }
+    void init() { failOnAnyWarning(); }
 
     // A test that stopped half-way leaves no sheet or popover open to take the next
     // test's clicks.

@@ -107,7 +107,7 @@ private slots:
         QTRY_VERIFY(m_songs->upNextIDs().size() >= 40); // the engine may leave a song out
     }
 
-    void init() { QTest::failOnWarning(QRegularExpression(u".?"_s)); }
+    void init() { failOnAnyWarning(); }
 
     void cleanup()
     {

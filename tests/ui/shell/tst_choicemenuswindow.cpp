@@ -91,7 +91,7 @@ class TestChoiceMenusWindow : public GuruWindowTest
 
 private slots:
     void initTestCase() { setUpWindows("choicemenus"); }
-    void init() { QTest::failOnWarning(QRegularExpression(u".?"_s)); }
+    void init() { failOnAnyWarning(); }
     void cleanup()
     {
         for (const QString &id : {u"guruDiscover"_s, u"vibes"_s, u"settings"_s}) {

@@ -139,7 +139,7 @@ private slots:
 
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".?")));
+        failOnAnyWarning();
         ambiguities().clear();
     }
 

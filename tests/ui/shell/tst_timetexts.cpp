@@ -133,7 +133,7 @@ private slots:
         QTRY_VERIFY(item(mini(), QStringLiteral("miniTime")));
     }
 
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".?"))); }
+    void init() { failOnAnyWarning(); }
 
     void cleanupTestCase()
     {

@@ -152,7 +152,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(volume()->level(), 30.0, 10000);
     }
 
-    void init() { QTest::failOnWarning(QRegularExpression(u".?"_s)); }
+    void init() { failOnAnyWarning(); }
 
     void cleanup()
     {

@@ -123,7 +123,7 @@ private slots:
         Scenes::shared().adopt(u"main"_s, m_main);
         QVERIFY(Scenes::shared().commands());
     }
-    void init() { QTest::failOnWarning(QRegularExpression(u".?"_s)); }
+    void init() { failOnAnyWarning(); }
     void cleanup()
     {
         backToMain();
