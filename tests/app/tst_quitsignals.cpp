@@ -412,9 +412,17 @@ class TestQuitSignals : public ProgramTest
             const QString id = asked.match(QString::fromUtf8(app.messages().mid(before))).captured(1);
             const QRegularExpression plays(u"\\|com\\.velstrad\\.Tavorin\\.Preview: Preview of %1 playing"_s.arg(
                 QRegularExpression::escape(id)));
-            if (QTest::qWaitFor([&] { return said(before, plays) && musicState() == u"paused"_s; }, startTimeoutMs))
+            // A sound server slow to answer on a loaded machine: the footer says to try again
+            // in a moment, and a person does.
+            const QRegularExpression noAnswer(uR"(\|com\.velstrad\.Tavorin\.Preview: The sound server does not answer)"_s);
+            if (QTest::qWaitFor([&] { return (said(before, plays) && musicState() == u"paused"_s) || said(before, noAnswer); },
+                                startTimeoutMs)
+                && !said(before, noAnswer))
                 return true;
-            qInfo().noquote() << u"the preview of %1 was asked for and has not played; Music is %2"_s.arg(id, musicState());
+            qInfo().noquote() << u"the preview of %1 was asked for and has not played; Music is %2; the app said: %3"_s.arg(
+                id, musicState(), QString::fromUtf8(app.messages().mid(before)).right(2000));
+            if (said(before, noAnswer))
+                continue;
             break;
         }
         savePicture(guru.first(), u"SCREENSHOT_DIR"_s, u"quitsignals-no-preview"_s);
