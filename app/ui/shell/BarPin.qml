@@ -34,6 +34,12 @@ Item {
     function near(p) {
         return Math.abs(p.x - restAt.x) <= slack && Math.abs(p.y - restAt.y) <= slack
     }
+    // The hand has gone: nothing is held until it rests on the bar again.
+    function forget() {
+        covered = false
+        armed = false
+        restAt = Qt.point(-1, -1)
+    }
 
     // The pin waits for the window's next frame before it holds again.
     property bool awaitingFrame: false
@@ -70,9 +76,7 @@ Item {
         function onPointerMoved(window, scenePosition) {
             if (window !== pin.Window.window || pin.near(scenePosition))
                 return
-            pin.covered = false
-            pin.armed = false
-            pin.restAt = Qt.point(-1, -1)
+            pin.forget()
         }
     }
 
@@ -86,11 +90,9 @@ Item {
                 // Gone from under a resting pointer that did not move: something covers
                 // the bar. (The handler's own point is where it last saw the pointer on the
                 // bar; where the pointer is now, the window's last move tells.)
-                pin.covered = pin.armed && pin.restAt.x >= 0 && pin.near(pin.pointerWatch.pointerIn(pin.Window.window))
-                if (!pin.covered) {
-                    pin.armed = false
-                    pin.restAt = Qt.point(-1, -1)
-                }
+                pin.covered = pin.armed && pin.near(pin.pointerWatch.pointerIn(pin.Window.window))
+                if (!pin.covered)
+                    pin.forget()
                 return
             }
             // Back under the pointer where it rested: the hold goes on.
