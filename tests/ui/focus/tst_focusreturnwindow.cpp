@@ -97,7 +97,7 @@ private slots:
             if (QQuickWindow *w = scene(id))
                 w->close();
         }
-        settle(200);
+        settle(200); // a warning the closed windows would print has its chance to come
         const QString warnings = QmlWarnings::take();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }

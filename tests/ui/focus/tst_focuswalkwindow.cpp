@@ -919,7 +919,7 @@ private slots:
         QVERIFY2(settleUntil([&] { return (page = w->activeFocusItem()) && content->isAncestorOf(page); }),
                  qPrintable(u"the focus is on "_s + nameOf(w->activeFocusItem(), w)));
         QVERIFY(wholeInside(page));
-        settle(200);
+        settle(200); // a ring that should not come round the page has its chance to
         QVERIFY2(!shownRing(w, page), "a ring round the sheet's whole page");
         QVERIFY(saveScreenshot(w, m_shots, u"sheet-page-%1-opened.png"_s.arg(care)));
         QTest::keyClick(w, Qt::Key_Tab);

@@ -75,7 +75,7 @@ Item {
             compare(bar.heldWidth, 100)
             // The part that should show waits while the pointer rests.
             bar.wanted = true
-            wait(50)
+            wait(50) // a change that should wait has its chance to show
             compare(bar.secondShown, false)
             compare(bar.heldWidth, 100)
             // The pointer moves on: the part shows, and what the bar holds again is the
@@ -84,7 +84,7 @@ Item {
             tryCompare(bar, "secondShown", true)
             tryCompare(bar.row, "implicitWidth", 160)
             tryCompare(bar.pin, "holding", true)
-            wait(50)
+            wait(50) // a width held too early has its chance to be overwritten
             compare(bar.heldWidth, 160)
         }
 
@@ -132,13 +132,13 @@ Item {
             }
             // The change the sheet's answer brings waits while the hand rests.
             bar.wanted = true
-            wait(50)
+            wait(50) // a change that should wait has its chance to show
             compare(bar.secondShown, false)
             sheet.close()
             tryCompare(sheet, "visible", false)
             mouseMove(bar, 40, 20)
             tryCompare(bar.pin.pointer, "hovered", true)
-            wait(50)
+            wait(50) // the held change has its chance to show, which it should not
             compare(bar.secondShown, false)
             compare(bar.heldWidth, 100)
             // The hand moves on: the bar takes its layout.
