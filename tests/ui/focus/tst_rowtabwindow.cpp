@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -1368,6 +1369,23 @@ private:
         QList<QQuickItem *> lists;
         bool opened = false;
     };
+    // Opens the place and runs the case on each of its lists that has a row menu, with the
+    // window, the list, its name and the list of what went wrong; a failed check in the case
+    // ends the test. Every problem is told at the end.
+    void onEachList(const QString &place,
+                    const std::function<void(QQuickWindow *, QQuickItem *, const QString &, QStringList &)> &check)
+    {
+        const PlaceWithLists opened(*this, place);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList problems;
+        for (QQuickItem *list : opened.lists) {
+            check(opened.window, list, listName(list), problems);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
     // The menu that opened in the window since `already`, if one did.
     static QObject *newMenu(QQuickWindow *window, const QList<QObject *> &already)
     {
@@ -1514,13 +1532,7 @@ private slots:
     void wheelScrollsAListWithAFocusedRow()
     {
         QFETCH(QString, place);
-        const PlaceWithLists opened(*this, place);
-        if (QTest::currentTestFailed())
-            return;
-        QQuickWindow *const window = opened.window;
-        const QList<QQuickItem *> &lists = opened.lists;
-        QStringList problems;
-        for (QQuickItem *list : lists) {
+        onEachList(place, [&](QQuickWindow *window, QQuickItem *list, const QString &name, QStringList &problems) {
             tabIntoList(window, list);
             if (QTest::currentTestFailed())
                 return;
@@ -1532,11 +1544,10 @@ private slots:
             QTest::qWait(800);
             QVERIFY(waitStill(list));
             const Shown after = shownAtTop(list);
-            m_table << u"%1 %2 | wheel with a focused row | before: %3 | after: %4"_s.arg(place, listName(list), top.text(), after.text());
+            m_table << u"%1 %2 | wheel with a focused row | before: %3 | after: %4"_s.arg(place, name, top.text(), after.text());
             if (list->property("contentY").toReal() < was + 100)
-                problems << u"%1: the wheel left the list at %2"_s.arg(listName(list), after.text());
-        }
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+                problems << u"%1: the wheel left the list at %2"_s.arg(name, after.text());
+        });
     }
 
     // A list whose row took the keyboard focus keeps its place when a row's menu closes, and
@@ -1556,14 +1567,7 @@ private slots:
     {
         QFETCH(QString, place);
         QFETCH(QString, close);
-        const PlaceWithLists opened(*this, place);
-        if (QTest::currentTestFailed())
-            return;
-        QQuickWindow *const window = opened.window;
-        const QList<QQuickItem *> &lists = opened.lists;
-        QStringList problems;
-        for (QQuickItem *list : lists) {
-            const QString name = listName(list);
+        onEachList(place, [&](QQuickWindow *window, QQuickItem *list, const QString &name, QStringList &problems) {
             tabIntoList(window, list);
             if (QTest::currentTestFailed())
                 return;
@@ -1632,8 +1636,7 @@ private slots:
                 problems << name + u": the wheel did not move the list"_s;
             else if (!after.sameAs(before))
                 problems << name + u": the list showed "_s + before.text() + u", and now "_s + after.text();
-        }
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        });
     }
 
     // Each item of a care table's row menu acts on that row's song, chosen by the Menu key
@@ -1652,15 +1655,8 @@ private slots:
     {
         QFETCH(QString, place);
         QFETCH(QString, way);
-        const PlaceWithLists opened(*this, place);
-        if (QTest::currentTestFailed())
-            return;
-        QQuickWindow *const window = opened.window;
-        const QList<QQuickItem *> &lists = opened.lists;
         const bool byKeys = way.startsWith("Menu"_L1);
-        QStringList problems;
-        for (QQuickItem *list : lists) {
-            const QString name = listName(list);
+        onEachList(place, [&](QQuickWindow *window, QQuickItem *list, const QString &name, QStringList &problems) {
             // The number of the menu's items, from a first opening.
             int items = 0;
             for (int item = 0; item == 0 || item < items; ++item) {
@@ -1742,8 +1738,7 @@ private slots:
                     problems << u"%1 \"%2\" on %3 by %4: the player showed %5"_s.arg(name, text, title, artist,
                                                                                   shown ? QString::number(shown) : u"nothing"_s);
             }
-        }
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        });
     }
 
 private:
