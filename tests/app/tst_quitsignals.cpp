@@ -17,6 +17,7 @@
 #include "../soundserver.h"
 #include "programrun.h"
 #include "standinbus.h"
+#include "tagblock.h"
 
 #include <QColor>
 #include <QDir>
@@ -92,6 +93,14 @@ std::optional<QString> commentInMusic(const QString &songID)
 {
     return playerAnswer(u"tell application \"Music\" to return comment of (first track of library playlist 1 of source 1 "
                         "whose persistent ID is \"%1\")"_s.arg(songID));
+}
+
+// Whether a tag can be written into the song's Comments: a block broken by hand in Music
+// (begun and never closed) takes none, and the app keeps the mark and says so at the quit.
+bool takesTags(const QString &songID)
+{
+    const std::optional<QString> comment = commentInMusic(songID);
+    return comment && TagBlock::write({}, *comment).has_value();
 }
 
 QString musicState()
@@ -273,6 +282,18 @@ class TestQuitSignals : public ProgramTest
     // pills come once the playing song's details are read, later on a busy machine.
     static std::optional<PillClick> clickAPill(App &app, WId main)
     {
+        // The demo library holds a few songs whose Comments a hand broke in Music: Music
+        // moves on past them, so the click goes to a song that can take its tag.
+        QStringList passed;
+        for (QString playing = playingSong(); !playing.isEmpty() && !takesTags(playing) && passed.size() < 10;
+             playing = playingSong()) {
+            passed << playing;
+            if (!playerRuns(u"tell application \"Music\" to next track"_s)
+                || !QTest::qWaitFor([&] { return playingSong() != playing; }, showTimeoutMs))
+                return std::nullopt;
+            // The window shows the song Music now plays before the pill is clicked.
+            QTest::qWait(1500);
+        }
         QElapsedTimer trying;
         trying.start();
         while (trying.elapsed() < showTimeoutMs) {
@@ -287,8 +308,13 @@ class TestQuitSignals : public ProgramTest
                 for (const VibePill &pill : vibePills) {
                     const qsizetype before = app.messages().size();
                     click(frame->topLeft() + pill.at + QPoint(0, dy));
-                    if (QTest::qWaitFor([&] { return lastClick(app.messages().mid(before)).has_value(); }, 3000))
-                        return lastClick(app.messages().mid(before));
+                    if (QTest::qWaitFor([&] { return lastClick(app.messages().mid(before)).has_value(); }, 3000)) {
+                        const std::optional<PillClick> clicked = lastClick(app.messages().mid(before));
+                        if (passed.contains(clicked->songID))
+                            qInfo().noquote() << "the click marked a tag of" << clicked->songID
+                                              << "whose Comments takes none, before the window showed the next song";
+                        return clicked;
+                    }
                 }
             }
         }
