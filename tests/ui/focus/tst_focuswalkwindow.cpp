@@ -89,6 +89,14 @@ class TestFocusWalkWindow : public GuruWindowTest
         return sceneRect(item).contains(sceneRect(inside).adjusted(1, 1, -1, -1));
     }
 
+public slots:
+    // A change of the run that a case watches (see m_running).
+    void noteRunning()
+    {
+        if (m_running)
+            m_running();
+    }
+
 public:
     // What one kind of key did over a window's walk: how many times it was pressed, and how
     // often the focus was then not shown, outside its window, or drawn without a ring.
@@ -288,6 +296,8 @@ private:
     QStringList m_sheets;
     QStringList m_problems;
     int m_shotsTaken = 0;
+    // Called on each change of the run a case watches, while it watches one.
+    std::function<void()> m_running;
     // Controls whose Space would end what the walk runs in (quits the app, forgets the keys).
     const QStringList m_never{u"quitButton"_s};
 
@@ -722,14 +732,28 @@ private slots:
             w = openScene(lookUp ? u"vibes"_s : u"vibePilot"_s);
             QVERIFY(w);
             const QString startName = lookUp ? u"lookUpButton"_s : u"runTest"_s;
+            // What runs: Look Up's controls, or the test's view.
+            QObject *controls = nullptr;
             if (lookUp) {
-                // The smallest batch, of any song.
-                QObject *controls = nullptr;
                 for (QObject *o : w->contentItem()->findChildren<QObject *>()) {
                     if (o->inherits("LookUpVibesControls"))
                         controls = o;
                 }
-                QVERIFY(controls);
+            } else {
+                controls = w->property("view").value<QObject *>();
+            }
+            QVERIFY(controls);
+            // The run begins a moment after the confirmation closes, later on a busy machine,
+            // and may end as quickly: its start is caught as it comes.
+            bool began = false;
+            const QMetaObject::Connection beginning = connect(controls, SIGNAL(changed()), this, SLOT(noteRunning()));
+            m_running = [&] { began = began || controls->property("running").toBool(); };
+            const auto noConnection = qScopeGuard([&] {
+                disconnect(beginning);
+                m_running = nullptr;
+            });
+            if (lookUp) {
+                // The smallest batch, of any song.
                 controls->setProperty("rating", u"any"_s);
                 const QVariantList batches = controls->property("batchItems").toList();
                 QVERIFY(!batches.isEmpty());
@@ -755,13 +779,14 @@ private slots:
             settle(200); // a hand's time before the next key
             QTest::keyClick(w, Qt::Key_Return);
             QVERIFY(settleUntil([&] { return !confirm->property("visible").toBool(); }));
+            QVERIFY2(settleUntil([&] { return began; }, 20000), "the run began");
             // A focus move that should not come has its chance to.
             settle(300);
             problem = check(u"Return on the confirmation, the run going"_s);
             QVERIFY(saveScreenshot(w, m_shots, u"place-%1-running.png"_s.arg(place)));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QVERIFY2(nameOf(w->activeFocusItem(), w) != "helpButton"_L1, "the focus jumped to Help");
-            QVERIFY(m_f->waitFor([&] { return start->isVisible() && start->isEnabled(); }));
+            QVERIFY(m_f->waitFor([&] { return !controls->property("running").toBool() && start->isVisible() && start->isEnabled(); }));
             // A focus move that should not come has its chance to.
             settle(400);
             problem = check(u"the run ended"_s);
