@@ -235,11 +235,12 @@ private slots:
         QQuickItem *slider = openSlider();
         QVERIFY(slider);
         QVERIFY(showsTheLevel(slider));
-        QVERIFY(saveScreenshot(m_window, m_shots, u"volume-opened-while-server-hangs.png"_s));
         QTest::qWait(2500); // the server hangs longer than a call waits for it
         const qint64 held = lateness.worstMs();
         qInfo("a GUI-thread timer came at worst %lld ms late", held);
         QVERIFY2(held < 500, qPrintable(u"the window was held %1 ms"_s.arg(held)));
+        // The picture once the timer is read: grabbing and saving it holds the GUI thread too.
+        QVERIFY(saveScreenshot(m_window, m_shots, u"volume-opened-while-server-hangs.png"_s));
 
         QVERIFY(m_sound.thaw());
         QVERIFY(pactl({u"set-sink-volume"_s, u"@DEFAULT_SINK@"_s, u"65%"_s}));
