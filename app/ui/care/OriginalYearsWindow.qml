@@ -14,6 +14,9 @@ Window {
     required property QtObject appModel
 
     objectName: "years"
+    // What Return does, and where the focus goes when the control that had it goes away:
+    // Resume while paused, Look Up while no run works.
+    readonly property Item defaultButton: years.fetcherState === "paused" ? resumeButton : !years.busy ? lookUpButton : null
     width: 1000
     height: 700
     minimumWidth: 860
