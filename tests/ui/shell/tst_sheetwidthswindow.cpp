@@ -88,11 +88,13 @@ class TestSheetWidthsWindow : public GuruWindowTest
         }
         return title;
     }
-    // The longest the text can be: every count at four digits.
+    // The longest the text can be: every count in it at four digits. A text that is a
+    // number alone is a step's number, not a count.
     static QString longest(const QString &text)
     {
         static const QRegularExpression count(u"[0-9]+"_s);
-        return QString(text).replace(count, u"9999"_s);
+        static const QRegularExpression numberAlone(u"^[0-9]+$"_s);
+        return numberAlone.match(text).hasMatch() ? text : QString(text).replace(count, u"9999"_s);
     }
 
     // The text's lines as the item lays them out: a document of the item's text, font, wrap
@@ -119,6 +121,7 @@ class TestSheetWidthsWindow : public GuruWindowTest
             doc.setPlainText(content);
         const qreal width = text->width();
         doc.setTextWidth(width);
+        (void)doc.size(); // the document lays its lines out when first asked
         const QString shown = doc.toPlainText();
         const auto inWord = [](QChar c) { return c.isLetterOrNumber() || c == u'\'' || c == u'\u2019'; };
         for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
