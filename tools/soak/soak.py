@@ -132,8 +132,10 @@ class Run:
         self.done = collections.Counter()
         self.offered = set()
         # What the run goes for next (see Reach), with the record of earlier runs when given;
-        # how often each control was on offer on top of its window; the names on offer at
-        # the last read of each window and the action count then; the actions each count ran.
+        # how often each control was on offer on top of its window; the last read of each
+        # window's top ({kind: (action count then, names, {name: control})}), which the
+        # choice goes by until the control chosen is looked for again; the actions each
+        # count ran.
         self.reach = Reach(read_record(args.record) if args.record else {})
         self.inventory = set(read_inventory())
         self.offered_count = collections.Counter()
@@ -1397,15 +1399,17 @@ class Run:
                     where = f"{name}, {node.w}x{node.h}"
                     self.unnamed[where] += 1
                     self.unnamed_at.setdefault(where, f"{node.x - x},{node.y - y}")
-        self.read_on_top(target[1], self.top_layer(inside))
+        self.read_on_top(target[1], [n for n in self.top_layer(inside) if n.actionable])
         return inside
 
-    def read_on_top(self, kind, top):
+    def read_on_top(self, kind, controls):
         """What a read of a window found on top: counts each control on offer, names the
         sheet or menu they are in, and learns the way to those that came on offer since the
         last read of the window, when one named action ran in between."""
-        controls = [n for n in top if n.actionable]
-        names = {self.action_name(kind, n.role, n.name) for n in controls}
+        by_name = {}
+        for n in controls:
+            by_name.setdefault(self.action_name(kind, n.role, n.name), n)
+        names = set(by_name)
         self.offered_count.update(names)
         if controls and controls[0].layer >= 0:
             first = next((n.name for n in controls if n.name), "")
@@ -1416,7 +1420,7 @@ class Run:
         before = self.last_read.get(kind)
         if before:
             self.reach.learn(before[1], names, self.cause(since=before[0]))
-        self.last_read[kind] = (self.action_count, names)
+        self.last_read[kind] = (self.action_count, names, by_name)
 
     @staticmethod
     def top_layer(nodes):
@@ -1607,18 +1611,21 @@ class Run:
         offer = {}
         for target in windows:
             kind = target[1]
-            top = self.top_layer(self.window_nodes(target))
-            for c in top:
-                if c.actionable:
-                    offer.setdefault(self.action_name(kind, c.role, c.name), ("control", target, c))
-            keys = WINDOW_KEYS + (MAIN_SHORTCUTS + OPEN_SHORTCUTS + ["ctrl+q"] if kind == "main" else [])
+            read = self.last_read.get(kind)
+            if not read:
+                self.window_nodes(target)
+                read = self.last_read.get(kind, (0, set(), {}))
+            for name, c in read[2].items():
+                offer.setdefault(name, ("control", target, c))
+            # Quitting is left to the quits of their own (a start again costs the most).
+            keys = WINDOW_KEYS + (MAIN_SHORTCUTS + OPEN_SHORTCUTS if kind == "main" else [])
             for k in keys:
                 if not (kind == "main" and k == "ctrl+w"):
                     offer.setdefault(f"{kind}: key {k}", ("key", target, k))
             for how in CONTEXT_HOWS:
                 offer.setdefault(f"{kind}: menu opened by {how}", ("context", target, how))
                 offer.setdefault(f"{kind}: {how} on a name, no menu", ("context", target, how))
-            if any(c.actionable and c.name == "Share" for c in top):
+            if any(c.name == "Share" for c in read[2].values()):
                 for name in self.known():
                     if name.startswith(f"{kind}: share by "):
                         offer.setdefault(name, ("share", target, None))
@@ -1633,17 +1640,32 @@ class Run:
         known way to it (a window opened, a tab, a menu or a sheet's button). False when no
         action not yet run is within reach, and another kind of action runs instead."""
         self.reach.clock = self.action_count
-        offer = self.on_offer(windows)
         open_kinds = {w[1] for w in windows}
-        way = self.reach.pick(self.rng, self.known(), self.done, offer, open_kinds)
-        if not way:
+        for _ in range(3):
+            # The choice goes by the last read of each window; a control chosen from a read
+            # older than the last action is looked for again, and the choice made anew when
+            # it is gone.
+            offer = self.on_offer(windows)
+            way = self.reach.pick(self.rng, self.known(), self.done, offer, open_kinds)
+            if not way:
+                return False
+            step, goal = way[-1][0], way[0][0]
+            how, target, what = offer[step]
+            if how != "control" or self.last_read[target[1]][0] == self.action_count:
+                break
+            self.window_nodes(target)
+            what = self.last_read.get(target[1], (0, set(), {}))[2].get(step)
+            if what:
+                break
+        else:
             return False
-        step, goal = way[-1][0], way[0][0]
-        how, target, what = offer[step]
         if step != goal:
             self.note(f"reach: {step}, on the way to {goal}")
         if how == "control":
             self.press(target, what)
+            # Read again at once: what it brought on offer, and the way there, are learned.
+            if self.app and self.app.poll() is None:
+                self.window_nodes(target)
         elif how == "key":
             self.act(f"{target[1]}: key {what}")
             self.did(f"{target[1]}: key {what}")
@@ -1663,8 +1685,9 @@ class Run:
             kind = window_of(way[-2][0])
             for target in windows:
                 if target[1] == kind:
-                    top = self.top_layer(self.window_nodes(target))
-                    after = {self.action_name(kind, c.role, c.name) for c in top if c.actionable}
+                    if self.last_read.get(kind, (-1,))[0] != self.action_count:
+                        self.window_nodes(target)
+                    after = self.last_read.get(kind, (0, set()))[1]
         if not self.reach.followed(way, self.done, after, {w[1] for w in windows}) and step != goal:
             self.note(f"reach: {step} did not bring {way[-2][0]}")
         return True
