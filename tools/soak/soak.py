@@ -1701,8 +1701,8 @@ class Run:
         ("a_quit_during_tag_write", 0.6), ("a_quit_during_guru_save", 0.5), ("a_quit_during_guru_preview", 0.5),
         ("a_signal_quit", 0.8),
         ("a_control", 24), ("a_app_menu", 6), ("a_context_menu", 8), ("a_share", 3),
-        # Most steps go for an action not yet run while there is one within reach.
-        ("a_reach", 300),
+        # Most steps (six in seven) go for an action not yet run while there is one within reach.
+        ("a_reach", 960),
     ]
 
     # ----- the run ------------------------------------------------------------------------
@@ -2064,7 +2064,8 @@ class Reach:
                 why = (f"on offer in {seen_before} earlier runs, never in this one: it needs a state this run "
                        "did not reach")
             else:
-                why = "never on offer while its window was open: it needs a state the demo never has"
+                why = ("never on offer while its window was open, in this run nor in those recorded: it needs a "
+                       "state the run never reached, or the demo never has")
             reasons[name] = why
         return reasons
 

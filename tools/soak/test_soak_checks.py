@@ -244,7 +244,7 @@ class ReachPick(unittest.TestCase):
         reasons = later.out_of_reach(INVENTORY, done, {SHEET_OK: 3}, {"main", "settings"})
         self.assertEqual(reasons[SHEET_OK], "on offer 3 times, not run in the time")
         self.assertIn("it needs a state this run did not reach", reasons[MAIN_A])
-        self.assertIn("needs a state the demo never has", reasons[MENU_ITEM])
+        self.assertIn("or the demo never has", reasons[MENU_ITEM])
         self.assertIn(f"it opens by {SETTINGS_TEST}", reasons[PILOT_RUN])
         self.assertNotIn(MAIN_B, reasons)
 
