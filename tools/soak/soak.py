@@ -1887,6 +1887,13 @@ WINDOW_OPENERS = {
     "mini": "main: key ctrl+alt+m",
     "help": "main: key F1",
 }
+# The windows without a shortcut, by the control that opens each, to begin with: unlike a
+# shortcut, a way here that fails is forgotten and learned anew.
+FIRST_WAYS = {
+    "years": "main: menu item \u201CFind Original Years\u2026\u201D",
+    "about": "main: menu item \u201CAbout Tavorin\u201D",
+    "vibePilot": "settings: button \u201CTest Models\u2026\u201D",
+}
 CONTEXT_HOWS = ("right click", "Menu", "shift+F10")
 
 
@@ -1927,7 +1934,7 @@ class Reach:
         self.runs = record.get("runs", 0)
         self.earlier = record.get("actions", {})
         self.reveal = dict(record.get("reveal", {}))
-        self.openers = dict(WINDOW_OPENERS)
+        self.openers = dict(WINDOW_OPENERS, **FIRST_WAYS)
         self.openers.update(record.get("openers", {}))
         self.places = {name: a["place"] for name, a in self.earlier.items() if a.get("place")}
         self.tries = collections.Counter()
