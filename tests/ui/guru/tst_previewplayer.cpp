@@ -8,8 +8,10 @@
 
 #include "applescriptrunner.h"
 #include "gurudiscoverviewparts.h"
+#include "previewclip.h"
 #include "previewplayer.h"
 #include "secretstore.h"
+#include "serviceendpoints.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -18,11 +20,15 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QWaitCondition>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -120,6 +126,90 @@ void keepQuitLine(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     QMutexLocker lock(&quitLinesMutex);
     quitLines().append(message);
+}
+
+// Clips served by the test's own server on the loopback interface, each failing as its
+// path says: a status, an answer that never comes, a body that is not sound, a body cut
+// short, a clip that takes 20 s to arrive.
+class FaultyClips : public QObject
+{
+public:
+    FaultyClips()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    [[nodiscard]] QString base() const { return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()); }
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        QByteArray &request = m_requests[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n") || socket->property("answered").toBool())
+            return;
+        socket->setProperty("answered", true);
+        const QByteArray path = request.split(' ').value(1);
+        const QByteArray clip = PreviewClip::clip().data;
+        const auto answer = [socket](const QByteArray &status, const QByteArray &type, const QByteArray &body,
+                                     qsizetype announced = -1) {
+            socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: "
+                          + QByteArray::number(announced < 0 ? body.size() : announced)
+                          + "\r\nConnection: close\r\n\r\n" + body);
+        };
+        const QByteArray page = "<html><body><h1>Not here</h1></body></html>";
+        if (path == "/404")
+            answer("404 Not Found", "text/html", page);
+        else if (path == "/500")
+            answer("500 Internal Server Error", "text/html", page);
+        else if (path == "/junk") {
+            QByteArray junk(40000, '\0');
+            for (qsizetype at = 0; at < junk.size(); ++at)
+                junk[at] = char((at * 7919 + 13) % 251);
+            answer("200 OK", "audio/mp4", junk);
+        } else if (path == "/empty")
+            answer("200 OK", "audio/mp4", {});
+        else if (path == "/page")
+            answer("200 OK", "text/html", page);
+        else if (path == "/truncated") {
+            answer("200 OK", "audio/mp4", clip.left(clip.size() / 2), clip.size());
+            socket->flush();
+            socket->disconnectFromHost();
+        } else if (path == "/slow") {
+            // The clip in twenty pieces, one a second.
+            answer("200 OK", "audio/mp4", {}, clip.size());
+            auto *timer = new QTimer(socket);
+            timer->setInterval(1000);
+            connect(timer, &QTimer::timeout, socket, [socket, timer, clip] {
+                const int piece = timer->property("piece").toInt();
+                const qsizetype size = clip.size() / 20 + 1;
+                socket->write(clip.mid(piece * size, size));
+                timer->setProperty("piece", piece + 1);
+                if ((piece + 1) * size >= clip.size())
+                    timer->stop();
+            });
+            timer->start();
+        }
+        // "/never": the request is taken and nothing is answered.
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_requests;
+};
+
+// A loopback port where nothing listens.
+quint16 refusingPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
 }
 
 } // namespace
@@ -280,6 +370,78 @@ private slots:
         QVERIFY(waitReal(f, [&] { return preview.playbackState() == u"playing"_s && preview.position() > 0; }));
         preview.stop();
         QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
+    }
+
+
+    // A clip that cannot be heard, whatever the way (a status, no answer, a body that is
+    // not sound, one cut short or too slow to come): Music is not paused for it, the run
+    // ends, and the user is told why. A table of the cases is printed: how long Music was
+    // paused and what was said, how long after the click.
+    void clipsThatFail_data()
+    {
+        QTest::addColumn<QString>("path"); // on the test's clip server; "refused": a port where nothing listens
+        QTest::addColumn<QString>("told");
+        const QString unplayable = u"This song's preview can't be played: try another song"_s;
+        const QString unavailable = u"This song's preview isn't available: try another song"_s;
+        const QString unfetched = u"Couldn't fetch the preview: try again in a moment"_s;
+        const QString tooSlow = u"The preview took too long to come: try again in a moment"_s;
+        QTest::newRow("404") << u"/404"_s << unavailable;
+        QTest::newRow("500") << u"/500"_s << unfetched;
+        QTest::newRow("refused") << u"refused"_s << unfetched;
+        QTest::newRow("never answers") << u"/never"_s << tooSlow;
+        QTest::newRow("junk") << u"/junk"_s << unplayable;
+        QTest::newRow("empty") << u"/empty"_s << unplayable;
+        QTest::newRow("an HTML page") << u"/page"_s << unplayable;
+        QTest::newRow("truncated") << u"/truncated"_s << unfetched;
+        QTest::newRow("slow 20 s") << u"/slow"_s << tooSlow;
+    }
+    void clipsThatFail()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, told);
+        GuruViewFixture f;
+        QVERIFY(f.discover());
+        const auto clips = previews(f);
+        f.h.play(0);
+        FaultyClips server;
+        const QString base = path == u"refused"_s ? u"http://127.0.0.1:%1"_s.arg(refusingPort()) : server.base();
+        const QString address = base + (path == u"refused"_s ? u"/clip.m4a"_s : path);
+        const int pausesBefore = f.h.recorder->count(pauseMark);
+        PreviewPlayer preview;
+        QSignalSpy said(&preview, &PreviewPlayer::couldNotPlay);
+        // The clip's server stands in for the catalogue's while the click takes its address.
+        const QByteArray standIn = qgetenv(ServiceEndpoints::standInVariable);
+        qputenv(ServiceEndpoints::standInVariable, base.toUtf8());
+        preview.toggle(clips.at(0).first, address);
+        qputenv(ServiceEndpoints::standInVariable, standIn);
+
+        QElapsedTimer since;
+        since.start();
+        qint64 paused = 0;
+        qint64 saidAfter = -1;
+        qint64 last = 0;
+        bool wasPaused = false;
+        waitReal(f, [&] {
+            const qint64 now = since.elapsed();
+            if (wasPaused)
+                paused += now - last;
+            last = now;
+            wasPaused = musicState(f) == PlayerState::Paused;
+            if (saidAfter < 0 && !said.isEmpty())
+                saidAfter = now;
+            return !said.isEmpty() && !wasPaused && preview.playingID().isEmpty();
+        }, 25000);
+        const QString text = said.isEmpty() ? u"(nothing)"_s : said.at(0).at(0).toString();
+        std::printf("clip failure | %-14s | Music paused %6lld ms | said after %6lld ms | %s\n",
+                    QTest::currentDataTag(), paused, saidAfter, qPrintable(text));
+        std::fflush(stdout);
+        QCOMPARE(text, told);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(f.h.recorder->count(pauseMark), pausesBefore);
+        QCOMPARE(musicState(f), PlayerState::Playing);
+        QCOMPARE(preview.playingID(), QString());
+        QVERIFY(!preview.hasPlayer());
+        QVERIFY(!PreviewPlayer::isSoundOff());
     }
 
     // The player was not playing: nothing to resume.
