@@ -194,8 +194,57 @@ private slots:
         }
     }
 
-    // The server hangs (it takes connections and answers nothing), before the first preview
-    // of the process (Qt's output has never reached a server) or under a preview playing.
+    // The server hangs and a preview is asked for again and again, as the footer's "try
+    // again in a moment" says, or when other programs already wait on the server: every ask
+    // says the server does not answer (never that there is no sound output), and once the
+    // server answers again, previews play.
+    void askedAgainWhileTheServerHangs_data()
+    {
+        QTest::addColumn<int>("othersWaiting");
+        // The first ask of the process: no connection of the previews' own is there yet.
+        QTest::newRow("six other programs already waiting") << 6;
+        QTest::newRow("ten asks, each after the last one's answer") << 0;
+    }
+    void askedAgainWhileTheServerHangs()
+    {
+        QFETCH(int, othersWaiting);
+        GuruViewFixture f;
+        std::unique_ptr<GuruDiscoverView> view;
+        QList<std::pair<QString, QString>> clips;
+        startPreviews(f, view, clips);
+        if (QTest::currentTestFailed())
+            return;
+        PreviewPlayer &preview = *view->preview();
+        const int pausesBefore = f.h.recorder->count(pauseMark);
+        QSignalSpy said(&preview, &PreviewPlayer::couldNotPlay);
+        QVERIFY(m_sound.freeze());
+        const auto thaw = qScopeGuard([this] { m_sound.thaw(); });
+        WaitingPrograms others;
+        QVERIFY2(others.connect(m_sound.socket(), othersWaiting), "the other programs wait on the server");
+
+        for (int ask = 1; ask <= 10; ++ask) {
+            preview.toggle(clips.at(ask % 2).first, clips.at(ask % 2).second);
+            QVERIFY2(waitReal(f, [&] { return said.size() == ask; }, 20000), qPrintable(u"ask %1"_s.arg(ask)));
+            QVERIFY2(said.last().at(0).toString() == PreviewPlayer::noAnswerText(),
+                     qPrintable(u"ask %1: %2"_s.arg(ask).arg(said.last().at(0).toString())));
+            QVERIFY(!PreviewPlayer::isSoundOff());
+        }
+        QCOMPARE(f.h.recorder->count(pauseMark), pausesBefore);
+        QCOMPARE(musicState(f), PlayerState::Playing);
+
+        QVERIFY(m_sound.thaw());
+        preview.toggle(clips.at(0).first, clips.at(0).second);
+        QVERIFY2(waitReal(f, [&] {
+            return preview.playingID() == clips.at(0).first && preview.playbackState() == u"playing"_s
+                && preview.position() > 0;
+        }), qPrintable(preview.playbackState()));
+        QCOMPARE(musicState(f), PlayerState::Paused);
+        preview.stop();
+        QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
+    }
+
+    // The server hangs (it takes connections and answers nothing), before the view's first
+    // preview or under a preview playing.
     // A preview asked then is not played: the window answers all along, Music plays (handed
     // back when the preview before had paused it), and the window says why. Once the server
     // answers again, previews play.
@@ -248,54 +297,6 @@ private slots:
         QVERIFY(m_sound.thaw());
         preview.toggle(clips.at(0).first, clips.at(0).second);
         QVERIFY2(waitReal(f, [&] { return plays(clips.at(0).first); }), qPrintable(preview.playbackState()));
-        QCOMPARE(musicState(f), PlayerState::Paused);
-        preview.stop();
-        QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
-    }
-
-    // The server hangs and a preview is asked for again and again, as the footer's "try
-    // again in a moment" says, or when other programs already wait on the server: every ask
-    // says the server does not answer (never that there is no sound output), and once the
-    // server answers again, previews play.
-    void askedAgainWhileTheServerHangs_data()
-    {
-        QTest::addColumn<int>("othersWaiting");
-        QTest::newRow("ten asks, each after the last one's answer") << 0;
-        QTest::newRow("six other programs already waiting") << 6;
-    }
-    void askedAgainWhileTheServerHangs()
-    {
-        QFETCH(int, othersWaiting);
-        GuruViewFixture f;
-        std::unique_ptr<GuruDiscoverView> view;
-        QList<std::pair<QString, QString>> clips;
-        startPreviews(f, view, clips);
-        if (QTest::currentTestFailed())
-            return;
-        PreviewPlayer &preview = *view->preview();
-        const int pausesBefore = f.h.recorder->count(pauseMark);
-        QSignalSpy said(&preview, &PreviewPlayer::couldNotPlay);
-        QVERIFY(m_sound.freeze());
-        const auto thaw = qScopeGuard([this] { m_sound.thaw(); });
-        WaitingPrograms others;
-        QVERIFY2(others.connect(m_sound.socket(), othersWaiting), "the other programs wait on the server");
-
-        for (int ask = 1; ask <= 10; ++ask) {
-            preview.toggle(clips.at(ask % 2).first, clips.at(ask % 2).second);
-            QVERIFY2(waitReal(f, [&] { return said.size() == ask; }, 20000), qPrintable(u"ask %1"_s.arg(ask)));
-            QVERIFY2(said.last().at(0).toString() == PreviewPlayer::noAnswerText(),
-                     qPrintable(u"ask %1: %2"_s.arg(ask).arg(said.last().at(0).toString())));
-            QVERIFY(!PreviewPlayer::isSoundOff());
-        }
-        QCOMPARE(f.h.recorder->count(pauseMark), pausesBefore);
-        QCOMPARE(musicState(f), PlayerState::Playing);
-
-        QVERIFY(m_sound.thaw());
-        preview.toggle(clips.at(0).first, clips.at(0).second);
-        QVERIFY2(waitReal(f, [&] {
-            return preview.playingID() == clips.at(0).first && preview.playbackState() == u"playing"_s
-                && preview.position() > 0;
-        }), qPrintable(preview.playbackState()));
         QCOMPARE(musicState(f), PlayerState::Paused);
         preview.stop();
         QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
