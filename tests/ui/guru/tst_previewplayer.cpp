@@ -1,6 +1,6 @@
 // The preview player on the sound server (the session's null sink) with the clips of the
 // web stand-in's catalogue: the clip really plays, its sound reaches the sink and its
-// position moves on; a clip that is not sound ends its run as one played out; the player
+// position moves on; a clip that fails in any way leaves the player alone and says why; the player
 // is paused before the first preview of a run and resumed at its end, only when it was
 // playing; moving between previews leaves it alone; a stop while the player is still
 // answering plays nothing and still resumes; only https or the loopback stand-in plays.
@@ -343,36 +343,6 @@ private slots:
         preview.stop();
     }
 
-    // A clip that is not sound (here a picture at a loopback address) cannot be decoded: the
-    // preview ends as one played out, Music paused for it plays again, and the next preview
-    // plays.
-    void aClipThatCannotBeDecoded()
-    {
-        GuruViewFixture f;
-        QVERIFY(f.discover());
-        const auto clips = previews(f);
-        f.h.play(0);
-        const QString picture = QUrl(clips.at(0).second).resolved(QUrl(u"/artwork/"_s + clips.at(0).first + u"/100x100bb.jpg"_s)).toString();
-        PreviewPlayer preview;
-        QSignalSpy told(&preview, &PreviewPlayer::couldNotPlay);
-        preview.toggle(clips.at(0).first, picture);
-        QVERIFY(waitReal(f, [&] { return preview.playingID() == clips.at(0).first; }));
-        QCOMPARE(musicState(f), PlayerState::Paused);
-        QVERIFY2(waitReal(f, [&] { return preview.playingID().isEmpty(); }, 30000), qPrintable(preview.playbackState()));
-        // The user is told, once, and what to do.
-        QCOMPARE(told.size(), 1);
-        QCOMPARE(told.at(0).at(0).toString(), PreviewPlayer::unplayableText());
-        QVERIFY(!preview.hasPlayer());
-        QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
-        QVERIFY(!PreviewPlayer::isSoundOff());
-
-        preview.toggle(clips.at(1).first, clips.at(1).second);
-        QVERIFY(waitReal(f, [&] { return preview.playbackState() == u"playing"_s && preview.position() > 0; }));
-        preview.stop();
-        QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
-    }
-
-
     // A clip that cannot be heard, whatever the way (a status, no answer, a body that is
     // not sound, one cut short or too slow to come): Music is not paused for it, the run
     // ends, and the user is told why. A table of the cases is printed: how long Music was
@@ -392,6 +362,7 @@ private slots:
         QTest::newRow("junk") << u"/junk"_s << unplayable;
         QTest::newRow("empty") << u"/empty"_s << unplayable;
         QTest::newRow("an HTML page") << u"/page"_s << unplayable;
+        QTest::newRow("a picture of the stand-in's") << u"picture"_s << unplayable;
         QTest::newRow("truncated") << u"/truncated"_s << unfetched;
         QTest::newRow("slow 20 s") << u"/slow"_s << tooSlow;
     }
@@ -404,8 +375,16 @@ private slots:
         const auto clips = previews(f);
         f.h.play(0);
         FaultyClips server;
-        const QString base = path == u"refused"_s ? u"http://127.0.0.1:%1"_s.arg(refusingPort()) : server.base();
-        const QString address = base + (path == u"refused"_s ? u"/clip.m4a"_s : path);
+        QString base = server.base();
+        QString address = base + path;
+        if (path == u"refused"_s) {
+            base = u"http://127.0.0.1:%1"_s.arg(refusingPort());
+            address = base + u"/clip.m4a"_s;
+        } else if (path == u"picture"_s) {
+            const QUrl clip(clips.at(0).second);
+            base = clip.resolved(QUrl(u"/"_s)).toString().chopped(1);
+            address = clip.resolved(QUrl(u"/artwork/"_s + clips.at(0).first + u"/100x100bb.jpg"_s)).toString();
+        }
         const int pausesBefore = f.h.recorder->count(pauseMark);
         PreviewPlayer preview;
         QSignalSpy said(&preview, &PreviewPlayer::couldNotPlay);
@@ -442,6 +421,12 @@ private slots:
         QCOMPARE(preview.playingID(), QString());
         QVERIFY(!preview.hasPlayer());
         QVERIFY(!PreviewPlayer::isSoundOff());
+
+        // The next preview plays.
+        preview.toggle(clips.at(1).first, clips.at(1).second);
+        QVERIFY(waitReal(f, [&] { return preview.playbackState() == u"playing"_s && preview.position() > 0; }));
+        preview.stop();
+        QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
     }
 
     // The player was not playing: nothing to resume.
