@@ -7,12 +7,14 @@
 #include <QMediaDevices>
 #include <QPromise>
 #include <QThreadPool>
+#include <QThread>
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
 #include <pulse/rtclock.h>
 #include <pulse/thread-mainloop.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -99,7 +101,8 @@ bool serverListens()
 }
 
 // What the sound server answered the watch.
-enum class Server { answers, absent, wentAway, silent };
+// full: a server that listens refused the connection, its listen queue full.
+enum class Server { answers, absent, wentAway, silent, full };
 
 // The previews' own connection to the sound server, on a libpulse event thread of its own.
 // Each ask is bounded by a timer on that thread; a connection that did not answer in time
@@ -141,7 +144,8 @@ public:
         }
         if (!m_context) {
             pa_threaded_mainloop_unlock(m_loop);
-            return Server::absent;
+            // Refused at once: by a server whose listen queue is full, or by none.
+            return serverListens() ? Server::full : Server::absent;
         }
         m_timedOut = false;
         pa_time_event *timer = pa_context_rttime_new(m_context, pa_rtclock_now() + pa_usec_t(bound.count()) * 1000,
@@ -170,7 +174,7 @@ public:
             server = Server::silent;
         } else if (!answered) {
             // A refusal from a server that still listens is one whose queue is full.
-            server = m_reached ? Server::wentAway : serverListens() ? Server::silent : Server::absent;
+            server = m_reached ? Server::wentAway : serverListens() ? Server::full : Server::absent;
             dropContext();
         }
         pa_threaded_mainloop_unlock(m_loop);
@@ -266,9 +270,17 @@ Answer askOnSoundThread()
     Server server;
     {
         const WaitingOn waiting(Waiting::serverAnswer);
-        server = ServerWatch::shared().ask(std::chrono::milliseconds(boundMs.load()));
+        // A full queue is tried again within the bound: a server that has just gone on
+        // takes what waits there at once.
+        const QDeadlineTimer deadline(std::chrono::milliseconds(boundMs.load()));
+        do {
+            server = ServerWatch::shared().ask(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
+            if (server == Server::full && !deadline.hasExpired())
+                QThread::msleep(100);
+        } while (server == Server::full && !deadline.hasExpired());
     }
     switch (server) {
+    case Server::full:
     case Server::silent:
         return Answer::noAnswer;
     case Server::absent:

@@ -8,6 +8,7 @@
 #include "guruviewfixture.h"
 
 #include "previewplayer.h"
+#include "previewsound.h"
 #include "qtfalsealarm.h"
 #include "secretstore.h"
 
@@ -221,17 +222,29 @@ private slots:
         const auto thaw = qScopeGuard([this] { m_sound.thaw(); });
         WaitingPrograms others;
         QVERIFY2(others.connect(m_sound.socket(), othersWaiting), "the other programs wait on the server");
+        const auto bound = qScopeGuard([] { PreviewSound::setServerBound(PreviewSound::serverBound); });
 
         for (int ask = 1; ask <= 10; ++ask) {
             preview.toggle(clips.at(ask % 2).first, clips.at(ask % 2).second);
+            if (ask == 1 && othersWaiting == 0) {
+                // A quit now tells what it would wait on: the previews' own ask, not Qt's output.
+                QVERIFY(waitReal(f, [] { return PreviewSound::soundThreadWaitsOn() == PreviewSound::Waiting::serverAnswer; }));
+                const qsizetype toldBefore = linesWith(u"Quitting while"_s).size();
+                QVERIFY(!PreviewPlayer::endClipsBeforeExit(QDeadlineTimer(0)));
+                QCOMPARE(linesWith(u"Quitting while"_s).mid(toldBefore),
+                         QStringList{u"Quitting while a Guru preview still waits for the sound server's answer"_s});
+            }
             QVERIFY2(waitReal(f, [&] { return said.size() == ask; }, 20000), qPrintable(u"ask %1"_s.arg(ask)));
             QVERIFY2(said.last().at(0).toString() == PreviewPlayer::noAnswerText(),
                      qPrintable(u"ask %1: %2"_s.arg(ask).arg(said.last().at(0).toString())));
             QVERIFY(!PreviewPlayer::isSoundOff());
+            // The asks after the first wait less long on the server here than in the app.
+            PreviewSound::setServerBound(std::chrono::milliseconds(600));
         }
         QCOMPARE(f.h.recorder->count(pauseMark), pausesBefore);
         QCOMPARE(musicState(f), PlayerState::Playing);
 
+        PreviewSound::setServerBound(PreviewSound::serverBound);
         QVERIFY(m_sound.thaw());
         preview.toggle(clips.at(0).first, clips.at(0).second);
         QVERIFY2(waitReal(f, [&] {

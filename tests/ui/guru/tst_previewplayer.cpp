@@ -307,6 +307,8 @@ private slots:
         qputenv(ServiceEndpoints::standInVariable, base.toUtf8());
         preview.toggle(clips.at(0).first, address);
         qputenv(ServiceEndpoints::standInVariable, standIn);
+        // The card shows the preview coming.
+        QCOMPARE(preview.loadingID(), clips.at(0).first);
 
         QElapsedTimer since;
         since.start();
@@ -333,6 +335,7 @@ private slots:
         QCOMPARE(f.h.recorder->count(pauseMark), pausesBefore);
         QCOMPARE(musicState(f), PlayerState::Playing);
         QCOMPARE(preview.playingID(), QString());
+        QCOMPARE(preview.loadingID(), QString());
         QVERIFY(!preview.hasPlayer());
         QVERIFY(!PreviewPlayer::isSoundOff());
 
