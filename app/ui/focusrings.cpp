@@ -743,6 +743,25 @@ QPointF FocusRings::pointerIn(QQuickWindow *window) const
     return window && window == m_pointerWindow ? m_pointerAt : QPointF(-1, -1);
 }
 
+bool FocusRings::handBrought(QQuickWindow *window, QPointF scenePosition) const
+{
+    return window && window == m_handWindow && scenePosition == m_handAt;
+}
+
+void FocusRings::pointerCame(QQuickWindow *window, const QSinglePointEvent *event)
+{
+    // The hand moved when the pointer is somewhere else on the screen than where it last
+    // brought it. A window that opens (or grows) under a pointer resting on another window
+    // is entered where the pointer already was; one that opens before the hand was ever seen
+    // is too, as far as anyone can tell, but a move is always the hand's.
+    const QPointF global = event->globalPosition();
+    const bool moved = m_handOnScreen ? *m_handOnScreen != global : event->type() == QEvent::MouseMove;
+    if (moved)
+        m_handOnScreen = global;
+    m_handWindow = moved ? window : nullptr;
+    m_handAt = event->scenePosition();
+}
+
 bool FocusRings::asksForMenu(int key, int modifiers)
 {
     const auto held = Qt::KeyboardModifiers(modifiers) & ~Qt::KeypadModifier;
@@ -1211,13 +1230,26 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseMove:
         if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+            pointerCame(window, static_cast<QMouseEvent *>(event));
             m_pointerWindow = window;
             m_pointerAt = static_cast<QMouseEvent *>(event)->scenePosition();
             emit pointerMoved(window, m_pointerAt);
         }
         break;
+    case QEvent::Enter:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched))
+            pointerCame(window, static_cast<QEnterEvent *>(event));
+        break;
+    case QEvent::UpdateRequest:
+    case QEvent::Expose:
+        // The window lays out its next frame: what comes under the pointer there came to it.
+        if (watched == m_handWindow)
+            m_handWindow = nullptr;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched); window && event->type() == QEvent::MouseButtonPress)
+            emit pointerPressed(window, static_cast<QMouseEvent *>(event)->scenePosition());
         setByKeyboard(false);
         // The pointer in use: the focused control shows no ring from the press on (the press
         // may give the focus to another, which then shows none either), and Return goes to
