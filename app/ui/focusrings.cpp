@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -661,6 +662,13 @@ bool workDefault(QQuickWindow *window, bool ringShown)
     return true;
 }
 
+// The windows the pointer has entered since they were shown (of the one watch the app has).
+QSet<QQuickWindow *> &enteredWindows()
+{
+    static QSet<QQuickWindow *> entered;
+    return entered;
+}
+
 } // namespace
 
 FocusRings::FocusRings(QObject *parent) : QObject(parent)
@@ -754,8 +762,11 @@ void FocusRings::pointerCame(QQuickWindow *window, const QSinglePointEvent *even
     // brought it. A window that opens (or grows) under a pointer resting on another window
     // is entered where the pointer already was; one that opens before the hand was ever seen
     // is too, as far as anyone can tell, but a move is always the hand's.
+    // A window's first enter since it was shown is its opening under the pointer.
     const QPointF global = event->globalPosition();
-    const bool moved = m_handOnScreen ? *m_handOnScreen != global : event->type() == QEvent::MouseMove;
+    const bool opening = event->type() == QEvent::Enter && !enteredWindows().contains(window);
+    enteredWindows().insert(window);
+    const bool moved = !opening && (m_handOnScreen ? *m_handOnScreen != global : event->type() == QEvent::MouseMove);
     if (moved)
         m_handOnScreen = global;
     m_handWindow = moved ? window : nullptr;
@@ -1239,6 +1250,11 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Enter:
         if (auto *window = qobject_cast<QQuickWindow *>(watched))
             pointerCame(window, static_cast<QEnterEvent *>(event));
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched))
+            enteredWindows().remove(window);
         break;
     case QEvent::UpdateRequest:
     case QEvent::Expose:

@@ -107,6 +107,9 @@ Item {
             if (data.arrival === "move") {
                 mouseMove(bar, 40, 20)
             } else if (data.arrival === "enter") {
+                // The window has had the pointer before (its first enter is its opening
+                // under the pointer); it leaves, and comes back over the bar.
+                testPointer.enter(bar.Window.window, root.mapToItem(null, 200, 150))
                 testPointer.enter(bar.Window.window, bar.mapToItem(null, 40, 20))
             } else {
                 // Come under the pointer with no move of the hand, the bar holds nothing.
