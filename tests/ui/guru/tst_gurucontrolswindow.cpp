@@ -68,6 +68,9 @@ private slots:
                  qPrintable(QString::number(window->width()) + u'x' + QString::number(window->height()) + u' '
                             + QString::number(window->contentItem()->width())));
         for (const QString &chosen : {familiarity, other}) {
+            // The pointer off the band while the choice changes: resting on it, the band
+            // would hold its layout.
+            QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 2));
             GuruDiscoverView *shownView = window->findChild<GuruDiscoverView *>();
             shownView->setFamiliarity(chosen);
             QVERIFY(settleUntil([&] { return (chosen == u"new"_s) == visibleItems(window, u"starsPill"_s).isEmpty(); }));
