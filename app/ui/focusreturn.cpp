@@ -217,6 +217,17 @@ void FocusReturn::handBack(const Origin &origin)
     const bool onAnotherSheet = sheetNow && sheetNow != popupItem && sheetNow != origin.openerLayer && sheetNow->isVisible();
     const bool lost = !now || (FocusRings::wholeInside(now) && !onAnotherSheet) || (popupItem && liesIn(popupItem, now))
         || !now->isVisible();
+    // Closed by a key, a popup opened from a control that had the focus from a click gives it
+    // to the window's default action: the ring then shows what Return does.
+    const auto *rings = qobject_cast<const FocusRings *>(parent());
+    const bool byClick = origin.reason != Qt::TabFocusReason && origin.reason != Qt::BacktabFocusReason
+        && origin.reason != Qt::ShortcutFocusReason;
+    if (lost && rings && rings->byKeyboard() && byClick && !origin.openerLayer) {
+        if (QQuickItem *def = FocusRings::defaultOf(window); def && def->isEnabled()) {
+            giveFocus(def, Qt::TabFocusReason);
+            return;
+        }
+    }
     if (!lost) {
         // The popup's own hand-back (a sheet over a sheet gives the focus to the one under
         // it) may have put it on the opener without the way the opener held it.
@@ -233,7 +244,6 @@ void FocusReturn::handBack(const Origin &origin)
     // An opener that went (a row its menu's choice moved or took away, a button hidden): the
     // control now in its place, by the rule every window's focus follows.
     if (!inList && !(opener && opener->isVisible() && !opener->isEnabled())) {
-        const auto *rings = qobject_cast<const FocusRings *>(parent());
         if (QQuickItem *standIn = rings ? rings->standInFor(window, origin.openerLayer) : nullptr) {
             giveFocus(standIn, origin.reason);
             return;

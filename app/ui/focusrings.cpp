@@ -242,6 +242,27 @@ bool keyboardReason(Qt::FocusReason reason)
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
 }
 
+// A key that moves the focus from control to control: Tab and Shift+Tab, the arrows (in a
+// group of pills, a list), Home and End.
+bool movesFocus(const QKeyEvent *key)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isPageKey(const QKeyEvent *key)
 {
     return (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)
@@ -851,6 +872,7 @@ void FocusRings::focusMoved(QQuickWindow *window)
         held.next = stopBeside(now, true);
         held.previous = stopBeside(now, false);
         held.reason = isControl(now) ? Qt::FocusReason(now->property("focusReason").toInt()) : Qt::OtherFocusReason;
+        held.inRow = bool(rowOf(now));
         if (held.layer && !m_held.value(window).contains(held.layer)) {
             // A popup forgets its controls as it closes: opened again, it is new.
             connect(held.layer, &QQuickItem::visibleChanged, this, [this, window = QPointer<QQuickWindow>(window), layer = held.layer] {
@@ -944,6 +966,18 @@ void FocusRings::handOn(QQuickWindow *window)
     if (!held.layer && layerOf(now))
         return;
     QQuickItem *to = standIn(window, held);
+    // In a window with a default action, the focus goes to it (a row gone gives it to the row
+    // now in its place, in the same list): never to a Close or a control that throws work
+    // away beside the one that went. A default disabled while the work it started runs gets
+    // it once it is enabled again; the focus rests on the window meanwhile.
+    if (QQuickItem *def = held.layer ? nullptr : defaultOf(window); def && !(held.inRow && to && rowOf(to))) {
+        if (!def->isEnabled()) {
+            rest(window);
+            awaitDefault(window, def);
+            return;
+        }
+        to = def;
+    }
     if (!to)
         return;
     to->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : held.reason);
@@ -951,6 +985,67 @@ void FocusRings::handOn(QQuickWindow *window)
     // has the focus back once it is enabled again, where the focus has stayed meanwhile.
     if (gone && gone->window() == window && gone->isVisible() && !gone->isEnabled() && window->activeFocusItem() == to)
         backWhenEnabled(gone, to, held.reason);
+}
+
+QQuickItem *FocusRings::defaultOf(QQuickWindow *window)
+{
+    auto *button = window ? window->property("defaultButton").value<QQuickItem *>() : nullptr;
+    return button && button->window() == window && seen(button) ? button : nullptr;
+}
+
+bool FocusRings::takesReturn(QQuickItem *button) const
+{
+    QQuickWindow *window = button->window();
+    if (layerOf(button))
+        return true;
+    QQuickItem *def = defaultOf(window);
+    return !def || button == def || keyed(button);
+}
+
+void FocusRings::awaitDefault(QQuickWindow *window, QQuickItem *button)
+{
+    QObject::disconnect(m_defaultEnabled);
+    m_awaitedDefault = button;
+    m_defaultEnabled = connect(button, &QQuickItem::enabledChanged, this, [this, window = QPointer<QQuickWindow>(window)] {
+        QQuickItem *button = m_awaitedDefault;
+        if (!button || !button->isEnabled())
+            return;
+        QObject::disconnect(m_defaultEnabled);
+        QQuickItem *now = window ? window->activeFocusItem() : nullptr;
+        // Only while the focus still rests on the window: a control the user chose meanwhile
+        // keeps it.
+        if (window && (!now || wholeInside(now)) && button == defaultOf(window))
+            button->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    });
+}
+
+void FocusRings::focusPressed(QQuickWindow *window, QMouseEvent *release)
+{
+    if (release->button() != Qt::LeftButton || release->points().isEmpty() || window->type() == Qt::Popup
+        || window->type() == Qt::ToolTip)
+        return;
+    const QEventPoint &point = release->points().constFirst();
+    QObject *grabber = release->exclusiveGrabber(point);
+    if (!grabber && !release->passiveGrabbers(point).isEmpty())
+        grabber = release->passiveGrabbers(point).constFirst();
+    // An item, or a handler of one (a tap handler's parent).
+    auto *item = qobject_cast<QQuickItem *>(grabber);
+    if (!item && grabber)
+        item = grabber->property("parent").value<QQuickItem *>();
+    QQuickItem *control = nullptr;
+    for (QQuickItem *p = item; p && p != window->contentItem() && !control; p = p->parentItem()) {
+        // Never past a scrolling view or a sheet's own item: what holds the control is not it.
+        if (isScroller(p) || p->inherits("QQuickOverlay"))
+            return;
+        if (p->activeFocusOnTab())
+            control = p;
+    }
+    if (!control || control->hasActiveFocus() || !control->isEnabled() || !seen(control) || wholeInside(control))
+        return;
+    // A menu's rows are chosen, not focused: the menu gives the focus back as it closes.
+    if (QQuickItem *layer = layerOf(control); layer && layer->parent() && layer->parent()->inherits("QQuickMenu"))
+        return;
+    control->forceActiveFocus(Qt::MouseFocusReason);
 }
 
 void FocusRings::backWhenEnabled(QQuickItem *control, QQuickItem *standIn, Qt::FocusReason reason)
@@ -1193,6 +1288,10 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
             m_ringAtPress = m_byKeyboard || (focused && focused->property("visualFocus").toBool());
             if (!isBareModifier(key->key()))
                 setByKeyboard(true);
+            if (movesFocus(key) && !m_movingKey) {
+                m_movingKey = true;
+                QTimer::singleShot(0, this, [this] { m_movingKey = false; });
+            }
             if (isReturn(key) && workDefault(window, m_ringAtPress))
                 return true;
         }
@@ -1218,7 +1317,8 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         // Return and Enter work a button with the keyboard focus as Space does (the
         // desktop's buttons take all three); a held key clicks once.
         if (isReturn(key)) {
-            if (QQuickItem *button = m_ringAtPress ? focusedButton(watched) : nullptr; button && !setBySpaceOnly(button)) {
+            if (QQuickItem *button = m_ringAtPress ? focusedButton(watched) : nullptr;
+                button && !setBySpaceOnly(button) && takesReturn(button)) {
                 if (!key->isAutoRepeat())
                     clickByKeyboard(button, key->modifiers());
                 return true;
@@ -1234,7 +1334,8 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         // A focused button keeps Return and Enter from the window's shortcuts (a sheet's
         // default action, say), as the desktop's dialogs do.
         if (QQuickItem *button = isReturn(static_cast<QKeyEvent *>(event)) ? focusedButton(watched) : nullptr;
-            button && !setBySpaceOnly(button) && (m_byKeyboard || button->property("visualFocus").toBool())) {
+            button && !setBySpaceOnly(button) && (m_byKeyboard || button->property("visualFocus").toBool())
+            && takesReturn(button)) {
             event->accept();
             return true;
         }
@@ -1262,11 +1363,16 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_handWindow)
             m_handWindow = nullptr;
         break;
+    case QEvent::MouseButtonRelease:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched))
+            focusPressed(window, static_cast<QMouseEvent *>(event));
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
         if (auto *window = qobject_cast<QQuickWindow *>(watched); window && event->type() == QEvent::MouseButtonPress)
             emit pointerPressed(window, static_cast<QMouseEvent *>(event)->scenePosition());
         setByKeyboard(false);
+        m_keyed = nullptr;
         // The pointer in use: the focused control shows no ring from the press on (the press
         // may give the focus to another, which then shows none either), and Return goes to
         // the window's default, not to a control whose ring is no longer drawn.
@@ -1291,6 +1397,10 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         if (active) {
             watch(item->window());
             followRowOf(item, static_cast<QFocusEvent *>(event)->reason());
+            if (m_movingKey)
+                m_keyed = item;
+            else if (item != m_keyed)
+                m_keyed = nullptr;
         }
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         auto shown = reason;
@@ -1303,6 +1413,11 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         // closing, the app moving it): the control draws its ring.
         if (active && m_byKeyboard && isControl(watched) && !keyboardReason(shown))
             shown = Qt::TabFocusReason;
+        // After a click no control shows its ring, however the focus came to it (handed on
+        // from a control that went, given back as it was first reached, the window coming to
+        // the front).
+        if (!m_byKeyboard && isControl(watched) && keyboardReason(shown))
+            shown = Qt::OtherFocusReason;
         if (shown != reason) {
             QFocusEvent again(QEvent::FocusIn, shown);
             QCoreApplication::sendEvent(watched, &again);

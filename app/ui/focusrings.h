@@ -13,6 +13,7 @@
 class QQmlEngine;
 class QJSEngine;
 class QQuickWindow;
+class QMouseEvent;
 class QSinglePointEvent;
 
 // What the windows' focus rings go by: whether the keyboard moves the focus now (Tab or
@@ -40,6 +41,16 @@ class QSinglePointEvent;
 // only while what it started works has the focus back once it is enabled again, where the
 // focus has stayed on the one in its place meanwhile. Return works the button that shows the
 // ring; elsewhere it goes on to the window's or the sheet's default.
+//
+// The ring shows only while the user's last input was a key: a control that comes by the
+// focus after a click (handed on, given back, its window brought to the front) shows none,
+// whatever way the focus was given. A control the pointer presses takes the keyboard focus,
+// as a desktop's buttons do, so that the next key acts where the user last worked. A window
+// that has a default action names its button (its property `defaultButton`): Return does
+// that unless the user's own keys (Tab, the arrows) put the focus on another button, and a
+// control of the window that goes away with the focus hands it to that button, never to a
+// Close or a control beside it that would throw work away; while the default is disabled
+// (a search it started runs), the focus rests on the window and goes to it once it is enabled.
 class FocusRings : public QObject
 {
     Q_OBJECT
@@ -87,6 +98,11 @@ public:
     // popup's item, or null for the window's own) and has gone since: the one now in its
     // place, else the nearest beside it, else the next or the one before in the Tab chain.
     [[nodiscard]] QQuickItem *standInFor(QQuickWindow *window, QQuickItem *layer) const;
+
+    // The button the window names as its default action (Return), while it is shown.
+    [[nodiscard]] static QQuickItem *defaultOf(QQuickWindow *window);
+    // Whether the user's own keys (Tab, the arrows) put the focus on the item.
+    [[nodiscard]] bool keyed(const QQuickItem *item) const { return item && item == m_keyed; }
 
     // Where the pointer last moved in the window (its scene), or (-1, -1) when it last
     // moved in another.
@@ -148,6 +164,7 @@ private:
         QPointer<QQuickItem> next;           // the next and previous stops of the Tab chain
         QPointer<QQuickItem> previous;
         Qt::FocusReason reason = Qt::OtherFocusReason;
+        bool inRow = false;                  // a control of a list's row
     };
     // Of each window, the last control of each layer (the window's own, each popup's) that
     // held its focus, and the layer it was in last.
@@ -169,6 +186,19 @@ private:
     bool m_handOnDue = false;
 
     bool m_byKeyboard = false;
+    // A key that moves the focus (Tab, the arrows) is being handled: the control the focus goes
+    // to meanwhile is the user's own choice.
+    bool m_movingKey = false;
+    QPointer<QQuickItem> m_keyed;
+    // The window's default button, disabled while the focus rests on the window for it.
+    QPointer<QQuickItem> m_awaitedDefault;
+    QMetaObject::Connection m_defaultEnabled;
+    void awaitDefault(QQuickWindow *window, QQuickItem *button);
+    // A press by the pointer gives the keyboard focus to the control it pressed.
+    void focusPressed(QQuickWindow *window, QMouseEvent *release);
+    // Whether Return works the focused button: in a sheet, or where the window has no default
+    // action, as its ring shows; else only the default's own, or one the user's keys reached.
+    [[nodiscard]] bool takesReturn(QQuickItem *button) const;
     // Whether the control with the focus showed its ring as the key now pressed went down.
     bool m_ringAtPress = false;
     QPointer<QQuickItem> m_focusedRow;

@@ -14,6 +14,9 @@ Window {
     required property QtObject appModel
 
     objectName: "years"
+    // What Return does, and where the focus goes when the control that had it goes away:
+    // Resume while paused, Look Up while no run works.
+    readonly property Item defaultButton: years.fetcherState === "paused" ? resumeButton : !years.busy ? lookUpButton : null
     width: 1000
     height: 700
     minimumWidth: 860
@@ -499,19 +502,19 @@ Window {
         defaultButton: confirmLookUp
         visible: years.confirming
         padding: 20
+        preferredContentWidth: 420
         onClosed: if (years.confirming) years.confirming = false
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
         background: Rectangle { radius: 12; color: Theme.panelRaised; border.color: Theme.controlBorder }
         contentItem: Column {
             spacing: 12
-            width: 420
-            Text { textFormat: Text.PlainText; width: parent.width; text: years.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: years.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.WordWrap }
             Text {
                 width: parent.width
                 text: "Sure matches are written to your library as they're found: the Year field when it's empty, otherwise [rel: 1983] in Comments (tags and your own text are kept). Unsure matches are only listed."
                 color: Theme.textSecondary
                 font.pixelSize: 12
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Row {
                 anchors.right: parent.right

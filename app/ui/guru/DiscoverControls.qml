@@ -13,6 +13,8 @@ Item {
     required property GuruDiscoverView view
 
     readonly property real side: Math.max(titles.implicitHeight, 128)
+    // Discover or Search Further: the window's default action (Return).
+    readonly property Item discoverAction: discoverButton
     readonly property bool wide: width >= side + 22 + 300 + 18 + optionsColumn.width
     readonly property bool oneRow: width - 20 >= oneRowContent.implicitWidth
 
@@ -177,6 +179,7 @@ Item {
         Row {
             spacing: 10
             GuruCapsuleButton {
+                id: discoverButton
                 objectName: "discoverButton"
                 text: panel.view.discoverTitle
                 symbol: "sparkle.magnifyingglass"

@@ -13,6 +13,8 @@ Item {
     required property GuruDiscoverView view
 
     readonly property bool grid: view.layout === "grid"
+    // The seed card's Discover while the card shows: the window's default action then.
+    readonly property Item seedCardButton: staleCard.visible ? discoverNewSeed : null
     readonly property string state_: view.resultsState
     readonly property real inner: width - 56
     readonly property int columns: Math.max(1, Math.floor((inner + 18) / 190))

@@ -20,6 +20,8 @@ Window {
     color: Theme.background
 
     readonly property alias view: view
+    // What Return does, and where the focus goes when the control that had it goes away.
+    readonly property Item defaultButton: results.seedCardButton ? results.seedCardButton : controls.discoverAction
 
     GuruDiscoverView {
         id: view

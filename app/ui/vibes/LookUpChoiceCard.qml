@@ -8,6 +8,8 @@ import Tavorin.Ui
 Rectangle {
     id: card
     required property LookUpVibesControls controls
+    // Look Up: the window's default action (Return), while no run works.
+    readonly property Item lookUpAction: lookUpButton
 
     implicitHeight: column.implicitHeight + 20
     radius: 18

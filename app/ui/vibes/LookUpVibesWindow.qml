@@ -25,6 +25,8 @@ Window {
     readonly property alias review: review
 
     LookUpVibesControls { id: controls; appModel: window.appModel }
+    // What Return does, and where the focus goes when the control that had it goes away.
+    readonly property Item defaultButton: controls.running ? null : choiceCard.lookUpAction
     VibeReviewList { id: review; appModel: window.appModel; runner: controls.runner; shown: window.visible }
     WindowFrameSaver { id: frameSaver; window: window; name: "vibes" }
 
@@ -200,6 +202,7 @@ Window {
         }
 
         LookUpChoiceCard {
+            id: choiceCard
             Layout.fillWidth: true
             controls: controls
         }

@@ -22,6 +22,8 @@ Window {
     readonly property alias view: pilot
 
     VibePilotView { id: pilot; appModel: window.appModel }
+    // What Return does, and where the focus goes when the control that had it goes away.
+    readonly property Item defaultButton: runTest
     WindowFrameSaver { id: frameSaver; window: window; name: "vibePilot" }
 
     onVisibleChanged: if (visible) pilot.appeared()
@@ -372,6 +374,7 @@ Window {
             }
             GlassButton { objectName: "pilotCancel"; visible: pilot.running; text: "Cancel"; onClicked: pilot.cancel() }
             VibeActionButton {
+                id: runTest
                 objectName: "runTest"
                 text: "Run Test"
                 symbol: "wand.and.sparkles"

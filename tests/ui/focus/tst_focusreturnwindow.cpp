@@ -185,7 +185,10 @@ private slots:
         (void)settleUntil([&] { return w->activeFocusItem() && w->activeFocusItem() != button; }, 3000);
         QQuickItem *after = w->activeFocusItem();
         QVERIFY(after && after != button);
-        button->forceActiveFocus(Qt::TabFocusReason);
+        // Back to it by Shift+Tab: the user's own key, so that Return works it.
+        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        if (!settleUntil([&] { return w->activeFocusItem() == button; }, 3000))
+            button->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY2(settleUntil([&] { return w->activeFocusItem() == button; }, 3000),
                  qPrintable(u"the focus stays on "_s + nameOf(w->activeFocusItem(), w) + u" after Tab went to "_s + nameOf(after, w)));
         QVERIFY2(ringOn(w, button), qPrintable(u"no ring round "_s + openerName + u": "_s
@@ -255,8 +258,9 @@ private slots:
     }
 
     // Opened by a click, a popup draws no ring in the window; closed by Escape, it gives the
-    // focus back to what had it (the button, when the click gave it the focus), and the
-    // key shows it with its ring: the keys are in use from Escape on.
+    // focus to the window's default action where it has one (what Return does), else back to
+    // the button (the click gave it the focus), and the key shows it with its ring: the keys
+    // are in use from Escape on.
     void clickOpenedPopupDrawsNoRing_data()
     {
         QTest::addColumn<QString>("window");
@@ -284,7 +288,6 @@ private slots:
         before->forceActiveFocus(Qt::MouseFocusReason);
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, w->height() - 2));
         settle(100);
-        QQuickItem *had = w->activeFocusItem();
         const QList<QObject *> already = openPopups(w);
         click(w, openerName == "vibeWebSearch"_L1 ? u"menuButton"_s : openerName);
         QObject *popup = nullptr;
@@ -295,20 +298,22 @@ private slots:
             }
             return popup != nullptr;
         }));
-        const bool takesClicks = (button->property("focusPolicy").toInt() & Qt::ClickFocus) != 0;
         // A ring the click should not draw has its chance to show.
         settle(200);
         QQuickItem *clicked = w->activeFocusItem();
         QVERIFY2(!shownRing(w, clicked), qPrintable(u"a ring is drawn round "_s + nameOf(clicked, w) + u" after a click"_s));
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(settleUntil([&] { return !popup->property("visible").toBool(); }));
-        QQuickItem *const expected = takesClicks ? button : had;
+        // The pressed button took the focus; Escape gives it to the window's default action,
+        // where it has one (what Return does), else back to the button.
+        auto *def = w->property("defaultButton").value<QQuickItem *>();
+        QQuickItem *const expected = def && def->isEnabled() ? def : button;
         (void)settleUntil([&] { return w->activeFocusItem() == expected; }, 3000);
         QQuickItem *focused = w->activeFocusItem();
         m_table << u"%1 | %2 (clicked) | Escape | focus on %3%4"_s.arg(window, QString::fromUtf8(QTest::currentDataTag()).section(u", "_s, 1, 1),
                                                                  nameOf(focused, w),
                                                                  shownRing(w, focused) ? u", ring shown"_s : u", no ring"_s);
-        QCOMPARE(nameOf(focused, w), nameOf(takesClicks ? button : had, w));
+        QCOMPARE(nameOf(focused, w), nameOf(expected, w));
         if (focused != w->contentItem())
             QVERIFY2(ringOn(w, focused), "Escape gave the focus back with no ring");
     }
@@ -391,6 +396,209 @@ private slots:
         QVERIFY(pump([&] { return !engine().isWorking(); }));
         QVERIFY(!engine().poolIsForOtherSeeds());
         Q_UNUSED(old);
+    }
+
+    // Return in Guru Discover does what the window shows as its default (Discover, or Search
+    // Further once a list for the seed is on show) unless the user's own keys put the focus on
+    // another button. A control that goes away with the focus hands it to that default, never
+    // to Close or Clear; a default disabled while its search runs gets it once the search
+    // ends. The ring shows only while the last input was a key.
+    void guruReturnDoesTheDefault_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::newRow("seed card's Discover by Return") << u"seed card"_s;
+        QTest::newRow("Clear by Space") << u"clear"_s;
+        QTest::newRow("Discover clicked, no key since") << u"discover clicked"_s;
+        QTest::newRow("sheet answered by Return after New Picks clicked") << u"sheet"_s;
+    }
+    void guruReturnDoesTheDefault()
+    {
+        QFETCH(QString, act);
+        // Each case has a seed of its own, a list found for another on show.
+        static int song = 20;
+        song += 4;
+        QQuickWindow *w = openScene(u"guruDiscover"_s);
+        QVERIFY(w);
+        m_window = w;
+        resizeWindow(1180, 860);
+        view()->setAutoDiscover(false);
+        QVERIFY(pump([&] { return !engine().isWorking(); }));
+        if (engine().list().isEmpty())
+            discoverAndShow();
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(settleUntil([&] { return !w->isVisible(); }));
+        playSong(song);
+        QVERIFY(settleUntil([&] { return m_f->h.model->nowPlaying() && m_f->h.model->nowPlaying()->id == ModelHarness::idOf(song); }));
+        QVERIFY(openScene(u"guruDiscover"_s) == w);
+        QQuickItem *card = nullptr;
+        QVERIFY2(settleUntil([&] { return (card = item(u"seedContextCard"_s)) && card->isVisible(); }), "no seed card");
+        QQuickItem *discover = item(u"discoverButton"_s);
+        QVERIFY(discover);
+        const auto found = [&] {
+            return !engine().isWorking() && !engine().list().isEmpty() && !engine().poolIsForOtherSeeds()
+                && discover->isEnabled();
+        };
+        QString how;
+        if (act == "seed card"_L1) {
+            QQuickItem *cardDiscover = item(u"discoverNewSeed"_s);
+            QVERIFY(cardDiscover);
+            QTest::keyClick(w, Qt::Key_Tab);
+            cardDiscover->forceActiveFocus(Qt::TabFocusReason);
+            QVERIFY(settleUntil([&] { return w->activeFocusItem() == cardDiscover; }));
+            QTest::keyClick(w, Qt::Key_Return);
+            QVERIFY2(pump(found), qPrintable(engine().statusText()));
+            how = u"Return on the card's Discover"_s;
+        } else {
+            click(u"discoverNewSeed"_s);
+            QVERIFY2(pump(found), qPrintable(engine().statusText()));
+        }
+        if (act == "clear"_L1) {
+            QQuickItem *clear = nullptr;
+            QVERIFY(settleUntil([&] { return (clear = item(u"clear"_s)) && clear->isVisible() && clear->isEnabled(); }));
+            QQuickItem *before = clear->nextItemInFocusChain(false);
+            QVERIFY(before);
+            QTest::keyClick(w, Qt::Key_Shift);
+            before->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(w, Qt::Key_Tab);
+            QVERIFY(settleUntil([&] { return w->activeFocusItem() == clear; }));
+            QTest::keyClick(w, Qt::Key_Space);
+            QVERIFY(settleUntil([&] { return engine().list().isEmpty(); }));
+            how = u"Space on Clear"_s;
+        } else if (act == "discover clicked"_L1) {
+            // A ring on Clear by the keys first; then the mouse, and no key since.
+            QQuickItem *clear = item(u"clear"_s);
+            QVERIFY(clear);
+            QTest::keyClick(w, Qt::Key_Tab);
+            clear->forceActiveFocus(Qt::TabFocusReason);
+            QVERIFY(ringOn(w, clear));
+            const int ring = engine().ring();
+            click(u"discoverButton"_s);
+            QVERIFY2(pump([&] { return engine().ring() > ring && found(); }), qPrintable(engine().statusText()));
+            how = u"Search Further clicked"_s;
+        } else if (act == "sheet"_L1) {
+            QQuickItem *picks = item(u"newPicks"_s);
+            QVERIFY(picks);
+            if (!picks->isEnabled())
+                QSKIP("no songs in reserve for New Picks");
+            click(u"newPicks"_s);
+            click(u"saveAsPlaylist"_s);
+            QVERIFY(settleUntil([&] { return view()->askingName(); }));
+            settle(300);
+            QTest::keyClick(w, Qt::Key_Return);
+            // A sheet that asks before the save (about Apple Music) is answered by Return too.
+            QVERIFY2(pump([&] {
+                         if (!view()->askingName() && !openPopups(w).isEmpty() && view()->busy().isEmpty())
+                             QTest::keyClick(w, Qt::Key_Return);
+                         return !view()->askingName() && view()->busy().isEmpty() && openPopups(w).isEmpty();
+                     }, 30000),
+                     "the sheet stayed");
+            how = u"New Picks clicked, the save sheet answered by Return"_s;
+        }
+        settle(400);
+        QQuickItem *focused = w->activeFocusItem();
+        const bool ring = shownRing(w, focused) != nullptr;
+        m_table << u"guruDiscover | %1 | focus on %2%3"_s.arg(how.isEmpty() ? u"Discover clicked"_s : how, nameOf(focused, w),
+                                                            ring ? u", ring shown"_s : u", no ring"_s);
+        QVERIFY2(focused != item(u"close"_s) && focused != item(u"clear"_s),
+                 qPrintable(u"the focus went to "_s + nameOf(focused, w)));
+        if (act == "discover clicked"_L1)
+            QVERIFY2(!ring, qPrintable(u"a ring is drawn round "_s + nameOf(focused, w) + u" with no key since the click"_s));
+        else
+            QVERIFY2(focused == discover && ringOn(w, discover),
+                     qPrintable(u"after a key, the focus is on "_s + nameOf(focused, w) + (ring ? u" with"_s : u" without"_s)
+                                + u" a ring, not on the window's default"_s));
+        QVERIFY(saveScreenshot(w, m_shots, u"focusreturn-guru-default-%1.png"_s.arg(QString(act).replace(u' ', u'-'))));
+
+        // Return: the default's search, the window open, the list kept.
+        const int ring0 = engine().ring();
+        const bool wasEmpty = engine().list().isEmpty();
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY2(w->isVisible(), "Return closed Guru Discover");
+        QVERIFY2(pump([&] { return (engine().ring() > ring0 || (wasEmpty && !engine().list().isEmpty())) && !engine().isWorking(); }, 30000),
+                 qPrintable(u"Return did not search; the list holds %1"_s.arg(engine().list().size())));
+        QVERIFY(!engine().list().isEmpty());
+
+        if (act == "clear"_L1) {
+            // And again once Ctrl+G opens the window for another song.
+            QQuickItem *clear = item(u"clear"_s);
+            QVERIFY(clear);
+            QTest::keyClick(w, Qt::Key_Tab);
+            clear->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(w, Qt::Key_Space);
+            QVERIFY(settleUntil([&] { return engine().list().isEmpty(); }));
+            QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+            QVERIFY(settleUntil([&] { return !w->isVisible(); }));
+            QVERIFY(settleUntil([&] { return QGuiApplication::focusWindow() == m_main; }, 5000));
+            playSong(song + 1);
+            QVERIFY(settleUntil([&] { return m_f->h.model->nowPlaying() && m_f->h.model->nowPlaying()->id == ModelHarness::idOf(song + 1); }));
+            QTest::keyClick(m_main, Qt::Key_G, Qt::ControlModifier);
+            QVERIFY(settleUntil([&] { return w->isVisible() && QGuiApplication::focusWindow() == w; }));
+            settle(400);
+            QTest::keyClick(w, Qt::Key_Return);
+            QVERIFY2(w->isVisible(), "Return closed Guru Discover opened again");
+            QVERIFY2(pump([&] { return !engine().list().isEmpty() && !engine().isWorking(); }, 30000), "Return did not discover");
+        }
+    }
+
+    // A control the pointer presses takes the keyboard focus, as a desktop's buttons do, and
+    // shows no ring: the next key acts on it, not on the control the keys left the focus on.
+    void pressedControlTakesTheFocus_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("keyed");
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("main, this-song pill after the magnifier") << u"main"_s << u"searchButton"_s << u"songPill:"_s;
+        QTest::newRow("years, a scope pill after Close") << u"years"_s << u"closeYears"_s << u"scopePills"_s;
+        QTest::newRow("guruDiscover, a familiarity pill after Close") << u"guruDiscover"_s << u"close"_s << u"familiarityPills"_s;
+    }
+    void pressedControlTakesTheFocus()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, keyed);
+        QFETCH(QString, pressed);
+        QQuickWindow *w = openScene(window);
+        QVERIFY(w);
+        QQuickItem *from = opener(w, keyed);
+        QVERIFY(from);
+        QTest::keyClick(w, Qt::Key_Shift);
+        from->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(settleUntil([&] { return w->activeFocusItem() == from; }));
+        QVERIFY(ringOn(w, from));
+        // The control to press: the first that takes Tab in the named item, or named so.
+        QQuickItem *target = nullptr;
+        const QList<QQuickItem *> shownOnes = visibleItems(w, pressed);
+        QQuickItem *root = shownOnes.isEmpty() ? nullptr : shownOnes.constFirst();
+        const std::function<void(QQuickItem *)> look = [&](QQuickItem *at) {
+            if (target || !at->isVisible())
+                return;
+            if (at != from && at->activeFocusOnTab() && at->isEnabled() && at->width() > 0
+                && (root || at->objectName().startsWith(pressed)))
+                target = at;
+            for (QQuickItem *child : at->childItems())
+                look(child);
+        };
+        look(root ? root : w->contentItem());
+        QVERIFY2(target, qPrintable(u"nothing to press in "_s + pressed));
+        QTest::mouseMove(w, centreOf(target));
+        QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(target));
+        settle(300);
+        QQuickItem *focused = w->activeFocusItem();
+        m_table << u"%1 | %2 clicked after Tab to %3 | focus on %4%5"_s.arg(window, nameOf(target, w), keyed, nameOf(focused, w),
+                                                                        shownRing(w, focused) ? u", ring shown"_s : u", no ring"_s);
+        QVERIFY2(!shownRing(w, focused), qPrintable(u"a ring is drawn round "_s + nameOf(focused, w) + u" after a click"_s));
+        QVERIFY2(focused == target, qPrintable(u"the focus stayed on "_s + nameOf(focused, w)));
+        // Space works the pressed control: no popup opens from the one the keys had left.
+        const QList<QObject *> already = openPopups(w);
+        QTest::keyClick(w, Qt::Key_Space);
+        settle(300);
+        QVERIFY2(openPopups(w).size() <= already.size(), "Space opened a popup of the control the keys had left");
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, w->height() - 2));
+        if (!openPopups(w).isEmpty())
+            QTest::keyClick(w, Qt::Key_Escape);
     }
 
     // A tool window closed from its Close button or by Ctrl+W leaves the main window in front,
