@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -682,6 +683,13 @@ bool workDefault(QQuickWindow *window, bool ringShown)
     return true;
 }
 
+// The windows the pointer has entered since they were shown (of the one watch the app has).
+QSet<QQuickWindow *> &enteredWindows()
+{
+    static QSet<QQuickWindow *> entered;
+    return entered;
+}
+
 } // namespace
 
 FocusRings::FocusRings(QObject *parent) : QObject(parent)
@@ -762,6 +770,28 @@ void FocusRings::rest(QQuickWindow *window)
 QPointF FocusRings::pointerIn(QQuickWindow *window) const
 {
     return window && window == m_pointerWindow ? m_pointerAt : QPointF(-1, -1);
+}
+
+bool FocusRings::handBrought(QQuickWindow *window, QPointF scenePosition) const
+{
+    return window && window == m_handWindow && scenePosition == m_handAt;
+}
+
+void FocusRings::pointerCame(QQuickWindow *window, const QSinglePointEvent *event)
+{
+    // The hand moved when the pointer is somewhere else on the screen than where it last
+    // brought it. A window that opens (or grows) under a pointer resting on another window
+    // is entered where the pointer already was; one that opens before the hand was ever seen
+    // is too, as far as anyone can tell, but a move is always the hand's.
+    // A window's first enter since it was shown is its opening under the pointer.
+    const QPointF global = event->globalPosition();
+    const bool opening = event->type() == QEvent::Enter && !enteredWindows().contains(window);
+    enteredWindows().insert(window);
+    const bool moved = !opening && (m_handOnScreen ? *m_handOnScreen != global : event->type() == QEvent::MouseMove);
+    if (moved)
+        m_handOnScreen = global;
+    m_handWindow = moved ? window : nullptr;
+    m_handAt = event->scenePosition();
 }
 
 bool FocusRings::asksForMenu(int key, int modifiers)
@@ -1312,10 +1342,26 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseMove:
         if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+            pointerCame(window, static_cast<QMouseEvent *>(event));
             m_pointerWindow = window;
             m_pointerAt = static_cast<QMouseEvent *>(event)->scenePosition();
             emit pointerMoved(window, m_pointerAt);
         }
+        break;
+    case QEvent::Enter:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched))
+            pointerCame(window, static_cast<QEnterEvent *>(event));
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched))
+            enteredWindows().remove(window);
+        break;
+    case QEvent::UpdateRequest:
+    case QEvent::Expose:
+        // The window lays out its next frame: what comes under the pointer there came to it.
+        if (watched == m_handWindow)
+            m_handWindow = nullptr;
         break;
     case QEvent::MouseButtonRelease:
         if (auto *window = qobject_cast<QQuickWindow *>(watched))
@@ -1323,6 +1369,8 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched); window && event->type() == QEvent::MouseButtonPress)
+            emit pointerPressed(window, static_cast<QMouseEvent *>(event)->scenePosition());
         setByKeyboard(false);
         m_keyed = nullptr;
         // The pointer in use: the focused control shows no ring from the press on (the press
