@@ -72,10 +72,10 @@ inline QString blocking(QQuickWindow *window, QQuickItem *focused, QObject *popu
     if (popup) {
         if (!popup->property("opened").toBool())
             return QStringLiteral("the popup \"%1\" is not open").arg(popup->objectName());
-        auto *box = popup->property("popupItem").value<QQuickItem *>();
+        // The popup's own item, in the window's overlay, has the popup for its QObject parent.
         bool inside = false;
         for (QQuickItem *i = holder; i && !inside; i = i->parentItem())
-            inside = i == box;
+            inside = i->parent() == popup;
         if (!inside)
             return QStringLiteral("the focus is on %1 \"%2\", outside the popup \"%3\"")
                 .arg(QString::fromLatin1(holder->metaObject()->className()), holder->objectName(), popup->objectName());

@@ -786,7 +786,7 @@ private slots:
         QQuickItem *last = shown(optionsWindow->contentItem(), QStringLiteral("menu:backToMain"));
         QVERIFY(last);
         QVERIFY(last->mapToScene(QPointF(0, last->height())).y() <= optionsWindow->height());
-        pressKey(optionsWindow, Qt::Key_Escape);
+        QTest::keyClick(optionsWindow, Qt::Key_Escape);
         QTRY_VERIFY(!options->property("visible").toBool());
     }
 
