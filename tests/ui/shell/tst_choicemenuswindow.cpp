@@ -64,10 +64,10 @@ class TestChoiceMenusWindow : public GuruWindowTest
     QObject *openByKey(QQuickWindow *window, QQuickItem *control, int key)
     {
         control->forceActiveFocus(Qt::TabFocusReason);
-        if (!settleUntil([&] { return window->activeFocusItem() == control; }, 3000))
+        if (!settleUntil([&] { return window->activeFocusItem() == control; }, PatientWaits::limitMs()))
             return nullptr;
         const QList<QObject *> already = openPopups(window);
-        QTest::keyClick(window, Qt::Key(key));
+        pressKeyOn(control, Qt::Key(key));
         QObject *menu = nullptr;
         settleUntil([&] {
             for (QObject *p : openPopups(window)) {
@@ -75,7 +75,7 @@ class TestChoiceMenusWindow : public GuruWindowTest
                     menu = p;
             }
             return menu != nullptr;
-        }, 5000);
+        }, PatientWaits::limitMs());
         return menu;
     }
     static QQuickItem *menuItem(QObject *menu, int index)
@@ -86,7 +86,7 @@ class TestChoiceMenusWindow : public GuruWindowTest
     }
     bool closes(QObject *menu)
     {
-        return settleUntil([menu] { return !menu->property("visible").toBool(); }, 5000);
+        return settleUntil([menu] { return !menu->property("visible").toBool(); }, PatientWaits::limitMs());
     }
 
 private slots:
@@ -140,13 +140,13 @@ private slots:
             const int held = menu->property("currentIndex").toInt();
             QVERIFY2(held >= 0, qPrintable(name + u": nothing chosen as it opened"_s));
             // Another value, by the keys.
-            QTest::keyClick(w, Qt::Key_Up);
+            pressKeyIn(w, menu, Qt::Key_Up);
             const int chosen = menu->property("currentIndex").toInt();
             QVERIFY2(chosen >= 0 && chosen != held, qPrintable(name));
-            QTest::keyClick(w, Qt::Key_Return);
+            pressKeyIn(w, menu, Qt::Key_Return);
             QVERIFY2(closes(menu), qPrintable(name));
             QString set;
-            QVERIFY2(settleUntil([&] { return (set = shownValue(control)) != before; }, 5000),
+            QVERIFY2(settleUntil([&] { return (set = shownValue(control)) != before; }, PatientWaits::limitMs()),
                      qPrintable(name + u" still shows "_s + before));
 
             menu = openByKey(w, control, key);
@@ -162,9 +162,9 @@ private slots:
             }
             if (key == Qt::Key_Space)
                 QVERIFY(saveScreenshot(w, m_shots, u"choicemenu-%1-%2.png"_s.arg(window, name)));
-            QTest::keyClick(w, Qt::Key_Return);
+            pressKeyIn(w, menu, Qt::Key_Return);
             QVERIFY2(closes(menu), qPrintable(name));
-            (void)settleUntil([&] { return shownValue(control) == set; }, 5000);
+            (void)settleUntil([&] { return shownValue(control) == set; }, PatientWaits::limitMs());
             QCOMPARE(shownValue(control), set);
         }
     }
