@@ -401,17 +401,23 @@ private slots:
         });
         for (const QString &k : std::as_const(included))
             model().togglePill(NameKey::fromRawValue(k));
-        const QString pressed = included.at(1);
-        QQuickItem *pill = nullptr;
-        QTRY_VERIFY((pill = in(mini(), QStringLiteral("miniPill:") + pressed)));
-        QCOMPARE(model().pillState(NameKey::fromRawValue(pressed)), AppModel::PillState::include);
-        // The pill after it in the strip, which takes its place as it goes.
+        for (const QString &k : std::as_const(included))
+            QTRY_VERIFY(in(mini(), QStringLiteral("miniPill:") + k));
+        // The pressed pill is neither the strip's first nor its last; the pill after it takes
+        // its place as it goes.
         QStringList strip;
         for (const QVariant &p : view()->pills())
             strip << p.toMap().value(QStringLiteral("key")).toString();
-        const qsizetype at = strip.indexOf(pressed);
-        QVERIFY(at > 0 && at + 1 < strip.size());
-        const QString after = strip.at(at + 1);
+        QString pressed;
+        for (const QString &k : std::as_const(included)) {
+            if (const qsizetype at = strip.indexOf(k); pressed.isEmpty() && at > 0 && at + 1 < strip.size())
+                pressed = k;
+        }
+        QVERIFY2(!pressed.isEmpty(), qPrintable(strip.join(u' ')));
+        const QString after = strip.at(strip.indexOf(pressed) + 1);
+        QQuickItem *pill = in(mini(), QStringLiteral("miniPill:") + pressed);
+        QVERIFY(pill);
+        QCOMPARE(model().pillState(NameKey::fromRawValue(pressed)), AppModel::PillState::include);
 
         mini()->requestActivate();
         QTRY_VERIFY(mini()->isActive());
