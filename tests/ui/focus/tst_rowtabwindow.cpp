@@ -2231,7 +2231,8 @@ private slots:
                  "the first row is still in view");
         QTRY_VERIFY2(problem().isEmpty(), qPrintable(problem()));
         QQuickItem *focused = window->activeFocusItem();
-        QCOMPARE(focused->objectName(), start->objectName());
+        // The same control of another row: a name's tick, a family.
+        QVERIFY2(focused != start && focused->objectName().startsWith(names ? u"tick"_s : u"family"_s), qPrintable(describe(focused)));
         QVERIFY(saveScreenshot(window, m_shots, u"unseenrow-%1-after-wheel.png"_s.arg(place)));
 
         const QList<QObject *> already = openPopups(window);
