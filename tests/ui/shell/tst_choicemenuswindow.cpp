@@ -4,6 +4,7 @@
 // model with the Music stand-in and the web stand-in's catalogue, the tool windows under
 // Xvfb; screenshots go to $SCREENSHOT_DIR, and any warning fails.
 #include "../guru/guruwindowtest.h"
+#include "preferences.h"
 
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -191,7 +192,7 @@ private slots:
         const auto restored = qScopeGuard([&] {
             for (QObject *p : openPopups(m_main))
                 QMetaObject::invokeMethod(p, "close");
-            QSettings().setValue(styleKey, stored);
+            Preferences::setValue(styleKey, stored.isValid() ? stored : QVariant(u"aurora"_s));
         });
         QQuickWindow *w = openScene(u"main"_s);
         QVERIFY(w);
