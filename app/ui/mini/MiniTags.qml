@@ -27,6 +27,15 @@ FlowLayout {
             maxWidth: tags.width
             onClicked: tags.view.togglePill(model.key, tags.view.songID)
         }
+        // A pill that leaves the strip with the focus hands it to the pill now in its place
+        // (the one before it when it was the last), as it held it.
+        onItemRemoved: (index, item) => {
+            if (!item || !item.activeFocus)
+                return
+            const next = itemAt(Math.min(index, count - 1))
+            if (next)
+                next.forceActiveFocus(item.visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        }
     }
     PlainButton {
         objectName: "acceptAll"
