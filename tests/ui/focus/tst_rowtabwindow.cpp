@@ -2216,19 +2216,26 @@ private slots:
             return {};
         };
         QVERIFY2(problem().isEmpty(), qPrintable(problem()));
-        const qreal top = list->property("contentY").toReal();
+        // The wheel turned over the list, step by step, until the first row has left the view.
+        const auto startInView = [&] {
+            return QRectF(0, 0, list->width(), list->height())
+                .intersects(list->mapRectFromItem(start, QRectF(0, 0, start->width(), start->height())));
+        };
         const QPoint at = scenePoint(list, QPointF(list->width() / 2, list->height() / 2));
         QTest::mouseMove(window, at);
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 120 && startInView(); ++i) {
             QWheelEvent wheel(QPointF(at), window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
                               Qt::NoModifier, Qt::NoScrollPhase, false);
+            // Each step later than the last, as a mouse stamps them: a view that measures the
+            // wheel's speed drops steps that seem to come all at once.
+            static ulong stamp = 1'000'000;
+            stamp += 40;
+            wheel.setTimestamp(stamp);
             QGuiApplication::sendEvent(window, &wheel);
             QTest::qWait(30); // a hand's pace between the wheel's steps
         }
         QVERIFY(waitStill(list));
-        QVERIFY2(list->property("contentY").toReal() > top + 100, "the wheel did not move the list");
-        QVERIFY2(!QRectF(0, 0, list->width(), list->height()).intersects(list->mapRectFromItem(start, QRectF(0, 0, start->width(), start->height()))),
-                 "the first row is still in view");
+        QVERIFY2(!startInView(), qPrintable(u"the wheel left the first row in view, the list at %1"_s.arg(list->property("contentY").toReal())));
         QTRY_VERIFY2(problem().isEmpty(), qPrintable(problem()));
         QQuickItem *focused = window->activeFocusItem();
         // The same control of another row: a name's tick, a family.
