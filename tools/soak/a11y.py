@@ -105,11 +105,12 @@ LAYERS = {"dialog", "popup menu", "menu", "alert", "tool tip", "window"}
 class Control:
     """One node as the tree showed it: its role, name, the layer it sits in (the index of
     the sheet or menu over the window, in the tree's order, or -1 for the window's own
-    content) and its place on the screen."""
-    __slots__ = ("role", "name", "layer", "x", "y", "w", "h", "checked", "focused", "enabled", "node")
+    content, and that layer's role: "dialog", "popup menu" …, "" for the window's own) and
+    its place on the screen."""
+    __slots__ = ("role", "name", "layer", "layer_role", "x", "y", "w", "h", "checked", "focused", "enabled", "node")
 
-    def __init__(self, role, name, layer, extents, checked, focused, enabled, node):
-        self.role, self.name, self.layer = role, name, layer
+    def __init__(self, role, name, layer, extents, checked, focused, enabled, node, layer_role=""):
+        self.role, self.name, self.layer, self.layer_role = role, name, layer, layer_role
         self.x, self.y, self.w, self.h = extents
         self.checked, self.focused, self.enabled, self.node = checked, focused, enabled, node
 
@@ -174,9 +175,9 @@ class Reader:
         found = []
         seen = 0
         layers = 0
-        stack = [(window, -1)]
+        stack = [(window, -1, "")]
         while stack and seen < limit:
-            node, layer = stack.pop()
+            node, layer, layer_role = stack.pop()
             seen += 1
             try:
                 role = node.get_role_name()
@@ -189,7 +190,7 @@ class Reader:
             except Exception:
                 continue
             if node is not window and role in LAYERS:
-                layer = layers
+                layer, layer_role = layers, role
                 layers += 1
             extents = (0, 0, 0, 0)
             if node is not window and (role in ACTIONABLE or (name and role in ("label", "list item"))):
@@ -201,14 +202,14 @@ class Reader:
             if extents[2] > 1 and extents[3] > 1 and node is not window:
                 found.append(Control(role, name, layer, extents, states.contains(Atspi.StateType.CHECKED),
                                      states.contains(Atspi.StateType.FOCUSED),
-                                     states.contains(Atspi.StateType.ENABLED), node))
+                                     states.contains(Atspi.StateType.ENABLED), node, layer_role))
             for i in reversed(range(min(count, 500))):
                 try:
                     child = node.get_child_at_index(i)
                 except Exception:
                     continue
                 if child is not None:
-                    stack.append((child, layer))
+                    stack.append((child, layer, layer_role))
         return found
 
     def press(self, control):

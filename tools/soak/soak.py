@@ -131,6 +131,16 @@ class Run:
         # on offer; the summary's table lists them with the known ones from INVENTORY.
         self.done = collections.Counter()
         self.offered = set()
+        # What the run goes for next (see Reach), with the record of earlier runs when given;
+        # how often each control was on offer on top of its window; the last read of each
+        # window's top ({kind: (action count then, names, {name: control})}), which the
+        # choice goes by until the control chosen is looked for again; the actions each
+        # count ran.
+        self.reach = Reach(read_record(args.record) if args.record else {})
+        self.inventory = set(read_inventory())
+        self.offered_count = collections.Counter()
+        self.last_read = {}
+        self.did_at = {}
         self.unnamed = collections.Counter()
         self.unnamed_at = {}
         self.shares = 0
@@ -442,6 +452,10 @@ class Run:
         for wid, kind in shown - self.windows_seen:
             self.windows_opened += 1
             self.kinds_opened[kind] += 1
+            self.reach.learn_window(kind, self.cause())
+        # A window read again after it opened anew is not compared with what it showed before.
+        for kind in set(self.last_read) - {kind for _wid, kind in shown}:
+            del self.last_read[kind]
         self.windows_seen = shown
         return result
 
@@ -1346,6 +1360,17 @@ class Run:
     def did(self, name):
         """Counts one action under its name for the summary's table."""
         self.done[name] += 1
+        self.did_at.setdefault(self.action_count, []).append(name)
+        self.did_at.pop(self.action_count - 4, None)
+
+    def cause(self, since=None):
+        """The one named action run as the current action (and none since the action count
+        `since`), which what changed on screen now is put down to; None when there were
+        more, or none (a click at random, a run of keys)."""
+        if since is not None and since != self.action_count - 1:
+            return None
+        names = self.did_at.get(self.action_count, [])
+        return names[0] if len(names) == 1 else None
 
     def window_nodes(self, target):
         """The nodes on screen in one of the app's windows (see a11y.Reader.nodes), those
@@ -1374,7 +1399,28 @@ class Run:
                     where = f"{name}, {node.w}x{node.h}"
                     self.unnamed[where] += 1
                     self.unnamed_at.setdefault(where, f"{node.x - x},{node.y - y}")
+        self.read_on_top(target[1], [n for n in self.top_layer(inside) if n.actionable])
         return inside
+
+    def read_on_top(self, kind, controls):
+        """What a read of a window found on top: counts each control on offer, names the
+        sheet or menu they are in, and learns the way to those that came on offer since the
+        last read of the window, when one named action ran in between."""
+        by_name = {}
+        for n in controls:
+            by_name.setdefault(self.action_name(kind, n.role, n.name), n)
+        names = set(by_name)
+        self.offered_count.update(names)
+        if controls and controls[0].layer >= 0:
+            first = next((n.name for n in controls if n.name), "")
+            place = f"{kind} › {controls[0].layer_role}" + (f" of “{' '.join(first.split())[:40]}”"
+                                                                if first else "")
+            for name in names:
+                self.reach.places.setdefault(name, place)
+        before = self.last_read.get(kind)
+        if before:
+            self.reach.learn(before[1], names, self.cause(since=before[0]))
+        self.last_read[kind] = (self.action_count, names, by_name)
 
     @staticmethod
     def top_layer(nodes):
@@ -1474,7 +1520,7 @@ class Run:
         else:
             self.key("Escape", "Escape")
 
-    def a_context_menu(self, windows):
+    def a_context_menu(self, windows, how=None):
         """A row's or pill's menu: a right click on a name shown in a list (a song, a tag, a
         genre …), or a click on it and the Menu key or Shift+F10, and one of the menu's items,
         the ones run least the likeliest. A name with no menu is counted as such."""
@@ -1485,7 +1531,7 @@ class Run:
         if not shown:
             return
         spot = self.rng.choice(shown)
-        how = self.rng.choices(["right click", "Menu", "shift+F10"], [4, 1, 1])[0]
+        how = how or self.rng.choices(["right click", "Menu", "shift+F10"], [4, 1, 1])[0]
         self.act(f"{target[1]}: {how} on {spot.role} {spot.name[:40]!r}")
         self.activate(target[0])
         if how == "right click":
@@ -1557,6 +1603,95 @@ class Run:
                 self.note("share: no mail reached the desktop's handler")
 
 
+    def on_offer(self, windows):
+        """Every action that can run now, by name: {name: (how, window, what)}: the controls
+        on top in each window ("control", the control), its keys ("key", the key), a name's
+        menu there ("context", how it is opened) and, with a Share button on top, sharing
+        ("share")."""
+        offer = {}
+        for target in windows:
+            kind = target[1]
+            read = self.last_read.get(kind)
+            if not read:
+                self.window_nodes(target)
+                read = self.last_read.get(kind, (0, set(), {}))
+            for name, c in read[2].items():
+                offer.setdefault(name, ("control", target, c))
+            # Quitting is left to the quits of their own (a start again costs the most).
+            keys = WINDOW_KEYS + (MAIN_SHORTCUTS + OPEN_SHORTCUTS if kind == "main" else [])
+            for k in keys:
+                if not (kind == "main" and k == "ctrl+w"):
+                    offer.setdefault(f"{kind}: key {k}", ("key", target, k))
+            for how in CONTEXT_HOWS:
+                offer.setdefault(f"{kind}: menu opened by {how}", ("context", target, how))
+                offer.setdefault(f"{kind}: {how} on a name, no menu", ("context", target, how))
+            if any(c.name == "Share" for c in read[2].values()):
+                for name in self.known():
+                    if name.startswith(f"{kind}: share by "):
+                        offer.setdefault(name, ("share", target, None))
+        return offer
+
+    def known(self):
+        """Every action the run knows: the inventory's, those on offer in this run and those run."""
+        return self.inventory | self.offered | {name for name, count in self.done.items() if count}
+
+    def a_reach(self, windows):
+        """An action not yet run (see Reach): run when on offer, else the first step of the
+        known way to it (a window opened, a tab, a menu or a sheet's button). False when no
+        action not yet run is within reach, and another kind of action runs instead."""
+        self.reach.clock = self.action_count
+        open_kinds = {w[1] for w in windows}
+        for _ in range(3):
+            # The choice goes by the last read of each window; a control chosen from a read
+            # older than the last action is looked for again, and the choice made anew when
+            # it is gone.
+            offer = self.on_offer(windows)
+            way = self.reach.pick(self.rng, self.known(), self.done, offer, open_kinds)
+            if not way:
+                return False
+            step, goal = way[-1][0], way[0][0]
+            how, target, what = offer[step]
+            if how != "control" or self.last_read[target[1]][0] == self.action_count:
+                break
+            self.window_nodes(target)
+            what = self.last_read.get(target[1], (0, set(), {}))[2].get(step)
+            if what:
+                break
+        else:
+            return False
+        if step != goal:
+            self.note(f"reach: {step}, on the way to {goal}")
+        if how == "control":
+            self.press(target, what)
+            # Read again at once: what it brought on offer, and the way there, are learned.
+            if self.app and self.app.poll() is None:
+                self.window_nodes(target)
+        elif how == "key":
+            self.act(f"{target[1]}: key {what}")
+            self.did(f"{target[1]}: key {what}")
+            self.activate(target[0])
+            self.key(what)
+            self.pause(0.6)
+        elif how == "context":
+            self.a_context_menu([target], how=what)
+        else:
+            self.a_share([target])
+        if not self.app or self.app.poll() is not None:
+            return True
+        # What the step brought: the window of the action it leads to, read again.
+        windows = self.list_windows()
+        after = {}
+        if len(way) > 1:
+            kind = window_of(way[-2][0])
+            for target in windows:
+                if target[1] == kind:
+                    if self.last_read.get(kind, (-1,))[0] != self.action_count:
+                        self.window_nodes(target)
+                    after = self.last_read.get(kind, (0, set()))[1]
+        if not self.reach.followed(way, self.done, after, {w[1] for w in windows}) and step != goal:
+            self.note(f"reach: {step} did not bring {way[-2][0]}")
+        return True
+
     ACTIONS = [
         ("a_shortcut_open", 10), ("a_main_shortcut", 7), ("a_menu", 12), ("a_click", 26),
         ("a_header_click", 6), ("a_right_click", 8), ("a_type", 8), ("a_key", 10), ("a_wheel", 6),
@@ -1566,6 +1701,8 @@ class Run:
         ("a_quit_during_tag_write", 0.6), ("a_quit_during_guru_save", 0.5), ("a_quit_during_guru_preview", 0.5),
         ("a_signal_quit", 0.8),
         ("a_control", 24), ("a_app_menu", 6), ("a_context_menu", 8), ("a_share", 3),
+        # Most steps (six in seven) go for an action not yet run while there is one within reach.
+        ("a_reach", 960),
     ]
 
     # ----- the run ------------------------------------------------------------------------
@@ -1605,8 +1742,17 @@ class Run:
                     self.check_exit()
                 continue
             chosen = self.rng.choices(names, weights)[0]
+            if chosen == "a_reach" and self.a_reach(windows) is False:
+                # Nothing not yet run is within reach: an action of another kind.
+                others = [(n, w) for n, w in zip(names, weights) if n != "a_reach"]
+                if not others:
+                    self.pause(0.5)
+                    continue
+                chosen = self.rng.choices([n for n, _ in others], [w for _, w in others])[0]
+                getattr(self, chosen)(windows)
+            elif chosen != "a_reach":
+                getattr(self, chosen)(windows)
             self.action_kinds[chosen.removeprefix("a_")] += 1
-            getattr(self, chosen)(windows)
             self.read_stderr()
             if self.app and self.app.poll() is not None:
                 self.check_exit()
@@ -1655,6 +1801,8 @@ class Run:
 
     def summary(self):
         project_reports = [r for r in self.sanitizer_reports if r["project"]]
+        known = self.known()
+        reached = {name for name in self.inventory if self.done.get(name)}
         return {
             "seed": self.args.seed,
             "build": str(self.build),
@@ -1662,6 +1810,14 @@ class Run:
             "actions": self.action_count,
             "actions_by_kind": dict(self.action_kinds),
             "action_table": action_table(read_inventory(), self.offered, self.done),
+            "reach": {
+                "inventory": [len(reached), len(self.inventory)],
+                "known": [sum(1 for name in known if self.done.get(name)), len(known)],
+                "earlier_runs": self.reach.runs,
+                "by_place": [{"place": place, "ran": ran, "known": count, "ran_in_any_run": ever}
+                             for place, ran, count, ever in self.reach.reach_by_place(known, self.done)],
+                "out_of_reach": self.reach.out_of_reach(known, self.done, self.offered_count, set(self.kinds_opened)),
+            },
             "controls_without_a_name": {name: {"seen": count, "first_at": self.unnamed_at[name]}
                                         for name, count in self.unnamed.items()},
             "feeding_reached": self.feeding_reached,
@@ -1720,6 +1876,219 @@ def action_table(known, offered, counts):
             for name in sorted(names, key=table_order)]
 
 
+# How each tool window opens from the main window: its shortcut. Windows without one
+# (Find Original Years, About, Test Vibe Lookup) are learned as the run goes, from the
+# action after which each appeared, and kept in the record of runs.
+WINDOW_OPENERS = {
+    "settings": "main: key ctrl+comma",
+    "vibes": "main: key ctrl+shift+v",
+    "crowd": "main: key ctrl+shift+f",
+    "guruDiscover": "main: key ctrl+g",
+    "mini": "main: key ctrl+alt+m",
+    "help": "main: key F1",
+}
+# The windows without a shortcut, by the control that opens each, to begin with: unlike a
+# shortcut, a way here that fails is forgotten and learned anew.
+FIRST_WAYS = {
+    "years": "main: menu item \u201CFind Original Years\u2026\u201D",
+    "about": "main: menu item \u201CAbout Tavorin\u201D",
+    "vibePilot": "settings: button \u201CTest Models\u2026\u201D",
+}
+CONTEXT_HOWS = ("right click", "Menu", "shift+F10")
+
+
+def window_of(name):
+    """The window an action's name belongs to (its first word)."""
+    return name.partition(": ")[0]
+
+
+def run_by(name):
+    """How an action's name is run: "key" (a key in its window), "context" (a name's menu
+    opened there), "share" (its Share button), "control" (a named control on offer)."""
+    rest = name.partition(": ")[2]
+    if rest.startswith("key "):
+        return "key"
+    if rest.startswith("menu opened by ") or rest.endswith(" on a name, no menu"):
+        return "context"
+    if rest.startswith("share by "):
+        return "share"
+    return "control"
+
+
+class Reach:
+    """What the run goes for next so that every action it knows runs in time: first one on
+    offer that has run neither in this run nor in the earlier runs of the record, then one
+    that is not on offer but has a known way there, then the same among those not yet run
+    in this run. The way to an action not on offer is learned as the run goes: the action
+    after which a window appeared (`openers`, its shortcut to begin with) and the action
+    after which a control came on offer in its window (`reveal`: a tab, a menu, a sheet's
+    button). A step that does not lead on is not taken again for a while and a way learned
+    that failed is forgotten, and a goal run for itself `TRIES` times without coming about
+    (a name's menu that never opens) is left for the rest of the run."""
+
+    DEPTH = 8
+    TRIES = 3
+
+    def __init__(self, record=None):
+        record = record or {}
+        self.runs = record.get("runs", 0)
+        self.earlier = record.get("actions", {})
+        self.reveal = dict(record.get("reveal", {}))
+        self.openers = dict(WINDOW_OPENERS, **FIRST_WAYS)
+        self.openers.update(record.get("openers", {}))
+        self.places = {name: a["place"] for name, a in self.earlier.items() if a.get("place")}
+        self.tries = collections.Counter()
+        # Steps that did not lead on, and the action count until which each is not taken
+        # again (the run sets `clock` to its count of actions).
+        self.failures = {}
+        self.blocked = {}
+        self.clock = 0
+
+    def ran_before(self, name):
+        return self.earlier.get(name, {}).get("runs", 0) > 0
+
+    def route(self, goal, on_offer, open_kinds):
+        """The way to `goal` from what is on offer now: [(goal, how it comes), …, (the action
+        on offer now, "")], each one reached by running the one after it: "window" (it
+        opens the window of the one before) or "reveal" (it brings it on offer); [(goal, "")]
+        when the goal is on offer, None when no known way leads there."""
+        way, seen = [], set()
+        name = goal
+        for _ in range(self.DEPTH):
+            if name in on_offer:
+                return way + [(name, "")]
+            if name in seen:
+                return None
+            seen.add(name)
+            kind = window_of(name)
+            how = "window" if kind not in open_kinds else "reveal"
+            step = self.openers.get(kind) if how == "window" else self.reveal.get(name)
+            if not step or self.blocked.get((step, name), -1) >= self.clock:
+                return None
+            way.append((name, how))
+            name = step
+        return None
+
+    def pick(self, rng, known, done, on_offer, open_kinds):
+        """The way to the action to go for next (see route), or None when no action not yet
+        run is on offer or has a known way there. `known`: every action's name; `done`: how
+        often each ran in this run; `on_offer`: the actions that can run now; `open_kinds`:
+        the windows on screen."""
+        unrun = sorted((n for n in set(known) | set(on_offer) if not done.get(n) and self.tries[n] < self.TRIES),
+                       key=table_order)
+        fresh = [n for n in unrun if not self.ran_before(n)]
+        for group in (fresh, unrun):
+            here = [n for n in group if n in on_offer]
+            if here:
+                return [(rng.choice(here), "")]
+            ways = [way for way in (self.route(n, on_offer, open_kinds) for n in group) if way]
+            if ways:
+                return rng.choice(ways)
+        return None
+
+    def followed(self, way, done, on_offer, open_kinds):
+        """After the last action of `way` ran: whether it brought the one before it on offer
+        (or opened its window). A goal run for itself that did not come about (a name's menu
+        that did not open) counts a try; a step that did not lead on is not taken again for a
+        while, and a way learned that failed is forgotten so that another is learned."""
+        goal = way[0][0]
+        if len(way) == 1:
+            if not done.get(goal):
+                self.tries[goal] += 1
+            return bool(done.get(goal))
+        step, (name, how) = way[-1][0], way[-2]
+        kind = window_of(name)
+        if (kind in open_kinds) if how == "window" else (name in on_offer):
+            self.failures.pop((step, name), None)
+            return True
+        self.failures[(step, name)] = fails = self.failures.get((step, name), 0) + 1
+        self.blocked[(step, name)] = self.clock + 10 * fails
+        if how == "window" and WINDOW_OPENERS.get(kind) != step and self.openers.get(kind) == step:
+            self.openers.pop(kind)
+        elif how == "reveal" and self.reveal.get(name) == step:
+            self.reveal.pop(name)
+        return False
+
+    def learn(self, before, after, cause):
+        """Controls on offer in a window after `cause`, the one action run since the window
+        was read before, that were not on offer then: `cause` is their way there."""
+        if not cause:
+            return
+        for name in after - before:
+            if name != cause and run_by(name) == "control":
+                self.reveal.setdefault(name, cause)
+
+    def learn_window(self, kind, cause):
+        """A window that appeared after `cause`, the one action run since the last look."""
+        if cause and window_of(cause) != kind and kind != "main":
+            self.openers.setdefault(kind, cause)
+
+    def record(self, done, offered):
+        """The record of runs with this one added: per action the runs it ran in and was
+        on offer in, and the place (window, or sheet or menu over it) it was seen in; the
+        ways learned."""
+        actions = {name: dict(a) for name, a in self.earlier.items()}
+        for name in sorted(set(offered) | {n for n, c in done.items() if c}):
+            a = actions.setdefault(name, {"runs": 0, "seen": 0})
+            a["runs"] += 1 if done.get(name) else 0
+            a["seen"] += 1 if name in offered else 0
+            if self.places.get(name):
+                a["place"] = self.places[name]
+        return {"runs": self.runs + 1, "actions": actions, "reveal": dict(sorted(self.reveal.items())),
+                "openers": {k: v for k, v in sorted(self.openers.items()) if WINDOW_OPENERS.get(k) != v}}
+
+    def reach_by_place(self, known, done):
+        """How many of the known actions ran, per window and per sheet or menu seen over a
+        window: [(place, ran, known, ran in this run or an earlier one)], windows first."""
+        rows = {}
+        for name in known:
+            for place in (window_of(name), self.places.get(name)):
+                if place:
+                    row = rows.setdefault(place, [0, 0, 0])
+                    row[0] += 1 if done.get(name) else 0
+                    row[1] += 1
+                    row[2] += 1 if done.get(name) or self.ran_before(name) else 0
+        return [(place, *row) for place, row in sorted(rows.items(), key=lambda r: (" \u203A " in r[0], table_order(r[0] + ": ")))]
+
+    def out_of_reach(self, known, done, offered_count, windows_open):
+        """Every known action that did not run, with why: {name: reason}."""
+        reasons = {}
+        for name in sorted(known, key=table_order):
+            if done.get(name):
+                continue
+            kind = window_of(name)
+            seen_before = self.earlier.get(name, {}).get("seen", 0)
+            if kind not in windows_open:
+                opener = self.openers.get(kind)
+                why = (f"its window never opened (it opens by {opener}, which never ran)" if opener
+                       else "its window never opened, and no way to open it is known")
+            elif offered_count.get(name):
+                why = f"on offer {offered_count[name]} times, not run in the time"
+            elif run_by(name) != "control":
+                why = (f"tried {self.tries[name]} times, and it never came about" if self.tries[name] else
+                       "not run in the time")
+            elif seen_before:
+                why = (f"on offer in {seen_before} earlier runs, never in this one: it needs a state this run "
+                       "did not reach")
+            else:
+                why = ("never on offer while its window was open, in this run nor in those recorded: it needs a "
+                       "state the run never reached, or the demo never has")
+            reasons[name] = why
+        return reasons
+
+
+def read_record(path):
+    """The record of earlier runs (see Reach.record), {} when there is none yet."""
+    try:
+        return json.loads(Path(path).read_text(encoding="utf-8"))
+    except (OSError, ValueError):
+        return {}
+
+
+def share(part, whole):
+    return f"{part} of {whole} ({100 * part // whole if whole else 0}%)"
+
+
 def is_qt_warning(line):
     """A warning, critical or fatal message of Qt's logging, or an unmarked line that names QML."""
     if QT_MESSAGE.match(line):
@@ -1757,6 +2126,10 @@ def main():
                         "every sixth by mail, the others by copy)")
     parser.add_argument("--write-inventory", action="store_true",
                         help=f"add the actions this run saw on offer to {INVENTORY.name}")
+    parser.add_argument("--record", default=None,
+                        help="a file of the run's own (beside its records, never in the user's data) that keeps "
+                        "which actions earlier runs ran and the ways they learned to windows and sheets: the run "
+                        "goes first for those no run has run yet, and adds its own at the end")
     parser.add_argument("-v", "--verbose", action="store_true")
     args = parser.parse_args()
     if args.seed is None:
@@ -1804,6 +2177,19 @@ def main():
     for name, seen in summary["controls_without_a_name"].items():
         print(f"soak: a control without an accessible name (seen {seen['seen']}x, first at {seen['first_at']} in its "
               f"window): {name}")
+    reach = summary["reach"]
+    earlier = f", {reach['earlier_runs']} earlier runs in the record" if run.args.record else ""
+    print(f"soak: reach: {share(*reach['inventory'])} of the inventory, {share(*reach['known'])} of every action "
+          f"known{earlier}; by window, then by sheet or menu (ran in this run{' / in any run' if earlier else ''}):")
+    for row in reach["by_place"]:
+        ever = f" / {share(row['ran_in_any_run'], row['known'])}" if earlier else ""
+        print(f"soak:   {row['place']}: {share(row['ran'], row['known'])}{ever}")
+    print(f"soak: out of reach ({len(reach['out_of_reach'])}):")
+    for name, why in reach["out_of_reach"].items():
+        print(f"soak:   {name}: {why}")
+    if run.args.record:
+        Path(run.args.record).write_text(json.dumps(run.reach.record(run.done, run.offered), indent=1,
+                                                    ensure_ascii=False), encoding="utf-8")
     if run.args.write_inventory:
         write_inventory(read_inventory() + [row["action"] for row in summary["action_table"]])
     for crash in summary["crashes"]:

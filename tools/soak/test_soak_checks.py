@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The soak run's verdicts on what a quit left in Music, and its table of actions, from
-fixed records (no app)."""
+"""The soak run's verdicts on what a quit left in Music, its table of actions and how it
+picks the next action, from fixed records (no app)."""
+import collections
 import importlib.util
+import random
 import unittest
 from pathlib import Path
 
@@ -122,6 +124,129 @@ class ActionTable(unittest.TestCase):
                 "# what the run knows", "main: button \u201CA\u201D", "main: key ctrl+g",
                 "crowd: button \u201CFetch\u201D"])
             self.assertEqual(soak.read_inventory(path)[0], "main: button \u201CA\u201D")
+
+
+# A small inventory: the main window, Settings (its shortcut), a pane of Settings behind a
+# tab, the window that pane's button opens, and a sheet over the main window.
+MAIN_A, MAIN_B = "main: button \u201CA\u201D", "main: button \u201CB\u201D"
+SETTINGS_KEY, SETTINGS_TAB = "main: key ctrl+comma", "settings: tab \u201CVibe Lookup\u201D"
+SETTINGS_TEST = "settings: button \u201CTest Models\u2026\u201D"
+PILOT_RUN, PILOT_KEY = "vibePilot: button \u201CRun\u201D", "vibePilot: key Tab"
+SHEET_OK, MENU_ITEM = "main: button \u201COK\u201D", "main: menu item \u201CHelp\u201D"
+INVENTORY = [MAIN_A, MAIN_B, SETTINGS_KEY, SETTINGS_TAB, SETTINGS_TEST, PILOT_RUN, PILOT_KEY, SHEET_OK, MENU_ITEM]
+LEARNED = {"reveal": {SETTINGS_TEST: SETTINGS_TAB, SHEET_OK: MAIN_B}, "openers": {"vibePilot": SETTINGS_TEST}}
+
+
+def earlier(*names, **extra):
+    """A record of one earlier run that ran `names`, with the ways it learned."""
+    return dict({"runs": 1, "actions": {n: {"runs": 1, "seen": 1} for n in names}}, **LEARNED, **extra)
+
+
+class ReachPick(unittest.TestCase):
+    def test_pick(self):
+        # (record of earlier runs, run in this run, on offer, windows open, the goals that may
+        # be picked, the step run for them: None when it is the goal itself)
+        rows = {
+            "never run before first": (earlier(MAIN_A), [], [MAIN_A, MAIN_B, SETTINGS_KEY], ["main"],
+                                       {MAIN_B, SETTINGS_KEY}, None),
+            "not run in this run, when every one has run before": (
+                earlier(*INVENTORY), [MAIN_A], [MAIN_A, MAIN_B], ["main"], {MAIN_B}, None),
+            "a window opened for one never run": (
+                earlier(MAIN_A, MAIN_B, SETTINGS_KEY, SHEET_OK, MENU_ITEM), [], [MAIN_A, MAIN_B, SETTINGS_KEY],
+                ["main"], {SETTINGS_TAB, SETTINGS_TEST, PILOT_RUN, PILOT_KEY}, SETTINGS_KEY),
+            "the tab that brings the button on offer": (
+                earlier(MAIN_A, MAIN_B, SETTINGS_KEY, SHEET_OK, MENU_ITEM, SETTINGS_TAB, SETTINGS_TEST), [MAIN_A],
+                [MAIN_A, SETTINGS_TAB], ["main", "settings"], {PILOT_RUN, PILOT_KEY}, SETTINGS_TAB),
+            "a window opened from another window": (
+                earlier(MAIN_A, MAIN_B, SETTINGS_KEY, SHEET_OK, MENU_ITEM, SETTINGS_TAB, SETTINGS_TEST), [],
+                [MAIN_A, SETTINGS_TEST], ["main", "settings"], {PILOT_RUN, PILOT_KEY}, SETTINGS_TEST),
+            "a sheet's button by the button that shows the sheet": (
+                earlier(*[n for n in INVENTORY if n != SHEET_OK]), [MAIN_A, MAIN_B, SETTINGS_KEY], [MAIN_A, MAIN_B],
+                ["main"], {SHEET_OK}, MAIN_B),
+            "no way known": ({"runs": 1, "actions": {n: {"runs": 1} for n in INVENTORY if n != MENU_ITEM}},
+                             [n for n in INVENTORY if n != MENU_ITEM], [MAIN_A], ["main"], set(), None),
+            "everything run": (earlier(), INVENTORY, [MAIN_A, MAIN_B], ["main"], set(), None),
+            "no record: every one is new": ({}, [], [MAIN_A, SETTINGS_KEY], ["main"], {MAIN_A, SETTINGS_KEY}, None),
+            "a way that goes round": (dict(earlier(*[n for n in INVENTORY if n != SHEET_OK]),
+                                           reveal={SHEET_OK: MAIN_B, MAIN_B: SHEET_OK}),
+                                      [n for n in INVENTORY if n != SHEET_OK], [MAIN_A], ["main"], set(), None),
+        }
+        for case, (record, done, offer, open_kinds, goals, step) in rows.items():
+            with self.subTest(case):
+                reach = soak.Reach(record)
+                picked = set()
+                for seed in range(20):
+                    way = reach.pick(random.Random(seed), INVENTORY, collections.Counter(done), set(offer),
+                                     set(open_kinds))
+                    if not goals:
+                        self.assertIsNone(way)
+                        continue
+                    self.assertIn(way[0][0], goals)
+                    self.assertEqual(way[-1][0], step or way[0][0])
+                    self.assertIn(way[-1][0], offer)
+                    picked.add(way[0][0])
+                # The draw among the goals is the seed's: each of them comes in time.
+                self.assertEqual(picked, goals)
+
+    def test_a_way_that_fails(self):
+        reach = soak.Reach(earlier(MAIN_A, MAIN_B, SETTINGS_KEY, SHEET_OK, MENU_ITEM, SETTINGS_TAB))
+        offer, open_kinds = {MAIN_A, SETTINGS_TEST}, {"main", "settings"}
+        done = {MAIN_A: 1, SETTINGS_TEST: 1, SETTINGS_KEY: 1}
+        way = reach.pick(random.Random(1), [PILOT_RUN], done, offer, open_kinds)
+        self.assertEqual(way, [(PILOT_RUN, "window"), (SETTINGS_TEST, "")])
+        # The button did not open the window: that way is forgotten, and no other is known.
+        self.assertFalse(reach.followed(way, done, set(), open_kinds))
+        self.assertNotIn("vibePilot", reach.openers)
+        self.assertIsNone(reach.pick(random.Random(1), [PILOT_RUN], done, offer, open_kinds))
+        # A shortcut that did not open its window is kept, and not taken for a while.
+        way = reach.pick(random.Random(1), [SETTINGS_TAB], done, {SETTINGS_KEY}, {"main"})
+        self.assertEqual(way, [(SETTINGS_TAB, "window"), (SETTINGS_KEY, "")])
+        self.assertFalse(reach.followed(way, done, set(), {"main"}))
+        self.assertEqual(reach.openers["settings"], SETTINGS_KEY)
+        self.assertIsNone(reach.pick(random.Random(1), [SETTINGS_TAB], done, {SETTINGS_KEY}, {"main"}))
+        reach.clock += 100
+        self.assertEqual(reach.pick(random.Random(1), [SETTINGS_TAB], done, {SETTINGS_KEY}, {"main"}), way)
+        # A way that led on.
+        self.assertTrue(reach.followed(way, done, set(), {"main", "settings"}))
+        # A name's menu run for itself that never opens is left after three tries.
+        context = "main: menu opened by Menu"
+        for _ in range(soak.Reach.TRIES):
+            self.assertEqual(reach.pick(random.Random(1), [context], done, {context}, {"main"}), [(context, "")])
+            self.assertFalse(reach.followed([(context, "")], done, set(), {"main"}))
+        self.assertIsNone(reach.pick(random.Random(1), [context], done, {context}, {"main"}))
+
+    def test_learn(self):
+        reach = soak.Reach()
+        reach.learn({MAIN_A, MAIN_B}, {MAIN_A, SHEET_OK, MENU_ITEM, "main: key Tab"}, MAIN_B)
+        self.assertEqual(reach.reveal, {SHEET_OK: MAIN_B, MENU_ITEM: MAIN_B})
+        # What came with no one action before it teaches nothing; a way known is kept.
+        reach.learn(set(), {PILOT_RUN}, None)
+        reach.learn(set(), {SHEET_OK}, MAIN_A)
+        self.assertEqual(reach.reveal, {SHEET_OK: MAIN_B, MENU_ITEM: MAIN_B})
+        reach.learn_window("vibePilot", SETTINGS_TEST)
+        reach.learn_window("settings", "settings: key Tab")
+        self.assertEqual(reach.openers["vibePilot"], SETTINGS_TEST)
+        self.assertEqual(reach.openers["settings"], SETTINGS_KEY)
+
+    def test_record_and_reasons(self):
+        reach = soak.Reach(earlier(MAIN_A))
+        reach.places[SHEET_OK] = "main \u203A dialog of \u201COK\u201D"
+        reach.learn_window("vibePilot", SETTINGS_TEST)
+        done = collections.Counter({MAIN_B: 2, SETTINGS_KEY: 1})
+        record = reach.record(done, {MAIN_B, SHEET_OK, SETTINGS_KEY})
+        later = soak.Reach(record)
+        self.assertEqual([later.ran_before(n) for n in (MAIN_A, MAIN_B, SHEET_OK)], [True, True, False])
+        self.assertEqual(later.openers["vibePilot"], SETTINGS_TEST)
+        self.assertEqual(later.places[SHEET_OK], "main \u203A dialog of \u201COK\u201D")
+        self.assertEqual(later.reach_by_place(INVENTORY, done), [
+            ("main", 2, 5, 3), ("settings", 0, 2, 0), ("vibePilot", 0, 2, 0),
+            ("main \u203A dialog of \u201COK\u201D", 0, 1, 0)])
+        reasons = later.out_of_reach(INVENTORY, done, {SHEET_OK: 3}, {"main", "settings"})
+        self.assertEqual(reasons[SHEET_OK], "on offer 3 times, not run in the time")
+        self.assertIn("it needs a state this run did not reach", reasons[MAIN_A])
+        self.assertIn("or the demo never has", reasons[MENU_ITEM])
+        self.assertIn(f"it opens by {SETTINGS_TEST}", reasons[PILOT_RUN])
+        self.assertNotIn(MAIN_B, reasons)
 
 
 if __name__ == "__main__":

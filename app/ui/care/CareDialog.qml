@@ -121,14 +121,14 @@ Popup {
         defaultButton: confirmAction
         visible: dialog.confirming
         padding: 20
+        preferredContentWidth: 400
         onClosed: if (dialog.confirming) dialog.confirmCancelled()
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
         background: Rectangle { radius: 12; color: Theme.panelRaised; border.color: Theme.controlBorder }
         contentItem: Column {
             spacing: 12
-            width: 400
-            Text { textFormat: Text.PlainText; width: parent.width; text: dialog.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
-            Text { textFormat: Text.PlainText; width: parent.width; text: dialog.confirmText; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: dialog.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.WordWrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: dialog.confirmText; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.WordWrap }
             Row {
                 anchors.right: parent.right
                 spacing: 10

@@ -499,19 +499,19 @@ Window {
         defaultButton: confirmLookUp
         visible: years.confirming
         padding: 20
+        preferredContentWidth: 420
         onClosed: if (years.confirming) years.confirming = false
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
         background: Rectangle { radius: 12; color: Theme.panelRaised; border.color: Theme.controlBorder }
         contentItem: Column {
             spacing: 12
-            width: 420
-            Text { textFormat: Text.PlainText; width: parent.width; text: years.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: years.confirmTitle; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.WordWrap }
             Text {
                 width: parent.width
                 text: "Sure matches are written to your library as they're found: the Year field when it's empty, otherwise [rel: 1983] in Comments (tags and your own text are kept). Unsure matches are only listed."
                 color: Theme.textSecondary
                 font.pixelSize: 12
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Row {
                 anchors.right: parent.right

@@ -14,25 +14,29 @@ Item {
         modal: true
         focus: true
         padding: 22
+        // 420 wide inside the padding, and never wider than the window leaves inside the
+        // margins; the texts wrap between words.
+        margins: 16
+        contentWidth: Math.max(0, Math.min(420, parent ? parent.width - 2 * margins - leftPadding - rightPadding : 420))
         closePolicy: Popup.CloseOnEscape
         Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
         background: Rectangle { radius: 14; color: Theme.panel; border.color: Theme.panelBorder }
     }
 
     Box {
+        id: noticeBox
         objectName: "addedNotice"
         visible: notice.view.showingNotice
         onClosed: if (notice.view.showingNotice) notice.view.keepAdded()
         contentItem: Column {
-            width: 420
             spacing: 12
-            Text { textFormat: Text.PlainText; width: parent.width; text: notice.view.noticeTitle; color: Theme.text; font.pixelSize: 16; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: noticeBox.availableWidth; text: notice.view.noticeTitle; color: Theme.text; font.pixelSize: 16; font.bold: true; wrapMode: Text.WordWrap }
             Text {
-                width: parent.width
+                width: noticeBox.availableWidth
                 text: "Music's setting Add & Delete Playlist Songs (Music › Settings › Advanced) is on, so songs in a new playlist are also added to your library."
                 color: Theme.textSecondary
                 font.pixelSize: 13
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Row {
                 anchors.right: parent.right
@@ -44,19 +48,19 @@ Item {
         }
     }
     Box {
+        id: removeBox
         objectName: "confirmRemove"
         visible: notice.view.confirmRemove
         onClosed: if (notice.view.confirmRemove) notice.view.cancelRemove()
         contentItem: Column {
-            width: 420
             spacing: 12
-            Text { textFormat: Text.PlainText; width: parent.width; text: notice.view.confirmTitle; color: Theme.text; font.pixelSize: 16; font.bold: true; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: removeBox.availableWidth; text: notice.view.confirmTitle; color: Theme.text; font.pixelSize: 16; font.bold: true; wrapMode: Text.WordWrap }
             Text {
-                width: parent.width
+                width: removeBox.availableWidth
                 text: "Only the songs Guru Discover just added. With Add & Delete Playlist Songs on, this also takes them out of the playlist."
                 color: Theme.textSecondary
                 font.pixelSize: 13
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
             Row {
                 anchors.right: parent.right

@@ -15,6 +15,7 @@ ConfirmSheet {
     modal: true
     focus: true
     padding: 0
+    preferredContentWidth: 500
     visible: view.pendingAction !== ""
     closePolicy: Popup.CloseOnEscape
     onClosed: view.cancelWarning()
@@ -24,10 +25,9 @@ ConfirmSheet {
 
     contentItem: Column {
         id: content
-        width: 500
         padding: 24
         spacing: 16
-        readonly property real inner: 500 - 48
+        readonly property real inner: width - 48
 
         Row {
             spacing: 14
@@ -41,14 +41,14 @@ ConfirmSheet {
             Column {
                 width: content.inner - 58
                 spacing: 4
-                Text { text: "One Music setting to check"; color: Theme.text; font.pixelSize: 18; font.weight: Font.Black }
+                Text { width: parent.width; text: "One Music setting to check"; color: Theme.text; font.pixelSize: 18; font.weight: Font.Black; wrapMode: Text.WordWrap }
                 Text {
                     width: parent.width
                     textFormat: Text.MarkdownText
                     text: "Guru plays its picks through a playlist in Music. If Music's **Add & Delete Playlist Songs** setting is on, Music also adds every one of those songs to your library."
                     color: Theme.textSecondary
                     font.pixelSize: 13
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                 }
             }
         }
@@ -86,7 +86,7 @@ ConfirmSheet {
                             text: modelData
                             color: Theme.text
                             font.pixelSize: 13
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         GlassButton {
@@ -110,7 +110,7 @@ ConfirmSheet {
                       + ". If Music does add songs, Tavorin tells you afterwards and offers to remove them."
                 color: Theme.textSecondary
                 font.pixelSize: 12
-                wrapMode: Text.Wrap
+                wrapMode: Text.WordWrap
             }
         }
         Item {

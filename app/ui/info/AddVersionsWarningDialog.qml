@@ -17,6 +17,7 @@ ConfirmSheet {
     modal: true
     focus: true
     padding: 20
+    preferredContentWidth: 440
     visible: warning.shown
     closePolicy: Popup.CloseOnEscape
     onClosed: warning.cancel()
@@ -28,7 +29,6 @@ ConfirmSheet {
 
     // 480 wide with the padding.
     contentItem: Item {
-        implicitWidth: 440
         implicitHeight: content.implicitHeight
 
         Column {
@@ -60,7 +60,7 @@ ConfirmSheet {
                         color: Theme.text
                         font.pixelSize: 17
                         font.weight: Font.Black
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                     Text {
                         textFormat: Text.PlainText
@@ -68,7 +68,7 @@ ConfirmSheet {
                         text: warning.subtitle
                         color: Theme.textSecondary
                         font.pixelSize: 12
-                        wrapMode: Text.Wrap
+                        wrapMode: Text.WordWrap
                     }
                 }
             }

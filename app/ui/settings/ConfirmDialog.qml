@@ -17,12 +17,12 @@ ConfirmSheet {
     visible: shown
     onClosed: if (shown) answered(false)
     padding: 20
+    preferredContentWidth: 360
     background: Rectangle { radius: 12; color: Theme.panelRaised; border.color: Theme.controlBorder }
     contentItem: Column {
         spacing: 12
-        width: 360
-        Text { textFormat: Text.PlainText; width: parent.width; text: dialog.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
-        Text { textFormat: Text.PlainText; width: parent.width; text: dialog.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
+        Text { textFormat: Text.PlainText; width: parent.width; text: dialog.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.WordWrap }
+        Text { textFormat: Text.PlainText; width: parent.width; text: dialog.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.WordWrap }
         Row {
             anchors.right: parent.right
             spacing: 10

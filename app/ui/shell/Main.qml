@@ -399,12 +399,12 @@ Window {
         visible: removal.open
         onClosed: if (removal.open) removal.cancel()
         padding: 20
+        preferredContentWidth: 380
         background: Rectangle { radius: 12; color: Theme.panelRaised; border.color: Theme.controlBorder }
         contentItem: Column {
             spacing: 12
-            width: 380
-            Text { textFormat: Text.PlainText; width: parent.width; text: removal.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.Wrap }
-            Text { textFormat: Text.PlainText; width: parent.width; text: removal.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: removal.title; color: Theme.text; font.pixelSize: 15; font.bold: true; wrapMode: Text.WordWrap }
+            Text { textFormat: Text.PlainText; width: parent.width; text: removal.message; color: Theme.textSecondary; font.pixelSize: 12; wrapMode: Text.WordWrap }
             Row {
                 anchors.right: parent.right
                 spacing: 10

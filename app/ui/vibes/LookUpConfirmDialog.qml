@@ -14,6 +14,7 @@ ConfirmSheet {
     defaultButton: start
     Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
     padding: 22
+    preferredContentWidth: 420 - 44
     visible: controls.confirming
     onClosed: controls.confirming = false
 
@@ -24,7 +25,6 @@ ConfirmSheet {
     }
 
     contentItem: Column {
-        width: 420 - 44
         spacing: 18
 
         Row {
@@ -52,21 +52,26 @@ ConfirmSheet {
                 SymbolIcon { anchors.centerIn: parent; name: "wand.and.sparkles"; size: 20; font.bold: true; color: "white" }
             }
             Column {
+                width: dialog.availableWidth - 44 - 14
                 spacing: 3
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     textFormat: Text.PlainText
                     objectName: "confirmTitle"
+                    width: parent.width
                     text: dialog.sheet.title
                     color: Theme.text
                     font.pixelSize: 18
                     font.bold: true
+                    wrapMode: Text.WordWrap
                 }
                 Text {
                     textFormat: Text.PlainText
+                    width: parent.width
                     text: dialog.sheet.subtitle
                     color: Theme.textSecondary
                     font.pixelSize: 12
+                    wrapMode: Text.WordWrap
                 }
             }
         }
@@ -123,9 +128,11 @@ ConfirmSheet {
         }
 
         Text {
+            width: parent.width
             text: "Nothing is written to your songs until you accept a suggestion."
             color: Theme.textTertiary
             font.pixelSize: 11
+            wrapMode: Text.WordWrap
         }
 
         Row {

@@ -17,6 +17,7 @@ ConfirmSheet {
     defaultButton: confirm
     Overlay.modal: Rectangle { color: Theme.alpha("black", 0.45) }
     padding: 20
+    preferredContentWidth: 380
     visible: shown
     onClosed: dismissed()
 
@@ -26,7 +27,6 @@ ConfirmSheet {
         border.color: Theme.panelBorder
     }
     contentItem: Column {
-        width: 380
         spacing: 12
         Text {
             textFormat: Text.PlainText
@@ -35,7 +35,7 @@ ConfirmSheet {
             color: Theme.text
             font.pixelSize: 15
             font.bold: true
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
         Text {
             textFormat: Text.PlainText
@@ -43,7 +43,7 @@ ConfirmSheet {
             text: dialog.message
             color: Theme.textSecondary
             font.pixelSize: 12
-            wrapMode: Text.Wrap
+            wrapMode: Text.WordWrap
         }
         Row {
             anchors.right: parent.right
