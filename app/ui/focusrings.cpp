@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -661,6 +662,77 @@ bool workDefault(QQuickWindow *window, bool ringShown)
     return true;
 }
 
+
+// ---- Rows made by a Repeater in a scrolling view ----
+// A column of names, a page's families: rows of a Repeater that a Flickable (or a list's
+// row) scrolls. Each row is made once and kept, so the focus stays on a row scrolled out
+// of view unless it is handed on.
+
+// The Repeater that made the item, if one did (its rows are its siblings).
+QQuickItem *repeaterOf(const QQuickItem *item)
+{
+    const QQuickItem *parent = item ? item->parentItem() : nullptr;
+    if (!parent)
+        return nullptr;
+    for (QQuickItem *sibling : parent->childItems()) {
+        if (!sibling->inherits("QQuickRepeater"))
+            continue;
+        const int count = sibling->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *made = nullptr;
+            QMetaObject::invokeMethod(sibling, "itemAt", Q_RETURN_ARG(QQuickItem *, made), Q_ARG(int, i));
+            if (made == item)
+                return sibling;
+        }
+    }
+    return nullptr;
+}
+
+// The rows the Repeater made, in its order.
+QList<QQuickItem *> rowsOf(QQuickItem *repeater)
+{
+    QList<QQuickItem *> rows;
+    const int count = repeater->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *made = nullptr;
+        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, made), Q_ARG(int, i));
+        if (made)
+            rows << made;
+    }
+    return rows;
+}
+
+// The innermost row made by a Repeater that holds the item inside the view.
+QQuickItem *repeatedRowOf(QQuickItem *view, QQuickItem *item)
+{
+    for (QQuickItem *p = item; p && p != view; p = p->parentItem()) {
+        if (repeaterOf(p))
+            return p;
+    }
+    return nullptr;
+}
+
+// The innermost scrolling view that holds the item in what it scrolls.
+QQuickItem *scrollerOf(QQuickItem *item)
+{
+    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (isScroller(p) && scrolledBy(p, item))
+            return p;
+    }
+    return nullptr;
+}
+
+// Every Repeater under the item.
+void collectRepeaters(QQuickItem *item, QList<QQuickItem *> &found)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->inherits("QQuickRepeater"))
+            found << child;
+        else if (child->isVisible())
+            collectRepeaters(child, found);
+    }
+}
+
 } // namespace
 
 FocusRings::FocusRings(QObject *parent) : QObject(parent)
@@ -1150,6 +1222,82 @@ void FocusRings::rowPutAside()
     m_rowDropped = false;
 }
 
+void FocusRings::followRepeatedRow(QQuickItem *focused)
+{
+    QObject::disconnect(m_repeatedY);
+    QObject::disconnect(m_repeatedX);
+    m_repeatedView = nullptr;
+    // A list's own rows are followed by their list (above).
+    if (!focused || rowOf(focused).row == focused)
+        return;
+    QQuickItem *view = scrollerOf(focused);
+    if (!view || !repeatedRowOf(view, focused))
+        return;
+    m_repeatedView = view;
+    m_repeatedY = connect(view, SIGNAL(contentYChanged()), this, SLOT(repeatedRowScrolled()));
+    m_repeatedX = connect(view, SIGNAL(contentXChanged()), this, SLOT(repeatedRowScrolled()));
+}
+
+void FocusRings::repeatedRowScrolled()
+{
+    auto *view = qobject_cast<QQuickItem *>(sender());
+    QQuickWindow *window = view ? view->window() : nullptr;
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    if (!focused || !holds(view, focused))
+        return;
+    // Left alone while any of the control is in view.
+    const QRectF inView(0, 0, view->width(), view->height());
+    const auto rectInView = [view](const QQuickItem *item) {
+        return item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    };
+    if (rectInView(focused).intersects(inView))
+        return;
+    QQuickItem *row = repeatedRowOf(view, focused);
+    QQuickItem *repeater = row ? repeaterOf(row) : nullptr;
+    if (!repeater)
+        return;
+    qsizetype at = 0;
+    const QList<QQuickItem *> stops = stopsIn(row);
+    for (qsizetype k = 0; k < stops.size(); ++k) {
+        if (holds(stops.at(k), focused))
+            at = k;
+    }
+    // The same control of the nearest row in view: a row of the same Repeater first, else
+    // one of another in the view (the names shown, then the hidden ones). Rows within the
+    // reveal's margin of the edge come after those clear of it, as in a list.
+    const QPointF from = rectInView(row).center();
+    QList<QQuickItem *> others;
+    collectRepeaters(contentOf(view), others);
+    others.removeAll(repeater);
+    others.prepend(repeater);
+    QQuickItem *to = nullptr;
+    for (QQuickItem *candidates : std::as_const(others)) {
+        qreal best = -1;
+        bool clear = false;
+        for (QQuickItem *other : rowsOf(candidates)) {
+            if (other == row || !other->isVisible() || !seen(other))
+                continue;
+            const QRectF r = rectInView(other);
+            if (r.top() < -0.5 || r.bottom() > view->height() + 0.5 || r.left() < -0.5 || r.right() > view->width() + 0.5)
+                continue;
+            const QList<QQuickItem *> otherStops = stopsIn(other);
+            if (otherStops.isEmpty())
+                continue;
+            const bool clearOfEdge = r.top() >= revealMargin - 0.5 && r.bottom() <= view->height() - revealMargin + 0.5;
+            const qreal distance = QLineF(r.center(), from).length();
+            if (best < 0 || (clearOfEdge && !clear) || (clearOfEdge == clear && distance < best)) {
+                best = distance;
+                clear = clearOfEdge;
+                to = otherStops.at(std::min(at, otherStops.size() - 1));
+            }
+        }
+        if (to)
+            break;
+    }
+    if (to)
+        to->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
 bool FocusRings::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -1243,6 +1391,7 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         if (active) {
             watch(item->window());
             followRowOf(item, static_cast<QFocusEvent *>(event)->reason());
+            followRepeatedRow(item);
         }
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         auto shown = reason;

@@ -109,6 +109,14 @@ private:
     // The same control (by its place among the row's) of the row in view nearest to the
     // focused row's place in the model; false when the list shows none.
     bool toRowInView(QQuickItem *view, QQuickItem *leaving);
+    // The focused control in a row made by a Repeater in a scrolling view (a column of
+    // names, a page's families): a row scrolled out of view hands the focus to the same
+    // control of the nearest row in view, as a list's row does.
+    void followRepeatedRow(QQuickItem *focused);
+    Q_SLOT void repeatedRowScrolled();
+    QPointer<QQuickItem> m_repeatedView;
+    QMetaObject::Connection m_repeatedY;
+    QMetaObject::Connection m_repeatedX;
     // The list of the focused row, and whether the row went as the list scrolled, leaving
     // the focus on the list.
     QPointer<QQuickItem> m_rowView;

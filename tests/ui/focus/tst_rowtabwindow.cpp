@@ -2127,6 +2127,148 @@ private slots:
         QTest::qWait(200);
     }
 
+    // Settings › Genre & Vibe: a row scrolled out of view by the wheel hands the keyboard
+    // focus to the same control of a row in view, with its ring, in every scrolling view whose
+    // rows a Repeater makes: the Edit Names sheet's Genre column (where the Menu key and
+    // Shift+F10 then open the row menu beside that row) and the guide's families.
+    void unseenRowHandsTheFocusToARowInView_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Edit Names, Genre, Menu") << u"names"_s << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Edit Names, Genre, Shift+F10") << u"names"_s << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("guide's families, Menu") << u"guide"_s << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+    void unseenRowHandsTheFocusToARowInView()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const bool names = place == "names"_L1;
+        SettingsTabs::openOn(u"Genre & Vibe"_s);
+        QQuickWindow *window = nullptr;
+        QTRY_VERIFY((window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"settings"_s))) && window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+        auto *guide = window->findChild<GuidePaneModel *>();
+        QVERIFY(guide);
+        guide->setShown(u"Genre"_s);
+        QPointer<QObject> sheet;
+        const auto closing = qScopeGuard([&] {
+            for (QObject *open : openPopups(window)) {
+                if (open->inherits("QQuickMenu"))
+                    QMetaObject::invokeMethod(open, "close");
+            }
+            if (sheet && sheet->property("visible").toBool())
+                QMetaObject::invokeMethod(sheet, "dismissed");
+            window->close();
+            QTest::qWait(200); // a warning of the window going has its chance to be printed
+        });
+
+        QQuickItem *list = nullptr;
+        QQuickItem *start = nullptr;
+        if (names) {
+            QQuickItem *edit = findQuickItem(window->contentItem(), u"editNames"_s);
+            QVERIFY(edit);
+            QTest::mouseClick(window, Qt::LeftButton, {}, scenePoint(edit, QPointF(edit->width() / 2, edit->height() / 2)));
+            QQuickItem *column = nullptr;
+            QTRY_VERIFY((column = findQuickItem(window->contentItem(), u"column:Genre"_s)) && column->isVisible());
+            sheet = window->findChild<QObject *>(u"guideNameEditor"_s);
+            QVERIFY(sheet);
+            QTRY_VERIFY((list = findQuickItem(column, u"nameList"_s)) && list->height() > 100);
+            QVERIFY(waitAtRest(list));
+            // The tick of the column's first name.
+            QQuickItem *first = nullptr;
+            QTRY_VERIFY((first = findQuickItem(list, u"shownList"_s)) && !first->childItems().isEmpty());
+            QTRY_VERIFY((start = findQuickItem(first, u"tick"_s)) && start->isVisible());
+        } else {
+            QTRY_VERIFY((list = findQuickItem(window->contentItem(), u"guideScroll"_s)) && list->isVisible());
+            QQuickItem *edit = findQuickItem(window->contentItem(), u"editNames"_s);
+            QVERIFY(edit);
+            edit->forceActiveFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(window->activeFocusItem(), edit);
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTRY_VERIFY((start = window->activeFocusItem()) && start->objectName() == "family1"_L1);
+            QVERIFY(waitStill(list));
+        }
+        // The control reached by the keys: Tab on and Shift+Tab back.
+        start->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_COMPARE(window->activeFocusItem(), start);
+        QVERIFY(waitStill(list));
+
+        // What is wrong with the focus: empty when a control in the list's view has it, with
+        // its ring round it.
+        const auto problem = [&]() -> QString {
+            QQuickItem *focused = window->activeFocusItem();
+            if (!focused || !holds(list, focused) || !focused->isVisible())
+                return u"the focus left the list: "_s + describe(focused);
+            const QRectF inList = list->mapRectFromItem(focused, QRectF(0, 0, focused->width(), focused->height()));
+            if (!QRectF(0, 0, list->width(), list->height()).contains(inList))
+                return u"%1 at %2,%3 lies outside the list's view (%4 high)"_s.arg(describe(focused)).arg(inList.x())
+                    .arg(inList.y()).arg(list->height());
+            QQuickItem *ring = shownRing(window, focused);
+            if (!ring || !sceneRect(ring).contains(sceneRect(focused)))
+                return describe(focused) + u" shows no ring"_s;
+            return {};
+        };
+        QVERIFY2(problem().isEmpty(), qPrintable(problem()));
+        const qreal top = list->property("contentY").toReal();
+        const QPoint at = scenePoint(list, QPointF(list->width() / 2, list->height() / 2));
+        QTest::mouseMove(window, at);
+        for (int i = 0; i < 8; ++i) {
+            QWheelEvent wheel(QPointF(at), window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(window, &wheel);
+            QTest::qWait(30); // a hand's pace between the wheel's steps
+        }
+        QVERIFY(waitStill(list));
+        QVERIFY2(list->property("contentY").toReal() > top + 100, "the wheel did not move the list");
+        QVERIFY2(!QRectF(0, 0, list->width(), list->height()).intersects(list->mapRectFromItem(start, QRectF(0, 0, start->width(), start->height()))),
+                 "the first row is still in view");
+        QTRY_VERIFY2(problem().isEmpty(), qPrintable(problem()));
+        QQuickItem *focused = window->activeFocusItem();
+        // The same control of another row: a name's tick, a family.
+        QVERIFY2(focused != start && focused->objectName().startsWith(names ? u"tick"_s : u"family"_s), qPrintable(describe(focused)));
+        QVERIFY(saveScreenshot(window, m_shots, u"unseenrow-%1-after-wheel.png"_s.arg(place)));
+
+        const QList<QObject *> already = openPopups(window);
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (!names) {
+            // A family has no menu: the key leaves the focus and its ring where they are.
+            QTest::qWait(300); // a menu or a jump that should not come has its chance to
+            QVERIFY2(!newMenu(window, already), "a menu opened");
+            QCOMPARE(window->activeFocusItem(), focused);
+            QVERIFY2(problem().isEmpty(), qPrintable(problem()));
+            return;
+        }
+        QPointer<QObject> menu;
+        QTRY_VERIFY2((menu = newMenu(window, already)), "no row menu opened");
+        QQuickItem *menuItem = itemOfPopup(window, menu);
+        QVERIFY(menuItem);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        // Beside the focused row: its top at the row's bottom edge, or its bottom at the row's top.
+        QQuickItem *row = focused;
+        while (row && !row->objectName().startsWith("row:"_L1))
+            row = row->parentItem();
+        QVERIFY(row);
+        const QRectF rowRect = sceneRect(row);
+        const QRectF menuRect = sceneRect(menuItem);
+        const bool below = std::abs(menuRect.top() - rowRect.bottom()) < 12;
+        const bool above = std::abs(menuRect.bottom() - rowRect.top()) < 12;
+        QVERIFY(saveScreenshot(window, m_shots, u"unseenrow-names-menu-by-key.png"_s));
+        QVERIFY2(below || above, qPrintable(u"the menu at %1,%2 %3x%4 lies beside no row: the focused one is at %5,%6 %7x%8"_s
+                                               .arg(menuRect.x()).arg(menuRect.y()).arg(menuRect.width()).arg(menuRect.height())
+                                               .arg(rowRect.x()).arg(rowRect.y()).arg(rowRect.width()).arg(rowRect.height())));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!menu || !menu->property("visible").toBool());
+        QVERIFY2(sheet->property("visible").toBool(), "Escape on the menu closed the sheet too");
+        QTRY_VERIFY2(problem().isEmpty(), qPrintable(problem()));
+    }
+
 private:
     std::unique_ptr<WebStandIn> m_web;
     std::unique_ptr<AppleMusicCatalog> m_catalog;
