@@ -2036,15 +2036,10 @@ private slots:
     // and close the family that has the focus, as a click does.
     void guideFamiliesByKeys()
     {
-        SettingsTabs::openOn(u"Genre & Vibe"_s);
         QQuickWindow *window = nullptr;
-        QTRY_VERIFY((window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"settings"_s))) && window->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->requestActivate();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
-        auto *guide = window->findChild<GuidePaneModel *>();
-        QVERIFY(guide);
-        guide->setShown(u"Genre"_s);
+        openGuideOnGenres(window);
+        if (QTest::currentTestFailed())
+            return;
         QQuickItem *list = nullptr;
         QTRY_VERIFY((list = findQuickItem(window->contentItem(), u"guideScroll"_s)) && list->isVisible());
         int families = 0;
@@ -2148,15 +2143,10 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         const bool names = place == "names"_L1;
-        SettingsTabs::openOn(u"Genre & Vibe"_s);
         QQuickWindow *window = nullptr;
-        QTRY_VERIFY((window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"settings"_s))) && window->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->requestActivate();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
-        auto *guide = window->findChild<GuidePaneModel *>();
-        QVERIFY(guide);
-        guide->setShown(u"Genre"_s);
+        openGuideOnGenres(window);
+        if (QTest::currentTestFailed())
+            return;
         QPointer<QObject> sheet;
         const auto closing = qScopeGuard([&] {
             for (QObject *open : openPopups(window)) {
@@ -2279,6 +2269,19 @@ private slots:
     }
 
 private:
+    // Settings opened on Genre & Vibe, its window active and its guide showing the genres.
+    void openGuideOnGenres(QQuickWindow *&window)
+    {
+        SettingsTabs::openOn(u"Genre & Vibe"_s);
+        QTRY_VERIFY((window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"settings"_s))) && window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+        auto *guide = window->findChild<GuidePaneModel *>();
+        QVERIFY(guide);
+        guide->setShown(u"Genre"_s);
+    }
+
     std::unique_ptr<WebStandIn> m_web;
     std::unique_ptr<AppleMusicCatalog> m_catalog;
     QDir m_shots;

@@ -69,8 +69,9 @@ private slots:
                             + QString::number(window->contentItem()->width())));
         for (const QString &chosen : {familiarity, other}) {
             // The pointer off the band while the choice changes: resting on it, the band
-            // would hold its layout.
-            QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 2));
+            // would hold its layout. The band reaches past the window's middle in the
+            // smallest window, so the pointer rests lower, over the list.
+            QTest::mouseMove(window, QPoint(window->width() / 2, window->height() * 3 / 4));
             GuruDiscoverView *shownView = window->findChild<GuruDiscoverView *>();
             shownView->setFamiliarity(chosen);
             QVERIFY(settleUntil([&] { return (chosen == u"new"_s) == visibleItems(window, u"starsPill"_s).isEmpty(); }));
