@@ -7,11 +7,13 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -682,6 +684,83 @@ bool workDefault(QQuickWindow *window, bool ringShown)
     return true;
 }
 
+// The windows the pointer has entered since they were shown (of the one watch the app has).
+QSet<QQuickWindow *> &enteredWindows()
+{
+    static QSet<QQuickWindow *> entered;
+    return entered;
+}
+
+// ---- Rows made by a Repeater in a scrolling view ----
+// A column of names, a page's families: rows of a Repeater that a Flickable (or a list's
+// row) scrolls. Each row is made once and kept, so the focus stays on a row scrolled out
+// of view unless it is handed on.
+
+// The Repeater that made the item, if one did (its rows are its siblings).
+QQuickItem *repeaterOf(const QQuickItem *item)
+{
+    const QQuickItem *parent = item ? item->parentItem() : nullptr;
+    if (!parent)
+        return nullptr;
+    for (QQuickItem *sibling : parent->childItems()) {
+        if (!sibling->inherits("QQuickRepeater"))
+            continue;
+        const int count = sibling->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *made = nullptr;
+            QMetaObject::invokeMethod(sibling, "itemAt", Q_RETURN_ARG(QQuickItem *, made), Q_ARG(int, i));
+            if (made == item)
+                return sibling;
+        }
+    }
+    return nullptr;
+}
+
+// The rows the Repeater made, in its order.
+QList<QQuickItem *> rowsOf(QQuickItem *repeater)
+{
+    QList<QQuickItem *> rows;
+    const int count = repeater->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *made = nullptr;
+        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, made), Q_ARG(int, i));
+        if (made)
+            rows << made;
+    }
+    return rows;
+}
+
+// The innermost row made by a Repeater that holds the item inside the view.
+QQuickItem *repeatedRowOf(QQuickItem *view, QQuickItem *item)
+{
+    for (QQuickItem *p = item; p && p != view; p = p->parentItem()) {
+        if (repeaterOf(p))
+            return p;
+    }
+    return nullptr;
+}
+
+// The innermost scrolling view that holds the item in what it scrolls.
+QQuickItem *scrollerOf(QQuickItem *item)
+{
+    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (isScroller(p) && scrolledBy(p, item))
+            return p;
+    }
+    return nullptr;
+}
+
+// Every Repeater under the item.
+void collectRepeaters(QQuickItem *item, QList<QQuickItem *> &found)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->inherits("QQuickRepeater"))
+            found << child;
+        else if (child->isVisible())
+            collectRepeaters(child, found);
+    }
+}
+
 } // namespace
 
 FocusRings::FocusRings(QObject *parent) : QObject(parent)
@@ -762,6 +841,28 @@ void FocusRings::rest(QQuickWindow *window)
 QPointF FocusRings::pointerIn(QQuickWindow *window) const
 {
     return window && window == m_pointerWindow ? m_pointerAt : QPointF(-1, -1);
+}
+
+bool FocusRings::handBrought(QQuickWindow *window, QPointF scenePosition) const
+{
+    return window && window == m_handWindow && scenePosition == m_handAt;
+}
+
+void FocusRings::pointerCame(QQuickWindow *window, const QSinglePointEvent *event)
+{
+    // The hand moved when the pointer is somewhere else on the screen than where it last
+    // brought it. A window that opens (or grows) under a pointer resting on another window
+    // is entered where the pointer already was; one that opens before the hand was ever seen
+    // is too, as far as anyone can tell, but a move is always the hand's.
+    // A window's first enter since it was shown is its opening under the pointer.
+    const QPointF global = event->globalPosition();
+    const bool opening = event->type() == QEvent::Enter && !enteredWindows().contains(window);
+    enteredWindows().insert(window);
+    const bool moved = !opening && (m_handOnScreen ? *m_handOnScreen != global : event->type() == QEvent::MouseMove);
+    if (moved)
+        m_handOnScreen = global;
+    m_handWindow = moved ? window : nullptr;
+    m_handAt = event->scenePosition();
 }
 
 bool FocusRings::asksForMenu(int key, int modifiers)
@@ -1272,6 +1373,82 @@ void FocusRings::rowPutAside()
     m_rowDropped = false;
 }
 
+void FocusRings::followRepeatedRow(QQuickItem *focused)
+{
+    QObject::disconnect(m_repeatedY);
+    QObject::disconnect(m_repeatedX);
+    m_repeatedView = nullptr;
+    // A list's own rows are followed by their list (above).
+    if (!focused || rowOf(focused).row == focused)
+        return;
+    QQuickItem *view = scrollerOf(focused);
+    if (!view || !repeatedRowOf(view, focused))
+        return;
+    m_repeatedView = view;
+    m_repeatedY = connect(view, SIGNAL(contentYChanged()), this, SLOT(repeatedRowScrolled()));
+    m_repeatedX = connect(view, SIGNAL(contentXChanged()), this, SLOT(repeatedRowScrolled()));
+}
+
+void FocusRings::repeatedRowScrolled()
+{
+    auto *view = qobject_cast<QQuickItem *>(sender());
+    QQuickWindow *window = view ? view->window() : nullptr;
+    QQuickItem *focused = window ? window->activeFocusItem() : nullptr;
+    if (!focused || !holds(view, focused))
+        return;
+    // Left alone while any of the control is in view.
+    const QRectF inView(0, 0, view->width(), view->height());
+    const auto rectInView = [view](const QQuickItem *item) {
+        return item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    };
+    if (rectInView(focused).intersects(inView))
+        return;
+    QQuickItem *row = repeatedRowOf(view, focused);
+    QQuickItem *repeater = row ? repeaterOf(row) : nullptr;
+    if (!repeater)
+        return;
+    qsizetype at = 0;
+    const QList<QQuickItem *> stops = stopsIn(row);
+    for (qsizetype k = 0; k < stops.size(); ++k) {
+        if (holds(stops.at(k), focused))
+            at = k;
+    }
+    // The same control of the nearest row in view: a row of the same Repeater first, else
+    // one of another in the view (the names shown, then the hidden ones). Rows within the
+    // reveal's margin of the edge come after those clear of it, as in a list.
+    const QPointF from = rectInView(row).center();
+    QList<QQuickItem *> others;
+    collectRepeaters(contentOf(view), others);
+    others.removeAll(repeater);
+    others.prepend(repeater);
+    QQuickItem *to = nullptr;
+    for (QQuickItem *candidates : std::as_const(others)) {
+        qreal best = -1;
+        bool clear = false;
+        for (QQuickItem *other : rowsOf(candidates)) {
+            if (other == row || !other->isVisible() || !seen(other))
+                continue;
+            const QRectF r = rectInView(other);
+            if (r.top() < -0.5 || r.bottom() > view->height() + 0.5 || r.left() < -0.5 || r.right() > view->width() + 0.5)
+                continue;
+            const QList<QQuickItem *> otherStops = stopsIn(other);
+            if (otherStops.isEmpty())
+                continue;
+            const bool clearOfEdge = r.top() >= revealMargin - 0.5 && r.bottom() <= view->height() - revealMargin + 0.5;
+            const qreal distance = QLineF(r.center(), from).length();
+            if (best < 0 || (clearOfEdge && !clear) || (clearOfEdge == clear && distance < best)) {
+                best = distance;
+                clear = clearOfEdge;
+                to = otherStops.at(std::min(at, otherStops.size() - 1));
+            }
+        }
+        if (to)
+            break;
+    }
+    if (to)
+        to->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
 bool FocusRings::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -1339,16 +1516,31 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseMove:
         if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+            pointerCame(window, static_cast<QMouseEvent *>(event));
             m_pointerWindow = window;
             m_pointerAt = static_cast<QMouseEvent *>(event)->scenePosition();
             emit pointerMoved(window, m_pointerAt);
         }
         break;
+    case QEvent::Enter:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched))
+            pointerCame(window, static_cast<QEnterEvent *>(event));
+        break;
     case QEvent::Show:
-        // Only a window that had the focus before: one opened for the first time puts it
-        // where it means to.
-        if (auto *window = qobject_cast<QQuickWindow *>(watched); window && m_watched.contains(window))
-            shownAgain(window);
+    case QEvent::Hide:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+            enteredWindows().remove(window);
+            // Only a window that had the focus before: one opened for the first time puts
+            // it where it means to.
+            if (event->type() == QEvent::Show && m_watched.contains(window))
+                shownAgain(window);
+        }
+        break;
+    case QEvent::UpdateRequest:
+    case QEvent::Expose:
+        // The window lays out its next frame: what comes under the pointer there came to it.
+        if (watched == m_handWindow)
+            m_handWindow = nullptr;
         break;
     case QEvent::MouseButtonRelease:
         if (auto *window = qobject_cast<QQuickWindow *>(watched))
@@ -1356,6 +1548,8 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
+        if (auto *window = qobject_cast<QQuickWindow *>(watched); window && event->type() == QEvent::MouseButtonPress)
+            emit pointerPressed(window, static_cast<QMouseEvent *>(event)->scenePosition());
         setByKeyboard(false);
         m_keyed = nullptr;
         // The pointer in use: the focused control shows no ring from the press on (the press
@@ -1386,6 +1580,7 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
                 m_keyed = item;
             else if (item != m_keyed)
                 m_keyed = nullptr;
+            followRepeatedRow(item);
         }
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         auto shown = reason;

@@ -8,10 +8,13 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 class QQmlEngine;
 class QJSEngine;
 class QQuickWindow;
 class QMouseEvent;
+class QSinglePointEvent;
 
 // What the windows' focus rings go by: whether the keyboard moves the focus now (Tab or
 // Shift+Tab pressed since the last mouse press anywhere in the app), and which focused
@@ -104,12 +107,20 @@ public:
     // Where the pointer last moved in the window (its scene), or (-1, -1) when it last
     // moved in another.
     Q_INVOKABLE [[nodiscard]] QPointF pointerIn(QQuickWindow *window) const;
+    // Whether the pointer event the window is taking now (a move, an enter) is the hand
+    // bringing the pointer to that place of its scene: true from the event until the window
+    // lays out its next frame. The window or its items coming under a still pointer (a
+    // window opening, a layout moving) bring it there with no move of the hand: false.
+    Q_INVOKABLE [[nodiscard]] bool handBrought(QQuickWindow *window, QPointF scenePosition) const;
 
 signals:
     void byKeyboardChanged();
     // The pointer moved in a window (over a sheet too), at that place of its scene: a bar
     // covered by a sheet while the pointer rested on it learns whether the hand moved.
     void pointerMoved(QQuickWindow *window, QPointF scenePosition);
+    // A mouse button went down in a window, at that place of its scene, before the window
+    // takes the press.
+    void pointerPressed(QQuickWindow *window, QPointF scenePosition);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -125,6 +136,14 @@ private:
     // The same control (by its place among the row's) of the row in view nearest to the
     // focused row's place in the model; false when the list shows none.
     bool toRowInView(QQuickItem *view, QQuickItem *leaving);
+    // The focused control in a row made by a Repeater in a scrolling view (a column of
+    // names, a page's families): a row scrolled out of view hands the focus to the same
+    // control of the nearest row in view, as a list's row does.
+    void followRepeatedRow(QQuickItem *focused);
+    Q_SLOT void repeatedRowScrolled();
+    QPointer<QQuickItem> m_repeatedView;
+    QMetaObject::Connection m_repeatedY;
+    QMetaObject::Connection m_repeatedX;
     // The list of the focused row, and whether the row went as the list scrolled, leaving
     // the focus on the list.
     QPointer<QQuickItem> m_rowView;
@@ -196,5 +215,12 @@ private:
     QPointer<QQuickItem> m_focusedRow;
     QPointer<QQuickWindow> m_pointerWindow;
     QPointF m_pointerAt;
+    // Where on the screen the hand last brought the pointer, once it has been seen.
+    std::optional<QPointF> m_handOnScreen;
+    // The window taking a pointer event the hand brought, and where in its scene, until its
+    // next frame.
+    QPointer<QQuickWindow> m_handWindow;
+    QPointF m_handAt;
+    void pointerCame(QQuickWindow *window, const QSinglePointEvent *event);
     QMetaObject::Connection m_rowPooled;
 };

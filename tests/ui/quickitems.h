@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeySequence>
 #include <QMutex>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -25,6 +26,7 @@
 #include <QThread>
 
 #include <optional>
+#include <source_location>
 #include <utility>
 
 // The popups of the window that are open now (their own items in the window's overlay).
@@ -41,6 +43,96 @@ inline QList<QObject *> openPopups(QQuickWindow *window)
         }
     }
     return found;
+}
+
+// Keys as a person presses them: each waits for what it acts on to be there first, since a
+// key sent before goes elsewhere or nowhere. A window takes keys only while it is shown and
+// active, and then gives them to the control that holds its focus; a busy machine delivers
+// the activation, a focus move or a popup's opening late. When that does not come within the
+// patient limit, the key is not pressed and the test fails where the key was asked for.
+namespace KeyReadiness {
+
+// What stands in the way of a key to the window (and, when given, to the control `focused`,
+// or to a control inside the popup `popup`); empty once nothing does.
+inline QString blocking(QQuickWindow *window, QQuickItem *focused, QObject *popup)
+{
+    if (!window)
+        return QStringLiteral("there is no window for the key");
+    if (!window->isExposed())
+        return QStringLiteral("the window is not shown");
+    if (QGuiApplication::focusWindow() != window)
+        return QStringLiteral("the window is not active");
+    QQuickItem *holder = window->activeFocusItem();
+    if (!holder)
+        return QStringLiteral("no control of the window holds the focus");
+    if (focused && holder != focused)
+        return QStringLiteral("the focus is on %1 \"%2\", not on %3 \"%4\"")
+            .arg(QString::fromLatin1(holder->metaObject()->className()), holder->objectName(),
+                 QString::fromLatin1(focused->metaObject()->className()), focused->objectName());
+    if (popup) {
+        if (!popup->property("opened").toBool())
+            return QStringLiteral("the popup \"%1\" is not open").arg(popup->objectName());
+        // The popup's own item, in the window's overlay, has the popup for its QObject parent.
+        bool inside = false;
+        for (QQuickItem *i = holder; i && !inside; i = i->parentItem())
+            inside = i->parent() == popup;
+        if (!inside)
+            return QStringLiteral("the focus is on %1 \"%2\", outside the popup \"%3\"")
+                .arg(QString::fromLatin1(holder->metaObject()->className()), holder->objectName(), popup->objectName());
+    }
+    return {};
+}
+
+inline bool press(QQuickWindow *window, QQuickItem *focused, QObject *popup, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                  const std::source_location &at)
+{
+    const QPointer<QQuickItem> focusedGuard(focused);
+    const QPointer<QObject> popupGuard(popup);
+    QString why;
+    const auto ready = [&] {
+        if ((focused && !focusedGuard) || (popup && !popupGuard)) {
+            why = QStringLiteral("what the key was for is gone");
+            return false;
+        }
+        why = blocking(window, focused, popup);
+        return why.isEmpty();
+    };
+    if (!ready() && !QTest::qWaitFor(ready, PatientWaits::limitMs())) {
+        const QString what = QStringLiteral("The key %1 was not pressed: %2")
+                                 .arg(QKeySequence(int(modifiers) | int(key)).toString(), why);
+        QTest::qFail(qPrintable(what), at.file_name(), int(at.line()));
+        return false;
+    }
+    QTest::keyClick(window, key, modifiers);
+    return true;
+}
+
+} // namespace KeyReadiness
+
+// Presses the key on the window once it is shown and active with a control holding its focus.
+inline bool pressKey(QQuickWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                     const std::source_location &at = std::source_location::current())
+{
+    return KeyReadiness::press(window, nullptr, nullptr, key, modifiers, at);
+}
+
+// Presses the key on the control's window once the control holds the focus there.
+inline bool pressKeyOn(QQuickItem *focused, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                       const std::source_location &at = std::source_location::current())
+{
+    return KeyReadiness::press(focused ? focused->window() : nullptr, focused, nullptr, key, modifiers, at);
+}
+
+// Presses the key on the window once the popup (a menu, a sheet) is open and the focus is
+// inside it.
+inline bool pressKeyIn(QQuickWindow *window, QObject *popup, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                       const std::source_location &at = std::source_location::current())
+{
+    if (!popup) {
+        QTest::qFail("the key was meant for a popup that is not there", at.file_name(), int(at.line()));
+        return false;
+    }
+    return KeyReadiness::press(window, nullptr, popup, key, modifiers, at);
 }
 
 // The item of that object name at or below root. Items made by repeaters and loaders are

@@ -3,6 +3,7 @@
 #include "uifonts.h"
 #include "uimodelfixture.h"
 
+#include <QEnterEvent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -28,6 +29,12 @@ void countWarnings(QtMsgType type, const QMessageLogContext &context, const QStr
 
 } // namespace
 
+void TestPointer::enter(QQuickWindow *window, QPointF scenePosition)
+{
+    QEnterEvent event(scenePosition, scenePosition, window->mapToGlobal(scenePosition));
+    QCoreApplication::sendEvent(window, &event);
+}
+
 void QuickTestSetup::applicationAvailable()
 {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -45,6 +52,7 @@ void QuickTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     }
     engine->rootContext()->setContextProperty(QStringLiteral("fixture"), m_fixture);
     engine->rootContext()->setContextProperty(QStringLiteral("testModel"), m_fixture->model.get());
+    engine->rootContext()->setContextProperty(QStringLiteral("testPointer"), new TestPointer(engine));
     // QtTest installs its own handler after this call; chain behind it one turn later.
     QTimer::singleShot(0, [] {
         if (!previousHandler)

@@ -268,7 +268,7 @@ private slots:
         QVERIFY(playNext && playNext->isVisible());
         QVERIFY(playNext->isEnabled());
         shoot(QStringLiteral("column-row-menu.png"), false);
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        pressKey(m_window, Qt::Key_Escape);
         settle();
     }
 
@@ -340,7 +340,7 @@ private slots:
         const qreal contentY = list->property("contentY").toReal();
 
         for (int i = 0; i < presses; ++i)
-            QTest::keyClick(m_window, Qt::Key(key));
+            pressKey(m_window, Qt::Key(key));
         const QString shown = to < 0 ? QString() : ids.at(to);
         QTRY_COMPARE(m_base->model->selectedID().value_or(QString()), shown);
         QTRY_COMPARE(songView()->songID(), to < 0 ? m_songs->songID(0) : shown);
@@ -354,7 +354,7 @@ private slots:
             QVERIFY(target->property("selected").toBool());
         if (QByteArray(QTest::currentDataTag()) == "down past the fold")
             shoot(QStringLiteral("column-upnext-after-down.png"));
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        pressKey(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!m_base->model->selectedID());
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         QTRY_VERIFY(list->property("atYBeginning").toBool() && !list->property("moving").toBool());
@@ -383,7 +383,7 @@ private slots:
         if (byKeys) {
             // Down from nothing chosen to the item.
             for (int press = 0; press < 30 && !entry->property("highlighted").toBool(); ++press)
-                QTest::keyClick(m_window, Qt::Key_Down);
+                pressKey(m_window, Qt::Key_Down);
             QVERIFY(entry->property("highlighted").toBool());
         } else {
             const QPoint at = centreOf(entry);
@@ -414,7 +414,7 @@ private slots:
             }
         }
         shoot(byKeys ? QStringLiteral("column-menu-help-keys.png") : QStringLiteral("column-menu-help.png"), false);
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        pressKey(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!openMenu());
         QTRY_VERIFY(shownTip().isEmpty());
         settle();
@@ -722,7 +722,7 @@ private slots:
         QVERIFY(popup);
         QTRY_VERIFY(popup->property("opened").toBool());
         shoot(QStringLiteral("panel-versions-open.png"));
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        pressKey(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!popup->property("visible").toBool());
         QVERIFY(!pill->property("showingVersions").toBool());
     }
@@ -845,7 +845,7 @@ private slots:
         QCOMPARE(items.first().first, first);
         QVERIFY(items.first().second);
         shoot(QStringLiteral("column-streamed-menu-") + pill + QStringLiteral(".png"), false);
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        pressKey(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!openMenu());
     }
 
@@ -877,7 +877,7 @@ private slots:
         click(QStringLiteral("crowdPill"), Qt::RightButton);
         QTRY_VERIFY(openMenu());
         QCOMPARE(openMenuItems().first().first, QStringLiteral("Fetch as Songs Play"));
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        pressKey(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!openMenu());
     }
 
@@ -1083,7 +1083,7 @@ private slots:
         const auto isOpen = [&] { return openMenu() != nullptr || versions->property("visible").toBool(); };
         // Nothing left open by an earlier case.
         for (int i = 0; i < 3 && isOpen(); ++i) {
-            QTest::keyClick(m_window, Qt::Key_Escape);
+            pressKey(m_window, Qt::Key_Escape);
             (void)QTest::qWaitFor([&] { return !isOpen(); }, 2000);
         }
         QVERIFY(!isOpen());

@@ -275,6 +275,8 @@ private slots:
         pump([] { return true; });
         QCOMPARE(controls()->fetchTitle(), QStringLiteral("Fetch 100"));
         click(QStringLiteral("fetchButton"));
+        // The pointer off the card: resting on it, the card would hold its row.
+        QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
         QCOMPARE(fetcher()->state(), CrowdFetcher::State::running);
         QCOMPARE(results()->scope(), QStringLiteral("batch"));
         const int calibration = fetcher()->batchCalibration();
@@ -424,6 +426,8 @@ private slots:
         if (change != QStringLiteral("start")) {
             click(QStringLiteral("fetchButton"));
             QCOMPARE(fetcher()->state(), CrowdFetcher::State::running);
+            // The pointer off the card: resting on it, the click's card would hold its row.
+            QTest::mouseMove(m_window, QPoint(m_window->width() / 2, m_window->height() / 2));
         }
         const QString name = change == QStringLiteral("start") ? QStringLiteral("fetchButton")
                              : change == QStringLiteral("end") ? QStringLiteral("pauseButton")

@@ -52,13 +52,15 @@ Menu {
     onCurrentIndexChanged: list.currentIndex = currentIndex
     // A tooltip of the control that opened the menu would sit under it.
     onAboutToShow: Tips.hide()
+    // A submenu opened by a key comes with its first item chosen (Right, Return or Space on
+    // the item that opens it): a submenu of values moves on to the one held now.
     onOpened: {
-        if (!LastPress.byKey() || currentIndex >= 0)
+        if (!LastPress.byKey())
             return
         const held = currentChoice()
         if (held >= 0)
             currentIndex = held
-        else
+        else if (currentIndex < 0)
             menu.step(1)
     }
 

@@ -14,6 +14,7 @@ Item {
     property bool shown: false
     readonly property bool pinned: row.pinned
     readonly property bool playing: view.preview.playingID === row.key
+    readonly property bool coming: view.preview.loadingID === row.key
     readonly property bool hasPreview: row.previewUrl !== ""
     // The outline, whose corners the focus ring follows.
     readonly property Item outline: outlineShape
@@ -86,7 +87,7 @@ Item {
             Rectangle {
                 anchors.fill: parent
                 radius: 12
-                visible: card.hover || card.playing || card.pinned
+                visible: card.hover || card.playing || card.coming || card.pinned
                 gradient: Gradient {
                     GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.45) }
                     GradientStop { position: 0.5; color: "transparent" }
@@ -101,8 +102,9 @@ Item {
                 anchors.centerIn: parent
                 width: 52
                 height: 52
-                visible: (card.hover || card.playing) && card.hasPreview
+                visible: (card.hover || card.playing || card.coming) && card.hasPreview
                 playing: card.playing
+                coming: card.coming
                 silent: card.view.preview.soundOff
                 silentHelp: card.view.preview.soundOffHelp
                 progress: card.playing ? card.view.preview.progress : 0

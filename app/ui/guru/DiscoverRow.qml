@@ -14,6 +14,7 @@ Item {
     readonly property bool hover: (hoverHandler.hovered && !view.listIsStale) || menu.visible
     readonly property bool pinned: row.pinned
     readonly property bool playing: view.preview.playingID === row.key
+    readonly property bool coming: view.preview.loadingID === row.key
     readonly property bool hasPreview: row.previewUrl !== ""
     // The outline, whose corners the focus ring follows.
     readonly property Item outline: outlineShape
@@ -132,8 +133,9 @@ Item {
                 objectName: "preview"
                 focusPolicy: Qt.NoFocus
                 anchors.fill: parent
-                visible: (rowItem.hover || rowItem.playing) && rowItem.hasPreview
+                visible: (rowItem.hover || rowItem.playing || rowItem.coming) && rowItem.hasPreview
                 playing: rowItem.playing
+                coming: rowItem.coming
                 silent: rowItem.view.preview.soundOff
                 silentHelp: rowItem.view.preview.soundOffHelp
                 ring: false

@@ -120,40 +120,54 @@ const QString stateLoading = QStringLiteral("loading");
 const QString statePlaying = QStringLiteral("playing");
 const QString statePaused = QStringLiteral("paused");
 
+// Whether a body begins as a sound file does (MP4/M4A, MP3 or ADTS, WAV, AIFF, Ogg, FLAC,
+// CAF): a page, an empty body or junk is not given to the decoder, which says nothing of a
+// clip it cannot read.
+bool looksLikeSound(const QByteArray &body)
+{
+    if (body.size() < 12)
+        return false;
+    const auto byte = [&body](qsizetype at) { return quint8(body.at(at)); };
+    return body.mid(4, 4) == "ftyp" || body.startsWith("ID3") || (byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0)
+        || (body.startsWith("RIFF") && body.mid(8, 4) == "WAVE") || (body.startsWith("FORM") && body.mid(8, 3) == "AIF")
+        || body.startsWith("OggS") || body.startsWith("fLaC") || body.startsWith("caff");
+}
+
 } // namespace
 
 // One clip, decoded and played on the clip's own thread. The clip is decoded to PCM in
-// memory first, and the sound output pulls it from there: Qt's own player would have its
+// memory first (ready() says so), and once told to play, the sound output pulls it from there: Qt's own player would have its
 // renderer thread write into the output's device, which the output drops when its stream
 // fails under it (the sound server going away), and a write then lands on a device that is
 // gone. Here only the output's own timer, on this thread, reads from a buffer of ours.
-class PreviewClip : public QObject
+class PreviewPlayback : public QObject
 {
     Q_OBJECT
 public:
     // How often the position is told while the clip plays.
     static constexpr int positionIntervalMs = 100;
     // A decoder that gives nothing for this long has stopped on a clip it cannot read (it
-    // says nothing then).
-    static constexpr int decodeStallMs = 10000;
+    // says nothing then). A clip in memory gives its first sound within milliseconds.
+    static constexpr int decodeStallMs = 3000;
 
-    explicit PreviewClip(std::optional<QByteArray> body) : m_body(std::move(body)) {}
+    explicit PreviewPlayback(QByteArray body) : m_body(std::move(body)) {}
 
-    // On the clip's thread, as it starts. The sound server answered just before, and Qt's
-    // output found a device then.
-    void play()
+    // On the clip's thread, as it starts: the clip is decoded into memory, and ready() or
+    // failed() tells how that ended.
+    void decode()
     {
-        // A clip that was not fetched plays nothing.
-        if (!m_body)
+        if (!looksLikeSound(*m_body)) {
+            fail(u"decoding: the clip is not sound (%1 bytes)"_s.arg(m_body->size()));
             return;
+        }
         m_decoder = new QAudioDecoder(this);
         // The clip goes with its decoder.
         auto *source = new QBuffer(m_decoder);
         source->setData(std::exchange(m_body, std::nullopt).value());
         source->open(QIODevice::ReadOnly);
         m_decoder->setSourceDevice(source);
-        connect(m_decoder, &QAudioDecoder::bufferReady, this, &PreviewClip::takeDecoded);
-        connect(m_decoder, &QAudioDecoder::finished, this, &PreviewClip::decoded);
+        connect(m_decoder, &QAudioDecoder::bufferReady, this, &PreviewPlayback::takeDecoded);
+        connect(m_decoder, &QAudioDecoder::finished, this, &PreviewPlayback::decoded);
         connect(m_decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
                 [this](QAudioDecoder::Error) { fail(u"decoding: "_s + m_decoder->errorString()); });
         m_stall = new QTimer(this);
@@ -193,6 +207,8 @@ public:
     }
 
 signals:
+    // Decoded: the clip plays once told to.
+    void ready();
     void positionChanged(qint64 ms, qint64 duration);
     void stateChanged(const QString &state);
     void ended();
@@ -224,9 +240,19 @@ private:
         m_pcmDevice = new QBuffer(this);
         m_pcmDevice->setData(std::exchange(m_pcm, {}));
         m_pcmDevice->open(QIODevice::ReadOnly);
+        emit ready();
+    }
+
+public:
+    // On the clip's thread, once decoded and Music has answered: the sound server answered
+    // before the clip was fetched, and Qt's output found a device then.
+    void play()
+    {
+        if (m_hushed || !m_pcmDevice || m_sink)
+            return;
         // The output of the default device, looked up here, pulling the clip from memory.
         m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), m_format, this);
-        connect(m_sink, &QAudioSink::stateChanged, this, &PreviewClip::onSinkState);
+        connect(m_sink, &QAudioSink::stateChanged, this, &PreviewPlayback::onSinkState);
         m_ticks = new QTimer(this);
         m_ticks->setInterval(positionIntervalMs);
         connect(m_ticks, &QTimer::timeout, this,
@@ -239,6 +265,7 @@ private:
             m_ticks->start();
     }
 
+private:
     void onSinkState(QAudio::State state)
     {
         switch (state) {
@@ -320,7 +347,7 @@ private:
         emit stateChanged(state);
     }
 
-    std::optional<QByteArray> m_body; // the clip, when it was fetched, until decoded
+    std::optional<QByteArray> m_body; // the clip, until decoded
     QAudioDecoder *m_decoder = nullptr;
     QTimer *m_stall = nullptr;
     QAudioFormat m_format;
@@ -367,6 +394,15 @@ PreviewPlayer::PreviewPlayer(QObject *parent) : QObject(parent)
     }();
     Q_UNUSED(filtering);
     livePlayers().append(this);
+    m_startWatch.setSingleShot(true);
+    m_startWatch.setInterval(startBoundMs);
+    connect(&m_startWatch, &QTimer::timeout, this, [this] {
+        if (!m_clip)
+            return;
+        qCInfo(previewLog, "A Guru preview's sound output did not start within %d ms", startBoundMs);
+        stop();
+        emit couldNotPlay(noStartText());
+    });
 }
 
 PreviewPlayer::~PreviewPlayer()
@@ -378,7 +414,7 @@ PreviewPlayer::~PreviewPlayer()
 QString PreviewPlayer::playbackState() const
 {
     if (!m_clip)
-        return m_playingID.isEmpty() ? stateStopped : stateLoading;
+        return m_playingID.isEmpty() && m_loadingID.isEmpty() ? stateStopped : stateLoading;
     return m_clipState;
 }
 
@@ -386,7 +422,8 @@ qint64 PreviewPlayer::position() const { return m_clip ? m_position : 0; }
 
 void PreviewPlayer::toggle(const QString &id, const QString &url)
 {
-    if (!m_playingID.isEmpty() && m_playingID == id) {
+    // The preview loaded, or on its way, is stopped.
+    if (!id.isEmpty() && (m_playingID == id || m_loadingID == id)) {
         stop();
         return;
     }
@@ -396,6 +433,7 @@ void PreviewPlayer::toggle(const QString &id, const QString &url)
     const bool loaded = !m_playingID.isEmpty();
     tearDown();
     m_askedID = id;
+    setLoadingID(id);
     qCDebug(previewLog, "Preview of %s asked", qUtf8Printable(id));
     detachTask(start(id, *address, !loaded, ++m_turn));
 }
@@ -403,8 +441,8 @@ void PreviewPlayer::toggle(const QString &id, const QString &url)
 QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 turn)
 {
     QPointer<PreviewPlayer> self(this);
-    // Whether the clip can be heard, before the player is asked to pause for it: a clip
-    // that cannot be heard leaves it playing.
+    // Whether the clip can be heard, before anything else: a clip that cannot be heard is
+    // not fetched, and leaves Music playing.
     const PreviewSound::Answer sound = co_await PreviewSound::ask();
     if (!self || turn != m_turn)
         co_return;
@@ -412,6 +450,31 @@ QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 
         cannotPlay(sound);
         co_return;
     }
+    // The clip is fetched here, so its decoder reads it from memory: opening an address
+    // itself, the decoder would wait for the network on the GUI thread. Music is asked
+    // only once the clip has come and is sound.
+    WebClient client;
+    client.setMaxBodyBytes(maxClipBytes);
+    client.setTimeoutMs(fetchBoundMs);
+    const WebReply reply = co_await client.get(url);
+    if (!self || turn != m_turn)
+        co_return;
+    if (!reply.isSuccess()) {
+        cannotFetch(reply);
+        co_return;
+    }
+    if (PreviewSound::isOff()) {
+        // The sound went while the clip came: no output is made for it (it would write to
+        // a server that is gone).
+        cannotPlay(PreviewSound::Answer::off);
+        co_return;
+    }
+    startClip(id, reply.body, askMusic, turn);
+}
+
+QCoro::Task<> PreviewPlayer::playDecoded(QString id, bool askMusic, quint64 turn)
+{
+    QPointer<PreviewPlayer> self(this);
     if (askMusic) {
         ++m_pending;
         const bool wasPlaying = co_await pauseMusicIfPlaying();
@@ -430,23 +493,30 @@ QCoro::Task<> PreviewPlayer::start(QString id, QUrl url, bool askMusic, quint64 
             co_return;
         }
     }
-    if (turn != m_turn)
+    if (turn != m_turn || !m_clip)
         co_return;
-    // The clip is fetched here, so its decoder reads it from memory: opening an address
-    // itself, the decoder would wait for the network on the GUI thread.
-    WebClient client;
-    client.setMaxBodyBytes(maxClipBytes);
-    const WebReply reply = co_await client.get(url);
-    if (!self || turn != m_turn)
-        co_return;
-    tearDown();
-    if (PreviewSound::isOff()) {
-        // The sound went while the clip came: no output is made for it (it would write to
-        // a server that is gone), and the player plays again.
-        cannotPlay(PreviewSound::Answer::off);
-        co_return;
-    }
-    startClip(id, reply.isSuccess() ? std::optional(reply.body) : std::nullopt);
+    setLoadingID({});
+    setPlayingID(id);
+    setProgress(0);
+    qCDebug(previewLog, "Preview of %s starting", qUtf8Printable(id));
+    QMetaObject::invokeMethod(m_clip, &PreviewPlayback::play, Qt::QueuedConnection);
+    // An output that never starts (its sound server hanging as it opens) ends the run.
+    m_startWatch.start();
+}
+
+void PreviewPlayer::cannotFetch(const WebReply &reply)
+{
+    const QString why = reply.hasAnswer() ? u"HTTP status %1"_s.arg(reply.status) : reply.errorText;
+    qCInfo(previewLog, "A Guru preview could not be fetched: %s", qUtf8Printable(why));
+    QString text = unfetchedText();
+    if (reply.error == WebReply::ErrorKind::timeout)
+        text = tooSlowText();
+    else if (reply.error == WebReply::ErrorKind::tooLarge)
+        text = unplayableText();
+    else if (reply.hasAnswer() && reply.status >= 400 && reply.status < 500)
+        text = unavailableText();
+    stop();
+    emit couldNotPlay(text);
 }
 
 void PreviewPlayer::cannotPlay(PreviewSound::Answer why)
@@ -457,26 +527,30 @@ void PreviewPlayer::cannotPlay(PreviewSound::Answer why)
     emit couldNotPlay(why == PreviewSound::Answer::noAnswer ? noAnswerText() : noSoundText());
 }
 
-void PreviewPlayer::startClip(const QString &id, std::optional<QByteArray> body)
+void PreviewPlayer::startClip(const QString &id, QByteArray body, bool askMusic, quint64 turn)
 {
     deleteEndedClipThreads();
-    auto *clip = new PreviewClip(std::move(body));
+    auto *clip = new PreviewPlayback(std::move(body));
     auto *thread = new QThread;
     thread->setObjectName(u"Preview clip"_s);
     clip->moveToThread(thread);
-    connect(thread, &QThread::started, clip, &PreviewClip::play);
+    connect(thread, &QThread::started, clip, &PreviewPlayback::decode);
     connect(thread, &QThread::finished, clip, &QObject::deleteLater);
     // A clip's messages still on their way when the next clip has come are dropped.
     const quint64 number = ++m_clipNumber;
-    connect(clip, &PreviewClip::positionChanged, this,
+    connect(clip, &PreviewPlayback::ready, this, [this, number, id, askMusic, turn] {
+        if (number == m_clipNumber && m_clip && turn == m_turn)
+            detachTask(playDecoded(id, askMusic, turn));
+    });
+    connect(clip, &PreviewPlayback::positionChanged, this,
             [this, number](qint64 ms, qint64 duration) { onPosition(number, ms, duration); });
-    connect(clip, &PreviewClip::stateChanged, this, [this, number](const QString &state) { setClipState(number, state); });
-    connect(clip, &PreviewClip::ended, this, [this, number] {
+    connect(clip, &PreviewPlayback::stateChanged, this, [this, number](const QString &state) { setClipState(number, state); });
+    connect(clip, &PreviewPlayback::ended, this, [this, number] {
         // Only the end of the clip loaded now ends the run.
         if (number == m_clipNumber && m_clip)
             QMetaObject::invokeMethod(this, &PreviewPlayer::stop, Qt::QueuedConnection);
     });
-    connect(clip, &PreviewClip::failed, this, [this, number] {
+    connect(clip, &PreviewPlayback::failed, this, [this, number] {
         if (number != m_clipNumber || !m_clip)
             return;
         QMetaObject::invokeMethod(this, &PreviewPlayer::stop, Qt::QueuedConnection);
@@ -487,9 +561,7 @@ void PreviewPlayer::startClip(const QString &id, std::optional<QByteArray> body)
     m_clipState = stateLoading;
     m_position = 0;
     m_duration = 0;
-    setPlayingID(id);
-    setProgress(0);
-    qCDebug(previewLog, "Preview of %s loading", qUtf8Printable(id));
+    qCDebug(previewLog, "Preview of %s decoding", qUtf8Printable(id));
     thread->start();
     emit playbackStateChanged();
 }
@@ -498,6 +570,7 @@ void PreviewPlayer::stop()
 {
     ++m_turn;
     m_askedID.clear();
+    setLoadingID({});
     tearDown();
     // A toggle still waiting for the player's answer settles the run when it comes.
     if (m_musicWasPlaying && m_pending == 0) {
@@ -508,11 +581,12 @@ void PreviewPlayer::stop()
 
 void PreviewPlayer::tearDown()
 {
+    m_startWatch.stop();
     if (m_clip) {
         // Its output goes on its own thread, and its late messages are not taken up.
         disconnect(m_clip, nullptr, this, nullptr);
         ++m_clipNumber;
-        QMetaObject::invokeMethod(std::exchange(m_clip, nullptr), &PreviewClip::end, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(std::exchange(m_clip, nullptr), &PreviewPlayback::end, Qt::QueuedConnection);
         qCDebug(previewLog, "Preview of %s stopped", qUtf8Printable(m_playingID));
     }
     m_clipState.clear();
@@ -543,6 +617,8 @@ void PreviewPlayer::setClipState(quint64 clip, const QString &state)
     if (clip != m_clipNumber || !m_clip || state == m_clipState)
         return;
     m_clipState = state;
+    if (state == statePlaying)
+        m_startWatch.stop();
     qCDebug(previewLog, "Preview of %s %s", qUtf8Printable(m_playingID), qUtf8Printable(state));
     emit playbackStateChanged();
 }
@@ -555,7 +631,7 @@ void PreviewPlayer::silence()
     // The clip playing cannot be heard any more: its output stops reading the clip to
     // write to a server that is gone (it goes on its own thread), the run ends and the
     // player plays again.
-    QMetaObject::invokeMethod(m_clip, &PreviewClip::hush, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_clip, &PreviewPlayback::hush, Qt::QueuedConnection);
     stop();
     emit couldNotPlay(noSoundText());
 }
@@ -573,6 +649,14 @@ QString PreviewPlayer::noSoundText() { return u"No sound output: previews are of
 QString PreviewPlayer::unplayableText() { return u"This song's preview can't be played: try another song"_s; }
 
 QString PreviewPlayer::noAnswerText() { return u"The sound server does not answer: try again in a moment"_s; }
+
+QString PreviewPlayer::unavailableText() { return u"This song's preview isn't available: try another song"_s; }
+
+QString PreviewPlayer::unfetchedText() { return u"Couldn't fetch the preview: try again in a moment"_s; }
+
+QString PreviewPlayer::tooSlowText() { return u"The preview took too long to come: try again in a moment"_s; }
+
+QString PreviewPlayer::noStartText() { return u"The sound output didn't start: try again in a moment"_s; }
 
 QString PreviewPlayer::soundOffHelp() { return noSoundText(); }
 
@@ -596,7 +680,10 @@ bool PreviewPlayer::endClipsBeforeExit(QDeadlineTimer deadline)
     if (PreviewSound::isOff())
         return false;
     if (!idle) {
-        qCInfo(previewLog, "Quitting while Qt's sound output still waits for the sound server");
+        if (PreviewSound::soundThreadWaitsOn() == PreviewSound::Waiting::serverAnswer)
+            qCInfo(previewLog, "Quitting while a Guru preview still waits for the sound server's answer");
+        else
+            qCInfo(previewLog, "Quitting while Qt's sound output still waits for the sound server");
         return false;
     }
     if (!ended) {
@@ -613,6 +700,14 @@ void PreviewPlayer::setProgress(double progress)
         return;
     m_progress = progress;
     emit progressChanged();
+}
+
+void PreviewPlayer::setLoadingID(const QString &id)
+{
+    if (id == m_loadingID)
+        return;
+    m_loadingID = id;
+    emit loadingIDChanged();
 }
 
 void PreviewPlayer::setPlayingID(const QString &id)
@@ -670,6 +765,7 @@ bool PreviewPlayer::resumeMusicBeforeQuit(std::chrono::milliseconds deadline)
     // player answered, not from what the players have heard of it.
     for (PreviewPlayer *player : std::as_const(livePlayers())) {
         ++player->m_turn;
+        player->setLoadingID({});
         player->tearDown();
         player->m_musicWasPlaying = false;
     }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,7 +15,8 @@
 
 #include "previewsound.h"
 
-class PreviewClip;
+class PreviewPlayback;
+struct WebReply;
 
 // Plays the catalogue preview of one Discover pick at a time and keeps the player quiet
 // meanwhile: the first preview of a run pauses the player when it plays, and the end of
@@ -26,9 +28,12 @@ class PreviewClip;
 // call: at most one clip plays, and none after stop().
 //
 // Before each clip, the sound server is asked whether it answers (PreviewSound), off the
-// GUI thread and within a bound, and only then is the player paused for it. A clip that
-// cannot be heard (no sound output, or a server that does not answer) is not played: the
-// run ends there, the player a preview paused plays again, and couldNotPlay() tells why.
+// GUI thread and within a bound; then the clip is fetched (within a bound) and decoded, and
+// only then is the player paused for it. Meanwhile loadingID names the song whose preview
+// is on its way. A clip that cannot be heard (no sound output, a server that does not
+// answer, a clip that does not come or is not sound, an output that does not start) is not
+// played: the run ends there, the player a preview paused plays again, and couldNotPlay()
+// tells why.
 //
 // Each clip plays on a thread of its own, where it is decoded into memory and its sound
 // output, pulling from there, is made, played and deleted: Qt's sound output hangs for good
@@ -41,6 +46,8 @@ class PreviewPlayer : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString playingID READ playingID NOTIFY playingIDChanged)
+    // The song whose preview is on its way (fetched, decoded, Music asked); empty when none.
+    Q_PROPERTY(QString loadingID READ loadingID NOTIFY loadingIDChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     // "stopped", "loading", "playing", "paused" (the clip's own state, for tests).
     Q_PROPERTY(QString playbackState READ playbackState NOTIFY playbackStateChanged)
@@ -53,6 +60,10 @@ public:
     static constexpr int progressIntervalMs = 250;
     // A preview is about 30 s of compressed audio; anything much larger is not one.
     static constexpr qint64 maxClipBytes = 8 * 1024 * 1024;
+    // How long a clip may take to come.
+    static constexpr int fetchBoundMs = 10000;
+    // How long a clip's output, told to play, may take to sound.
+    static constexpr int startBoundMs = 4000;
 
     // The two scripts to the player.
     [[nodiscard]] static QString pauseScript();
@@ -62,14 +73,15 @@ public:
     ~PreviewPlayer() override;
 
     [[nodiscard]] QString playingID() const { return m_playingID; }
+    [[nodiscard]] QString loadingID() const { return m_loadingID; }
     [[nodiscard]] double progress() const { return m_progress; }
     [[nodiscard]] bool musicWasPlaying() const { return m_musicWasPlaying; }
     [[nodiscard]] QString playbackState() const;
     [[nodiscard]] qint64 position() const;
     [[nodiscard]] bool hasPlayer() const { return m_clip != nullptr; }
 
-    // Starts the song's preview, or stops it when it is the one loaded. An address that
-    // may not be played does nothing.
+    // Starts the song's preview, or stops it when it is the one loaded or on its way. An
+    // address that may not be played does nothing.
     Q_INVOKABLE void toggle(const QString &id, const QString &url);
     Q_INVOKABLE void stop();
     // The songs on show changed: a preview of a song no longer among them (loaded, or
@@ -81,6 +93,10 @@ public:
     [[nodiscard]] static QString noSoundText();
     [[nodiscard]] static QString noAnswerText();
     [[nodiscard]] static QString unplayableText();
+    [[nodiscard]] static QString unavailableText();
+    [[nodiscard]] static QString unfetchedText();
+    [[nodiscard]] static QString tooSlowText();
+    [[nodiscard]] static QString noStartText();
     [[nodiscard]] static QString soundOffHelp();
 
     // Quitting, once the event loop has ended and before the script runner shuts down:
@@ -106,6 +122,7 @@ public:
 
 signals:
     void playingIDChanged();
+    void loadingIDChanged();
     void progressChanged();
     void playbackStateChanged();
     void soundOffChanged();
@@ -114,11 +131,15 @@ signals:
 
 private:
     QCoro::Task<> start(QString id, QUrl url, bool askMusic, quint64 turn);
-    void startClip(const QString &id, std::optional<QByteArray> body);
+    void startClip(const QString &id, QByteArray body, bool askMusic, quint64 turn);
+    // The clip is decoded: Music is paused for it when the run asks, and it plays.
+    QCoro::Task<> playDecoded(QString id, bool askMusic, quint64 turn);
     void cannotPlay(PreviewSound::Answer why);
+    void cannotFetch(const WebReply &reply);
     void tearDown();
     void setProgress(double progress);
     void setPlayingID(const QString &id);
+    void setLoadingID(const QString &id);
     void onPosition(quint64 clip, qint64 ms, qint64 duration);
     void setClipState(quint64 clip, const QString &state);
     // The sound server went away: the clip playing cannot play any more.
@@ -127,10 +148,11 @@ private:
     static QCoro::Task<> resumeMusic();
 
     QString m_playingID;
+    QString m_loadingID;
     QString m_askedID; // the song of the last toggle, until stop()
     double m_progress = 0;
     // The clip loaded, on its thread; its number tells its late messages from the next one's.
-    PreviewClip *m_clip = nullptr;
+    PreviewPlayback *m_clip = nullptr;
     quint64 m_clipNumber = 0;
     QString m_clipState; // the clip's player's state, as playbackState() tells it
     qint64 m_position = 0;
@@ -138,4 +160,5 @@ private:
     bool m_musicWasPlaying = false;
     quint64 m_turn = 0;
     int m_pending = 0; // toggles waiting for the player's answer
+    QTimer m_startWatch; // from the clip told to play until it sounds
 };

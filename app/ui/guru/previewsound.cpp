@@ -7,16 +7,24 @@
 #include <QMediaDevices>
 #include <QPromise>
 #include <QThreadPool>
+#include <QThread>
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>
 #include <pulse/rtclock.h>
 #include <pulse/thread-mainloop.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <utility>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(previewLog, "com.velstrad.Tavorin.Preview", QtInfoMsg)
 
@@ -26,9 +34,75 @@ namespace {
 std::atomic<bool> soundOff{false};
 void (*onOffHandler)() = nullptr;      // the GUI thread's
 bool toldNoAnswer = false;             // the GUI thread's: said since the server last answered
+std::atomic<long long> boundMs{serverBound.count()};
+// What the sound thread waits on now, for the quit's word.
+std::atomic<Waiting> soundThreadWaits{Waiting::nothing};
+
+class WaitingOn
+{
+public:
+    explicit WaitingOn(Waiting what) { soundThreadWaits = what; }
+    ~WaitingOn() { soundThreadWaits = Waiting::nothing; }
+    WaitingOn(const WaitingOn &) = delete;
+    WaitingOn &operator=(const WaitingOn &) = delete;
+};
+
+// The sound server's sockets as libpulse finds them without a configuration file: the
+// addresses in PULSE_SERVER, else the user's and the system's. Other kinds of address (a
+// network server) are not known here.
+QList<QByteArray> serverSockets()
+{
+    QList<QByteArray> sockets;
+    const QByteArray named = qgetenv("PULSE_SERVER");
+    if (!named.isEmpty()) {
+        for (QByteArray address : named.simplified().split(' ')) {
+            // An address may be preceded by the machine it is on, in braces.
+            if (address.startsWith('{'))
+                address = address.mid(address.indexOf('}') + 1);
+            if (address.startsWith("unix:"))
+                sockets.append(address.mid(5));
+            else if (address.startsWith('/'))
+                sockets.append(address);
+        }
+        return sockets;
+    }
+    QByteArray runtime = qgetenv("PULSE_RUNTIME_PATH");
+    if (runtime.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        runtime = qgetenv("XDG_RUNTIME_DIR") + "/pulse";
+    if (!runtime.isEmpty())
+        sockets.append(runtime + "/native");
+    sockets.append("/var/run/pulse/native");
+    return sockets;
+}
+
+// Whether a sound server listens on one of its sockets, though it refused a connection:
+// one that hangs refuses once its listen queue is full (of connections that wait on it),
+// which is not one that has gone. Asked without waiting; a connection that got into the
+// queue is closed at once.
+bool serverListens()
+{
+    for (const QByteArray &path : serverSockets()) {
+        sockaddr_un address{};
+        if (path.isEmpty() || path.size() >= qsizetype(sizeof(address.sun_path)))
+            continue;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        const int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+        const int error = errno;
+        ::close(fd);
+        // EAGAIN: the queue is full; anything but "nobody listens" or "no socket" is a server.
+        if (result == 0 || error == EAGAIN || error == EINPROGRESS)
+            return true;
+    }
+    return false;
+}
 
 // What the sound server answered the watch.
-enum class Server { answers, absent, wentAway, silent };
+// full: a server that listens refused the connection, its listen queue full.
+enum class Server { answers, absent, wentAway, silent, full };
 
 // The previews' own connection to the sound server, on a libpulse event thread of its own.
 // Each ask is bounded by a timer on that thread; a connection that did not answer in time
@@ -58,6 +132,7 @@ public:
             }
         }
         pa_threaded_mainloop_lock(m_loop);
+        // One still connecting, or asked before and not answered yet, is waited on again.
         if (!m_context || !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))) {
             dropContext();
             m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Tavorin previews");
@@ -69,7 +144,8 @@ public:
         }
         if (!m_context) {
             pa_threaded_mainloop_unlock(m_loop);
-            return Server::absent;
+            // Refused at once: by a server whose listen queue is full, or by none.
+            return serverListens() ? Server::full : Server::absent;
         }
         m_timedOut = false;
         pa_time_event *timer = pa_context_rttime_new(m_context, pa_rtclock_now() + pa_usec_t(bound.count()) * 1000,
@@ -93,10 +169,12 @@ public:
         if (timer)
             pa_threaded_mainloop_get_api(m_loop)->time_free(timer);
         Server server = Server::answers;
-        if (!answered) {
-            const bool wasReached = m_reached;
-            server = m_timedOut ? Server::silent : wasReached ? Server::wentAway : Server::absent;
-            // Asked afresh next time; a server that hangs is not told as gone.
+        if (!answered && m_timedOut) {
+            // The connection stays for the next ask: a server that hangs is not told as gone.
+            server = Server::silent;
+        } else if (!answered) {
+            // A refusal from a server that still listens is one whose queue is full.
+            server = m_reached ? Server::wentAway : serverListens() ? Server::full : Server::absent;
             dropContext();
         }
         pa_threaded_mainloop_unlock(m_loop);
@@ -189,7 +267,20 @@ Answer askOnSoundThread()
 {
     if (soundOff.load())
         return Answer::off;
-    switch (ServerWatch::shared().ask(serverBound)) {
+    Server server;
+    {
+        const WaitingOn waiting(Waiting::serverAnswer);
+        // A full queue is tried again within the bound: a server that has just gone on
+        // takes what waits there at once.
+        const QDeadlineTimer deadline(std::chrono::milliseconds(boundMs.load()));
+        do {
+            server = ServerWatch::shared().ask(std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 1)));
+            if (server == Server::full && !deadline.hasExpired())
+                QThread::msleep(100);
+        } while (server == Server::full && !deadline.hasExpired());
+    }
+    switch (server) {
+    case Server::full:
     case Server::silent:
         return Answer::noAnswer;
     case Server::absent:
@@ -202,6 +293,7 @@ Answer askOnSoundThread()
         break;
     }
     // The server has just answered: Qt's output connects to it now, the first time.
+    const WaitingOn waiting(Waiting::qtOutput);
     if (QMediaDevices::defaultAudioOutput().isNull())
         turnOff(Why::noOutput);
     return soundOff.load() ? Answer::off : Answer::plays;
@@ -223,13 +315,20 @@ QCoro::Task<Answer> ask()
 {
     if (soundOff.load())
         co_return Answer::off;
-    auto promise = std::make_shared<QPromise<Answer>>();
-    QFuture<Answer> future = promise->future();
-    promise->start();
-    soundThread()->start([promise] {
-        promise->addResult(askOnSoundThread());
-        promise->finish();
-    });
+    // One ask at a time on the sound thread: an ask made while the last one still waits
+    // there (on the server, or on Qt's output) takes that one's answer.
+    static QFuture<Answer> running;
+    QFuture<Answer> future = running;
+    if (!future.isValid() || future.isFinished()) {
+        auto promise = std::make_shared<QPromise<Answer>>();
+        future = promise->future();
+        promise->start();
+        soundThread()->start([promise] {
+            promise->addResult(askOnSoundThread());
+            promise->finish();
+        });
+        running = future;
+    }
     QFutureWatcher<Answer> watcher;
     watcher.setFuture(future);
     if (!future.isFinished())
@@ -266,5 +365,9 @@ bool idleBeforeExit(QDeadlineTimer deadline)
     const qint64 left = deadline.remainingTime();
     return pool->waitForDone(int(left < 0 ? 0 : left));
 }
+
+Waiting soundThreadWaitsOn() { return soundThreadWaits.load(); }
+
+void setServerBound(std::chrono::milliseconds bound) { boundMs = bound.count(); }
 
 } // namespace PreviewSound

@@ -19,8 +19,9 @@ Q_DECLARE_LOGGING_CATEGORY(previewLog)
 // within the bound does that thread make Qt's output (its first use) and look for a device.
 // The connection stays, and tells when the server goes away.
 //
-// Once Qt's output found no device, or the server went away, or Qt's output said a stream
-// broke, no preview plays again in this process: the sound is off. (Qt's output does not
+// Once Qt's output found no device, or the server went away (or refuses connections while
+// nothing listens on its socket), or Qt's output said a stream broke, no preview plays again
+// in this process: the sound is off. (Qt's output does not
 // survive its server going away: a write that fails keeps the output's lock, so deleting
 // the output, and Qt's own teardown at the process's end, wait for good, and each failed
 // write says a line, a hundred a second. The clip playing then is paused and deleted on its
@@ -36,6 +37,8 @@ enum class Answer {
 
 // How long a preview waits for the sound server's answer; the GUI thread never waits.
 inline constexpr std::chrono::milliseconds serverBound{3000};
+// Sets that wait (tests of a server that hangs).
+void setServerBound(std::chrono::milliseconds bound);
 // How long the GUI thread's task awaits the sound thread's answer, which is given within
 // `serverBound` once that thread is free (Qt's first connection may hold it longer).
 inline constexpr std::chrono::milliseconds answerBound{5000};
@@ -58,7 +61,12 @@ void turnOff(Why why);
 void watch(void (*onOff)());
 
 // Quitting: waits until the deadline for the sound thread to be idle. False when it is
-// still held by Qt's sound output (the caller ends the process without Qt's teardown).
+// still held (the caller ends the process without Qt's teardown).
 bool idleBeforeExit(QDeadlineTimer deadline);
+
+// What the sound thread waits on now: the sound server's answer to a preview's ask, or Qt's
+// sound output connecting to it.
+enum class Waiting { nothing, serverAnswer, qtOutput };
+[[nodiscard]] Waiting soundThreadWaitsOn();
 
 } // namespace PreviewSound

@@ -13,17 +13,28 @@ FlowLayout {
     enabled: view.inLibrary
     opacity: enabled ? 1 : 0.45
 
+    // A pill keeps its item while its mark moves, so a pill reached by Tab keeps the focus
+    // through Space and Return.
     Repeater {
-        model: tags.view.pills
+        model: tags.view.pillRows
         delegate: TriPill {
-            required property var modelData
-            objectName: "miniPill:" + modelData.key
-            title: modelData.title
-            pillState: modelData.state
-            help: modelData.help
+            required property var model
+            objectName: "miniPill:" + model.key
+            title: model.title
+            pillState: model.state
+            help: model.help
             compact: true
             maxWidth: tags.width
-            onClicked: tags.view.togglePill(modelData.key, tags.view.songID)
+            onClicked: tags.view.togglePill(model.key, tags.view.songID)
+        }
+        // A pill that leaves the strip with the focus hands it to the pill now in its place
+        // (the one before it when it was the last), as it held it.
+        onItemRemoved: (index, item) => {
+            if (!item || !item.activeFocus)
+                return
+            const next = itemAt(Math.min(index, count - 1))
+            if (next)
+                next.forceActiveFocus(item.visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason)
         }
     }
     PlainButton {

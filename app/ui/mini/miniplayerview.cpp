@@ -21,6 +21,7 @@
 #include "songnamesmodel.h"
 #include "vibestore.h"
 
+#include <QScopeGuard>
 #include <chrono>
 
 namespace {
@@ -48,7 +49,9 @@ QString crowdTip(double score)
 
 } // namespace
 
-MiniPlayerView::MiniPlayerView(QObject *parent) : AppModelView(parent)
+MiniPlayerView::MiniPlayerView(QObject *parent)
+    : AppModelView(parent),
+      m_pillRows(new KeyedListModel({QStringLiteral("title"), QStringLiteral("state"), QStringLiteral("help")}, this))
 {
     m_savedClear.setSingleShot(true);
     m_savedClear.setInterval(savedShownFor);
@@ -196,6 +199,13 @@ void MiniPlayerView::buildTags()
     m_pills.clear();
     m_acceptAll.clear();
     m_addMenus.clear();
+    const auto rowsFollow = qScopeGuard([this] {
+        QList<QVariantMap> rows;
+        rows.reserve(m_pills.size());
+        for (const QVariant &pill : std::as_const(m_pills))
+            rows << pill.toMap();
+        m_pillRows->setRows(std::move(rows));
+    });
     if (!m_model || !m_track)
         return;
     using State = AppModel::PillState;

@@ -3,6 +3,7 @@
 #include "appmodelview.h"
 
 #include "appmodel.h"
+#include "keyedlistmodel.h"
 #include "track.h"
 
 #include <QTimer>
@@ -49,6 +50,9 @@ class MiniPlayerView : public AppModelView
     // The tag strip: {key, title, state, help} per pill; the keys of the open suggestions
     // when two or more; {section, title, help, items: [{key, title}]} per add menu.
     Q_PROPERTY(QVariantList pills READ pills NOTIFY changed)
+    // The same pills as rows: a pill whose mark moves keeps its item (and the keyboard focus
+    // it holds), and one that leaves the strip goes alone.
+    Q_PROPERTY(KeyedListModel *pillRows READ pillRows CONSTANT)
     Q_PROPERTY(QStringList acceptAllKeys READ acceptAllKeys NOTIFY changed)
     Q_PROPERTY(QVariantList addMenus READ addMenus NOTIFY changed)
     // The window options as menu entries ({action, text, enabled, checkable, checked}).
@@ -102,6 +106,7 @@ public:
     [[nodiscard]] bool pillLasts() const { return m_pill && m_pill->lasts; }
     [[nodiscard]] QVariantList windowOptions() const;
     [[nodiscard]] QVariantList pills() const { return m_pills; }
+    [[nodiscard]] KeyedListModel *pillRows() const { return m_pillRows; }
     [[nodiscard]] QStringList acceptAllKeys() const { return m_acceptAll; }
     [[nodiscard]] QVariantList addMenus() const { return m_addMenus; }
 
@@ -144,6 +149,7 @@ private:
     std::optional<Track> m_track;
     QVariantList m_next;
     QVariantList m_pills;
+    KeyedListModel *m_pillRows = nullptr;
     QStringList m_acceptAll;
     QVariantList m_addMenus;
     void buildTags();

@@ -189,6 +189,7 @@ Rectangle {
 
             Flickable {
                 id: list
+                objectName: "nameList"
                 anchors.fill: parent
                 anchors.margins: 6
                 contentHeight: rows.implicitHeight

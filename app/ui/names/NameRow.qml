@@ -4,7 +4,7 @@ import Tavorin.Ui
 
 // One name in a column: tick, name (and its group), count, and a trash button when no song
 // uses it. A right click opens the column's menu, and so do the Menu key and Shift+F10 on
-// its tick box or button.
+// its tick box or button (through the row's ContextTap).
 Item {
     id: nameRow
     property var row
@@ -23,12 +23,6 @@ Item {
     HoverHandler { id: hover }
     ContextTap {
         onMenuRequested: nameRow.menuRequested(nameRow)
-    }
-    Keys.onPressed: (event) => {
-        if (FocusRings.asksForMenu(event.key, event.modifiers)) {
-            event.accepted = true
-            nameRow.menuRequested(nameRow)
-        }
     }
 
     // The name has the room first: the group beside it takes what is left and is cut or

@@ -127,7 +127,6 @@ Column {
                                         enabled: part.model.kind === "pill"
                                         onMenuRequested: view.openMenu(pill, part.model.nameKey, part.model.menuText)
                                     }
-                                    Keys.onMenuPressed: if (part.model.kind === "pill") view.openMenu(pill, part.model.nameKey, part.model.menuText)
                                 }
                             }
                             Component {

@@ -134,6 +134,7 @@ ThemedPopover {
                     rowMenu.show(search.rowMenu(resultRow.model.songID), resultRow, x, y)
                 }
                 ContextTap {
+                    keys: false
                     onMenuRequested: (position) => resultRow.showMenu(position.x, position.y)
                 }
                 // The Menu key and Shift+F10 on a button of the row: its menu, below the button.

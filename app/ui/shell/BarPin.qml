@@ -7,9 +7,12 @@ import Tavorin.Ui
 // when the pointer came to rest, so a second click lands where the first one did (a
 // button appearing beside the one just clicked would push that one away). A control that
 // went while the bar held keeps its room, hidden and disabled; one that came waits. The
-// bar takes its new layout as soon as the pointer really moves (beyond a hand's tremor)
-// or leaves it. A pointer that came over the bar without moving (the window opened under
-// it) holds nothing until it moves: what changes then is none of the user's doing.
+// bar holds from the moment the hand brings the pointer over it, however it comes: its
+// first move there, an enter with no move (a quick flick, a busy machine merging the
+// moves), or a press with no move before it. The bar takes its new layout as soon as the
+// pointer really moves on (beyond a hand's tremor) or leaves it. A pointer the bar came
+// under without the hand moving (the window opened under it, the layout moved) holds
+// nothing until the hand moves or presses: what changes then is none of the user's doing.
 Item {
     id: pin
     visible: false
@@ -19,7 +22,7 @@ Item {
     property real slack: 4
 
     property point restAt: Qt.point(-1, -1)
-    // The pointer has moved over the bar since it came over it.
+    // The hand has brought the pointer over the bar, moved it there or pressed.
     property bool armed: false
     property bool moving: false
     // A sheet came over the bar while the pointer rested on it: the bar no longer has the
@@ -80,9 +83,26 @@ Item {
         }
     }
 
+    // A press on the bar is the hand's: the bar holds from there, however the pointer came
+    // over it, and a release still under way gives way to it (what the press does must not
+    // move the control under it).
+    Connections {
+        target: pin.pointerWatch
+        function onPointerPressed(window, scenePosition) {
+            if (window !== pin.Window.window || !pin.pointer.hovered)
+                return
+            if (pin.restAt.x < 0)
+                pin.restAt = scenePosition
+            pin.armed = true
+            pin.awaitingFrame = false
+            pin.moving = false
+        }
+    }
+
     Connections {
         target: pin.pointer
-        // The bar coming under a still pointer (the window opening, the layout moving)
+        // The hand bringing the pointer over the bar (a move, an enter) holds it at once;
+        // the bar coming under a still pointer (the window opening, the layout moving)
         // brings it over the bar without a movement: that holds nothing yet.
         function onHoveredChanged() {
             const s = pin.pointer.point.scenePosition
@@ -101,7 +121,7 @@ Item {
                 return
             }
             pin.covered = false
-            pin.armed = false
+            pin.armed = pin.pointerWatch.handBrought(pin.Window.window, s)
             pin.restAt = s
         }
         function onPointChanged() {
@@ -112,8 +132,13 @@ Item {
                 pin.restAt = s
                 return
             }
-            if (Math.abs(s.x - pin.restAt.x) <= pin.slack && Math.abs(s.y - pin.restAt.y) <= pin.slack)
+            if (pin.near(s)) {
+                // The hand's first move where the bar came under the pointer (or where an
+                // enter it did not count brought it) holds the bar as it is.
+                if (!pin.armed && pin.pointerWatch.handBrought(pin.Window.window, s))
+                    pin.armed = true
                 return
+            }
             pin.restAt = s
             pin.armed = true
             pin.release()

@@ -40,7 +40,7 @@ class TestFocusReturnWindow : public GuruWindowTest
         return settleUntil([&] {
             QQuickItem *ring = shownRing(window, item);
             return ring && ring->isVisible() && sceneRect(ring).contains(sceneRect(item).adjusted(1, 1, -1, -1));
-        }, 3000);
+        }, PatientWaits::limitMs());
     }
     // The window's control the test starts from, shown, enabled and at rest. Some lie in a
     // pane that a tab shows, or come once the window has its data.
@@ -174,29 +174,29 @@ private slots:
         QQuickItem *before = button->nextItemInFocusChain(false);
         QVERIFY(before && before != button);
         before->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClick(w, Qt::Key_Tab);
+        pressKey(w, Qt::Key_Tab);
         QString reached;
         if (!settleUntil([&] { return w->activeFocusItem() == button; }, 3000)) {
             reached = u" (Tab from "_s + nameOf(before, w) + u" led to "_s + nameOf(w->activeFocusItem(), w) + u')';
             button->forceActiveFocus(Qt::TabFocusReason);
         }
         // The control after it: where Tab goes from it.
-        QTest::keyClick(w, Qt::Key_Tab);
-        (void)settleUntil([&] { return w->activeFocusItem() && w->activeFocusItem() != button; }, 3000);
+        pressKey(w, Qt::Key_Tab);
+        (void)settleUntil([&] { return w->activeFocusItem() && w->activeFocusItem() != button; }, PatientWaits::limitMs());
         QQuickItem *after = w->activeFocusItem();
         QVERIFY(after && after != button);
         // Back to it by Shift+Tab: the user's own key, so that Return works it.
-        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        pressKey(w, Qt::Key_Backtab, Qt::ShiftModifier);
         if (!settleUntil([&] { return w->activeFocusItem() == button; }, 3000))
             button->forceActiveFocus(Qt::TabFocusReason);
-        QVERIFY2(settleUntil([&] { return w->activeFocusItem() == button; }, 3000),
+        QVERIFY2(settleUntil([&] { return w->activeFocusItem() == button; }, PatientWaits::limitMs()),
                  qPrintable(u"the focus stays on "_s + nameOf(w->activeFocusItem(), w) + u" after Tab went to "_s + nameOf(after, w)));
         QVERIFY2(ringOn(w, button), qPrintable(u"no ring round "_s + openerName + u": "_s
                                                + (shownRing(w, button) ? u"the ring is elsewhere"_s : u"none shows"_s)));
 
         // Opened from the keyboard.
         const QList<QObject *> already = openPopups(w);
-        QTest::keyClick(w, Qt::Key(openKey));
+        pressKeyOn(button, Qt::Key(openKey));
         QObject *popup = nullptr;
         QVERIFY2(settleUntil([&] {
                      for (QObject *p : openPopups(w)) {
@@ -214,21 +214,21 @@ private slots:
                     return true;
             }
             return false;
-        }, 3000);
+        }, PatientWaits::limitMs());
 
         if (close == "escape"_L1) {
-            QTest::keyClick(w, Qt::Key_Escape);
+            pressKeyIn(w, popup, Qt::Key_Escape);
         } else if (close == "first"_L1) {
             // Opened by a key, the menu has an item chosen already: its first, or a choice
             // menu's item of the value held.
-            QVERIFY(settleUntil([&] { return popup->property("currentIndex").toInt() >= 0; }, 3000));
-            QTest::keyClick(w, Qt::Key_Return);
+            QVERIFY(settleUntil([&] { return popup->property("currentIndex").toInt() >= 0; }, PatientWaits::limitMs()));
+            pressKeyIn(w, popup, Qt::Key_Return);
         } else {
             QQuickItem *choice = nullptr;
             auto *content = popup->property("contentItem").value<QQuickItem *>();
             QVERIFY(settleUntil([&] { return (choice = findQuickItem(content, close)) && choice->isVisible() && choice->isEnabled(); }));
             choice->forceActiveFocus(Qt::TabFocusReason);
-            QTest::keyClick(w, Qt::Key_Space);
+            pressKey(w, Qt::Key_Space);
         }
         QVERIFY2(settleUntil([&] { return !popup->property("visible").toBool(); }), "it did not close");
         // A choice that opens another window (Settings) leaves this one behind it.
@@ -237,7 +237,7 @@ private slots:
             scene(u"settings"_s)->close();
             QVERIFY(activate(w));
         }
-        (void)settleUntil([&] { return w->activeFocusItem() == button && ringOn(w, button); }, 3000);
+        (void)settleUntil([&] { return w->activeFocusItem() == button && ringOn(w, button); }, PatientWaits::limitMs());
         QQuickItem *focused = w->activeFocusItem();
         const bool ring = focused == button && ringOn(w, button);
         m_table << u"%1 | %2 | %3 | focus on %4%5%6"_s.arg(window, QString::fromUtf8(QTest::currentDataTag()).section(u", "_s, 1, 1),
@@ -250,10 +250,10 @@ private slots:
         QVERIFY2(focused == button,
                  qPrintable(u"the focus went to "_s + nameOf(focused, w) + u", not back to "_s + openerName));
         QVERIFY2(ring, "the button has the focus but shows no ring");
-        QTest::keyClick(w, Qt::Key_Tab);
+        pressKey(w, Qt::Key_Tab);
         const QString next = nameOf(w->activeFocusItem(), w);
         m_table.last() += u", next Tab: "_s + next;
-        QVERIFY2(settleUntil([&] { return w->activeFocusItem() == after; }, 3000),
+        QVERIFY2(settleUntil([&] { return w->activeFocusItem() == after; }, PatientWaits::limitMs()),
                  qPrintable(u"the next Tab went to "_s + nameOf(w->activeFocusItem(), w) + u", not to "_s + nameOf(after, w)));
     }
 
@@ -302,13 +302,13 @@ private slots:
         settle(200);
         QQuickItem *clicked = w->activeFocusItem();
         QVERIFY2(!shownRing(w, clicked), qPrintable(u"a ring is drawn round "_s + nameOf(clicked, w) + u" after a click"_s));
-        QTest::keyClick(w, Qt::Key_Escape);
+        pressKey(w, Qt::Key_Escape);
         QVERIFY(settleUntil([&] { return !popup->property("visible").toBool(); }));
         // The pressed button took the focus; Escape gives it to the window's default action,
         // where it has one (what Return does), else back to the button.
         auto *def = w->property("defaultButton").value<QQuickItem *>();
         QQuickItem *const expected = def && def->isEnabled() ? def : button;
-        (void)settleUntil([&] { return w->activeFocusItem() == expected; }, 3000);
+        (void)settleUntil([&] { return w->activeFocusItem() == expected; }, PatientWaits::limitMs());
         QQuickItem *focused = w->activeFocusItem();
         m_table << u"%1 | %2 (clicked) | Escape | focus on %3%4"_s.arg(window, QString::fromUtf8(QTest::currentDataTag()).section(u", "_s, 1, 1),
                                                                  nameOf(focused, w),
@@ -341,23 +341,23 @@ private slots:
         QQuickItem *before = play->nextItemInFocusChain(false);
         QVERIFY(before);
         before->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClick(w, Qt::Key_Tab);
-        QVERIFY(settleUntil([&] { return w->activeFocusItem() == play; }, 3000));
+        pressKey(w, Qt::Key_Tab);
+        QVERIFY(settleUntil([&] { return w->activeFocusItem() == play; }, PatientWaits::limitMs()));
         QVERIFY(ringOn(w, play));
 
         // Ctrl+W, another song plays, Ctrl+G.
-        QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+        pressKey(w, Qt::Key_W, Qt::ControlModifier);
         QVERIFY(settleUntil([&] { return !w->isVisible(); }));
-        QVERIFY(settleUntil([&] { return QGuiApplication::focusWindow() == m_main; }, 5000));
+        QVERIFY(settleUntil([&] { return QGuiApplication::focusWindow() == m_main; }, PatientWaits::limitMs()));
         playSong(9);
         QVERIFY(settleUntil([&] { return m_f->h.model->nowPlaying() && m_f->h.model->nowPlaying()->id == ModelHarness::idOf(9); }));
-        QTest::keyClick(m_main, Qt::Key_G, Qt::ControlModifier);
+        pressKey(m_main, Qt::Key_G, Qt::ControlModifier);
         QVERIFY(settleUntil([&] { return w->isVisible() && QGuiApplication::focusWindow() == w; }));
         QQuickItem *card = nullptr;
         QVERIFY2(settleUntil([&] { return (card = item(u"seedContextCard"_s)) && card->isVisible(); }), "no seed card");
         QQuickItem *discover = item(u"discoverNewSeed"_s);
         QVERIFY(discover);
-        (void)settleUntil([&] { return w->activeFocusItem() == discover && ringOn(w, discover); }, 3000);
+        (void)settleUntil([&] { return w->activeFocusItem() == discover && ringOn(w, discover); }, PatientWaits::limitMs());
         settle(400);
         QVERIFY(saveScreenshot(w, m_shots, u"focusreturn-guru-seed-card.png"_s));
         QQuickItem *focused = w->activeFocusItem();
@@ -370,7 +370,7 @@ private slots:
         QQuickItem *results = item(u"results"_s);
         QVERIFY(results);
         for (int press = 0; press < 12; ++press) {
-            QTest::keyClick(w, Qt::Key_Tab);
+            pressKey(w, Qt::Key_Tab);
             QQuickItem *now = w->activeFocusItem();
             bool inCard = false;
             bool inResults = false;
@@ -389,8 +389,8 @@ private slots:
                 ids << c.song.id;
             return ids;
         }();
-        QTest::keyClick(w, Qt::Key_Return);
-        QVERIFY2(settleUntil([&] { return engine().isWorking() || !engine().poolIsForOtherSeeds(); }, 5000),
+        pressKey(w, Qt::Key_Return);
+        QVERIFY2(settleUntil([&] { return engine().isWorking() || !engine().poolIsForOtherSeeds(); }, PatientWaits::limitMs()),
                  qPrintable(u"Return did not discover; pending: "_s + guru->pendingAction()));
         QVERIFY2(guru->pendingAction().isEmpty(), qPrintable(u"Return asked to "_s + guru->pendingAction()));
         QVERIFY(pump([&] { return !engine().isWorking(); }));
@@ -622,21 +622,21 @@ private slots:
         QQuickWindow *w = openScene(window);
         QVERIFY(w);
         if (how == "Ctrl+W"_L1) {
-            QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+            pressKey(w, Qt::Key_W, Qt::ControlModifier);
         } else {
             QQuickItem *button = nullptr;
             QVERIFY(settleUntil([&] { return (button = item(w, how)) && button->isVisible() && button->isEnabled(); }));
             button->forceActiveFocus(Qt::TabFocusReason);
-            QTest::keyClick(w, Qt::Key_Space);
+            pressKey(w, Qt::Key_Space);
         }
         QVERIFY2(settleUntil([&] { return !w->isVisible(); }), "the window stayed open");
-        const bool mainInFront = settleUntil([&] { return QGuiApplication::focusWindow() == m_main; }, 5000);
+        const bool mainInFront = settleUntil([&] { return QGuiApplication::focusWindow() == m_main; }, PatientWaits::limitMs());
         QWindow *front = QGuiApplication::focusWindow();
         m_table << u"%1 | closed by %2 | | front: %3"_s.arg(window, how, front ? front->objectName() + u" \""_s + front->title() + u'"' : u"no window"_s);
         QVERIFY2(mainInFront, qPrintable(u"in front: "_s + (front ? front->title() : u"no window"_s)));
         if (QQuickWindow *guru = scene(u"guruDiscover"_s))
             guru->close();
-        QVERIFY(settleUntil([&] { return QGuiApplication::focusWindow() == m_main; }, 5000));
+        QVERIFY(settleUntil([&] { return QGuiApplication::focusWindow() == m_main; }, PatientWaits::limitMs()));
         // Where a person's key goes: the window in front.
         QWindow *keys = QGuiApplication::focusWindow();
         QVERIFY(keys);

@@ -31,7 +31,7 @@ private:
     {
         int visited = 0;
         for (int press = 0; press < steps * 2 && visited < steps; ++press) {
-            QTest::keyClick(window, Qt::Key_Tab);
+            pressKey(window, Qt::Key_Tab);
             QTest::qWait(150);
             QQuickItem *focused = window->activeFocusItem();
             if (!focused || focused == window->contentItem() || !focused->isVisible())
@@ -103,7 +103,7 @@ private:
             return nullptr;
         // The keyboard's way there: a click on the tab, then Tab and Shift+Tab to its button.
         QTest::mouseClick(window, Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-        QTest::keyClick(window, Qt::Key_Tab);
+        pressKey(window, Qt::Key_Tab);
         QTest::qWait(100);
         button->forceActiveFocus(Qt::TabFocusReason);
         if (!QTest::qWaitFor([window, button] { return window->activeFocusItem() == button; }))
@@ -139,7 +139,7 @@ private slots:
         m_window->contentItem()->forceActiveFocus();
         QTRY_COMPARE(m_window->activeFocusItem(), m_window->contentItem());
 
-        QTest::keyClick(m_window, Qt::Key_Tab);
+        pressKey(m_window, Qt::Key_Tab);
         QQuickItem *pill = findQuickItem(m_window->contentItem(), u"startControl"_s);
         QVERIFY(pill);
         QTRY_COMPARE(m_window->activeFocusItem(), pill);
@@ -155,9 +155,9 @@ private slots:
         QVERIFY(saveScreenshot(m_window, m_shots, u"focus-start-pill.png"_s));
 
         // Shift+Tab goes round to the window's last control; Tab comes back to the pill.
-        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        pressKey(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_VERIFY(m_window->activeFocusItem() != pill);
-        QTest::keyClick(m_window, Qt::Key_Tab);
+        pressKey(m_window, Qt::Key_Tab);
         QTRY_COMPARE(m_window->activeFocusItem(), pill);
 
         // The column toggle stands before the pill but comes right after it: Tab reaches
@@ -166,17 +166,17 @@ private slots:
         QQuickItem *toggle = findQuickItem(m_window->contentItem(), u"columnToggle"_s);
         QQuickItem *search = findQuickItem(m_window->contentItem(), u"searchButton"_s);
         QVERIFY(toggle && search);
-        QTest::keyClick(m_window, Qt::Key_Tab);
+        pressKey(m_window, Qt::Key_Tab);
         QTRY_COMPARE(m_window->activeFocusItem(), toggle);
         QTRY_VERIFY(windowRing = windowRingOf(m_window));
         QTRY_VERIFY(windowRing->isVisible());
         QTRY_VERIFY(sceneRect(windowRing).contains(sceneRect(toggle)));
         QVERIFY(saveScreenshot(m_window, m_shots, u"focus-column-toggle.png"_s));
-        QTest::keyClick(m_window, Qt::Key_Tab);
+        pressKey(m_window, Qt::Key_Tab);
         QTRY_COMPARE(m_window->activeFocusItem(), search);
-        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        pressKey(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_COMPARE(m_window->activeFocusItem(), toggle);
-        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        pressKey(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_COMPARE(m_window->activeFocusItem(), pill);
 
         // Space and Return each do what a click on the pill does in its state: with a song
@@ -189,10 +189,10 @@ private slots:
             const int slot = player.librarySlotsWithPersistentID(id).value(0, -1);
             player.playPlaylist(player.libraryPlaylistID(), player.trackAtSlot(slot).databaseID);
         });
-        QTest::keyClick(m_window, Qt::Key_Space);
+        pressKey(m_window, Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(control->property("state").toString(), u"waiting"_s, 15000);
         QCOMPARE(m_window->activeFocusItem(), pill);
-        QTest::keyClick(m_window, Qt::Key_Return);
+        pressKey(m_window, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(control->property("state").toString(), u"feeding"_s, 15000);
     }
 
@@ -256,7 +256,7 @@ private slots:
         int visited = 0;
         qreal lowest = 0;
         for (int press = 0; press < 60; ++press) {
-            QTest::keyClick(window, Qt::Key_Tab);
+            pressKey(window, Qt::Key_Tab);
             QTest::qWait(120);
             QQuickItem *focused = window->activeFocusItem();
             if (!focused || !holds(page, focused)) {
@@ -300,28 +300,28 @@ private slots:
         page->setProperty("contentY", 0);
         if (fromThePane) {
             for (int press = 0; press < 20 && !holds(page, window->activeFocusItem()); ++press)
-                QTest::keyClick(window, Qt::Key_Tab);
+                pressKey(window, Qt::Key_Tab);
             QVERIFY(holds(page, window->activeFocusItem()));
             QTRY_COMPARE(page->property("contentY").toReal(), 0.0);
         }
         const qreal end = page->property("contentHeight").toReal() - page->height();
         QVERIFY(end > page->height());
 
-        QTest::keyClick(window, Qt::Key_PageDown);
+        pressKey(window, Qt::Key_PageDown);
         QTRY_VERIFY(page->property("contentY").toReal() > page->height() / 2);
         QVERIFY(page->property("contentY").toReal() < page->height());
         QVERIFY(saveScreenshot(window, m_shots, u"focus-page-down-%1.png"_s.arg(fromThePane ? u"pane"_s : u"tabs"_s)));
         for (int press = 0; press < 10; ++press)
-            QTest::keyClick(window, Qt::Key_PageDown);
+            pressKey(window, Qt::Key_PageDown);
         QTRY_COMPARE(page->property("contentY").toReal(), end);
-        QTest::keyClick(window, Qt::Key_PageUp);
+        pressKey(window, Qt::Key_PageUp);
         QTRY_VERIFY(page->property("contentY").toReal() < end - page->height() / 2);
         for (int press = 0; press < 10; ++press)
-            QTest::keyClick(window, Qt::Key_PageUp);
+            pressKey(window, Qt::Key_PageUp);
         QTRY_COMPARE(page->property("contentY").toReal(), 0.0);
         // A control scrolled out of sight draws no ring over the tab bar.
         if (fromThePane) {
-            QTest::keyClick(window, Qt::Key_PageDown);
+            pressKey(window, Qt::Key_PageDown);
             QTRY_VERIFY(page->property("contentY").toReal() > page->height() / 2);
             QTest::qWait(300);
             QQuickItem *ring = windowRingOf(window);
@@ -351,7 +351,7 @@ private slots:
     {
         m_window->requestActivate();
         QTRY_COMPARE(QGuiApplication::focusWindow(), m_window);
-        QTest::keyClick(m_window, Qt::Key_F, Qt::ControlModifier);
+        pressKey(m_window, Qt::Key_F, Qt::ControlModifier);
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = findQuickItem(m_window->contentItem(), u"librarySearchField"_s)) && field->isVisible());
         QQuickItem *results = findQuickItem(m_window->contentItem(), u"librarySearchResults"_s);
@@ -361,8 +361,8 @@ private slots:
         QTRY_VERIFY(text->hasActiveFocus());
         // Typed: a query that finds more songs than the list shows at once.
         for (const QString &query : {u"an"_s, u"in"_s, u"er"_s, u"on"_s, u"e"_s}) {
-            QTest::keyClick(m_window, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(m_window, Qt::Key_Backspace);
+            pressKey(m_window, Qt::Key_A, Qt::ControlModifier);
+            pressKey(m_window, Qt::Key_Backspace);
             for (const QChar c : query)
                 QTest::keyClick(m_window, c.toLatin1());
             if (QTest::qWaitFor([results] { return results->property("count").toInt() >= 12; }, 1000))
@@ -397,39 +397,39 @@ private slots:
             QTRY_VERIFY(sceneRect(results).contains(sceneRect(mark)));
             QVERIFY(holds(row, m_window->activeFocusItem()));
         };
-        QTest::keyClick(m_window, Qt::Key_Down);
+        pressKey(m_window, Qt::Key_Down);
         checkRow(0);
         if (QTest::currentTestFailed())
             return;
         QTest::qWait(300);
         QVERIFY(saveScreenshot(m_window, m_shots, u"focus-search-row-0.png"_s));
-        QTest::keyClick(m_window, Qt::Key_Down);
+        pressKey(m_window, Qt::Key_Down);
         checkRow(1);
         if (QTest::currentTestFailed())
             return;
         QTest::qWait(300);
         QVERIFY(saveScreenshot(m_window, m_shots, u"focus-search-row-1.png"_s));
         for (int i = 2; i <= 10; ++i) {
-            QTest::keyClick(m_window, Qt::Key_Down);
+            pressKey(m_window, Qt::Key_Down);
             checkRow(i);
             if (QTest::currentTestFailed())
                 return;
         }
         QTest::qWait(300);
         QVERIFY(saveScreenshot(m_window, m_shots, u"focus-search-row-10.png"_s));
-        QTest::keyClick(m_window, Qt::Key_Up);
+        pressKey(m_window, Qt::Key_Up);
         checkRow(9);
         if (QTest::currentTestFailed())
             return;
         for (int i = 8; i >= 0; --i)
-            QTest::keyClick(m_window, Qt::Key_Up);
+            pressKey(m_window, Qt::Key_Up);
         checkRow(0);
         if (QTest::currentTestFailed())
             return;
-        QTest::keyClick(m_window, Qt::Key_Up);
+        pressKey(m_window, Qt::Key_Up);
         QTRY_VERIFY(text->hasActiveFocus());
         QTRY_VERIFY(highlighted().isEmpty());
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        pressKey(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!field->isVisible());
     }
 
@@ -460,11 +460,11 @@ private slots:
         QQuickItem *before = target->nextItemInFocusChain(false);
         QVERIFY(before);
         before->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClick(m_window, Qt::Key_Tab);
+        pressKey(m_window, Qt::Key_Tab);
         QTRY_COMPARE(m_window->activeFocusItem(), target);
         QTest::qWait(200);
         QVERIFY(saveScreenshot(m_window, m_shots, u"focus-header-"_s + button + u".png"_s));
-        QTest::keyClick(m_window, Qt::Key(key));
+        pressKey(m_window, Qt::Key(key));
         QWindow *opened = nullptr;
         QTRY_VERIFY((opened = Scenes::shared().window(opens)) && opened->isVisible());
         opened->close();
@@ -485,10 +485,10 @@ private slots:
         QQuickItem *before = button->nextItemInFocusChain(false);
         QVERIFY(before);
         before->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClick(m_window, Qt::Key_Tab);
+        pressKey(m_window, Qt::Key_Tab);
         QTRY_COMPARE(m_window->activeFocusItem(), button);
         QTRY_VERIFY(button->property("visualFocus").toBool());
-        QTest::keyClick(m_window, Qt::Key_Return);
+        pressKey(m_window, Qt::Key_Return);
         QWindow *help = nullptr;
         QTRY_VERIFY((help = Scenes::shared().window(u"help"_s)) && help->isVisible());
         // The desktop gives Help the keyboard, and the main window goes to the background.
@@ -507,7 +507,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(saveScreenshot(m_window, m_shots, u"focus-help-button-after-help.png"_s));
         // The ring shows what the keys act on.
-        QTest::keyClick(m_window, Qt::Key_Space);
+        pressKey(m_window, Qt::Key_Space);
         QTRY_VERIFY((help = Scenes::shared().window(u"help"_s)) && help->isVisible());
         help->close();
         m_window->requestActivate();
@@ -523,8 +523,8 @@ private slots:
         QQuickItem *button = findQuickItem(m_window->contentItem(), u"settingsButton"_s);
         QVERIFY(button);
         button->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClick(m_window, Qt::Key_Tab);
-        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        pressKey(m_window, Qt::Key_Tab);
+        pressKey(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_COMPARE(m_window->activeFocusItem(), button);
         QVERIFY(Scenes::shared().open(u"help"_s));
         QWindow *help = Scenes::shared().window(u"help"_s);

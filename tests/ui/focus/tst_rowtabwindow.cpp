@@ -129,7 +129,7 @@ private:
         if (!window || !QTest::qWaitForWindowExposed(window))
             return nullptr;
         window->requestActivate();
-        if (!QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }))
+        if (!QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }, PatientWaits::limitMs()))
             return nullptr;
         return window;
     }
@@ -298,9 +298,10 @@ private:
         if (!row)
             return u"the focus is in no row"_s;
         const QString id = row->objectName().section(u':', 1);
-        QTest::keyClick(window, Qt::Key(key), modifiers);
+        if (!pressKeyOn(focused, Qt::Key(key), modifiers))
+            return u"the key went unpressed"_s;
         QObject *menu = nullptr;
-        if (!QTest::qWaitFor([&] { return (menu = openMenu(window)) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return (menu = openMenu(window)) != nullptr; }, PatientWaits::limitMs()))
             return u"no menu opened"_s;
         if (menuSong(menu) != id)
             return u"the menu is for %1, not the row's %2"_s.arg(menuSong(menu), id);
@@ -308,7 +309,7 @@ private:
         popupItem = popupItem ? popupItem->parentItem() : nullptr;
         if (!popupItem)
             return u"the menu has no item"_s;
-        (void)QTest::qWaitFor([&] { return popupItem->height() > 0 && popupItem->opacity() == 1.0; }, 2000);
+        (void)QTest::qWaitFor([&] { return popupItem->height() > 0 && popupItem->opacity() == 1.0; }, PatientWaits::limitMs());
         const QRectF at = sceneRect(popupItem);
         const QRectF by = sceneRect(focused);
         const qreal gapY = std::max({0.0, at.top() - by.bottom(), by.top() - at.bottom()});
@@ -326,10 +327,10 @@ private:
             if (!saveScreenshot(window, m_shots, shot))
                 problem += u" no screenshot"_s;
         }
-        QTest::keyClick(window, Qt::Key_Escape);
-        if (!QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 5000))
+        pressKeyIn(window, menu, Qt::Key_Escape);
+        if (!QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, PatientWaits::limitMs()))
             return u"Escape left the menu open"_s;
-        if (!QTest::qWaitFor([&] { return window->activeFocusItem() == focused; }, 5000))
+        if (!QTest::qWaitFor([&] { return window->activeFocusItem() == focused; }, PatientWaits::limitMs()))
             return problem + u" the focus went to %1, not back to the row's control"_s.arg(describe(window->activeFocusItem()));
         // The Escape closed the menu alone: the list and its row are still shown.
         QTest::qWait(300);
@@ -382,7 +383,7 @@ private:
         if (window != m_window) {
             window->close();
         } else if (byEscape) {
-            QTest::keyClick(window, Qt::Key_Escape);
+            pressKey(window, Qt::Key_Escape);
             QTRY_VERIFY(!m_base->model->showingDeleteOneStar());
         } else {
             m_base->model->setShowingUnavailable(false);
@@ -401,9 +402,9 @@ private:
         bool shot = false;
         for (int press = 0; press < rows->property("count").toInt() * 12; ++press) {
             if (forward)
-                QTest::keyClick(window, Qt::Key_Tab);
+                pressKey(window, Qt::Key_Tab);
             else
-                QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+                pressKey(window, Qt::Key_Backtab, Qt::ShiftModifier);
             // The ring follows a scrolled control within a frame or two.
             QTest::qWait(30);
             QQuickItem *focused = window->activeFocusItem();
@@ -451,7 +452,7 @@ private:
     {
         QQuickItem *inList = nullptr;
         for (int press = 0; press < 40; ++press) {
-            QTest::keyClick(window, Qt::Key_Tab);
+            pressKey(window, Qt::Key_Tab);
             QQuickItem *focused = window->activeFocusItem();
             if (focused && holds(list, focused)) {
                 if (inList)
@@ -735,7 +736,7 @@ private slots:
                 return;
             QQuickItem *focused = nullptr;
             for (int press = 0; press < count * 12 && shownRowOf(rows, focused) != target; ++press) {
-                QTest::keyClick(window, Qt::Key_Tab);
+                pressKey(window, Qt::Key_Tab);
                 QTest::qWait(10);
                 focused = window->activeFocusItem();
             }
@@ -818,13 +819,13 @@ private slots:
         QVERIFY2(target < engine.list().size(), "no song from the 31st on has a preview");
         QQuickItem *focused = nullptr;
         for (int press = 0; press < 200 && shownRowOf(rows, focused) != target; ++press) {
-            QTest::keyClick(window, Qt::Key_Tab);
+            pressKey(window, Qt::Key_Tab);
             QTest::qWait(20);
             focused = window->activeFocusItem();
         }
         QCOMPARE(shownRowOf(rows, focused), target);
         QString problem;
-        (void)QTest::qWaitFor([&] { return (problem = problemAt(window, rows, focused)).isEmpty(); }, 2000);
+        (void)QTest::qWaitFor([&] { return (problem = problemAt(window, rows, focused)).isEmpty(); }, PatientWaits::limitMs());
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const QString shot = u"rowtab-guru-%1-%2x%3"_s.arg(layout).arg(size.width()).arg(size.height());
         // A card reached by Tab shows at once: its fade-in is over.
@@ -834,7 +835,7 @@ private slots:
         const QString id = ids.at(target);
         PreviewPlayer *preview = window->findChild<GuruDiscoverView *>()->preview();
         if (previews) {
-            QTest::keyClick(window, Qt::Key(key), modifiers);
+            pressKeyOn(focused, Qt::Key(key), modifiers);
             QTRY_COMPARE_WITH_TIMEOUT(preview->playingID(), id, 20000);
             QTest::qWait(300); // a search the key had started would be under way by now
             QVERIFY(!engine.isWorking());
@@ -842,11 +843,11 @@ private slots:
             for (const DiscoverCandidate &c : engine.list())
                 now << c.song.id;
             QCOMPARE(now, ids);
-            QTest::keyClick(window, Qt::Key(key), modifiers);
+            pressKeyOn(focused, Qt::Key(key), modifiers);
             QTRY_VERIFY(preview->playingID().isEmpty());
             QCOMPARE(window->activeFocusItem(), focused);
         } else {
-            QTest::keyClick(window, Qt::Key(key), modifiers);
+            pressKeyOn(focused, Qt::Key(key), modifiers);
             QObject *menu = nullptr;
             QTRY_VERIFY((menu = openPopup(window, u"songActions"_s)));
             QCOMPARE(menu->property("songID").toString(), id);
@@ -867,11 +868,11 @@ private slots:
                 return;
             }
             // Escape closes the menu alone, and the focus is the row's again.
-            QTest::keyClick(window, Qt::Key_Escape);
+            pressKeyIn(window, menu, Qt::Key_Escape);
             QTRY_VERIFY(!menu->property("visible").toBool());
             QTRY_COMPARE(window->activeFocusItem(), focused);
             QVERIFY(window->isVisible());
-            (void)QTest::qWaitFor([&] { return (problem = problemAt(window, rows, focused)).isEmpty(); }, 2000);
+            (void)QTest::qWaitFor([&] { return (problem = problemAt(window, rows, focused)).isEmpty(); }, PatientWaits::limitMs());
             QVERIFY2(problem.isEmpty(), qPrintable(u"after the menu: "_s + problem));
         }
         window->close();
@@ -904,7 +905,7 @@ private slots:
         QTRY_VERIFY((row = rowAt(rows, 2)));
         QQuickItem *tick = nullptr;
         QTRY_VERIFY((tick = findQuickItem(row, u"tick"_s)));
-        QTest::keyClick(window, Qt::Key_Tab);
+        pressKey(window, Qt::Key_Tab);
         tick->forceActiveFocus(Qt::TabFocusReason);
         QTRY_COMPARE(window->activeFocusItem(), tick);
         QTRY_VERIFY(tick->property("visualFocus").toBool());
@@ -937,7 +938,7 @@ private slots:
         QVERIFY(saveScreenshot(window, m_shots, u"rowtab-vibes-%1.png"_s.arg(how)));
 
         // Space acts on nothing out of sight.
-        QTest::keyClick(window, Qt::Key_Space);
+        pressKey(window, Qt::Key_Space);
         QTest::qWait(300);
         QVERIFY2(list->ticked().isEmpty(), qPrintable(u"Space ticked %1 song(s) out of sight"_s.arg(list->ticked().size())));
         list->setShow(u"waiting"_s);
@@ -976,7 +977,7 @@ private slots:
         QVERIFY(before);
         before->forceActiveFocus(Qt::TabFocusReason);
         QTRY_COMPARE(window->activeFocusItem(), before);
-        QTest::keyClick(window, Qt::Key_Tab);
+        pressKey(window, Qt::Key_Tab);
         QQuickItem *focused = window->activeFocusItem();
         QVERIFY2(focused && holds(rows, focused),
                  qPrintable(u"Tab went from %1 to %2, not into the table"_s.arg(describe(before), describe(focused))));
@@ -985,7 +986,7 @@ private slots:
         int reached = 0;
         for (int row = 0; row < count; ++row) {
             if (row > 0)
-                QTest::keyClick(window, Qt::Key_Down);
+                pressKey(window, Qt::Key_Down);
             QTest::qWait(30);
             focused = window->activeFocusItem();
             const int at = focused && holds(rows, focused) ? shownRowOf(rows, focused) : -1;
@@ -1008,23 +1009,23 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 12).join(u'\n')));
         QCOMPARE(reached, count);
 
-        QTest::keyClick(window, Qt::Key_Home);
+        pressKey(window, Qt::Key_Home);
         QTRY_COMPARE(sheet->selection(), Ids{ids[0]});
         QTRY_COMPARE(shownRowOf(rows, window->activeFocusItem()), 0);
-        QTest::keyClick(window, Qt::Key_Down, Qt::ShiftModifier);
-        QTest::keyClick(window, Qt::Key_Down, Qt::ShiftModifier);
+        pressKey(window, Qt::Key_Down, Qt::ShiftModifier);
+        pressKey(window, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(sheet->selection(), (Ids{ids[0], ids[1], ids[2]}));
-        QTest::keyClick(window, Qt::Key_Up, Qt::ShiftModifier);
+        pressKey(window, Qt::Key_Up, Qt::ShiftModifier);
         QCOMPARE(sheet->selection(), (Ids{ids[0], ids[1]}));
-        QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier);
-        QTest::keyClick(window, Qt::Key_Down, Qt::ControlModifier);
+        pressKey(window, Qt::Key_Down, Qt::ControlModifier);
+        pressKey(window, Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(sheet->selection(), (Ids{ids[0], ids[1]}));
         QTRY_COMPARE(shownRowOf(rows, window->activeFocusItem()), 3);
-        QTest::keyClick(window, Qt::Key_Space, Qt::ControlModifier);
+        pressKey(window, Qt::Key_Space, Qt::ControlModifier);
         QCOMPARE(sheet->selection(), (Ids{ids[0], ids[1], ids[3]}));
-        QTest::keyClick(window, Qt::Key_Space);
+        pressKey(window, Qt::Key_Space);
         QCOMPARE(sheet->selection(), (Ids{ids[0], ids[1]}));
-        QTest::keyClick(window, Qt::Key_End);
+        pressKey(window, Qt::Key_End);
         QTRY_COMPARE(shownRowOf(rows, window->activeFocusItem()), count - 1);
         QTRY_VERIFY(problemAt(window, rows, window->activeFocusItem()).isEmpty());
         QCOMPARE(sheet->selection(), Ids{ids[count - 1]});
@@ -1048,10 +1049,10 @@ private slots:
         if (QQuickItem *focused = window->activeFocusItem(); focused && focused != rows)
             QVERIFY(waitAtRest(focused));
         if (!problemAt(window, rows, window->activeFocusItem()).isEmpty()) {
-            QTest::keyClick(window, Qt::Key_Up);
+            pressKey(window, Qt::Key_Up);
             QTRY_COMPARE(window->activeFocusItem(), rows);
         }
-        QTest::keyClick(window, Qt::Key_Up);
+        pressKey(window, Qt::Key_Up);
         QTRY_COMPARE(shownRowOf(rows, window->activeFocusItem()), count - 2);
         QTRY_VERIFY2(problemAt(window, rows, window->activeFocusItem()).isEmpty(),
                      qPrintable(problemAt(window, rows, window->activeFocusItem())));
@@ -1064,24 +1065,24 @@ private slots:
         // closes it and the row keeps the focus.
         for (const auto &[key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}, std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
             QQuickItem *show = nullptr;
-            QTest::keyClick(window, key, modifiers);
+            pressKey(window, key, modifiers);
             QTRY_VERIFY2((show = shownItem(window, u"rowMenuShow"_s)), "no row menu opened");
             QVERIFY(show->isEnabled());
-            QTest::keyClick(window, Qt::Key_Escape);
+            pressKey(window, Qt::Key_Escape);
             QTRY_VERIFY(!shownItem(window, u"rowMenuShow"_s));
             QTRY_COMPARE(shownRowOf(rows, window->activeFocusItem()), count - 2);
         }
 
         if (table == u"years") {
             auto *years = static_cast<OriginalYearsView *>(sheet);
-            QTest::keyClick(window, Qt::Key_Home);
-            QTest::keyClick(window, Qt::Key_Down, Qt::ShiftModifier);
+            pressKey(window, Qt::Key_Home);
+            pressKey(window, Qt::Key_Down, Qt::ShiftModifier);
             QCOMPARE(years->saveTitle(), u"Save Selected (2)"_s);
             QVERIFY2(tabTo(window, rows, u"saveSelected"_s), qPrintable(describe(window->activeFocusItem())));
             QVERIFY(window->activeFocusItem()->isEnabled());
             QTest::qWait(200);
             QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-years-save.png"_s));
-            QTest::keyClick(window, Qt::Key_Space);
+            pressKey(window, Qt::Key_Space);
             QTRY_COMPARE_WITH_TIMEOUT(years->savedChip(), u"2 saved"_s, 20000);
             // Save Selected has nothing left to save: the focus it held goes to the control
             // in its place, Play, with its ring.
@@ -1091,23 +1092,23 @@ private slots:
             QTest::qWait(200);
             QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-years-saved.png"_s));
             QCOMPARE(years->playTitle(), u"Play 2 Selected"_s);
-            QTest::keyClick(window, Qt::Key_Return);
+            pressKey(window, Qt::Key_Return);
             QTRY_VERIFY(!window->isVisible());
             QSettings(u"velstrad"_s, u"Tavorin"_s).remove(u"yearsAutoSave"_s);
         } else {
             const auto revealed = [this] { return m_base->standIn->withModel([](PlayerModel &p) { return p.revealedTrackID(); }); };
             const auto databaseID = [this](const QString &id) { return m_base->model->tracks().value(id).databaseID; };
             // Return on a row is the sheet's Done (its test is the care window test's).
-            QTest::keyClick(window, Qt::Key_Home);
-            QTest::keyClick(window, Qt::Key_Down);
+            pressKey(window, Qt::Key_Home);
+            pressKey(window, Qt::Key_Down);
             QCOMPARE(sheet->selection(), Ids{ids[1]});
             QVERIFY2(tabTo(window, rows, u"showUnavailable"_s), qPrintable(describe(window->activeFocusItem())));
             QVERIFY(window->activeFocusItem()->isEnabled());
             QTest::qWait(200);
             QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-unavailable-show.png"_s));
-            QTest::keyClick(window, Qt::Key_Space);
+            pressKey(window, Qt::Key_Space);
             QTRY_COMPARE(revealed(), databaseID(ids[1]));
-            QTest::keyClick(window, Qt::Key_Escape);
+            pressKey(window, Qt::Key_Escape);
             QTRY_VERIFY(!m_base->model->showingUnavailable());
         }
         QTest::qWait(200);
@@ -1185,7 +1186,7 @@ private:
                 focusBefore(window, rows);
                 const int presses = rows->property("count").toInt() * 12;
                 for (int press = 0; press < presses && shownRowOf(rows, focused) != 30; ++press) {
-                    QTest::keyClick(window, Qt::Key_Tab);
+                    pressKey(window, Qt::Key_Tab);
                     QTest::qWait(20);
                     focused = window->activeFocusItem();
                 }
@@ -1193,9 +1194,9 @@ private:
                 QQuickItem *before = controlBefore(rows);
                 QVERIFY(before);
                 before->forceActiveFocus(Qt::TabFocusReason);
-                QTest::keyClick(window, Qt::Key_Tab);
+                pressKey(window, Qt::Key_Tab);
                 for (int press = 0; press < 30; ++press)
-                    QTest::keyClick(window, Qt::Key_Down);
+                    pressKey(window, Qt::Key_Down);
                 focused = window->activeFocusItem();
             }
             QCOMPARE(shownRowOf(rows, focused), 30);
@@ -1222,7 +1223,7 @@ private:
 
         const QList<QObject *> already = openPopups(window);
         if (byKeys)
-            QTest::keyClick(window, Qt::Key_Menu);
+            pressKey(window, Qt::Key_Menu);
         else
             QTest::mouseClick(window, Qt::RightButton, {}, at);
         QObject *menu = nullptr;
@@ -1241,16 +1242,16 @@ private:
             QVERIFY(saveScreenshot(window, m_shots, u"listplace-%1-menu.png"_s.arg(shotName)));
 
         if (close == "Escape"_L1) {
-            QTest::keyClick(window, Qt::Key_Escape);
+            pressKeyIn(window, menu, Qt::Key_Escape);
         } else if (close == "choice"_L1) {
             const QString name = guru ? u"action:pin"_s : table ? u"rowMenuShow"_s : u"menu:songInfo"_s;
             QQuickItem *choice = nullptr;
             QTRY_VERIFY2((choice = findQuickItem(menuItem, name)) && choice->isVisible() && choice->isEnabled(), qPrintable(name));
             if (byKeys) {
                 for (int press = 0; press < 30 && !choice->property("highlighted").toBool(); ++press)
-                    QTest::keyClick(window, Qt::Key_Down);
+                    pressKeyIn(window, menu, Qt::Key_Down);
                 QVERIFY2(choice->property("highlighted").toBool(), "Down reached no choice");
-                QTest::keyClick(window, Qt::Key_Return);
+                pressKeyIn(window, menu, Qt::Key_Return);
             } else {
                 const QPoint on = scenePoint(choice, QPointF(choice->width() / 2, choice->height() / 2));
                 QTest::mouseMove(window, on);
@@ -1282,7 +1283,7 @@ private:
             QTest::qWait(300);
             if (!byKeys)
                 QVERIFY(saveScreenshot(window, m_shots, u"listplace-%1-song-info.png"_s.arg(list)));
-            QTest::keyClick(window, Qt::Key_Escape);
+            pressKey(window, Qt::Key_Escape);
             QTRY_VERIFY(!info->property("visible").toBool());
         }
         // The list is watched a while: a jump comes after the focus has settled.
@@ -1504,7 +1505,7 @@ private:
         QVERIFY(before);
         before->forceActiveFocus(Qt::TabFocusReason);
         QTRY_COMPARE(window->activeFocusItem(), before);
-        QTest::keyClick(window, Qt::Key_Tab);
+        pressKey(window, Qt::Key_Tab);
         QTRY_VERIFY2(shownRowOf(list, window->activeFocusItem()) == 0, qPrintable(describe(window->activeFocusItem())));
     }
     // Turns the mouse wheel down over the list by that many steps, as a mouse sends them.
@@ -1578,7 +1579,7 @@ private slots:
             QTest::mouseClick(window, Qt::RightButton, {}, at);
             QPointer<QObject> menu;
             QTRY_VERIFY2((menu = newMenu(window, already)), "no menu opened");
-            QTest::keyClick(window, Qt::Key_Escape);
+            pressKeyIn(window, menu, Qt::Key_Escape);
             QTRY_VERIFY((!menu || !menu->property("visible").toBool()));
             QVERIFY(waitStill(list));
 
@@ -1598,7 +1599,7 @@ private slots:
             QTest::qWait(200); // a hand's time before the menu is closed
             QString chosen;
             if (close == "Escape"_L1) {
-                QTest::keyClick(window, Qt::Key_Escape);
+                pressKeyIn(window, menu, Qt::Key_Escape);
             } else if (close == "choice"_L1) {
                 QQuickItem *choice = choiceOf(menu);
                 QVERIFY2(choice, "the menu has no item that acts");
@@ -1620,7 +1621,7 @@ private slots:
             // A view the choice opened (Song Info) goes by Escape.
             for (QObject *p : openPopups(window)) {
                 if (!already.contains(p) && p != menu) {
-                    QTest::keyClick(window, Qt::Key_Escape);
+                    pressKey(window, Qt::Key_Escape);
                     QTRY_VERIFY(!p->property("visible").toBool());
                 }
             }
@@ -1694,7 +1695,7 @@ private slots:
                 const QList<QObject *> already = openPopups(window);
                 if (byKeys) {
                     QTest::mouseMove(window, QPoint(window->width() - 30, window->height() - 30));
-                    QTest::keyClick(window, Qt::Key_Menu);
+                    pressKey(window, Qt::Key_Menu);
                 } else {
                     QTest::mouseMove(window, at);
                     QTest::mouseClick(window, Qt::RightButton, {}, at);
@@ -1708,16 +1709,16 @@ private slots:
                 const QString text = choice->property("text").toString();
                 if (!choice->isEnabled()) {
                     problems << u"%1 \"%2\": disabled on one row"_s.arg(name, text);
-                    QTest::keyClick(window, Qt::Key_Escape);
+                    pressKeyIn(window, menu, Qt::Key_Escape);
                     QTRY_VERIFY((!menu || !menu->property("visible").toBool()));
                     continue;
                 }
                 QTRY_VERIFY(choice->isVisible() && choice->height() > 0);
                 if (byKeys) {
                     for (int press = 0; press < 30 && !choice->property("highlighted").toBool(); ++press)
-                        QTest::keyClick(window, Qt::Key_Down);
+                        pressKeyIn(window, menu, Qt::Key_Down);
                     QVERIFY2(choice->property("highlighted").toBool(), "Down reached no item");
-                    QTest::keyClick(window, way.endsWith("Space"_L1) ? Qt::Key_Space : Qt::Key_Return);
+                    pressKeyIn(window, menu, way.endsWith("Space"_L1) ? Qt::Key_Space : Qt::Key_Return);
                 } else {
                     const QPoint on = scenePoint(choice, QPointF(choice->width() / 2, choice->height() / 2));
                     QTest::mouseMove(window, on);
@@ -1730,7 +1731,7 @@ private slots:
                     m_base->standIn->withModel([&id](PlayerModel &p) { id = p.revealedTrackID(); });
                     return id;
                 };
-                (void)QTest::qWaitFor([&] { return revealed() != 0; }, 10000);
+                (void)QTest::qWaitFor([&] { return revealed() != 0; }, PatientWaits::limitMs());
                 const qint64 shown = revealed();
                 m_table << u"%1 %2 | %3 | \"%4\" on %5 by %6 | shown in the player: %7"_s.arg(place, name, way, text, title, artist,
                                                                                             QString::number(shown));
@@ -1825,7 +1826,7 @@ private slots:
         const auto openByKeyboard = [&] {
             opener->forceActiveFocus(Qt::TabFocusReason);
             QTRY_VERIFY(opener->hasActiveFocus());
-            QTest::keyClick(window, Qt::Key_Space);
+            pressKey(window, Qt::Key_Space);
             QTRY_VERIFY2(confirmShown(), "no confirmation opened");
         };
         if (opened == "by a click"_L1) {
@@ -1840,13 +1841,13 @@ private slots:
                 QQuickItem *cancel = content ? findQuickItem(content, cancelName) : nullptr;
                 QVERIFY(cancel);
                 for (int press = 0; press < 6 && !cancel->hasActiveFocus(); ++press)
-                    QTest::keyClick(window, Qt::Key_Tab);
+                    pressKey(window, Qt::Key_Tab);
                 QVERIFY2(cancel->hasActiveFocus(), "Tab does not reach Cancel");
-                QTest::keyClick(window, Qt::Key_Space);
+                pressKey(window, Qt::Key_Space);
                 QTRY_VERIFY(!confirm->property("visible").toBool());
                 QTRY_VERIFY(!openPopup(window, years ? u"yearsConfirm"_s : u"careConfirm"_s));
                 QTRY_COMPARE(window->activeFocusItem(), opener);
-                QTest::keyClick(window, Qt::Key_Space);
+                pressKey(window, Qt::Key_Space);
                 QTRY_VERIFY2(confirmShown(), "no confirmation opened again");
             }
         }
@@ -1858,9 +1859,9 @@ private slots:
         QQuickItem *focused = window->activeFocusItem();
         const QString focusText = focused ? QString::fromLatin1(focused->metaObject()->className()).section(u'_', 0, 0) + u' '
                 + focused->objectName() : u"nothing"_s;
-        QTest::keyClick(window, Qt::Key_Return);
+        pressKey(window, Qt::Key_Return);
         QTRY_VERIFY2(!confirm->property("visible").toBool(), "Return left the sheet open");
-        const bool acted = years ? QTest::qWaitFor([&] { return care->property("fetcherState").toString() != stateBefore; }, 3000)
+        const bool acted = years ? QTest::qWaitFor([&] { return care->property("fetcherState").toString() != stateBefore; }, PatientWaits::limitMs())
                                  : confirmed.count() > 0;
         m_table << u"%1 | %2 | focus on %3 | Return: %4"_s.arg(sheet, opened, focusText, acted ? u"the action"_s : u"Cancel"_s);
         if (years && acted) {
@@ -1893,7 +1894,7 @@ private slots:
             QQuickItem *before = target->nextItemInFocusChain(false);
             QVERIFY(before);
             before->forceActiveFocus(Qt::TabFocusReason);
-            QTest::keyClick(window, Qt::Key_Tab);
+            pressKey(window, Qt::Key_Tab);
             if (!QTest::qWaitFor([&] { return window->activeFocusItem() == target; }, 2000))
                 target->forceActiveFocus(Qt::TabFocusReason);
             QTRY_COMPARE(window->activeFocusItem(), target);
@@ -1908,20 +1909,21 @@ private slots:
             QQuickItem *tick = nullptr;
             QTRY_VERIFY((tick = findQuickItem(row, u"tick"_s)));
             tabTo(tick);
-            QTest::keyClick(window, Qt::Key_Menu);
+            pressKeyOn(tick, Qt::Key_Menu);
             QQuickItem *info = nullptr;
             QTRY_VERIFY((info = shownItem(window, u"menu:songInfo"_s)));
             QObject *menu = info->parentItem();
             while (menu && !menu->inherits("QQuickMenu"))
                 menu = menu->parent();
+            QVERIFY(menu);
             for (int press = 0; press < 12 && !info->property("highlighted").toBool(); ++press)
-                QTest::keyClick(window, Qt::Key_Down);
+                pressKeyIn(window, menu, Qt::Key_Down);
             QVERIFY(info->property("highlighted").toBool());
-            QTest::keyClick(window, Qt::Key_Return);
+            pressKeyIn(window, menu, Qt::Key_Return);
             QObject *popover = nullptr;
             QTRY_VERIFY((popover = openPopup(window, u"songInfo"_s)) || (popover = openPopup(window, u"songInfoPopover"_s)));
             QTest::qWait(300); // a hand's time before the next key
-            QTest::keyClick(window, Qt::Key_Escape);
+            pressKey(window, Qt::Key_Escape);
             QTRY_VERIFY(!popover->property("visible").toBool());
             // A focus move that should not come has its chance to.
             QTest::qWait(300);
@@ -1935,11 +1937,11 @@ private slots:
             QQuickItem *accept = nullptr;
             QTRY_VERIFY((accept = shownItem(window, u"acceptAllHigh"_s)) && accept->isEnabled());
             tabTo(accept);
-            QTest::keyClick(window, Qt::Key_Space);
+            pressKey(window, Qt::Key_Space);
             QObject *sheet = nullptr;
             QTRY_VERIFY((sheet = openPopup(window, u"highConfirmation"_s)));
             QTest::qWait(200); // a hand's time before the next key
-            QTest::keyClick(window, Qt::Key_Return);
+            pressKey(window, Qt::Key_Return);
             QTRY_VERIFY(!sheet->property("visible").toBool());
             QTRY_VERIFY(!accept->isEnabled());
             // A focus move that should not come has its chance to.
@@ -1962,11 +1964,11 @@ private slots:
             QQuickItem *opener = nullptr;
             QTRY_VERIFY((opener = shownItem(window, place == "unavailable"_L1 ? u"makePlaylist"_s : u"deleteTicked"_s)) && opener->isEnabled());
             tabTo(opener);
-            QTest::keyClick(window, Qt::Key_Space);
+            pressKey(window, Qt::Key_Space);
             QObject *confirm = nullptr;
             QTRY_VERIFY((confirm = openPopup(window, u"careConfirm"_s)));
             QTest::qWait(200); // a hand's time before the next key
-            QTest::keyClick(window, Qt::Key_Return);
+            pressKey(window, Qt::Key_Return);
             QTRY_VERIFY(!confirm->property("visible").toBool());
             // A focus move that should not come has its chance to.
             QTest::qWait(500);
@@ -2001,21 +2003,21 @@ private slots:
         QQuickItem *before = button->nextItemInFocusChain(false);
         QVERIFY(before);
         before->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClick(window, Qt::Key_Tab);
+        pressKey(window, Qt::Key_Tab);
         QTRY_COMPARE(window->activeFocusItem(), button);
-        QTest::keyClick(window, Qt::Key_Space);
+        pressKey(window, Qt::Key_Space);
         QObject *confirm = nullptr;
         QTRY_VERIFY((confirm = openPopup(window, u"careConfirm"_s)));
         if (escape) {
-            QTest::keyClick(window, Qt::Key_Escape);
+            pressKey(window, Qt::Key_Escape);
         } else {
             auto *content = confirm->property("contentItem").value<QQuickItem *>();
             QQuickItem *cancel = content ? findQuickItem(content, u"confirmCancel"_s) : nullptr;
             QVERIFY(cancel);
             for (int press = 0; press < 6 && !cancel->hasActiveFocus(); ++press)
-                QTest::keyClick(window, Qt::Key_Tab);
+                pressKey(window, Qt::Key_Tab);
             QVERIFY(cancel->hasActiveFocus());
-            QTest::keyClick(window, Qt::Key_Space);
+            pressKey(window, Qt::Key_Space);
         }
         QTRY_VERIFY(!confirm->property("visible").toBool());
         QTRY_COMPARE(window->activeFocusItem(), button);
@@ -2023,7 +2025,7 @@ private slots:
                      "the Delete button has the focus but shows no ring");
         QTest::qWait(200);
         QVERIFY(saveScreenshot(window, m_shots, u"deleteonestar-confirm-%1.png"_s.arg(escape ? u"escape"_s : u"cancel"_s)));
-        QTest::keyClick(window, Qt::Key_Tab);
+        pressKey(window, Qt::Key_Tab);
         QTRY_COMPARE(window->activeFocusItem()->objectName(), u"doneOneStar"_s);
         m_base->model->setShowingDeleteOneStar(false);
         QTest::qWait(200);
@@ -2098,33 +2100,182 @@ private slots:
         // The twentieth family by Tab, opened by Space and closed by Return; at the
         // window's size and at a narrow one.
         for (int press = 0; press < 20; ++press)
-            QTest::keyClick(window, Qt::Key_Tab);
+            pressKey(window, Qt::Key_Tab);
         QQuickItem *family = window->activeFocusItem();
         QVERIFY(family);
         QCOMPARE(family->objectName(), u"family20"_s);
         QVERIFY(!family->property("open").toBool());
-        QTest::keyClick(window, Qt::Key_Space);
+        pressKey(window, Qt::Key_Space);
         QTRY_VERIFY(family->property("open").toBool());
         QTRY_VERIFY2(problemAt(window, list, family).isEmpty(), qPrintable(problemAt(window, list, family)));
         QTest::qWait(300);
         QVERIFY(saveScreenshot(window, m_shots, u"guide-family20-open.png"_s));
-        QTest::keyClick(window, Qt::Key_Return);
+        pressKey(window, Qt::Key_Return);
         QTRY_VERIFY(!family->property("open").toBool());
         const QSize size = window->size();
         window->resize(window->minimumWidth() > 0 ? window->minimumWidth() : 640, size.height());
-        QTest::keyClick(window, Qt::Key_Tab);
-        QTest::keyClick(window, Qt::Key_Return);
+        pressKey(window, Qt::Key_Tab);
+        pressKey(window, Qt::Key_Return);
         family = window->activeFocusItem();
         QCOMPARE(family->objectName(), u"family21"_s);
         QTRY_VERIFY(family->property("open").toBool());
         QTRY_VERIFY2(problemAt(window, list, family).isEmpty(), qPrintable(problemAt(window, list, family)));
         QTest::qWait(300);
         QVERIFY(saveScreenshot(window, m_shots, u"guide-family21-narrow.png"_s));
-        QTest::keyClick(window, Qt::Key_Space);
+        pressKey(window, Qt::Key_Space);
         QTRY_VERIFY(!family->property("open").toBool());
         window->resize(size);
         window->close();
         QTest::qWait(200);
+    }
+
+    // Settings › Genre & Vibe: a row scrolled out of view by the wheel hands the keyboard
+    // focus to the same control of a row in view, with its ring, in every scrolling view whose
+    // rows a Repeater makes: the Edit Names sheet's Genre column (where the Menu key and
+    // Shift+F10 then open the row menu beside that row) and the guide's families.
+    void unseenRowHandsTheFocusToARowInView_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Edit Names, Genre, Menu") << u"names"_s << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Edit Names, Genre, Shift+F10") << u"names"_s << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("guide's families, Menu") << u"guide"_s << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+    void unseenRowHandsTheFocusToARowInView()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const bool names = place == "names"_L1;
+        SettingsTabs::openOn(u"Genre & Vibe"_s);
+        QQuickWindow *window = nullptr;
+        QTRY_VERIFY((window = qobject_cast<QQuickWindow *>(Scenes::shared().window(u"settings"_s))) && window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+        auto *guide = window->findChild<GuidePaneModel *>();
+        QVERIFY(guide);
+        guide->setShown(u"Genre"_s);
+        QPointer<QObject> sheet;
+        const auto closing = qScopeGuard([&] {
+            for (QObject *open : openPopups(window)) {
+                if (open->inherits("QQuickMenu"))
+                    QMetaObject::invokeMethod(open, "close");
+            }
+            if (sheet && sheet->property("visible").toBool())
+                QMetaObject::invokeMethod(sheet, "dismissed");
+            window->close();
+            QTest::qWait(200); // a warning of the window going has its chance to be printed
+        });
+
+        QQuickItem *list = nullptr;
+        QQuickItem *start = nullptr;
+        if (names) {
+            QQuickItem *edit = findQuickItem(window->contentItem(), u"editNames"_s);
+            QVERIFY(edit);
+            QTest::mouseClick(window, Qt::LeftButton, {}, scenePoint(edit, QPointF(edit->width() / 2, edit->height() / 2)));
+            QQuickItem *column = nullptr;
+            QTRY_VERIFY((column = findQuickItem(window->contentItem(), u"column:Genre"_s)) && column->isVisible());
+            sheet = window->findChild<QObject *>(u"guideNameEditor"_s);
+            QVERIFY(sheet);
+            QTRY_VERIFY((list = findQuickItem(column, u"nameList"_s)) && list->height() > 100);
+            QVERIFY(waitAtRest(list));
+            // The tick of the column's first name.
+            QQuickItem *first = nullptr;
+            QTRY_VERIFY((first = findQuickItem(list, u"shownList"_s)) && !first->childItems().isEmpty());
+            QTRY_VERIFY((start = findQuickItem(first, u"tick"_s)) && start->isVisible());
+        } else {
+            QTRY_VERIFY((list = findQuickItem(window->contentItem(), u"guideScroll"_s)) && list->isVisible());
+            QQuickItem *edit = findQuickItem(window->contentItem(), u"editNames"_s);
+            QVERIFY(edit);
+            edit->forceActiveFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(window->activeFocusItem(), edit);
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTRY_VERIFY((start = window->activeFocusItem()) && start->objectName() == "family1"_L1);
+            QVERIFY(waitStill(list));
+        }
+        // The control reached by the keys: Tab on and Shift+Tab back.
+        start->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ShiftModifier);
+        QTRY_COMPARE(window->activeFocusItem(), start);
+        QVERIFY(waitStill(list));
+
+        // What is wrong with the focus: empty when a control in the list's view has it, with
+        // its ring round it.
+        const auto problem = [&]() -> QString {
+            QQuickItem *focused = window->activeFocusItem();
+            if (!focused || !holds(list, focused) || !focused->isVisible())
+                return u"the focus left the list: "_s + describe(focused);
+            const QRectF inList = list->mapRectFromItem(focused, QRectF(0, 0, focused->width(), focused->height()));
+            if (!QRectF(0, 0, list->width(), list->height()).contains(inList))
+                return u"%1 at %2,%3 lies outside the list's view (%4 high)"_s.arg(describe(focused)).arg(inList.x())
+                    .arg(inList.y()).arg(list->height());
+            QQuickItem *ring = shownRing(window, focused);
+            if (!ring || !sceneRect(ring).contains(sceneRect(focused)))
+                return describe(focused) + u" shows no ring"_s;
+            return {};
+        };
+        QVERIFY2(problem().isEmpty(), qPrintable(problem()));
+        // The wheel turned over the list, step by step, until the first row has left the view.
+        const auto startInView = [&] {
+            return QRectF(0, 0, list->width(), list->height())
+                .intersects(list->mapRectFromItem(start, QRectF(0, 0, start->width(), start->height())));
+        };
+        const QPoint at = scenePoint(list, QPointF(list->width() / 2, list->height() / 2));
+        QTest::mouseMove(window, at);
+        for (int i = 0; i < 120 && startInView(); ++i) {
+            QWheelEvent wheel(QPointF(at), window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            // Each step later than the last, as a mouse stamps them: a view that measures the
+            // wheel's speed drops steps that seem to come all at once.
+            static ulong stamp = 1'000'000;
+            stamp += 40;
+            wheel.setTimestamp(stamp);
+            QGuiApplication::sendEvent(window, &wheel);
+            QTest::qWait(30); // a hand's pace between the wheel's steps
+        }
+        QVERIFY(waitStill(list));
+        QVERIFY2(!startInView(), qPrintable(u"the wheel left the first row in view, the list at %1"_s.arg(list->property("contentY").toReal())));
+        QTRY_VERIFY2(problem().isEmpty(), qPrintable(problem()));
+        QQuickItem *focused = window->activeFocusItem();
+        // The same control of another row: a name's tick, a family.
+        QVERIFY2(focused != start && focused->objectName().startsWith(names ? u"tick"_s : u"family"_s), qPrintable(describe(focused)));
+        QVERIFY(saveScreenshot(window, m_shots, u"unseenrow-%1-after-wheel.png"_s.arg(place)));
+
+        const QList<QObject *> already = openPopups(window);
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (!names) {
+            // A family has no menu: the key leaves the focus and its ring where they are.
+            QTest::qWait(300); // a menu or a jump that should not come has its chance to
+            QVERIFY2(!newMenu(window, already), "a menu opened");
+            QCOMPARE(window->activeFocusItem(), focused);
+            QVERIFY2(problem().isEmpty(), qPrintable(problem()));
+            return;
+        }
+        QPointer<QObject> menu;
+        QTRY_VERIFY2((menu = newMenu(window, already)), "no row menu opened");
+        QQuickItem *menuItem = itemOfPopup(window, menu);
+        QVERIFY(menuItem);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        // Beside the focused row: its top at the row's bottom edge, or its bottom at the row's top.
+        QQuickItem *row = focused;
+        while (row && !row->objectName().startsWith("row:"_L1))
+            row = row->parentItem();
+        QVERIFY(row);
+        const QRectF rowRect = sceneRect(row);
+        const QRectF menuRect = sceneRect(menuItem);
+        const bool below = std::abs(menuRect.top() - rowRect.bottom()) < 12;
+        const bool above = std::abs(menuRect.bottom() - rowRect.top()) < 12;
+        QVERIFY(saveScreenshot(window, m_shots, u"unseenrow-names-menu-by-key.png"_s));
+        QVERIFY2(below || above, qPrintable(u"the menu at %1,%2 %3x%4 lies beside no row: the focused one is at %5,%6 %7x%8"_s
+                                               .arg(menuRect.x()).arg(menuRect.y()).arg(menuRect.width()).arg(menuRect.height())
+                                               .arg(rowRect.x()).arg(rowRect.y()).arg(rowRect.width()).arg(rowRect.height())));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!menu || !menu->property("visible").toBool());
+        QVERIFY2(sheet->property("visible").toBool(), "Escape on the menu closed the sheet too");
+        QTRY_VERIFY2(problem().isEmpty(), qPrintable(problem()));
     }
 
 private:

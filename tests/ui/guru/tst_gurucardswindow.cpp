@@ -2,11 +2,13 @@
 // that fills the cards, a preview that plays on the sound server while the player pauses
 // and resumes, a drag that reorders, the song menu, the breakdown and the list, the grid's
 // margins and rounded covers, the footer's notices and a failure over a list.
+#include "faultyclips.h"
 #include "guruwindowtest.h"
 
 #include "featureusage.h"
 #include "preferences.h"
 #include "guru/previewplayer.h"
+#include "serviceendpoints.h"
 
 using namespace Qt::StringLiterals;
 using namespace GuruWindowParts;
@@ -81,6 +83,46 @@ private slots:
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centreOf(button));
         QVERIFY(pump([&] { return musicState() == PlayerState::Playing; }, 10000));
         QCOMPARE(preview->playingID(), QString());
+    }
+
+    // A card whose clip is on its way shows it, with the pointer away; a clip that does not
+    // come, is not there or is not sound leaves the player playing, and the footer says why.
+    void previewThatFails()
+    {
+        QCOMPARE(musicState(), PlayerState::Playing);
+        const auto &found = engine().list();
+        const auto withClip = std::ranges::find_if(found, [](const DiscoverCandidate &c) { return c.song.previewURL.has_value(); });
+        QVERIFY(withClip != found.end());
+        const QString id = withClip->song.id;
+        PreviewPlayer *preview = view()->preview();
+        FaultyClips server;
+        struct Case
+        {
+            QString path;
+            QString shot;
+            QString told;
+        };
+        const QList<Case> cases{{u"/never"_s, u"guru-preview-timeout.png"_s, PreviewPlayer::tooSlowText()},
+                                {u"/404"_s, u"guru-preview-404.png"_s, PreviewPlayer::unavailableText()},
+                                {u"/junk"_s, u"guru-preview-junk.png"_s, PreviewPlayer::unplayableText()}};
+        for (const Case &c : cases) {
+            const QByteArray standIn = qgetenv(ServiceEndpoints::standInVariable);
+            qputenv(ServiceEndpoints::standInVariable, server.base().toUtf8());
+            preview->toggle(id, server.base() + c.path);
+            qputenv(ServiceEndpoints::standInVariable, standIn);
+            if (c.path == u"/never"_s) {
+                QVERIFY(settleUntil([&] { return preview->loadingID() == id && shown(u"comingArc"_s); }));
+                shoot(u"guru-preview-coming.png"_s);
+            }
+            QVERIFY2(pump([&] { return !view()->messageDetail().isEmpty() && preview->loadingID().isEmpty(); }, 30000),
+                     qPrintable(c.path));
+            QCOMPARE(view()->messageDetail(), c.told);
+            QCOMPARE(musicState(), PlayerState::Playing);
+            QCOMPARE(preview->playingID(), QString());
+            shoot(c.shot);
+            view()->dismissMessage();
+            QVERIFY(settleUntil([&] { return view()->messageDetail().isEmpty(); }));
+        }
     }
 
     // Dragging the first card onto the third moves it there.

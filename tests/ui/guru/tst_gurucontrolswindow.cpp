@@ -68,6 +68,9 @@ private slots:
                  qPrintable(QString::number(window->width()) + u'x' + QString::number(window->height()) + u' '
                             + QString::number(window->contentItem()->width())));
         for (const QString &chosen : {familiarity, other}) {
+            // The pointer off the band while the choice changes: resting on it, the band
+            // would hold its layout.
+            QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 2));
             GuruDiscoverView *shownView = window->findChild<GuruDiscoverView *>();
             shownView->setFamiliarity(chosen);
             QVERIFY(settleUntil([&] { return (chosen == u"new"_s) == visibleItems(window, u"starsPill"_s).isEmpty(); }));
@@ -256,20 +259,27 @@ private slots:
     // of the transport), the main window's header (a count of another width moves the
     // transport's end; the dashboard button going moves Settings) and the mini player (a
     // song outside the library has no favourite toggles). A second click lands where the
-    // first did; once the pointer moves on, the bar takes its new layout.
+    // first did; once the pointer moves on, the bar takes its new layout. The pointer comes
+    // to rest as a hand brings it, or in one jump from elsewhere with the click at once (a
+    // flick, a busy machine merging the moves): Guru's top bar holds from the jump, so ⏭
+    // clicked twice skips twice and "Discover from playing" clicked twice discovers once.
     void restingPointerKeepsTheBarsControls_data()
     {
         QTest::addColumn<QString>("bar");
-        QTest::newRow("Guru's top bar: ⏭ twice") << u"guruTopBar"_s;
-        QTest::newRow("main header: the count changes") << u"headerCount"_s;
-        QTest::newRow("main header: the dashboard button goes") << u"headerDashboard"_s;
-        QTest::newRow("mini player: a song outside the library") << u"mini"_s;
-        QTest::newRow("Guru's options: All new") << u"guruOptions"_s;
-        QTest::newRow("Guru's footer: Clear empties the list") << u"guruFooter"_s;
+        QTest::addColumn<bool>("oneJump");
+        QTest::newRow("Guru's top bar: ⏭ twice") << u"guruTopBar"_s << false;
+        QTest::newRow("Guru's top bar: ⏭ twice after one jump") << u"guruTopBar"_s << true;
+        QTest::newRow("Guru's top bar: Discover from playing twice after one jump") << u"guruPlaying"_s << true;
+        QTest::newRow("main header: the count changes") << u"headerCount"_s << false;
+        QTest::newRow("main header: the dashboard button goes") << u"headerDashboard"_s << false;
+        QTest::newRow("mini player: a song outside the library") << u"mini"_s << false;
+        QTest::newRow("Guru's options: All new") << u"guruOptions"_s << false;
+        QTest::newRow("Guru's footer: Clear empties the list") << u"guruFooter"_s << false;
     }
     void restingPointerKeepsTheBarsControls()
     {
         QFETCH(QString, bar);
+        QFETCH(bool, oneJump);
         QQuickWindow *window = nullptr;
         QQuickItem *control = nullptr;
         std::function<void()> change;
@@ -297,6 +307,18 @@ private slots:
             change = [&] { QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(control)); };
             changed = [&] { return playing() != first && view()->showsPlayingButton(); };
             relaidOut = [&] { return shown(u"discoverFromPlaying"_s); };
+        } else if (bar == u"guruPlaying"_s) {
+            // A list on show for the seed, another song playing: "Discover from playing" shows.
+            window = m_window;
+            QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 2));
+            discoverAndShow();
+            playSong(7);
+            QVERIFY(settleUntil([&] { return view()->showsPlayingButton() && shown(u"discoverFromPlaying"_s); }));
+            control = item(window, u"discoverFromPlaying"_s);
+            change = [&] { QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(control)); };
+            // The playing song is the seed now, and the discovery runs.
+            changed = [&] { return !view()->showsPlayingButton(); };
+            relaidOut = [&] { return !shown(u"discoverFromPlaying"_s); };
         } else if (bar == u"headerCount"_s || bar == u"headerDashboard"_s) {
             window = m_main;
             window->requestActivate();
@@ -371,11 +393,19 @@ private slots:
         // The pointer comes to rest on the control, as a hand brings it there.
         const QPoint at = bar == u"guruOptions"_s ? sceneRect(control).topRight().toPoint() + QPoint(-30, int(control->height() / 2))
                                                   : centreOf(control);
-        QTest::mouseMove(window, at - QPoint(12, 0));
-        settle(100);
-        QTest::mouseMove(window, at);
-        settle(400);
+        if (oneJump) {
+            // The pointer off the bar, then on the control in one move, clicked at once.
+            QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 2));
+            settle(400);
+            QTest::mouseMove(window, at);
+        } else {
+            QTest::mouseMove(window, at - QPoint(12, 0));
+            settle(100);
+            QTest::mouseMove(window, at);
+            settle(400);
+        }
         const QRectF before = sceneRect(control);
+        const QRectF nextBefore = window == m_window ? sceneRect(item(window, u"next"_s)) : QRectF();
         change();
         QVERIFY2(pump(changed, 20000), qPrintable(bar));
         // A move of the control under the resting pointer that should not come has its chance to.
@@ -385,7 +415,7 @@ private slots:
                             + u" → "_s + QString::number(sceneRect(control).left()) + u".."_s
                             + QString::number(sceneRect(control).right())));
         if (bar == u"guruTopBar"_s) {
-            QVERIFY(saveScreenshot(window, m_shots, u"guru-top-bar-after-next.png"_s));
+            QVERIFY(saveScreenshot(window, m_shots, oneJump ? u"guru-top-bar-after-next-one-jump.png"_s : u"guru-top-bar-after-next.png"_s));
             // The second click is ⏭ again: another song, and the list stays.
             const QStringList list = listIDs();
             const QString second = playing();
@@ -396,13 +426,31 @@ private slots:
             QVERIFY(!engine().isWorking());
             QCOMPARE(listIDs(), list);
         }
+        if (bar == u"guruPlaying"_s) {
+            // The button keeps its room (unseen), so the transport beside it stays put.
+            QVERIFY(control->isVisible());
+            QVERIFY2(qAbs(sceneRect(item(window, u"next"_s)).left() - nextBefore.left()) < 1,
+                     qPrintable(QString::number(nextBefore.left()) + u" → "_s
+                                + QString::number(sceneRect(item(window, u"next"_s)).left())));
+            QVERIFY(saveScreenshot(window, m_shots, u"guru-top-bar-after-discover-from-playing.png"_s));
+            // The second click lands where "Discover from playing" was, held there unseen
+            // while the discovery runs: the playing song plays on.
+            const QString song = playing();
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            // A skip that should not come has its chance to.
+            settle(600);
+            QCOMPARE(playing(), song);
+            QVERIFY2(pump([&] { return !engine().isWorking(); }), qPrintable(engine().statusText()));
+            QCOMPARE(playing(), song);
+        }
         if (bar == u"guruFooter"_s)
             QVERIFY(saveScreenshot(window, m_shots, u"guru-footer-after-clear.png"_s));
         // The pointer moves on: the bar takes its new layout.
         QTest::mouseMove(window, at + QPoint(0, 10));
         QVERIFY2(settleUntil(relaidOut, 5000), qPrintable(bar));
-        if (bar == u"guruTopBar"_s)
-            QVERIFY(saveScreenshot(window, m_shots, u"guru-top-bar-pointer-moved.png"_s));
+        if (bar == u"guruTopBar"_s || bar == u"guruPlaying"_s)
+            QVERIFY(saveScreenshot(window, m_shots, (bar == u"guruTopBar"_s ? u"guru-top-bar-"_s : u"guru-top-bar-playing-"_s)
+                                                        + (oneJump ? u"one-jump-"_s : QString()) + u"pointer-moved.png"_s));
         if (bar == u"guruFooter"_s)
             QVERIFY(saveScreenshot(window, m_shots, u"guru-footer-pointer-moved.png"_s));
     }

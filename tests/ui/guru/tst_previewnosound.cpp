@@ -8,6 +8,7 @@
 #include "guruviewfixture.h"
 
 #include "previewplayer.h"
+#include "previewsound.h"
 #include "qtfalsealarm.h"
 #include "secretstore.h"
 
@@ -20,8 +21,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +79,38 @@ private:
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_worst = 0;
+};
+
+// Connections of other programs to a sound server, left waiting in its listen queue while
+// it hangs (it takes none of them).
+class WaitingPrograms
+{
+public:
+    // Connects `count` of them; false when one could not get into the queue.
+    bool connect(const QString &socketPath, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return false;
+            m_fds.append(fd);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(socketPath);
+            std::memcpy(address.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof(address.sun_path) - 1));
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) < 0)
+                return false;
+        }
+        return true;
+    }
+    ~WaitingPrograms()
+    {
+        for (const int fd : std::as_const(m_fds))
+            ::close(fd);
+    }
+
+private:
+    QList<int> m_fds;
 };
 
 } // namespace
@@ -155,8 +195,69 @@ private slots:
         }
     }
 
-    // The server hangs (it takes connections and answers nothing), before the first preview
-    // of the process (Qt's output has never reached a server) or under a preview playing.
+    // The server hangs and a preview is asked for again and again, as the footer's "try
+    // again in a moment" says, or when other programs already wait on the server: every ask
+    // says the server does not answer (never that there is no sound output), and once the
+    // server answers again, previews play.
+    void askedAgainWhileTheServerHangs_data()
+    {
+        QTest::addColumn<int>("othersWaiting");
+        // The first ask of the process: no connection of the previews' own is there yet.
+        QTest::newRow("six other programs already waiting") << 6;
+        QTest::newRow("ten asks, each after the last one's answer") << 0;
+    }
+    void askedAgainWhileTheServerHangs()
+    {
+        QFETCH(int, othersWaiting);
+        GuruViewFixture f;
+        std::unique_ptr<GuruDiscoverView> view;
+        QList<std::pair<QString, QString>> clips;
+        startPreviews(f, view, clips);
+        if (QTest::currentTestFailed())
+            return;
+        PreviewPlayer &preview = *view->preview();
+        const int pausesBefore = f.h.recorder->count(pauseMark);
+        QSignalSpy said(&preview, &PreviewPlayer::couldNotPlay);
+        QVERIFY(m_sound.freeze());
+        const auto thaw = qScopeGuard([this] { m_sound.thaw(); });
+        WaitingPrograms others;
+        QVERIFY2(others.connect(m_sound.socket(), othersWaiting), "the other programs wait on the server");
+        const auto bound = qScopeGuard([] { PreviewSound::setServerBound(PreviewSound::serverBound); });
+
+        for (int ask = 1; ask <= 10; ++ask) {
+            preview.toggle(clips.at(ask % 2).first, clips.at(ask % 2).second);
+            if (ask == 1 && othersWaiting == 0) {
+                // A quit now tells what it would wait on: the previews' own ask, not Qt's output.
+                QVERIFY(waitReal(f, [] { return PreviewSound::soundThreadWaitsOn() == PreviewSound::Waiting::serverAnswer; }));
+                const qsizetype toldBefore = linesWith(u"Quitting while"_s).size();
+                QVERIFY(!PreviewPlayer::endClipsBeforeExit(QDeadlineTimer(0)));
+                QCOMPARE(linesWith(u"Quitting while"_s).mid(toldBefore),
+                         QStringList{u"Quitting while a Guru preview still waits for the sound server's answer"_s});
+            }
+            QVERIFY2(waitReal(f, [&] { return said.size() == ask; }, 20000), qPrintable(u"ask %1"_s.arg(ask)));
+            QVERIFY2(said.last().at(0).toString() == PreviewPlayer::noAnswerText(),
+                     qPrintable(u"ask %1: %2"_s.arg(ask).arg(said.last().at(0).toString())));
+            QVERIFY(!PreviewPlayer::isSoundOff());
+            // The asks after the first wait less long on the server here than in the app.
+            PreviewSound::setServerBound(std::chrono::milliseconds(600));
+        }
+        QCOMPARE(f.h.recorder->count(pauseMark), pausesBefore);
+        QCOMPARE(musicState(f), PlayerState::Playing);
+
+        PreviewSound::setServerBound(PreviewSound::serverBound);
+        QVERIFY(m_sound.thaw());
+        preview.toggle(clips.at(0).first, clips.at(0).second);
+        QVERIFY2(waitReal(f, [&] {
+            return preview.playingID() == clips.at(0).first && preview.playbackState() == u"playing"_s
+                && preview.position() > 0;
+        }), qPrintable(preview.playbackState()));
+        QCOMPARE(musicState(f), PlayerState::Paused);
+        preview.stop();
+        QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
+    }
+
+    // The server hangs (it takes connections and answers nothing), before the view's first
+    // preview or under a preview playing.
     // A preview asked then is not played: the window answers all along, Music plays (handed
     // back when the preview before had paused it), and the window says why. Once the server
     // answers again, previews play.

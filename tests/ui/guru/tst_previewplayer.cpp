@@ -1,15 +1,17 @@
 // The preview player on the sound server (the session's null sink) with the clips of the
 // web stand-in's catalogue: the clip really plays, its sound reaches the sink and its
-// position moves on; a clip that is not sound ends its run as one played out; the player
+// position moves on; a clip that fails in any way leaves the player alone and says why; the player
 // is paused before the first preview of a run and resumed at its end, only when it was
 // playing; moving between previews leaves it alone; a stop while the player is still
 // answering plays nothing and still resumes; only https or the loopback stand-in plays.
+#include "faultyclips.h"
 #include "guruviewfixture.h"
 
 #include "applescriptrunner.h"
 #include "gurudiscoverviewparts.h"
 #include "previewplayer.h"
 #include "secretstore.h"
+#include "serviceendpoints.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -19,10 +21,12 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWaitCondition>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -253,29 +257,89 @@ private slots:
         preview.stop();
     }
 
-    // A clip that is not sound (here a picture at a loopback address) cannot be decoded: the
-    // preview ends as one played out, Music paused for it plays again, and the next preview
-    // plays.
-    void aClipThatCannotBeDecoded()
+    // A clip that cannot be heard, whatever the way (a status, no answer, a body that is
+    // not sound, one cut short or too slow to come): Music is not paused for it, the run
+    // ends, and the user is told why. A table of the cases is printed: how long Music was
+    // paused and what was said, how long after the click.
+    void clipsThatFail_data()
     {
+        QTest::addColumn<QString>("path"); // on the test's clip server; "refused": a port where nothing listens
+        QTest::addColumn<QString>("told");
+        const QString unplayable = u"This song's preview can't be played: try another song"_s;
+        const QString unavailable = u"This song's preview isn't available: try another song"_s;
+        const QString unfetched = u"Couldn't fetch the preview: try again in a moment"_s;
+        const QString tooSlow = u"The preview took too long to come: try again in a moment"_s;
+        QTest::newRow("404") << u"/404"_s << unavailable;
+        QTest::newRow("500") << u"/500"_s << unfetched;
+        QTest::newRow("refused") << u"refused"_s << unfetched;
+        QTest::newRow("never answers") << u"/never"_s << tooSlow;
+        QTest::newRow("junk") << u"/junk"_s << unplayable;
+        QTest::newRow("empty") << u"/empty"_s << unplayable;
+        QTest::newRow("an HTML page") << u"/page"_s << unplayable;
+        QTest::newRow("a picture of the stand-in's") << u"picture"_s << unplayable;
+        QTest::newRow("truncated") << u"/truncated"_s << unfetched;
+        QTest::newRow("slow 20 s") << u"/slow"_s << tooSlow;
+    }
+    void clipsThatFail()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, told);
         GuruViewFixture f;
         QVERIFY(f.discover());
         const auto clips = previews(f);
         f.h.play(0);
-        const QString picture = QUrl(clips.at(0).second).resolved(QUrl(u"/artwork/"_s + clips.at(0).first + u"/100x100bb.jpg"_s)).toString();
+        FaultyClips server;
+        QString base = server.base();
+        QString address = base + path;
+        if (path == u"refused"_s) {
+            base = u"http://127.0.0.1:%1"_s.arg(refusingPort());
+            address = base + u"/clip.m4a"_s;
+        } else if (path == u"picture"_s) {
+            const QUrl clip(clips.at(0).second);
+            base = clip.resolved(QUrl(u"/"_s)).toString().chopped(1);
+            address = clip.resolved(QUrl(u"/artwork/"_s + clips.at(0).first + u"/100x100bb.jpg"_s)).toString();
+        }
+        const int pausesBefore = f.h.recorder->count(pauseMark);
         PreviewPlayer preview;
-        QSignalSpy told(&preview, &PreviewPlayer::couldNotPlay);
-        preview.toggle(clips.at(0).first, picture);
-        QVERIFY(waitReal(f, [&] { return preview.playingID() == clips.at(0).first; }));
-        QCOMPARE(musicState(f), PlayerState::Paused);
-        QVERIFY2(waitReal(f, [&] { return preview.playingID().isEmpty(); }, 30000), qPrintable(preview.playbackState()));
-        // The user is told, once, and what to do.
-        QCOMPARE(told.size(), 1);
-        QCOMPARE(told.at(0).at(0).toString(), PreviewPlayer::unplayableText());
+        QSignalSpy said(&preview, &PreviewPlayer::couldNotPlay);
+        // The clip's server stands in for the catalogue's while the click takes its address.
+        const QByteArray standIn = qgetenv(ServiceEndpoints::standInVariable);
+        qputenv(ServiceEndpoints::standInVariable, base.toUtf8());
+        preview.toggle(clips.at(0).first, address);
+        qputenv(ServiceEndpoints::standInVariable, standIn);
+        // The card shows the preview coming.
+        QCOMPARE(preview.loadingID(), clips.at(0).first);
+
+        QElapsedTimer since;
+        since.start();
+        qint64 paused = 0;
+        qint64 saidAfter = -1;
+        qint64 last = 0;
+        bool wasPaused = false;
+        waitReal(f, [&] {
+            const qint64 now = since.elapsed();
+            if (wasPaused)
+                paused += now - last;
+            last = now;
+            wasPaused = musicState(f) == PlayerState::Paused;
+            if (saidAfter < 0 && !said.isEmpty())
+                saidAfter = now;
+            return !said.isEmpty() && !wasPaused && preview.playingID().isEmpty();
+        }, 25000);
+        const QString text = said.isEmpty() ? u"(nothing)"_s : said.at(0).at(0).toString();
+        std::printf("clip failure | %-14s | Music paused %6lld ms | said after %6lld ms | %s\n",
+                    QTest::currentDataTag(), paused, saidAfter, qPrintable(text));
+        std::fflush(stdout);
+        QCOMPARE(text, told);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(f.h.recorder->count(pauseMark), pausesBefore);
+        QCOMPARE(musicState(f), PlayerState::Playing);
+        QCOMPARE(preview.playingID(), QString());
+        QCOMPARE(preview.loadingID(), QString());
         QVERIFY(!preview.hasPlayer());
-        QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
         QVERIFY(!PreviewPlayer::isSoundOff());
 
+        // The next preview plays.
         preview.toggle(clips.at(1).first, clips.at(1).second);
         QVERIFY(waitReal(f, [&] { return preview.playbackState() == u"playing"_s && preview.position() > 0; }));
         preview.stop();

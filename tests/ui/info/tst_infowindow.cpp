@@ -1289,6 +1289,7 @@ private slots:
     {
         QTest::addColumn<QString>("bar");
         QTest::newRow("Delete 1★: Tick All") << QStringLiteral("deleteOneStar");
+        QTest::newRow("Delete 1★: Untick All after one jump") << QStringLiteral("deleteOneStarJump");
         QTest::newRow("Unavailable: Show in Music") << QStringLiteral("unavailable");
         QTest::newRow("Song Info: Cancel") << QStringLiteral("songInfo");
         QTest::newRow("Album Info: Cancel") << QStringLiteral("albumInfo");
@@ -1364,6 +1365,54 @@ private slots:
             QVERIFY(same(scene(tickAll), before));
             QTest::mouseClick(window, Qt::LeftButton, {}, at);
             QTRY_COMPARE(sheet->tickedCount(), sheet->count());
+            QTest::mouseMove(window, at + QPoint(0, 10));
+            QTRY_VERIFY(whole(deleteTicked));
+            shoot(released);
+        } else if (bar == QStringLiteral("deleteOneStarJump")) {
+            // Enough 1★ songs for Delete's count to lose a digit as they are unticked, so the
+            // buttons before it would move by as much.
+            const QStringList ids = sortedIDs().mid(50, 12);
+            QList<MusicTrack> was;
+            for (const QString &id : ids) {
+                was << playerTrack(id);
+                changeInPlayer(id, [](MusicTrack &t) { t.rating = 20; t.ratingComputed = false; });
+            }
+            undo << [&, ids, was] {
+                model().setShowingDeleteOneStar(false);
+                for (qsizetype i = 0; i < ids.size(); ++i)
+                    changeInPlayer(ids[i], [&](MusicTrack &t) { t.rating = was[i].rating; t.ratingComputed = was[i].ratingComputed; });
+                QVERIFY(m_base->load());
+            };
+            QVERIFY(m_base->load());
+            model().setShowingDeleteOneStar(true);
+            QTRY_VERIFY(isOpen(QStringLiteral("deleteOneStar")));
+            auto *sheet = popup(QStringLiteral("deleteOneStar"))->property("sheet").value<DeleteOneStarSheet *>();
+            QVERIFY(sheet && sheet->count() >= 10);
+            sheet->tickAll();
+            QQuickItem *untickAll = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("untickAll"));
+            QQuickItem *deleteTicked = inPopup(QStringLiteral("deleteOneStar"), QStringLiteral("deleteTicked"));
+            QTRY_VERIFY(whole(deleteTicked) && deleteTicked->property("text").toString().contains(QString::number(sheet->count())));
+            QVERIFY(waitAtRest(untickAll));
+            // The pointer off the footer, then in one move a few pixels inside Untick All's
+            // leading edge, clicked at once: the hand's flick.
+            QTest::mouseMove(window, scene(popup(QStringLiteral("deleteOneStar"))->property("contentItem").value<QQuickItem *>()).center().toPoint());
+            settle();
+            at = QPoint(int(scene(untickAll).left()) + 3, int(scene(untickAll).center().y()));
+            const QRectF before = scene(untickAll);
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QTRY_COMPARE(sheet->tickedCount(), 0);
+            QTRY_COMPARE(deleteTicked->property("text").toString(), QStringLiteral("Delete 0 Songs…"));
+            // A move of the control under the resting pointer that should not come has its chance to.
+            settle();
+            QVERIFY2(same(scene(untickAll), before), qPrintable(where(before) + QStringLiteral(" → ") + where(scene(untickAll))));
+            shoot(held);
+            // Ticked again meanwhile: the second click, near the edge, unticks them again.
+            sheet->tickAll();
+            settle();
+            QVERIFY(same(scene(untickAll), before));
+            QTest::mouseClick(window, Qt::LeftButton, {}, at);
+            QTRY_COMPARE(sheet->tickedCount(), 0);
             QTest::mouseMove(window, at + QPoint(0, 10));
             QTRY_VERIFY(whole(deleteTicked));
             shoot(released);

@@ -372,6 +372,81 @@ private slots:
         QTRY_VERIFY(!in(mini(), QStringLiteral("miniPill:") + key));
     }
 
+    // A tag pill reached by Tab keeps the keyboard focus and its ring as Space or Return
+    // moves its mark (included to excluded), as the main window's pills do; pressed again,
+    // the pill leaves the strip and the focus goes to the pill now in its place.
+    void tagPillKeepsTheFocusByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+    }
+    void tagPillKeepsTheFocusByKeys()
+    {
+        QFETCH(int, key);
+        QVERIFY(MiniPlayerSettings::shared().showsTags());
+        QVERIFY(model().tracks().contains(view()->songID()));
+        // Three vibes of the song included; the middle one (not the strip's first) is pressed.
+        QStringList included;
+        for (const QString &name : model().vibeNames()) {
+            if (included.size() < 3 && model().pillState(NameKey(name)) == AppModel::PillState::off)
+                included << NameKey(name).rawValue();
+        }
+        QCOMPARE(included.size(), 3);
+        const auto unmarked = qScopeGuard([&] {
+            for (const QString &k : std::as_const(included)) {
+                for (int i = 0; i < 3 && model().pillState(NameKey::fromRawValue(k)) != AppModel::PillState::off; ++i)
+                    model().togglePill(NameKey::fromRawValue(k));
+            }
+        });
+        for (const QString &k : std::as_const(included))
+            model().togglePill(NameKey::fromRawValue(k));
+        for (const QString &k : std::as_const(included))
+            QTRY_VERIFY(in(mini(), QStringLiteral("miniPill:") + k));
+        // The pressed pill is neither the strip's first nor its last; the pill after it takes
+        // its place as it goes.
+        QStringList strip;
+        for (const QVariant &p : view()->pills())
+            strip << p.toMap().value(QStringLiteral("key")).toString();
+        QString pressed;
+        for (const QString &k : std::as_const(included)) {
+            if (const qsizetype at = strip.indexOf(k); pressed.isEmpty() && at > 0 && at + 1 < strip.size())
+                pressed = k;
+        }
+        QVERIFY2(!pressed.isEmpty(), qPrintable(strip.join(u' ')));
+        const QString after = strip.at(strip.indexOf(pressed) + 1);
+        QQuickItem *pill = in(mini(), QStringLiteral("miniPill:") + pressed);
+        QVERIFY(pill);
+        QCOMPARE(model().pillState(NameKey::fromRawValue(pressed)), AppModel::PillState::include);
+
+        mini()->requestActivate();
+        QTRY_VERIFY(mini()->isActive());
+        pill->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(mini()->activeFocusItem(), pill);
+        // The pill that holds the focus once it has settled, with its ring.
+        const auto focusedPill = [&]() -> QString {
+            QQuickItem *focused = mini()->activeFocusItem();
+            if (!focused || !focused->objectName().startsWith(QStringLiteral("miniPill:")) || !focused->property("visualFocus").toBool())
+                return {};
+            return focused->objectName().mid(int(qstrlen("miniPill:")));
+        };
+
+        QTest::keyClick(mini(), Qt::Key(key));
+        QTRY_COMPARE(model().pillState(NameKey::fromRawValue(pressed)), AppModel::PillState::exclude);
+        QTRY_VERIFY(!focusedPill().isEmpty());
+        QCOMPARE(focusedPill(), pressed);
+        if (key == Qt::Key_Space)
+            shoot(mini(), QStringLiteral("mini-pill-ring-after-space.png"));
+
+        QTest::keyClick(mini(), Qt::Key(key));
+        QTRY_COMPARE(model().pillState(NameKey::fromRawValue(pressed)), AppModel::PillState::off);
+        QTRY_VERIFY(!in(mini(), QStringLiteral("miniPill:") + pressed));
+        QTRY_VERIFY(!focusedPill().isEmpty());
+        QCOMPARE(focusedPill(), after);
+        if (key == Qt::Key_Space)
+            shoot(mini(), QStringLiteral("mini-pill-ring-after-leaving.png"));
+    }
+
     // A vibe with a 300-character name in the "+ Vibe" menu: the menu stays on the screen,
     // no wider than it, and the name ends in "…" inside it; Escape closes it with nothing
     // chosen.

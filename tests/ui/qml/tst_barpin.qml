@@ -88,6 +88,52 @@ Item {
             compare(bar.heldWidth, 160)
         }
 
+        // The bar holds from the moment the hand brings the pointer over it, however it
+        // comes: by one move, by an enter with no move (a flick, a busy machine merging the
+        // moves), or, where the bar came under the still pointer (which holds nothing), by
+        // the press. What the click then changes waits while the pointer rests.
+        function test_theHandBringsThePointer_data() {
+            return [{ tag: "one move, then a press", arrival: "move" },
+                    { tag: "an enter with no move, then a press", arrival: "enter" },
+                    { tag: "the bar comes under the still pointer, then a press", arrival: "bar" }]
+        }
+        function test_theHandBringsThePointer(data) {
+            // The pointer somewhere else first: the hand brings it from there.
+            mouseMove(root, 200, 150)
+            if (data.arrival === "bar")
+                mouseMove(root, 40, 20)
+            const bar = createTemporaryObject(barComponent, root)
+            waitForRendering(bar)
+            if (data.arrival === "move") {
+                mouseMove(bar, 40, 20)
+            } else if (data.arrival === "enter") {
+                // The window has had the pointer before (its first enter is its opening
+                // under the pointer); it leaves, and comes back over the bar.
+                testPointer.enter(bar.Window.window, root.mapToItem(null, 200, 150))
+                testPointer.enter(bar.Window.window, bar.mapToItem(null, 40, 20))
+            } else {
+                // Come under the pointer with no move of the hand, the bar holds nothing.
+                tryCompare(bar.pin.pointer, "hovered", true)
+                bar.wanted = true
+                tryCompare(bar, "secondShown", true)
+                bar.wanted = false
+                tryCompare(bar, "secondShown", false)
+                tryCompare(bar.row, "implicitWidth", 100)
+                waitForRendering(bar)
+            }
+            compare(bar.pin.pointer.hovered, true)
+            mouseClick(bar, 40, 20)
+            compare(bar.pin.holding, true)
+            bar.wanted = true
+            wait(50) // a change that should wait has its chance to show
+            compare(bar.secondShown, false)
+            compare(bar.heldWidth, 100)
+            // The pointer moves on: the bar takes its layout.
+            mouseMove(bar, 60, 20)
+            tryCompare(bar, "secondShown", true)
+            tryCompare(bar.pin, "holding", true)
+        }
+
         // A hand that leaves the bar lets it go at once, whatever the bar last saw of it.
         function test_theHandLeaves() {
             const bar = createTemporaryObject(barComponent, root)

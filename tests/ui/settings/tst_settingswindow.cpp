@@ -202,7 +202,7 @@ private slots:
         QTRY_VERIFY(main()->isActive());
         QElapsedTimer opening;
         opening.start();
-        QTest::keyClick(main(), Qt::Key_Comma, Qt::ControlModifier); // the menu item's shortcut
+        pressKey(main(), Qt::Key_Comma, Qt::ControlModifier); // the menu item's shortcut
         QTRY_VERIFY(settings() && settings()->isVisible());
         qInfo("Settings opened in %lld ms", opening.elapsed());
         QVERIFY(QTest::qWaitForWindowExposed(settings()));
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("visible").toBool());
         shoot(settings(), QStringLiteral("settings-library-reset.png"));
-        QTest::keyClick(settings(), Qt::Key_Escape); // cancel: nothing changes
+        pressKey(settings(), Qt::Key_Escape); // cancel: nothing changes
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QVERIFY(!FeatureUsage::shared().log().uses.isEmpty());
         click(settings(), reset);
@@ -335,7 +335,7 @@ private slots:
         click(settings(), inside(inside(pane, QStringLiteral("vibeWebSearch")), QStringLiteral("menuButton")));
         QTest::qWait(300);
         shoot(settings(), QStringLiteral("settings-vibe-lookup-menu.png"));
-        QTest::keyClick(settings(), Qt::Key_Escape);
+        pressKey(settings(), Qt::Key_Escape);
         QTest::qWait(200);
         // This month's spend against the cap, beside Reset Counter.
         QQuickItem *spendBar = inside(pane, QStringLiteral("vibeSpendBar"));
@@ -356,24 +356,24 @@ private slots:
         QVERIFY(field && save && error);
         QTRY_VERIFY(field->hasActiveFocus());
         for (const QString &typed : {QStringLiteral("-5"), QStringLiteral("99999999999999999999")}) {
-            QTest::keyClick(settings(), Qt::Key_A, Qt::ControlModifier);
+            pressKey(settings(), Qt::Key_A, Qt::ControlModifier);
             for (const QChar c : typed)
                 QTest::keyClick(settings(), c.toLatin1());
             QTRY_VERIFY2(error->isVisible(), qPrintable(typed));
             QVERIFY(!save->isEnabled());
-            QTest::keyClick(settings(), Qt::Key_Return); // refused: the editor stays
+            pressKey(settings(), Qt::Key_Return); // refused: the editor stays
             QTest::qWait(100);
             QVERIFY(editor->property("visible").toBool());
             QVERIFY(!model().vibeStore()->data().balance);
             shoot(settings(), typed.startsWith(u'-') ? QStringLiteral("settings-vibe-lookup-balance-negative.png")
                                                      : QStringLiteral("settings-vibe-lookup-balance-huge.png"));
         }
-        QTest::keyClick(settings(), Qt::Key_A, Qt::ControlModifier);
+        pressKey(settings(), Qt::Key_A, Qt::ControlModifier);
         for (const char c : {'4', '.', '5', '0'})
             QTest::keyClick(settings(), c);
         QTRY_VERIFY(!error->isVisible());
         QVERIFY(save->isEnabled());
-        QTest::keyClick(settings(), Qt::Key_Escape);
+        pressKey(settings(), Qt::Key_Escape);
         QTRY_VERIFY(!editor->property("visible").toBool());
         QVERIFY(!model().vibeStore()->data().balance);
     }
@@ -427,7 +427,7 @@ private slots:
         }
         QTRY_VERIFY(findQuickItem(content, QStringLiteral("balanceEntry"))->hasActiveFocus());
         shoot(settings(), QStringLiteral("settings-vibe-lookup-balance-above.png"));
-        QTest::keyClick(settings(), Qt::Key_Escape);
+        pressKey(settings(), Qt::Key_Escape);
         QTRY_VERIFY(!editor->property("visible").toBool());
     }
 
@@ -452,7 +452,7 @@ private slots:
             QTRY_VERIFY(dialog->property("visible").toBool());
             QTRY_VERIFY(dialog->property("sheet").value<QObject *>());
             shoot(settings(), QStringLiteral("settings-accounts-%1.png").arg(QLatin1String(sheet)));
-            QTest::keyClick(settings(), Qt::Key_Escape);
+            pressKey(settings(), Qt::Key_Escape);
             QTRY_VERIFY(!dialog->property("visible").toBool());
             QTRY_VERIFY(inside(pane, QLatin1String(button))->isEnabled());
         }
@@ -546,7 +546,7 @@ private slots:
         }
         QVERIFY(columns >= 3);
         shoot(settings(), QStringLiteral("settings-guide-name-editor.png"));
-        QTest::keyClick(settings(), Qt::Key_Escape);
+        pressKey(settings(), Qt::Key_Escape);
         QTest::qWait(300);
         settings()->close();
 
@@ -588,7 +588,7 @@ private slots:
         }
         QVERIFY(names > 20);
         shoot(settings(), QStringLiteral("settings-name-editor-whole-names.png"));
-        QTest::keyClick(settings(), Qt::Key_Escape);
+        pressKey(settings(), Qt::Key_Escape);
         QTRY_VERIFY(!sheet->property("visible").toBool());
         settings()->close();
         QTRY_VERIFY(!settings()->isVisible());
@@ -630,7 +630,7 @@ private slots:
         // Closed with Escape; a key saved meanwhile; opened again from the main window.
         settings()->requestActivate();
         QTRY_VERIFY(settings()->isActive());
-        QTest::keyClick(settings(), Qt::Key_Escape);
+        pressKey(settings(), Qt::Key_Escape);
         QTRY_VERIFY(!settings()->isVisible());
         QCoro::waitFor(lastfm->saveKey(QStringLiteral("0123456789abcdef0123456789abcd1f")));
         focusMain();
@@ -659,7 +659,7 @@ private slots:
         QQuickItem *crowdSwitch = switchOf(inside(accounts, QStringLiteral("crowdAsSongsPlay")));
         QQuickItem *changeKey = inside(accounts, QStringLiteral("setUpLastFM"));
         for (int press = 0; press < 40 && !order.contains(QStringLiteral("setUpLastFM")); ++press) {
-            QTest::keyClick(settings(), Qt::Key_Tab);
+            pressKey(settings(), Qt::Key_Tab);
             QQuickItem *focused = settings()->activeFocusItem();
             if (focused == crowdSwitch)
                 order << QStringLiteral("switch");

@@ -4,8 +4,11 @@
 // model with the Music stand-in and the web stand-in's catalogue, the tool windows under
 // Xvfb; screenshots go to $SCREENSHOT_DIR, and any warning fails.
 #include "../guru/guruwindowtest.h"
+#include "preferences.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
+#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -64,10 +67,10 @@ class TestChoiceMenusWindow : public GuruWindowTest
     QObject *openByKey(QQuickWindow *window, QQuickItem *control, int key)
     {
         control->forceActiveFocus(Qt::TabFocusReason);
-        if (!settleUntil([&] { return window->activeFocusItem() == control; }, 3000))
+        if (!settleUntil([&] { return window->activeFocusItem() == control; }, PatientWaits::limitMs()))
             return nullptr;
         const QList<QObject *> already = openPopups(window);
-        QTest::keyClick(window, Qt::Key(key));
+        pressKeyOn(control, Qt::Key(key));
         QObject *menu = nullptr;
         settleUntil([&] {
             for (QObject *p : openPopups(window)) {
@@ -75,7 +78,7 @@ class TestChoiceMenusWindow : public GuruWindowTest
                     menu = p;
             }
             return menu != nullptr;
-        }, 5000);
+        }, PatientWaits::limitMs());
         return menu;
     }
     static QQuickItem *menuItem(QObject *menu, int index)
@@ -86,7 +89,7 @@ class TestChoiceMenusWindow : public GuruWindowTest
     }
     bool closes(QObject *menu)
     {
-        return settleUntil([menu] { return !menu->property("visible").toBool(); }, 5000);
+        return settleUntil([menu] { return !menu->property("visible").toBool(); }, PatientWaits::limitMs());
     }
 
 private slots:
@@ -140,13 +143,13 @@ private slots:
             const int held = menu->property("currentIndex").toInt();
             QVERIFY2(held >= 0, qPrintable(name + u": nothing chosen as it opened"_s));
             // Another value, by the keys.
-            QTest::keyClick(w, Qt::Key_Up);
+            pressKeyIn(w, menu, Qt::Key_Up);
             const int chosen = menu->property("currentIndex").toInt();
             QVERIFY2(chosen >= 0 && chosen != held, qPrintable(name));
-            QTest::keyClick(w, Qt::Key_Return);
+            pressKeyIn(w, menu, Qt::Key_Return);
             QVERIFY2(closes(menu), qPrintable(name));
             QString set;
-            QVERIFY2(settleUntil([&] { return (set = shownValue(control)) != before; }, 5000),
+            QVERIFY2(settleUntil([&] { return (set = shownValue(control)) != before; }, PatientWaits::limitMs()),
                      qPrintable(name + u" still shows "_s + before));
 
             menu = openByKey(w, control, key);
@@ -162,11 +165,119 @@ private slots:
             }
             if (key == Qt::Key_Space)
                 QVERIFY(saveScreenshot(w, m_shots, u"choicemenu-%1-%2.png"_s.arg(window, name)));
-            QTest::keyClick(w, Qt::Key_Return);
+            pressKeyIn(w, menu, Qt::Key_Return);
             QVERIFY2(closes(menu), qPrintable(name));
-            (void)settleUntil([&] { return shownValue(control) == set; }, 5000);
+            (void)settleUntil([&] { return shownValue(control) == set; }, PatientWaits::limitMs());
             QCOMPARE(shownValue(control), set);
         }
+    }
+
+    // The cover's Guru badge opens its menu by the Menu key and Shift+F10 as by a right-click;
+    // its Style submenu opened by a key (Right, Return, Space) starts on the style held now,
+    // so Return there keeps it; Up and Return choose another, which the settings keep.
+    void badgeStyleSubmenuOpensOnTheStyleHeld_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Menu key, Right") << u"Menu"_s << int(Qt::Key_Right);
+        QTest::newRow("Shift+F10, Return") << u"Shift+F10"_s << int(Qt::Key_Return);
+        QTest::newRow("right-click, Space") << u"right-click"_s << int(Qt::Key_Space);
+    }
+    void badgeStyleSubmenuOpensOnTheStyleHeld()
+    {
+        QFETCH(QString, opener);
+        QFETCH(int, key);
+        const QString styleKey = u"guruStarStyle"_s;
+        const QVariant stored = QSettings().value(styleKey);
+        const auto restored = qScopeGuard([&] {
+            for (QObject *p : openPopups(m_main))
+                QMetaObject::invokeMethod(p, "close");
+            Preferences::setValue(styleKey, stored.isValid() ? stored : QVariant(u"aurora"_s));
+        });
+        QQuickWindow *w = openScene(u"main"_s);
+        QVERIFY(w);
+        QQuickItem *badge = nullptr;
+        QVERIFY(settleUntil([&] { return (badge = item(w, u"guruStar"_s)) && badge->isVisible(); }));
+
+        // Opens the badge's menu as the row says, and its Style submenu by the row's key.
+        const auto openStyle = [&](QObject *&menu, QObject *&styles) {
+            menu = nullptr;
+            styles = nullptr;
+            const QList<QObject *> already = openPopups(w);
+            if (opener == "right-click"_L1) {
+                const QPoint at = centreOf(badge);
+                QTest::mouseMove(w, at);
+                settle(150);
+                QTest::mouseClick(w, Qt::RightButton, {}, at);
+            } else {
+                badge->forceActiveFocus(Qt::TabFocusReason);
+                QVERIFY(settleUntil([&] { return w->activeFocusItem() == badge; }, 3000));
+                QTest::keyClick(w, opener == "Menu"_L1 ? Qt::Key_Menu : Qt::Key_F10,
+                                opener == "Menu"_L1 ? Qt::NoModifier : Qt::ShiftModifier);
+            }
+            QVERIFY2(settleUntil([&] {
+                         for (QObject *p : openPopups(w)) {
+                             if (!already.contains(p) && p->objectName() == "guruMenu"_L1)
+                                 menu = p;
+                         }
+                         return menu && menu->property("opened").toBool();
+                     }, 5000),
+                     qPrintable(u"the badge's menu did not open by "_s + opener));
+            int styleAt = -1;
+            for (int i = 0; i < menu->property("count").toInt(); ++i) {
+                QQuickItem *entry = menuItem(menu, i);
+                if (auto *sub = entry ? entry->property("subMenu").value<QObject *>() : nullptr;
+                    sub && sub->objectName() == "guruStyleMenu"_L1) {
+                    styleAt = i;
+                    styles = sub;
+                }
+            }
+            QVERIFY(styleAt >= 0 && styles);
+            for (int i = 0; i <= menu->property("count").toInt() && menu->property("currentIndex").toInt() != styleAt; ++i)
+                QTest::keyClick(w, Qt::Key_Down);
+            QCOMPARE(menu->property("currentIndex").toInt(), styleAt);
+            QTest::keyClick(w, Qt::Key(key));
+            QVERIFY2(settleUntil([&] { return styles->property("opened").toBool(); }, 5000), "the Style submenu did not open");
+            settle(100);
+        };
+        // The style items, and the one that stands for the style held now.
+        const auto heldIn = [&](QObject *styles) {
+            for (int i = 0; i < styles->property("count").toInt(); ++i) {
+                if (QQuickItem *entry = menuItem(styles, i); entry && entry->property("current").toBool())
+                    return i;
+            }
+            return -1;
+        };
+
+        QObject *menu = nullptr;
+        QObject *styles = nullptr;
+        openStyle(menu, styles);
+        if (QTest::currentTestFailed())
+            return;
+        const int held = heldIn(styles);
+        QVERIFY(held >= 0);
+        const QString heldText = menuItem(styles, held)->property("text").toString();
+        const int chosen = styles->property("currentIndex").toInt();
+        QVERIFY(saveScreenshot(w, m_shots, u"guru-style-submenu-%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag()))));
+        QVERIFY2(chosen == held, qPrintable(u"the submenu opened on \"%1\", not on the style held, \"%2\""_s
+                                                .arg(chosen >= 0 ? menuItem(styles, chosen)->property("text").toString() : u"nothing"_s,
+                                                     heldText.trimmed())));
+        const QString before = QSettings().value(styleKey, u"aurora"_s).toString();
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(closes(menu));
+        settle(100);
+        QCOMPARE(QSettings().value(styleKey, u"aurora"_s).toString(), before);
+
+        // Another style by Up and Return: the settings keep it.
+        openStyle(menu, styles);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(w, Qt::Key_Up);
+        const int other = styles->property("currentIndex").toInt();
+        QVERIFY(other >= 0 && other != heldIn(styles));
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(closes(menu));
+        QVERIFY(settleUntil([&] { return QSettings().value(styleKey).toString() != before; }, 5000));
     }
 };
 

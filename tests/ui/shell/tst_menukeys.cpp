@@ -192,7 +192,7 @@ private slots:
             sawLoading = sawLoading || loading;
             if (pressed == 0 && (loaded ? sawLoading && !loading : loading)) {
                 ++pressed;
-                QTest::keyClick(m_window, combination.key(), combination.keyboardModifiers());
+                pressKey(m_window, combination.key(), combination.keyboardModifiers());
             }
         });
         const auto disconnect = qScopeGuard([&] { QObject::disconnect(pressAtChange); });
@@ -305,7 +305,7 @@ private slots:
         QSignalSpy quit(m_engine.get(), &QQmlEngine::quit);
         const QString before = playing();
         const QKeyCombination combination = QKeySequence(key)[0];
-        QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
+        pressKey(window, combination.key(), combination.keyboardModifiers());
         if (does == QLatin1String("next song")) {
             QTRY_VERIFY_WITH_TIMEOUT(!playing().isEmpty() && playing() != before, 20000);
         } else if (does == QLatin1String("mini player")) {
