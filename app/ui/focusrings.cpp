@@ -1090,6 +1090,33 @@ void FocusRings::awaitDefault(QQuickWindow *window, QQuickItem *button)
     });
 }
 
+void FocusRings::shownAgain(QQuickWindow *window)
+{
+    // The window kept its focus item while hidden, with the way the focus came then: a ring
+    // reached by a key before it closed would show again, whatever the user did meanwhile.
+    QQuickItem *now = window->activeFocusItem();
+    if (now && layerOf(now))
+        return;
+    const Qt::FocusReason reason = m_byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    // Its default action takes it (never a Close it was on); while the default is disabled
+    // (nothing to start yet), the focus rests on the window and goes to it once enabled.
+    if (QQuickItem *def = defaultOf(window); def && def != now) {
+        if (!def->isEnabled()) {
+            if (now && !wholeInside(now))
+                rest(window);
+            awaitDefault(window, def);
+            return;
+        }
+        def->forceActiveFocus(reason);
+        return;
+    }
+    if (isControl(now) && now->hasActiveFocus()
+        && keyboardReason(Qt::FocusReason(now->property("focusReason").toInt())) != keyboardReason(reason)) {
+        QFocusEvent again(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(now, &again);
+    }
+}
+
 void FocusRings::focusPressed(QQuickWindow *window, QMouseEvent *release)
 {
     if (release->button() != Qt::LeftButton || release->points().isEmpty() || window->type() == Qt::Popup
@@ -1501,8 +1528,13 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Show:
     case QEvent::Hide:
-        if (auto *window = qobject_cast<QQuickWindow *>(watched))
+        if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
             enteredWindows().remove(window);
+            // Only a window that had the focus before: one opened for the first time puts
+            // it where it means to.
+            if (event->type() == QEvent::Show && m_watched.contains(window))
+                shownAgain(window);
+        }
         break;
     case QEvent::UpdateRequest:
     case QEvent::Expose:

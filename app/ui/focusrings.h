@@ -202,6 +202,9 @@ private:
     QPointer<QQuickItem> m_awaitedDefault;
     QMetaObject::Connection m_defaultEnabled;
     void awaitDefault(QQuickWindow *window, QQuickItem *button);
+    // A window shown again: the focus it kept goes to its default action, as the last input
+    // shows it (no ring after a click).
+    void shownAgain(QQuickWindow *window);
     // A press by the pointer gives the keyboard focus to the control it pressed.
     void focusPressed(QQuickWindow *window, QMouseEvent *release);
     // Whether Return works the focused button: in a sheet, or where the window has no default

@@ -644,6 +644,50 @@ private slots:
         QVERIFY2(settleUntil([] { return scene(u"guruDiscover"_s) && scene(u"guruDiscover"_s)->isVisible(); }),
                  "Ctrl+G opened nothing");
     }
+
+    // A window closed with a ring on a control and opened again by the mouse (a menu's choice
+    // clicked) shows no ring: the last input was the pointer's. The next key shows it. The
+    // focus goes to the window's default action (or rests on the window while it is
+    // disabled), not back to Close.
+    void reopenedByTheMouseShowsNoRing_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Find Original Years, Close") << u"years"_s << u"closeYears"_s;
+        QTest::newRow("Guru Discover, Close") << u"guruDiscover"_s << u"close"_s;
+    }
+    void reopenedByTheMouseShowsNoRing()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QQuickWindow *w = openScene(window);
+        QVERIFY(w);
+        QQuickItem *keyed = opener(w, control);
+        QVERIFY(keyed);
+        QTest::keyClick(w, Qt::Key_Shift);
+        keyed->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(settleUntil([&] { return w->activeFocusItem() == keyed; }));
+        QVERIFY(ringOn(w, keyed));
+        QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+        QVERIFY(settleUntil([&] { return !w->isVisible(); }));
+        QVERIFY(activate(m_main));
+        // A click in the main window, then the window opened again as a menu's choice opens it.
+        QTest::mouseClick(m_main, Qt::LeftButton, {}, QPoint(2, m_main->height() - 2));
+        settle(200);
+        QVERIFY(openScene(window) == w);
+        settle(300);
+        QQuickItem *focused = w->activeFocusItem();
+        m_table << u"%1 | opened again by the mouse after a ring on %2 | focus on %3%4"_s.arg(
+            window, control, nameOf(focused, w), shownRing(w, focused) ? u", ring shown"_s : u", no ring"_s);
+        QVERIFY2(!shownRing(w, focused), qPrintable(u"a ring is drawn round "_s + nameOf(focused, w) + u" with no key since the click"_s));
+        QVERIFY2(focused != keyed, qPrintable(u"the focus is back on "_s + nameOf(focused, w) + u", not on the window's default action"_s));
+        QVERIFY(saveScreenshot(w, m_shots, u"focusreturn-reopened-by-mouse-%1.png"_s.arg(window)));
+        // The next key shows the ring again.
+        QTest::keyClick(w, Qt::Key_Tab);
+        QVERIFY2(ringOn(w, w->activeFocusItem()), qPrintable(u"no ring round "_s + nameOf(w->activeFocusItem(), w) + u" after Tab"_s));
+    }
 };
 
 int main(int argc, char *argv[])
