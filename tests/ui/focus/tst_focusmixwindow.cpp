@@ -433,11 +433,8 @@ class TestFocusMixWindow : public GuruWindowTest
         }
         if (kind == Sheet && sheets.isEmpty())
             kind = Tab;
-        // The suite's walk leaves out what is still being mended: Return after the mouse,
-        // and a click inside a sheet or a menu (which closes it).
+        // The suite's walk leaves out what is still being mended: Return after the mouse.
         if (m_suite && kind == Return && !m_lastKey)
-            kind = Tab;
-        if (m_suite && (kind == Click || kind == PressOff) && topPopup(window))
             kind = Tab;
         if ((kind == Click || kind == PressOff) && !target)
             kind = Bare;
