@@ -23,7 +23,8 @@ class QSinglePointEvent;
 // that holds the focus (the window's main scrolling view while no control has it); and the
 // focused control is scrolled into view, ring and all, in every scrolling view that holds it.
 // A control whose window goes to the background and comes back gets its focus back as it
-// first came (Tab, a click), so a control reached by the keyboard shows its ring again.
+// first came (Tab, a click), so a control reached by the keyboard shows its ring again while
+// the last input is still a key; a tool window shown again gives its focus to its default.
 // Lists that make their rows only as they come into view (and put rows aside to use them
 // again) are walked by Tab and Shift+Tab row by row in the model's order, each row scrolled
 // into view, and left after the last (before the first); a row put aside, or a control of a
