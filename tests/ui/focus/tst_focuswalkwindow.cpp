@@ -430,9 +430,12 @@ private slots:
             problem = check(u"Space on Clear"_s);
             QVERIFY(saveScreenshot(w, m_shots, u"place-guru-clear.png"_s));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
-            QQuickItem *footer = item(u"close"_s)->parentItem();
-            QVERIFY2(footer->isAncestorOf(w->activeFocusItem()),
-                     qPrintable(u"the focus left the footer for "_s + nameOf(w->activeFocusItem(), w)));
+            // Clear goes away with the focus: it goes to the window's default (Discover), never
+            // to Close, so the next Return starts a search rather than closing the window.
+            auto *def = w->property("defaultButton").value<QQuickItem *>();
+            QVERIFY(def);
+            QVERIFY2(settleUntil([&] { return w->activeFocusItem() == def; }),
+                     qPrintable(u"the focus went to "_s + nameOf(w->activeFocusItem(), w) + u", not to "_s + nameOf(def, w)));
         } else if (place == "guruWheel"_L1) {
             guru();
             if (QTest::currentTestFailed())
