@@ -28,6 +28,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSettings>
@@ -36,6 +37,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -466,23 +468,29 @@ class TestFocusMixWindow : public WalkWindowTest
                 expected = u"nothing"_s;
         }
 
+        // The plain keys: the act's name in the table and the key it sends.
+        static const QHash<int, std::tuple<QString, Qt::Key, Qt::KeyboardModifiers>> keys{
+            {Tab, {u"Tab"_s, Qt::Key_Tab, Qt::NoModifier}},
+            {Backtab, {u"Shift+Tab"_s, Qt::Key_Backtab, Qt::ShiftModifier}},
+            {Down, {u"Down"_s, Qt::Key_Down, Qt::NoModifier}},
+            {Up, {u"Up"_s, Qt::Key_Up, Qt::NoModifier}},
+            {Return, {u"Return"_s, Qt::Key_Return, Qt::NoModifier}},
+            {Escape, {u"Escape"_s, Qt::Key_Escape, Qt::NoModifier}},
+            {Menu, {u"Menu"_s, Qt::Key_Menu, Qt::NoModifier}},
+        };
         switch (kind) {
         case Tab:
-            row.act = u"Tab"_s;
-            pressKey(window, Qt::Key_Tab);
-            break;
         case Backtab:
-            row.act = u"Shift+Tab"_s;
-            pressKey(window, Qt::Key_Backtab, Qt::ShiftModifier);
-            break;
         case Down:
-            row.act = u"Down"_s;
-            pressKey(window, Qt::Key_Down);
-            break;
         case Up:
-            row.act = u"Up"_s;
-            pressKey(window, Qt::Key_Up);
+        case Return:
+        case Escape:
+        case Menu: {
+            const auto &[name, key, modifiers] = keys.value(kind);
+            row.act = name;
+            pressKey(window, key, modifiers);
             break;
+        }
         case Space:
             row.act = u"Space"_s;
             if (before && m_never.contains(before->objectName())) {
@@ -491,18 +499,6 @@ class TestFocusMixWindow : public WalkWindowTest
                 break;
             }
             pressKey(window, Qt::Key_Space);
-            break;
-        case Return:
-            row.act = u"Return"_s;
-            pressKey(window, Qt::Key_Return);
-            break;
-        case Escape:
-            row.act = u"Escape"_s;
-            pressKey(window, Qt::Key_Escape);
-            break;
-        case Menu:
-            row.act = u"Menu"_s;
-            pressKey(window, Qt::Key_Menu);
             break;
         case Click:
             row.act = u"click "_s + nameOf(target, window);

@@ -81,6 +81,26 @@ class TestFocusReturnWindow : public GuruWindowTest
     }
     QStringList m_table;
 
+    // The named control with the focus and its ring, put there by the keys (Tab away and
+    // Shift+Tab back); null, the test failed, where it could not be.
+    QQuickItem *ringedByKeys(QQuickWindow *w, const QString &name)
+    {
+        QQuickItem *control = opener(w, name);
+        if (!control) {
+            QTest::qFail(qPrintable(u"no "_s + name), __FILE__, __LINE__);
+            return nullptr;
+        }
+        QTest::keyClick(w, Qt::Key_Shift);
+        control->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        if (!settleUntil([&] { return w->activeFocusItem() == control; }) || !ringOn(w, control)) {
+            QTest::qFail(qPrintable(name + u" has not the focus with its ring after Tab and Shift+Tab"_s), __FILE__, __LINE__);
+            return nullptr;
+        }
+        return control;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -552,14 +572,9 @@ private slots:
         QFETCH(QString, pressed);
         QQuickWindow *w = openScene(window);
         QVERIFY(w);
-        QQuickItem *from = opener(w, keyed);
-        QVERIFY(from);
-        QTest::keyClick(w, Qt::Key_Shift);
-        from->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClick(w, Qt::Key_Tab);
-        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
-        QVERIFY(settleUntil([&] { return w->activeFocusItem() == from; }));
-        QVERIFY(ringOn(w, from));
+        QQuickItem *from = ringedByKeys(w, keyed);
+        if (!from)
+            return;
         // The control to press: the first that takes Tab in the named item, or named so.
         QQuickItem *target = nullptr;
         const QList<QQuickItem *> shownOnes = visibleItems(w, pressed);
@@ -654,14 +669,9 @@ private slots:
         QFETCH(QString, control);
         QQuickWindow *w = openScene(window);
         QVERIFY(w);
-        QQuickItem *keyed = opener(w, control);
-        QVERIFY(keyed);
-        QTest::keyClick(w, Qt::Key_Shift);
-        keyed->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClick(w, Qt::Key_Tab);
-        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
-        QVERIFY(settleUntil([&] { return w->activeFocusItem() == keyed; }));
-        QVERIFY(ringOn(w, keyed));
+        QQuickItem *keyed = ringedByKeys(w, control);
+        if (!keyed)
+            return;
         QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
         QVERIFY(settleUntil([&] { return !w->isVisible(); }));
         QVERIFY(activate(m_main));
