@@ -20,11 +20,10 @@
 // its length, in acts per window, from TAVORIN_WALK_ACTS; it prints its table (window × act
 // × ring, focus seen, Return's effect) to the log, and to $TAVORIN_WALK_TABLE when that names
 // a file. One window alone: give its name as the data tag (walk:settings).
-#include "../guru/guruwindowtest.h"
 #include "shownring.h"
+#include "walkwindows.h"
 
 #include "focusrings.h"
-#include "llmmodule.h"
 #include "storedkeys.h"
 
 #include <QFile>
@@ -98,7 +97,7 @@ bool returnWorks(const QQuickItem *item)
 
 } // namespace
 
-class TestFocusMixWindow : public GuruWindowTest
+class TestFocusMixWindow : public WalkWindowTest
 {
     Q_OBJECT
 
@@ -124,8 +123,6 @@ class TestFocusMixWindow : public GuruWindowTest
         std::shared_ptr<QSignalSpy> spy;
         std::shared_ptr<QSignalSpy> spy2;
     };
-
-    static QQuickWindow *inFront() { return qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow()); }
 
     // The sheet or menu in front in the window: the last open popup that takes the keys.
     static QObject *topPopup(QQuickWindow *window)
@@ -619,8 +616,6 @@ class TestFocusMixWindow : public GuruWindowTest
     }
 
 public:
-    std::unique_ptr<WebStandIn> m_llmWeb;
-    QTemporaryDir m_bin;
     QList<Row> m_rows;
     quint32 m_seed = suiteSeed;
     int m_acts = suiteActs;
@@ -631,8 +626,6 @@ public:
     bool m_reopened = false;
     QPointer<QObject> m_sheetAtRest;
     std::unique_ptr<StoredKeys> m_keys;
-    // Controls whose act would end what the walk runs in (quits the app).
-    const QStringList m_never{u"quitButton"_s};
 
 private slots:
     void initTestCase()
@@ -641,23 +634,10 @@ private slots:
         m_suite = qEnvironmentVariable("TAVORIN_WALK_SEED").isEmpty();
         m_acts = actsFromEnvironment();
         qInfo("The walk's seed: %u, %d acts a window (TAVORIN_WALK_SEED, TAVORIN_WALK_ACTS)", m_seed, m_acts);
-        m_llmWeb = std::make_unique<WebStandIn>();
-        m_llmWeb->addModule(new LlmModule);
-        QVERIFY(m_llmWeb->listen() != 0);
-        qputenv(ServiceEndpoints::standInVariable, m_llmWeb->baseUrl().toString().toUtf8());
-        // Links open through an opener that ends at once, as the desktop's does with no
-        // program for the address.
-        QVERIFY(m_bin.isValid());
-        QFile opener(m_bin.filePath(u"xdg-open"_s));
-        QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nexit 3\n");
-        opener.close();
-        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv("PATH", m_bin.path().toUtf8() + ':' + qgetenv("PATH"));
         static const QByteArray suffix = "focusmix" + QByteArray::number(m_seed);
-        setUpWindows(suffix.constData());
-        Scenes::shared().adopt(u"main"_s, m_main);
-        QVERIFY(Scenes::shared().commands());
+        setUpWalk(suffix.constData());
+        if (QTest::currentTestFailed())
+            return;
         // A language model's key, so the vibe windows show their defaults.
         AppModel &model = *m_f->h.model;
         m_keys = std::make_unique<StoredKeys>(model);
@@ -675,16 +655,7 @@ private slots:
         for (QObject *popup : openPopups(m_main))
             QMetaObject::invokeMethod(popup, "close");
         (void)settleUntil([&] { return openPopups(m_main).isEmpty(); }, 3000);
-        for (const QString &id : Scenes::ids()) {
-            if (QQuickWindow *w = scene(id); w && w != m_main)
-                w->close();
-        }
-        if (!m_main->isVisible() || (m_main->windowStates() & Qt::WindowMinimized))
-            m_main->showNormal();
-        // A warning of the case's end has its chance to be printed.
-        settle(200);
-        const QString warnings = QmlWarnings::take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+        closeWalkedWindows();
     }
     void cleanupTestCase()
     {
@@ -701,36 +672,22 @@ private slots:
         if (m_f)
             runTask(m_f->h.model->claude()->deleteKey());
         m_keys.reset();
-        tearDownWindows();
-        m_llmWeb.reset();
+        tearDownWalk();
     }
 
     // Each window and each sheet the main window hosts, walked by the mouse and the keys.
     void walk_data()
     {
         QTest::addColumn<QString>("window");
-        for (const QString &id : Scenes::ids()) {
-            if (Scenes::scene(id)->takesModel || id == "about"_L1)
-                QTest::newRow(qPrintable(id)) << id;
-        }
+        for (const QString &id : walkedWindows())
+            QTest::newRow(qPrintable(id)) << id;
         for (const char *sheet : {"main:unavailable", "main:deleteOneStar", "main:welcome", "main:editNames"})
             QTest::newRow(sheet) << QString::fromLatin1(sheet);
     }
     void walk()
     {
         QFETCH(QString, window);
-        // The acts switch settings on the way: they are put back as they were.
-        QSettings settings;
-        QVariantMap kept;
-        for (const QString &key : settings.allKeys())
-            kept.insert(key, settings.value(key));
-        const auto putBack = qScopeGuard([&] {
-            QSettings again;
-            again.clear();
-            for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-                again.setValue(it.key(), it.value());
-            again.sync();
-        });
+        const auto putBack = settingsPutBackAtTheEnd();
         const QString id = window.section(u':', 0, 0);
         const QString sheet = window.section(u':', 1);
         QQuickWindow *w = openScene(id);

@@ -226,15 +226,7 @@ private slots:
                      return popup != nullptr;
                  }),
                  "nothing opened");
-        // The keys are the popup's once the focus is inside it.
-        auto *popupItem = popup->property("popupItem").value<QQuickItem *>();
-        (void)settleUntil([&] {
-            for (QQuickItem *f = w->activeFocusItem(); f; f = f->parentItem()) {
-                if (f == popupItem)
-                    return true;
-            }
-            return false;
-        }, PatientWaits::limitMs());
+        // The keys are the popup's once the focus is inside it: each key below waits for that.
 
         if (close == "escape"_L1) {
             pressKeyIn(w, popup, Qt::Key_Escape);

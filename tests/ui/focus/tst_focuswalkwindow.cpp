@@ -6,14 +6,14 @@
 // from the walk itself. Under Xvfb with the Music stand-in and the web stand-in's catalogue;
 // a table of what was found goes to the log, screenshots to $SCREENSHOT_DIR, and any warning
 // fails.
-#include "../guru/guruwindowtest.h"
+#include "../windowsheets.h"
 #include "shownring.h"
+#include "walkwindows.h"
 
 #include "deleteonestarsheet.h"
 #include "desktopopener.h"
 #include "featureusage.h"
 #include "focusrings.h"
-#include "llmmodule.h"
 #include "storedkeys.h"
 
 #include <QGuiApplication>
@@ -27,11 +27,10 @@
 
 using namespace Qt::StringLiterals;
 
-class TestFocusWalkWindow : public GuruWindowTest
+class TestFocusWalkWindow : public WalkWindowTest
 {
     Q_OBJECT
 
-    static QQuickWindow *inFront() { return qobject_cast<QQuickWindow *>(QGuiApplication::focusWindow()); }
     static QString nameOf(const QQuickItem *item, const QQuickWindow *window)
     {
         if (!item)
@@ -216,19 +215,7 @@ private:
 
     void walk(const QString &id)
     {
-        // The keys switch settings on the way (Space on a switch, a pill): the settings are put
-        // back as they were, for the tests that run after this one in the same session.
-        QSettings settings;
-        QVariantMap before;
-        for (const QString &key : settings.allKeys())
-            before.insert(key, settings.value(key));
-        const auto putBack = qScopeGuard([&] {
-            QSettings again;
-            again.clear();
-            for (auto it = before.cbegin(); it != before.cend(); ++it)
-                again.setValue(it.key(), it.value());
-            again.sync();
-        });
+        const auto putBack = settingsPutBackAtTheEnd();
         QQuickWindow *window = openScene(id);
         QVERIFY2(window, qPrintable(id));
         const QList<QObject *> popupsBefore = openPopups(window);
@@ -289,8 +276,6 @@ private:
         }
     }
 
-    std::unique_ptr<WebStandIn> m_llmWeb;
-    QTemporaryDir m_bin;
     QMap<QString, QMap<QString, Tally>> m_tallies;
     QStringList m_places;
     QStringList m_sheets;
@@ -298,49 +283,15 @@ private:
     int m_shotsTaken = 0;
     // Called on each change of the run a case watches, while it watches one.
     std::function<void()> m_running;
-    // Controls whose Space would end what the walk runs in (quits the app, forgets the keys).
-    const QStringList m_never{u"quitButton"_s};
 
 private slots:
     void initTestCase()
     {
-        // The language model the vibe windows ask, on a loopback stand-in of its own: the
-        // app model's web clients take their addresses as the model is made.
-        m_llmWeb = std::make_unique<WebStandIn>();
-        m_llmWeb->addModule(new LlmModule);
-        QVERIFY(m_llmWeb->listen() != 0);
-        qputenv(ServiceEndpoints::standInVariable, m_llmWeb->baseUrl().toString().toUtf8());
-        // Links open through an opener of the test's own that ends at once as the desktop's
-        // does with no program for the address: the failure note still comes, and no opener
-        // is left running as the test ends.
-        QVERIFY(m_bin.isValid());
-        QFile opener(m_bin.filePath(u"xdg-open"_s));
-        QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nexit 3\n");
-        opener.close();
-        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv("PATH", m_bin.path().toUtf8() + ':' + qgetenv("PATH"));
-        setUpWindows("focuswalk");
-        Scenes::shared().adopt(u"main"_s, m_main);
-        QVERIFY(Scenes::shared().commands());
+        setUpWalk("focuswalk");
         FeatureUsage::shared().record(FeatureID::miniPlayer);
     }
     void init() { failOnAnyWarning(); }
-    void cleanup()
-    {
-        for (const QString &id : Scenes::ids()) {
-            if (QQuickWindow *w = scene(id); w && w != m_main)
-                w->close();
-        }
-        // The mini player stands in for the main window while it shows; a key may also have
-        // sent the window to the taskbar.
-        if (!m_main->isVisible() || (m_main->windowStates() & Qt::WindowMinimized))
-            m_main->showNormal();
-        // A warning of the case's end has its chance to be printed.
-        settle(200);
-        const QString warnings = QmlWarnings::take();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
-    }
+    void cleanup() { closeWalkedWindows(); }
     void cleanupTestCase()
     {
         QStringList table{u"window | key | presses | focus not shown | outside its window | no ring"_s};
@@ -353,8 +304,7 @@ private slots:
             qInfo().noquote() << "The confirm sheets:\n" + m_sheets.join(u'\n');
         if (!m_places.isEmpty())
             qInfo().noquote() << "The places:\n" + m_places.join(u'\n');
-        tearDownWindows();
-        m_llmWeb.reset();
+        tearDownWalk();
     }
 
     // Each window of the app, walked by keys: after every key the focus is shown, inside its
@@ -362,10 +312,8 @@ private slots:
     void everyKeyLeavesTheFocusShown_data()
     {
         QTest::addColumn<QString>("window");
-        for (const QString &id : Scenes::ids()) {
-            if (Scenes::scene(id)->takesModel || id == "about"_L1)
-                QTest::newRow(qPrintable(id)) << id;
-        }
+        for (const QString &id : walkedWindows())
+            QTest::newRow(qPrintable(id)) << id;
     }
     void everyKeyLeavesTheFocusShown()
     {
@@ -482,9 +430,12 @@ private slots:
             problem = check(u"Space on Clear"_s);
             QVERIFY(saveScreenshot(w, m_shots, u"place-guru-clear.png"_s));
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
-            QQuickItem *footer = item(u"close"_s)->parentItem();
-            QVERIFY2(footer->isAncestorOf(w->activeFocusItem()),
-                     qPrintable(u"the focus left the footer for "_s + nameOf(w->activeFocusItem(), w)));
+            // Clear goes away with the focus: it goes to the window's default (Discover), never
+            // to Close, so the next Return starts a search rather than closing the window.
+            auto *def = w->property("defaultButton").value<QQuickItem *>();
+            QVERIFY(def);
+            QVERIFY2(settleUntil([&] { return w->activeFocusItem() == def; }),
+                     qPrintable(u"the focus went to "_s + nameOf(w->activeFocusItem(), w) + u", not to "_s + nameOf(def, w)));
         } else if (place == "guruWheel"_L1) {
             guru();
             if (QTest::currentTestFailed())
@@ -803,10 +754,8 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("opened");
-        QStringList windows = Scenes::ids();
-        windows.removeAll(u"about"_s);
-        windows << u"main:unavailable"_s << u"main:deleteOneStar"_s;
-        for (const QString &id : std::as_const(windows)) {
+        const QStringList windows = WindowSheets::windowsWithSheets();
+        for (const QString &id : windows) {
             for (const char *opened : {"after a click", "by keys", "by keys after a Cancel by keys"})
                 QTest::addRow("%s, %s", qPrintable(id), opened) << id << QString::fromLatin1(opened);
         }
@@ -820,37 +769,17 @@ private slots:
         const QString care = window.section(u':', 1);
         QQuickWindow *w = openScene(id);
         QVERIFY(w);
-        const auto hideCare = qScopeGuard([&] {
-            model.setShowingUnavailable(false);
-            model.setShowingDeleteOneStar(false);
-        });
-        if (care == "unavailable"_L1)
-            model.setShowingUnavailable(true);
-        else if (care == "deleteOneStar"_L1)
-            model.setShowingDeleteOneStar(true);
+        const auto hideCare = qScopeGuard([&] { WindowSheets::hideCareSheets(model); });
+        WindowSheets::showCareSheet(model, care);
         // Settings' sheet comes with its tab.
         if (id == "settings"_L1)
             click(w, u"tab:Library"_s);
         // The window and its tab's page drawn before their sheets are looked for.
         settle(400);
         // The sheets, by the component they are made of; the care sheets' own rows only.
-        QList<QPointer<QObject>> sheets;
-        QList<QObject *> all = w->findChildren<QObject *>();
-        for (QObject *o : w->contentItem()->findChildren<QObject *>()) {
-            if (!all.contains(o))
-                all << o;
-        }
-        for (QObject *o : std::as_const(all)) {
-            bool confirm = false;
-            for (const QMetaObject *mo = o->metaObject(); mo && !confirm; mo = mo->superClass())
-                confirm = QByteArray(mo->className()).startsWith("ConfirmSheet_QMLTYPE");
-            // A sheet over a sheet that is not shown (the other care sheet) has nothing to ask.
-            bool overHidden = false;
-            for (QObject *p = o->parent(); p && !overHidden; p = p->parent())
-                overHidden = p->inherits("QQuickPopup") && !p->property("visible").toBool();
-            if (confirm && !overHidden && (care.isEmpty() ? o->objectName() != "careConfirm"_L1 : o->objectName() == "careConfirm"_L1))
-                sheets << o;
-        }
+        const QList<QPointer<QObject>> sheets = WindowSheets::sheetsOf(w, [&care](const QObject *o) {
+            return WindowSheets::madeFrom(o, "ConfirmSheet") && (care.isEmpty() ? o->objectName() != "careConfirm"_L1 : o->objectName() == "careConfirm"_L1);
+        });
         if (!care.isEmpty())
             QVERIFY2(!sheets.isEmpty(), "the care sheet's confirmation was not found");
         for (const QPointer<QObject> &sheet : std::as_const(sheets)) {

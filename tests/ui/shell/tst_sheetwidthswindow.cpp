@@ -7,6 +7,7 @@
 // A table of what was seen goes to the log, screenshots to $SCREENSHOT_DIR, and any warning
 // fails. The app model with the Music stand-in and the web stand-in's catalogue, under Xvfb.
 #include "../guru/guruwindowtest.h"
+#include "../windowsheets.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -27,15 +28,6 @@ class TestSheetWidthsWindow : public GuruWindowTest
     // The sheet's distance from the window's edges when the window is narrow.
     static constexpr qreal windowMargin = 16;
 
-    static bool madeFrom(const QObject *item, const char *component)
-    {
-        const QByteArray prefix = QByteArray(component) + "_QML";
-        for (const QMetaObject *type = item->metaObject(); type; type = type->superClass()) {
-            if (QByteArray(type->className()).startsWith(prefix))
-                return true;
-        }
-        return false;
-    }
     static QString nameOf(const QObject *sheet)
     {
         return sheet->objectName().isEmpty() ? QString::fromLatin1(sheet->metaObject()->className()).section(u'_', 0, 0)
@@ -45,22 +37,10 @@ class TestSheetWidthsWindow : public GuruWindowTest
     // over a sheet that is not shown (the other care sheet) is left out.
     static QList<QPointer<QObject>> sheetsOf(QQuickWindow *window)
     {
-        QList<QObject *> all = window->findChildren<QObject *>();
-        for (QObject *o : window->contentItem()->findChildren<QObject *>()) {
-            if (!all.contains(o))
-                all << o;
-        }
-        QList<QPointer<QObject>> sheets;
-        for (QObject *o : std::as_const(all)) {
-            const bool sheet = madeFrom(o, "ConfirmSheet")
+        return WindowSheets::sheetsOf(window, [](const QObject *o) {
+            return WindowSheets::madeFrom(o, "ConfirmSheet")
                 || (o->inherits("QQuickPopup") && (o->objectName() == "addedNotice"_L1 || o->objectName() == "confirmRemove"_L1));
-            bool overHidden = false;
-            for (QObject *p = o->parent(); p && !overHidden; p = p->parent())
-                overHidden = p->inherits("QQuickPopup") && !p->property("visible").toBool();
-            if (sheet && !overHidden)
-                sheets << o;
-        }
-        return sheets;
+        });
     }
     // The texts drawn in the sheet.
     static QList<QQuickItem *> textsOf(QObject *sheet)
@@ -166,10 +146,8 @@ private slots:
     void everySheetAtItsWidth_data()
     {
         QTest::addColumn<QString>("window");
-        QStringList windows = Scenes::ids();
-        windows.removeAll(u"about"_s);
-        windows << u"main:unavailable"_s << u"main:deleteOneStar"_s;
-        for (const QString &id : std::as_const(windows))
+        const QStringList windows = WindowSheets::windowsWithSheets();
+        for (const QString &id : windows)
             QTest::newRow(qPrintable(id)) << id;
     }
     void everySheetAtItsWidth()
@@ -182,14 +160,10 @@ private slots:
         QVERIFY(w);
         const QSize size = w->size();
         const auto restore = qScopeGuard([&] {
-            model.setShowingUnavailable(false);
-            model.setShowingDeleteOneStar(false);
+            WindowSheets::hideCareSheets(model);
             w->resize(size);
         });
-        if (care == "unavailable"_L1)
-            model.setShowingUnavailable(true);
-        else if (care == "deleteOneStar"_L1)
-            model.setShowingDeleteOneStar(true);
+        WindowSheets::showCareSheet(model, care);
         if (id == "settings"_L1)
             click(w, u"tab:Library"_s);
         settle(400); // the window and its page drawn before their sheets are looked for
