@@ -1458,10 +1458,9 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         // read there, before the key shows it.
         if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
             watch(window);
-            const QQuickItem *focused = window->activeFocusItem();
-            m_ringAtPress = m_byKeyboard || (focused && focused->property("visualFocus").toBool());
-            if (!isBareModifier(key->key()))
-                setByKeyboard(true);
+            if (m_notedKey != key->key())
+                noteKey(window, key);
+            m_notedKey = 0;
             if (movesFocus(key) && !m_movingKey) {
                 m_movingKey = true;
                 QTimer::singleShot(0, this, [this] { m_movingKey = false; });
@@ -1504,15 +1503,34 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::ShortcutOverride:
+    case QEvent::ShortcutOverride: {
+        // A key is asked about before the window's shortcuts may take it (Return doing the
+        // default action, Ctrl+Return, Escape), and then comes as a press only if none did:
+        // it is the user's last input from here either way. What showed before it is read
+        // once, here, and not again as its press comes.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (m_notedKey != key->key()) {
+            auto *window = qobject_cast<QQuickWindow *>(watched);
+            if (auto *item = window ? nullptr : qobject_cast<QQuickItem *>(watched))
+                window = item->window();
+            if (window) {
+                watch(window);
+                noteKey(window, key);
+                m_notedKey = key->key();
+            }
+        }
         // A focused button keeps Return and Enter from the window's shortcuts (a sheet's
         // default action, say), as the desktop's dialogs do.
-        if (QQuickItem *button = isReturn(static_cast<QKeyEvent *>(event)) ? focusedButton(watched) : nullptr;
-            button && !setBySpaceOnly(button) && (m_byKeyboard || button->property("visualFocus").toBool())
-            && takesReturn(button)) {
+        if (QQuickItem *button = isReturn(key) ? focusedButton(watched) : nullptr;
+            button && !setBySpaceOnly(button) && m_ringAtPress && takesReturn(button)) {
             event->accept();
             return true;
         }
+        break;
+    }
+    case QEvent::KeyRelease:
+        // A key a shortcut took comes to no press: the next one is read anew.
+        m_notedKey = 0;
         break;
     case QEvent::MouseMove:
         if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
@@ -1609,6 +1627,14 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void FocusRings::noteKey(QQuickWindow *window, const QKeyEvent *key)
+{
+    const QQuickItem *focused = window->activeFocusItem();
+    m_ringAtPress = m_byKeyboard || (focused && focused->property("visualFocus").toBool());
+    if (!isBareModifier(key->key()))
+        setByKeyboard(true);
 }
 
 void FocusRings::setByKeyboard(bool on)

@@ -13,6 +13,7 @@
 class QQmlEngine;
 class QJSEngine;
 class QQuickWindow;
+class QKeyEvent;
 class QMouseEvent;
 class QSinglePointEvent;
 
@@ -213,6 +214,11 @@ private:
     [[nodiscard]] bool takesReturn(QQuickItem *button) const;
     // Whether the control with the focus showed its ring as the key now pressed went down.
     bool m_ringAtPress = false;
+    // The key now going down, once read (whether the ring showed, and that the keys are in
+    // use): as the window's shortcuts are asked about it, before its press, which a shortcut
+    // may take. 0 when none is.
+    int m_notedKey = 0;
+    void noteKey(QQuickWindow *window, const QKeyEvent *key);
     QPointer<QQuickItem> m_focusedRow;
     QPointer<QQuickWindow> m_pointerWindow;
     QPointF m_pointerAt;

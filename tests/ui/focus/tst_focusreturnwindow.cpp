@@ -12,6 +12,7 @@
 #include "featureusage.h"
 
 #include <QGuiApplication>
+#include <QKeySequence>
 
 #include <functional>
 
@@ -78,6 +79,25 @@ class TestFocusReturnWindow : public GuruWindowTest
             return found && found->isVisible() && found->isEnabled() && found->width() > 0;
         });
         return found;
+    }
+    // The control to press: the first that takes Tab in the named item, or named so (other
+    // than the one to leave).
+    static QQuickItem *toPress(QQuickWindow *w, const QString &pressed, const QQuickItem *leave = nullptr)
+    {
+        QQuickItem *target = nullptr;
+        const QList<QQuickItem *> shownOnes = visibleItems(w, pressed);
+        QQuickItem *root = shownOnes.isEmpty() ? nullptr : shownOnes.constFirst();
+        const std::function<void(QQuickItem *)> look = [&](QQuickItem *at) {
+            if (target || !at->isVisible())
+                return;
+            if (at != leave && at->activeFocusOnTab() && at->isEnabled() && at->width() > 0
+                && (root || at->objectName().startsWith(pressed)))
+                target = at;
+            for (QQuickItem *child : at->childItems())
+                look(child);
+        };
+        look(root ? root : w->contentItem());
+        return target;
     }
     QStringList m_table;
 
@@ -575,20 +595,7 @@ private slots:
         QQuickItem *from = ringedByKeys(w, keyed);
         if (!from)
             return;
-        // The control to press: the first that takes Tab in the named item, or named so.
-        QQuickItem *target = nullptr;
-        const QList<QQuickItem *> shownOnes = visibleItems(w, pressed);
-        QQuickItem *root = shownOnes.isEmpty() ? nullptr : shownOnes.constFirst();
-        const std::function<void(QQuickItem *)> look = [&](QQuickItem *at) {
-            if (target || !at->isVisible())
-                return;
-            if (at != from && at->activeFocusOnTab() && at->isEnabled() && at->width() > 0
-                && (root || at->objectName().startsWith(pressed)))
-                target = at;
-            for (QQuickItem *child : at->childItems())
-                look(child);
-        };
-        look(root ? root : w->contentItem());
+        QQuickItem *target = toPress(w, pressed, from);
         QVERIFY2(target, qPrintable(u"nothing to press in "_s + pressed));
         QTest::mouseMove(w, centreOf(target));
         QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(target));
@@ -606,6 +613,59 @@ private slots:
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, w->height() - 2));
         if (!openPopups(w).isEmpty())
             QTest::keyClick(w, Qt::Key_Escape);
+    }
+
+    // A key right after a click is the last input: the control that has the focus then shows
+    // its ring, whether the window's own key took it (Return doing the default action) or the
+    // clicked control did (Space).
+    void keyAfterAClickShowsTheRing_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("guruDiscover, Auto clicked, then Return") << u"guruDiscover"_s << u"autoDiscover"_s << int(Qt::Key_Return);
+        QTest::newRow("years, a scope pill clicked, then Return") << u"years"_s << u"scopePills"_s << int(Qt::Key_Return);
+        QTest::newRow("guruDiscover, a familiarity pill clicked, then Space") << u"guruDiscover"_s << u"familiarityPills"_s
+                                                                              << int(Qt::Key_Space);
+    }
+    void keyAfterAClickShowsTheRing()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, pressed);
+        QFETCH(int, key);
+        QQuickWindow *w = openScene(window);
+        QVERIFY(w);
+        m_window = w;
+        if (window == "guruDiscover"_L1) {
+            view()->setAutoDiscover(false);
+            QVERIFY(pump([&] { return !engine().isWorking(); }));
+        }
+        QQuickItem *target = toPress(w, pressed);
+        QVERIFY2(target, qPrintable(u"nothing to press in "_s + pressed));
+        QTest::mouseMove(w, centreOf(target));
+        QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(target));
+        QVERIFY(settleUntil([&] { return w->activeFocusItem() == target; }));
+        QVERIFY2(!shownRing(w, target), "a ring is drawn after the click");
+        QTest::keyClick(w, Qt::Key(key));
+        QQuickItem *focused = nullptr;
+        const bool ring = settleUntil([&] {
+            focused = w->activeFocusItem();
+            QQuickItem *shown = focused ? shownRing(w, focused) : nullptr;
+            return shown && shown->isVisible() && sceneRect(shown).contains(sceneRect(focused).adjusted(1, 1, -1, -1));
+        }, PatientWaits::limitMs());
+        m_table << u"%1 | %2 clicked, then %3 | focus on %4%5"_s.arg(window, nameOf(target, w), QKeySequence(key).toString(),
+                                                                   nameOf(focused, w), ring ? u", ring shown"_s : u", no ring"_s);
+        QVERIFY(saveScreenshot(w, m_shots, u"focusreturn-key-after-click-%1.png"_s.arg(QTest::currentDataTag()).replace(u' ', u'-').remove(u',')));
+        QVERIFY2(ring, qPrintable(u"no ring round "_s + nameOf(focused, w) + u" after the key"_s));
+        // What the key started ends before the window closes.
+        if (window == "guruDiscover"_L1) {
+            view()->setAutoDiscover(false);
+            QVERIFY(pump([&] { return !engine().isWorking(); }, 30000));
+        }
+        for (int i = 0; i < 3 && !openPopups(w).isEmpty(); ++i) {
+            QTest::keyClick(w, Qt::Key_Escape);
+            settle(200);
+        }
     }
 
     // A tool window closed from its Close button or by Ctrl+W leaves the main window in front,
