@@ -63,10 +63,17 @@ class TestChoiceMenusWindow : public GuruWindowTest
             named = named->parentItem();
         return named ? named->objectName() : u"a control"_s;
     }
-    // Focuses the control as Tab does, presses the key, and answers the menu it opened.
+    // Puts the focus on the control by the keys (Tab away from it and Shift+Tab back, so that
+    // the key below is one the user's keys lead to), presses the key, and answers the menu it
+    // opened.
     QObject *openByKey(QQuickWindow *window, QQuickItem *control, int key)
     {
         control->forceActiveFocus(Qt::TabFocusReason);
+        if (!settleUntil([&] { return window->activeFocusItem() == control; }, PatientWaits::limitMs()))
+            return nullptr;
+        pressKey(window, Qt::Key_Tab);
+        if (settleUntil([&] { return window->activeFocusItem() != control; }, 3000))
+            pressKey(window, Qt::Key_Backtab, Qt::ShiftModifier);
         if (!settleUntil([&] { return window->activeFocusItem() == control; }, PatientWaits::limitMs()))
             return nullptr;
         const QList<QObject *> already = openPopups(window);
