@@ -588,8 +588,13 @@ QQuickItem *layerOf(QQuickItem *item)
 // list that walks its rows.
 bool isStop(const QQuickItem *item)
 {
-    return item && (item->activeFocusOnTab() || isItemView(item) || item->inherits("QQuickTextInput")
-                    || item->inherits("QQuickTextEdit"));
+    if (!item)
+        return false;
+    if (item->activeFocusOnTab() || isItemView(item))
+        return true;
+    // A field, but not a text only shown to be read and selected (a page's paragraphs): Tab
+    // never reaches one, so the keys would be left where they cannot go on.
+    return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) && !item->property("readOnly").toBool();
 }
 
 // Whether the item covers the whole of `inside` (a page that holds all of it), and lies in it.
@@ -602,11 +607,21 @@ bool fills(const QQuickItem *item, const QQuickItem *inside)
     return mine.contains(whole.adjusted(1, 1, -1, -1));
 }
 
+// Whether the item lies, at least in part, where the user sees it: inside the window and the
+// views that scroll it (a page's text below the fold is not).
+bool inView(QQuickItem *item, const QQuickWindow *window)
+{
+    QQuickItem *root = window->contentItem();
+    const QRectF place = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+    const QRectF shown = FocusRings::viewportOf(item, root).intersected(QRectF(0, 0, root->width(), root->height()));
+    return place.intersects(shown);
+}
+
 // Whether the item can take the focus that a control of the window's layer gave up.
 bool canHold(QQuickItem *item, const QQuickWindow *window, const QQuickItem *layer)
 {
     return item && item->window() == window && item->isEnabled() && isStop(item) && !FocusRings::wholeInside(item)
-        && layerOf(item) == layer && FocusRings::seen(item);
+        && layerOf(item) == layer && FocusRings::seen(item) && inView(item, window);
 }
 
 // The next stop of the window's Tab chain from the item, forward or back; null past a

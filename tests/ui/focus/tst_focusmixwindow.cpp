@@ -206,8 +206,7 @@ class TestFocusMixWindow : public WalkWindowTest
                 QPointer<QQuickItem> b(button);
                 d.available = [b] { return b && b->isVisible() && b->isEnabled(); };
                 d.ran = [s = d.spy] { return s->count() > 0; };
-            } else if (popup->metaObject()->indexOfSignal("dismissed()") >= 0
-                       && !QByteArray(popup->metaObject()->className()).startsWith("KeySheetDialog")) {
+            } else if (popup->metaObject()->indexOfSignal("dismissed()") >= 0 && !isKeySheet(popup)) {
                 // A sheet whose Return is its Done (the key sheet has none: its Return is
                 // the key field's Save, and a button's own).
                 d.name = u"Done"_s;
@@ -292,6 +291,16 @@ class TestFocusMixWindow : public WalkWindowTest
             d.ran = [s = d.spy] { return s->count() > 0; };
         }
         return d;
+    }
+
+    // A sheet that asks for a service's key (made of the key sheet's component).
+    static bool isKeySheet(const QObject *popup)
+    {
+        for (const QMetaObject *m = popup->metaObject(); m; m = m->superClass()) {
+            if (QByteArray(m->className()).startsWith("KeySheetDialog"))
+                return true;
+        }
+        return false;
     }
 
     // The three things every act must leave true, as one row of the table.
