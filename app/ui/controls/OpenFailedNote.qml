@@ -110,6 +110,7 @@ Popup {
             }
             PlainButton {
                 objectName: "openFailedClose"
+                dismissive: true
                 text: "Close"
                 size: 13
                 color: Theme.textSecondary
