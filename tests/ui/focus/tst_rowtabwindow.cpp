@@ -2193,13 +2193,14 @@ private slots:
         QVERIFY(waitStill(list));
 
         // What is wrong with the focus: empty when a control in the list's view has it, with
-        // its ring round it.
+        // its ring round it. A row the view's edge cuts is in view, as it is for the app (the
+        // keys act on it, its menu opens beside it); one wholly past the edge is not.
         const auto problem = [&]() -> QString {
             QQuickItem *focused = window->activeFocusItem();
             if (!focused || !holds(list, focused) || !focused->isVisible())
                 return u"the focus left the list: "_s + describe(focused);
             const QRectF inList = list->mapRectFromItem(focused, QRectF(0, 0, focused->width(), focused->height()));
-            if (!QRectF(0, 0, list->width(), list->height()).contains(inList))
+            if (!QRectF(0, 0, list->width(), list->height()).intersects(inList))
                 return u"%1 at %2,%3 lies outside the list's view (%4 high)"_s.arg(describe(focused)).arg(inList.x())
                     .arg(inList.y()).arg(list->height());
             QQuickItem *ring = shownRing(window, focused);
