@@ -372,7 +372,7 @@ Window {
                 color: pilot.status.kind === "done" ? Theme.green : pilot.status.kind === "stopped" ? Theme.orange
                        : pilot.status.kind === "running" ? Theme.text : Theme.textTertiary
             }
-            GlassButton { objectName: "pilotCancel"; visible: pilot.running; text: "Cancel"; dismissive: true; onClicked: pilot.cancel() }
+            GlassButton { objectName: "pilotCancel"; visible: pilot.running; text: "Cancel"; onClicked: pilot.cancel() }
             VibeActionButton {
                 id: runTest
                 objectName: "runTest"
