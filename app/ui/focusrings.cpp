@@ -1078,13 +1078,16 @@ QQuickItem *FocusRings::defaultOf(QQuickWindow *window)
     return button && button->window() == window && seen(button) ? button : nullptr;
 }
 
-bool FocusRings::takesReturn(QQuickItem *button) const
+void FocusRings::returnToDefault(QQuickWindow *window)
 {
-    QQuickWindow *window = button->window();
-    if (layerOf(button))
-        return true;
+    QQuickItem *focused = window->activeFocusItem();
     QQuickItem *def = defaultOf(window);
-    return !def || button == def || keyed(button);
+    if (!def || !def->isEnabled() || focused == def || (focused && layerOf(focused)))
+        return;
+    // Only from a button or from the window at rest: a field or a list takes its own Return.
+    if (focused && !wholeInside(focused) && !focusedButton(focused))
+        return;
+    def->forceActiveFocus(Qt::TabFocusReason);
 }
 
 void FocusRings::awaitDefault(QQuickWindow *window, QQuickItem *button, QQuickItem *parked)
@@ -1543,8 +1546,7 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         // Return and Enter work a button with the keyboard focus as Space does (the
         // desktop's buttons take all three); a held key clicks once.
         if (isReturn(key)) {
-            if (QQuickItem *button = m_ringAtPress ? focusedButton(watched) : nullptr;
-                button && !setBySpaceOnly(button) && takesReturn(button)) {
+            if (QQuickItem *button = m_ringAtPress ? focusedButton(watched) : nullptr; button && !setBySpaceOnly(button)) {
                 if (!key->isAutoRepeat())
                     clickByKeyboard(button, key->modifiers());
                 return true;
@@ -1575,7 +1577,7 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         // A focused button keeps Return and Enter from the window's shortcuts (a sheet's
         // default action, say), as the desktop's dialogs do.
         if (QQuickItem *button = isReturn(key) ? focusedButton(watched) : nullptr;
-            button && !setBySpaceOnly(button) && m_ringAtPress && takesReturn(button)) {
+            button && !setBySpaceOnly(button) && m_ringAtPress) {
             event->accept();
             return true;
         }
@@ -1686,6 +1688,8 @@ void FocusRings::noteKey(QQuickWindow *window, const QKeyEvent *key)
 {
     const QQuickItem *focused = window->activeFocusItem();
     m_ringAtPress = m_byKeyboard || (focused && focused->property("visualFocus").toBool());
+    if (isReturn(key) && !m_ringAtPress)
+        returnToDefault(window);
     if (!isBareModifier(key->key()))
         setByKeyboard(true);
 }

@@ -216,9 +216,10 @@ private:
     void shownAgain(QQuickWindow *window);
     // A press by the pointer gives the keyboard focus to the control it pressed.
     void focusPressed(QQuickWindow *window, QMouseEvent *release);
-    // Whether Return works the focused button: in a sheet, or where the window has no default
-    // action, as its ring shows; else only the default's own, or one the user's keys reached.
-    [[nodiscard]] bool takesReturn(QQuickItem *button) const;
+    // Return works the focused button whose ring showed as it went down. With no ring shown
+    // (the focus from a click, or at rest) it is the window's default action's: the default
+    // takes the focus as it acts, so the ring the key brings shows what Return does.
+    void returnToDefault(QQuickWindow *window);
     // Whether the control with the focus showed its ring as the key now pressed went down.
     bool m_ringAtPress = false;
     // The key now going down, once read (whether the ring showed, and that the keys are in

@@ -206,7 +206,10 @@ class TestFocusMixWindow : public WalkWindowTest
                 QPointer<QQuickItem> b(button);
                 d.available = [b] { return b && b->isVisible() && b->isEnabled(); };
                 d.ran = [s = d.spy] { return s->count() > 0; };
-            } else if (popup->metaObject()->indexOfSignal("dismissed()") >= 0) {
+            } else if (popup->metaObject()->indexOfSignal("dismissed()") >= 0
+                       && !QByteArray(popup->metaObject()->className()).startsWith("KeySheetDialog")) {
+                // A sheet whose Return is its Done (the key sheet has none: its Return is
+                // the key field's Save, and a button's own).
                 d.name = u"Done"_s;
                 d.spy = std::make_shared<QSignalSpy>(popup, SIGNAL(dismissed()));
                 QPointer<QObject> p(popup);
@@ -432,9 +435,6 @@ class TestFocusMixWindow : public WalkWindowTest
         }
         if (kind == Sheet && sheets.isEmpty())
             kind = Tab;
-        // The suite's walk leaves out what is still being mended: Return after the mouse.
-        if (m_suite && kind == Return && !m_lastKey)
-            kind = Tab;
         if ((kind == Click || kind == PressOff) && !target)
             kind = Bare;
         if (kind == PressOff && !returnWorks(target))
@@ -615,8 +615,6 @@ public:
     QList<Row> m_rows;
     quint32 m_seed = suiteSeed;
     int m_acts = suiteActs;
-    // The suite's own walk (no seed given): see act().
-    bool m_suite = true;
     bool m_lastKey = false;
     bool m_restOk = true;
     bool m_reopened = false;
@@ -627,7 +625,6 @@ private slots:
     void initTestCase()
     {
         m_seed = seedFromEnvironment();
-        m_suite = qEnvironmentVariable("TAVORIN_WALK_SEED").isEmpty();
         m_acts = actsFromEnvironment();
         qInfo("The walk's seed: %u, %d acts a window (TAVORIN_WALK_SEED, TAVORIN_WALK_ACTS)", m_seed, m_acts);
         static const QByteArray suffix = "focusmix" + QByteArray::number(m_seed);
