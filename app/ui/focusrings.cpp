@@ -624,6 +624,13 @@ bool canHold(QQuickItem *item, const QQuickWindow *window, const QQuickItem *lay
         && layerOf(item) == layer && FocusRings::seen(item) && inView(item, window);
 }
 
+// A control that closes its window or throws work away (a Close, a Cancel, a Clear): the
+// window marks it `dismissive`. The focus is never handed to one.
+bool dismissive(const QQuickItem *item)
+{
+    return item && item->property("dismissive").toBool();
+}
+
 // The next stop of the window's Tab chain from the item, forward or back; null past a
 // thousand items or round to the item again.
 QQuickItem *stopBeside(QQuickItem *item, bool forward)
@@ -1055,11 +1062,18 @@ void FocusRings::handOn(QQuickWindow *window)
     // In a window with a default action, the focus goes to it (a row gone gives it to the row
     // now in its place, in the same list): never to a Close or a control that throws work
     // away beside the one that went. A default disabled while the work it started runs gets
-    // it once it is enabled again; the focus rests on the window meanwhile.
+    // it once it is enabled again; the control in the place of the one that went holds it
+    // meanwhile (where that is a Close or the like, the window's list or its first control).
     if (QQuickItem *def = held.layer ? nullptr : defaultOf(window); def && !(held.inRow && to && rowOf(to))) {
         if (!def->isEnabled()) {
-            rest(window);
-            awaitDefault(window, def);
+            QQuickItem *park = to && !dismissive(to) ? to : safeStop(window);
+            if (!park) {
+                rest(window);
+                awaitDefault(window, def, nullptr);
+                return;
+            }
+            park->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : held.reason);
+            awaitDefault(window, def, window->activeFocusItem() == park ? park : nullptr);
             return;
         }
         to = def;
@@ -1091,21 +1105,44 @@ void FocusRings::returnToDefault(QQuickWindow *window)
     def->forceActiveFocus(Qt::TabFocusReason);
 }
 
-void FocusRings::awaitDefault(QQuickWindow *window, QQuickItem *button)
+void FocusRings::awaitDefault(QQuickWindow *window, QQuickItem *button, QQuickItem *parked)
 {
     QObject::disconnect(m_defaultEnabled);
     m_awaitedDefault = button;
-    m_defaultEnabled = connect(button, &QQuickItem::enabledChanged, this, [this, window = QPointer<QQuickWindow>(window)] {
+    m_parkedFor = parked;
+    m_defaultEnabled = connect(button, &QQuickItem::enabledChanged, this, [this, window = QPointer<QQuickWindow>(window), byParking = bool(parked)] {
         QQuickItem *button = m_awaitedDefault;
         if (!button || !button->isEnabled())
             return;
         QObject::disconnect(m_defaultEnabled);
         QQuickItem *now = window ? window->activeFocusItem() : nullptr;
-        // Only while the focus still rests on the window: a control the user chose meanwhile
-        // keeps it.
-        if (window && (!now || wholeInside(now)) && button == defaultOf(window))
+        // Only while the focus is still where it was put for the wait (on a control, or on
+        // the window): a control the user chose meanwhile keeps it.
+        const bool untouched = byParking ? now && now == m_parkedFor : !now || wholeInside(now);
+        if (window && untouched && button == defaultOf(window))
             button->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
     });
+}
+
+QQuickItem *FocusRings::safeStop(QQuickWindow *window)
+{
+    // The window's list first (a stop in one of its rows, or the list itself), else its first
+    // control; never a Close or the like.
+    QQuickItem *root = window->contentItem();
+    QQuickItem *first = nullptr;
+    QQuickItem *at = root;
+    for (int step = 0; step < 1000; ++step) {
+        at = at->nextItemInFocusChain(true);
+        if (!at || at == root)
+            break;
+        if (!canHold(at, window, nullptr) || dismissive(at))
+            continue;
+        if (isItemView(at) || rowOf(at))
+            return at;
+        if (!first)
+            first = at;
+    }
+    return first;
 }
 
 void FocusRings::shownAgain(QQuickWindow *window)
@@ -1117,17 +1154,33 @@ void FocusRings::shownAgain(QQuickWindow *window)
         return;
     const Qt::FocusReason reason = m_byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason;
     // Its default action takes it (never a Close it was on); while the default is disabled
-    // (nothing to start yet), the focus rests on the window and goes to it once enabled.
+    // (nothing to start yet), the control the focus was on keeps it (the window's list or
+    // first control where that was a Close or the like), and it goes to the default once
+    // that is enabled.
     if (QQuickItem *def = defaultOf(window); def && def != now) {
         if (!def->isEnabled()) {
-            if (now && !wholeInside(now))
-                rest(window);
-            awaitDefault(window, def);
+            QQuickItem *park = now && !wholeInside(now) && !dismissive(now) && canHold(now, window, nullptr) ? now : safeStop(window);
+            if (!park) {
+                if (now && !wholeInside(now))
+                    rest(window);
+                awaitDefault(window, def, nullptr);
+                return;
+            }
+            if (park != now)
+                park->forceActiveFocus(reason);
+            else
+                showAs(now, reason);
+            awaitDefault(window, def, window->activeFocusItem() == park ? park : nullptr);
             return;
         }
         def->forceActiveFocus(reason);
         return;
     }
+    showAs(now, reason);
+}
+
+void FocusRings::showAs(QQuickItem *now, Qt::FocusReason reason)
+{
     if (isControl(now) && now->hasActiveFocus()
         && keyboardReason(Qt::FocusReason(now->property("focusReason").toInt())) != keyboardReason(reason)) {
         QFocusEvent again(QEvent::FocusIn, reason);

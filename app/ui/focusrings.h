@@ -202,8 +202,15 @@ private:
     QPointer<QQuickItem> m_keyed;
     // The window's default button, disabled while the focus rests on the window for it.
     QPointer<QQuickItem> m_awaitedDefault;
+    // The control given the focus for the wait (null: the window itself).
+    QPointer<QQuickItem> m_parkedFor;
     QMetaObject::Connection m_defaultEnabled;
-    void awaitDefault(QQuickWindow *window, QQuickItem *button);
+    void awaitDefault(QQuickWindow *window, QQuickItem *button, QQuickItem *parked);
+    // The control the focus waits on for a disabled default where the one in the place of
+    // the control that went would close the window or throw work away.
+    [[nodiscard]] static QQuickItem *safeStop(QQuickWindow *window);
+    // The focused control shown again as the last input came (its ring after a key only).
+    static void showAs(QQuickItem *now, Qt::FocusReason reason);
     // A window shown again: the focus it kept goes to its default action, as the last input
     // shows it (no ring after a click).
     void shownAgain(QQuickWindow *window);
