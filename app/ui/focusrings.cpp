@@ -243,27 +243,6 @@ bool keyboardReason(Qt::FocusReason reason)
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
 }
 
-// A key that moves the focus from control to control: Tab and Shift+Tab, the arrows (in a
-// group of pills, a list), Home and End.
-bool movesFocus(const QKeyEvent *key)
-{
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    switch (key->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isPageKey(const QKeyEvent *key)
 {
     return (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)
@@ -1532,10 +1511,6 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
             if (m_notedKey != key->key())
                 noteKey(window, key);
             m_notedKey = 0;
-            if (movesFocus(key) && !m_movingKey) {
-                m_movingKey = true;
-                QTimer::singleShot(0, this, [this] { m_movingKey = false; });
-            }
             if (isReturn(key) && workDefault(window, m_ringAtPress))
                 return true;
         }
@@ -1639,7 +1614,6 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         if (auto *window = qobject_cast<QQuickWindow *>(watched); window && event->type() == QEvent::MouseButtonPress)
             emit pointerPressed(window, static_cast<QMouseEvent *>(event)->scenePosition());
         setByKeyboard(false);
-        m_keyed = nullptr;
         // The pointer in use: the focused control shows no ring from the press on (the press
         // may give the focus to another, which then shows none either), and Return goes to
         // the window's default, not to a control whose ring is no longer drawn.
@@ -1664,10 +1638,6 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         if (active) {
             watch(item->window());
             followRowOf(item, static_cast<QFocusEvent *>(event)->reason());
-            if (m_movingKey)
-                m_keyed = item;
-            else if (item != m_keyed)
-                m_keyed = nullptr;
             followRepeatedRow(item);
         }
         const auto reason = static_cast<QFocusEvent *>(event)->reason();

@@ -103,8 +103,6 @@ public:
 
     // The button the window names as its default action (Return), while it is shown.
     [[nodiscard]] static QQuickItem *defaultOf(QQuickWindow *window);
-    // Whether the user's own keys (Tab, the arrows) put the focus on the item.
-    [[nodiscard]] bool keyed(const QQuickItem *item) const { return item && item == m_keyed; }
 
     // Where the pointer last moved in the window (its scene), or (-1, -1) when it last
     // moved in another.
@@ -196,10 +194,6 @@ private:
     bool m_handOnDue = false;
 
     bool m_byKeyboard = false;
-    // A key that moves the focus (Tab, the arrows) is being handled: the control the focus goes
-    // to meanwhile is the user's own choice.
-    bool m_movingKey = false;
-    QPointer<QQuickItem> m_keyed;
     // The window's default button, disabled while the focus rests on the window for it.
     QPointer<QQuickItem> m_awaitedDefault;
     // The control given the focus for the wait (null: the window itself).
