@@ -283,9 +283,10 @@ QCoro::Task<> AppModel::previous()
 void AppModel::skip()
 {
     QPointer<QueueEngine> engine(m_engine);
-    m_engine->runChained([engine]() -> QCoro::Task<> {
+    const QueueEngine::NextPress press = m_engine->nextPress();
+    m_engine->runChained([engine, press]() -> QCoro::Task<> {
         if (engine)
-            co_await engine->next();
+            co_await engine->next(press);
     });
 }
 

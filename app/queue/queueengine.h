@@ -93,6 +93,15 @@ public:
         friend bool operator==(const Starting &, const Starting &) = default;
     };
 
+    // What a Next Song press found when it was pressed: whether a start was shown waiting
+    // for the player's song to end or under way, and how many lists had gone live by then.
+    struct NextPress
+    {
+        bool startShown = false;
+        quint64 wentLive = 0;
+        friend bool operator==(const NextPress &, const NextPress &) = default;
+    };
+
     // What a resume of the saved session would play.
     struct ResumeOffer
     {
@@ -332,10 +341,15 @@ public:
     // ---- Switch, next, tick (chain operations).
     QCoro::Task<> switchNow(QString reason, double fade);
     QCoro::Task<> switchForPlayNow();
-    // Next Song: a switch to the edited Up Next when one is pending, else the player's own
-    // next track followed at once by a tick. A press the player refuses is logged and
-    // announced with nextSongFailed().
-    QCoro::Task<> next();
+    // Next Song: while a start waits for the player's song to end, the take-over "Next"
+    // (the started list from its first song); else a switch to the edited Up Next when one
+    // is pending, else the player's own next track followed at once by a tick. A press the
+    // player refuses is logged and announced with nextSongFailed(). `press` is what the
+    // press found (nextPress()): a press made while a start waited or was under way that
+    // the chain reaches once that start has played its list is answered by the start.
+    QCoro::Task<> next(std::optional<NextPress> press = std::nullopt);
+    // What a Next Song pressed now finds; the press hands it to next().
+    [[nodiscard]] NextPress nextPress() const;
     QCoro::Task<> tick();
     // What a tick does with the state it read: follow the live twin, take played songs
     // off Up Next, refill, correct, stand by and schedule the switch.
@@ -542,6 +556,8 @@ private:
     QDateTime m_startsAt;
     OptionalPendingStart m_pendingStart;
     OptionalStarting m_starting;
+    quint64 m_wentLive = 0; // lists gone live, counted by becameLive()
+    quint64 m_wentLiveByNext = 0; // the m_wentLive whose start a Next press has answered
     TaskHandle m_startWaitTask;
     int m_matchCount = 0;
     OptionalTrack m_current;

@@ -235,6 +235,7 @@ void QueueEngine::cancelStart()
 
 void QueueEngine::becameLive(int slot, const QList<Track> &list)
 {
+    ++m_wentLive;
     setPendingRestore(std::nullopt);
     setLiveSlot(slot);
     setLiveList(idsOf(list));
@@ -326,8 +327,30 @@ QCoro::Task<> QueueEngine::switchForPlayNow()
     co_await switchNow(QStringLiteral("Play now"), 1.0);
 }
 
-QCoro::Task<> QueueEngine::next()
+QueueEngine::NextPress QueueEngine::nextPress() const
 {
+    return NextPress{m_pendingStart.has_value() || m_starting.has_value(), m_wentLive};
+}
+
+QCoro::Task<> QueueEngine::next(std::optional<NextPress> press)
+{
+    // A press while a start waits for the player's song to end leaves that song for the
+    // started list's first song, at once.
+    if (m_pendingStart) {
+        const quint64 before = m_wentLive;
+        co_await takeOver(QStringLiteral("Next"), 0.3);
+        if (m_wentLive != before)
+            m_wentLiveByNext = m_wentLive;
+        co_return;
+    }
+    // The press found the start waiting or under way, and the chain came to it only once
+    // the start had played its list from the first song: leaving the player's song was
+    // what the press asked for, and moving on would pass that first song unheard. Only one
+    // press counts so: the others of a burst go on down the list.
+    if (press && press->startShown && press->wentLive != m_wentLive && m_wentLiveByNext != m_wentLive) {
+        m_wentLiveByNext = m_wentLive;
+        co_return;
+    }
     if (m_switchPending && m_status.kind == StatusKind::running) {
         co_await switchNow(QStringLiteral("Next"), 0.3);
         co_return;

@@ -7,6 +7,21 @@
 
 #include <algorithm>
 
+namespace {
+
+// Presses Next Song when the clock reaches `at` (ms), as the model's skip does: what the
+// press finds then goes with it into the chain.
+void pressNextAt(QueueHarness &h, qint64 at)
+{
+    [](QueueHarness &h, qint64 ms) -> QCoro::Task<> {
+        co_await h.clock.sleep(ms);
+        const QueueEngine::NextPress press = h.engine.nextPress();
+        h.engine.runChained([&h, press] { return h.engine.next(press); });
+    }(h, at - h.clock.monotonicMs());
+}
+
+} // namespace
+
 class TestQueueStart : public QObject
 {
     Q_OBJECT
@@ -17,6 +32,8 @@ private slots:
     void waitingStartTakesOverAtTheFadePoint();
     void waitingStartEnds_data();
     void waitingStartEnds();
+    void nextWhileAStartWaitsPlaysTheListFromItsFirstSong_data();
+    void nextWhileAStartWaitsPlaysTheListFromItsFirstSong();
     void pausedForeignSongKeepsTheWaitWithoutATime();
     void secondStartReplacesTheWait();
     void startWithGivenSongsLeadsWithThem();
@@ -161,6 +178,56 @@ void TestQueueStart::waitingStartEnds()
     QCOMPARE(h.player().playlist, QStringLiteral("Tavorin 1"));
     QCOMPARE(h.player().state, PlayerState::Playing);
     QCOMPARE(h.player().volume, 70);
+}
+
+void TestQueueStart::nextWhileAStartWaitsPlaysTheListFromItsFirstSong_data()
+{
+    // Seconds left in the player's song when Next Song is pressed; its fade point is 13 s
+    // before its end.
+    QTest::addColumn<double>("left");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<QString>("line");
+    const QString byNext = QStringLiteral("Next: started Tavorin 1 with 40 songs.");
+    const QString atEnd = QStringLiteral("End of song: started Tavorin 1 with 40 songs.");
+    QTest::newRow("long before the end") << 105.0 << 1 << byNext;
+    QTest::newRow("shortly before the fade point") << 14.0 << 1 << byNext;
+    QTest::newRow("as the wait takes over") << 13.0 << 1 << byNext;
+    // The take-over fades the song out when the press comes: the press asked for what it does.
+    QTest::newRow("while the take-over fades") << 12.0 << 1 << atEnd;
+    // A burst: the first press leaves the player's song, the second the list's first song.
+    QTest::newRow("two presses long before the end") << 105.0 << 2 << byNext;
+    QTest::newRow("two presses while the take-over fades") << 12.0 << 2 << atEnd;
+}
+
+// The user's last word is the start: Next Song leaves the player's song for the started
+// list's first song at once, and no song of the list is passed unheard. Each further
+// press of a burst moves one song on.
+void TestQueueStart::nextWhileAStartWaitsPlaysTheListFromItsFirstSong()
+{
+    QFETCH(double, left);
+    QFETCH(int, presses);
+    QFETCH(QString, line);
+    QueueHarness h;
+    h.loadLibrary();
+    h.playForeign(1, 100.0); // song 1 lasts 217 s: 117 s left
+    h.start();
+    QVERIFY(h.engine.waitingToStart());
+    const QStringList list = h.twin(0);
+    const qint64 pressAt = h.clock.monotonicMs() + qint64((117.0 - left) * QueueHarness::second);
+    for (int press = 0; press < presses; ++press)
+        pressNextAt(h, pressAt);
+    h.advanceTo(pressAt + 3 * QueueHarness::second);
+
+    const int playing = presses - 1; // the list's song that plays
+    QCOMPARE(h.player().playlist, QStringLiteral("Tavorin 1"));
+    QCOMPARE(h.player().currentID, list.at(playing));
+    QVERIFY(h.player().position < 3.0);
+    QCOMPARE(h.engine.status(), QueueEngine::Status::running());
+    QCOMPARE(h.engine.current()->id, list.at(playing));
+    QCOMPARE(h.engine.upcoming().first().id, list.at(playing + 1));
+    QCOMPARE(h.logLines(QStringLiteral("started Tavorin 1")), h.logLines(line));
+    QCOMPARE(h.logLines(line).size(), 1);
+    QVERIFY(!h.engine.waitingToStart());
 }
 
 void TestQueueStart::pausedForeignSongKeepsTheWaitWithoutATime()
