@@ -1646,7 +1646,9 @@ class Run:
             # older than the last action is looked for again, and the choice made anew when
             # it is gone.
             offer = self.on_offer(windows)
-            way = self.reach.pick(self.rng, self.known(), self.done, offer, open_kinds)
+            over = {name for kind in open_kinds for name, c in self.last_read.get(kind, (0, set(), {}))[2].items()
+                    if c.layer >= 0}
+            way = self.reach.pick(self.rng, self.known(), self.done, offer, open_kinds, over, set(self.kinds_opened))
             if not way:
                 return False
             step, goal = way[-1][0], way[0][0]
@@ -1887,13 +1889,33 @@ WINDOW_OPENERS = {
     "mini": "main: key ctrl+alt+m",
     "help": "main: key F1",
 }
-# The windows without a shortcut, by the control that opens each, to begin with: unlike a
-# shortcut, a way here that fails is forgotten and learned anew.
+# The windows without a shortcut, by the control that opens each, to begin with: like a
+# shortcut, a way here that fails is not taken for a while, and kept.
 FIRST_WAYS = {
     "years": "main: menu item \u201CFind Original Years\u2026\u201D",
     "about": "main: menu item \u201CAbout Tavorin\u201D",
     "vibePilot": "settings: button \u201CTest Models\u2026\u201D",
 }
+# The app's menus behind the header's menu button: each menu's items, which come on offer
+# when the menu is chosen, as the menu does when the button is pressed. Known from the start
+# (a run seldom learns a way three presses long) and kept like FIRST_WAYS.
+APP_MENU_BUTTON = "main: button \u201CMenus: songs, library, view, window and help\u201D"
+APP_MENUS = {
+    "Tavorin": ["About Tavorin", "Settings\u2026", "Quit Tavorin"],
+    "View": ["Animate Background"],
+    "Song": ["Rate \u2605 X - delete?", "Rate \u2605\u2605 OK", "Rate \u2605\u2605\u2605 Good",
+             "Rate \u2605\u2605\u2605\u2605 Great", "Rate \u2605\u2605\u2605\u2605\u2605 Awesome", "Clear Rating",
+             "Guru Discover\u2026", "End Guru", "Look Up Vibes as Songs Play", "Restart", "Back to Playing Song",
+             "Next Song", "Fix Sound"],
+    "Library": ["Rescan Library", "Fetch Crowd Rating & Tags\u2026", "Review Crowd Ratings\u2026",
+                "Find Original Years\u2026", "Unavailable Songs\u2026", "Delete 1\u2605 Songs\u2026", "Look Up Vibes\u2026",
+                "Back Up Library", "Show Backups in Folder"],
+    "Window": ["Mini Player"],
+    "Help": ["Tavorin Help", "Tavorin Feature Dashboard", "Welcome to Tavorin"],
+}
+FIRST_REVEALS = {f"main: menu item \u201C{menu}\u201D": APP_MENU_BUTTON for menu in APP_MENUS}
+FIRST_REVEALS.update({f"main: menu item \u201C{item}\u201D": f"main: menu item \u201C{menu}\u201D"
+                      for menu, items in APP_MENUS.items() for item in items})
 CONTEXT_HOWS = ("right click", "Menu", "shift+F10")
 
 
@@ -1933,7 +1955,7 @@ class Reach:
         record = record or {}
         self.runs = record.get("runs", 0)
         self.earlier = record.get("actions", {})
-        self.reveal = dict(record.get("reveal", {}))
+        self.reveal = dict(FIRST_REVEALS, **record.get("reveal", {}))
         self.openers = dict(WINDOW_OPENERS, **FIRST_WAYS)
         self.openers.update(record.get("openers", {}))
         self.places = {name: a["place"] for name, a in self.earlier.items() if a.get("place")}
@@ -1943,6 +1965,8 @@ class Reach:
         self.failures = {}
         self.blocked = {}
         self.clock = 0
+        # The goal of the way being followed, which the next steps keep to while it leads on.
+        self.heading = None
 
     def ran_before(self, name):
         return self.earlier.get(name, {}).get("runs", 0) > 0
@@ -1963,22 +1987,45 @@ class Reach:
             kind = window_of(name)
             how = "window" if kind not in open_kinds else "reveal"
             step = self.openers.get(kind) if how == "window" else self.reveal.get(name)
-            if not step or self.blocked.get((step, name), -1) >= self.clock:
+            # A window's opener that did not open it is not taken again for a while for
+            # any of the window's actions (Guru Discover opens only with a song to go by).
+            if not step or self.blocked.get((step, kind if how == "window" else name), -1) >= self.clock:
                 return None
             way.append((name, how))
             name = step
         return None
 
-    def pick(self, rng, known, done, on_offer, open_kinds):
+    def pick(self, rng, known, done, on_offer, open_kinds, over=(), opened=None):
         """The way to the action to go for next (see route), or None when no action not yet
         run is on offer or has a known way there. `known`: every action's name; `done`: how
         often each ran in this run; `on_offer`: the actions that can run now; `open_kinds`:
-        the windows on screen."""
+        the windows on screen; `over`: the controls on offer in a menu or sheet on top of a
+        window; `opened`: the windows opened in this run so far.
+
+        The way being followed is kept to while it leads on, and a menu or sheet that
+        opened is gone through before anything else. With `opened`, a window not yet opened
+        in this run is opened first, and one opened before that is closed again is, one
+        time in four, opened again for what it has not run yet."""
         unrun = sorted((n for n in set(known) | set(on_offer) if not done.get(n) and self.tries[n] < self.TRIES),
                        key=table_order)
+        if self.heading and self.heading in unrun:
+            way = self.route(self.heading, on_offer, open_kinds)
+            if way:
+                return way
+        self.heading = None
         fresh = [n for n in unrun if not self.ran_before(n)]
         for group in (fresh, unrun):
             here = [n for n in group if n in on_offer]
+            on_top = [n for n in here if n in over]
+            if on_top:
+                return [(rng.choice(on_top), "")]
+            if opened is not None:
+                closed = [n for n in group if window_of(n) not in open_kinds]
+                never = [n for n in closed if window_of(n) not in opened]
+                for names in (never, closed if rng.random() < 0.25 else []):
+                    ways = [way for way in (self.route(n, on_offer, open_kinds) for n in names) if way]
+                    if ways:
+                        return rng.choice(ways)
             if here:
                 return [(rng.choice(here), "")]
             ways = [way for way in (self.route(n, on_offer, open_kinds) for n in group) if way]
@@ -1992,20 +2039,24 @@ class Reach:
         that did not open) counts a try; a step that did not lead on is not taken again for a
         while, and a way learned that failed is forgotten so that another is learned."""
         goal = way[0][0]
+        self.heading = None
         if len(way) == 1:
             if not done.get(goal):
                 self.tries[goal] += 1
             return bool(done.get(goal))
         step, (name, how) = way[-1][0], way[-2]
         kind = window_of(name)
+        key = (step, kind if how == "window" else name)
         if (kind in open_kinds) if how == "window" else (name in on_offer):
-            self.failures.pop((step, name), None)
+            self.failures.pop(key, None)
+            self.heading = goal
             return True
-        self.failures[(step, name)] = fails = self.failures.get((step, name), 0) + 1
-        self.blocked[(step, name)] = self.clock + 10 * fails
-        if how == "window" and WINDOW_OPENERS.get(kind) != step and self.openers.get(kind) == step:
+        self.failures[key] = fails = self.failures.get(key, 0) + 1
+        self.blocked[key] = self.clock + 10 * fails
+        if (how == "window" and WINDOW_OPENERS.get(kind) != step and FIRST_WAYS.get(kind) != step
+                and self.openers.get(kind) == step):
             self.openers.pop(kind)
-        elif how == "reveal" and self.reveal.get(name) == step:
+        elif how == "reveal" and self.reveal.get(name) == step and FIRST_REVEALS.get(name) != step:
             self.reveal.pop(name)
         return False
 
