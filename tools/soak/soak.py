@@ -136,8 +136,11 @@ class Run:
         # window's top ({kind: (action count then, names, {name: control})}), which the
         # choice goes by until the control chosen is looked for again; the actions each
         # count ran.
-        self.reach = Reach(read_record(args.record) if args.record else {})
         self.inventory = set(read_inventory())
+        self.reach = Reach(read_record(args.record) if args.record else {}, self.inventory)
+        # How often each control was pressed, by its window, name and place: of the controls
+        # of one name (a group's Edit button) the one pressed least is the one on offer.
+        self.pressed = collections.Counter()
         self.offered_count = collections.Counter()
         self.last_read = {}
         self.did_at = {}
@@ -1408,7 +1411,9 @@ class Run:
         last read of the window, when one named action ran in between."""
         by_name = {}
         for n in controls:
-            by_name.setdefault(self.action_name(kind, n.role, n.name), n)
+            name = self.action_name(kind, n.role, n.name)
+            if name not in by_name or self.pressed[self.spot(kind, n)] < self.pressed[self.spot(kind, by_name[name])]:
+                by_name[name] = n
         names = set(by_name)
         self.offered_count.update(names)
         if controls and controls[0].layer >= 0:
@@ -1421,6 +1426,10 @@ class Run:
         if before:
             self.reach.learn(before[1], names, self.cause(since=before[0]))
         self.last_read[kind] = (self.action_count, names, by_name)
+
+    def spot(self, kind, control):
+        """A control by its window, name and place (see pressed)."""
+        return kind, control.role, control.name, control.x // 8, control.y // 8
 
     @staticmethod
     def top_layer(nodes):
@@ -1468,6 +1477,7 @@ class Run:
             typed = (self.rng.choice(TEXTS), self.rng.choice(["Return", "Tab", "Escape"]))
         self.act(f"{what or name}" + (f", type {typed[0]!r}, {typed[1]}" if typed else ""))
         self.did(name)
+        self.pressed[self.spot(kind, control)] += 1
         self.activate(target[0])
         self.click(x, y)
         if typed:
@@ -1680,18 +1690,33 @@ class Run:
             self.a_share([target])
         if not self.app or self.app.poll() is not None:
             return True
-        # What the step brought: the window of the action it leads to, read again.
-        windows = self.list_windows()
-        after = {}
-        if len(way) > 1:
-            kind = window_of(way[-2][0])
-            for target in windows:
-                if target[1] == kind:
-                    if self.last_read.get(kind, (-1,))[0] != self.action_count:
-                        self.window_nodes(target)
-                    after = self.last_read.get(kind, (0, set()))[1]
+        # What the step brought: the window of the action it leads to, read again, and twice
+        # more a little later when it is not there yet (a menu or window still opening).
+        for look in range(3):
+            windows = self.list_windows()
+            after = {}
+            if len(way) > 1:
+                kind = window_of(way[-2][0])
+                for target in windows:
+                    if target[1] == kind:
+                        if look or self.last_read.get(kind, (-1,))[0] != self.action_count:
+                            self.window_nodes(target)
+                        after = self.last_read.get(kind, (0, set()))[1]
+                if way[-2][0] in after if way[-2][1] == "reveal" else kind in {w[1] for w in windows}:
+                    break
+            if look < 2 and len(way) > 1:
+                self.pause(0.6 * (look + 1))
+            else:
+                break
         if not self.reach.followed(way, self.done, after, {w[1] for w in windows}) and step != goal:
             self.note(f"reach: {step} did not bring {way[-2][0]}")
+            if way[-2][1] == "window" and window_of(way[-2][0]) == "guruDiscover":
+                # Guru Discover goes by the song playing or chosen: the music started first,
+                # as a person would.
+                wid, geo = self.main_window_and_geometry(windows)
+                if geo:
+                    self.note("reach: Guru Discover opens with a song to go by; Start first")
+                    self.start_feeding(wid, geo)
         return True
 
     ACTIONS = [
@@ -1916,6 +1941,16 @@ APP_MENUS = {
 FIRST_REVEALS = {f"main: menu item \u201C{menu}\u201D": APP_MENU_BUTTON for menu in APP_MENUS}
 FIRST_REVEALS.update({f"main: menu item \u201C{item}\u201D": f"main: menu item \u201C{menu}\u201D"
                       for menu, items in APP_MENUS.items() for item in items})
+# The filter panel's names are shown and hidden in the sheet its groups' Edit buttons open
+# (one button of that name a group; see Run.read_on_top for which one is pressed).
+NAMES_EDIT = "main: button \u201CEdit\u201D"
+NAME_ROW = re.compile(r"^main: check box \u201C(Hide|Show) ")
+
+
+def first_reveals(known):
+    """The ways known from the start to the actions among `known`: FIRST_REVEALS, and the
+    filter names' sheet by the Edit button."""
+    return dict({name: NAMES_EDIT for name in known if NAME_ROW.match(name)}, **FIRST_REVEALS)
 CONTEXT_HOWS = ("right click", "Menu", "shift+F10")
 
 
@@ -1951,11 +1986,12 @@ class Reach:
     DEPTH = 8
     TRIES = 3
 
-    def __init__(self, record=None):
+    def __init__(self, record=None, known=()):
         record = record or {}
         self.runs = record.get("runs", 0)
         self.earlier = record.get("actions", {})
-        self.reveal = dict(FIRST_REVEALS, **record.get("reveal", {}))
+        self.first = first_reveals(known)
+        self.reveal = dict(self.first, **record.get("reveal", {}))
         self.openers = dict(WINDOW_OPENERS, **FIRST_WAYS)
         self.openers.update(record.get("openers", {}))
         self.places = {name: a["place"] for name, a in self.earlier.items() if a.get("place")}
@@ -2004,8 +2040,9 @@ class Reach:
 
         The way being followed is kept to while it leads on, and a menu or sheet that
         opened is gone through before anything else. With `opened`, a window not yet opened
-        in this run is opened first, and one opened before that is closed again is, one
-        time in four, opened again for what it has not run yet."""
+        in this run is opened first, and one time in four the way is taken to an action
+        not on offer (in a window closed again, behind a tab, a menu or a sheet's button)
+        before those on offer."""
         unrun = sorted((n for n in set(known) | set(on_offer) if not done.get(n) and self.tries[n] < self.TRIES),
                        key=table_order)
         if self.heading and self.heading in unrun:
@@ -2020,9 +2057,9 @@ class Reach:
             if on_top:
                 return [(rng.choice(on_top), "")]
             if opened is not None:
-                closed = [n for n in group if window_of(n) not in open_kinds]
-                never = [n for n in closed if window_of(n) not in opened]
-                for names in (never, closed if rng.random() < 0.25 else []):
+                never = [n for n in group if window_of(n) not in open_kinds and window_of(n) not in opened]
+                away = [n for n in group if n not in on_offer]
+                for names in (never, away if rng.random() < 0.25 else []):
                     ways = [way for way in (self.route(n, on_offer, open_kinds) for n in names) if way]
                     if ways:
                         return rng.choice(ways)
@@ -2056,7 +2093,7 @@ class Reach:
         if (how == "window" and WINDOW_OPENERS.get(kind) != step and FIRST_WAYS.get(kind) != step
                 and self.openers.get(kind) == step):
             self.openers.pop(kind)
-        elif how == "reveal" and self.reveal.get(name) == step and FIRST_REVEALS.get(name) != step:
+        elif how == "reveal" and self.reveal.get(name) == step and self.first.get(name) != step:
             self.reveal.pop(name)
         return False
 

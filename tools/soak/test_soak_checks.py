@@ -242,6 +242,18 @@ class ReachPick(unittest.TestCase):
             self.assertEqual(reach.pick(random.Random(seed), known + list(offer), done, offer, {"main"}, set(),
                                         {"main", "years"})[-1], (LIBRARY_MENU, ""))
 
+    def test_a_name_of_the_filters_by_its_sheet(self):
+        # The sheet of a group's names opens by its Edit button; the Edit button of another
+        # group that did not bring the name on offer is kept as the way, for a while not taken.
+        hide = "main: check box \u201CHide Aggressive\u201D"
+        reach = soak.Reach(known=[hide, MAIN_A])
+        done = collections.Counter([MAIN_A, soak.NAMES_EDIT])
+        way = reach.pick(random.Random(1), [hide, MAIN_A], done, {MAIN_A, soak.NAMES_EDIT}, {"main"})
+        self.assertEqual(way, [(hide, "reveal"), (soak.NAMES_EDIT, "")])
+        self.assertFalse(reach.followed(way, done, {"main: check box \u201CHide Rock\u201D"}, {"main"}))
+        self.assertEqual(reach.reveal[hide], soak.NAMES_EDIT)
+        self.assertIsNone(reach.pick(random.Random(1), [hide, MAIN_A], done, {MAIN_A, soak.NAMES_EDIT}, {"main"}))
+
     def test_a_way_that_fails(self):
         reach = soak.Reach(earlier(MAIN_A, MAIN_B, SETTINGS_KEY, SHEET_OK, MENU_ITEM, SETTINGS_TAB))
         offer, open_kinds = {MAIN_A, SETTINGS_TEST}, {"main", "settings"}
