@@ -10,8 +10,12 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 struct SoundServer
@@ -80,4 +84,36 @@ struct SoundServer
         process.kill();
         process.waitForFinished(10000);
     }
+};
+
+// Connections of other programs to a sound server, left waiting in its listen queue while
+// it hangs (it takes none of them).
+class WaitingPrograms
+{
+public:
+    // Connects `count` of them; false when one could not get into the queue.
+    bool connect(const QString &socketPath, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return false;
+            m_fds.append(fd);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(socketPath);
+            std::memcpy(address.sun_path, path.constData(), std::min<size_t>(path.size(), sizeof(address.sun_path) - 1));
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) < 0)
+                return false;
+        }
+        return true;
+    }
+    ~WaitingPrograms()
+    {
+        for (const int fd : std::as_const(m_fds))
+            ::close(fd);
+    }
+
+private:
+    QList<int> m_fds;
 };

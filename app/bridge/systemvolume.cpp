@@ -71,7 +71,9 @@ constexpr pa_usec_t answerBound = 2 * PA_USEC_PER_SEC;
 
 // One client connection to the sound server with its own event thread. Every wait for
 // the server ends within answerBound; a connection whose server did not answer in time is
-// given up (it is no longer ready), and the next use connects afresh.
+// given up for that use (its later steps end at once), and the next use waits on it again:
+// a server that hangs takes no new connection, and each one dropped and made anew would
+// stay in its listen queue until that is full for every program of the desktop.
 class PulseConnection
 {
 public:
@@ -114,11 +116,7 @@ public:
         pa_context_set_state_callback(m_context, &PulseConnection::signal, m_loop);
         if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return false;
-        return waitForServer([this] {
-                   return !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))
-                       || pa_context_get_state(m_context) == PA_CONTEXT_READY;
-               })
-            && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+        return awaitReady();
     }
 
     // Starts connecting without waiting, and without starting a server of its own. The
@@ -137,14 +135,24 @@ public:
         return m_connecting != nullptr;
     }
 
-    // Call with the loop lock held.
-    bool isReady() const
-    {
-        return m_context && !m_unanswered && pa_context_get_state(m_context) == PA_CONTEXT_READY;
-    }
-
     // Whether a wait for the server ran out of time. Call with the loop lock held.
     bool unanswered() const { return m_unanswered; }
+
+    // Whether the connection is still under way or made: not failed, not ended. Call with
+    // the loop lock held.
+    bool isAlive() const { return m_context && PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)); }
+
+    // Waits again, within answerBound, for a connection the server had not answered: true
+    // once it is ready. Call with the loop lock held.
+    bool awaitReady()
+    {
+        m_unanswered = false;
+        return waitForServer([this] {
+                   return !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))
+                       || pa_context_get_state(m_context) == PA_CONTEXT_READY;
+               })
+            && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+    }
 
     // Waits until the operation has ended (done, or cancelled by a lost connection), or
     // cancels it when the server did not answer in time. Call with the loop lock held;
@@ -227,7 +235,7 @@ private:
 };
 
 // The process's connection for reads and writes, made on first use and made again when
-// the server went away in between.
+// the server went away in between; one the server has not answered is waited on again.
 class SharedConnection
 {
 public:
@@ -245,10 +253,14 @@ public:
     {
         using SystemVolume::Written;
         QMutexLocker guard(&m_mutex);
-        if (!isUsable()) {
+        if (!m_connection || !isAlive()) {
             m_connection = std::make_unique<PulseConnection>();
             LoopLock lock(m_connection->loop());
             if (!m_connection->connect())
+                return m_connection->unanswered() ? Written::unanswered : Written::nowhere;
+        } else {
+            LoopLock lock(m_connection->loop());
+            if (!m_connection->awaitReady())
                 return m_connection->unanswered() ? Written::unanswered : Written::nowhere;
         }
         LoopLock lock(m_connection->loop());
@@ -261,12 +273,10 @@ public:
     }
 
 private:
-    bool isUsable()
+    bool isAlive()
     {
-        if (!m_connection)
-            return false;
         LoopLock lock(m_connection->loop());
-        return m_connection->isReady();
+        return m_connection->isAlive();
     }
 
     QMutex m_mutex;

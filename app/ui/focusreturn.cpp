@@ -190,7 +190,9 @@ void FocusReturn::popupClosed()
     // A window closed with its popups open keeps its focus where the closing left it. A list
     // scrolled while the popup was open, or before it, stays where it was as the popup began
     // to close (Qt's own hand-back to a popup under it comes before this one).
-    if (window && window->isVisible()) {
+    // A window being torn down (its root item already let go) closes its popups as it
+    // deletes them: nothing in it takes the focus any more.
+    if (window && window->isVisible() && window->contentItem()) {
         handBack(origin);
         // Only where the focus went back to the opener, or into the list whose row held it:
         // a control in the place of an opener gone is shown.

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 
+using namespace Qt::Literals::StringLiterals;
 using SystemVolume::Level;
 using SystemVolume::Written;
 
@@ -61,18 +62,28 @@ private slots:
 
     // A server that hangs (stopped: it keeps its connections and answers nothing) is given
     // up on within a bound, for a connection already made and for a new one: reads answer
-    // nothing, writes do nothing, and once it answers again the next call reaches it. A
-    // server of the test's own, which ends with the test: the calls after it connect anew.
-    // Runs first, before any connection to the session's server exists.
+    // nothing, writes do nothing, and once it answers again the next call reaches it. Asked
+    // again and again while it hangs, the calls wait on the one connection the server has
+    // not taken yet: its listen queue keeps room for the desktop's other programs. A server
+    // of the test's own, which ends with the test: the calls after it connect anew. Runs
+    // first, before any connection to the session's server exists.
     void aServerThatHangs()
     {
         OwnServer own;
         QVERIFY(own.start());
         SoundServer &sound = own.sound;
+        QVERIFY(sound.freeze());
+        for (int ask = 1; ask <= 8; ++ask)
+            QVERIFY2(readNow() == std::nullopt, qPrintable(u"ask %1"_s.arg(ask)));
+        {
+            WaitingPrograms others;
+            QVERIFY2(others.connect(sound.socket(), 4), "four other programs still get into the server's listen queue");
+        }
+        QVERIFY(sound.thaw());
         QVERIFY(readNow()); // the connection made, and kept
         for (const bool connected : {true, false}) {
             QVERIFY(sound.freeze());
-            if (!connected) // a new connection: the one given up is not used again
+            if (!connected) // given up on once, and asked again
                 QCOMPARE(readNow(), std::nullopt);
             QFuture<std::optional<QString>> name = QtConcurrent::run(&SystemVolume::outputDeviceName);
             QFuture<Written> write = QtConcurrent::run([] { return SystemVolume::setVolume(40); });

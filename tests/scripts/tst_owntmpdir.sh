@@ -72,7 +72,10 @@ grep -q "left running, stopped: $tmp/lingerer 3600" <<<"$out" || fail "the progr
 
 # 2. A program that does not end on TERM is killed; a command killed outright keeps its
 #    status.
-run "$(detached "bash -c 'trap \"\" TERM; exec $tmp/lingerer 3601'"); kill -KILL \$\$"
+#    The command ends only once the program ignores TERM: a TERM before its trap is set
+#    would end it as any program, and nothing would be left to kill.
+rm -f "$tmp/deaf"
+run "$(detached "bash -c 'trap \"\" TERM; touch $tmp/deaf; exec $tmp/lingerer 3601'"); while [ ! -e $tmp/deaf ]; do sleep 0.05; done; kill -KILL \$\$"
 [ "$open" -eq 0 ] || fail "the output stayed open after a killed command's run ended"
 runs "^$tmp/lingerer 3601\$" && fail "a program that ignores TERM still runs"
 grep -q "did not end on TERM" <<<"$out" || fail "the kill after TERM was not said: $out"

@@ -289,6 +289,24 @@ private slots:
         QVERIFY(!noteOf(m_window)->property("opened").toBool());
     }
 
+    // A window torn down while the note shows over a sheet (the popups are closed as they
+    // are deleted): nothing is handed the focus in a window that is going, and nothing
+    // crashes. The last test: the window does not come back.
+    void tornDownWithTheNoteOverTheWelcomeSheet()
+    {
+        m_base->model->setShowingWelcome(true);
+        QObject *sheet = m_window->findChild<QObject *>(u"welcome"_s);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QVERIFY(activate(m_window));
+        QTRY_VERIFY(within(m_window->activeFocusItem(), sheet));
+        QVERIFY(!DesktopOpener::open(QUrl::fromLocalFile(LibraryBackup::backupsFolder())));
+        QTRY_VERIFY(noteOf(m_window)->property("opened").toBool());
+        QTRY_VERIFY(within(m_window->activeFocusItem(), noteOf(m_window)));
+        closeMainWindow(m_base, m_engine);
+        m_window = nullptr;
+    }
+
 private:
     QTemporaryDir m_emptyPath;
     QDir m_shots;

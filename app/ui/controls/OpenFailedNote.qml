@@ -33,6 +33,8 @@ Popup {
     // one that gets it back when the window comes to the front).
     property Item keyboardBefore: null
     onAboutToShow: note.keyboardBefore = note.window ? FocusRings.keyboardItemOf(note.window) : null
+    // Each time on its first control, whichever of its buttons a click last left the focus on.
+    onOpened: (copyButton.visible ? copyButton : closeButton).forceActiveFocus(Qt.PopupFocusReason)
     onClosed: {
         const before = note.keyboardBefore
         note.keyboardBefore = null
@@ -100,6 +102,7 @@ Popup {
             Layout.alignment: Qt.AlignRight
             spacing: 16
             PlainButton {
+                id: copyButton
                 objectName: "openFailedCopy"
                 visible: note.address !== ""
                 text: "Copy"
@@ -109,6 +112,7 @@ Popup {
                 onClicked: DesktopLinks.copy(note.address)
             }
             PlainButton {
+                id: closeButton
                 objectName: "openFailedClose"
                 text: "Close"
                 size: 13

@@ -71,9 +71,13 @@ private:
     }
     static QQuickItem *in(QQuickWindow *w, const QString &name) { return shown(w->contentItem(), name); }
 
+    // A click where the target is drawn: a control the strip has just made again (the add
+    // buttons, whenever the names or the song's tags change) has its place only once the strip
+    // lays it out for the next frame, and until then a click at it lands on another.
     static void click(QQuickWindow *w, QQuickItem *target, Qt::MouseButton button = Qt::LeftButton)
     {
         QVERIFY(target);
+        QVERIFY2(waitAtRest(target), qPrintable(target->objectName()));
         QVERIFY2(target->isVisible() && target->isEnabled(), qPrintable(target->objectName()));
         QTest::mouseClick(w, button, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
@@ -154,7 +158,14 @@ private slots:
     }
 
     void init() { QmlWarnings::list().clear(); }
-    void cleanup() { QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text())); }
+    void cleanup()
+    {
+        QVERIFY2(QmlWarnings::list().isEmpty(), qPrintable(QmlWarnings::text()));
+        // A test's tag edits are written before the next one starts: one still under way
+        // would end while the next test's song shows and mark that song's save state.
+        if (m_shell)
+            QTRY_VERIFY(model().saveState().kind != AppModel::SaveState::Kind::saving);
+    }
 
     void cleanupTestCase()
     {
@@ -474,7 +485,9 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(offered(), 15000);
         QQuickItem *add = nullptr;
-        QTRY_VERIFY((add = in(mini(), QStringLiteral("miniAdd:Vibe"))));
+        // The button as the strip lays it out (made again as the new name came), where the
+        // click lands on it.
+        QTRY_VERIFY((add = in(mini(), QStringLiteral("miniAdd:Vibe"))) && waitAtRest(add));
         QTRY_COMPARE(mini()->height(), mini()->property("fitHeight").toInt());
         click(mini(), add);
         QQuickWindow *menu = nullptr;
@@ -520,7 +533,7 @@ private slots:
         const QString first = view()->songID();
         QVERIFY(model().tracks().contains(first));
         QQuickItem *control = nullptr;
-        QTRY_VERIFY((control = in(mini(), opener)));
+        QTRY_VERIFY((control = in(mini(), opener)) && waitAtRest(control));
         if (rightClick)
             QTest::mouseMove(mini(), control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint());
         click(mini(), control, rightClick ? Qt::RightButton : Qt::LeftButton);
