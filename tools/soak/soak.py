@@ -1658,7 +1658,8 @@ class Run:
             offer = self.on_offer(windows)
             over = {name for kind in open_kinds for name, c in self.last_read.get(kind, (0, set(), {}))[2].items()
                     if c.layer >= 0}
-            way = self.reach.pick(self.rng, self.known(), self.done, offer, open_kinds, over, set(self.kinds_opened))
+            way = self.reach.pick(self.rng, self.known(), self.done, offer, open_kinds, over, set(self.kinds_opened),
+                                  self.inventory)
             if not way:
                 return False
             step, goal = way[-1][0], way[0][0]
@@ -2031,12 +2032,13 @@ class Reach:
             name = step
         return None
 
-    def pick(self, rng, known, done, on_offer, open_kinds, over=(), opened=None):
+    def pick(self, rng, known, done, on_offer, open_kinds, over=(), opened=None, first=None):
         """The way to the action to go for next (see route), or None when no action not yet
         run is on offer or has a known way there. `known`: every action's name; `done`: how
         often each ran in this run; `on_offer`: the actions that can run now; `open_kinds`:
         the windows on screen; `over`: the controls on offer in a menu or sheet on top of a
-        window; `opened`: the windows opened in this run so far.
+        window; `opened`: the windows opened in this run so far; `first`: the actions gone
+        for before any other (the inventory's), those only seen in this run after them.
 
         The way being followed is kept to while it leads on, and a menu or sheet that
         opened is gone through before anything else. With `opened`, a window not yet opened
@@ -2045,6 +2047,8 @@ class Reach:
         before those on offer."""
         unrun = sorted((n for n in set(known) | set(on_offer) if not done.get(n) and self.tries[n] < self.TRIES),
                        key=table_order)
+        if first is not None:
+            unrun = [n for n in unrun if n in first] or unrun
         if self.heading and self.heading in unrun:
             way = self.route(self.heading, on_offer, open_kinds)
             if way:

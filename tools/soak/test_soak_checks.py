@@ -254,6 +254,19 @@ class ReachPick(unittest.TestCase):
         self.assertEqual(reach.reveal[hide], soak.NAMES_EDIT)
         self.assertIsNone(reach.pick(random.Random(1), [hide, MAIN_A], done, {MAIN_A, soak.NAMES_EDIT}, {"main"}))
 
+    def test_the_inventory_first(self):
+        # A name seen only in this run (a filter name hidden, now to be shown) waits until
+        # the inventory's actions on offer or within reach have run.
+        shown = "main: check box \u201CShow Workout\u201D"
+        reach = soak.Reach()
+        for seed in range(10):
+            way = reach.pick(random.Random(seed), INVENTORY + [shown], collections.Counter([MAIN_A]),
+                             {MAIN_A, MAIN_B, shown}, {"main"}, set(), {"main"}, set(INVENTORY))
+            self.assertNotEqual(way[0][0], shown)
+        way = reach.pick(random.Random(1), INVENTORY + [shown], collections.Counter(INVENTORY),
+                         {MAIN_A, MAIN_B, shown}, {"main"}, set(), {"main"}, set(INVENTORY))
+        self.assertEqual(way, [(shown, "")])
+
     def test_a_way_that_fails(self):
         reach = soak.Reach(earlier(MAIN_A, MAIN_B, SETTINGS_KEY, SHEET_OK, MENU_ITEM, SETTINGS_TAB))
         offer, open_kinds = {MAIN_A, SETTINGS_TEST}, {"main", "settings"}
