@@ -139,6 +139,12 @@ void FocusReturn::focusLeft(QQuickItem *item, Qt::FocusReason why)
     }
     m_left = item;
     m_leftReason = reasonOf(item);
+    // Any other item (a table's row) holds it as the last input went when the popup took it:
+    // a row whose menu the Menu key opened was the keyboard's.
+    if (!item->inherits("QQuickControl")) {
+        if (const auto *rings = qobject_cast<const FocusRings *>(parent()); rings && rings->byKeyboard())
+            m_leftReason = Qt::TabFocusReason;
+    }
 }
 
 void FocusReturn::focusEntered(QQuickItem *item)

@@ -588,8 +588,13 @@ QQuickItem *layerOf(QQuickItem *item)
 // list that walks its rows.
 bool isStop(const QQuickItem *item)
 {
-    return item && (item->activeFocusOnTab() || isItemView(item) || item->inherits("QQuickTextInput")
-                    || item->inherits("QQuickTextEdit"));
+    if (!item)
+        return false;
+    if (item->activeFocusOnTab() || isItemView(item))
+        return true;
+    // A field, but not a text only shown to be read and selected (a page's paragraphs): Tab
+    // never reaches one, so the keys would be left where they cannot go on.
+    return (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) && !item->property("readOnly").toBool();
 }
 
 // Whether the item covers the whole of `inside` (a page that holds all of it), and lies in it.
@@ -602,11 +607,28 @@ bool fills(const QQuickItem *item, const QQuickItem *inside)
     return mine.contains(whole.adjusted(1, 1, -1, -1));
 }
 
+// Whether the item lies, at least in part, where the user sees it: inside the window and the
+// views that scroll it (a page's text below the fold is not).
+bool inView(QQuickItem *item, const QQuickWindow *window)
+{
+    QQuickItem *root = window->contentItem();
+    const QRectF place = item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+    const QRectF shown = FocusRings::viewportOf(item, root).intersected(QRectF(0, 0, root->width(), root->height()));
+    return place.intersects(shown);
+}
+
 // Whether the item can take the focus that a control of the window's layer gave up.
 bool canHold(QQuickItem *item, const QQuickWindow *window, const QQuickItem *layer)
 {
     return item && item->window() == window && item->isEnabled() && isStop(item) && !FocusRings::wholeInside(item)
-        && layerOf(item) == layer && FocusRings::seen(item);
+        && layerOf(item) == layer && FocusRings::seen(item) && inView(item, window);
+}
+
+// A control that closes its window or throws work away (a Close, a Cancel, a Clear): the
+// window marks it `dismissive`. The focus is never handed to one.
+bool dismissive(const QQuickItem *item)
+{
+    return item && item->property("dismissive").toBool();
 }
 
 // The next stop of the window's Tab chain from the item, forward or back; null past a
@@ -1040,11 +1062,18 @@ void FocusRings::handOn(QQuickWindow *window)
     // In a window with a default action, the focus goes to it (a row gone gives it to the row
     // now in its place, in the same list): never to a Close or a control that throws work
     // away beside the one that went. A default disabled while the work it started runs gets
-    // it once it is enabled again; the focus rests on the window meanwhile.
+    // it once it is enabled again; the control in the place of the one that went holds it
+    // meanwhile (where that is a Close or the like, the window's list or its first control).
     if (QQuickItem *def = held.layer ? nullptr : defaultOf(window); def && !(held.inRow && to && rowOf(to))) {
         if (!def->isEnabled()) {
-            rest(window);
-            awaitDefault(window, def);
+            QQuickItem *park = to && !dismissive(to) ? to : safeStop(window);
+            if (!park) {
+                rest(window);
+                awaitDefault(window, def, nullptr);
+                return;
+            }
+            park->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : held.reason);
+            awaitDefault(window, def, window->activeFocusItem() == park ? park : nullptr);
             return;
         }
         to = def;
@@ -1064,30 +1093,56 @@ QQuickItem *FocusRings::defaultOf(QQuickWindow *window)
     return button && button->window() == window && seen(button) ? button : nullptr;
 }
 
-bool FocusRings::takesReturn(QQuickItem *button) const
+void FocusRings::returnToDefault(QQuickWindow *window)
 {
-    QQuickWindow *window = button->window();
-    if (layerOf(button))
-        return true;
+    QQuickItem *focused = window->activeFocusItem();
     QQuickItem *def = defaultOf(window);
-    return !def || button == def || keyed(button);
+    if (!def || !def->isEnabled() || focused == def || (focused && layerOf(focused)))
+        return;
+    // Only from a button or from the window at rest: a field or a list takes its own Return.
+    if (focused && !wholeInside(focused) && !focusedButton(focused))
+        return;
+    def->forceActiveFocus(Qt::TabFocusReason);
 }
 
-void FocusRings::awaitDefault(QQuickWindow *window, QQuickItem *button)
+void FocusRings::awaitDefault(QQuickWindow *window, QQuickItem *button, QQuickItem *parked)
 {
     QObject::disconnect(m_defaultEnabled);
     m_awaitedDefault = button;
-    m_defaultEnabled = connect(button, &QQuickItem::enabledChanged, this, [this, window = QPointer<QQuickWindow>(window)] {
+    m_parkedFor = parked;
+    m_defaultEnabled = connect(button, &QQuickItem::enabledChanged, this, [this, window = QPointer<QQuickWindow>(window), byParking = bool(parked)] {
         QQuickItem *button = m_awaitedDefault;
         if (!button || !button->isEnabled())
             return;
         QObject::disconnect(m_defaultEnabled);
         QQuickItem *now = window ? window->activeFocusItem() : nullptr;
-        // Only while the focus still rests on the window: a control the user chose meanwhile
-        // keeps it.
-        if (window && (!now || wholeInside(now)) && button == defaultOf(window))
+        // Only while the focus is still where it was put for the wait (on a control, or on
+        // the window): a control the user chose meanwhile keeps it.
+        const bool untouched = byParking ? now && now == m_parkedFor : !now || wholeInside(now);
+        if (window && untouched && button == defaultOf(window))
             button->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
     });
+}
+
+QQuickItem *FocusRings::safeStop(QQuickWindow *window)
+{
+    // The window's list first (a stop in one of its rows, or the list itself), else its first
+    // control; never a Close or the like.
+    QQuickItem *root = window->contentItem();
+    QQuickItem *first = nullptr;
+    QQuickItem *at = root;
+    for (int step = 0; step < 1000; ++step) {
+        at = at->nextItemInFocusChain(true);
+        if (!at || at == root)
+            break;
+        if (!canHold(at, window, nullptr) || dismissive(at))
+            continue;
+        if (isItemView(at) || rowOf(at))
+            return at;
+        if (!first)
+            first = at;
+    }
+    return first;
 }
 
 void FocusRings::shownAgain(QQuickWindow *window)
@@ -1099,17 +1154,33 @@ void FocusRings::shownAgain(QQuickWindow *window)
         return;
     const Qt::FocusReason reason = m_byKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason;
     // Its default action takes it (never a Close it was on); while the default is disabled
-    // (nothing to start yet), the focus rests on the window and goes to it once enabled.
+    // (nothing to start yet), the control the focus was on keeps it (the window's list or
+    // first control where that was a Close or the like), and it goes to the default once
+    // that is enabled.
     if (QQuickItem *def = defaultOf(window); def && def != now) {
         if (!def->isEnabled()) {
-            if (now && !wholeInside(now))
-                rest(window);
-            awaitDefault(window, def);
+            QQuickItem *park = now && !wholeInside(now) && !dismissive(now) && canHold(now, window, nullptr) ? now : safeStop(window);
+            if (!park) {
+                if (now && !wholeInside(now))
+                    rest(window);
+                awaitDefault(window, def, nullptr);
+                return;
+            }
+            if (park != now)
+                park->forceActiveFocus(reason);
+            else
+                showAs(now, reason);
+            awaitDefault(window, def, window->activeFocusItem() == park ? park : nullptr);
             return;
         }
         def->forceActiveFocus(reason);
         return;
     }
+    showAs(now, reason);
+}
+
+void FocusRings::showAs(QQuickItem *now, Qt::FocusReason reason)
+{
     if (isControl(now) && now->hasActiveFocus()
         && keyboardReason(Qt::FocusReason(now->property("focusReason").toInt())) != keyboardReason(reason)) {
         QFocusEvent again(QEvent::FocusIn, reason);
@@ -1490,8 +1561,7 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         // Return and Enter work a button with the keyboard focus as Space does (the
         // desktop's buttons take all three); a held key clicks once.
         if (isReturn(key)) {
-            if (QQuickItem *button = m_ringAtPress ? focusedButton(watched) : nullptr;
-                button && !setBySpaceOnly(button) && takesReturn(button)) {
+            if (QQuickItem *button = m_ringAtPress ? focusedButton(watched) : nullptr; button && !setBySpaceOnly(button)) {
                 if (!key->isAutoRepeat())
                     clickByKeyboard(button, key->modifiers());
                 return true;
@@ -1522,7 +1592,7 @@ bool FocusRings::eventFilter(QObject *watched, QEvent *event)
         // A focused button keeps Return and Enter from the window's shortcuts (a sheet's
         // default action, say), as the desktop's dialogs do.
         if (QQuickItem *button = isReturn(key) ? focusedButton(watched) : nullptr;
-            button && !setBySpaceOnly(button) && m_ringAtPress && takesReturn(button)) {
+            button && !setBySpaceOnly(button) && m_ringAtPress) {
             event->accept();
             return true;
         }
@@ -1633,6 +1703,8 @@ void FocusRings::noteKey(QQuickWindow *window, const QKeyEvent *key)
 {
     const QQuickItem *focused = window->activeFocusItem();
     m_ringAtPress = m_byKeyboard || (focused && focused->property("visualFocus").toBool());
+    if (isReturn(key) && !m_ringAtPress)
+        returnToDefault(window);
     if (!isBareModifier(key->key()))
         setByKeyboard(true);
 }

@@ -202,16 +202,24 @@ private:
     QPointer<QQuickItem> m_keyed;
     // The window's default button, disabled while the focus rests on the window for it.
     QPointer<QQuickItem> m_awaitedDefault;
+    // The control given the focus for the wait (null: the window itself).
+    QPointer<QQuickItem> m_parkedFor;
     QMetaObject::Connection m_defaultEnabled;
-    void awaitDefault(QQuickWindow *window, QQuickItem *button);
+    void awaitDefault(QQuickWindow *window, QQuickItem *button, QQuickItem *parked);
+    // The control the focus waits on for a disabled default where the one in the place of
+    // the control that went would close the window or throw work away.
+    [[nodiscard]] static QQuickItem *safeStop(QQuickWindow *window);
+    // The focused control shown again as the last input came (its ring after a key only).
+    static void showAs(QQuickItem *now, Qt::FocusReason reason);
     // A window shown again: the focus it kept goes to its default action, as the last input
     // shows it (no ring after a click).
     void shownAgain(QQuickWindow *window);
     // A press by the pointer gives the keyboard focus to the control it pressed.
     void focusPressed(QQuickWindow *window, QMouseEvent *release);
-    // Whether Return works the focused button: in a sheet, or where the window has no default
-    // action, as its ring shows; else only the default's own, or one the user's keys reached.
-    [[nodiscard]] bool takesReturn(QQuickItem *button) const;
+    // Return works the focused button whose ring showed as it went down. With no ring shown
+    // (the focus from a click, or at rest) it is the window's default action's: the default
+    // takes the focus as it acts, so the ring the key brings shows what Return does.
+    void returnToDefault(QQuickWindow *window);
     // Whether the control with the focus showed its ring as the key now pressed went down.
     bool m_ringAtPress = false;
     // The key now going down, once read (whether the ring showed, and that the keys are in

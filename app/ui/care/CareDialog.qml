@@ -132,7 +132,7 @@ Popup {
             Row {
                 anchors.right: parent.right
                 spacing: 10
-                GlassButton { objectName: "confirmCancel"; text: "Cancel"; onClicked: dialog.confirmCancelled() }
+                GlassButton { objectName: "confirmCancel"; text: "Cancel"; dismissive: true; onClicked: dialog.confirmCancelled() }
                 GlassButton {
                     id: confirmAction
                     objectName: "confirmAction"

@@ -468,7 +468,7 @@ Window {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
-                GlassButton { objectName: "closeYears"; text: "Close"; help: "Close (Esc); looking up carries on"; onClicked: window.close() }
+                GlassButton { objectName: "closeYears"; text: "Close"; help: "Close (Esc); looking up carries on"; dismissive: true; onClicked: window.close() }
                 GlassButton {
                     id: saveButton
                     objectName: "saveSelected"
@@ -519,7 +519,7 @@ Window {
             Row {
                 anchors.right: parent.right
                 spacing: 10
-                GlassButton { objectName: "cancelLookUp"; text: "Cancel"; onClicked: years.confirming = false }
+                GlassButton { objectName: "cancelLookUp"; text: "Cancel"; dismissive: true; onClicked: years.confirming = false }
                 GlassButton { id: confirmLookUp; objectName: "confirmLookUp"; text: "Look Up and Save"; onClicked: years.confirmLookUp() }
             }
         }

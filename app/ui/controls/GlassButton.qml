@@ -7,6 +7,9 @@ AbstractButton {
     id: button
     property string symbol: ""
     property string help: ""
+    // Closes its window or throws work away (a Close, a Cancel, a Clear): the focus of a
+    // control that went is never handed to it.
+    property bool dismissive: false
     // A destructive action's label is red.
     property color textColor: Theme.text
 

@@ -114,6 +114,7 @@ Popup {
             PlainButton {
                 id: closeButton
                 objectName: "openFailedClose"
+                dismissive: true
                 text: "Close"
                 size: 13
                 color: Theme.textSecondary

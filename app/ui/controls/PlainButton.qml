@@ -9,6 +9,9 @@ AbstractButton {
     property real size: 14
     property int weight: Font.Normal
     property string help: ""
+    // Closes its window or throws work away (a Close, a Cancel, a Clear): the focus of a
+    // control that went is never handed to it.
+    property bool dismissive: false
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight + 4

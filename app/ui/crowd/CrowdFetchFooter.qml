@@ -104,6 +104,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             GlassButton {
                 objectName: "closeButton"
+                dismissive: true
                 text: "Close"
                 help: "Close (Esc); fetching carries on"
                 anchors.verticalCenter: parent.verticalCenter

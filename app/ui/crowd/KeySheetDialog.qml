@@ -233,6 +233,7 @@ Popup {
                     GlassButton {
                         id: closeButton
                         objectName: "closeKey"
+                        dismissive: true
                         anchors.right: parent.right
                         text: "Close"
                         onClicked: dialog.close()

@@ -355,6 +355,7 @@ Popup {
                             spacing: 10
                             GlassButton {
                                 objectName: "closeReview"
+                                dismissive: true
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "Close"
                                 help: "Leave the rest unrated for now (Library › Review Crowd Ratings… brings them back)"

@@ -66,7 +66,7 @@ Item {
                 anchors.right: parent.right
                 spacing: 10
                 GlassButton { objectName: "removeFromLibrary"; text: "Remove from Library"; textColor: Theme.red; onClicked: notice.view.removeAdded() }
-                GlassButton { objectName: "cancelRemove"; text: "Cancel"; onClicked: notice.view.cancelRemove() }
+                GlassButton { objectName: "cancelRemove"; text: "Cancel"; dismissive: true; onClicked: notice.view.cancelRemove() }
             }
         }
     }

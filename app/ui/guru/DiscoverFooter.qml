@@ -318,9 +318,10 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 24
             anchors.verticalCenter: parent.verticalCenter
-            GlassButton { objectName: "close"; text: "Close"; help: "Close Guru Discover (Esc)"; onClicked: footer.closeClicked() }
+            GlassButton { objectName: "close"; text: "Close"; help: "Close Guru Discover (Esc)"; dismissive: true; onClicked: footer.closeClicked() }
             GlassButton {
                 objectName: "clear"
+                dismissive: true
                 text: "Clear"
                 help: "Empty the list; the seed and options stay"
                 enabled: footer.view.canClear

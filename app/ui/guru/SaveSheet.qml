@@ -240,7 +240,7 @@ Popup {
             Row {
                 anchors.right: parent.right
                 spacing: 10
-                GlassButton { objectName: "cancelSave"; text: "Cancel"; onClicked: sheet.cancel() }
+                GlassButton { objectName: "cancelSave"; text: "Cancel"; dismissive: true; onClicked: sheet.cancel() }
                 GuruCapsuleButton {
                     id: saveButton
                     objectName: "confirmSave"

@@ -126,7 +126,7 @@ ConfirmSheet {
             Row {
                 anchors.right: parent.right
                 spacing: 10
-                GlassButton { objectName: "cancelWarning"; text: "Cancel"; onClicked: dialog.view.cancelWarning() }
+                GlassButton { objectName: "cancelWarning"; text: "Cancel"; dismissive: true; onClicked: dialog.view.cancelWarning() }
                 GuruCapsuleButton {
                     id: actionButton
                     objectName: "confirmWarning"

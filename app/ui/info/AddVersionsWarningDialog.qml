@@ -87,7 +87,7 @@ ConfirmSheet {
             Row {
                 anchors.right: parent.right
                 spacing: 10
-                GlassButton { objectName: "cancelAddVersions"; text: "Cancel"; onClicked: warning.cancel() }
+                GlassButton { objectName: "cancelAddVersions"; text: "Cancel"; dismissive: true; onClicked: warning.cancel() }
                 AccentActionButton { id: addAnyway; objectName: "addAnyway"; text: "Add Anyway"; onClicked: warning.addAnyway() }
             }
         }

@@ -210,7 +210,7 @@ Popup {
                     Row {
                         id: albumButtons
                         spacing: 10
-                        GlassButton { objectName: "cancelAlbum"; text: "Cancel"; onClicked: albumView.cancel() }
+                        GlassButton { objectName: "cancelAlbum"; text: "Cancel"; dismissive: true; onClicked: albumView.cancel() }
                         GlassButton {
                             id: saveButton
                             objectName: "saveAlbum"

@@ -371,6 +371,7 @@ Popup {
                                 spacing: 10
                                 GlassButton {
                                     objectName: "cancelInfo"
+                                    dismissive: true
                                     text: "Cancel"
                                     onClicked: songView.cancel()
                                 }

@@ -102,6 +102,7 @@ Rectangle {
                 y: (header.rowHeight - height) / 2
                 PlainButton {
                     objectName: "clearAll"
+                    dismissive: true
                     text: "Clear all filters"
                     weight: Font.DemiBold
                     enabled: panelModel.clearAllEnabled

@@ -26,7 +26,7 @@ ConfirmSheet {
         Row {
             anchors.right: parent.right
             spacing: 10
-            SettingsButton { objectName: "cancel"; text: "Cancel"; onClicked: dialog.answered(false) }
+            SettingsButton { objectName: "cancel"; text: "Cancel"; dismissive: true; onClicked: dialog.answered(false) }
             SettingsButton { id: confirm; objectName: "confirm"; text: dialog.confirmTitle; destructive: true; onClicked: dialog.answered(true) }
         }
     }

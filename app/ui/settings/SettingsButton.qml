@@ -8,6 +8,9 @@ AbstractButton {
     id: button
     property bool destructive: false
     property string help: ""
+    // Closes its window or throws work away (a Close, a Cancel, a Clear): the focus of a
+    // control that went is never handed to it.
+    property bool dismissive: false
 
     implicitHeight: 30
     implicitWidth: label.implicitWidth + 28

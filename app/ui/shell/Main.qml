@@ -408,7 +408,7 @@ Window {
             Row {
                 anchors.right: parent.right
                 spacing: 10
-                SettingsButton { objectName: "cancelRemoval"; text: "Cancel"; onClicked: removal.cancel() }
+                SettingsButton { objectName: "cancelRemoval"; text: "Cancel"; dismissive: true; onClicked: removal.cancel() }
                 SettingsButton { id: confirmRemoval; objectName: "confirmRemoval"; text: "Remove from Library"; destructive: true; onClicked: removal.confirm() }
             }
         }

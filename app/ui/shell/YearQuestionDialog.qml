@@ -267,7 +267,7 @@ Popup {
                         SettingsButton { objectName: "rejectSelected"; text: "Reject Selected"; enabled: sheet.selectionActionsEnabled; onClicked: sheet.rejectSelected() }
                         SettingsButton { objectName: "acceptSelected"; text: sheet.acceptSelectedTitle; enabled: sheet.selectionActionsEnabled; onClicked: sheet.acceptSelected() }
                         SettingsButton { objectName: "acceptAll"; text: "Accept All Remaining"; onClicked: sheet.acceptAll() }
-                        SettingsButton { objectName: "closeYears"; text: "Close"; onClicked: sheet.close() }
+                        SettingsButton { objectName: "closeYears"; text: "Close"; dismissive: true; onClicked: sheet.close() }
                     }
                 }
             }

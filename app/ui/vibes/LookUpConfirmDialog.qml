@@ -140,6 +140,7 @@ ConfirmSheet {
             spacing: 10
             GlassButton {
                 objectName: "confirmCancel"
+                dismissive: true
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Cancel"
                 onClicked: dialog.close()

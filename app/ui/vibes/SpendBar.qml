@@ -204,6 +204,7 @@ Row {
                 }
                 PlainButton {
                     objectName: "clearBalance"
+                    dismissive: true
                     visible: spend.hasBalance
                     text: "Clear"
                     color: Theme.red

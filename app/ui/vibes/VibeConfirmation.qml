@@ -50,6 +50,7 @@ ConfirmSheet {
             spacing: 10
             GlassButton {
                 objectName: "confirmationCancel"
+                dismissive: true
                 visible: dialog.cancellable
                 text: "Cancel"
                 onClicked: dialog.close()

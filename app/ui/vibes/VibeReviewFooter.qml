@@ -112,6 +112,7 @@ Item {
         GlassButton {
             id: closeButton
             objectName: "closeButton"
+            dismissive: true
             text: "Close"
             help: "Close (Esc)"
             x: footer.stacked ? row.width - width : buttons.x - width - 8

@@ -206,7 +206,9 @@ class TestFocusMixWindow : public WalkWindowTest
                 QPointer<QQuickItem> b(button);
                 d.available = [b] { return b && b->isVisible() && b->isEnabled(); };
                 d.ran = [s = d.spy] { return s->count() > 0; };
-            } else if (popup->metaObject()->indexOfSignal("dismissed()") >= 0) {
+            } else if (popup->metaObject()->indexOfSignal("dismissed()") >= 0 && !isKeySheet(popup)) {
+                // A sheet whose Return is its Done (the key sheet has none: its Return is
+                // the key field's Save, and a button's own).
                 d.name = u"Done"_s;
                 d.spy = std::make_shared<QSignalSpy>(popup, SIGNAL(dismissed()));
                 QPointer<QObject> p(popup);
@@ -289,6 +291,16 @@ class TestFocusMixWindow : public WalkWindowTest
             d.ran = [s = d.spy] { return s->count() > 0; };
         }
         return d;
+    }
+
+    // A sheet that asks for a service's key (made of the key sheet's component).
+    static bool isKeySheet(const QObject *popup)
+    {
+        for (const QMetaObject *m = popup->metaObject(); m; m = m->superClass()) {
+            if (QByteArray(m->className()).startsWith("KeySheetDialog"))
+                return true;
+        }
+        return false;
     }
 
     // The three things every act must leave true, as one row of the table.
@@ -431,9 +443,6 @@ class TestFocusMixWindow : public WalkWindowTest
             }
         }
         if (kind == Sheet && sheets.isEmpty())
-            kind = Tab;
-        // The suite's walk leaves out what is still being mended: Return after the mouse.
-        if (m_suite && kind == Return && !m_lastKey)
             kind = Tab;
         if ((kind == Click || kind == PressOff) && !target)
             kind = Bare;
@@ -615,8 +624,6 @@ public:
     QList<Row> m_rows;
     quint32 m_seed = suiteSeed;
     int m_acts = suiteActs;
-    // The suite's own walk (no seed given): see act().
-    bool m_suite = true;
     bool m_lastKey = false;
     bool m_restOk = true;
     bool m_reopened = false;
@@ -627,7 +634,6 @@ private slots:
     void initTestCase()
     {
         m_seed = seedFromEnvironment();
-        m_suite = qEnvironmentVariable("TAVORIN_WALK_SEED").isEmpty();
         m_acts = actsFromEnvironment();
         qInfo("The walk's seed: %u, %d acts a window (TAVORIN_WALK_SEED, TAVORIN_WALK_ACTS)", m_seed, m_acts);
         static const QByteArray suffix = "focusmix" + QByteArray::number(m_seed);

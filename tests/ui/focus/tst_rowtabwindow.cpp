@@ -1084,14 +1084,18 @@ private slots:
             QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-years-save.png"_s));
             pressKey(window, Qt::Key_Space);
             QTRY_COMPARE_WITH_TIMEOUT(years->savedChip(), u"2 saved"_s, 20000);
-            // Save Selected has nothing left to save: the focus it held goes to the control
-            // in its place, Play, with its ring.
-            QTRY_VERIFY2(window->activeFocusItem() && window->activeFocusItem()->objectName() == u"playYears"_s,
+            // Save Selected has nothing left to save: the focus it held goes to the window's
+            // default action, with its ring.
+            auto *def = window->property("defaultButton").value<QQuickItem *>();
+            QVERIFY(def);
+            QTRY_VERIFY2(window->activeFocusItem() == def,
                          qPrintable(u"after Save Selected the focus is on "_s + describe(window->activeFocusItem())));
-            QTRY_VERIFY2(shownRing(window, window->activeFocusItem()), "Play has the focus but shows no ring");
+            QTRY_VERIFY2(shownRing(window, def), "the default action has the focus but shows no ring");
             QTest::qWait(200);
             QVERIFY(saveScreenshot(window, m_shots, u"tablekeys-years-saved.png"_s));
             QCOMPARE(years->playTitle(), u"Play 2 Selected"_s);
+            // Play by the keys: Return works the button they reached.
+            QVERIFY2(tabTo(window, rows, u"playYears"_s), qPrintable(describe(window->activeFocusItem())));
             pressKey(window, Qt::Key_Return);
             QTRY_VERIFY(!window->isVisible());
             QSettings(u"velstrad"_s, u"Tavorin"_s).remove(u"yearsAutoSave"_s);
@@ -2193,13 +2197,14 @@ private slots:
         QVERIFY(waitStill(list));
 
         // What is wrong with the focus: empty when a control in the list's view has it, with
-        // its ring round it.
+        // its ring round it. A row the view's edge cuts is in view, as it is for the app (the
+        // keys act on it, its menu opens beside it); one wholly past the edge is not.
         const auto problem = [&]() -> QString {
             QQuickItem *focused = window->activeFocusItem();
             if (!focused || !holds(list, focused) || !focused->isVisible())
                 return u"the focus left the list: "_s + describe(focused);
             const QRectF inList = list->mapRectFromItem(focused, QRectF(0, 0, focused->width(), focused->height()));
-            if (!QRectF(0, 0, list->width(), list->height()).contains(inList))
+            if (!QRectF(0, 0, list->width(), list->height()).intersects(inList))
                 return u"%1 at %2,%3 lies outside the list's view (%4 high)"_s.arg(describe(focused)).arg(inList.x())
                     .arg(inList.y()).arg(list->height());
             QQuickItem *ring = shownRing(window, focused);
