@@ -136,8 +136,11 @@ class Run:
         # window's top ({kind: (action count then, names, {name: control})}), which the
         # choice goes by until the control chosen is looked for again; the actions each
         # count ran.
-        self.reach = Reach(read_record(args.record) if args.record else {})
         self.inventory = set(read_inventory())
+        self.reach = Reach(read_record(args.record) if args.record else {}, self.inventory)
+        # How often each control was pressed, by its window, name and place: of the controls
+        # of one name (a group's Edit button) the one pressed least is the one on offer.
+        self.pressed = collections.Counter()
         self.offered_count = collections.Counter()
         self.last_read = {}
         self.did_at = {}
@@ -1408,7 +1411,9 @@ class Run:
         last read of the window, when one named action ran in between."""
         by_name = {}
         for n in controls:
-            by_name.setdefault(self.action_name(kind, n.role, n.name), n)
+            name = self.action_name(kind, n.role, n.name)
+            if name not in by_name or self.pressed[self.spot(kind, n)] < self.pressed[self.spot(kind, by_name[name])]:
+                by_name[name] = n
         names = set(by_name)
         self.offered_count.update(names)
         if controls and controls[0].layer >= 0:
@@ -1421,6 +1426,10 @@ class Run:
         if before:
             self.reach.learn(before[1], names, self.cause(since=before[0]))
         self.last_read[kind] = (self.action_count, names, by_name)
+
+    def spot(self, kind, control):
+        """A control by its window, name and place (see pressed)."""
+        return kind, control.role, control.name, control.x // 8, control.y // 8
 
     @staticmethod
     def top_layer(nodes):
@@ -1468,6 +1477,7 @@ class Run:
             typed = (self.rng.choice(TEXTS), self.rng.choice(["Return", "Tab", "Escape"]))
         self.act(f"{what or name}" + (f", type {typed[0]!r}, {typed[1]}" if typed else ""))
         self.did(name)
+        self.pressed[self.spot(kind, control)] += 1
         self.activate(target[0])
         self.click(x, y)
         if typed:
@@ -1646,7 +1656,10 @@ class Run:
             # older than the last action is looked for again, and the choice made anew when
             # it is gone.
             offer = self.on_offer(windows)
-            way = self.reach.pick(self.rng, self.known(), self.done, offer, open_kinds)
+            over = {name for kind in open_kinds for name, c in self.last_read.get(kind, (0, set(), {}))[2].items()
+                    if c.layer >= 0}
+            way = self.reach.pick(self.rng, self.known(), self.done, offer, open_kinds, over, set(self.kinds_opened),
+                                  self.inventory)
             if not way:
                 return False
             step, goal = way[-1][0], way[0][0]
@@ -1678,18 +1691,33 @@ class Run:
             self.a_share([target])
         if not self.app or self.app.poll() is not None:
             return True
-        # What the step brought: the window of the action it leads to, read again.
-        windows = self.list_windows()
-        after = {}
-        if len(way) > 1:
-            kind = window_of(way[-2][0])
-            for target in windows:
-                if target[1] == kind:
-                    if self.last_read.get(kind, (-1,))[0] != self.action_count:
-                        self.window_nodes(target)
-                    after = self.last_read.get(kind, (0, set()))[1]
+        # What the step brought: the window of the action it leads to, read again, and twice
+        # more a little later when it is not there yet (a menu or window still opening).
+        for look in range(3):
+            windows = self.list_windows()
+            after = {}
+            if len(way) > 1:
+                kind = window_of(way[-2][0])
+                for target in windows:
+                    if target[1] == kind:
+                        if look or self.last_read.get(kind, (-1,))[0] != self.action_count:
+                            self.window_nodes(target)
+                        after = self.last_read.get(kind, (0, set()))[1]
+                if way[-2][0] in after if way[-2][1] == "reveal" else kind in {w[1] for w in windows}:
+                    break
+            if look < 2 and len(way) > 1:
+                self.pause(0.6 * (look + 1))
+            else:
+                break
         if not self.reach.followed(way, self.done, after, {w[1] for w in windows}) and step != goal:
             self.note(f"reach: {step} did not bring {way[-2][0]}")
+            if way[-2][1] == "window" and window_of(way[-2][0]) == "guruDiscover":
+                # Guru Discover goes by the song playing or chosen: the music started first,
+                # as a person would.
+                wid, geo = self.main_window_and_geometry(windows)
+                if geo:
+                    self.note("reach: Guru Discover opens with a song to go by; Start first")
+                    self.start_feeding(wid, geo)
         return True
 
     ACTIONS = [
@@ -1887,13 +1915,43 @@ WINDOW_OPENERS = {
     "mini": "main: key ctrl+alt+m",
     "help": "main: key F1",
 }
-# The windows without a shortcut, by the control that opens each, to begin with: unlike a
-# shortcut, a way here that fails is forgotten and learned anew.
+# The windows without a shortcut, by the control that opens each, to begin with: like a
+# shortcut, a way here that fails is not taken for a while, and kept.
 FIRST_WAYS = {
     "years": "main: menu item \u201CFind Original Years\u2026\u201D",
     "about": "main: menu item \u201CAbout Tavorin\u201D",
     "vibePilot": "settings: button \u201CTest Models\u2026\u201D",
 }
+# The app's menus behind the header's menu button: each menu's items, which come on offer
+# when the menu is chosen, as the menu does when the button is pressed. Known from the start
+# (a run seldom learns a way three presses long) and kept like FIRST_WAYS.
+APP_MENU_BUTTON = "main: button \u201CMenus: songs, library, view, window and help\u201D"
+APP_MENUS = {
+    "Tavorin": ["About Tavorin", "Settings\u2026", "Quit Tavorin"],
+    "View": ["Animate Background"],
+    "Song": ["Rate \u2605 X - delete?", "Rate \u2605\u2605 OK", "Rate \u2605\u2605\u2605 Good",
+             "Rate \u2605\u2605\u2605\u2605 Great", "Rate \u2605\u2605\u2605\u2605\u2605 Awesome", "Clear Rating",
+             "Guru Discover\u2026", "End Guru", "Look Up Vibes as Songs Play", "Restart", "Back to Playing Song",
+             "Next Song", "Fix Sound"],
+    "Library": ["Rescan Library", "Fetch Crowd Rating & Tags\u2026", "Review Crowd Ratings\u2026",
+                "Find Original Years\u2026", "Unavailable Songs\u2026", "Delete 1\u2605 Songs\u2026", "Look Up Vibes\u2026",
+                "Back Up Library", "Show Backups in Folder"],
+    "Window": ["Mini Player"],
+    "Help": ["Tavorin Help", "Tavorin Feature Dashboard", "Welcome to Tavorin"],
+}
+FIRST_REVEALS = {f"main: menu item \u201C{menu}\u201D": APP_MENU_BUTTON for menu in APP_MENUS}
+FIRST_REVEALS.update({f"main: menu item \u201C{item}\u201D": f"main: menu item \u201C{menu}\u201D"
+                      for menu, items in APP_MENUS.items() for item in items})
+# The filter panel's names are shown and hidden in the sheet its groups' Edit buttons open
+# (one button of that name a group; see Run.read_on_top for which one is pressed).
+NAMES_EDIT = "main: button \u201CEdit\u201D"
+NAME_ROW = re.compile(r"^main: check box \u201C(Hide|Show) ")
+
+
+def first_reveals(known):
+    """The ways known from the start to the actions among `known`: FIRST_REVEALS, and the
+    filter names' sheet by the Edit button."""
+    return dict({name: NAMES_EDIT for name in known if NAME_ROW.match(name)}, **FIRST_REVEALS)
 CONTEXT_HOWS = ("right click", "Menu", "shift+F10")
 
 
@@ -1929,11 +1987,12 @@ class Reach:
     DEPTH = 8
     TRIES = 3
 
-    def __init__(self, record=None):
+    def __init__(self, record=None, known=()):
         record = record or {}
         self.runs = record.get("runs", 0)
         self.earlier = record.get("actions", {})
-        self.reveal = dict(record.get("reveal", {}))
+        self.first = first_reveals(known)
+        self.reveal = dict(self.first, **record.get("reveal", {}))
         self.openers = dict(WINDOW_OPENERS, **FIRST_WAYS)
         self.openers.update(record.get("openers", {}))
         self.places = {name: a["place"] for name, a in self.earlier.items() if a.get("place")}
@@ -1943,6 +2002,8 @@ class Reach:
         self.failures = {}
         self.blocked = {}
         self.clock = 0
+        # The goal of the way being followed, which the next steps keep to while it leads on.
+        self.heading = None
 
     def ran_before(self, name):
         return self.earlier.get(name, {}).get("runs", 0) > 0
@@ -1963,22 +2024,49 @@ class Reach:
             kind = window_of(name)
             how = "window" if kind not in open_kinds else "reveal"
             step = self.openers.get(kind) if how == "window" else self.reveal.get(name)
-            if not step or self.blocked.get((step, name), -1) >= self.clock:
+            # A window's opener that did not open it is not taken again for a while for
+            # any of the window's actions (Guru Discover opens only with a song to go by).
+            if not step or self.blocked.get((step, kind if how == "window" else name), -1) >= self.clock:
                 return None
             way.append((name, how))
             name = step
         return None
 
-    def pick(self, rng, known, done, on_offer, open_kinds):
+    def pick(self, rng, known, done, on_offer, open_kinds, over=(), opened=None, first=None):
         """The way to the action to go for next (see route), or None when no action not yet
         run is on offer or has a known way there. `known`: every action's name; `done`: how
         often each ran in this run; `on_offer`: the actions that can run now; `open_kinds`:
-        the windows on screen."""
+        the windows on screen; `over`: the controls on offer in a menu or sheet on top of a
+        window; `opened`: the windows opened in this run so far; `first`: the actions gone
+        for before any other (the inventory's), those only seen in this run after them.
+
+        The way being followed is kept to while it leads on, and a menu or sheet that
+        opened is gone through before anything else. With `opened`, a window not yet opened
+        in this run is opened first, and one time in four the way is taken to an action
+        not on offer (in a window closed again, behind a tab, a menu or a sheet's button)
+        before those on offer."""
         unrun = sorted((n for n in set(known) | set(on_offer) if not done.get(n) and self.tries[n] < self.TRIES),
                        key=table_order)
+        if first is not None:
+            unrun = [n for n in unrun if n in first] or unrun
+        if self.heading and self.heading in unrun:
+            way = self.route(self.heading, on_offer, open_kinds)
+            if way:
+                return way
+        self.heading = None
         fresh = [n for n in unrun if not self.ran_before(n)]
         for group in (fresh, unrun):
             here = [n for n in group if n in on_offer]
+            on_top = [n for n in here if n in over]
+            if on_top:
+                return [(rng.choice(on_top), "")]
+            if opened is not None:
+                never = [n for n in group if window_of(n) not in open_kinds and window_of(n) not in opened]
+                away = [n for n in group if n not in on_offer]
+                for names in (never, away if rng.random() < 0.25 else []):
+                    ways = [way for way in (self.route(n, on_offer, open_kinds) for n in names) if way]
+                    if ways:
+                        return rng.choice(ways)
             if here:
                 return [(rng.choice(here), "")]
             ways = [way for way in (self.route(n, on_offer, open_kinds) for n in group) if way]
@@ -1992,20 +2080,24 @@ class Reach:
         that did not open) counts a try; a step that did not lead on is not taken again for a
         while, and a way learned that failed is forgotten so that another is learned."""
         goal = way[0][0]
+        self.heading = None
         if len(way) == 1:
             if not done.get(goal):
                 self.tries[goal] += 1
             return bool(done.get(goal))
         step, (name, how) = way[-1][0], way[-2]
         kind = window_of(name)
+        key = (step, kind if how == "window" else name)
         if (kind in open_kinds) if how == "window" else (name in on_offer):
-            self.failures.pop((step, name), None)
+            self.failures.pop(key, None)
+            self.heading = goal
             return True
-        self.failures[(step, name)] = fails = self.failures.get((step, name), 0) + 1
-        self.blocked[(step, name)] = self.clock + 10 * fails
-        if how == "window" and WINDOW_OPENERS.get(kind) != step and self.openers.get(kind) == step:
+        self.failures[key] = fails = self.failures.get(key, 0) + 1
+        self.blocked[key] = self.clock + 10 * fails
+        if (how == "window" and WINDOW_OPENERS.get(kind) != step and FIRST_WAYS.get(kind) != step
+                and self.openers.get(kind) == step):
             self.openers.pop(kind)
-        elif how == "reveal" and self.reveal.get(name) == step:
+        elif how == "reveal" and self.reveal.get(name) == step and self.first.get(name) != step:
             self.reveal.pop(name)
         return False
 

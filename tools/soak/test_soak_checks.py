@@ -132,8 +132,10 @@ MAIN_A, MAIN_B = "main: button \u201CA\u201D", "main: button \u201CB\u201D"
 SETTINGS_KEY, SETTINGS_TAB = "main: key ctrl+comma", "settings: tab \u201CVibe Lookup\u201D"
 SETTINGS_TEST = "settings: button \u201CTest Models\u2026\u201D"
 PILOT_RUN, PILOT_KEY = "vibePilot: button \u201CRun\u201D", "vibePilot: key Tab"
-SHEET_OK, MENU_ITEM = "main: button \u201COK\u201D", "main: menu item \u201CHelp\u201D"
+SHEET_OK, MENU_ITEM = "main: button \u201COK\u201D", "main: menu item \u201CCopy\u201D"
 INVENTORY = [MAIN_A, MAIN_B, SETTINGS_KEY, SETTINGS_TAB, SETTINGS_TEST, PILOT_RUN, PILOT_KEY, SHEET_OK, MENU_ITEM]
+LIBRARY_MENU, YEARS_ITEM = "main: menu item \u201CLibrary\u201D", "main: menu item \u201CFind Original Years\u2026\u201D"
+YEARS_KEY = "years: key Tab"
 LEARNED = {"reveal": {SETTINGS_TEST: SETTINGS_TAB, SHEET_OK: MAIN_B}, "openers": {"vibePilot": SETTINGS_TEST}}
 
 
@@ -188,16 +190,100 @@ class ReachPick(unittest.TestCase):
                 # The draw among the goals is the seed's: each of them comes in time.
                 self.assertEqual(picked, goals)
 
+    def test_pick_goes_through(self):
+        # (run in this run, on offer, of them in a menu or sheet on top, windows open, windows
+        # opened in this run, the goals that may be picked, the step run for them)
+        rows = {
+            "a sheet that opened is gone through first": (
+                [], [MAIN_A, SETTINGS_KEY, SHEET_OK], [SHEET_OK], ["main"], ["main"], {SHEET_OK}, None),
+            "a window not yet opened before what is on offer": (
+                [], [MAIN_A, MAIN_B, SETTINGS_KEY], [], ["main"], ["main"],
+                {SETTINGS_TAB, SETTINGS_TEST, PILOT_RUN, PILOT_KEY}, SETTINGS_KEY),
+            "the app's menus: a menu's item by the menu, the menu by the menu button": (
+                [MAIN_A, MAIN_B, SHEET_OK, MENU_ITEM, YEARS_KEY, soak.APP_MENU_BUTTON], [MAIN_A, soak.APP_MENU_BUTTON], [], ["main", "settings",
+                                                                                            "vibePilot"],
+                ["main", "settings", "vibePilot"], {YEARS_ITEM, LIBRARY_MENU}, soak.APP_MENU_BUTTON),
+            "a window opened from the app's menus": (
+                [MAIN_A, MAIN_B, SHEET_OK, MENU_ITEM, soak.APP_MENU_BUTTON, LIBRARY_MENU], [MAIN_A, YEARS_ITEM],
+                [YEARS_ITEM], ["main", "settings", "vibePilot"], ["main", "settings", "vibePilot"], {YEARS_ITEM}, None),
+            "Find Original Years through the app's menus": (
+                INVENTORY, [MAIN_A, soak.APP_MENU_BUTTON], [], ["main"], ["main", "settings", "vibePilot"],
+                {YEARS_KEY}, soak.APP_MENU_BUTTON),
+        }
+        known = INVENTORY + [LIBRARY_MENU, YEARS_ITEM, YEARS_KEY]
+        for case, (done, offer, over, open_kinds, opened, goals, step) in rows.items():
+            with self.subTest(case):
+                reach = soak.Reach()
+                picked = set()
+                for seed in range(20):
+                    ran = collections.Counter(done)
+                    if case.startswith("Find"):
+                        ran.update([LIBRARY_MENU, YEARS_ITEM])
+                    way = reach.pick(random.Random(seed), known, ran, set(offer), set(open_kinds), set(over),
+                                     set(opened))
+                    self.assertIn(way[0][0], goals)
+                    self.assertEqual(way[-1][0], step or way[0][0])
+                    picked.add(way[0][0])
+                self.assertEqual(picked, goals)
+
+    def test_a_way_is_kept_to(self):
+        # Once the menu button led on, the next step goes on to the Library menu, though other
+        # actions are on offer now.
+        reach = soak.Reach()
+        known = [MAIN_A, soak.APP_MENU_BUTTON, LIBRARY_MENU, YEARS_ITEM, YEARS_KEY]
+        done = collections.Counter([MAIN_A, soak.APP_MENU_BUTTON, LIBRARY_MENU, YEARS_ITEM])
+        way = reach.pick(random.Random(3), known, done, {MAIN_A, soak.APP_MENU_BUTTON}, {"main"}, set(), {"main",
+                                                                                                          "years"})
+        self.assertEqual(way, [(YEARS_KEY, "window"), (YEARS_ITEM, "reveal"), (LIBRARY_MENU, "reveal"),
+                               (soak.APP_MENU_BUTTON, "")])
+        self.assertTrue(reach.followed(way, done, {LIBRARY_MENU, "main: menu item \u201CSong\u201D"}, {"main"}))
+        offer = {LIBRARY_MENU, "main: menu item \u201CSong\u201D", "main: key Tab"}
+        for seed in range(10):
+            self.assertEqual(reach.pick(random.Random(seed), known + list(offer), done, offer, {"main"}, set(),
+                                        {"main", "years"})[-1], (LIBRARY_MENU, ""))
+
+    def test_a_name_of_the_filters_by_its_sheet(self):
+        # The sheet of a group's names opens by its Edit button; the Edit button of another
+        # group that did not bring the name on offer is kept as the way, for a while not taken.
+        hide = "main: check box \u201CHide Aggressive\u201D"
+        reach = soak.Reach(known=[hide, MAIN_A])
+        done = collections.Counter([MAIN_A, soak.NAMES_EDIT])
+        way = reach.pick(random.Random(1), [hide, MAIN_A], done, {MAIN_A, soak.NAMES_EDIT}, {"main"})
+        self.assertEqual(way, [(hide, "reveal"), (soak.NAMES_EDIT, "")])
+        self.assertFalse(reach.followed(way, done, {"main: check box \u201CHide Rock\u201D"}, {"main"}))
+        self.assertEqual(reach.reveal[hide], soak.NAMES_EDIT)
+        self.assertIsNone(reach.pick(random.Random(1), [hide, MAIN_A], done, {MAIN_A, soak.NAMES_EDIT}, {"main"}))
+
+    def test_the_inventory_first(self):
+        # A name seen only in this run (a filter name hidden, now to be shown) waits until
+        # the inventory's actions on offer or within reach have run.
+        shown = "main: check box \u201CShow Workout\u201D"
+        reach = soak.Reach()
+        for seed in range(10):
+            way = reach.pick(random.Random(seed), INVENTORY + [shown], collections.Counter([MAIN_A]),
+                             {MAIN_A, MAIN_B, shown}, {"main"}, set(), {"main"}, set(INVENTORY))
+            self.assertNotEqual(way[0][0], shown)
+        way = reach.pick(random.Random(1), INVENTORY + [shown], collections.Counter(INVENTORY),
+                         {MAIN_A, MAIN_B, shown}, {"main"}, set(), {"main"}, set(INVENTORY))
+        self.assertEqual(way, [(shown, "")])
+
     def test_a_way_that_fails(self):
         reach = soak.Reach(earlier(MAIN_A, MAIN_B, SETTINGS_KEY, SHEET_OK, MENU_ITEM, SETTINGS_TAB))
         offer, open_kinds = {MAIN_A, SETTINGS_TEST}, {"main", "settings"}
         done = {MAIN_A: 1, SETTINGS_TEST: 1, SETTINGS_KEY: 1}
         way = reach.pick(random.Random(1), [PILOT_RUN], done, offer, open_kinds)
         self.assertEqual(way, [(PILOT_RUN, "window"), (SETTINGS_TEST, "")])
-        # The button did not open the window: that way is forgotten, and no other is known.
+        # The button did not open the window: the way it is known by from the start is kept,
+        # and not taken for a while.
         self.assertFalse(reach.followed(way, done, set(), open_kinds))
-        self.assertNotIn("vibePilot", reach.openers)
+        self.assertEqual(reach.openers["vibePilot"], SETTINGS_TEST)
         self.assertIsNone(reach.pick(random.Random(1), [PILOT_RUN], done, offer, open_kinds))
+        # A way learned that did not bring its control on offer is forgotten.
+        ran = dict(done, **{MAIN_B: 1})
+        way = reach.pick(random.Random(1), [SHEET_OK], ran, {MAIN_B}, {"main"})
+        self.assertEqual(way, [(SHEET_OK, "reveal"), (MAIN_B, "")])
+        self.assertFalse(reach.followed(way, ran, {MAIN_B}, {"main"}))
+        self.assertNotIn(SHEET_OK, reach.reveal)
         # A shortcut that did not open its window is kept, and not taken for a while.
         way = reach.pick(random.Random(1), [SETTINGS_TAB], done, {SETTINGS_KEY}, {"main"})
         self.assertEqual(way, [(SETTINGS_TAB, "window"), (SETTINGS_KEY, "")])
@@ -218,11 +304,12 @@ class ReachPick(unittest.TestCase):
     def test_learn(self):
         reach = soak.Reach()
         reach.learn({MAIN_A, MAIN_B}, {MAIN_A, SHEET_OK, MENU_ITEM, "main: key Tab"}, MAIN_B)
-        self.assertEqual(reach.reveal, {SHEET_OK: MAIN_B, MENU_ITEM: MAIN_B})
+        learned = lambda: {n: s for n, s in reach.reveal.items() if n not in soak.FIRST_REVEALS}  # noqa: E731
+        self.assertEqual(learned(), {SHEET_OK: MAIN_B, MENU_ITEM: MAIN_B})
         # What came with no one action before it teaches nothing; a way known is kept.
         reach.learn(set(), {PILOT_RUN}, None)
         reach.learn(set(), {SHEET_OK}, MAIN_A)
-        self.assertEqual(reach.reveal, {SHEET_OK: MAIN_B, MENU_ITEM: MAIN_B})
+        self.assertEqual(learned(), {SHEET_OK: MAIN_B, MENU_ITEM: MAIN_B})
         reach.learn_window("vibePilot", SETTINGS_TEST)
         reach.learn_window("settings", "settings: key Tab")
         self.assertEqual(reach.openers["vibePilot"], SETTINGS_TEST)
