@@ -13,6 +13,7 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
@@ -214,6 +215,9 @@ signals:
     void ended();
     // The clip cannot be played (not sound, or its output failed): it ends, and says so.
     void failed();
+    // The output, playing, stood still for `PreviewPlayer::soundStallMs`: its sound server
+    // does not answer. Nothing more is played.
+    void stalled();
 
 private:
     void takeDecoded()
@@ -255,8 +259,7 @@ public:
         connect(m_sink, &QAudioSink::stateChanged, this, &PreviewPlayback::onSinkState);
         m_ticks = new QTimer(this);
         m_ticks->setInterval(positionIntervalMs);
-        connect(m_ticks, &QTimer::timeout, this,
-                [this] { emit positionChanged(m_sink->processedUSecs() / 1000, m_durationMs); });
+        connect(m_ticks, &QTimer::timeout, this, &PreviewPlayback::tick);
         m_sink->start(m_pcmDevice);
         // An output that could not open stays stopped, without a word of its state.
         if (m_sink->state() == QAudio::StoppedState)
@@ -266,12 +269,33 @@ public:
     }
 
 private:
+    // While the output plays: where it is, and whether it still moves. An output whose sound
+    // server hangs stays active and keeps its place; nothing else tells of it.
+    void tick()
+    {
+        const qint64 processed = m_sink->processedUSecs();
+        if (processed != m_processed || m_state != statePlaying) {
+            m_processed = processed;
+            m_still.start();
+        } else if (m_still.hasExpired(PreviewPlayer::soundStallMs)) {
+            // Nothing more is given to the output; it goes, with this clip, when told to end.
+            m_hushed = true;
+            m_ticks->stop();
+            qCInfo(previewLog, "A Guru preview's sound output stood still for %lld ms", m_still.elapsed());
+            emit stalled();
+            return;
+        }
+        emit positionChanged(processed / 1000, m_durationMs);
+    }
+
     void onSinkState(QAudio::State state)
     {
         switch (state) {
         case QAudio::ActiveState:
             if (m_hushed)
                 break;
+            if (m_state != statePlaying)
+                m_still.start();
             setState(statePlaying);
             if (!m_ticks->isActive())
                 m_ticks->start();
@@ -355,6 +379,8 @@ private:
     QBuffer *m_pcmDevice = nullptr;   // all of it, pulled by the output
     QAudioSink *m_sink = nullptr;
     QTimer *m_ticks = nullptr;
+    qint64 m_processed = -1;          // where the output was at the last tick
+    QElapsedTimer m_still;            // since it was last seen moving
     qint64 m_durationMs = 0;
     QString m_state = stateLoading;
     bool m_hushed = false;
@@ -555,6 +581,13 @@ void PreviewPlayer::startClip(const QString &id, QByteArray body, bool askMusic,
             return;
         QMetaObject::invokeMethod(this, &PreviewPlayer::stop, Qt::QueuedConnection);
         emit couldNotPlay(unplayableText());
+    });
+    connect(clip, &PreviewPlayback::stalled, this, [this, number] {
+        if (number != m_clipNumber || !m_clip)
+            return;
+        // The server hangs under the clip: the run ends as one asked while it hangs does.
+        PreviewSound::tellNoAnswer();
+        cannotPlay(PreviewSound::Answer::noAnswer);
     });
     clipThreads().push_back(thread);
     m_clip = clip;

@@ -32,8 +32,8 @@ struct WebReply;
 // only then is the player paused for it. Meanwhile loadingID names the song whose preview
 // is on its way. A clip that cannot be heard (no sound output, a server that does not
 // answer, a clip that does not come or is not sound, an output that does not start) is not
-// played: the run ends there, the player a preview paused plays again, and couldNotPlay()
-// tells why.
+// played, and one whose output stands still while it plays (its server hanging) stops: the
+// run ends there, the player a preview paused plays again, and couldNotPlay() tells why.
 //
 // Each clip plays on a thread of its own, where it is decoded into memory and its sound
 // output, pulling from there, is made, played and deleted: Qt's sound output hangs for good
@@ -64,6 +64,8 @@ public:
     static constexpr int fetchBoundMs = 10000;
     // How long a clip's output, told to play, may take to sound.
     static constexpr int startBoundMs = 4000;
+    // How long a clip's output, playing, may stand still (its sound server hanging under it).
+    static constexpr int soundStallMs = 3000;
 
     // The two scripts to the player.
     [[nodiscard]] static QString pauseScript();

@@ -337,8 +337,7 @@ QCoro::Task<Answer> ask()
     if (soundOff.load())
         answer = Answer::off;
     if (answer == Answer::noAnswer) {
-        if (!std::exchange(toldNoAnswer, true))
-            qCInfo(previewLog, "The sound server does not answer: Guru previews play no sound while it does not");
+        tellNoAnswer();
     } else if (answer == Answer::plays) {
         toldNoAnswer = false;
     }
@@ -346,6 +345,12 @@ QCoro::Task<Answer> ask()
 }
 
 bool isOff() { return soundOff.load(); }
+
+void tellNoAnswer()
+{
+    if (!std::exchange(toldNoAnswer, true))
+        qCInfo(previewLog, "The sound server does not answer: Guru previews play no sound while it does not");
+}
 
 void turnOff(Why why)
 {

@@ -26,7 +26,8 @@ Q_DECLARE_LOGGING_CATEGORY(previewLog)
 // the output, and Qt's own teardown at the process's end, wait for good, and each failed
 // write says a line, a hundred a second. The clip playing then is paused and deleted on its
 // own thread only, and the quit ends the process without Qt's teardown.) A server that is
-// there but does not answer in time stops only the preview asked for.
+// there but does not answer in time stops only the preview asked for, or the one playing
+// when its output stands still.
 namespace PreviewSound {
 
 enum class Answer {
@@ -47,6 +48,10 @@ inline constexpr std::chrono::milliseconds answerBound{5000};
 // noAnswer. Says in the log, once, that the sound is off or that the server stopped
 // answering (again once it has answered since).
 QCoro::Task<Answer> ask();
+
+// On the GUI thread: the sound server stopped answering (asked, or under a clip playing).
+// The log says so once, until it answers an ask again.
+void tellNoAnswer();
 
 // Whether the sound is off for the rest of the run.
 [[nodiscard]] bool isOff();

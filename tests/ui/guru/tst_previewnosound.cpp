@@ -228,16 +228,20 @@ private slots:
     // preview or under a preview playing.
     // A preview asked then is not played: the window answers all along, Music plays (handed
     // back when the preview before had paused it), and the window says why. Once the server
-    // answers again, previews play.
+    // answers again, previews play. A preview playing when the server hangs, with nothing
+    // asked after it, ends as well once its sound stops moving, well before the clip's end.
     void aServerThatHangs_data()
     {
         QTest::addColumn<bool>("underAPreview");
-        QTest::newRow("before the first preview") << false;
-        QTest::newRow("under a preview playing") << true;
+        QTest::addColumn<bool>("askAnother");
+        QTest::newRow("before the first preview") << false << true;
+        QTest::newRow("under a preview playing") << true << true;
+        QTest::newRow("under a preview playing, nothing asked") << true << false;
     }
     void aServerThatHangs()
     {
         QFETCH(bool, underAPreview);
+        QFETCH(bool, askAnother);
         GuruViewFixture f;
         std::unique_ptr<GuruDiscoverView> view;
         QList<std::pair<QString, QString>> clips;
@@ -261,9 +265,17 @@ private slots:
         QVERIFY(m_sound.freeze());
         const auto thaw = qScopeGuard([this] { m_sound.thaw(); });
         const Lateness late;
-        preview.toggle(clips.at(0).first, clips.at(0).second);
-        QVERIFY(waitReal(f, [&] { return said.size() == 1; }, 20000));
-        QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
+        if (askAnother) {
+            preview.toggle(clips.at(0).first, clips.at(0).second);
+            QVERIFY(waitReal(f, [&] { return said.size() == 1; }, 20000));
+            QVERIFY(waitReal(f, [&] { return musicState(f) == PlayerState::Playing; }));
+        } else {
+            // Handed back within the bound of a sound that stands still, and a moment.
+            const int bound = PreviewPlayer::soundStallMs + 3000;
+            QVERIFY2(waitReal(f, [&] { return said.size() == 1 && musicState(f) == PlayerState::Playing; }, bound),
+                     qPrintable(u"after %1 ms: %2 said, the preview %3"_s.arg(bound).arg(said.size()).arg(preview.playbackState())));
+            QCOMPARE(preview.playbackState(), u"stopped"_s);
+        }
         QVERIFY2(late.worstMs() <= 500, qPrintable(u"the GUI thread stood still for %1 ms"_s.arg(late.worstMs())));
         QCOMPARE(said.at(0).at(0).toString(), PreviewPlayer::noAnswerText());
         QCOMPARE(view->message(), u"Couldn't play the preview"_s);
