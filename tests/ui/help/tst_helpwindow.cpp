@@ -331,6 +331,60 @@ private slots:
         shoot(helpWindow(), u"help-queue.png"_s);
     }
 
+    // A page's See also followed by the keys (the ring on it, Return): the next page shows,
+    // and the keys are left on a control the user sees, inside the window and the page's view,
+    // that Tab goes on from; never on one of the page's paragraphs below the fold.
+    void seeAlsoByKeys_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("keyboard shortcuts") << u"shortcuts"_s;
+        QTest::newRow("the queue") << u"queue"_s;
+        QTest::newRow("settings") << u"settings"_s;
+    }
+    void seeAlsoByKeys()
+    {
+        QFETCH(QString, topic);
+        QQuickWindow *w = helpWindow();
+        click(w, item(w, u"row:"_s + topic));
+        QTRY_COMPARE(help()->page(), topic);
+        QQuickItem *scroll = nullptr;
+        QTRY_VERIFY((scroll = item(w, u"pageScroll"_s)) && scroll->property("contentHeight").toReal() > 0);
+        // The page's end in view, where See also lies.
+        scroll->setProperty("contentY", std::max(0.0, scroll->property("contentHeight").toReal() - scroll->height()));
+        QQuickItem *link = nullptr;
+        const auto firstLink = [&]() -> QQuickItem * {
+            QQuickItem *row = item(w, u"seeAlso"_s);
+            const QList<QQuickItem *> links = row ? row->childItems() : QList<QQuickItem *>();
+            const auto it = std::ranges::find_if(links, [](QQuickItem *i) { return i->objectName().startsWith(u"seeAlso:"_s) && i->isVisible(); });
+            return it == links.end() ? nullptr : *it;
+        };
+        QTRY_VERIFY((link = firstLink()));
+        const QString next = link->objectName().section(u':', 1);
+        // Reached by the keys: from it on and back.
+        link->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTRY_VERIFY(w->activeFocusItem() != link);
+        QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(w->activeFocusItem() == link && link->property("visualFocus").toBool());
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_COMPARE(help()->page(), next);
+        QTest::qWait(500); // the new page lays out; a focus move that should not come has its chance
+        QQuickItem *focused = w->activeFocusItem();
+        QVERIFY2(focused && focused != w->contentItem(), "the keys went nowhere");
+        const QString what = QString::fromLatin1(focused->metaObject()->className()) + u' ' + focused->objectName();
+        QVERIFY2(!(focused->inherits("QQuickTextEdit") && focused->property("readOnly").toBool()), qPrintable(u"the keys are on a paragraph: "_s + what));
+        const QRectF place = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        QVERIFY2(place.intersects(QRectF(0, 0, w->width(), w->height())), qPrintable(what + u" lies outside the window"_s));
+        if (scroll = item(w, u"pageScroll"_s); scroll && scroll->isAncestorOf(focused)) {
+            const QRectF view = scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
+            QVERIFY2(place.intersects(view), qPrintable(what + u" lies outside the page's view"_s));
+        }
+        shoot(w, u"help-see-also-by-keys-%1.png"_s.arg(topic));
+        // Tab goes on from there.
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTRY_VERIFY(w->activeFocusItem() && w->activeFocusItem() != focused);
+    }
+
     void dashboardTryItAndReadMore()
     {
         click(helpWindow(), item(helpWindow(), u"row:dashboard"_s));
