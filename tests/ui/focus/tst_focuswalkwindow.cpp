@@ -121,6 +121,10 @@ private:
             QQuickItem *focused = window->activeFocusItem();
             if (restOk && focused == window->contentItem())
                 return true;
+            // A menu of a window of its own takes the keys on its whole inside: its rows are
+            // chosen with them, and the chosen row is what shows where they are.
+            if (window->inherits("MenuWindow") && focused && (focused == window->contentItem() || wholeInside(focused)))
+                return true;
             if (!focused || focused == window->contentItem() || wholeInside(focused)) {
                 kind = u"hidden"_s;
                 problem = u"the focus is on "_s + (focused ? u"the whole inside "_s + nameOf(focused, window) : u"nothing"_s);
