@@ -1045,14 +1045,10 @@ void FocusRings::handOn(QQuickWindow *window)
     // meanwhile (where that is a Close or the like, the window's list or its first control).
     if (QQuickItem *def = held.layer ? nullptr : defaultOf(window); def && !(held.inRow && to && rowOf(to))) {
         if (!def->isEnabled()) {
-            QQuickItem *park = to && !dismissive(to) ? to : safeStop(window);
-            if (!park) {
+            if (!parkForDefault(window, def, to, m_byKeyboard ? Qt::TabFocusReason : held.reason)) {
                 rest(window);
                 awaitDefault(window, def, nullptr);
-                return;
             }
-            park->forceActiveFocus(m_byKeyboard ? Qt::TabFocusReason : held.reason);
-            awaitDefault(window, def, window->activeFocusItem() == park ? park : nullptr);
             return;
         }
         to = def;
@@ -1103,6 +1099,19 @@ void FocusRings::awaitDefault(QQuickWindow *window, QQuickItem *button, QQuickIt
     });
 }
 
+bool FocusRings::parkForDefault(QQuickWindow *window, QQuickItem *def, QQuickItem *candidate, Qt::FocusReason reason)
+{
+    QQuickItem *park = candidate && !dismissive(candidate) ? candidate : safeStop(window);
+    if (!park)
+        return false;
+    if (park == window->activeFocusItem())
+        showAs(park, reason);
+    else
+        park->forceActiveFocus(reason);
+    awaitDefault(window, def, window->activeFocusItem() == park ? park : nullptr);
+    return true;
+}
+
 QQuickItem *FocusRings::safeStop(QQuickWindow *window)
 {
     // The window's list first (a stop in one of its rows, or the list itself), else its first
@@ -1138,18 +1147,12 @@ void FocusRings::shownAgain(QQuickWindow *window)
     // that is enabled.
     if (QQuickItem *def = defaultOf(window); def && def != now) {
         if (!def->isEnabled()) {
-            QQuickItem *park = now && !wholeInside(now) && !dismissive(now) && canHold(now, window, nullptr) ? now : safeStop(window);
-            if (!park) {
+            QQuickItem *kept = now && !wholeInside(now) && canHold(now, window, nullptr) ? now : nullptr;
+            if (!parkForDefault(window, def, kept, reason)) {
                 if (now && !wholeInside(now))
                     rest(window);
                 awaitDefault(window, def, nullptr);
-                return;
             }
-            if (park != now)
-                park->forceActiveFocus(reason);
-            else
-                showAs(now, reason);
-            awaitDefault(window, def, window->activeFocusItem() == park ? park : nullptr);
             return;
         }
         def->forceActiveFocus(reason);

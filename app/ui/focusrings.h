@@ -200,6 +200,11 @@ private:
     QPointer<QQuickItem> m_parkedFor;
     QMetaObject::Connection m_defaultEnabled;
     void awaitDefault(QQuickWindow *window, QQuickItem *button, QQuickItem *parked);
+    // While the window's default is disabled, the focus waits on the candidate (the control in
+    // the place of the one that went, or the one it was on) unless that would close the window
+    // or throw work away, else on the window's safe stop; the default takes it once enabled.
+    // False when there is nothing to wait on.
+    bool parkForDefault(QQuickWindow *window, QQuickItem *def, QQuickItem *candidate, Qt::FocusReason reason);
     // The control the focus waits on for a disabled default where the one in the place of
     // the control that went would close the window or throw work away.
     [[nodiscard]] static QQuickItem *safeStop(QQuickWindow *window);
