@@ -378,20 +378,29 @@ class TestQuitSignals : public ProgramTest
         QList<WId> guru;
         if (!QTest::qWaitFor([&] { return !(guru = windowsOf(app.pid(), u"^Guru Discover$"_s)).isEmpty(); }, showTimeoutMs))
             return false;
-        const std::optional<QRect> frame = geometryOf(guru.first());
+        // Where the window is now, read again before each use: on a busy machine the window
+        // manager may still place it after it was first seen.
+        std::optional<QRect> frame = geometryOf(guru.first());
         if (!frame)
             return false;
         const auto discover = [&] {
             focus(guru.first());
+            if (const std::optional<QRect> now = geometryOf(guru.first()))
+                frame = now;
             // The grid pill at the window's top right, then Discover under the seed's title.
             click(QPoint(frame->right() + 1 - 43, frame->y() + 76));
             QTest::qWait(500);
             click(QPoint(frame->x() + 247, frame->y() + 182));
         };
         // The covers' middles in the grid's first row.
-        QList<QPoint> covers;
-        for (int x = 119; x + 81 < frame->width(); x += 200)
-            covers.append(QPoint(frame->x() + x, frame->y() + 313));
+        const auto coversNow = [&] {
+            if (const std::optional<QRect> now = geometryOf(guru.first()))
+                frame = now;
+            QList<QPoint> covers;
+            for (int x = 119; x + 81 < frame->width(); x += 200)
+                covers.append(QPoint(frame->x() + x, frame->y() + 313));
+            return covers;
+        };
         const auto hover = [](const QPoint &at) {
             xdotool({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y())});
         };
@@ -404,6 +413,7 @@ class TestQuitSignals : public ProgramTest
         QElapsedTimer waiting;
         waiting.start();
         bool askedAgain = false;
+        qint64 nextReport = 30000;
         while (waiting.elapsed() < 2 * qint64(startTimeoutMs)) {
             if (!askedAgain && waiting.elapsed() > showTimeoutMs) {
                 discover();
@@ -411,7 +421,8 @@ class TestQuitSignals : public ProgramTest
             }
             // The button shows when the pointer comes onto the cover, not before.
             std::optional<QPoint> button;
-            for (const QPoint &at : std::as_const(covers)) {
+            const QList<QPoint> covers = coversNow();
+            for (const QPoint &at : covers) {
                 hover(at + QPoint(0, 207));
                 if (coverButtonShown(at))
                     continue;
@@ -421,8 +432,19 @@ class TestQuitSignals : public ProgramTest
                     break;
                 }
             }
-            if (!button)
+            if (!button) {
+                if (waiting.elapsed() > nextReport) {
+                    nextReport += 60000;
+                    QStringList seen;
+                    for (const QPoint &at : covers)
+                        seen.append(grab(QRect(at, QSize(1, 1))).pixelColor(0, 0).name());
+                    qInfo().noquote() << u"after %1 ms no cover shows its button; Guru at %2,%3 %4x%5; the covers' middles show %6; the app said last: %7"_s.arg(
+                        QString::number(waiting.elapsed()), QString::number(frame->x()), QString::number(frame->y()),
+                        QString::number(frame->width()), QString::number(frame->height()), seen.join(u' '),
+                        QString::fromUtf8(app.messages()).right(600));
+                }
                 continue;
+            }
             if (cover)
                 *cover = *button;
             const qsizetype before = app.messages().size();
