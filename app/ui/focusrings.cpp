@@ -839,6 +839,26 @@ void FocusRings::rest(QQuickWindow *window)
         window->contentItem()->forceActiveFocus(Qt::OtherFocusReason);
 }
 
+void FocusRings::sheetOpened(QQuickItem *page, QQuickItem *defaultButton)
+{
+    if (m_byKeyboard && defaultButton && defaultButton->isEnabled() && seen(defaultButton)) {
+        defaultButton->forceActiveFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (!page)
+        return;
+    page->forceActiveFocus(Qt::OtherFocusReason);
+    // A default not yet enabled (the sheet still reads what it shows) takes the keys when it
+    // is, if they are still in use and still on the page.
+    if (m_byKeyboard && defaultButton && !defaultButton->isEnabled()) {
+        connect(defaultButton, &QQuickItem::enabledChanged, page, [this, page = QPointer<QQuickItem>(page), defaultButton = QPointer<QQuickItem>(defaultButton)] {
+            if (m_byKeyboard && page && defaultButton && defaultButton->isEnabled() && page->window()
+                && page->window()->activeFocusItem() == page && seen(defaultButton))
+                defaultButton->forceActiveFocus(Qt::TabFocusReason);
+        }, Qt::SingleShotConnection);
+    }
+}
+
 QPointF FocusRings::pointerIn(QQuickWindow *window) const
 {
     return window && window == m_pointerWindow ? m_pointerAt : QPointF(-1, -1);

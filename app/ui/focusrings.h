@@ -82,6 +82,10 @@ public:
     // Takes the keyboard focus off every control of the window: it rests on the window
     // itself, where no key acts on a control and the first Tab reaches the first control.
     Q_INVOKABLE static void rest(QQuickWindow *window);
+    // Where a sheet whose page takes Return for its default puts the keys as it opens: on
+    // that default's button while the keys are in use, so its ring shows what Return does,
+    // else (opened by the mouse, or the button not there to take them) on the page itself.
+    Q_INVOKABLE void sheetOpened(QQuickItem *page, QQuickItem *defaultButton);
     // Whether the user can see the item where it is: shown, not faded out, and not in a
     // list's row that the list has put aside or that lies outside the list.
     Q_INVOKABLE [[nodiscard]] static bool seen(QQuickItem *item);

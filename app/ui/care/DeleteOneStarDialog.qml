@@ -24,18 +24,20 @@ CareDialog {
     onConfirmed: sheet.startDelete()
     onConfirmCancelled: sheet.confirming = false
 
-    // The page takes the keys (Return for Done, Escape) as soon as the sheet shows.
-    onOpened: if (loader.item) loader.item.forceActiveFocus()
+    // The page takes the keys (Return for Done, Escape) as soon as the sheet shows; Done
+    // takes them while the keys are in use, its ring showing what Return does.
+    onOpened: if (loader.item) FocusRings.sheetOpened(loader.item, loader.item.doneButton)
 
     Loader {
         id: loader
         anchors.fill: parent
         active: dialog.shown
         focus: true
-        onLoaded: if (dialog.opened) item.forceActiveFocus()
+        onLoaded: if (dialog.opened) FocusRings.sheetOpened(item, item.doneButton)
         sourceComponent: Item {
             id: page
             readonly property alias sheet: oneStar
+            readonly property Item doneButton: done
             focus: true
             Keys.onReturnPressed: if (!oneStar.busy) dialog.dismissed()
             Keys.onEnterPressed: if (!oneStar.busy) dialog.dismissed()
@@ -192,7 +194,7 @@ CareDialog {
                         enabled: oneStar.tickedCount > 0 && !oneStar.busy
                         onClicked: oneStar.confirming = true
                     }
-                    GlassButton { objectName: "doneOneStar"; text: "Done"; enabled: !oneStar.busy; onClicked: dialog.dismissed() }
+                    GlassButton { id: done; objectName: "doneOneStar"; text: "Done"; enabled: !oneStar.busy; onClicked: dialog.dismissed() }
                 }
             }
         }

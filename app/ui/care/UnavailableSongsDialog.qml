@@ -24,18 +24,20 @@ CareDialog {
     onConfirmed: sheet.makePlaylist()
     onConfirmCancelled: sheet.confirming = false
 
-    // The page takes the keys (Return for Done, Escape) as soon as the sheet shows.
-    onOpened: if (loader.item) loader.item.forceActiveFocus()
+    // The page takes the keys (Return for Done, Escape) as soon as the sheet shows; Done
+    // takes them while the keys are in use, its ring showing what Return does.
+    onOpened: if (loader.item) FocusRings.sheetOpened(loader.item, loader.item.doneButton)
 
     Loader {
         id: loader
         anchors.fill: parent
         active: dialog.shown
         focus: true
-        onLoaded: if (dialog.opened) item.forceActiveFocus()
+        onLoaded: if (dialog.opened) FocusRings.sheetOpened(item, item.doneButton)
         sourceComponent: Item {
             id: page
             readonly property alias sheet: unavailable
+            readonly property Item doneButton: done
             focus: true
             Keys.onReturnPressed: dialog.dismissed()
             Keys.onEnterPressed: dialog.dismissed()
@@ -153,7 +155,7 @@ CareDialog {
                         enabled: unavailable.count > 0 && !unavailable.busy
                         onClicked: unavailable.confirming = true
                     }
-                    GlassButton { objectName: "doneUnavailable"; text: "Done"; onClicked: dialog.dismissed() }
+                    GlassButton { id: done; objectName: "doneUnavailable"; text: "Done"; onClicked: dialog.dismissed() }
                 }
             }
         }

@@ -34,11 +34,22 @@ Popup {
     // short for it grows to make room, as far as its screen allows (the sheet scrolls
     // inside beyond that), and gets its own height and place back afterwards.
     property var givenBack: null
-    onOpened: makeRoom()
+    // The page takes Return for Get Started; the button takes the keys while they are in
+    // use, its ring showing what Return does.
+    onOpened: {
+        makeRoom()
+        if (loader.item)
+            FocusRings.sheetOpened(loader.item, loader.item.doneButton)
+    }
     onClosed: giveBack()
     Connections {
         target: loader
-        function onLoaded() { if (sheet.opened) sheet.makeRoom() }
+        function onLoaded() {
+            if (!sheet.opened)
+                return
+            sheet.makeRoom()
+            FocusRings.sheetOpened(loader.item, loader.item.doneButton)
+        }
     }
     // At a launch the saver puts the user's stored frame on the window a moment after the
     // sheet opened (and may have grown it): that frame is the user's to get back, and the
@@ -121,6 +132,7 @@ Popup {
         FocusScope {
             id: body
             readonly property alias welcome: welcome
+            readonly property Item doneButton: getStarted
             readonly property int sheetHeight: welcome.sheetHeight(Screen.desktopAvailableHeight)
             focus: true
             WelcomeSheetModel { id: welcome; appModel: sheet.appModel }

@@ -30,6 +30,9 @@ Popup {
         sizer.width = sizer.idealWidth
         sizer.height = sizer.idealHeight
     }
+    // The page takes Return for Done; Done takes the keys while they are in use, its ring
+    // showing what Return does.
+    onOpened: FocusRings.sheetOpened(stack, doneButton)
     onClosed: if (open) dismissed()
     onWidthChanged: if (visible) sizer.resized(width, height)
     onHeightChanged: if (visible) sizer.resized(width, height)
@@ -203,6 +206,7 @@ Popup {
                     onClicked: sheetModel.restore()
                 }
                 GlassButton {
+                    id: doneButton
                     objectName: "done"
                     text: "Done"
                     onClicked: sheet.dismissed()

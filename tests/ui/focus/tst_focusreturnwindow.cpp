@@ -10,6 +10,7 @@
 #include "shownring.h"
 
 #include "featureusage.h"
+#include "focusrings.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -710,6 +711,72 @@ private slots:
         QTest::keyClick(keys, Qt::Key_G, Qt::ControlModifier);
         QVERIFY2(settleUntil([] { return scene(u"guruDiscover"_s) && scene(u"guruDiscover"_s)->isVisible(); }),
                  "Ctrl+G opened nothing");
+    }
+
+    // A sheet whose page takes Return for its default (Done, Get Started) opened while the
+    // keys are in use puts them on that default's button, its ring showing what Return does;
+    // opened by the mouse the focus rests on the page, no ring drawn. Return closes it either way.
+    void sheetOpenedByAKeyRingsItsDefault_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Edit Names by Return on its button") << u"editNames"_s << true << u"done"_s;
+        QTest::newRow("Edit Names by a click") << u"editNames"_s << false << u"done"_s;
+        QTest::newRow("Unavailable Songs after a key") << u"unavailable"_s << true << u"doneUnavailable"_s;
+        QTest::newRow("Delete 1★ Songs after a key") << u"deleteOneStar"_s << true << u"doneOneStar"_s;
+        QTest::newRow("Delete 1★ Songs after a click") << u"deleteOneStar"_s << false << u"doneOneStar"_s;
+        QTest::newRow("Welcome after a key") << u"welcome"_s << true << u"getStarted"_s;
+    }
+    void sheetOpenedByAKeyRingsItsDefault()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(bool, byKey);
+        QFETCH(QString, button);
+        QQuickWindow *w = openScene(u"main"_s);
+        QVERIFY(w);
+        AppModel &model = *m_f->h.model;
+        if (sheet == "editNames"_L1) {
+            if (byKey) {
+                QVERIFY(ringedByKeys(w, u"editNames"_s));
+                QTest::keyClick(w, Qt::Key_Return);
+            } else {
+                QQuickItem *opener = item(w, u"editNames"_s);
+                QVERIFY(opener);
+                QTest::mouseMove(w, centreOf(opener));
+                QTest::mouseClick(w, Qt::LeftButton, {}, centreOf(opener));
+            }
+        } else {
+            if (byKey)
+                QVERIFY(ringedByKeys(w, u"startControl"_s));
+            else
+                QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() - 4));
+            if (sheet == "unavailable"_L1)
+                model.setShowingUnavailable(true);
+            else if (sheet == "deleteOneStar"_L1)
+                model.setShowingDeleteOneStar(true);
+            else
+                model.setShowingWelcome(true);
+        }
+        QQuickItem *done = nullptr;
+        QVERIFY2(settleUntil([&] { return (done = item(w, button)) && FocusRings::seen(done) && done->isEnabled(); }),
+                 qPrintable(sheet + u" did not open"_s));
+        settle(400);
+        QVERIFY(saveScreenshot(w, screenshotFolder(), u"sheet-opened-%1-%2.png"_s.arg(sheet, byKey ? u"by-key"_s : u"by-mouse"_s)));
+        QQuickItem *focused = w->activeFocusItem();
+        m_table << u"%1 opened %2 | focus on %3%4"_s.arg(sheet, byKey ? u"after a key"_s : u"by the mouse"_s, nameOf(focused, w),
+                                                           shownRing(w, focused) ? u", ring shown"_s : u", no ring"_s);
+        if (byKey) {
+            QVERIFY2(focused == done, qPrintable(u"the focus is on "_s + nameOf(focused, w)));
+            QVERIFY2(ringOn(w, done), "no ring on the sheet's default");
+        } else {
+            QVERIFY2(FocusRings::wholeInside(focused), qPrintable(u"the focus is on "_s + nameOf(focused, w)));
+            QVERIFY2(!shownRing(w, focused), "a ring after the mouse");
+        }
+        QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY2(settleUntil([&] { return openPopups(w).isEmpty(); }), "Return did not close the sheet");
+        if (sheet == "welcome"_L1)
+            model.setShowingWelcome(false);
     }
 
     // A window closed with a ring on a control and opened again by the mouse (a menu's choice
