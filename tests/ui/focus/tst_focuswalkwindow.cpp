@@ -839,9 +839,10 @@ private slots:
             QVERIFY2(acted, qPrintable(u"Return did not do "_s + name + u"'s action (the focus was on "_s + focus + u')'));
         }
     }
-    // A care sheet opened while the keys are in use takes them on its page (Return is Done,
-    // Escape closes it): no ring is drawn round that whole page, and the first Tab reaches
-    // a control of the sheet, with its ring.
+    // A care sheet opened after a click takes the keys on its page (Return is Done, Escape
+    // closes it): no ring is drawn round that whole page once a key is pressed there, and the
+    // first Tab reaches a control of the sheet, with its ring. (Opened while the keys are in
+    // use, its Done takes them.)
     void aSheetsPageShowsNoRing_data()
     {
         QTest::addColumn<QString>("care");
@@ -858,7 +859,7 @@ private slots:
             model.setShowingUnavailable(false);
             model.setShowingDeleteOneStar(false);
         });
-        QTest::keyClick(w, Qt::Key_Tab);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() - 4));
         if (care == "unavailable"_L1)
             model.setShowingUnavailable(true);
         else
@@ -877,7 +878,9 @@ private slots:
         QVERIFY2(settleUntil([&] { return (page = w->activeFocusItem()) && content->isAncestorOf(page); }),
                  qPrintable(u"the focus is on "_s + nameOf(w->activeFocusItem(), w)));
         QVERIFY(wholeInside(page));
+        QTest::keyClick(w, Qt::Key_Space); // the keys in use, the focus still on the page
         settle(200); // a ring that should not come round the page has its chance to
+        QCOMPARE(w->activeFocusItem(), page);
         QVERIFY2(!shownRing(w, page), "a ring round the sheet's whole page");
         QVERIFY(saveScreenshot(w, m_shots, u"sheet-page-%1-opened.png"_s.arg(care)));
         QTest::keyClick(w, Qt::Key_Tab);
