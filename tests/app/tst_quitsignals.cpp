@@ -412,12 +412,17 @@ class TestQuitSignals : public ProgramTest
             discover();
         QElapsedTimer waiting;
         waiting.start();
-        bool askedAgain = false;
+        qint64 nextAsk = 60000;
         qint64 nextReport = 30000;
         while (waiting.elapsed() < 2 * qint64(startTimeoutMs)) {
-            if (!askedAgain && waiting.elapsed() > showTimeoutMs) {
+            if (waiting.elapsed() > nextAsk) {
+                nextAsk += 60000;
+                // No card for the playing song (its search found nothing to show): as a person
+                // would, Music goes on to another song and Discover is asked again.
+                focus(main);
+                keys({u"ctrl+alt+n"_s});
+                QTest::qWait(1500);
                 discover();
-                askedAgain = true;
             }
             // The button shows when the pointer comes onto the cover, not before.
             std::optional<QPoint> button;
