@@ -417,11 +417,17 @@ class TestQuitSignals : public ProgramTest
         while (waiting.elapsed() < 2 * qint64(startTimeoutMs)) {
             if (waiting.elapsed() > nextAsk) {
                 nextAsk += 60000;
-                // No card for the playing song (its search found nothing to show): as a person
-                // would, Music goes on to another song and Discover is asked again.
+                // Nothing found like the seed (a song the catalogue does not have): as a person
+                // would, Music goes on to another song, and Discover from playing (in Guru's top
+                // bar, once the song playing is not the seed) asks about that one.
                 focus(main);
                 keys({u"ctrl+alt+n"_s});
                 QTest::qWait(1500);
+                focus(guru.first());
+                if (const std::optional<QRect> now = geometryOf(guru.first()))
+                    frame = now;
+                click(QPoint(frame->x() + 389, frame->y() + 26));
+                QTest::qWait(1000);
                 discover();
             }
             // The button shows when the pointer comes onto the cover, not before.
