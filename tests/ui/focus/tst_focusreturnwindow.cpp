@@ -761,7 +761,11 @@ private slots:
         QQuickItem *done = nullptr;
         QVERIFY2(settleUntil([&] { return (done = item(w, button)) && FocusRings::seen(done) && done->isEnabled(); }),
                  qPrintable(sheet + u" did not open"_s));
-        settle(400);
+        // The sheet's enter transition ends before it hands on its focus.
+        (void)settleUntil([&] {
+            QQuickItem *now = w->activeFocusItem();
+            return byKey ? now == done && ringOn(w, done) : now && FocusRings::wholeInside(now);
+        });
         QVERIFY(saveScreenshot(w, screenshotFolder(), u"sheet-opened-%1-%2.png"_s.arg(sheet, byKey ? u"by-key"_s : u"by-mouse"_s)));
         QQuickItem *focused = w->activeFocusItem();
         m_table << u"%1 opened %2 | focus on %3%4"_s.arg(sheet, byKey ? u"after a key"_s : u"by the mouse"_s, nameOf(focused, w),
